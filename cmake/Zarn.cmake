@@ -1,0 +1,51 @@
+# Helpers shared by every folder's CMakeLists.txt.
+include(GoogleTest)
+
+set(ZARN_TESTS_DIR ${CMAKE_SOURCE_DIR}/tests)
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt,
+# in alphabetical order (targets may be linked before they are defined).
+function(zarn_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# zarn_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2])
+# A GoogleTest program whose cases are registered with CTest one by one.
+function(zarn_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    ZARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZARN_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    ZARN_TESTS_DIR="${ZARN_TESTS_DIR}"
+    TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}"
+               ENVIRONMENT "ZARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZARN_BINARY_DIR=${CMAKE_BINARY_DIR};ZARN_TESTS_DIR=${ZARN_TESTS_DIR}")
+endfunction()
+
+# zarn_script_test(NAME SCRIPT path [ARGS ...] [LABELS ...] [TIMEOUT s])
+# A test written as a shell script; it gets the tree locations in its
+# environment and passes with exit status 0 (77 means skipped).
+function(zarn_script_test name)
+  cmake_parse_arguments(ARG "" "SCRIPT;TIMEOUT" "ARGS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND bash ${ARG_SCRIPT} ${ARG_ARGS}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_LABELS}"
+    TIMEOUT ${ARG_TIMEOUT}
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "ZARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZARN_BINARY_DIR=${CMAKE_BINARY_DIR};ZARN_TESTS_DIR=${ZARN_TESTS_DIR}")
+endfunction()

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The one place that names every Debian package the project needs.
+#
+# usage: ./install.sh [GROUP...]
+#   with no group: everything needed to build and run the tests;
+#   "bench" adds the reference programs the benchmarks compare against;
+#   "all" is every group.
+# Safe to run again: apt-get installs only what is missing.  Services that
+# packages would start on installation are kept from starting (tests start
+# their own servers on loopback).
+set -euo pipefail
+
+# --- build tools and test framework
+PKGS_BUILD="build-essential cmake pkg-config git googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind"
+PKGS_TESTTOOLS="util-linux iproute2 procps psmisc tmux time gettext python3"
+
+# --- z2brasko: scanner and parser generators, crypt
+PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev"
+
+# --- X11 programs and their test session
+PKGS_X11="libx11-dev libxt-dev libxext-dev libxmu-dev libxaw7-dev xvfb x11-utils x11-apps xdotool imagemagick xfonts-base xfonts-75dpi xfonts-100dpi mwm"
+
+# --- Motif programs (tarvo, pelko)
+PKGS_MOTIF="libmotif-dev libxpm-dev"
+
+# --- FTP clients: a real server to talk to
+PKGS_FTP="proftpd-core curl"
+
+# --- vonk
+PKGS_VONK="libncurses-dev"
+
+# --- video engine
+PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev"
+
+# --- small utilities
+PKGS_UTILS=""
+
+# --- reference programs for the benchmarks
+PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg"
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(test)
+pkgs=""
+for g in "${groups[@]}"; do
+  case "$g" in
+    test) pkgs="$pkgs $PKGS_BUILD $PKGS_TESTTOOLS $PKGS_Z2BRASKO $PKGS_X11 $PKGS_MOTIF $PKGS_FTP $PKGS_VONK $PKGS_VIDEO $PKGS_UTILS" ;;
+    bench) pkgs="$pkgs $PKGS_BENCH" ;;
+    all) pkgs="$pkgs $PKGS_BUILD $PKGS_TESTTOOLS $PKGS_Z2BRASKO $PKGS_X11 $PKGS_MOTIF $PKGS_FTP $PKGS_VONK $PKGS_VIDEO $PKGS_UTILS $PKGS_BENCH" ;;
+    *) echo "install.sh: unknown group '$g' (test, bench, all)" >&2; exit 2 ;;
+  esac
+done
+
+sudo=""
+[ "$(id -u)" = 0 ] || sudo="sudo"
+
+missing=""
+for p in $pkgs; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing="$missing $p"
+done
+[ -n "$missing" ] || exit 0
+
+export DEBIAN_FRONTEND=noninteractive
+# Keep packages from starting their daemons while they are installed.
+policy=/usr/sbin/policy-rc.d
+made_policy=0
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+  $sudo chmod 755 "$policy"
+  made_policy=1
+fi
+trap '[ $made_policy = 1 ] && $sudo rm -f "$policy"' EXIT
+
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,24 @@
+# Shell helpers for tests that run inside tests/xvfb-session.sh.
+
+# x_wait_window NAME [SECONDS]: waits until a window with this name is mapped;
+# prints its id.
+x_wait_window() {
+  local name=$1 secs=${2:-10} id i
+  for ((i = 0; i < secs * 20; i++)); do
+    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n1) || true
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.05
+  done
+  echo "x_wait_window: no window named '$name' after ${secs}s" >&2
+  return 1
+}
+
+# x_screenshot FILE.png [WINDOW]: the whole screen or one window as PNG.
+x_screenshot() {
+  local out=$1 win=${2:-root}
+  if [ "$win" = root ]; then
+    xwd -root -silent | convert xwd:- "$out"
+  else
+    xwd -id "$win" -silent | convert xwd:- "$out"
+  fi
+}

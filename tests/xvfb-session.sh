@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs a command inside a private X session: its own Xvfb display, and with
+# --wm the Motif window manager.  DISPLAY is set for the command; the server
+# and the window manager end with it.
+#
+# usage: xvfb-session.sh [--wm] [--size WxHxD] -- command [args...]
+# Helpers for the command (source "$ZARN_TESTS_DIR/xlib.sh"): x_wait_window,
+# x_screenshot.
+set -euo pipefail
+wm=0
+size=1024x768x24
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --wm) wm=1; shift ;;
+    --size) size=$2; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: xvfb-session.sh [--wm] [--size WxHxD] -- command" >&2; exit 2; }
+command -v Xvfb >/dev/null || { echo "xvfb-session.sh: Xvfb is not installed" >&2; exit 77; }
+
+dir=$(mktemp -d /tmp/xvfb-session.XXXXXX)
+xpid=""
+wmpid=""
+cleanup() {
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null || true
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 "$size" -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+xpid=$!
+for _ in $(seq 1 100); do
+  [ -s "$dir/display" ] && break
+  sleep 0.05
+done
+[ -s "$dir/display" ] || { echo "xvfb-session.sh: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$dir/display")"
+export XAUTHORITY=/dev/null
+
+if [ "$wm" = 1 ]; then
+  command -v mwm >/dev/null || { echo "xvfb-session.sh: mwm is not installed" >&2; exit 77; }
+  mwm >"$dir/mwm.log" 2>&1 &
+  wmpid=$!
+  # mwm owns the WM_S0 selection once it manages the screen.
+  for _ in $(seq 1 100); do
+    xprop -root _MOTIF_WM_INFO 2>/dev/null | grep -q window && break
+    sleep 0.05
+  done
+fi
+
+rc=0
+"$@" || rc=$?
+exit $rc
