@@ -12,19 +12,27 @@ set -euo pipefail
 
 # --- build tools and test framework
 PKGS_BUILD="build-essential cmake pkg-config git googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind"
-PKGS_TESTTOOLS="util-linux iproute2 procps psmisc tmux time gettext python3"
 
-# --- z2brasko: scanner and parser generators, crypt
-PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev"
+# --- tools the tests use
+PKGS_TESTTOOLS="util-linux iproute2 procps psmisc tmux time gettext python3"
 
 # --- X11 programs and their test session
 PKGS_X11="libx11-dev libxt-dev libxext-dev libxmu-dev libxaw7-dev xvfb x11-utils x11-apps xdotool imagemagick xfonts-base xfonts-75dpi xfonts-100dpi mwm"
 
-# --- Motif programs (tarvo, pelko)
+# --- Motif programs
 PKGS_MOTIF="libmotif-dev libxpm-dev"
 
-# --- FTP clients: a real server to talk to
-PKGS_FTP="proftpd-core curl"
+# --- z2brasko: scanner and parser generators, crypt
+PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev"
+
+# --- kelmo
+PKGS_KELMO=""
+
+# --- tarvo
+PKGS_TARVO="proftpd-core curl"
+
+# --- pelko
+PKGS_PELKO="proftpd-core curl"
 
 # --- vonk
 PKGS_VONK="libncurses-dev"
@@ -32,20 +40,28 @@ PKGS_VONK="libncurses-dev"
 # --- video engine
 PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev"
 
-# --- small utilities
-PKGS_UTILS=""
+# --- install, test, skarvel
+PKGS_UTILS17=""
+
+# --- tessick, lannet, tarnwick, kettler
+PKGS_UTILS18=""
+
+# --- polezeld, morvane, dimvane, wendle
+PKGS_UTILS19=""
 
 # --- reference programs for the benchmarks
 PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg"
+
+PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_VONK $PKGS_VIDEO $PKGS_UTILS17 $PKGS_UTILS18 $PKGS_UTILS19"
 
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(test)
 pkgs=""
 for g in "${groups[@]}"; do
   case "$g" in
-    test) pkgs="$pkgs $PKGS_BUILD $PKGS_TESTTOOLS $PKGS_Z2BRASKO $PKGS_X11 $PKGS_MOTIF $PKGS_FTP $PKGS_VONK $PKGS_VIDEO $PKGS_UTILS" ;;
+    test) pkgs="$pkgs $PKGS_TEST" ;;
     bench) pkgs="$pkgs $PKGS_BENCH" ;;
-    all) pkgs="$pkgs $PKGS_BUILD $PKGS_TESTTOOLS $PKGS_Z2BRASKO $PKGS_X11 $PKGS_MOTIF $PKGS_FTP $PKGS_VONK $PKGS_VIDEO $PKGS_UTILS $PKGS_BENCH" ;;
+    all) pkgs="$pkgs $PKGS_TEST $PKGS_BENCH" ;;
     *) echo "install.sh: unknown group '$g' (test, bench, all)" >&2; exit 2 ;;
   esac
 done
@@ -54,7 +70,8 @@ sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"
 
 missing=""
-for p in $pkgs; do
+# shellcheck disable=SC2086
+for p in $(printf '%s\n' $pkgs | sort -u); do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing="$missing $p"
 done
 [ -n "$missing" ] || exit 0
