@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""A scripted line server on 127.0.0.1, for replies no real server gives.
+
+usage: scripted-server.py [--port-file F] [--log F] [--timeout S] SCRIPT
+
+Accepts one control connection and plays SCRIPT, one step a line:
+  > TEXT        send TEXT and CRLF     (escapes: \\r \\n \\t \\xNN \\\\)
+  >> TEXT       send TEXT without CRLF (same escapes)
+  < REGEX       read one line (CRLF stripped); it must match REGEX as a whole
+  <any          read one line, whatever it is
+  listen        open a data listener; sets {p1} {p2} {port} for later lines
+  accept        accept the data connection on the listener
+  connect H P   connect a data connection to H:P ({lastport} = port of PORT cmd)
+  data TEXT     send TEXT (escapes) on the data connection
+  datafile F    send the bytes of file F on the data connection
+  recv F        read the data connection to its end into file F
+  dclose        close the data connection
+  sleep S       wait S seconds
+  close         close the control connection
+  # ...         comment; empty lines are skipped
+After the script it reads until the client closes (bounded by --timeout).
+A failed expectation prints a line to stderr and exits 1; the log file (if
+given) has every line read and sent.
+"""
+import argparse, re, socket, sys, time
+
+def unescape(s):
+    return s.encode('latin-1').decode('unicode_escape').encode('latin-1')
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--port-file')
+    ap.add_argument('--log')
+    ap.add_argument('--timeout', type=float, default=20.0)
+    ap.add_argument('script')
+    a = ap.parse_args()
+    steps = [l.rstrip('\n') for l in open(a.script, encoding='latin-1')]
+    log = open(a.log, 'w') if a.log else None
+    def note(s):
+        if log:
+            log.write(s + '\n'); log.flush()
+    ls = socket.socket(); ls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    ls.bind(('127.0.0.1', 0)); ls.listen(1)
+    port = ls.getsockname()[1]
+    if a.port_file:
+        with open(a.port_file + '.tmp', 'w') as f: f.write('%d\n' % port)
+        import os; os.rename(a.port_file + '.tmp', a.port_file)
+    else:
+        print(port, flush=True)
+    ls.settimeout(a.timeout)
+    c, _ = ls.accept(); c.settimeout(a.timeout)
+    buf = b''
+    def readline():
+        nonlocal buf
+        while b'\n' not in buf:
+            d = c.recv(4096)
+            if not d:
+                raise EOFError
+            buf += d
+        line, buf = buf.split(b'\n', 1)
+        line = line.rstrip(b'\r').decode('latin-1')
+        note('< ' + line)
+        return line
+    vars = {}
+    dl = None; dc = None; lastport = None
+    def subst(s):
+        for k, v in vars.items():
+            s = s.replace('{' + k + '}', str(v))
+        return s
+    try:
+        for raw in steps:
+            st = raw.strip()
+            if not st or st.startswith('#'):
+                continue
+            if raw.startswith('>> '):
+                t = unescape(subst(raw[3:])); c.sendall(t); note('> ' + raw[3:])
+            elif raw.startswith('> '):
+                t = unescape(subst(raw[2:])) + b'\r\n'; c.sendall(t); note('> ' + raw[2:])
+            elif raw == '<any':
+                line = readline()
+                m = re.match(r'PORT (\d+),(\d+),(\d+),(\d+),(\d+),(\d+)', line)
+                if m: vars['lastport'] = int(m.group(5)) * 256 + int(m.group(6))
+            elif raw.startswith('< '):
+                line = readline()
+                if not re.fullmatch(raw[2:], line):
+                    print('scripted-server: expected /%s/, got %r' % (raw[2:], line), file=sys.stderr)
+                    sys.exit(1)
+                m = re.match(r'PORT (\d+),(\d+),(\d+),(\d+),(\d+),(\d+)', line)
+                if m: vars['lastport'] = int(m.group(5)) * 256 + int(m.group(6))
+            elif st == 'listen':
+                dl = socket.socket(); dl.bind(('127.0.0.1', 0)); dl.listen(1); dl.settimeout(a.timeout)
+                p = dl.getsockname()[1]; vars.update(port=p, p1=p // 256, p2=p % 256)
+            elif st == 'accept':
+                dc, _ = dl.accept(); dc.settimeout(a.timeout)
+            elif st.startswith('connect '):
+                _, h, p = subst(st).split()
+                dc = socket.create_connection((h, int(p)), timeout=a.timeout)
+            elif st.startswith('data '):
+                dc.sendall(unescape(subst(raw.split(' ', 1)[1])))
+            elif st.startswith('datafile '):
+                with open(st.split(' ', 1)[1], 'rb') as f:
+                    dc.sendall(f.read())
+            elif st.startswith('recv '):
+                with open(st.split(' ', 1)[1], 'wb') as f:
+                    while True:
+                        d = dc.recv(65536)
+                        if not d: break
+                        f.write(d)
+            elif st == 'dclose':
+                dc.close(); dc = None
+            elif st.startswith('sleep '):
+                time.sleep(float(st.split()[1]))
+            elif st == 'close':
+                c.close(); return 0
+            else:
+                print('scripted-server: bad step %r' % raw, file=sys.stderr); sys.exit(2)
+        end = time.time() + a.timeout
+        while time.time() < end:
+            try:
+                readline()
+            except (EOFError, OSError):
+                break
+    except EOFError:
+        print('scripted-server: client closed the connection early', file=sys.stderr)
+        sys.exit(1)
+    except socket.timeout:
+        print('scripted-server: timed out', file=sys.stderr)
+        sys.exit(1)
+    return 0
+
+if __name__ == '__main__':
+    sys.exit(main())
