@@ -78,7 +78,9 @@ EXP     [eE][+-]?{DIGIT}+
                                   }
                                   if (yytext[1] != '\n' && !appendLiteral(&c, 1)) return 0;
                                 }
-<STR>[^\\"]+                    { if (!appendLiteral(yytext, yyleng)) return 0; }
+<STR>[^\\"]{1,64}                { /* runs are cut so that a long literal
+                                     read byte by byte is not rescanned */
+                                  if (!appendLiteral(yytext, yyleng)) return 0; }
 <STR>\\                         { /* a backslash at the very end of the input */ }
 "."({IDCHAR}+)?("."{IDCHAR}+)*  { setValue(ZSLPath(yytext)); return ZSL_PATH; }
 "return"                        { return RETURN; }
