@@ -1,0 +1,170 @@
+// Scopes, variables, declaration statements and evaluation by kind.
+#include "ZSLInterpreter.h"
+
+#include "ZSLLog.h"
+
+ZSLBasicInterpreter::ZSLBasicInterpreter(ZSLBasicInterpreter* parent)
+    : parent_(parent), root_(parent ? parent->root_ : this) {}
+
+ZSLBasicInterpreter::~ZSLBasicInterpreter() = default;
+
+ZSLValue ZSLBasicInterpreter::evaluateLocale(const ZSLLocale& locale) {
+    return locale;
+}
+ZSLValue ZSLBasicInterpreter::evaluateComponentTerm(const ZSLTerm&) {
+    return ZSLValue(ZSLNull());
+}
+ZSLValue ZSLBasicInterpreter::evaluateBuiltin(const ZSLTerm&) {
+    return ZSLValue(ZSLNull());
+}
+
+ZSLVariable* ZSLBasicInterpreter::findLocal(const std::string& name) const {
+    for (auto it = variables_.rbegin(); it != variables_.rend(); ++it)
+        if (it->name == name) return it->variable.get();
+    return nullptr;
+}
+
+ZSLVariable* ZSLBasicInterpreter::findVariable(const std::string& name) const {
+    for (const ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_)
+        if (ZSLVariable* v = scope->findLocal(name)) return v;
+    return nullptr;
+}
+
+void ZSLBasicInterpreter::enterVariable(const std::string& name, ZSLVariable variable) {
+    variables_.push_back(Slot{name, std::make_unique<ZSLVariable>(std::move(variable))});
+}
+
+bool ZSLBasicInterpreter::isLocalVariable(const std::string& name) const {
+    return findLocal(name) != nullptr;
+}
+
+bool ZSLBasicInterpreter::isVariable(const std::string& name) const {
+    return findVariable(name) != nullptr;
+}
+
+ZSLValue ZSLBasicInterpreter::variableValue(const std::string& name) const {
+    if (ZSLVariable* v = findVariable(name)) return v->value;
+    return ZSLVoid();
+}
+
+void ZSLBasicInterpreter::undeclareVariable(const std::string& name) {
+    for (auto it = variables_.begin(); it != variables_.end(); ++it) {
+        if (it->name == name) {
+            variables_.erase(it);
+            return;
+        }
+    }
+}
+
+void ZSLBasicInterpreter::declareVariable(const ZSLDeclaration& declaration, const ZSLSymbol& name,
+                                          const ZSLValue& value) {
+    const std::string& n = name->symbol();
+    if (ZSLVariable* v = findLocal(n)) {
+        *v = ZSLVariable{declaration, value, ZSLStatement(ZSLNull())};
+        return;
+    }
+    enterVariable(n, ZSLVariable{declaration, value, ZSLStatement(ZSLNull())});
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateDeclare(const ZSLTerm& term, const ZSLStatement& statement) {
+    const ZSLTermRep* t = term.rep();
+    if (t->size() < 3) return ZSLVoid();
+    std::string name = t->at(1)->isSymbol() ? static_cast<ZSLSymbolRep*>(t->at(1).rep())->symbol()
+                                            : t->at(1)->toString();
+    if (ZSLVariable* existing = findLocal(name)) {
+        if (!(existing->declaredBy == statement)) {
+            ZSL_LOG(3, 12, "Redeclaration of variable %s not allowed here", name.c_str());
+            return ZSLVoid();
+        }
+    }
+    ZSLValue declaration = evaluate(t->at(0));
+    if (!declaration->isDeclaration()) {
+        ZSL_LOG(3, 13, "Invalid variable declaration: %s is no declaration",
+                t->at(0)->toString().c_str());
+        return ZSLVoid();
+    }
+    undeclareVariable(name);
+    ZSLValue value = evaluate(t->at(2));
+    ZSLDeclaration decl(static_cast<ZSLDeclarationRep*>(declaration.rep()));
+    if (decl->allowsValue(value)) {
+        enterVariable(name, ZSLVariable{decl, value, statement});
+    } else {
+        ZSL_LOG(3, 14, "Invalid initial value %s for variable %s, which has been declared as %s",
+                value->toString().c_str(), name.c_str(), decl->toString().c_str());
+        enterVariable(name, ZSLVariable{ZSLDeclAny(), value, statement});
+    }
+    return ZSLVoid();
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateSymbol(const ZSLSymbolRep* symbol) {
+    if (ZSLVariable* v = findVariable(symbol->symbol())) return v->value;
+    ZSL_LOG(3, 9, "Undeclared variable %s", symbol->symbolCString());
+    return ZSLVoid();
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateDeclarationValue(const ZSLValue& value) {
+    ZSLDeclarationRep* d = static_cast<ZSLDeclarationRep*>(value.rep());
+    if (!d->isDeclStruct()) return value;
+    ZSLDeclStructRep* given = static_cast<ZSLDeclStructRep*>(d);
+    ZSLDeclStruct result =
+        d->isDeclTerm() ? ZSLDeclStruct(ZSLDeclTerm(static_cast<ZSLDeclTermRep*>(d)->symbol()))
+                        : ZSLDeclStruct();
+    for (int i = 0; i < given->size(); ++i) {
+        ZSLValue field = evaluate(given->fieldDeclaration(i));
+        if (!field->isDeclaration()) {
+            ZSL_LOG(3, 8, "Invalid term declaration: %s is not a declaration",
+                    field->toString().c_str());
+            return ZSLVoid();
+        }
+        result->add(ZSLSymbol(given->fieldName(i), false), field);
+    }
+    return result;
+}
+
+ZSLValue ZSLBasicInterpreter::evaluate(const ZSLValue& value) {
+    switch (value->valuetype()) {
+    case ZT_SYMBOL: {
+        const ZSLSymbolRep* s = static_cast<ZSLSymbolRep*>(value.rep());
+        if (s->isQuoted()) return value;
+        return evaluateSymbol(s);
+    }
+    case ZT_TERM:
+        return evaluateTerm(static_cast<const ZSLTerm&>(value));
+    case ZT_DECLARATION:
+        return evaluateDeclarationValue(value);
+    case ZT_LOCALE:
+        return evaluateLocale(static_cast<const ZSLLocale&>(value));
+    case ZT_LIST: {
+        const ZSLListRep* l = static_cast<ZSLListRep*>(value.rep());
+        ZSLList result;
+        result->reserve(l->size());
+        for (int i = 0; i < l->size(); ++i)
+            result->add(evaluate(l->at(i)));
+        return result;
+    }
+    case ZT_MAP: {
+        const ZSLMapRep* m = static_cast<ZSLMapRep*>(value.rep());
+        ZSLMap result;
+        for (int i = 0; i < m->size(); ++i) {
+            ZSLValue v = evaluate(m->valueAt(i));
+            ZSLValue k = evaluate(m->keyAt(i));
+            result->add(k, v);
+        }
+        return result;
+    }
+    case ZT_BLOCK:
+        return evaluateBlock(static_cast<const ZSLBlock&>(value));
+    default:
+        return value;
+    }
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateBlock(const ZSLBlock& block) {
+    bool breakFlag = false, continueFlag = false, returnFlag = false;
+    ZSLValue result = block->execute(this, breakFlag, continueFlag, returnFlag);
+    if (breakFlag)
+        ZSL_LOG(3, 25, "break only allowed in loop blocks");
+    else if (continueFlag)
+        ZSL_LOG(3, 26, "continue only allowed in loop blocks");
+    return result;
+}

@@ -1,0 +1,268 @@
+// Statements and blocks: execution with the loop hooks, and text forms.
+#include "ZSLBlock.h"
+
+#include <memory>
+
+#include "ZSLInterpreter.h"
+#include "ZSLLog.h"
+
+// ---------------------------------------------------------------- statements
+
+ZSLReturnStatement ZSLStatementRep::asReturnStatement() {
+    return ZSLReturnStatement(static_cast<ZSLReturnStatementRep*>(this));
+}
+ZSLIfThenElseStatement ZSLStatementRep::asIfThenElseStatement() {
+    return ZSLIfThenElseStatement(static_cast<ZSLIfThenElseStatementRep*>(this));
+}
+ZSLEvaluationStatement ZSLStatementRep::asEvaluationStatement() {
+    return ZSLEvaluationStatement(static_cast<ZSLEvaluationStatementRep*>(this));
+}
+
+ZSLEvaluationStatementRep::ZSLEvaluationStatementRep(const ZSLValue& v)
+    : value_(v), isBlock_(v->isBlock()),
+      isDeclaration_(v->isTerm() && static_cast<ZSLTermRep*>(v.rep())->name() == "%declare") {}
+
+void ZSLEvaluationStatementRep::writeText(std::string& out) const {
+    value_->writeText(out);
+    if (!isBlock_) out += ';';
+}
+
+void ZSLSimpleStatementRep::writeText(std::string& out) const {
+    if (code_ == 1) out += "break;";
+    if (code_ == 2) out += "continue;";
+}
+
+void ZSLReturnStatementRep::writeText(std::string& out) const {
+    out += "return";
+    if (!value_.isNull()) {
+        out += ' ';
+        value_->writeText(out);
+    }
+    out += ';';
+}
+
+ZSLIfThenElseStatementRep::ZSLIfThenElseStatementRep(const ZSLValue& condition,
+                                                     const ZSLBlock& thenPart,
+                                                     const ZSLBlock& elsePart)
+    : condition_(condition), thenPart_(thenPart), elsePart_(elsePart) {}
+ZSLIfThenElseStatementRep::~ZSLIfThenElseStatementRep() = default;
+
+ZSLBlock ZSLIfThenElseStatementRep::thenPart() const {
+    return ZSLBlock(static_cast<ZSLBlockRep*>(thenPart_.rep()));
+}
+ZSLBlock ZSLIfThenElseStatementRep::elsePart() const {
+    return ZSLBlock(static_cast<ZSLBlockRep*>(elsePart_.rep()));
+}
+
+void ZSLIfThenElseStatementRep::writeText(std::string& out) const {
+    out += "if (";
+    condition_->writeText(out);
+    out += ") ";
+    thenPart_->writeText(out);
+    if (!elsePart_.isNull()) {
+        out += " else ";
+        elsePart_->writeText(out);
+    }
+}
+
+ZSLIfThenElseStatement::ZSLIfThenElseStatement(const ZSLValue& condition, const ZSLBlock& thenPart,
+                                               const ZSLBlock& elsePart)
+    : ZSLStatement(new ZSLIfThenElseStatementRep(condition, thenPart, elsePart)) {}
+
+// ---------------------------------------------------------------- blocks
+
+ZSLWhileBlock ZSLBlockRep::asWhileBlock() {
+    return ZSLWhileBlock(static_cast<ZSLWhileBlockRep*>(this));
+}
+ZSLDoWhileBlock ZSLBlockRep::asDoWhileBlock() {
+    return ZSLDoWhileBlock(static_cast<ZSLDoWhileBlockRep*>(this));
+}
+
+bool ZSLBlockRep::equal(const ZSLBlock&) const {
+    ZSL_LOG(5, 7, "Equality for ZSLBlock not yet implemented");
+    return false;
+}
+
+bool ZSLBlockRep::beginBlock(ZSLBasicInterpreter*) {
+    return true;
+}
+bool ZSLBlockRep::beforePass(ZSLBasicInterpreter*) {
+    return true;
+}
+bool ZSLBlockRep::repeatPass(ZSLBasicInterpreter*) {
+    return false;
+}
+void ZSLBlockRep::handleBreak(bool& breakFlag) {
+    breakFlag = true;
+}
+bool ZSLBlockRep::handleContinue(bool& continueFlag, int&) {
+    continueFlag = true;
+    return false;
+}
+
+ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag, bool& continueFlag,
+                              bool& returnFlag) {
+    breakFlag = continueFlag = returnFlag = false;
+    ZSLValue result{ZSLNull()};
+    int index = 0;
+    std::unique_ptr<ZSLBasicInterpreter> scope(interpreter->newChild());
+    if (beginBlock(scope.get())) {
+        for (;;) {
+            if (!result.isNull()) break;
+            if (index == 0 && !beforePass(scope.get())) break;
+            if (index >= size()) {
+                if (repeatPass(scope.get())) {
+                    index = 0;
+                    continue;
+                }
+                break;
+            }
+            // Hold the statement: a statement may run code that drops the
+            // last other handle on this block.
+            ZSLStatement s = statements_[index];
+            int kind = s->statementtype();
+            if (kind == 1) {
+                handleBreak(breakFlag);
+                break;
+            }
+            if (kind == 2) {
+                if (handleContinue(continueFlag, index)) continue;
+                break;
+            }
+            if (kind == 3) {
+                returnFlag = true;
+                const ZSLValue& v = static_cast<ZSLReturnStatementRep*>(s.rep())->value();
+                if (!v.isNull()) result = scope->evaluate(v);
+                break;
+            }
+            result = executeStatement(s, scope.get(), breakFlag, continueFlag, returnFlag);
+            if (returnFlag) break;
+            result = ZSLValue(ZSLNull());
+            if (breakFlag) {
+                handleBreak(breakFlag);
+                break;
+            }
+            if (continueFlag) {
+                if (handleContinue(continueFlag, index)) continue;
+                break;
+            }
+            ++index;
+        }
+    }
+    scope.reset();
+    if (result.isNull()) return ZSLVoid();
+    return result;
+}
+
+ZSLValue ZSLBlockRep::executeStatement(const ZSLStatement& statement, ZSLBasicInterpreter* scope,
+                                       bool& breakFlag, bool& continueFlag, bool& returnFlag) {
+    switch (statement->statementtype()) {
+    case 0: {
+        const ZSLEvaluationStatementRep* s =
+            static_cast<ZSLEvaluationStatementRep*>(statement.rep());
+        if (s->isBlock())
+            return static_cast<ZSLBlockRep*>(s->value().rep())
+                ->execute(scope, breakFlag, continueFlag, returnFlag);
+        if (s->isDeclaration())
+            return scope->evaluateDeclare(static_cast<const ZSLTerm&>(s->value()), statement);
+        return scope->evaluate(s->value());
+    }
+    case 4: {
+        const ZSLIfThenElseStatementRep* s =
+            static_cast<ZSLIfThenElseStatementRep*>(statement.rep());
+        ZSLValue c = scope->evaluate(s->condition());
+        ZSLBlock part{ZSLNull()};
+        if (c->isBoolean()) {
+            part = static_cast<ZSLBooleanRep*>(c.rep())->value() ? s->thenPart() : s->elsePart();
+        } else {
+            ZSL_LOG(3, 27,
+                    "condition %s in if statement evaluates to %s, but only true and false are "
+                    "allowed",
+                    s->condition()->toString().c_str(), c->toString().c_str());
+            part = s->elsePart();
+        }
+        if (part.isNull()) return ZSLValue(ZSLNull());
+        return part->execute(scope, breakFlag, continueFlag, returnFlag);
+    }
+    default:
+        ZSL_LOG(5, 24, "Unknown statement type");
+        return ZSLValue(ZSLNull());
+    }
+}
+
+void ZSLBlockRep::writeStatements(std::string& out) const {
+    out += "{\n";
+    for (const ZSLStatement& s : statements_) {
+        out += "  ";
+        s->writeText(out);
+        out += '\n';
+    }
+    out += "}\n";
+}
+
+void ZSLBlockRep::writeText(std::string& out) const {
+    writeStatements(out);
+}
+
+// ---------------------------------------------------------------- loops
+
+ZSLWhileBlockRep::ZSLWhileBlockRep(const ZSLBlock& body, const ZSLValue& condition)
+    : ZSLBlockRep(body->statements()), condition_(condition) {}
+
+bool ZSLWhileBlockRep::beforePass(ZSLBasicInterpreter* scope) {
+    ZSLValue c = scope->evaluate(condition_);
+    if (c->isBoolean()) return static_cast<ZSLBooleanRep*>(c.rep())->value();
+    ZSL_LOG(3, 22, "Error in while condition: %s does evaluate to %s, not to a boolean value",
+            condition_->toString().c_str(), c->toString().c_str());
+    return false;
+}
+bool ZSLWhileBlockRep::repeatPass(ZSLBasicInterpreter*) {
+    return true;
+}
+void ZSLWhileBlockRep::handleBreak(bool& breakFlag) {
+    breakFlag = false;
+}
+bool ZSLWhileBlockRep::handleContinue(bool& continueFlag, int& index) {
+    continueFlag = false;
+    index = 0;
+    return true;
+}
+
+void ZSLWhileBlockRep::writeText(std::string& out) const {
+    out += "while (";
+    condition_->writeText(out);
+    out += ") ";
+    writeStatements(out);
+}
+
+ZSLDoWhileBlockRep::ZSLDoWhileBlockRep(const ZSLBlock& body, const ZSLValue& condition,
+                                       bool isRepeatUntil)
+    : ZSLBlockRep(body->statements()), isRepeatUntil_(isRepeatUntil), condition_(condition) {}
+
+bool ZSLDoWhileBlockRep::repeatPass(ZSLBasicInterpreter* scope) {
+    ZSLValue c = scope->evaluate(condition_);
+    if (c->isBoolean()) {
+        bool v = static_cast<ZSLBooleanRep*>(c.rep())->value();
+        return isRepeatUntil_ ? !v : v;
+    }
+    ZSL_LOG(3, 23, "Error in %s condition: %s does evaluate to %s, not to a boolean value",
+            isRepeatUntil_ ? "until" : "do ... while", condition_->toString().c_str(),
+            c->toString().c_str());
+    return false;
+}
+void ZSLDoWhileBlockRep::handleBreak(bool& breakFlag) {
+    breakFlag = false;
+}
+bool ZSLDoWhileBlockRep::handleContinue(bool& continueFlag, int& index) {
+    continueFlag = false;
+    index = 0;
+    return true;
+}
+
+void ZSLDoWhileBlockRep::writeText(std::string& out) const {
+    out += isRepeatUntil_ ? "repeat " : "do ";
+    writeStatements(out);
+    out += isRepeatUntil_ ? " until (" : " while (";
+    condition_->writeText(out);
+    out += ");\n";
+}

@@ -1,0 +1,179 @@
+// ZSL statements and blocks: a block is a value holding statements; loops are
+// blocks whose looping is driven by the five hooks of ZSLBlockRep.
+#pragma once
+
+#include "ZSLValue.h"
+
+class ZSLBasicInterpreter;
+class ZSLEvaluationStatement;
+class ZSLReturnStatement;
+class ZSLIfThenElseStatement;
+class ZSLWhileBlock;
+class ZSLDoWhileBlock;
+
+class ZSLStatementRep : public ZSLElementRep {
+  public:
+    virtual int statementtype() const = 0;
+    ZSLReturnStatement asReturnStatement();
+    ZSLIfThenElseStatement asIfThenElseStatement();
+    ZSLEvaluationStatement asEvaluationStatement();
+};
+
+class ZSLStatement : public ZSLElement {
+    ZSL_HANDLE_ACCESS(ZSLStatement, ZSLElement, ZSLStatementRep)
+};
+
+class ZSLEvaluationStatementRep : public ZSLStatementRep {
+  public:
+    explicit ZSLEvaluationStatementRep(const ZSLValue& v);
+    void writeText(std::string& out) const override;
+    int statementtype() const override { return 0; }
+    const ZSLValue& value() const { return value_; }
+    bool isBlock() const { return isBlock_; }
+    bool isDeclaration() const { return isDeclaration_; }
+
+  private:
+    ZSLValue value_;
+    bool isBlock_;
+    bool isDeclaration_;
+};
+
+class ZSLSimpleStatementRep : public ZSLStatementRep {
+  public:
+    explicit ZSLSimpleStatementRep(int code) : code_(code) {}
+    void writeText(std::string& out) const override;
+    int statementtype() const override { return code_; }
+
+  private:
+    int code_;
+};
+
+class ZSLReturnStatementRep : public ZSLStatementRep {
+  public:
+    explicit ZSLReturnStatementRep(const ZSLValue& v) : value_(v) {}
+    void writeText(std::string& out) const override;
+    int statementtype() const override { return 3; }
+    const ZSLValue& value() const { return value_; }
+
+  private:
+    ZSLValue value_;
+};
+
+class ZSLIfThenElseStatementRep : public ZSLStatementRep {
+  public:
+    ZSLIfThenElseStatementRep(const ZSLValue& condition, const ZSLBlock& thenPart,
+                              const ZSLBlock& elsePart);
+    ~ZSLIfThenElseStatementRep() override;
+    void writeText(std::string& out) const override;
+    int statementtype() const override { return 4; }
+    const ZSLValue& condition() const { return condition_; }
+    ZSLBlock thenPart() const;
+    ZSLBlock elsePart() const;
+
+  private:
+    ZSLValue condition_;
+    ZSLValue thenPart_;
+    ZSLValue elsePart_;
+};
+
+class ZSLEvaluationStatement : public ZSLStatement {
+    ZSL_HANDLE_ACCESS(ZSLEvaluationStatement, ZSLStatement, ZSLEvaluationStatementRep)
+    explicit ZSLEvaluationStatement(const ZSLValue& v)
+        : ZSLStatement(new ZSLEvaluationStatementRep(v)) {}
+};
+
+class ZSLSimpleStatement : public ZSLStatement {
+    ZSL_HANDLE_ACCESS(ZSLSimpleStatement, ZSLStatement, ZSLSimpleStatementRep)
+    explicit ZSLSimpleStatement(int code) : ZSLStatement(new ZSLSimpleStatementRep(code)) {}
+};
+
+class ZSLReturnStatement : public ZSLStatement {
+    ZSL_HANDLE_ACCESS(ZSLReturnStatement, ZSLStatement, ZSLReturnStatementRep)
+    explicit ZSLReturnStatement(const ZSLValue& v) : ZSLStatement(new ZSLReturnStatementRep(v)) {}
+};
+
+class ZSLIfThenElseStatement : public ZSLStatement {
+    ZSL_HANDLE_ACCESS(ZSLIfThenElseStatement, ZSLStatement, ZSLIfThenElseStatementRep)
+    ZSLIfThenElseStatement(const ZSLValue& condition, const ZSLBlock& thenPart,
+                           const ZSLBlock& elsePart);
+};
+
+class ZSLBlockRep : public ZSLValueRep {
+  public:
+    ZSLBlockRep() = default;
+    explicit ZSLBlockRep(const std::vector<ZSLStatement>& statements) : statements_(statements) {}
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_BLOCK; }
+    virtual int blocktype() const { return 0; }
+    virtual bool beginBlock(ZSLBasicInterpreter* scope);
+    virtual bool beforePass(ZSLBasicInterpreter* scope);
+    virtual bool repeatPass(ZSLBasicInterpreter* scope);
+    virtual void handleBreak(bool& breakFlag);
+    virtual bool handleContinue(bool& continueFlag, int& index);
+
+    void add(const ZSLStatement& s) { statements_.push_back(s); }
+    const ZSLStatement& statement(int n) const { return statements_[n]; }
+    int size() const { return static_cast<int>(statements_.size()); }
+    const std::vector<ZSLStatement>& statements() const { return statements_; }
+    ZSLWhileBlock asWhileBlock();
+    ZSLDoWhileBlock asDoWhileBlock();
+    bool equal(const ZSLBlock& other) const;
+    ZSLValue execute(ZSLBasicInterpreter* interpreter, bool& breakFlag, bool& continueFlag,
+                     bool& returnFlag);
+    ZSLValue executeStatement(const ZSLStatement& statement, ZSLBasicInterpreter* scope,
+                              bool& breakFlag, bool& continueFlag, bool& returnFlag);
+
+  protected:
+    void writeStatements(std::string& out) const;
+
+  private:
+    std::vector<ZSLStatement> statements_;
+};
+
+class ZSLWhileBlockRep : public ZSLBlockRep {
+  public:
+    ZSLWhileBlockRep(const ZSLBlock& body, const ZSLValue& condition);
+    void writeText(std::string& out) const override;
+    int blocktype() const override { return 1; }
+    bool beforePass(ZSLBasicInterpreter* scope) override;
+    bool repeatPass(ZSLBasicInterpreter* scope) override;
+    void handleBreak(bool& breakFlag) override;
+    bool handleContinue(bool& continueFlag, int& index) override;
+    const ZSLValue& condition() const { return condition_; }
+
+  private:
+    ZSLValue condition_;
+};
+
+class ZSLDoWhileBlockRep : public ZSLBlockRep {
+  public:
+    ZSLDoWhileBlockRep(const ZSLBlock& body, const ZSLValue& condition, bool isRepeatUntil);
+    void writeText(std::string& out) const override;
+    int blocktype() const override { return 2; }
+    bool repeatPass(ZSLBasicInterpreter* scope) override;
+    void handleBreak(bool& breakFlag) override;
+    bool handleContinue(bool& continueFlag, int& index) override;
+    bool isRepeatUntil() const { return isRepeatUntil_; }
+    const ZSLValue& condition() const { return condition_; }
+
+  private:
+    bool isRepeatUntil_;
+    ZSLValue condition_;
+};
+
+class ZSLBlock : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLBlock, ZSLValue, ZSLBlockRep)
+    ZSLBlock() : ZSLValue(new ZSLBlockRep()) {}
+};
+
+class ZSLWhileBlock : public ZSLBlock {
+    ZSL_HANDLE_ACCESS(ZSLWhileBlock, ZSLBlock, ZSLWhileBlockRep)
+    ZSLWhileBlock(const ZSLBlock& body, const ZSLValue& condition)
+        : ZSLBlock(new ZSLWhileBlockRep(body, condition)) {}
+};
+
+class ZSLDoWhileBlock : public ZSLBlock {
+    ZSL_HANDLE_ACCESS(ZSLDoWhileBlock, ZSLBlock, ZSLDoWhileBlockRep)
+    ZSLDoWhileBlock(const ZSLBlock& body, const ZSLValue& condition, bool isRepeatUntil)
+        : ZSLBlock(new ZSLDoWhileBlockRep(body, condition, isRepeatUntil)) {}
+};

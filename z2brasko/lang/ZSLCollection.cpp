@@ -1,0 +1,340 @@
+// Lists, terms and maps: operations, equality and text forms.
+#include "ZSLDeclaration.h"
+#include "ZSLLog.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+// ---------------------------------------------------------------- list
+
+ZSLValue ZSLListRep::value(int n) const {
+    if (n < 0 || n >= size()) abort();
+    return elements_[n];
+}
+
+void ZSLListRep::swap(int i, int j) {
+    if (i < 0 || j < 0 || i >= size() || j >= size()) return;
+    std::swap(elements_[i], elements_[j]);
+}
+
+ZSLList ZSLListRep::shallowCopy() const {
+    ZSLList l;
+    l->elements_ = elements_;
+    return l;
+}
+
+ZSLList ZSLListRep::functionalAdd(const ZSLValue& v) const {
+    ZSLList l;
+    l->elements_.reserve(elements_.size() + 1);
+    l->elements_ = elements_;
+    l->elements_.push_back(v);
+    return l;
+}
+
+bool ZSLListRep::equal(const ZSLList& other) const {
+    const ZSLListRep* o = other.rep();
+    if (elements_.size() != o->elements_.size()) return false;
+    bool same = true;
+    // Every pair is compared, also after a difference: the comparisons of
+    // maps, declarations and blocks log.
+    for (size_t i = 0; i < elements_.size(); ++i)
+        if (!elements_[i]->equal(o->elements_[i])) same = false;
+    return same;
+}
+
+void ZSLListRep::writeCommaList(std::string& out) const {
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        if (i) out += ", ";
+        elements_[i]->writeText(out);
+    }
+}
+
+std::string ZSLListRep::commaList() const {
+    std::string s;
+    writeCommaList(s);
+    return s;
+}
+
+void ZSLListRep::writeText(std::string& out) const {
+    out += '[';
+    writeCommaList(out);
+    out += ']';
+}
+
+// ---------------------------------------------------------------- term
+
+ZSLTermRep::ZSLTermRep(const ZSLSymbol& symbol) : symbol_(symbol) {}
+ZSLTermRep::ZSLTermRep(const std::string& name, bool quoted) : symbol_(ZSLSymbol(name, quoted)) {}
+ZSLTermRep::~ZSLTermRep() {
+    // The symbol goes first, then the arguments.
+    symbol_ = ZSLValue(ZSLNull());
+}
+
+ZSLSymbol ZSLTermRep::symbol() const {
+    return ZSLSymbol(symbolRep());
+}
+
+ZSLTerm ZSLTermRep::shallowCopy() const {
+    ZSLTerm t(symbol());
+    t->elements_ = elements_;
+    return t;
+}
+
+ZSLTerm ZSLTermRep::functionalAdd(const ZSLValue& v) const {
+    ZSLTerm t(symbol());
+    t->elements_.reserve(elements_.size() + 1);
+    t->elements_ = elements_;
+    t->elements_.push_back(v);
+    return t;
+}
+
+bool ZSLTermRep::equal(const ZSLTerm& other) const {
+    bool sameName = name() == other->name();
+    bool sameArgs = ZSLListRep::equal(other);
+    return sameName && sameArgs;
+}
+
+namespace {
+struct OperatorText {
+    const char* name;
+    const char* text;
+};
+const OperatorText unaryOperators[] = {
+    {"%negate", "-"}, {"%not", "!"}, {"%shallowquote", "`"}, {"%deepquote", "``"}, {"", ""}};
+const OperatorText binaryOperators[] = {
+    {"%plus", " + "},   {"%minus", " - "},   {"%mult", " * "}, {"%div", " / "},
+    {"%equal", " == "}, {"%and", " & "},     {"%or", " | "},   {"%st", " < "},
+    {"%gt", " > "},     {"%se", " <= "},     {"%ge", " >= "},  {"%neq", " != "},
+    {"%logor", " || "}, {"%logand", " && "}, {"%mod", " % "},  {"", ""}};
+
+const char* findOperator(const OperatorText* table, const std::string& name) {
+    for (; table->name[0]; ++table)
+        if (name == table->name) return table->text;
+    return nullptr;
+}
+} // namespace
+
+void ZSLTermRep::writeText(std::string& out) const {
+    const std::string& n = name();
+    size_t args = elements_.size();
+    if (!n.empty() && n[0] == '%') {
+        if (args == 1) {
+            if (const char* op = findOperator(unaryOperators, n)) {
+                out += '(';
+                out += op;
+                out += '(';
+                elements_[0]->writeText(out);
+                out += "))";
+                return;
+            }
+        }
+        if (args == 2) {
+            if (const char* op = findOperator(binaryOperators, n)) {
+                out += '(';
+                elements_[0]->writeText(out);
+                out += op;
+                elements_[1]->writeText(out);
+                out += ')';
+                return;
+            }
+        }
+        if (n == "%assign") {
+            value(0)->writeText(out);
+            out += " = (";
+            value(1)->writeText(out);
+            out += ')';
+            return;
+        }
+        if (n == "%declare") {
+            value(0)->writeText(out);
+            out += ' ';
+            value(1)->writeText(out);
+            out += " = ";
+            value(2)->writeText(out);
+            return;
+        }
+        if (n == "%define") {
+            out += "define ";
+            value(0)->writeText(out);
+            out += ' ';
+            value(1)->writeText(out);
+            return;
+        }
+    }
+    symbolRep()->writeText(out);
+    out += '(';
+    writeCommaList(out);
+    out += ')';
+}
+
+// ---------------------------------------------------------------- map
+
+namespace {
+// Keys that the index can hold: the scalar kinds, which never change once
+// handed on.  A float that is not a number equals nothing.
+bool indexable(const ZSLValue& key) {
+    switch (key->valuetype()) {
+    case ZT_VOID:
+    case ZT_BOOLEAN:
+    case ZT_INTEGER:
+    case ZT_STRING:
+    case ZT_TIME:
+    case ZT_PATH:
+    case ZT_SYMBOL:
+    case ZT_LOCALE:
+        return true;
+    case ZT_FLOAT:
+        return !std::isnan(static_cast<ZSLFloatRep*>(key.rep())->value());
+    default:
+        return false;
+    }
+}
+
+// Keys of these kinds are equal to nothing, not even to themselves.
+bool neverEqual(const ZSLValue& key) {
+    switch (key->valuetype()) {
+    case ZT_MAP:
+    case ZT_DECLARATION:
+    case ZT_BLOCK:
+        return true;
+    case ZT_FLOAT:
+        return std::isnan(static_cast<ZSLFloatRep*>(key.rep())->value());
+    default:
+        return false;
+    }
+}
+
+size_t mix(size_t h, size_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+size_t keyHash(const ZSLValue& key) {
+    ZSLValueType kind = key->valuetype();
+    size_t h = static_cast<size_t>(kind) * 0x100000001b3ULL;
+    switch (kind) {
+    case ZT_BOOLEAN:
+        return mix(h, static_cast<ZSLBooleanRep*>(key.rep())->value());
+    case ZT_INTEGER:
+        return mix(h, std::hash<int64_t>()(static_cast<ZSLIntegerRep*>(key.rep())->value()));
+    case ZT_FLOAT: {
+        double d = static_cast<ZSLFloatRep*>(key.rep())->value();
+        if (d == 0.0) d = 0.0; // -0.0 equals 0.0
+        return mix(h, std::hash<double>()(d));
+    }
+    case ZT_STRING:
+        return mix(h, std::hash<std::string>()(static_cast<ZSLStringRep*>(key.rep())->value()));
+    case ZT_TIME:
+        return mix(h, std::hash<int>()(static_cast<ZSLTimeRep*>(key.rep())->value()));
+    case ZT_PATH: {
+        const ZSLPathRep* p = static_cast<ZSLPathRep*>(key.rep());
+        for (int i = 0; i < p->length(); ++i)
+            h = mix(h, std::hash<std::string>()(p->component(i)));
+        return mix(h, p->length());
+    }
+    case ZT_SYMBOL:
+        return mix(h, std::hash<std::string>()(static_cast<ZSLSymbolRep*>(key.rep())->symbol()));
+    case ZT_LOCALE:
+        return mix(
+            h, std::hash<std::string>()(static_cast<ZSLLocaleRep*>(key.rep())->value()->value()));
+    default:
+        return h;
+    }
+}
+
+constexpr int indexThreshold = 12;
+} // namespace
+
+void ZSLMapRep::indexPair(int position) {
+    const ZSLValue& key = pairs_[position].first;
+    if (indexable(key))
+        index_.emplace(keyHash(key), position);
+    else if (!neverEqual(key))
+        compositeKeys_.push_back(position);
+}
+
+void ZSLMapRep::buildIndex() {
+    indexed_ = true;
+    index_.reserve(pairs_.size() * 2);
+    for (int i = 0; i < size(); ++i)
+        indexPair(i);
+}
+
+int ZSLMapRep::findKey(const ZSLValue& key) const {
+    if (!indexed_) {
+        for (int i = 0; i < size(); ++i)
+            if (pairs_[i].first->equal(key)) return i;
+        return -1;
+    }
+    if (neverEqual(key)) return -1;
+    if (indexable(key)) {
+        auto range = index_.equal_range(keyHash(key));
+        for (auto it = range.first; it != range.second; ++it)
+            if (pairs_[it->second].first->equal(key)) return it->second;
+        return -1;
+    }
+    for (int position : compositeKeys_)
+        if (pairs_[position].first->equal(key)) return position;
+    return -1;
+}
+
+void ZSLMapRep::add(const ZSLValue& key, const ZSLValue& value) {
+    int position = findKey(key);
+    if (position >= 0) {
+        pairs_[position].second = value;
+        return;
+    }
+    pairs_.emplace_back(key, value);
+    if (indexed_)
+        indexPair(size() - 1);
+    else if (size() >= indexThreshold)
+        buildIndex();
+}
+
+ZSLValue ZSLMapRep::value(const ZSLValue& key) const {
+    int position = findKey(key);
+    if (position < 0) return ZSLValue(ZSLNull());
+    return pairs_[position].second;
+}
+
+ZSLValue ZSLMapRep::keyAt(int n) const {
+    if (n < 0 || n >= size()) abort();
+    return pairs_[n].first;
+}
+
+ZSLValue ZSLMapRep::valueAt(int n) const {
+    if (n < 0 || n >= size()) abort();
+    return pairs_[n].second;
+}
+
+ZSLMap ZSLMapRep::functionalAdd(const ZSLValue& key, const ZSLValue& value) const {
+    // The keys of this map are already distinct: copy pairs and index as
+    // they are, then add the one new pair.
+    ZSLMap m;
+    ZSLMapRep* r = m.rep();
+    r->pairs_.reserve(pairs_.size() + 1);
+    r->pairs_ = pairs_;
+    r->index_ = index_;
+    r->compositeKeys_ = compositeKeys_;
+    r->indexed_ = indexed_;
+    r->add(key, value);
+    return m;
+}
+
+bool ZSLMapRep::equal(const ZSLMap&) const {
+    ZSL_LOG(5, 6, "Equality on maps not yet implemented");
+    return false;
+}
+
+void ZSLMapRep::writeText(std::string& out) const {
+    out += "$[";
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+        if (i) out += ", ";
+        pairs_[i].first->writeText(out);
+        out += ':';
+        pairs_[i].second->writeText(out);
+    }
+    out += ']';
+}

@@ -1,0 +1,129 @@
+// Declarations: which values they accept, and their text forms.
+#include "ZSLDeclaration.h"
+
+#include "ZSLLog.h"
+
+namespace {
+const char* const typeKeywords[] = {"void", "boolean", "integer", "float",       "string",
+                                    "time", "path",    "symbol",  "declaration", "locale",
+                                    "list", "term",    "map",     "block"};
+
+// A field straight from the parser may still be an unevaluated expression;
+// such a field accepts nothing rather than being asked as a declaration.
+bool fieldAllows(const ZSLValue& declaration, const ZSLValue& v) {
+    if (!declaration->isDeclaration()) return false;
+    return static_cast<ZSLDeclarationRep*>(declaration.rep())->allowsValue(v);
+}
+} // namespace
+
+ZSLDeclStruct ZSLDeclarationRep::asDeclStruct() {
+    return ZSLDeclStruct(static_cast<ZSLDeclStructRep*>(this));
+}
+ZSLDeclTerm ZSLDeclarationRep::asDeclTerm() {
+    return ZSLDeclTerm(static_cast<ZSLDeclTermRep*>(this));
+}
+
+bool ZSLDeclarationRep::equal(const ZSLDeclaration&) const {
+    ZSL_LOG(5, 2, "Equality on declaration types not yet implemented");
+    return false;
+}
+
+void ZSLDeclAnyRep::writeText(std::string& out) const {
+    out += "any";
+}
+bool ZSLDeclAnyRep::allowsValue(const ZSLValue&) const {
+    return true;
+}
+
+void ZSLDeclTypeRep::writeText(std::string& out) const {
+    if (type_ >= 0 && type_ <= 13) out += typeKeywords[type_];
+}
+bool ZSLDeclTypeRep::allowsValue(const ZSLValue& v) const {
+    return v->valuetype() == type_;
+}
+
+void ZSLDeclListRep::writeText(std::string& out) const {
+    out += "list(";
+    element_->writeText(out);
+    out += ')';
+}
+bool ZSLDeclListRep::allowsValue(const ZSLValue& v) const {
+    if (!v->isList()) return false;
+    const ZSLListRep* l = static_cast<ZSLListRep*>(v.rep());
+    for (int i = 0; i < l->size(); ++i)
+        if (!fieldAllows(element_, l->at(i))) return false;
+    return true;
+}
+
+bool ZSLDeclStructRep::add(const ZSLSymbol& name, const ZSLValue& declaration) {
+    names_.push_back(name->symbol());
+    declarations_.push_back(declaration);
+    return true;
+}
+
+ZSLDeclaration ZSLDeclStructRep::fieldDeclaration(int i) const {
+    return ZSLDeclaration(static_cast<ZSLDeclarationRep*>(declarations_[i].rep()));
+}
+
+bool ZSLDeclStructRep::allowsElements(const ZSLListRep& list) const {
+    if (list.size() != size()) return false;
+    for (int i = 0; i < size(); ++i)
+        if (!fieldAllows(declarations_[i], list.at(i))) return false;
+    return true;
+}
+
+bool ZSLDeclStructRep::allowsValue(const ZSLValue& v) const {
+    if (!v->isList()) return false;
+    return allowsElements(*static_cast<ZSLListRep*>(v.rep()));
+}
+
+void ZSLDeclStructRep::writeFields(std::string& out) const {
+    if (names_.empty()) {
+        out += "empty";
+        return;
+    }
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (i) out += ", ";
+        declarations_[i]->writeText(out);
+        out += ' ';
+        out += names_[i];
+    }
+}
+
+void ZSLDeclStructRep::writeText(std::string& out) const {
+    out += '[';
+    writeFields(out);
+    out += ']';
+}
+
+ZSLDeclTermRep::ZSLDeclTermRep(const ZSLSymbol& symbol) : symbol_(symbol) {}
+ZSLSymbol ZSLDeclTermRep::symbol() const {
+    return ZSLSymbol(static_cast<ZSLSymbolRep*>(symbol_.rep()));
+}
+
+void ZSLDeclTermRep::writeText(std::string& out) const {
+    symbol_->writeText(out);
+    out += '(';
+    writeFields(out);
+    out += ')';
+}
+
+bool ZSLDeclTermRep::allowsValue(const ZSLValue& v) const {
+    if (!v->isTerm()) return false;
+    const ZSLTermRep* t = static_cast<ZSLTermRep*>(v.rep());
+    if (t->name() != static_cast<ZSLSymbolRep*>(symbol_.rep())->symbol()) return false;
+    return allowsElements(*t);
+}
+
+void ZSLDeclAndOrRep::writeText(std::string& out) const {
+    out += '(';
+    first_->writeText(out);
+    out += isAnd_ ? '&' : '|';
+    second_->writeText(out);
+    out += ')';
+}
+
+bool ZSLDeclAndOrRep::allowsValue(const ZSLValue& v) const {
+    if (isAnd_) return first_->allowsValue(v) && second_->allowsValue(v);
+    return first_->allowsValue(v) || second_->allowsValue(v);
+}

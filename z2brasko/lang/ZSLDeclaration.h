@@ -1,0 +1,134 @@
+// ZSL declarations: values that describe which values are acceptable.
+#pragma once
+
+#include "ZSLValue.h"
+
+class ZSLDeclStruct;
+class ZSLDeclTerm;
+
+class ZSLDeclarationRep : public ZSLValueRep {
+  public:
+    ZSLValueType valuetype() const override { return ZT_DECLARATION; }
+    virtual bool allowsValue(const ZSLValue& v) const = 0;
+    virtual bool isDeclStruct() const { return false; }
+    virtual bool isDeclTerm() const { return false; }
+    ZSLDeclStruct asDeclStruct();
+    ZSLDeclTerm asDeclTerm();
+    bool equal(const ZSLDeclaration& other) const;
+};
+
+class ZSLDeclaration : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLDeclaration, ZSLValue, ZSLDeclarationRep)
+};
+
+class ZSLDeclAnyRep : public ZSLDeclarationRep {
+  public:
+    void writeText(std::string& out) const override;
+    bool allowsValue(const ZSLValue& v) const override;
+};
+
+class ZSLDeclTypeRep : public ZSLDeclarationRep {
+  public:
+    explicit ZSLDeclTypeRep(int type) : type_(type) {}
+    void writeText(std::string& out) const override;
+    bool allowsValue(const ZSLValue& v) const override;
+    int type() const { return type_; }
+
+  private:
+    int type_;
+};
+
+class ZSLDeclListRep : public ZSLDeclarationRep {
+  public:
+    explicit ZSLDeclListRep(const ZSLDeclaration& element) : element_(element) {}
+    void writeText(std::string& out) const override;
+    bool allowsValue(const ZSLValue& v) const override;
+    const ZSLDeclaration& element() const { return element_; }
+
+  private:
+    ZSLDeclaration element_;
+};
+
+class ZSLDeclStructRep : public ZSLDeclarationRep {
+  public:
+    ZSLDeclStructRep() {
+        declarations_.reserve(16);
+        names_.reserve(16);
+    }
+    void writeText(std::string& out) const override;
+    bool allowsValue(const ZSLValue& v) const override;
+    bool isDeclStruct() const override { return true; }
+    bool add(const ZSLSymbol& name, const ZSLValue& declaration);
+    int size() const { return static_cast<int>(names_.size()); }
+    const std::string& fieldName(int i) const { return names_[i]; }
+    ZSLDeclaration fieldDeclaration(int i) const;
+
+  protected:
+    bool allowsElements(const ZSLListRep& list) const;
+    void writeFields(std::string& out) const;
+
+  private:
+    // Held as plain values: a field straight from the parser may still be
+    // an expression (list(integer)) that only evaluation turns into a
+    // declaration.
+    std::vector<ZSLValue> declarations_;
+    std::vector<std::string> names_;
+};
+
+class ZSLDeclTermRep : public ZSLDeclStructRep {
+  public:
+    explicit ZSLDeclTermRep(const ZSLSymbol& symbol);
+    void writeText(std::string& out) const override;
+    bool allowsValue(const ZSLValue& v) const override;
+    bool isDeclTerm() const override { return true; }
+    ZSLSymbol symbol() const;
+
+  private:
+    ZSLValue symbol_;
+};
+
+class ZSLDeclAndOrRep : public ZSLDeclarationRep {
+  public:
+    ZSLDeclAndOrRep(const ZSLDeclaration& first, const ZSLDeclaration& second, bool isAnd)
+        : first_(first), second_(second), isAnd_(isAnd) {}
+    void writeText(std::string& out) const override;
+    bool allowsValue(const ZSLValue& v) const override;
+    bool isAnd() const { return isAnd_; }
+
+  private:
+    ZSLDeclaration first_;
+    ZSLDeclaration second_;
+    bool isAnd_;
+};
+
+class ZSLDeclAny : public ZSLDeclaration {
+    ZSL_HANDLE_ACCESS(ZSLDeclAny, ZSLDeclaration, ZSLDeclAnyRep)
+    ZSLDeclAny() : ZSLDeclaration(new ZSLDeclAnyRep()) {}
+};
+
+class ZSLDeclType : public ZSLDeclaration {
+    ZSL_HANDLE_ACCESS(ZSLDeclType, ZSLDeclaration, ZSLDeclTypeRep)
+    explicit ZSLDeclType(int type) : ZSLDeclaration(new ZSLDeclTypeRep(type)) {}
+};
+
+class ZSLDeclList : public ZSLDeclaration {
+    ZSL_HANDLE_ACCESS(ZSLDeclList, ZSLDeclaration, ZSLDeclListRep)
+    explicit ZSLDeclList(const ZSLDeclaration& element)
+        : ZSLDeclaration(new ZSLDeclListRep(element)) {}
+};
+
+class ZSLDeclStruct : public ZSLDeclaration {
+    ZSL_HANDLE_ACCESS(ZSLDeclStruct, ZSLDeclaration, ZSLDeclStructRep)
+    ZSLDeclStruct() : ZSLDeclaration(new ZSLDeclStructRep()) {}
+};
+
+class ZSLDeclTerm : public ZSLDeclStruct {
+    ZSL_HANDLE_ACCESS(ZSLDeclTerm, ZSLDeclStruct, ZSLDeclTermRep)
+    explicit ZSLDeclTerm(const ZSLSymbol& symbol) : ZSLDeclStruct(new ZSLDeclTermRep(symbol)) {}
+};
+
+class ZSLDeclAndOr : public ZSLDeclaration {
+    ZSL_HANDLE_ACCESS(ZSLDeclAndOr, ZSLDeclaration, ZSLDeclAndOrRep)
+    ZSLDeclAndOr(const ZSLDeclaration& first, const ZSLDeclaration& second, bool isAnd)
+        : ZSLDeclaration(new ZSLDeclAndOrRep(first, second, isAnd)) {}
+};

@@ -1,0 +1,92 @@
+// The ZSL evaluator: one interpreter object per scope, variables, user
+// definitions, and the four hooks through which derived interpreters add
+// their own terms and the builtin library.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZSLBlock.h"
+#include "ZSLDeclaration.h"
+#include "ZSLValue.h"
+
+struct ZSLVariable {
+    ZSLDeclaration declaration;
+    ZSLValue value;
+    ZSLStatement declaredBy;
+};
+
+class ZSLBasicInterpreter {
+  public:
+    explicit ZSLBasicInterpreter(ZSLBasicInterpreter* parent);
+    ZSLBasicInterpreter(const ZSLBasicInterpreter&) = delete;
+    ZSLBasicInterpreter& operator=(const ZSLBasicInterpreter&) = delete;
+    virtual ~ZSLBasicInterpreter();
+
+    virtual ZSLValue evaluateLocale(const ZSLLocale& locale);
+    virtual ZSLBasicInterpreter* newChild() = 0;
+    virtual ZSLValue evaluateComponentTerm(const ZSLTerm& term);
+    virtual ZSLValue evaluateBuiltin(const ZSLTerm& term);
+
+    ZSLValue evaluate(const ZSLValue& value);
+    void declareVariable(const ZSLDeclaration& declaration, const ZSLSymbol& name,
+                         const ZSLValue& value);
+    ZSLValue evaluateDeclare(const ZSLTerm& term, const ZSLStatement& statement);
+    bool isLocalVariable(const std::string& name) const;
+    bool isVariable(const std::string& name) const;
+    ZSLValue variableValue(const std::string& name) const;
+    void undeclareVariable(const std::string& name);
+    ZSLValue evaluateTerm(const ZSLTerm& term);
+    ZSLValue evaluateBlock(const ZSLBlock& block);
+
+    ZSLBasicInterpreter* parent() const { return parent_; }
+    ZSLBasicInterpreter* root() const { return root_; }
+
+    // Calls of user definitions deeper than this give void and a log entry
+    // instead of overflowing the process stack.
+    static constexpr int maxCallDepth = 1000;
+
+  protected:
+    ZSLValue evaluateLogical(const ZSLValue& left, const ZSLValue& right, bool isAnd);
+    ZSLValue evaluateAssign(const ZSLTerm& term);
+    ZSLValue evaluateDefine(const ZSLTerm& term);
+    ZSLValue callDefinition(const ZSLTerm& term, ZSLBasicInterpreter* caller);
+    ZSLValue evaluateListDeclaration(const ZSLTerm& term);
+    ZSLValue evaluateDebug(const ZSLTerm& term);
+    ZSLValue dumpDefinitions(const ZSLTerm& term);
+
+  private:
+    struct Definition {
+        ZSLDeclTerm declaration;
+        ZSLValue body;
+    };
+    struct Slot {
+        std::string name;
+        std::unique_ptr<ZSLVariable> variable;
+    };
+
+    ZSLValue evaluateSymbol(const ZSLSymbolRep* symbol);
+    ZSLValue evaluateDeclarationValue(const ZSLValue& value);
+    ZSLVariable* findLocal(const std::string& name) const;
+    ZSLVariable* findVariable(const std::string& name) const;
+    void enterVariable(const std::string& name, ZSLVariable variable);
+
+    ZSLBasicInterpreter* parent_;
+    ZSLBasicInterpreter* root_;
+    // Scopes hold few variables, so a flat table searched from the end is
+    // faster than a tree; its order is not observable.
+    std::vector<Slot> variables_;
+    // Only the root's table is filled: name order, several entries per name.
+    std::multimap<std::string, Definition> definitions_;
+    int callDepth_ = 0;
+};
+
+class ZSLInterpreter : public ZSLBasicInterpreter {
+  public:
+    explicit ZSLInterpreter(ZSLBasicInterpreter* parent) : ZSLBasicInterpreter(parent) {}
+    ~ZSLInterpreter() override = default;
+    ZSLBasicInterpreter* newChild() override { return new ZSLInterpreter(this); }
+    ZSLValue evaluateBuiltin(const ZSLTerm& term) override;
+};

@@ -1,0 +1,50 @@
+// ZSLScanner: cuts ZSL text from a string, a stream or a descriptor into
+// tokens that carry their literal values.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The generated scanner includes the flex header itself.
+#ifndef ZSL_SCANNER_IMPLEMENTATION
+#undef yyFlexLexer
+#define yyFlexLexer zslFlexLexer
+#include <FlexLexer.h>
+#endif
+
+#include "ZSLValue.h"
+
+class ZSLScanner : public zslFlexLexer {
+  public:
+    ZSLScanner(FILE* stream, const char* name);
+    explicit ZSLScanner(const char* text);
+    ZSLScanner(int descriptor, const char* name);
+    ~ZSLScanner() override;
+
+    void setBuffered() { buffered = true; }
+    int yylex() override;
+    ZSLValue value() const { return currentValue; }
+    void LexerError(const char* message) override;
+
+  protected:
+    int LexerInput(char* buf, int max) override;
+
+  private:
+    bool growLiteral(size_t more);
+    bool appendLiteral(const char* bytes, size_t n);
+    void setValue(ZSLValue v) { currentValue = std::move(v); }
+
+    std::string inputName;
+    const char* text = nullptr;
+    FILE* stream = nullptr;
+    int descriptor = -1;
+    ZSLValue currentValue = ZSLValue(ZSLNull());
+    char* literalWrite = nullptr;
+    char* literalBuffer = nullptr;
+    int literalCapacity = 0;
+    bool buffered = false;
+
+  public:
+    // For tests of the literal buffer's growth.
+    int literalBufferCapacity() const { return literalCapacity; }
+};

@@ -1,0 +1,201 @@
+%{
+// The lexical syntax of ZSL.  Longest match wins; between equally long
+// matches the earlier rule does.
+#define ZSL_SCANNER_IMPLEMENTATION
+#include "ZSLScanner.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "ZSLDeclaration.h"
+#include "ZSLLog.h"
+#include "ZSLTokens.h"
+
+#undef YY_INPUT
+#define YY_INPUT(buf, result, max_size) (result) = LexerInput((char*)(buf), (int)(max_size))
+%}
+
+%option c++ prefix="zsl" yyclass="ZSLScanner"
+%option noyywrap interactive yylineno 8bit
+%option nounput noinput
+%x STR
+
+DIGIT   [0-9]
+IDCHAR  [A-Za-z0-9_]
+EXP     [eE][+-]?{DIGIT}+
+
+%%
+
+^[ \t]*"#".*\n                  { /* comment line */ }
+"/*"([^*]|"*"[^/])*"*/"           { /* block comment */ }
+"//".*/\n                       { /* line comment */ }
+[ \t\n]+                        { /* white space */ }
+"``"                            { return DEEP_QUOTE; }
+"nil"                           { setValue(ZSLVoid()); return ZSL_VOID; }
+"true"|"false"                  { setValue(ZSLBoolean(yytext[0] == 't')); return ZSL_BOOLEAN; }
+{DIGIT}+"."{DIGIT}+{EXP}?|{DIGIT}+{EXP} {
+                                  setValue(ZSLFloat(strtod(yytext, nullptr))); return ZSL_FLOAT; }
+[1-9]{DIGIT}*                   { setValue(ZSLInteger(static_cast<int64_t>(strtoll(yytext, nullptr, 10))));
+                                  return ZSL_INTEGER; }
+0[0-7]*                         { setValue(ZSLInteger(static_cast<int64_t>(strtoull(yytext, nullptr, 8))));
+                                  return ZSL_INTEGER; }
+0x[0-9a-fA-F]+                  { setValue(ZSLInteger(static_cast<int64_t>(strtoull(yytext + 2, nullptr, 16))));
+                                  return ZSL_INTEGER; }
+\"                              {
+                                  if (!literalBuffer && !growLiteral(0)) {
+                                      ZSL_LOG(3, 1005, "Scanner: no memory, bailing out");
+                                      return 0;
+                                  }
+                                  literalWrite = literalBuffer;
+                                  BEGIN(STR);
+                                }
+<STR>\"                         {
+                                  *literalWrite = '\0';
+                                  BEGIN(INITIAL);
+                                  setValue(ZSLString(std::string(literalBuffer, literalWrite - literalBuffer)));
+                                  return ZSL_STRING;
+                                }
+<STR>\\[0-7]{3}                 {
+                                  int byte = (yytext[1] - '0') * 64 + (yytext[2] - '0') * 8 + (yytext[3] - '0');
+                                  if (byte == 0 || byte > 255) {
+                                      ZSL_LOG(2, 1004, "Scanner: bad octal constant");
+                                  } else {
+                                      char c = static_cast<char>(byte);
+                                      if (!appendLiteral(&c, 1)) return 0;
+                                  }
+                                }
+<STR>\\(.|\n)                   {
+                                  char c = yytext[1];
+                                  switch (c) {
+                                  case 'n': c = '\n'; break;
+                                  case 'r': c = '\r'; break;
+                                  case 't': c = '\t'; break;
+                                  case 'b': c = '\b'; break;
+                                  case 'f': c = '\f'; break;
+                                  default: break;
+                                  }
+                                  if (yytext[1] != '\n' && !appendLiteral(&c, 1)) return 0;
+                                }
+<STR>[^\\"]{1,64}                { /* runs are cut so that a long literal
+                                     read byte by byte is not rescanned */
+                                  if (!appendLiteral(yytext, yyleng)) return 0; }
+<STR>\\                         { /* a backslash at the very end of the input */ }
+"."({IDCHAR}+)?("."{IDCHAR}+)*  { setValue(ZSLPath(yytext)); return ZSL_PATH; }
+"return"                        { return RETURN; }
+"define"                        { return DEFINE; }
+"continue"                      { return CONTINUE; }
+"break"                         { return BREAK; }
+"if"                            { return IF; }
+"else"                          { return ELSE; }
+"do"                            { return DO; }
+"while"                         { return WHILE; }
+"repeat"                        { return REPEAT; }
+"until"                         { return UNTIL; }
+"for"                           { return FOR; }
+"in"                            { return IN; }
+"empty"                         { return EMPTY; }
+"integer"/"("                   { return INTEGER_BRACKET; }
+"list"                          { return LIST; }
+"any"                           { setValue(ZSLDeclAny()); return ZSL_DECLANY; }
+"void"                          { setValue(ZSLDeclType(ZT_VOID)); return ZSL_DECLTYPE; }
+"integer"                       { setValue(ZSLDeclType(ZT_INTEGER)); return ZSL_DECLTYPE; }
+"boolean"                       { setValue(ZSLDeclType(ZT_BOOLEAN)); return ZSL_DECLTYPE; }
+"float"                         { setValue(ZSLDeclType(ZT_FLOAT)); return ZSL_DECLTYPE; }
+"string"                        { setValue(ZSLDeclType(ZT_STRING)); return ZSL_DECLTYPE; }
+"time"                          { setValue(ZSLDeclType(ZT_TIME)); return ZSL_DECLTYPE; }
+"path"                          { setValue(ZSLDeclType(ZT_PATH)); return ZSL_DECLTYPE; }
+"locale"                        { setValue(ZSLDeclType(ZT_LOCALE)); return ZSL_DECLTYPE; }
+"symbol"                        { setValue(ZSLDeclType(ZT_SYMBOL)); return ZSL_DECLTYPE; }
+"declaration"                   { setValue(ZSLDeclType(ZT_DECLARATION)); return ZSL_DECLTYPE; }
+"term"                          { setValue(ZSLDeclType(ZT_TERM)); return ZSL_DECLTYPE; }
+"map"                           { setValue(ZSLDeclType(ZT_MAP)); return ZSL_DECLTYPE; }
+"block"                         { setValue(ZSLDeclType(ZT_BLOCK)); return ZSL_DECLTYPE; }
+"`"[A-Za-z_]{IDCHAR}*           { setValue(ZSLSymbol(yytext + 1, true)); return ZSL_SYMBOL; }
+[A-Za-z]{IDCHAR}*|"_"{IDCHAR}+  { setValue(ZSLSymbol(yytext, false)); return ZSL_SYMBOL; }
+"_"                             { return I18N; }
+"=="                            { return EQUAL; }
+"<"                             { return ST; }
+">"                             { return GT; }
+"<="                            { return SE; }
+">="                            { return GE; }
+"!="                            { return NEQ; }
+"="                             { return ASSIGN; }
+"&&"                            { return AND; }
+"||"                            { return OR; }
+".."                            { return DOT_DOT; }
+[!$%&()*+,\-/:;\[\]{}|]         { return yytext[0]; }
+.|\n                            {
+                                  char c[2] = {yytext[0], '\0'};
+                                  ZSL_LOG(2, 1003, "Scanner: Syntax error in line %d: Unexpected char '%s' ignored",
+                                          yylineno, c);
+                                }
+
+%%
+
+ZSLScanner::ZSLScanner(FILE* s, const char* name)
+    : inputName(name ? name : ""), stream(s) {}
+
+ZSLScanner::ZSLScanner(const char* t) : text(t) {}
+
+ZSLScanner::ZSLScanner(int fd, const char* name)
+    : inputName(name ? name : ""), descriptor(fd) {}
+
+ZSLScanner::~ZSLScanner() { free(literalBuffer); }
+
+bool ZSLScanner::growLiteral(size_t more) {
+    size_t used = literalWrite && literalBuffer ? literalWrite - literalBuffer : 0;
+    size_t add = std::max<size_t>(more, literalCapacity);
+    if (add < 1024) add = 1024;
+    size_t capacity = literalCapacity + add;
+    if (capacity > 0x7fffffff) return false;
+    char* grown = static_cast<char*>(realloc(literalBuffer, capacity));
+    if (!grown) return false;
+    literalBuffer = grown;
+    literalWrite = grown + used;
+    literalCapacity = static_cast<int>(capacity);
+    return true;
+}
+
+bool ZSLScanner::appendLiteral(const char* bytes, size_t n) {
+    size_t used = literalWrite - literalBuffer;
+    if (used + n >= static_cast<size_t>(literalCapacity) && !growLiteral(n)) {
+        ZSL_LOG(3, 1005, "Scanner: no memory, bailing out");
+        return false;
+    }
+    memcpy(literalWrite, bytes, n);
+    literalWrite += n;
+    return true;
+}
+
+int ZSLScanner::LexerInput(char* buf, int max) {
+    if (text) {
+        if (!buffered) {
+            if (*text == '\0') return 0;
+            *buf = *text++;
+            return 1;
+        }
+        size_t n = strnlen(text, max);
+        memcpy(buf, text, n);
+        text += n;
+        return static_cast<int>(n);
+    }
+    if (stream) return static_cast<int>(fread(buf, 1, buffered ? max : 1, stream));
+    if (descriptor >= 0) {
+        ssize_t n;
+        do
+            n = read(descriptor, buf, buffered ? max : 1);
+        while (n < 0 && errno == EINTR);
+        return n < 0 ? 0 : static_cast<int>(n);
+    }
+    ZSL_LOG(5, 19, "ZSLScanner::LexerInput() called and no input defined");
+    return 0;
+}
+
+void ZSLScanner::LexerError(const char* message) {
+    std::string m(message ? message : "");
+    if (m.size() > 4095) m.resize(4095);
+    ZSL_LOG(3, 21, "Syntax error in %s, line %d: %s",
+            inputName.empty() ? "ZSL stream" : inputName.c_str(), yylineno, m.c_str());
+}

@@ -1,0 +1,171 @@
+// Term evaluation: special forms, user definitions and the order in which
+// the hooks are asked.
+#include <cstdio>
+
+#include "ZSLDispatch.h"
+#include "ZSLInterpreter.h"
+#include "ZSLLog.h"
+
+ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
+    const ZSLTermRep* t = term.rep();
+    int code = zslDispatchCode(t->symbolRep());
+    if (code == DC_DEEPQUOTE) return t->size() > 0 ? t->at(0) : ZSLValue(ZSLVoid());
+    if ((code == DC_LOGAND || code == DC_LOGOR) && t->size() == 2)
+        return evaluateLogical(t->at(0), t->at(1), code == DC_LOGAND);
+
+    ZSLTerm evaluated(t->symbol());
+    ZSLTermRep* e = evaluated.rep();
+    e->reserve(t->size());
+    for (int i = 0; i < t->size(); ++i)
+        e->add(evaluate(t->at(i)));
+    if (t->isQuoted()) return evaluated;
+
+    ZSLValue result = callDefinition(evaluated, this);
+    if (!result.isNull()) return result;
+    result = evaluateComponentTerm(evaluated);
+    if (!result.isNull()) return result;
+
+    switch (code) {
+    case DC_ASSIGN:
+        result = evaluateAssign(evaluated);
+        break;
+    case DC_DEFINE:
+        result = evaluateDefine(evaluated);
+        break;
+    case DC_DEBUG:
+        result = evaluateDebug(evaluated);
+        break;
+    case DC_DUMP_DEFINITIONS:
+        result = dumpDefinitions(evaluated);
+        break;
+    default:
+        if (code == DC_LIST && e->size() == 1)
+            result = evaluateListDeclaration(evaluated);
+        else
+            result = evaluateBuiltin(evaluated);
+        break;
+    }
+    if (!result.isNull()) return result;
+    ZSL_LOG(3, 10, "Cannot evaluate unknown term %s", evaluated->toString().c_str());
+    return ZSLVoid();
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateLogical(const ZSLValue& left, const ZSLValue& right,
+                                              bool isAnd) {
+    const char* op = isAnd ? "&&" : "||";
+    ZSLValue l = evaluate(left);
+    if (!l->isBoolean()) {
+        ZSL_LOG(3, 29, "Logical operator %s not allowed with non boolean argument %s", op,
+                l->toString().c_str());
+        return ZSLVoid();
+    }
+    bool lv = static_cast<ZSLBooleanRep*>(l.rep())->value();
+    if (isAnd && !lv) return ZSLBoolean(false);
+    if (!isAnd && lv) return ZSLBoolean(true);
+    ZSLValue r = evaluate(right);
+    if (r->isBoolean()) return r;
+    ZSL_LOG(3, 29, "Logical operator %s not allowed with non boolean argument %s", op,
+            r->toString().c_str());
+    return ZSLVoid();
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateAssign(const ZSLTerm& term) {
+    const ZSLTermRep* t = term.rep();
+    if (t->size() < 2) return ZSLVoid();
+    const ZSLValue& target = t->at(0);
+    std::string name = target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->symbol()
+                                          : target->toString();
+    const ZSLValue& value = t->at(1);
+    for (ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_) {
+        ZSLVariable* v = scope->findLocal(name);
+        if (!v) continue;
+        if (v->declaration->allowsValue(value)) {
+            v->value = value;
+        } else {
+            ZSL_LOG(3, 17,
+                    "Assignment not possible: invalid value %s for variable %s, which has been "
+                    "declared as %s",
+                    value->toString().c_str(), name.c_str(), v->declaration->toString().c_str());
+        }
+        return ZSLVoid();
+    }
+    ZSL_LOG(3, 16, "Assignment not possible: variable %s is not declared", name.c_str());
+    return ZSLVoid();
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateDefine(const ZSLTerm& term) {
+    if (root_ != this) return root_->evaluateDefine(term);
+    const ZSLTermRep* t = term.rep();
+    // Only the parser builds %define, always with a term declaration and a
+    // body; anything else defines nothing.
+    if (t->size() < 2 || !t->at(0)->isDeclaration() ||
+        !static_cast<ZSLDeclarationRep*>(t->at(0).rep())->isDeclTerm())
+        return ZSLVoid();
+    ZSLDeclTerm declaration(static_cast<ZSLDeclTermRep*>(t->at(0).rep()));
+    std::string name = declaration->symbol()->symbol();
+    Definition entry{declaration, t->at(1)};
+    auto first = definitions_.lower_bound(name);
+    bool known = first != definitions_.end() && first->first == name;
+    if (known && first == definitions_.begin())
+        definitions_.emplace_hint(definitions_.upper_bound(name), name, std::move(entry));
+    else
+        definitions_.emplace_hint(first, name, std::move(entry));
+    return ZSLVoid();
+}
+
+ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterpreter* caller) {
+    if (root_ != this) return root_->callDefinition(term, caller);
+    if (definitions_.empty()) return ZSLValue(ZSLNull());
+    const ZSLTermRep* t = term.rep();
+    auto range = definitions_.equal_range(t->name());
+    for (auto it = range.first; it != range.second; ++it) {
+        const Definition& d = it->second;
+        if (!d.declaration->allowsValue(term)) continue;
+        if (callDepth_ >= maxCallDepth) {
+            ZSL_LOG(3, 38, "Recursion too deep: %s exceeds %d nested definition calls",
+                    t->toString().c_str(), maxCallDepth);
+            return ZSLVoid();
+        }
+        // The definition may be replaced while it runs; keep it alive.
+        ZSLDeclTerm declaration = d.declaration;
+        ZSLValue body = d.body;
+        std::unique_ptr<ZSLBasicInterpreter> scope(caller->newChild());
+        for (int i = 0; i < declaration->size(); ++i)
+            scope->enterVariable(
+                declaration->fieldName(i),
+                ZSLVariable{declaration->fieldDeclaration(i), t->at(i), ZSLStatement(ZSLNull())});
+        ++callDepth_;
+        ZSLValue result = scope->evaluate(body);
+        --callDepth_;
+        return result;
+    }
+    return ZSLValue(ZSLNull());
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateListDeclaration(const ZSLTerm& term) {
+    const ZSLValue& arg = term->at(0);
+    if (arg->isDeclaration())
+        return ZSLDeclList(ZSLDeclaration(static_cast<ZSLDeclarationRep*>(arg.rep())));
+    std::string text = arg->toString();
+    ZSL_LOG(3, 11, "list(%s): %s is not a declaration", text.c_str(), text.c_str());
+    return ZSLVoid();
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateDebug(const ZSLTerm& term) {
+    std::string text;
+    for (int i = 0; i < term->size(); ++i) {
+        term->at(i)->writeText(text);
+        text += ' ';
+    }
+    logMessage(0, "debug", 0, "%s", text.c_str());
+    return ZSLVoid();
+}
+
+ZSLValue ZSLBasicInterpreter::dumpDefinitions(const ZSLTerm& term) {
+    if (term->size() != 0) return ZSLValue(ZSLNull());
+    if (root_ != this) return root_->dumpDefinitions(term);
+    for (const auto& [name, d] : definitions_)
+        fprintf(stderr, "Macro: %s\nDef.: %s\n", d.declaration->toString().c_str(),
+                d.body->toString().c_str());
+    return ZSLVoid();
+}

@@ -1,0 +1,124 @@
+// Reference counting, kind dispatch of equal and compare, and downcasts.
+#include "ZSLBlock.h"
+#include "ZSLDeclaration.h"
+#include "ZSLLog.h"
+
+const char* zslValueTypeName(int type) {
+    static const char* const names[] = {"ZT_VOID",        "ZT_BOOLEAN", "ZT_INTEGER", "ZT_FLOAT",
+                                        "ZT_STRING",      "ZT_TIME",    "ZT_PATH",    "ZT_SYMBOL",
+                                        "ZT_DECLARATION", "ZT_LOCALE",  "ZT_LIST",    "ZT_TERM",
+                                        "ZT_MAP",         "ZT_BLOCK"};
+    if (type < 0 || type > 13) return "ZT_UNKNOWN";
+    return names[type];
+}
+
+std::string ZSLElementRep::toString() const {
+    std::string s;
+    writeText(s);
+    return s;
+}
+
+void ZSLElementRep::negativeCount() {
+    ZSL_LOG(5, 1, "Negative reference counter");
+}
+
+ZSLValue ZSLElementRep::asValue() {
+    return ZSLValue(static_cast<ZSLValueRep*>(this));
+}
+ZSLStatement ZSLElementRep::asStatement() {
+    return ZSLStatement(static_cast<ZSLStatementRep*>(this));
+}
+
+#define ZSL_DOWNCAST(Name, Handle, Rep)                                                            \
+    Handle ZSLValueRep::Name() {                                                                   \
+        return Handle(static_cast<Rep*>(this));                                                    \
+    }
+ZSL_DOWNCAST(asVoid, ZSLVoid, ZSLVoidRep)
+ZSL_DOWNCAST(asBoolean, ZSLBoolean, ZSLBooleanRep)
+ZSL_DOWNCAST(asInteger, ZSLInteger, ZSLIntegerRep)
+ZSL_DOWNCAST(asFloat, ZSLFloat, ZSLFloatRep)
+ZSL_DOWNCAST(asString, ZSLString, ZSLStringRep)
+ZSL_DOWNCAST(asTime, ZSLTime, ZSLTimeRep)
+ZSL_DOWNCAST(asPath, ZSLPath, ZSLPathRep)
+ZSL_DOWNCAST(asSymbol, ZSLSymbol, ZSLSymbolRep)
+ZSL_DOWNCAST(asDeclaration, ZSLDeclaration, ZSLDeclarationRep)
+ZSL_DOWNCAST(asLocale, ZSLLocale, ZSLLocaleRep)
+ZSL_DOWNCAST(asList, ZSLList, ZSLListRep)
+ZSL_DOWNCAST(asTerm, ZSLTerm, ZSLTermRep)
+ZSL_DOWNCAST(asMap, ZSLMap, ZSLMapRep)
+ZSL_DOWNCAST(asBlock, ZSLBlock, ZSLBlockRep)
+#undef ZSL_DOWNCAST
+
+namespace {
+template <class Rep, class Handle> const Handle& as(const ZSLValue& v) {
+    // Handles of every class have the same layout, so the other value may be
+    // viewed as a handle of its kind without touching its count.
+    return static_cast<const Handle&>(v);
+}
+} // namespace
+
+bool ZSLValueRep::equal(const ZSLValue& other) const {
+    ZSLValueType kind = valuetype();
+    if (kind != other->valuetype()) return false;
+    switch (kind) {
+    case ZT_VOID:
+        return static_cast<const ZSLVoidRep*>(this)->equal(as<ZSLVoidRep, ZSLVoid>(other));
+    case ZT_BOOLEAN:
+        return static_cast<const ZSLBooleanRep*>(this)->equal(as<ZSLBooleanRep, ZSLBoolean>(other));
+    case ZT_INTEGER:
+        return static_cast<const ZSLIntegerRep*>(this)->equal(as<ZSLIntegerRep, ZSLInteger>(other));
+    case ZT_FLOAT:
+        return static_cast<const ZSLFloatRep*>(this)->equal(as<ZSLFloatRep, ZSLFloat>(other));
+    case ZT_STRING:
+        return static_cast<const ZSLStringRep*>(this)->equal(as<ZSLStringRep, ZSLString>(other));
+    case ZT_TIME:
+        return static_cast<const ZSLTimeRep*>(this)->equal(as<ZSLTimeRep, ZSLTime>(other));
+    case ZT_PATH:
+        return static_cast<const ZSLPathRep*>(this)->equal(as<ZSLPathRep, ZSLPath>(other));
+    case ZT_SYMBOL:
+        return static_cast<const ZSLSymbolRep*>(this)->equal(as<ZSLSymbolRep, ZSLSymbol>(other));
+    case ZT_DECLARATION:
+        return static_cast<const ZSLDeclarationRep*>(this)->equal(
+            as<ZSLDeclarationRep, ZSLDeclaration>(other));
+    case ZT_LOCALE:
+        return static_cast<const ZSLLocaleRep*>(this)->equal(as<ZSLLocaleRep, ZSLLocale>(other));
+    case ZT_LIST:
+        return static_cast<const ZSLListRep*>(this)->equal(as<ZSLListRep, ZSLList>(other));
+    case ZT_TERM:
+        return static_cast<const ZSLTermRep*>(this)->equal(as<ZSLTermRep, ZSLTerm>(other));
+    case ZT_MAP:
+        return static_cast<const ZSLMapRep*>(this)->equal(as<ZSLMapRep, ZSLMap>(other));
+    case ZT_BLOCK:
+        return static_cast<const ZSLBlockRep*>(this)->equal(as<ZSLBlockRep, ZSLBlock>(other));
+    }
+    return false;
+}
+
+int ZSLValueRep::compare(const ZSLValue& other) const {
+    ZSLValueType kind = valuetype();
+    ZSLValueType otherKind = other->valuetype();
+    if (kind != otherKind) return kind < otherKind ? -1 : 1;
+    switch (kind) {
+    case ZT_VOID:
+        return 0;
+    case ZT_BOOLEAN:
+        return static_cast<const ZSLBooleanRep*>(this)->compare(
+            as<ZSLBooleanRep, ZSLBoolean>(other));
+    case ZT_INTEGER:
+        return static_cast<const ZSLIntegerRep*>(this)->compare(
+            as<ZSLIntegerRep, ZSLInteger>(other));
+    case ZT_FLOAT:
+        return static_cast<const ZSLFloatRep*>(this)->compare(as<ZSLFloatRep, ZSLFloat>(other));
+    case ZT_STRING:
+        return static_cast<const ZSLStringRep*>(this)->compare(as<ZSLStringRep, ZSLString>(other));
+    case ZT_PATH:
+        return static_cast<const ZSLPathRep*>(this)->compare(as<ZSLPathRep, ZSLPath>(other));
+    case ZT_SYMBOL:
+        return static_cast<const ZSLSymbolRep*>(this)->compare(as<ZSLSymbolRep, ZSLSymbol>(other));
+    default:
+        break;
+    }
+    ZSL_LOG(3, 36, "Sorry, comparison of %s with %s not yet implemented", toString().c_str(),
+            other->toString().c_str());
+    return 0;
+}

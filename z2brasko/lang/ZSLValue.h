@@ -1,0 +1,453 @@
+// The ZSL value model: reference-counted representations (reps) reached only
+// through small handles, the value kinds, and the scalar, list, term and map
+// kinds.  Declarations are in ZSLDeclaration.h, statements and blocks in
+// ZSLBlock.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+enum ZSLValueType {
+    ZT_VOID = 0,
+    ZT_BOOLEAN = 1,
+    ZT_INTEGER = 2,
+    ZT_FLOAT = 3,
+    ZT_STRING = 4,
+    ZT_TIME = 5,
+    ZT_PATH = 6,
+    ZT_SYMBOL = 7,
+    ZT_DECLARATION = 8,
+    ZT_LOCALE = 9,
+    ZT_LIST = 10,
+    ZT_TERM = 11,
+    ZT_MAP = 12,
+    ZT_BLOCK = 13
+};
+
+// Name of a kind as the debug output prints it ("ZT_UNKNOWN" outside 0..13).
+const char* zslValueTypeName(int type);
+
+// Marker: a handle constructed from it holds no rep.
+struct ZSLNull {};
+
+class ZSLValue;
+class ZSLStatement;
+class ZSLVoid;
+class ZSLBoolean;
+class ZSLInteger;
+class ZSLFloat;
+class ZSLString;
+class ZSLTime;
+class ZSLPath;
+class ZSLSymbol;
+class ZSLDeclaration;
+class ZSLLocale;
+class ZSLList;
+class ZSLTerm;
+class ZSLMap;
+class ZSLBlock;
+
+// ---------------------------------------------------------------- reps
+
+class ZSLElementRep {
+  public:
+    ZSLElementRep() = default;
+    ZSLElementRep(const ZSLElementRep&) = delete;
+    ZSLElementRep& operator=(const ZSLElementRep&) = delete;
+    virtual ~ZSLElementRep() = default;
+    virtual std::string toString() const;
+    // Appends the text form; toString is this into a fresh string, so that
+    // large nested values are written without intermediate copies.
+    virtual void writeText(std::string& out) const = 0;
+
+    ZSLElementRep* clone() {
+        ++refcount;
+        return this;
+    }
+    void destroy() {
+        if (--refcount == 0)
+            delete this;
+        else if (refcount < 0)
+            negativeCount();
+    }
+    int referenceCount() const { return refcount; }
+    ZSLValue asValue();
+    ZSLStatement asStatement();
+
+  private:
+    void negativeCount();
+    int refcount = 0;
+};
+
+class ZSLValueRep : public ZSLElementRep {
+  public:
+    virtual ZSLValueType valuetype() const = 0;
+
+    bool isVoid() const { return valuetype() == ZT_VOID; }
+    bool isBoolean() const { return valuetype() == ZT_BOOLEAN; }
+    bool isInteger() const { return valuetype() == ZT_INTEGER; }
+    bool isFloat() const { return valuetype() == ZT_FLOAT; }
+    bool isString() const { return valuetype() == ZT_STRING; }
+    bool isTime() const { return valuetype() == ZT_TIME; }
+    bool isPath() const { return valuetype() == ZT_PATH; }
+    bool isSymbol() const { return valuetype() == ZT_SYMBOL; }
+    bool isDeclaration() const { return valuetype() == ZT_DECLARATION; }
+    bool isLocale() const { return valuetype() == ZT_LOCALE; }
+    bool isList() const { return valuetype() == ZT_LIST; }
+    bool isTerm() const { return valuetype() == ZT_TERM; }
+    bool isMap() const { return valuetype() == ZT_MAP; }
+    bool isBlock() const { return valuetype() == ZT_BLOCK; }
+
+    ZSLVoid asVoid();
+    ZSLBoolean asBoolean();
+    ZSLInteger asInteger();
+    ZSLFloat asFloat();
+    ZSLString asString();
+    ZSLTime asTime();
+    ZSLPath asPath();
+    ZSLSymbol asSymbol();
+    ZSLDeclaration asDeclaration();
+    ZSLLocale asLocale();
+    ZSLList asList();
+    ZSLTerm asTerm();
+    ZSLMap asMap();
+    ZSLBlock asBlock();
+
+    bool equal(const ZSLValue& other) const;
+    int compare(const ZSLValue& other) const;
+};
+
+// ---------------------------------------------------------------- handles
+
+class ZSLElement {
+  public:
+    ZSLElement(ZSLNull) : rep_(nullptr) {}
+    explicit ZSLElement(ZSLElementRep* rep) : rep_(rep ? rep->clone() : nullptr) {}
+    ZSLElement(const ZSLElement& other) : rep_(other.rep_ ? other.rep_->clone() : nullptr) {}
+    ZSLElement(ZSLElement&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+    ZSLElement& operator=(const ZSLElement& other) {
+        if (this == &other) return *this;
+        ZSLElementRep* old = rep_;
+        rep_ = other.rep_ ? other.rep_->clone() : nullptr;
+        if (old) old->destroy();
+        return *this;
+    }
+    ZSLElement& operator=(ZSLElement&& other) noexcept {
+        if (this == &other) return *this;
+        ZSLElementRep* old = rep_;
+        rep_ = other.rep_;
+        other.rep_ = nullptr;
+        if (old) old->destroy();
+        return *this;
+    }
+    // Handles add no fields to this one, so the destructor need not be
+    // virtual: a handle of any class is released the same way.
+    ~ZSLElement() {
+        if (rep_) rep_->destroy();
+    }
+    bool isNull() const { return rep_ == nullptr; }
+    ZSLElementRep* operator->() const { return rep_; }
+    ZSLElementRep* rep() const { return rep_; }
+    bool operator==(const ZSLElement& other) const { return rep_ == other.rep_; }
+
+  protected:
+    ZSLElementRep* rep_;
+};
+
+// Handle class pattern: constructors from ZSLNull and from a rep pointer,
+// typed member access.
+#define ZSL_HANDLE_ACCESS(Name, Base, RepType)                                                     \
+  public:                                                                                          \
+    Name(ZSLNull n) : Base(n) {}                                                                   \
+    explicit Name(RepType* r) : Base(r) {}                                                         \
+    RepType* operator->() const {                                                                  \
+        return static_cast<RepType*>(rep_);                                                        \
+    }                                                                                              \
+    RepType* rep() const {                                                                         \
+        return static_cast<RepType*>(rep_);                                                        \
+    }
+
+class ZSLValue : public ZSLElement {
+  public:
+    ZSLValue(ZSLNull n) : ZSLElement(n) {}
+    explicit ZSLValue(ZSLValueRep* r) : ZSLElement(r) {}
+    ZSLValueRep* operator->() const { return static_cast<ZSLValueRep*>(rep_); }
+    ZSLValueRep* rep() const { return static_cast<ZSLValueRep*>(rep_); }
+    std::string toString() const { return rep_ ? rep_->toString() : std::string(); }
+};
+
+// ---------------------------------------------------------------- scalars
+
+class ZSLVoidRep : public ZSLValueRep {
+  public:
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_VOID; }
+    bool equal(const ZSLVoid&) const { return true; }
+    int compare(const ZSLVoid&) const { return 0; }
+};
+
+class ZSLBooleanRep : public ZSLValueRep {
+  public:
+    explicit ZSLBooleanRep(bool v) : v_(v) {}
+    explicit ZSLBooleanRep(const char* text);
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_BOOLEAN; }
+    bool value() const { return v_; }
+    bool equal(const ZSLBoolean& other) const;
+    int compare(const ZSLBoolean& other) const;
+
+  private:
+    bool v_;
+};
+
+class ZSLIntegerRep : public ZSLValueRep {
+  public:
+    explicit ZSLIntegerRep(int64_t v) : v_(v) {}
+    explicit ZSLIntegerRep(const char* text);
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_INTEGER; }
+    int64_t value() const { return v_; }
+    bool equal(const ZSLInteger& other) const;
+    int compare(const ZSLInteger& other) const;
+
+  private:
+    int64_t v_;
+};
+
+class ZSLFloatRep : public ZSLValueRep {
+  public:
+    explicit ZSLFloatRep(double v) : v_(v) {}
+    explicit ZSLFloatRep(const char* text);
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_FLOAT; }
+    double value() const { return v_; }
+    bool equal(const ZSLFloat& other) const;
+    int compare(const ZSLFloat& other) const;
+
+  private:
+    double v_;
+};
+
+class ZSLStringRep : public ZSLValueRep {
+  public:
+    explicit ZSLStringRep(std::string v) : v_(std::move(v)) {}
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_STRING; }
+    const std::string& value() const { return v_; }
+    const char* valueCString() const { return v_.c_str(); }
+    bool equal(const ZSLString& other) const;
+    int compare(const ZSLString& other) const;
+
+  private:
+    std::string v_;
+};
+
+class ZSLTimeRep : public ZSLValueRep {
+  public:
+    ZSLTimeRep();
+    explicit ZSLTimeRep(int seconds) : v_(seconds) {}
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_TIME; }
+    int value() const { return v_; }
+    bool equal(const ZSLTime& other) const;
+
+  private:
+    int v_;
+};
+
+class ZSLPathRep : public ZSLValueRep {
+  public:
+    ZSLPathRep() = default;
+    explicit ZSLPathRep(const char* dotted);
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_PATH; }
+    bool isRoot() const { return components_.empty(); }
+    int length() const { return static_cast<int>(components_.size()); }
+    const std::string& component(int n) const { return components_[n]; }
+    void append(const std::string& s) { components_.push_back(s); }
+    bool isPrefixOf(const ZSLPath& other) const;
+    ZSLPath subPath(int n) const;
+    bool equal(const ZSLPath& other) const;
+    int compare(const ZSLPath& other) const;
+
+  private:
+    std::vector<std::string> components_;
+};
+
+class ZSLSymbolRep : public ZSLValueRep {
+  public:
+    ZSLSymbolRep(const char* name, bool quoted) : name_(name), quoted_(quoted) {}
+    ZSLSymbolRep(std::string name, bool quoted) : name_(std::move(name)), quoted_(quoted) {}
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_SYMBOL; }
+    const std::string& symbol() const { return name_; }
+    const char* symbolCString() const { return name_.c_str(); }
+    bool isQuoted() const { return quoted_; }
+    bool equal(const ZSLSymbol& other) const;
+    int compare(const ZSLSymbol& other) const;
+
+    // The interpreter caches here which special form or builtin the name
+    // denotes, so that a term is dispatched without comparing names again.
+    mutable int dispatchCode = -1;
+
+  private:
+    std::string name_;
+    bool quoted_;
+};
+
+class ZSLLocaleRep : public ZSLValueRep {
+  public:
+    explicit ZSLLocaleRep(const ZSLString& text);
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_LOCALE; }
+    ZSLString value() const;
+    bool equal(const ZSLLocale& other) const;
+
+  private:
+    ZSLValue text_;
+};
+
+// ---------------------------------------------------------------- composites
+
+class ZSLListRep : public ZSLValueRep {
+  public:
+    ZSLListRep() { elements_.reserve(4); }
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_LIST; }
+    int size() const { return static_cast<int>(elements_.size()); }
+    bool isEmpty() const { return elements_.empty(); }
+    void add(const ZSLValue& v) { elements_.push_back(v); }
+    void add(ZSLValue&& v) { elements_.push_back(std::move(v)); }
+    ZSLValue value(int n) const;
+    // Unchecked element access for callers that tested the position.
+    const ZSLValue& at(int n) const { return elements_[n]; }
+    void swap(int i, int j);
+    void reserve(int n) { elements_.reserve(n); }
+    ZSLList shallowCopy() const;
+    ZSLList functionalAdd(const ZSLValue& v) const;
+    bool equal(const ZSLList& other) const;
+    std::string commaList() const;
+    void writeCommaList(std::string& out) const;
+
+  protected:
+    std::vector<ZSLValue> elements_;
+};
+
+class ZSLTermRep : public ZSLListRep {
+  public:
+    explicit ZSLTermRep(const ZSLSymbol& symbol);
+    ZSLTermRep(const std::string& name, bool quoted);
+    ~ZSLTermRep() override;
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_TERM; }
+    ZSLSymbol symbol() const;
+    ZSLSymbolRep* symbolRep() const { return static_cast<ZSLSymbolRep*>(symbol_.rep()); }
+    const std::string& name() const { return symbolRep()->symbol(); }
+    bool isQuoted() const { return symbolRep()->isQuoted(); }
+    ZSLTerm shallowCopy() const;
+    ZSLTerm functionalAdd(const ZSLValue& v) const;
+    bool equal(const ZSLTerm& other) const;
+
+  private:
+    ZSLValue symbol_;
+};
+
+class ZSLMapRep : public ZSLValueRep {
+  public:
+    ZSLMapRep() = default;
+    void writeText(std::string& out) const override;
+    ZSLValueType valuetype() const override { return ZT_MAP; }
+    int findKey(const ZSLValue& key) const;
+    void add(const ZSLValue& key, const ZSLValue& value);
+    ZSLValue value(const ZSLValue& key) const;
+    int size() const { return static_cast<int>(pairs_.size()); }
+    ZSLValue keyAt(int n) const;
+    ZSLValue valueAt(int n) const;
+    ZSLMap functionalAdd(const ZSLValue& key, const ZSLValue& value) const;
+    bool equal(const ZSLMap& other) const;
+
+  private:
+    void buildIndex();
+    void indexPair(int position);
+
+    std::vector<std::pair<ZSLValue, ZSLValue>> pairs_;
+    // Lookup must not scan large maps.  Keys of the scalar kinds are found
+    // through a hash index that follows equal() exactly; list and term keys
+    // (which may be shared and are compared element by element) are kept in
+    // a side list of positions.  The index exists only once the map is big
+    // enough for a scan to cost more than hashing.
+    std::unordered_multimap<size_t, int> index_;
+    std::vector<int> compositeKeys_;
+    bool indexed_ = false;
+};
+
+// ---------------------------------------------------------------- kind handles
+
+class ZSLVoid : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLVoid, ZSLValue, ZSLVoidRep)
+    ZSLVoid() : ZSLValue(new ZSLVoidRep()) {}
+};
+
+class ZSLBoolean : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLBoolean, ZSLValue, ZSLBooleanRep)
+    explicit ZSLBoolean(bool v) : ZSLValue(new ZSLBooleanRep(v)) {}
+};
+
+class ZSLInteger : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLInteger, ZSLValue, ZSLIntegerRep)
+    explicit ZSLInteger(int64_t v) : ZSLValue(new ZSLIntegerRep(v)) {}
+};
+
+class ZSLFloat : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLFloat, ZSLValue, ZSLFloatRep)
+    explicit ZSLFloat(double v) : ZSLValue(new ZSLFloatRep(v)) {}
+};
+
+class ZSLString : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLString, ZSLValue, ZSLStringRep)
+    explicit ZSLString(std::string v) : ZSLValue(new ZSLStringRep(std::move(v))) {}
+    explicit ZSLString(const char* v) : ZSLValue(new ZSLStringRep(std::string(v))) {}
+};
+
+class ZSLTime : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLTime, ZSLValue, ZSLTimeRep)
+};
+
+class ZSLPath : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLPath, ZSLValue, ZSLPathRep)
+    ZSLPath() : ZSLValue(new ZSLPathRep()) {}
+    explicit ZSLPath(const char* dotted) : ZSLValue(new ZSLPathRep(dotted)) {}
+};
+
+class ZSLSymbol : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLSymbol, ZSLValue, ZSLSymbolRep)
+    ZSLSymbol(const char* name, bool quoted) : ZSLValue(new ZSLSymbolRep(name, quoted)) {}
+    ZSLSymbol(const std::string& name, bool quoted) : ZSLValue(new ZSLSymbolRep(name, quoted)) {}
+};
+
+class ZSLLocale : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLLocale, ZSLValue, ZSLLocaleRep)
+};
+
+class ZSLList : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLList, ZSLValue, ZSLListRep)
+    ZSLList() : ZSLValue(new ZSLListRep()) {}
+};
+
+class ZSLTerm : public ZSLList {
+    ZSL_HANDLE_ACCESS(ZSLTerm, ZSLList, ZSLTermRep)
+    explicit ZSLTerm(const ZSLSymbol& symbol) : ZSLList(new ZSLTermRep(symbol)) {}
+    ZSLTerm(const std::string& name, bool quoted) : ZSLList(new ZSLTermRep(name, quoted)) {}
+    ZSLTerm(const char* name, bool quoted) : ZSLList(new ZSLTermRep(std::string(name), quoted)) {}
+};
+
+class ZSLMap : public ZSLValue {
+    ZSL_HANDLE_ACCESS(ZSLMap, ZSLValue, ZSLMapRep)
+    ZSLMap() : ZSLValue(new ZSLMapRep()) {}
+};
+
+// Text of a signed 64-bit integer as "%Ld" writes it.
+void zslAppendInteger(std::string& out, int64_t v);

@@ -1,0 +1,2 @@
+#include "ZSLTestSupport.h"
+#include <gtest/gtest.h>
