@@ -28,9 +28,11 @@ std::string backup_number(const char* name, const std::string& base) {
     if (p[0] != '.' || p[1] != '~') return "";
     p += 2;
     const char* digits = p;
-    while (*p >= '0' && *p <= '9') ++p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
     if (p == digits || p[0] != '~' || p[1] != '\0') return "";
-    while (digits + 1 < p && *digits == '0') ++digits;
+    while (digits + 1 < p && *digits == '0')
+        ++digits;
     return std::string(digits, p);
 }
 
@@ -83,7 +85,7 @@ std::string find_backup_file_name(const std::string& dest, backup_type type) {
 
 backup_type get_version(const char* context, const char* word) {
     static const char* const words[] = {"never", "simple", "nil", "existing", "t", "numbered"};
-    static const backup_type types[] = {simple, simple, numbered_existing, numbered_existing,
+    static const backup_type types[] = {simple,   simple,  numbered_existing, numbered_existing,
                                         numbered, numbered};
     if (word == nullptr || *word == '\0') return numbered_existing;
     int index = argmatch(word, words, sizeof words / sizeof words[0]);

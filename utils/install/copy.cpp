@@ -204,9 +204,10 @@ int copy_one(const char* source, const char* dest, const cp_options& options, in
             struct stat backup_status;
             // The backup name may reach the source by another spelling
             // ("./f~" and "f~"); compare the files, not the texts.
-            if (name == source ||
-                (stat(name.c_str(), &backup_status) == 0 && same_file(backup_status, source_status))) {
-                report(0, _("backing up `%s' would destroy source;  `%s' not copied"), dest, source);
+            if (name == source || (stat(name.c_str(), &backup_status) == 0 &&
+                                   same_file(backup_status, source_status))) {
+                report(0, _("backing up `%s' would destroy source;  `%s' not copied"), dest,
+                       source);
                 return 1;
             }
             if (rename(dest, name.c_str()) == 0) {
@@ -227,8 +228,7 @@ int copy_one(const char* source, const char* dest, const cp_options& options, in
     fd_guard out(copy_reg(source, dest, in_place, &created));
     if (out.get() < 0) {
         if (!backup.empty()) {
-            if (rename(backup.c_str(), dest) != 0)
-                report(errno, _("cannot un-backup `%s'"), dest);
+            if (rename(backup.c_str(), dest) != 0) report(errno, _("cannot un-backup `%s'"), dest);
         } else if (created) {
             // Leave no half-written file where the old one was.
             unlink(dest);
@@ -238,8 +238,7 @@ int copy_one(const char* source, const char* dest, const cp_options& options, in
 
     if (options.preserve_timestamps) {
         struct timespec times[2] = {{source_status.st_atime, 0}, {source_status.st_mtime, 0}};
-        if (futimens(out.get(), times) != 0)
-            report(errno, _("preserving times for %s"), dest);
+        if (futimens(out.get(), times) != 0) report(errno, _("preserving times for %s"), dest);
     }
     if (fchmod(out.get(), 0600) != 0) {
         report(errno, _("setting permissions for %s"), dest);

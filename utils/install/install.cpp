@@ -75,25 +75,26 @@ void usage() {
                  "In the third format, create all components of the given DIRECTORY(ies).\n"
                  "\n"),
                stdout);
-    std::fputs(_("  -b, --backup                 make backup before removal\n"
-                 "  -c                           (ignored)\n"
-                 "  -d, --directory              treat all arguments as directory names; create all\n"
-                 "                                 components of the specified directories\n"
-                 "  -D                           create all leading components of DEST except the last,\n"
-                 "                                 then copy SOURCE to DEST;  useful in the 1st format\n"
-                 "  -g, --group=GROUP            set group ownership, instead of process' current group\n"
-                 "  -m, --mode=MODE              set permission mode (as in chmod), instead of rwxr-xr-x\n"
-                 "  -o, --owner=OWNER            set ownership (super-user only)\n"
-                 "  -p, --preserve-timestamps    apply access/modification times of SOURCE files\n"
-                 "                                 to corresponding destination files\n"
-                 "  -s, --strip                  strip symbol tables, only for 1st and 2nd formats\n"
-                 "  -S, --suffix=SUFFIX          override the usual backup suffix\n"
-                 "  -v, --verbose                print the name of each directory as it is created\n"
-                 "  -V, --version-control=WORD   override the usual version control\n"
-                 "      --help                   display this help and exit\n"
-                 "      --version                output version information and exit\n"
-                 "\n"),
-               stdout);
+    std::fputs(
+        _("  -b, --backup                 make backup before removal\n"
+          "  -c                           (ignored)\n"
+          "  -d, --directory              treat all arguments as directory names; create all\n"
+          "                                 components of the specified directories\n"
+          "  -D                           create all leading components of DEST except the last,\n"
+          "                                 then copy SOURCE to DEST;  useful in the 1st format\n"
+          "  -g, --group=GROUP            set group ownership, instead of process' current group\n"
+          "  -m, --mode=MODE              set permission mode (as in chmod), instead of rwxr-xr-x\n"
+          "  -o, --owner=OWNER            set ownership (super-user only)\n"
+          "  -p, --preserve-timestamps    apply access/modification times of SOURCE files\n"
+          "                                 to corresponding destination files\n"
+          "  -s, --strip                  strip symbol tables, only for 1st and 2nd formats\n"
+          "  -S, --suffix=SUFFIX          override the usual backup suffix\n"
+          "  -v, --verbose                print the name of each directory as it is created\n"
+          "  -V, --version-control=WORD   override the usual version control\n"
+          "      --help                   display this help and exit\n"
+          "      --version                output version information and exit\n"
+          "\n"),
+        stdout);
     std::fputs(_("The backup suffix is ~, unless set with SIMPLE_BACKUP_SUFFIX.  The\n"
                  "version control may be set with VERSION_CONTROL, values are:\n"
                  "\n"
@@ -265,21 +266,49 @@ int run(int argc, char** argv) {
     int c;
     while ((c = getopt_long(argc, argv, "bcsDdg:m:o:pvV:S:", long_options, nullptr)) != -1) {
         switch (c) {
-        case 'b': make_backups = true; break;
-        case 'c': break;
-        case 's': opts.strip = true; break;
-        case 'D': opts.leading_dirs = true; break;
-        case 'd': opts.directories = true; break;
-        case 'g': group_name = optarg; break;
-        case 'm': mode_text = optarg; break;
-        case 'o': owner_name = optarg; break;
-        case 'p': opts.copy.preserve_timestamps = true; break;
-        case 'v': opts.copy.verbose = true; break;
-        case 'V': version_word = optarg; break;
-        case 'S': simple_backup_suffix = optarg; break;
-        case 'h' + 256: show_help = true; break;
-        case 'v' + 256: show_version = true; break;
-        default: try_help();
+        case 'b':
+            make_backups = true;
+            break;
+        case 'c':
+            break;
+        case 's':
+            opts.strip = true;
+            break;
+        case 'D':
+            opts.leading_dirs = true;
+            break;
+        case 'd':
+            opts.directories = true;
+            break;
+        case 'g':
+            group_name = optarg;
+            break;
+        case 'm':
+            mode_text = optarg;
+            break;
+        case 'o':
+            owner_name = optarg;
+            break;
+        case 'p':
+            opts.copy.preserve_timestamps = true;
+            break;
+        case 'v':
+            opts.copy.verbose = true;
+            break;
+        case 'V':
+            version_word = optarg;
+            break;
+        case 'S':
+            simple_backup_suffix = optarg;
+            break;
+        case 'h' + 256:
+            show_help = true;
+            break;
+        case 'v' + 256:
+            show_version = true;
+            break;
+        default:
+            try_help();
         }
     }
 
@@ -334,7 +363,8 @@ int run(int argc, char** argv) {
                    directory);
             try_help();
         }
-        for (int i = 0; i < operands - 1; ++i) errors |= install_file_in_dir(files[i], directory);
+        for (int i = 0; i < operands - 1; ++i)
+            errors |= install_file_in_dir(files[i], directory);
     }
 
     if (opts.copy.verbose) close_stdout();

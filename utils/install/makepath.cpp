@@ -91,7 +91,8 @@ int make_path(const char* path, mode_t mode, mode_t parent_mode, uid_t owner, gi
     const bool chdirs = guard.changed_dirs;
 
     std::size_t i = 0;
-    while (i < dir.size() && dir[i] == '/') ++i;
+    while (i < dir.size() && dir[i] == '/')
+        ++i;
     for (;;) {
         std::size_t slash = dir.find('/', i);
         if (slash == std::string::npos) break;
@@ -128,7 +129,8 @@ int make_path(const char* path, mode_t mode, mode_t parent_mode, uid_t owner, gi
             return 1;
         }
         i = slash;
-        while (i < dir.size() && dir[i] == '/') ++i;
+        while (i < dir.size() && dir[i] == '/')
+            ++i;
     }
 
     int result = 0;

@@ -20,11 +20,16 @@ bool is_octal(const std::string& text) {
 
 mode_t class_bits(char c) {
     switch (c) {
-    case 'u': return 04700;
-    case 'g': return 02070;
-    case 'o': return 01007;
-    case 'a': return 07777;
-    default: return 0;
+    case 'u':
+        return 04700;
+    case 'g':
+        return 02070;
+    case 'o':
+        return 01007;
+    case 'a':
+        return 07777;
+    default:
+        return 0;
     }
 }
 
@@ -46,7 +51,8 @@ mode_status mode_compile(const std::string& text, std::vector<mode_change>& chan
         const std::size_t n = text.size();
         for (;;) {
             mode_t affected = 0;
-            while (i < n && class_bits(text[i])) affected |= class_bits(text[i++]);
+            while (i < n && class_bits(text[i]))
+                affected |= class_bits(text[i++]);
             if (affected == 0) affected = all_bits;
             while (i < n && (text[i] == '=' || text[i] == '+' || text[i] == '-')) {
                 mode_change change{text[i++], affected, 0, false, false};
@@ -98,9 +104,15 @@ mode_t mode_adjust(mode_t mode, const std::vector<mode_change>& changes) {
             if (change.execute_if_any && !S_ISDIR(mode) && (result & 0111) == 0) bits &= ~0111u;
         }
         switch (change.op) {
-        case '=': result = (result & ~change.affected) | bits; break;
-        case '+': result |= bits; break;
-        case '-': result &= ~bits; break;
+        case '=':
+            result = (result & ~change.affected) | bits;
+            break;
+        case '+':
+            result |= bits;
+            break;
+        case '-':
+            result &= ~bits;
+            break;
         }
     }
     return result & all_bits;

@@ -8,11 +8,11 @@
 namespace install {
 
 struct mode_change {
-    char op;                // '=', '+' or '-'
-    mode_t affected;        // the bits this change may touch
-    mode_t value;           // the bits it sets or clears
-    bool copy_existing;     // value names a class of the current mode (u, g, o)
-    bool execute_if_any;    // X: execute only for directories or modes with an execute bit
+    char op;             // '=', '+' or '-'
+    mode_t affected;     // the bits this change may touch
+    mode_t value;        // the bits it sets or clears
+    bool copy_existing;  // value names a class of the current mode (u, g, o)
+    bool execute_if_any; // X: execute only for directories or modes with an execute bit
 };
 
 enum class mode_status { ok, invalid, no_memory };

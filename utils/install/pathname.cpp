@@ -15,7 +15,8 @@ std::string dir_name(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     std::size_t end = slash;
-    while (end > 0 && path[end - 1] == '/') --end;
+    while (end > 0 && path[end - 1] == '/')
+        --end;
     if (end == 0) end = 1;
     return path.substr(0, end);
 }
@@ -29,7 +30,8 @@ std::string path_join(const std::string& directory, const std::string& name) {
 }
 
 void strip_trailing_slashes(std::string& path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
 }
 
 bool is_directory(const char* path) {

@@ -64,7 +64,8 @@ bool write_all(int desc, const unsigned char* data, size_t length) {
 // Copies in to out through the byte map; false when a read or write failed.
 bool convert(int in, int out, int direction, bool* read_failed) {
     unsigned char map[256];
-    for (int c = 0; c < 256; ++c) map[c] = converters[direction](static_cast<unsigned char>(c));
+    for (int c = 0; c < 256; ++c)
+        map[c] = converters[direction](static_cast<unsigned char>(c));
     static unsigned char input[1 << 16];
     static unsigned char output[2 << 16];
     *read_failed = false;

@@ -46,15 +46,20 @@ void advance(bool need_more) {
     if (need_more && pos >= argc_) test_syntax_error("%s", _("argument expected\n"));
 }
 
-[[noreturn]] void beyond() { test_syntax_error("%s", _("argument expected\n")); }
+[[noreturn]] void beyond() {
+    test_syntax_error("%s", _("argument expected\n"));
+}
 
-bool is(const char* text, const char* word) { return std::strcmp(text, word) == 0; }
+bool is(const char* text, const char* word) {
+    return std::strcmp(text, word) == 0;
+}
 
 // Blanks, an optional sign right before the digits, digits, blanks.  A value
 // that does not fit in a long is no integer rather than a wrapped one.
 bool parse_integer(const char* text, long* value) {
     const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
@@ -68,7 +73,8 @@ bool parse_integer(const char* text, long* value) {
             return false;
         result = result * 10 + (negative ? -digit : digit);
     }
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     if (*p != '\0') return false;
     *value = result;
     return true;
@@ -106,7 +112,8 @@ bool in_group(gid_t gid) {
     if (!groups) return false;
     count = getgroups(count, groups);
     bool found = false;
-    for (int i = 0; i < count && !found; ++i) found = groups[i] == gid;
+    for (int i = 0; i < count && !found; ++i)
+        found = groups[i] == gid;
     std::free(groups);
     return found;
 }
@@ -136,7 +143,9 @@ bool is_binop(const char* text) {
     return false;
 }
 
-bool is_unop_letter(char c) { return c != '\0' && std::strchr("abcdefgkLhprsStuwxOGnz", c); }
+bool is_unop_letter(char c) {
+    return c != '\0' && std::strchr("abcdefgkLhprsStuwxOGnz", c);
+}
 
 bool is_single_dash_letter(const char* text) {
     return text[0] == '-' && text[1] != '\0' && text[2] == '\0';
@@ -180,7 +189,8 @@ bool binary_operator(bool left_is_length) {
         return is(name, "-nt") ? a.st_mtime > b.st_mtime : a.st_mtime < b.st_mtime;
     }
     if (is(name, "-ef")) {
-        if (left_is_length || right_is_length) test_syntax_error("%s", _("-ef does not accept -l\n"));
+        if (left_is_length || right_is_length)
+            test_syntax_error("%s", _("-ef does not accept -l\n"));
         struct stat a, b;
         if (!file_status(left, &a) || !file_status(right, &b)) return false;
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -209,28 +219,46 @@ bool unary_operator() {
     struct stat status;
     switch (op) {
     case 'a':
-    case 'e': return file_status(name, &status);
-    case 'r': return access_allowed(name, 4);
-    case 'w': return access_allowed(name, 2);
-    case 'x': return access_allowed(name, 1);
-    case 'O': return file_status(name, &status) && status.st_uid == effective_uid();
-    case 'G': return file_status(name, &status) && status.st_gid == getegid();
+    case 'e':
+        return file_status(name, &status);
+    case 'r':
+        return access_allowed(name, 4);
+    case 'w':
+        return access_allowed(name, 2);
+    case 'x':
+        return access_allowed(name, 1);
+    case 'O':
+        return file_status(name, &status) && status.st_uid == effective_uid();
+    case 'G':
+        return file_status(name, &status) && status.st_gid == getegid();
     case 'f':
         return file_status(name, &status) &&
                (S_ISREG(status.st_mode) || (status.st_mode & S_IFMT) == 0);
-    case 'd': return file_status(name, &status) && S_ISDIR(status.st_mode);
-    case 's': return file_status(name, &status) && status.st_size > 0;
-    case 'S': return file_status(name, &status) && S_ISSOCK(status.st_mode);
-    case 'c': return file_status(name, &status) && S_ISCHR(status.st_mode);
-    case 'b': return file_status(name, &status) && S_ISBLK(status.st_mode);
-    case 'p': return file_status(name, &status) && S_ISFIFO(status.st_mode);
+    case 'd':
+        return file_status(name, &status) && S_ISDIR(status.st_mode);
+    case 's':
+        return file_status(name, &status) && status.st_size > 0;
+    case 'S':
+        return file_status(name, &status) && S_ISSOCK(status.st_mode);
+    case 'c':
+        return file_status(name, &status) && S_ISCHR(status.st_mode);
+    case 'b':
+        return file_status(name, &status) && S_ISBLK(status.st_mode);
+    case 'p':
+        return file_status(name, &status) && S_ISFIFO(status.st_mode);
     case 'L':
-    case 'h': return name[0] != '\0' && lstat(name, &status) == 0 && S_ISLNK(status.st_mode);
-    case 'u': return file_status(name, &status) && (status.st_mode & S_ISUID);
-    case 'g': return file_status(name, &status) && (status.st_mode & S_ISGID);
-    case 'k': return file_status(name, &status) && (status.st_mode & S_ISVTX);
-    case 'n': return name[0] != '\0';
-    case 'z': return name[0] == '\0';
+    case 'h':
+        return name[0] != '\0' && lstat(name, &status) == 0 && S_ISLNK(status.st_mode);
+    case 'u':
+        return file_status(name, &status) && (status.st_mode & S_ISUID);
+    case 'g':
+        return file_status(name, &status) && (status.st_mode & S_ISGID);
+    case 'k':
+        return file_status(name, &status) && (status.st_mode & S_ISVTX);
+    case 'n':
+        return name[0] != '\0';
+    case 'z':
+        return name[0] == '\0';
     }
     return false;
 }
@@ -320,23 +348,26 @@ bool three_arguments() {
         return !two_arguments();
     }
     if (is_binop(argv_[pos + 1])) return binary_operator(false);
-    if (is(argv_[pos + 1], "-a") || is(argv_[pos + 1], "-o") || argv_[pos][0] == '(')
-        return expr();
+    if (is(argv_[pos + 1], "-a") || is(argv_[pos + 1], "-o") || argv_[pos][0] == '(') return expr();
     test_syntax_error(_("%s: binary operator expected\n"), argv_[pos + 1]);
 }
 
 bool posixtest(int count) {
     switch (count) {
-    case 1: return one_argument();
-    case 2: return two_arguments();
-    case 3: return three_arguments();
+    case 1:
+        return one_argument();
+    case 2:
+        return two_arguments();
+    case 3:
+        return three_arguments();
     case 4:
         if (is(argv_[pos], "!")) {
             advance(false);
             return !three_arguments();
         }
         return expr();
-    default: return expr();
+    default:
+        return expr();
     }
 }
 
