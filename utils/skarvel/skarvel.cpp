@@ -64,8 +64,13 @@ bool write_all(int desc, const unsigned char* data, size_t length) {
 // Copies in to out through the byte map; false when a read or write failed.
 bool convert(int in, int out, int direction, bool* read_failed) {
     unsigned char map[256];
-    for (int c = 0; c < 256; ++c)
+    // Towards UNIX the carriage return, the DOS end mark and 255 are dropped;
+    // the keep table lets the loop store every byte and advance only for kept ones.
+    unsigned char keep[256];
+    for (int c = 0; c < 256; ++c) {
         map[c] = converters[direction](static_cast<unsigned char>(c));
+        keep[c] = direction == 1 || (map[c] != 13 && map[c] != 26 && map[c] != 255);
+    }
     static unsigned char input[1 << 16];
     static unsigned char output[2 << 16];
     *read_failed = false;
@@ -78,14 +83,18 @@ bool convert(int in, int out, int direction, bool* read_failed) {
         }
         if (got == 0) return true;
         size_t length = 0;
-        for (ssize_t i = 0; i < got; ++i) {
-            unsigned char c = map[input[i]];
-            if (direction == 0) {
-                if (c == 13 || c == 26 || c == 255) continue;
-            } else if (c == 10) {
-                output[length++] = 13;
+        if (direction == 0) {
+            for (ssize_t i = 0; i < got; ++i) {
+                unsigned char c = map[input[i]];
+                output[length] = c;
+                length += keep[c];
             }
-            output[length++] = c;
+        } else {
+            for (ssize_t i = 0; i < got; ++i) {
+                unsigned char c = map[input[i]];
+                if (c == 10) output[length++] = 13;
+                output[length++] = c;
+            }
         }
         if (!write_all(out, output, length)) return false;
     }

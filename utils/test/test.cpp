@@ -14,9 +14,24 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#define _(text) gettext(text)
-
 namespace {
+
+// The locale and the catalogue are only needed for what gets printed, and
+// evaluating an expression never depends on them (strings compare byte for
+// byte), so they are set up on the first message: a script's hundreds of
+// silent tests do not each pay for loading the locale.
+const char* translate(const char* text) {
+    static bool ready = false;
+    if (!ready) {
+        std::setlocale(LC_ALL, "");
+        bindtextdomain("cottar", "/usr/share/locale");
+        textdomain("cottar");
+        ready = true;
+    }
+    return gettext(text);
+}
+
+#define _(text) translate(text)
 
 constexpr int test_true = 0;
 constexpr int test_false = 1;
@@ -460,9 +475,6 @@ bool is_long_option(const char* arg, const char* name) {
 
 int main(int argc, char** argv) {
     argv_ = argv;
-    std::setlocale(LC_ALL, "");
-    bindtextdomain("cottar", "/usr/share/locale");
-    textdomain("cottar");
 
     if (is(argv[0], "[")) {
         --argc;

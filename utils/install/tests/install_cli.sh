@@ -149,6 +149,13 @@ i 2 "install: ambiguous version control type \`n'" -b -V n src h
 expect "bad -V touches nothing" "$(cat h)" v6
 VERSION_CONTROL=bogus i 0 "" src h
 
+# --- a copy that fails half-way: the backup comes back, no partial file stays
+echo old >u
+i 1 "install: /proc/self/mem: Input/output error" -b /proc/self/mem u
+expect "backup moved back" "$(cat u):$(ls u~ 2>/dev/null)" "old:"
+i 1 "install: /proc/self/mem: Input/output error" /proc/self/mem partial
+[ -e partial ] && fail "a failed copy left a partial file"
+
 # --- same file: never destroyed, with or without backups
 echo keep >s
 ln s s-link
@@ -210,6 +217,20 @@ if command -v strip >/dev/null; then
     # a file strip cannot handle: its status is ignored
     "$INSTALL" -s -m 0640 src nonelf 2>/dev/null; rc=$?
     expect "strip failing is ignored" "$rc:$(mode nonelf)" "0:640"
+fi
+
+# --- messages come from the "brandel" catalogue under /usr/share/locale
+if command -v msgfmt >/dev/null; then
+    mkdir -p /usr/share/locale/de/LC_MESSAGES
+    msgfmt -o /usr/share/locale/de/LC_MESSAGES/brandel.mo - <<'EOF_PO'
+msgid ""
+msgstr "Content-Type: text/plain; charset=UTF-8\n"
+
+msgid "too few arguments"
+msgstr "zu wenige Argumente"
+EOF_PO
+    err=$( (export LC_ALL=C.UTF-8 LANGUAGE=de; exec -a install "$INSTALL" src) 2>&1 | head -1)
+    expect "catalogue lookup" "$err" "install: zu wenige Argumente"
 fi
 
 echo "install checks done, $fails failed"
