@@ -1,0 +1,80 @@
+// lannet: reprints a kernel configuration menu script with the prompts
+// replaced by the titles a help file gives for their symbols.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace lannet {
+
+enum class Kind {
+    Bool,
+    BeginMenu,
+    Choice,
+    Comment,
+    CallCbc,
+    DefineBool,
+    DefineString,
+    DepTristate,
+    Else,
+    EndMenu,
+    Fi,
+    Hex,
+    If,
+    Int,
+    MainMenuName,
+    RunFunction,
+    Source,
+    String,
+    Separator,
+    ShowFile,
+    Then,
+    Tristate,
+    Unset,
+    ChoiceItem,
+};
+
+struct HelpEntry {
+    std::string symbol;
+    std::string label;
+};
+
+class Translator {
+  public:
+    explicit Translator(FILE* out) : out_(out) {}
+
+    // Reads the help file; a file that cannot be opened ends the program.
+    void readHelp(const std::string& name);
+    // Converts a script ("-" is standard input) and the scripts it sources.
+    void doSource(const std::string& name);
+    void tokenizeLine(const std::string& line);
+
+    const std::vector<HelpEntry>& helpList() const { return helpList_; }
+
+  private:
+    [[noreturn]] void syntaxError(const std::string& message);
+    FILE* openFile(const std::string& name);
+
+    const std::string* translatedLabel(const std::string& symbol) const;
+    void printTranslatedLabel(const std::string& symbol, const std::string* text);
+    void printLabel(const std::string& s);
+    void put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), out_); }
+    void put(char c) { std::fputc(c, out_); }
+
+    // Word readers over the line being converted, starting at pos.
+    std::string getString(const std::string& line, size_t& pos);
+    bool getQString(const std::string& line, size_t& pos, std::string& text);
+
+    FILE* out_;
+    std::vector<HelpEntry> helpList_;
+    // First entry for each symbol, so lookups stay fast on large help files.
+    std::unordered_map<std::string, size_t> firstEntry_;
+    Kind lastKind_ = Kind::Else;
+    bool haveLast_ = false;
+    std::string currentFile_ = "<unknown file>";
+    int lineno_ = 0;
+};
+
+} // namespace lannet
