@@ -1,0 +1,74 @@
+// Atomic replacement of the X server configuration file.
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelmo {
+
+namespace {
+
+bool writeAll(int fd, const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+WriteResult writeOutputFile(const std::string& path,
+                            const std::vector<std::vector<std::string>>& lists) {
+    std::string text;
+    for (const auto& list : lists)
+        for (const auto& piece : list) {
+            text += piece;
+            if (piece.find("EndSection") != std::string::npos) text += "\n";
+        }
+
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
+
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return {errno, false};
+
+    // An existing file keeps its mode; a new one gets the process's default.
+    struct stat st;
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    int err = 0;
+    if (::fchmod(fd, mode) != 0) err = errno;
+    if (!err && !writeAll(fd, text)) err = errno;
+    if (!err && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    bool created = true;
+    if (!err && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        err = errno;
+        created = false; // the path itself cannot take a file (a directory, say)
+    }
+    if (err) {
+        ::unlink(tmp.c_str());
+        return {err, created};
+    }
+    return {};
+}
+
+} // namespace kelmo

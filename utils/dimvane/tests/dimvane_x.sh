@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# dimvane on a private X display with the simulated DAC (no real port I/O):
+# both ends of the scale, entry 255 untouched, restore on Quit, on a close by
+# the window manager and on signals; refused port permissions.
+DIMVANE=$1
+XSTUB=$2
+if [ "${DIMVANE_IN_X:-}" != 1 ]; then
+  DIMVANE_IN_X=1 exec bash "$ZARN_TESTS_DIR/xvfb-session.sh" -- bash "$0" "$@"
+fi
+set -u
+source "$ZARN_TESTS_DIR/xlib.sh"
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+expect_eq() {
+  [ "$2" == "$3" ] || { fail "$1"; printf '  got:  %q\n  want: %q\n' "$2" "$3" >&2; }
+}
+T=$(mktemp -d /tmp/dimvane-test.XXXXXX)
+dpid=""
+cleanup() { [ -n "$dpid" ] && kill "$dpid" 2>/dev/null; rm -rf "$T"; }
+trap cleanup EXIT
+
+# Entry 1 is full white, so its red value shows the level written last.
+for i in $(seq 0 255); do
+  case $i in
+    1) echo "63 63 63" ;;
+    255) echo "10 20 30" ;;
+    *) echo "$((i % 64)) $(((i * 7) % 64)) $((63 - i % 64))" ;;
+  esac
+done >"$T/saved"
+export DIMVANE_SIM_PALETTE=$T/palette
+
+scaled() { awk -v L="$1" 'NR <= 255 { print int($1*L/63), int($2*L/63), int($3*L/63); next } { print }' "$T/saved"; }
+level() { sed -n 2p "$T/palette" | cut -d' ' -f1; }
+wait_level() { for _ in $(seq 1 100); do [ "$(level)" = "$1" ] && return 0; sleep 0.05; done; return 1; }
+wait_gone() {
+  drc=timeout
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$dpid" 2>/dev/null; then drc=0; wait "$dpid" || drc=$?; dpid=""; return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# start: sets win, sb_x sb_y sb_w (scrollbar), q_x q_y (Quit button)
+start() {
+  [ -n "$dpid" ] && { kill "$dpid"; wait "$dpid"; dpid=""; }
+  cp "$T/saved" "$T/palette"
+  "$DIMVANE" 2>"$T/err" &
+  dpid=$!
+  win=$(x_wait_window dimvane 10) || { fail "no dimvane window"; return 1; }
+  # Each child line ends in "WxH+x+y  +absx+absy".  The form's 200x20 child
+  # is the scrollbar; the one lowest down is Quit.
+  xwininfo -tree -id "$win" | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+ +\+[0-9]+\+[0-9]+$' |
+    tr 'x+' '  ' >"$T/geom"
+  read -r sb_w _ _ _ sb_x sb_y < <(awk '$1 == 200 && $2 == 20' "$T/geom")
+  read -r q_x q_y < <(awk '$3 == 4 && $6 > y { y = $6; x = $5 } END { print x, y }' "$T/geom")
+}
+jump_to() { # FRACTION-PIXEL: middle click at that pixel of the scrollbar
+  xdotool mousemove $((sb_x + $1)) $((sb_y + 10)) click 2
+}
+
+# --- both ends of the scale
+start
+expect_eq "palette untouched at start" "$(cat "$T/palette")" "$(cat "$T/saved")"
+jump_to 0
+wait_level 1 || fail "far left did not set level 1 (level $(level))"
+expect_eq "level 1 palette" "$(cat "$T/palette")" "$(scaled 1)"
+expect_eq "entry 255 at level 1" "$(sed -n 256p "$T/palette")" "10 20 30"
+jump_to $((sb_w - 1))
+wait_level 63 || fail "far right did not set level 63 (level $(level))"
+expect_eq "level 63 palette is the saved one" "$(cat "$T/palette")" "$(cat "$T/saved")"
+jump_to $((sb_w / 2))
+wait_level 32 || fail "middle did not set level 32 (level $(level))"
+# --- Quit restores
+jump_to 0
+wait_level 1
+xdotool mousemove $((q_x + 5)) $((q_y + 5)) click 1
+wait_gone || fail "Quit did not end dimvane"
+expect_eq "Quit status" "$drc" 0
+expect_eq "Quit restores" "$(cat "$T/palette")" "$(cat "$T/saved")"
+
+# --- closed by the window manager
+start
+jump_to 0
+wait_level 1
+"$XSTUB" delete "$win"
+wait_gone || fail "WM_DELETE_WINDOW did not end dimvane"
+expect_eq "close status" "$drc" 0
+expect_eq "close restores" "$(cat "$T/palette")" "$(cat "$T/saved")"
+
+# --- signals
+for sig in TERM HUP INT; do
+  start
+  jump_to 0
+  wait_level 1
+  kill -"$sig" "$dpid"
+  wait_gone || fail "SIG$sig did not end dimvane"
+  expect_eq "SIG$sig restores" "$(cat "$T/palette")" "$(cat "$T/saved")"
+  expect_eq "SIG$sig status" "$drc" $((128 + $(kill -l "$sig")))
+done
+
+# --- refused port permissions, for each of the three ports
+for port in 3c7 3c8 3c9; do
+  rc=0; err=$(DIMVANE_SIM_DENY=$port "$DIMVANE" 2>&1) || rc=$?
+  expect_eq "port $port refused: status" "$rc" 1
+  expect_eq "port $port refused: message" "$err" "Error: can't set i/o permissions"
+done
+
+if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
+echo "all checks passed"
