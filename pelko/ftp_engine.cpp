@@ -36,7 +36,9 @@ void ArmAlarm() {
     alarm(kFtpStepSeconds);
 }
 
-void CancelAlarm() { alarm(0); }
+void CancelAlarm() {
+    alarm(0);
+}
 
 void ResetBuffer(FtpConnection& c) {
     c.cursor = c.fill = c.buffer;
@@ -48,8 +50,7 @@ void ResetBuffer(FtpConnection& c) {
 // the line end, the rest up to the LF is dropped, so that no part of it is
 // taken for a reply line of its own.
 int ReadLine(FtpConnection& c, char* dest, int capacity) {
-    if (capacity <= 0)
-        return 0;
+    if (capacity <= 0) return 0;
     const int room = capacity - 1;
     int count = 0;
     bool cut = false;
@@ -63,8 +64,7 @@ int ReadLine(FtpConnection& c, char* dest, int capacity) {
             int take = seg < room - count ? seg : room - count;
             std::memcpy(dest + count, c.cursor, take);
             count += take;
-            if (take < seg)
-                cut = true;
+            if (take < seg) cut = true;
             char beforeLf = seg >= 2 ? c.cursor[seg - 2] : prev;
             prev = c.cursor[seg - 1];
             c.cursor += seg;
@@ -73,20 +73,17 @@ int ReadLine(FtpConnection& c, char* dest, int capacity) {
                 if (cut) {
                     bool crlf = beforeLf == '\r';
                     count = room - (crlf ? 2 : 1);
-                    if (crlf)
-                        dest[count++] = '\r';
+                    if (crlf) dest[count++] = '\r';
                     dest[count++] = '\n';
                 }
                 dest[count] = 0;
-                if (c.unread == 0)
-                    ResetBuffer(c);
+                if (c.unread == 0) ResetBuffer(c);
                 return count;
             }
         }
         ResetBuffer(c);
         dest[count] = 0;
-        if (ended)
-            return count > 0 ? count : -1;
+        if (ended) return count > 0 ? count : -1;
         ssize_t r = read(c.socket, c.fill, c.freeSpace);
         if (r < 0) {
             std::perror("read");
@@ -103,8 +100,7 @@ int ReadLine(FtpConnection& c, char* dest, int capacity) {
 }
 
 void CopyToSink(FILE* messages, const char* line) {
-    if (!messages)
-        return;
+    if (!messages) return;
     std::fwrite(line, 1, std::strcspn(line, "\r\n"), messages);
     std::fputc('\n', messages);
 }
@@ -123,14 +119,11 @@ bool ReadReplyLine(FtpConnection& c, FILE* messages) {
 
 // One complete reply; its first digit, or 0 when it could not be read.
 char ReadReply(FtpConnection& c, FILE* messages) {
-    if (!ReadReplyLine(c, messages))
-        return 0;
-    if (std::strlen(c.replyLine) < 4 || c.replyLine[3] != '-')
-        return c.replyLine[0];
+    if (!ReadReplyLine(c, messages)) return 0;
+    if (std::strlen(c.replyLine) < 4 || c.replyLine[3] != '-') return c.replyLine[0];
     char code[4] = {c.replyLine[0], c.replyLine[1], c.replyLine[2], ' '};
     do {
-        if (!ReadReplyLine(c, messages))
-            return 0;
+        if (!ReadReplyLine(c, messages)) return 0;
     } while (std::strncmp(c.replyLine, code, 4) != 0);
     return c.replyLine[0];
 }
@@ -166,16 +159,13 @@ bool SendLine(FtpConnection& c, const std::string& text) {
 
 // Sends a command and reads its reply; the reply's first digit, or 0.
 char Exchange(const std::string& text, FILE* messages) {
-    if (!g_slot)
-        return 0;
-    if (!SendLine(*g_slot, text))
-        return 0;
+    if (!g_slot) return 0;
+    if (!SendLine(*g_slot, text)) return 0;
     return ReadReply(*g_slot, messages);
 }
 
 bool MoreReplyPending(FtpConnection& c) {
-    if (c.unread > 0)
-        return true;
+    if (c.unread > 0) return true;
     pollfd p{c.socket, POLLIN, 0};
     return poll(&p, 1, kAbortGraceMs) > 0;
 }
@@ -191,17 +181,17 @@ bool ConnectBounded(int fd, const sockaddr* addr, socklen_t len) {
 
 void AlarmHandler(int) {}
 
-FtpConnection* FtpCurrent() { return g_slot.get(); }
+FtpConnection* FtpCurrent() {
+    return g_slot.get();
+}
 
 int FtpReadLine(char* destination, int capacity) {
-    if (!g_slot)
-        return -1;
+    if (!g_slot) return -1;
     return ReadLine(*g_slot, destination, capacity);
 }
 
 bool FtpGetReply(char expected, FILE* messages) {
-    if (!g_slot)
-        return false;
+    if (!g_slot) return false;
     return ReadReply(*g_slot, messages) == expected;
 }
 
@@ -258,15 +248,13 @@ bool FtpConnect(const std::string& host, int port, FILE* messages) {
         return false;
     }
     // Callers close the old connection first; one left over must not leak.
-    if (g_slot)
-        FtpClose();
+    if (g_slot) FtpClose();
     g_slot = std::move(c);
     return true;
 }
 
 bool FtpLogin(const std::string& user, const std::string& password, FILE* messages) {
-    if (!g_slot)
-        return false;
+    if (!g_slot) return false;
     if (user.size() + 5 > 63 || password.size() + 5 > 63) {
         std::fputs("login refused: user name or password too long\n", stderr);
         return false;
@@ -274,34 +262,36 @@ bool FtpLogin(const std::string& user, const std::string& password, FILE* messag
     char d = Exchange("user " + user, messages);
     if (d == '2') // logged in without a password
         return true;
-    if (d != '3')
-        return false;
+    if (d != '3') return false;
     return Exchange("pass " + password, messages) == '2';
 }
 
-bool FtpCwd(const std::string& dir) { return FtpCommand("cwd " + dir, '2', nullptr); }
+bool FtpCwd(const std::string& dir) {
+    return FtpCommand("cwd " + dir, '2', nullptr);
+}
 
 bool FtpMkdir(const std::string& name) {
     return FtpCommand("mkd " + name.substr(0, name.find('/')), '2', nullptr);
 }
 
-bool FtpRmdir(const std::string& name) { return FtpCommand("RMD " + name, '2', nullptr); }
+bool FtpRmdir(const std::string& name) {
+    return FtpCommand("RMD " + name, '2', nullptr);
+}
 
-bool FtpDelete(const std::string& name) { return FtpCommand("DELE " + name, '2', nullptr); }
+bool FtpDelete(const std::string& name) {
+    return FtpCommand("DELE " + name, '2', nullptr);
+}
 
 bool FtpRename(const std::string& from, const std::string& to) {
-    if (!FtpCommand("RNFR " + from, '3', nullptr))
-        return false;
+    if (!FtpCommand("RNFR " + from, '3', nullptr)) return false;
     return FtpCommand("RNTO " + to, '2', nullptr);
 }
 
 bool ParsePwd(const char* replyLine, SiteRecord& site) {
-    if (site.systemType > 4)
-        return false;
+    if (site.systemType > 4) return false;
     std::string line(replyLine, std::strcspn(replyLine, "\r\n"));
     std::size_t q = line.find('"');
-    if (q == std::string::npos)
-        return false;
+    if (q == std::string::npos) return false;
     // The name runs to the closing quote; a quote inside it is doubled.
     std::string dir;
     std::size_t i = q + 1;
@@ -316,31 +306,25 @@ bool ParsePwd(const char* replyLine, SiteRecord& site) {
         }
         dir += line[i++];
     }
-    if (dir.size() > sizeof site.directory - 1)
-        return false;
+    if (dir.size() > sizeof site.directory - 1) return false;
     SetField(site.directory, dir);
     return true;
 }
 
 bool FtpPwd(SiteRecord& site) {
-    if (!g_slot)
-        return false;
-    if (Exchange("pwd", nullptr) != '2')
-        return false;
+    if (!g_slot) return false;
+    if (Exchange("pwd", nullptr) != '2') return false;
     return ParsePwd(g_slot->replyLine, site);
 }
 
 bool FtpSize(const std::string& name, std::int64_t& size) {
-    if (!FtpCommand("size " + name, '2', nullptr))
-        return false;
+    if (!FtpCommand("size " + name, '2', nullptr)) return false;
     const char* p = g_slot->replyLine;
-    if (std::strlen(p) < 5)
-        return false;
+    if (std::strlen(p) < 5) return false;
     char* end = nullptr;
     errno = 0;
     long long v = std::strtoll(p + 4, &end, 10);
-    if (end == p + 4 || errno != 0 || v < 0)
-        return false;
+    if (end == p + 4 || errno != 0 || v < 0) return false;
     size = v;
     return true;
 }
@@ -351,24 +335,20 @@ bool FtpSite(const std::string& text, FILE* messages) {
 
 bool ParsePasv(const char* replyLine, int& port) {
     const char* p = std::strchr(replyLine, '(');
-    if (!p)
-        return false;
+    if (!p) return false;
     int v[6];
     if (std::sscanf(p + 1, "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6)
         return false;
     for (int x : v)
-        if (x < 0 || x > 255)
-            return false;
+        if (x < 0 || x > 255) return false;
     port = v[4] * 256 + v[5];
     return port != 0;
 }
 
 int FtpPassive() {
-    if (!FtpCommand("pasv", '2', nullptr))
-        return -1;
+    if (!FtpCommand("pasv", '2', nullptr)) return -1;
     int port = 0;
-    if (!ParsePasv(g_slot->replyLine, port))
-        return -1;
+    if (!ParsePasv(g_slot->replyLine, port)) return -1;
     // The data connection goes to the host we are talking to: an address
     // named in the reply could point anywhere.
     sockaddr_in addr{};
@@ -410,10 +390,8 @@ void CloseData(int fd) {
 bool WriteAll(int fd, const char* p, std::size_t n) {
     while (n > 0) {
         ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
         p += w;
         n -= std::size_t(w);
     }
@@ -423,11 +401,9 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
 } // namespace
 
 bool FtpList(const std::string& path, const char* argument) {
-    if (!FtpCommand("type A", '2', nullptr))
-        return false;
+    if (!FtpCommand("type A", '2', nullptr)) return false;
     int ds = FtpPassive();
-    if (ds < 0)
-        return false;
+    if (ds < 0) return false;
     std::string cmd = argument ? std::string("list ") + argument : std::string("list");
     if (!FtpCommand(cmd, '1', nullptr)) {
         close(ds);
@@ -450,8 +426,7 @@ bool FtpList(const std::string& path, const char* argument) {
         ssize_t n = read(ds, block, sizeof block);
         CancelAlarm();
         if (n <= 0) {
-            if (n < 0)
-                good = false;
+            if (n < 0) good = false;
             break;
         }
         if (!WriteAll(out, block, std::size_t(n))) {
@@ -460,47 +435,39 @@ bool FtpList(const std::string& path, const char* argument) {
             break;
         }
     }
-    if (close(out) < 0)
-        good = false;
+    if (close(out) < 0) good = false;
     CloseData(ds);
     return FtpGetReply('2', nullptr) && good;
 }
 
 bool FtpAbort() {
-    if (!g_slot || !SendLine(*g_slot, "abor"))
-        return false;
+    if (!g_slot || !SendLine(*g_slot, "abor")) return false;
     FtpConnection& c = *g_slot;
     bool ok = false;
     // Besides the reply to ABOR there may be a 426 for the transfer that
     // was cut, or the transfer's own final reply: read them all.
     for (int i = 0; i < 8; ++i) {
         char d = ReadReply(c, nullptr);
-        if (d == 0)
-            return false;
+        if (d == 0) return false;
         if (d == '1' || d == '4') {
             ok = false;
             continue;
         }
         ok = d == '2' &&
              (std::strncmp(c.replyLine, "225", 3) == 0 || std::strncmp(c.replyLine, "226", 3) == 0);
-        if (!MoreReplyPending(c))
-            break;
+        if (!MoreReplyPending(c)) break;
     }
     return ok;
 }
 
 void FtpQuit(FtpConnection* connection) {
-    if (!connection)
-        return;
-    if (SendLine(*connection, "quit"))
-        ReadReply(*connection, nullptr);
+    if (!connection) return;
+    if (SendLine(*connection, "quit")) ReadReply(*connection, nullptr);
     close(connection->socket);
     // Only the slot owns connections.
-    if (connection == g_slot.get())
-        g_slot.reset();
+    if (connection == g_slot.get()) g_slot.reset();
 }
 
 void FtpClose() {
-    if (g_slot)
-        FtpQuit(g_slot.get());
+    if (g_slot) FtpQuit(g_slot.get());
 }

@@ -33,10 +33,8 @@ void CloseData(int fd) {
 bool WriteAll(int fd, const char* p, std::size_t n, int flags = -1) {
     while (n > 0) {
         ssize_t w = flags < 0 ? write(fd, p, n) : send(fd, p, n, flags);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
         p += w;
         n -= std::size_t(w);
     }
@@ -46,22 +44,21 @@ bool WriteAll(int fd, const char* p, std::size_t n, int flags = -1) {
 ssize_t ReadSome(int fd, char* p, std::size_t n) {
     for (;;) {
         ssize_t r = read(fd, p, n);
-        if (r < 0 && errno == EINTR)
-            continue;
+        if (r < 0 && errno == EINTR) continue;
         return r;
     }
 }
 
-std::string TypeCommand(char type) { return std::string("type ") + type; }
+std::string TypeCommand(char type) {
+    return std::string("type ") + type;
+}
 
 [[noreturn]] void RunDownload(int pipeFd, const std::string& localPath,
                               const std::string& remoteName, std::int64_t offset, bool resume,
                               char type) {
-    if (!FtpCommand(TypeCommand(type), '2', nullptr))
-        Finish(pipeFd, kWordNotStarted, 1);
+    if (!FtpCommand(TypeCommand(type), '2', nullptr)) Finish(pipeFd, kWordNotStarted, 1);
     int ds = FtpPassive();
-    if (ds < 0)
-        Finish(pipeFd, kWordNotStarted, 1);
+    if (ds < 0) Finish(pipeFd, kWordNotStarted, 1);
     if (resume && !FtpCommand("rest " + std::to_string(offset), '3', nullptr)) {
         close(ds);
         Finish(pipeFd, kWordNotStarted, 1);
@@ -84,15 +81,13 @@ std::string TypeCommand(char type) { return std::string("type ") + type; }
     bool localFailed = false;
     for (;;) {
         ssize_t n = ReadSome(ds, block.data(), block.size());
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         if (!WriteAll(out, block.data(), std::size_t(n))) {
             std::perror(localPath.c_str());
             localFailed = true;
             break;
         }
-        if (!WriteWord(pipeFd, std::int32_t(n)))
-            break;
+        if (!WriteWord(pipeFd, std::int32_t(n))) break;
     }
     if (close(out) < 0 && !localFailed) {
         std::perror(localPath.c_str());
@@ -101,15 +96,13 @@ std::string TypeCommand(char type) { return std::string("type ") + type; }
     CloseData(ds);
     bool good = FtpGetReply('2', nullptr);
     // Data that did not reach the disk is not a finished file.
-    if (localFailed)
-        Finish(pipeFd, kWordNotStarted, 1);
-    if (good)
-        Finish(pipeFd, kWordDone, 0);
+    if (localFailed) Finish(pipeFd, kWordNotStarted, 1);
+    if (good) Finish(pipeFd, kWordDone, 0);
     Finish(pipeFd, kWordBadEnd, 2);
 }
 
-[[noreturn]] void RunUpload(int pipeFd, const std::string& localPath,
-                            const std::string& remoteName, char type) {
+[[noreturn]] void RunUpload(int pipeFd, const std::string& localPath, const std::string& remoteName,
+                            char type) {
     if (localPath.empty()) {
         std::fputs("Must specify a file name to send\n", stderr);
         Finish(pipeFd, kWordNotStarted, 1);
@@ -138,25 +131,20 @@ std::string TypeCommand(char type) { return std::string("type ") + type; }
             failed = true;
             break;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         if (!WriteAll(ds, block.data(), std::size_t(n), MSG_NOSIGNAL)) {
             std::perror("write");
             failed = true;
             break;
         }
-        if (!WriteWord(pipeFd, std::int32_t(n)))
-            break;
+        if (!WriteWord(pipeFd, std::int32_t(n))) break;
     }
     close(in);
-    if (shutdown(ds, SHUT_RDWR) < 0)
-        std::perror("shutdown");
-    if (close(ds) < 0)
-        std::perror("close");
+    if (shutdown(ds, SHUT_RDWR) < 0) std::perror("shutdown");
+    if (close(ds) < 0) std::perror("close");
     bool good = FtpGetReply('2', nullptr);
     // A file that was sent only in part is never reported as done.
-    if (good && !failed)
-        Finish(pipeFd, kWordDone, 0);
+    if (good && !failed) Finish(pipeFd, kWordDone, 0);
     Finish(pipeFd, kWordBadEnd, 2);
 }
 
@@ -202,13 +190,14 @@ int FtpStore(const std::string& localPath, const std::string& remoteName, char t
     return StartChild([&](int fd) { RunUpload(fd, localPath, remoteName, type); });
 }
 
-pid_t FtpLastChild() { return g_lastChild; }
+pid_t FtpLastChild() {
+    return g_lastChild;
+}
 
 void FtpReapChildren() {
     pid_t pid;
     while ((pid = waitpid(-1, nullptr, WNOHANG)) > 0)
-        if (pid == g_lastChild)
-            g_lastChild = 0;
+        if (pid == g_lastChild) g_lastChild = 0;
 }
 
 bool FtpStopTransfer(int pipeFd) {
@@ -217,7 +206,6 @@ bool FtpStopTransfer(int pipeFd) {
         waitpid(g_lastChild, nullptr, 0);
         g_lastChild = 0;
     }
-    if (pipeFd >= 0)
-        close(pipeFd);
+    if (pipeFd >= 0) close(pipeFd);
     return FtpAbort();
 }

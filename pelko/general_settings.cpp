@@ -71,9 +71,10 @@ void WriteDefaultOptions(const std::string& path, Options& options) {
 void LoadOptions(Options& options) {
     std::string path = PathOrExit();
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        WriteDefaultOptions(path, options);
+    if (stat(path.c_str(), &st) != 0) WriteDefaultOptions(path, options);
     ReadOptions(path, options);
 }
 
-void SaveOptions(const Options& options) { WriteOptions(PathOrExit(), options); }
+void SaveOptions(const Options& options) {
+    WriteOptions(PathOrExit(), options);
+}

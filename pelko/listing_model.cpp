@@ -12,16 +12,19 @@
 
 namespace {
 
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A private temporary file for a listing; empty when none can be made.
 std::string TempListingFile() {
     const char* dir = std::getenv("TMPDIR");
     std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/pelkoXXXXXX";
     int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return {};
+    if (fd < 0) return {};
     close(fd);
     return tmpl;
 }
@@ -33,34 +36,25 @@ int ParseMonth(const char* p, const char*& failed) {
     switch (p[0]) {
     case 'J':
         failed = p + 1;
-        if (p[1] == 'a')
-            return 0;
-        if (p[1] != 'u')
-            return -1;
+        if (p[1] == 'a') return 0;
+        if (p[1] != 'u') return -1;
         failed = p + 2;
-        if (p[2] == 'n')
-            return 5;
-        if (p[2] == 'l')
-            return 6;
+        if (p[2] == 'n') return 5;
+        if (p[2] == 'l') return 6;
         return -1;
     case 'F':
         return 1;
     case 'M':
         failed = p + 1;
-        if (p[1] != 'a')
-            return -1;
+        if (p[1] != 'a') return -1;
         failed = p + 2;
-        if (p[2] == 'r')
-            return 2;
-        if (p[2] == 'y')
-            return 4;
+        if (p[2] == 'r') return 2;
+        if (p[2] == 'y') return 4;
         return -1;
     case 'A':
         failed = p + 1;
-        if (p[1] == 'p')
-            return 3;
-        if (p[1] == 'u')
-            return 7;
+        if (p[1] == 'p') return 3;
+        if (p[1] == 'u') return 7;
         return -1;
     case 'S':
         return 8;
@@ -76,32 +70,28 @@ int ParseMonth(const char* p, const char*& failed) {
 }
 
 bool SafeName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..")
-        return false;
+    if (name.empty() || name == "." || name == "..") return false;
     return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
 } // namespace
 
 int SystemType(const char* replyText) {
-    if (std::strstr(replyText, "UNIX"))
-        return kSysUnix;
-    if (std::strstr(replyText, "Windows_NT"))
-        return kSysWindowsNT;
-    if (std::strstr(replyText, "WAR-FTPD"))
-        return kSysWarFtpd;
-    if (std::strstr(replyText, "UNKNOWN"))
-        return kSysUnknown;
+    if (std::strstr(replyText, "UNIX")) return kSysUnix;
+    if (std::strstr(replyText, "Windows_NT")) return kSysWindowsNT;
+    if (std::strstr(replyText, "WAR-FTPD")) return kSysWarFtpd;
+    if (std::strstr(replyText, "UNKNOWN")) return kSysUnknown;
     return kSysUnsupported;
 }
 
-bool CanResume(int type) { return type == kSysUnix || type == kSysWarFtpd || type == kSysUnknown; }
+bool CanResume(int type) {
+    return type == kSysUnix || type == kSysWarFtpd || type == kSysUnknown;
+}
 
 bool GetSystemType(int& type, std::optional<std::string>& text) {
     text.reset();
     FtpConnection* c = FtpCurrent();
-    if (!c)
-        return false;
+    if (!c) return false;
     c->replyLine[0] = 0;
     if (FtpCommand("syst", '2', nullptr)) {
         text = std::string(c->replyLine);
@@ -115,13 +105,11 @@ bool GetSystemType(int& type, std::optional<std::string>& text) {
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     if (!f) {
         type = kSysUnsupported;
-        if (!path.empty())
-            unlink(path.c_str());
+        if (!path.empty()) unlink(path.c_str());
         return true;
     }
     char line[255] = {};
-    if (!std::fgets(line, sizeof line, f))
-        line[0] = 0;
+    if (!std::fgets(line, sizeof line, f)) line[0] = 0;
     line[std::strcspn(line, "\r\n")] = 0;
     // A server that refuses SYST and does not start its listing with
     // "total" is still read as ls output, but never resumed.
@@ -133,13 +121,11 @@ bool GetSystemType(int& type, std::optional<std::string>& text) {
 
 std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles) {
     std::string path = TempListingFile();
-    if (!path.empty())
-        FtpList(path, ".");
+    if (!path.empty()) FtpList(path, ".");
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     if (!f) {
         std::fprintf(stderr, "Error reading listing files! %p\n", static_cast<void*>(nullptr));
-        if (!path.empty())
-            unlink(path.c_str());
+        if (!path.empty()) unlink(path.c_str());
         return std::nullopt;
     }
     auto entries = ReadListing(f, systemType, hideDotFiles);
@@ -149,8 +135,7 @@ std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hid
 }
 
 std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles) {
-    if (systemType < 0 || systemType >= kSysUnsupported)
-        return std::nullopt;
+    if (systemType < 0 || systemType >= kSysUnsupported) return std::nullopt;
     std::vector<FileEntry> kept;
     char* buf = nullptr;
     std::size_t cap = 0;
@@ -158,13 +143,10 @@ std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bo
     // Whole lines: a long line cut in two would give a second, made-up entry.
     while ((n = getline(&buf, &cap, file)) >= 0) {
         std::string line(buf, std::size_t(n));
-        if (line == "\r" || line == "\r\n" || line.rfind("total", 0) == 0)
-            continue;
+        if (line == "\r" || line == "\r\n" || line.rfind("total", 0) == 0) continue;
         FileEntry e;
-        if (!ParseListLine(line, e))
-            continue;
-        if (hideDotFiles && e.name[0] == '.')
-            continue;
+        if (!ParseListLine(line, e)) continue;
+        if (hideDotFiles && e.name[0] == '.') continue;
         kept.push_back(std::move(e));
     }
     std::free(buf);
@@ -196,8 +178,7 @@ bool ParseListDate(const char* text, std::time_t& time, const char*& name, const
     const char* p = text;
     while (std::isalpha(static_cast<unsigned char>(*p)))
         ++p;
-    if (*p == 0 || p[1] == 0)
-        return false;
+    if (*p == 0 || p[1] == 0) return false;
     int day;
     if (p[1] == ' ' && IsDigit(p[2]))
         day = p[2] - '0';
@@ -221,8 +202,7 @@ bool ParseListDate(const char* text, std::time_t& time, const char*& name, const
     } else {
         char* end = nullptr;
         long year = std::strtol(p, &end, 10);
-        if (end == p)
-            return false;
+        if (end == p) return false;
         tm.tm_year = int(year) - 1900;
     }
     tm.tm_mon = month;
@@ -243,8 +223,7 @@ bool ParseListDate(const char* text, std::time_t& time, const char*& name) {
 
 bool ParseListLine(const std::string& raw, FileEntry& entry) {
     std::string line = raw.substr(0, raw.find_first_of("\r\n"));
-    if (line.size() <= 9 || line.find('\0') != std::string::npos)
-        return false;
+    if (line.size() <= 9 || line.find('\0') != std::string::npos) return false;
     const char* start = line.c_str();
     const char* f4 = NextField(NextField(NextField(start)));
     const char* f5 = NextField(f4);
@@ -265,13 +244,11 @@ bool ParseListLine(const std::string& raw, FileEntry& entry) {
     char kind = line[0];
     if (kind == 'l') {
         std::size_t arrow = name.find(" ->");
-        if (arrow != std::string::npos)
-            name.resize(arrow);
+        if (arrow != std::string::npos) name.resize(arrow);
     }
     // The name becomes a local path in downloads: nothing that leads out of
     // the target directory.
-    if (!SafeName(name))
-        return false;
+    if (!SafeName(name)) return false;
     entry = FileEntry{};
     entry.isLink = kind == 'l';
     entry.isDir = kind == 'd';

@@ -16,12 +16,10 @@ constexpr std::size_t kPathMax = 4095;
 
 std::optional<std::string> SettingsFile(const char* name) {
     const char* home = std::getenv("HOME");
-    if (!home || !*home)
-        return std::nullopt;
+    if (!home || !*home) return std::nullopt;
     std::string dir = std::string(home) + "/.pelko";
     std::string path = dir + "/" + name;
-    if (path.size() >= kPathMax)
-        return std::nullopt;
+    if (path.size() >= kPathMax) return std::nullopt;
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 && mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return std::nullopt;
@@ -30,9 +28,13 @@ std::optional<std::string> SettingsFile(const char* name) {
 
 } // namespace
 
-std::optional<std::string> SitelistPath() { return SettingsFile("sitelist"); }
+std::optional<std::string> SitelistPath() {
+    return SettingsFile("sitelist");
+}
 
-std::optional<std::string> OptionsPath() { return SettingsFile("options"); }
+std::optional<std::string> OptionsPath() {
+    return SettingsFile("options");
+}
 
 bool ReplaceFile(const std::string& path, const std::string& data, unsigned mode) {
     std::string tmp = path + ".XXXXXX";
@@ -46,8 +48,7 @@ bool ReplaceFile(const std::string& path, const std::string& data, unsigned mode
     std::size_t left = data.size();
     while (ok && left > 0) {
         ssize_t w = write(fd, p, left);
-        if (w < 0 && errno == EINTR)
-            continue;
+        if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             ok = false;
             break;

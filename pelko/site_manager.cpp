@@ -21,14 +21,13 @@ void PutWord(std::string& out, std::uint32_t v) {
 }
 
 std::int32_t GetWord(const unsigned char* p) {
-    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
-                        std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                        std::uint32_t(p[3]) << 24);
 }
 
 bool ReadWord(FILE* f, std::int32_t& v) {
     unsigned char b[4];
-    if (std::fread(b, 1, 4, f) != 4)
-        return false;
+    if (std::fread(b, 1, 4, f) != 4) return false;
     v = GetWord(b);
     return true;
 }
@@ -39,8 +38,7 @@ template <std::size_t N> void ReadString(FILE* f, char (&field)[N]) {
     std::size_t n = 0;
     int ch;
     while ((ch = std::fgetc(f)) != EOF && ch != 0)
-        if (n < N - 1)
-            field[n++] = char(ch);
+        if (n < N - 1) field[n++] = char(ch);
     field[n] = 0;
 }
 
@@ -56,8 +54,7 @@ template <std::size_t N> void TakeField(char (&field)[N], const unsigned char* p
 
 bool AtEnd(FILE* f) {
     int ch = std::fgetc(f);
-    if (ch == EOF)
-        return true;
+    if (ch == EOF) return true;
     std::ungetc(ch, f);
     return false;
 }
@@ -68,10 +65,8 @@ bool InsertSite(const SiteRecord& record) {
     auto it = g_sites.begin();
     for (; it != g_sites.end(); ++it) {
         int cmp = std::strcmp(it->nickname, record.nickname);
-        if (cmp == 0)
-            return false;
-        if (cmp > 0)
-            break;
+        if (cmp == 0) return false;
+        if (cmp > 0) break;
     }
     g_sites.insert(it, record);
     return true;
@@ -105,27 +100,25 @@ void FreeSiteList() {
 }
 
 const SiteRecord* NextSite(bool first) {
-    if (first)
-        g_next = 0;
-    if (g_next >= g_sites.size())
-        return nullptr;
+    if (first) g_next = 0;
+    if (g_next >= g_sites.size()) return nullptr;
     return &g_sites[g_next++];
 }
 
-const std::vector<SiteRecord>& Sites() { return g_sites; }
+const std::vector<SiteRecord>& Sites() {
+    return g_sites;
+}
 
 bool BackupSiteList(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ReplaceFile(path + ".bak", data, 0600);
 }
 
 int ReadOldSiteList(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     FreeSiteList();
     int count = 0;
     unsigned char b[sizeof(SiteRecord)];
@@ -152,8 +145,7 @@ int ReadOldSiteList(const std::string& path) {
 
 int ReadSiteList(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     FreeSiteList();
     std::int32_t version = 0;
     if (!ReadWord(f, version) || version != kSiteListVersion) {
@@ -185,8 +177,7 @@ int ReadSiteList(const std::string& path) {
         ++count;
         r = SiteRecord{};
     }
-    if (trailing || !AtEnd(f))
-        std::printf("not at end of file, sitelist fatal\n");
+    if (trailing || !AtEnd(f)) std::printf("not at end of file, sitelist fatal\n");
     std::fclose(f);
     return count;
 }

@@ -150,8 +150,7 @@ TEST_F(Listing, ReadListingKeepsReverseOrderAndHidesDotFiles) {
             for (const auto& e : *entries)
                 names.push_back(e.name);
             std::vector<std::string> want = {"./", "../", "b/"};
-            if (!hide)
-                want.push_back(".profile");
+            if (!hide) want.push_back(".profile");
             want.push_back("a");
             EXPECT_EQ(names, want) << "type " << type;
             EXPECT_TRUE((*entries)[0].isDir);
@@ -176,14 +175,10 @@ TEST(SystemTypes, SystReplyWordsInOrder) {
         const char* reply;
         int type;
     } cases[] = {
-        {"215 UNIX Type: L8\r\n", 0},
-        {"215 Windows_NT\r\n", 2},
-        {"215 WAR-FTPD something\r\n", 3},
-        {"215 UNKNOWN Type: L8\r\n", 4},
-        {"215 MACOS Peter's Server\r\n", 5},
-        {"215 VMS\r\n", 5},
-        {"215 unix lower case\r\n", 5},
-        {"215 UNIX emulated by Windows_NT\r\n", 0},
+        {"215 UNIX Type: L8\r\n", 0},        {"215 Windows_NT\r\n", 2},
+        {"215 WAR-FTPD something\r\n", 3},   {"215 UNKNOWN Type: L8\r\n", 4},
+        {"215 MACOS Peter's Server\r\n", 5}, {"215 VMS\r\n", 5},
+        {"215 unix lower case\r\n", 5},      {"215 UNIX emulated by Windows_NT\r\n", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SystemType(c.reply), c.type) << c.reply;

@@ -24,8 +24,7 @@ bool g_quiet = false;
 
 std::string Reply() {
     FtpConnection* c = FtpCurrent();
-    if (!c)
-        return "";
+    if (!c) return "";
     std::string r = c->replyLine;
     return r.substr(0, r.find_first_of("\r\n"));
 }
@@ -57,14 +56,11 @@ void Watch(int fd, long long stopAfter) {
     std::int32_t w;
     for (;;) {
         ssize_t n = read(fd, &w, sizeof w);
-        if (n != sizeof w)
-            break;
+        if (n != sizeof w) break;
         ++words;
         last = w;
-        if (w > 0)
-            sum += w;
-        if (!g_quiet)
-            std::printf("word %d\n", w);
+        if (w > 0) sum += w;
+        if (!g_quiet) std::printf("word %d\n", w);
         if (stopAfter > 0 && sum >= stopAfter) {
             bool ok = FtpStopTransfer(fd);
             std::printf("stopped after %lld\n", sum);
@@ -75,8 +71,7 @@ void Watch(int fd, long long stopAfter) {
     close(fd);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (g_quiet)
-        std::printf("words %ld sum %lld last %d\n", words, sum, last);
+    if (g_quiet) std::printf("words %ld sum %lld last %d\n", words, sum, last);
     std::printf("end sum %lld status %d\n", sum, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
@@ -112,8 +107,7 @@ void Run(const std::string& line) {
         std::int64_t size = -1;
         bool ok = FtpSize(arg(0), size);
         Result(verb, ok);
-        if (ok)
-            std::printf("size %lld\n", static_cast<long long>(size));
+        if (ok) std::printf("size %lld\n", static_cast<long long>(size));
     } else if (verb == "site") {
         FILE* sink = std::tmpfile();
         std::string rest = line.substr(line.find("site") + 4);
@@ -123,8 +117,7 @@ void Run(const std::string& line) {
         SiteRecord site;
         bool ok = FtpPwd(site);
         Result(verb, ok);
-        if (ok)
-            std::printf("dir %s\n", site.directory);
+        if (ok) std::printf("dir %s\n", site.directory);
     } else if (verb == "syst") {
         int type = -1;
         std::optional<std::string> text;
@@ -161,8 +154,7 @@ void Run(const std::string& line) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "-q") == 0)
-        g_quiet = true;
+    if (argc > 1 && std::strcmp(argv[1], "-q") == 0) g_quiet = true;
     std::string line;
     while (std::getline(std::cin, line))
         Run(line);

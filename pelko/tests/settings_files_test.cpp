@@ -45,7 +45,9 @@ class Files : public ::testing::Test {
 };
 
 // A literal with its inner NUL bytes (but not the one that ends it).
-template <std::size_t N> std::string Raw(const char (&lit)[N]) { return std::string(lit, N - 1); }
+template <std::size_t N> std::string Raw(const char (&lit)[N]) {
+    return std::string(lit, N - 1);
+}
 
 std::string Word(std::uint32_t v) {
     return {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
@@ -93,7 +95,8 @@ TEST_F(Files, SiteListBytesAndPrivateMode) {
     InsertSite(r);
     ASSERT_TRUE(WriteSiteList(path));
     std::string want = Word(104) + std::string(1, '\0') + Word(2) +
-                       Raw("me\0pw\0ftp.example.org\0\0\0home\0" "2121\0");
+                       Raw("me\0pw\0ftp.example.org\0\0\0home\0"
+                           "2121\0");
     EXPECT_EQ(Bytes(path), want);
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -132,8 +135,8 @@ TEST_F(Files, ReadingKeepsTheFirstOfDuplicatesAndReportsTrailingBytes) {
 TEST_F(Files, OverlongStringsAreCutToTheirFields) {
     std::string path = dir_ + "/list";
     std::string nick(400, 'n');
-    Put(path, Word(104) + std::string(1, '\0') + Word(0) + Raw("l\0p\0h\0d\0c\0") +
-                  nick + std::string(1, '\0') + "123456789" + std::string(1, '\0'));
+    Put(path, Word(104) + std::string(1, '\0') + Word(0) + Raw("l\0p\0h\0d\0c\0") + nick +
+                  std::string(1, '\0') + "123456789" + std::string(1, '\0'));
     EXPECT_EQ(ReadSiteList(path), 1);
     ASSERT_EQ(Sites().size(), 1u);
     EXPECT_EQ(std::string(Sites()[0].nickname), std::string(249, 'n'));
