@@ -1,0 +1,473 @@
+// The control connection: command lines, replies read line by line from an
+// 8192-byte buffer, passive data connections and the short commands, every
+// network wait bounded by the step alarm.
+#include "ftp_engine.h"
+
+#include "site_manager.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<FtpConnection> g_slot;
+
+// How long ABOR waits for a further reply after an acceptable one: the
+// reply of the interrupted transfer and that of ABOR may both be pending.
+constexpr int kAbortGraceMs = 300;
+
+// The alarm has to break the blocked call, so the handler is installed
+// without SA_RESTART right before every bounded step.
+void ArmAlarm() {
+    struct sigaction sa {};
+    sa.sa_handler = AlarmHandler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGALRM, &sa, nullptr);
+    alarm(kFtpStepSeconds);
+}
+
+void CancelAlarm() {
+    alarm(0);
+}
+
+void ResetBuffer(FtpConnection& c) {
+    c.cursor = c.fill = c.buffer;
+    c.unread = 0;
+    c.freeSpace = kFtpBufferSize;
+}
+
+// A line longer than the destination is cut: its first bytes are kept with
+// the line end, the rest up to the LF is dropped, so that no part of it is
+// taken for a reply line of its own.
+int ReadLine(FtpConnection& c, char* dest, int capacity) {
+    if (capacity <= 0) return 0;
+    const int room = capacity - 1;
+    int count = 0;
+    bool cut = false;
+    bool ended = false;
+    char prev = 0; // the byte before the current one, across reads
+    dest[0] = 0;
+    for (;;) {
+        while (c.unread > 0) {
+            char* lf = static_cast<char*>(std::memchr(c.cursor, '\n', c.unread));
+            int seg = lf ? int(lf - c.cursor) + 1 : c.unread;
+            int take = seg < room - count ? seg : room - count;
+            std::memcpy(dest + count, c.cursor, take);
+            count += take;
+            if (take < seg) cut = true;
+            char beforeLf = seg >= 2 ? c.cursor[seg - 2] : prev;
+            prev = c.cursor[seg - 1];
+            c.cursor += seg;
+            c.unread -= seg;
+            if (lf) {
+                if (cut) {
+                    bool crlf = beforeLf == '\r';
+                    count = room - (crlf ? 2 : 1);
+                    if (crlf) dest[count++] = '\r';
+                    dest[count++] = '\n';
+                }
+                dest[count] = 0;
+                if (c.unread == 0) ResetBuffer(c);
+                return count;
+            }
+        }
+        ResetBuffer(c);
+        dest[count] = 0;
+        if (ended) return count > 0 ? count : -1;
+        ssize_t r = read(c.socket, c.fill, c.freeSpace);
+        if (r < 0) {
+            std::perror("read");
+            return -1;
+        }
+        if (r == 0) {
+            ended = true;
+            continue;
+        }
+        c.fill += r;
+        c.unread += int(r);
+        c.freeSpace -= int(r);
+    }
+}
+
+void CopyToSink(FILE* messages, const char* line) {
+    if (!messages) return;
+    std::fwrite(line, 1, std::strcspn(line, "\r\n"), messages);
+    std::fputc('\n', messages);
+}
+
+bool ReadReplyLine(FtpConnection& c, FILE* messages) {
+    ArmAlarm();
+    int n = ReadLine(c, c.replyLine, kFtpReplyLineSize);
+    CancelAlarm();
+    if (n <= 0) {
+        std::fputs("Control socket read failed\n", stderr);
+        return false;
+    }
+    CopyToSink(messages, c.replyLine);
+    return true;
+}
+
+// One complete reply; its first digit, or 0 when it could not be read.
+char ReadReply(FtpConnection& c, FILE* messages) {
+    if (!ReadReplyLine(c, messages)) return 0;
+    if (std::strlen(c.replyLine) < 4 || c.replyLine[3] != '-') return c.replyLine[0];
+    char code[4] = {c.replyLine[0], c.replyLine[1], c.replyLine[2], ' '};
+    do {
+        if (!ReadReplyLine(c, messages)) return 0;
+    } while (std::strncmp(c.replyLine, code, 4) != 0);
+    return c.replyLine[0];
+}
+
+bool SendLine(FtpConnection& c, const std::string& text) {
+    // A name with a line end in it would smuggle a second command onto the
+    // connection.
+    if (text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+        std::fputs("command refused: line end in its text\n", stderr);
+        return false;
+    }
+    if (text.size() > kFtpReplyLineSize - 3) {
+        std::fputs("command refused: text too long\n", stderr);
+        return false;
+    }
+    std::string line = text + "\r\n";
+    const char* p = line.data();
+    std::size_t left = line.size();
+    ArmAlarm();
+    while (left > 0) {
+        ssize_t w = send(c.socket, p, left, MSG_NOSIGNAL);
+        if (w <= 0) {
+            CancelAlarm();
+            std::perror("write");
+            return false;
+        }
+        p += w;
+        left -= std::size_t(w);
+    }
+    CancelAlarm();
+    return true;
+}
+
+// Sends a command and reads its reply; the reply's first digit, or 0.
+char Exchange(const std::string& text, FILE* messages) {
+    if (!g_slot) return 0;
+    if (!SendLine(*g_slot, text)) return 0;
+    return ReadReply(*g_slot, messages);
+}
+
+bool MoreReplyPending(FtpConnection& c) {
+    if (c.unread > 0) return true;
+    pollfd p{c.socket, POLLIN, 0};
+    return poll(&p, 1, kAbortGraceMs) > 0;
+}
+
+bool ConnectBounded(int fd, const sockaddr* addr, socklen_t len) {
+    ArmAlarm();
+    int r = connect(fd, addr, len);
+    CancelAlarm();
+    return r == 0;
+}
+
+} // namespace
+
+void AlarmHandler(int) {}
+
+FtpConnection* FtpCurrent() {
+    return g_slot.get();
+}
+
+int FtpReadLine(char* destination, int capacity) {
+    if (!g_slot) return -1;
+    return ReadLine(*g_slot, destination, capacity);
+}
+
+bool FtpGetReply(char expected, FILE* messages) {
+    if (!g_slot) return false;
+    return ReadReply(*g_slot, messages) == expected;
+}
+
+bool FtpCommand(const std::string& text, char expected, FILE* messages) {
+    return Exchange(text, messages) == expected;
+}
+
+bool FtpConnect(const std::string& host, int port, FILE* messages) {
+    if (port < 0) {
+        servent* se = getservbyname("ftp", "tcp");
+        if (!se) {
+            std::fputs("getservbyname: no service ftp/tcp\n", stderr);
+            return false;
+        }
+        port = ntohs(se->s_port);
+    } else if (port < 1 || port > 65535) {
+        std::fprintf(stderr, "port %d is outside 1 to 65535\n", port);
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    int gai = getaddrinfo(host.c_str(), nullptr, &hints, &res);
+    if (gai != 0 || !res) {
+        std::fprintf(stderr, "gethostbyname: %s\n", gai_strerror(gai));
+        return false;
+    }
+    sockaddr_in addr = *reinterpret_cast<sockaddr_in*>(res->ai_addr);
+    freeaddrinfo(res);
+    addr.sin_port = htons(std::uint16_t(port));
+
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        std::perror("socket");
+        return false;
+    }
+    int on = 1;
+    if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) < 0) {
+        std::perror("setsockopt");
+        close(fd);
+        return false;
+    }
+    if (!ConnectBounded(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr)) {
+        std::perror("connect");
+        close(fd);
+        return false;
+    }
+    auto c = std::make_unique<FtpConnection>();
+    c->socket = fd;
+    ResetBuffer(*c);
+    if (ReadReply(*c, messages) != '2') {
+        close(fd);
+        return false;
+    }
+    // Callers close the old connection first; one left over must not leak.
+    if (g_slot) FtpClose();
+    g_slot = std::move(c);
+    return true;
+}
+
+bool FtpLogin(const std::string& user, const std::string& password, FILE* messages) {
+    if (!g_slot) return false;
+    if (user.size() + 5 > 63 || password.size() + 5 > 63) {
+        std::fputs("login refused: user name or password too long\n", stderr);
+        return false;
+    }
+    char d = Exchange("user " + user, messages);
+    if (d == '2') // logged in without a password
+        return true;
+    if (d != '3') return false;
+    return Exchange("pass " + password, messages) == '2';
+}
+
+bool FtpCwd(const std::string& dir) {
+    return FtpCommand("cwd " + dir, '2', nullptr);
+}
+
+bool FtpMkdir(const std::string& name) {
+    return FtpCommand("mkd " + name.substr(0, name.find('/')), '2', nullptr);
+}
+
+bool FtpRmdir(const std::string& name) {
+    return FtpCommand("RMD " + name, '2', nullptr);
+}
+
+bool FtpDelete(const std::string& name) {
+    return FtpCommand("DELE " + name, '2', nullptr);
+}
+
+bool FtpRename(const std::string& from, const std::string& to) {
+    if (!FtpCommand("RNFR " + from, '3', nullptr)) return false;
+    return FtpCommand("RNTO " + to, '2', nullptr);
+}
+
+bool ParsePwd(const char* replyLine, SiteRecord& site) {
+    if (site.systemType > 4) return false;
+    std::string line(replyLine, std::strcspn(replyLine, "\r\n"));
+    std::size_t q = line.find('"');
+    if (q == std::string::npos) return false;
+    // The name runs to the closing quote; a quote inside it is doubled.
+    std::string dir;
+    std::size_t i = q + 1;
+    while (i < line.size()) {
+        if (line[i] == '"') {
+            if (i + 1 < line.size() && line[i + 1] == '"') {
+                dir += '"';
+                i += 2;
+                continue;
+            }
+            break;
+        }
+        dir += line[i++];
+    }
+    if (dir.size() > sizeof site.directory - 1) return false;
+    SetField(site.directory, dir);
+    return true;
+}
+
+bool FtpPwd(SiteRecord& site) {
+    if (!g_slot) return false;
+    if (Exchange("pwd", nullptr) != '2') return false;
+    return ParsePwd(g_slot->replyLine, site);
+}
+
+bool FtpSize(const std::string& name, std::int64_t& size) {
+    if (!FtpCommand("size " + name, '2', nullptr)) return false;
+    const char* p = g_slot->replyLine;
+    if (std::strlen(p) < 5) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(p + 4, &end, 10);
+    if (end == p + 4 || errno != 0 || v < 0) return false;
+    size = v;
+    return true;
+}
+
+bool FtpSite(const std::string& text, FILE* messages) {
+    return FtpCommand("site " + text, '2', messages);
+}
+
+bool ParsePasv(const char* replyLine, int& port) {
+    const char* p = std::strchr(replyLine, '(');
+    if (!p) return false;
+    int v[6];
+    if (std::sscanf(p + 1, "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6)
+        return false;
+    for (int x : v)
+        if (x < 0 || x > 255) return false;
+    port = v[4] * 256 + v[5];
+    return port != 0;
+}
+
+int FtpPassive() {
+    if (!FtpCommand("pasv", '2', nullptr)) return -1;
+    int port = 0;
+    if (!ParsePasv(g_slot->replyLine, port)) return -1;
+    // The data connection goes to the host we are talking to: an address
+    // named in the reply could point anywhere.
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (getpeername(g_slot->socket, reinterpret_cast<sockaddr*>(&addr), &len) < 0 ||
+        addr.sin_family != AF_INET) {
+        std::perror("getpeername");
+        return -1;
+    }
+    addr.sin_port = htons(std::uint16_t(port));
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        std::perror("socket");
+        return -1;
+    }
+    int on = 1;
+    linger lg{0, 0};
+    if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) < 0 ||
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg) < 0) {
+        std::perror("setsockopt");
+        close(fd);
+        return -1;
+    }
+    if (!ConnectBounded(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr)) {
+        std::perror("connect");
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+namespace {
+
+void CloseData(int fd) {
+    shutdown(fd, SHUT_RDWR);
+    close(fd);
+}
+
+bool WriteAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= std::size_t(w);
+    }
+    return true;
+}
+
+} // namespace
+
+bool FtpList(const std::string& path, const char* argument) {
+    if (!FtpCommand("type A", '2', nullptr)) return false;
+    int ds = FtpPassive();
+    if (ds < 0) return false;
+    std::string cmd = argument ? std::string("list ") + argument : std::string("list");
+    if (!FtpCommand(cmd, '1', nullptr)) {
+        close(ds);
+        return false;
+    }
+    int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        // Nowhere to put the listing: end the transfer and keep the
+        // control connection in step by reading its final reply.
+        std::perror(path.c_str());
+        CloseData(ds);
+        FtpGetReply('2', nullptr);
+        return false;
+    }
+    bool good = true;
+    char block[kFtpBufferSize];
+    for (;;) {
+        // A stalled server must not hang the client: each read is bounded.
+        ArmAlarm();
+        ssize_t n = read(ds, block, sizeof block);
+        CancelAlarm();
+        if (n <= 0) {
+            if (n < 0) good = false;
+            break;
+        }
+        if (!WriteAll(out, block, std::size_t(n))) {
+            std::perror(path.c_str());
+            good = false;
+            break;
+        }
+    }
+    if (close(out) < 0) good = false;
+    CloseData(ds);
+    return FtpGetReply('2', nullptr) && good;
+}
+
+bool FtpAbort() {
+    if (!g_slot || !SendLine(*g_slot, "abor")) return false;
+    FtpConnection& c = *g_slot;
+    bool ok = false;
+    // Besides the reply to ABOR there may be a 426 for the transfer that
+    // was cut, or the transfer's own final reply: read them all.
+    for (int i = 0; i < 8; ++i) {
+        char d = ReadReply(c, nullptr);
+        if (d == 0) return false;
+        if (d == '1' || d == '4') {
+            ok = false;
+            continue;
+        }
+        ok = d == '2' &&
+             (std::strncmp(c.replyLine, "225", 3) == 0 || std::strncmp(c.replyLine, "226", 3) == 0);
+        if (!MoreReplyPending(c)) break;
+    }
+    return ok;
+}
+
+void FtpQuit(FtpConnection* connection) {
+    if (!connection) return;
+    if (SendLine(*connection, "quit")) ReadReply(*connection, nullptr);
+    close(connection->socket);
+    // Only the slot owns connections.
+    if (connection == g_slot.get()) g_slot.reset();
+}
+
+void FtpClose() {
+    if (g_slot) FtpQuit(g_slot.get());
+}

@@ -1,0 +1,74 @@
+// The client side of FTP over one control connection at a time, passive data
+// connections only, and the forked children that move the files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+
+struct SiteRecord;
+
+constexpr int kFtpBufferSize = 8192;
+constexpr int kFtpReplyLineSize = 256;
+// Every wait on the control connection is bounded by this many seconds.
+constexpr unsigned kFtpStepSeconds = 30;
+
+struct FtpConnection {
+    char* fill = nullptr;   // where the next read of the socket stores data
+    char* cursor = nullptr; // first byte not yet handed out as a line
+    int socket = -1;
+    int unread = 0;
+    int freeSpace = kFtpBufferSize;
+    char buffer[kFtpBufferSize] = {};
+    // The last line read, NUL-terminated, with its line end; after a
+    // multi-line reply the final line.
+    char replyLine[kFtpReplyLineSize] = {};
+};
+
+// The connection in the module slot, or none.
+FtpConnection* FtpCurrent();
+
+bool FtpConnect(const std::string& host, int port, FILE* messages);
+bool FtpLogin(const std::string& user, const std::string& password, FILE* messages);
+bool FtpCwd(const std::string& dir);
+bool FtpMkdir(const std::string& name);
+bool FtpRmdir(const std::string& name);
+bool FtpDelete(const std::string& name);
+bool FtpRename(const std::string& from, const std::string& to);
+bool FtpPwd(SiteRecord& site);
+bool FtpSize(const std::string& name, std::int64_t& size);
+bool FtpSite(const std::string& text, FILE* messages);
+int FtpPassive();
+bool FtpList(const std::string& path, const char* argument);
+bool FtpAbort();
+void FtpQuit(FtpConnection* connection);
+void FtpClose();
+
+bool FtpCommand(const std::string& text, char expected, FILE* messages);
+bool FtpGetReply(char expected, FILE* messages);
+int FtpReadLine(char* destination, int capacity);
+bool ParsePwd(const char* replyLine, SiteRecord& site);
+// The data port named by a PASV reply line; false when it names none.
+bool ParsePasv(const char* replyLine, int& port);
+void AlarmHandler(int);
+
+// Transfers. Each forks a child that runs the commands of the transfer on the
+// inherited control connection and reports through the returned pipe (read
+// end), one 32-bit word at a time; -1 when no child could be started.
+enum : std::int32_t {
+    kWordNotStarted = -1,
+    kWordDone = -2,
+    kWordBadEnd = -3,
+};
+int FtpRetrieve(const std::string& localPath, const std::string& remoteName, char type);
+int FtpResume(const std::string& localPath, const std::string& remoteName, std::int64_t offset,
+              char type);
+int FtpStore(const std::string& localPath, const std::string& remoteName, char type);
+// The process id of the transfer child started last (0 for none).
+pid_t FtpLastChild();
+// Stop: kills and reaps the running child first, so that it no longer
+// shares the control connection, closes the pipe, then sends ABOR.
+bool FtpStopTransfer(int pipeFd);
+// Reaps finished children without blocking.
+void FtpReapChildren();

@@ -1,0 +1,211 @@
+// The transfer children: one forked process per file moves the data between
+// the passive data connection and the local file and reports to the parent
+// through a pipe, one 32-bit word per block and a final status word.
+#include "ftp_engine.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+pid_t g_lastChild = 0;
+
+bool WriteWord(int pipeFd, std::int32_t word) {
+    return write(pipeFd, &word, sizeof word) == sizeof word;
+}
+
+[[noreturn]] void Finish(int pipeFd, std::int32_t word, int status) {
+    WriteWord(pipeFd, word);
+    _exit(status);
+}
+
+void CloseData(int fd) {
+    shutdown(fd, SHUT_RDWR);
+    close(fd);
+}
+
+bool WriteAll(int fd, const char* p, std::size_t n, int flags = -1) {
+    while (n > 0) {
+        ssize_t w = flags < 0 ? write(fd, p, n) : send(fd, p, n, flags);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= std::size_t(w);
+    }
+    return true;
+}
+
+ssize_t ReadSome(int fd, char* p, std::size_t n) {
+    for (;;) {
+        ssize_t r = read(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        return r;
+    }
+}
+
+std::string TypeCommand(char type) {
+    return std::string("type ") + type;
+}
+
+[[noreturn]] void RunDownload(int pipeFd, const std::string& localPath,
+                              const std::string& remoteName, std::int64_t offset, bool resume,
+                              char type) {
+    if (!FtpCommand(TypeCommand(type), '2', nullptr)) Finish(pipeFd, kWordNotStarted, 1);
+    int ds = FtpPassive();
+    if (ds < 0) Finish(pipeFd, kWordNotStarted, 1);
+    if (resume && !FtpCommand("rest " + std::to_string(offset), '3', nullptr)) {
+        close(ds);
+        Finish(pipeFd, kWordNotStarted, 1);
+    }
+    if (!FtpCommand("retr " + remoteName, '1', nullptr)) {
+        close(ds);
+        Finish(pipeFd, kWordNotStarted, 1);
+    }
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (resume ? O_APPEND : O_TRUNC);
+    int out = open(localPath.c_str(), flags, 0666);
+    if (out < 0) {
+        // The data has nowhere to go: end the transfer, but read its final
+        // reply so the control connection stays in step.
+        std::perror(localPath.c_str());
+        CloseData(ds);
+        FtpGetReply('2', nullptr);
+        Finish(pipeFd, kWordNotStarted, 1);
+    }
+    std::vector<char> block(kFtpBufferSize);
+    bool localFailed = false;
+    for (;;) {
+        ssize_t n = ReadSome(ds, block.data(), block.size());
+        if (n <= 0) break;
+        if (!WriteAll(out, block.data(), std::size_t(n))) {
+            std::perror(localPath.c_str());
+            localFailed = true;
+            break;
+        }
+        if (!WriteWord(pipeFd, std::int32_t(n))) break;
+    }
+    if (close(out) < 0 && !localFailed) {
+        std::perror(localPath.c_str());
+        localFailed = true;
+    }
+    CloseData(ds);
+    bool good = FtpGetReply('2', nullptr);
+    // Data that did not reach the disk is not a finished file.
+    if (localFailed) Finish(pipeFd, kWordNotStarted, 1);
+    if (good) Finish(pipeFd, kWordDone, 0);
+    Finish(pipeFd, kWordBadEnd, 2);
+}
+
+[[noreturn]] void RunUpload(int pipeFd, const std::string& localPath, const std::string& remoteName,
+                            char type) {
+    if (localPath.empty()) {
+        std::fputs("Must specify a file name to send\n", stderr);
+        Finish(pipeFd, kWordNotStarted, 1);
+    }
+    int in = open(localPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        std::perror(localPath.c_str());
+        Finish(pipeFd, kWordNotStarted, 1);
+    }
+    int ds = -1;
+    if (!FtpCommand(TypeCommand(type), '2', nullptr) || (ds = FtpPassive()) < 0) {
+        close(in);
+        Finish(pipeFd, kWordNotStarted, 1);
+    }
+    if (!FtpCommand("stor " + remoteName, '1', nullptr)) {
+        close(in);
+        close(ds);
+        Finish(pipeFd, kWordNotStarted, 1);
+    }
+    std::vector<char> block(kFtpBufferSize);
+    bool failed = false;
+    for (;;) {
+        ssize_t n = ReadSome(in, block.data(), block.size());
+        if (n < 0) {
+            std::perror(localPath.c_str());
+            failed = true;
+            break;
+        }
+        if (n == 0) break;
+        if (!WriteAll(ds, block.data(), std::size_t(n), MSG_NOSIGNAL)) {
+            std::perror("write");
+            failed = true;
+            break;
+        }
+        if (!WriteWord(pipeFd, std::int32_t(n))) break;
+    }
+    close(in);
+    if (shutdown(ds, SHUT_RDWR) < 0) std::perror("shutdown");
+    if (close(ds) < 0) std::perror("close");
+    bool good = FtpGetReply('2', nullptr);
+    // A file that was sent only in part is never reported as done.
+    if (good && !failed) Finish(pipeFd, kWordDone, 0);
+    Finish(pipeFd, kWordBadEnd, 2);
+}
+
+template <typename Body> int StartChild(Body body) {
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) < 0) {
+        std::perror("pipe");
+        return -1;
+    }
+    // Output buffered so far must not be written twice.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("fork");
+        close(p[0]);
+        close(p[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        close(p[0]);
+        // A parent that closes its end ends the child at its next word.
+        signal(SIGPIPE, SIG_DFL);
+        body(p[1]);
+    }
+    close(p[1]);
+    g_lastChild = pid;
+    return p[0];
+}
+
+} // namespace
+
+int FtpRetrieve(const std::string& localPath, const std::string& remoteName, char type) {
+    return StartChild([&](int fd) { RunDownload(fd, localPath, remoteName, 0, false, type); });
+}
+
+int FtpResume(const std::string& localPath, const std::string& remoteName, std::int64_t offset,
+              char type) {
+    return StartChild([&](int fd) { RunDownload(fd, localPath, remoteName, offset, true, type); });
+}
+
+int FtpStore(const std::string& localPath, const std::string& remoteName, char type) {
+    return StartChild([&](int fd) { RunUpload(fd, localPath, remoteName, type); });
+}
+
+pid_t FtpLastChild() {
+    return g_lastChild;
+}
+
+void FtpReapChildren() {
+    pid_t pid;
+    while ((pid = waitpid(-1, nullptr, WNOHANG)) > 0)
+        if (pid == g_lastChild) g_lastChild = 0;
+}
+
+bool FtpStopTransfer(int pipeFd) {
+    if (g_lastChild > 0) {
+        kill(g_lastChild, SIGKILL);
+        waitpid(g_lastChild, nullptr, 0);
+        g_lastChild = 0;
+    }
+    if (pipeFd >= 0) close(pipeFd);
+    return FtpAbort();
+}

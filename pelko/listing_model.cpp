@@ -1,0 +1,259 @@
+// Classifies the server by its SYST reply (or a LIST probe) and turns LIST
+// output into entries; names that could lead out of the local directory are
+// refused here, before any driver uses them as paths.
+#include "listing_model.h"
+
+#include "ftp_engine.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+bool IsBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A private temporary file for a listing; empty when none can be made.
+std::string TempListingFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/pelkoXXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) return {};
+    close(fd);
+    return tmpl;
+}
+
+// Month from the letters the listing starts with; -1 and the position of
+// the letter that decided against it otherwise.
+int ParseMonth(const char* p, const char*& failed) {
+    failed = p;
+    switch (p[0]) {
+    case 'J':
+        failed = p + 1;
+        if (p[1] == 'a') return 0;
+        if (p[1] != 'u') return -1;
+        failed = p + 2;
+        if (p[2] == 'n') return 5;
+        if (p[2] == 'l') return 6;
+        return -1;
+    case 'F':
+        return 1;
+    case 'M':
+        failed = p + 1;
+        if (p[1] != 'a') return -1;
+        failed = p + 2;
+        if (p[2] == 'r') return 2;
+        if (p[2] == 'y') return 4;
+        return -1;
+    case 'A':
+        failed = p + 1;
+        if (p[1] == 'p') return 3;
+        if (p[1] == 'u') return 7;
+        return -1;
+    case 'S':
+        return 8;
+    case 'O':
+        return 9;
+    case 'N':
+        return 10;
+    case 'D':
+        return 11;
+    default:
+        return -1;
+    }
+}
+
+bool SafeName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+int SystemType(const char* replyText) {
+    if (std::strstr(replyText, "UNIX")) return kSysUnix;
+    if (std::strstr(replyText, "Windows_NT")) return kSysWindowsNT;
+    if (std::strstr(replyText, "WAR-FTPD")) return kSysWarFtpd;
+    if (std::strstr(replyText, "UNKNOWN")) return kSysUnknown;
+    return kSysUnsupported;
+}
+
+bool CanResume(int type) {
+    return type == kSysUnix || type == kSysWarFtpd || type == kSysUnknown;
+}
+
+bool GetSystemType(int& type, std::optional<std::string>& text) {
+    text.reset();
+    FtpConnection* c = FtpCurrent();
+    if (!c) return false;
+    c->replyLine[0] = 0;
+    if (FtpCommand("syst", '2', nullptr)) {
+        text = std::string(c->replyLine);
+        type = SystemType(c->replyLine);
+        return true;
+    }
+    if (c->replyLine[0] == 0) // no reply at all: the connection is gone
+        return false;
+    std::string path = TempListingFile();
+    FtpList(path, ".");
+    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
+    if (!f) {
+        type = kSysUnsupported;
+        if (!path.empty()) unlink(path.c_str());
+        return true;
+    }
+    char line[255] = {};
+    if (!std::fgets(line, sizeof line, f)) line[0] = 0;
+    line[std::strcspn(line, "\r\n")] = 0;
+    // A server that refuses SYST and does not start its listing with
+    // "total" is still read as ls output, but never resumed.
+    type = kSysTotal;
+    std::fclose(f);
+    unlink(path.c_str());
+    return true;
+}
+
+std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles) {
+    std::string path = TempListingFile();
+    if (!path.empty()) FtpList(path, ".");
+    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
+    if (!f) {
+        std::fprintf(stderr, "Error reading listing files! %p\n", static_cast<void*>(nullptr));
+        if (!path.empty()) unlink(path.c_str());
+        return std::nullopt;
+    }
+    auto entries = ReadListing(f, systemType, hideDotFiles);
+    std::fclose(f);
+    unlink(path.c_str());
+    return entries;
+}
+
+std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles) {
+    if (systemType < 0 || systemType >= kSysUnsupported) return std::nullopt;
+    std::vector<FileEntry> kept;
+    char* buf = nullptr;
+    std::size_t cap = 0;
+    ssize_t n;
+    // Whole lines: a long line cut in two would give a second, made-up entry.
+    while ((n = getline(&buf, &cap, file)) >= 0) {
+        std::string line(buf, std::size_t(n));
+        if (line == "\r" || line == "\r\n" || line.rfind("total", 0) == 0) continue;
+        FileEntry e;
+        if (!ParseListLine(line, e)) continue;
+        if (hideDotFiles && e.name[0] == '.') continue;
+        kept.push_back(std::move(e));
+    }
+    std::free(buf);
+    std::vector<FileEntry> entries;
+    entries.reserve(kept.size() + 2);
+    entries.push_back({"./", 0, true, false, 0});
+    entries.push_back({"../", 0, true, false, 0});
+    // Each entry goes in front of the ones before it.
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        entries.push_back(std::move(*it));
+    return entries;
+}
+
+const char* NextField(const char* p) {
+    while (*p && !IsBlank(*p))
+        ++p;
+    while (*p && IsBlank(*p))
+        ++p;
+    return p;
+}
+
+bool ParseListDate(const char* text, std::time_t& time, const char*& name, const std::tm& now) {
+    const char* failed = text;
+    int month = ParseMonth(text, failed);
+    if (month < 0) {
+        std::printf("%s\n", failed);
+        return false;
+    }
+    const char* p = text;
+    while (std::isalpha(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p == 0 || p[1] == 0) return false;
+    int day;
+    if (p[1] == ' ' && IsDigit(p[2]))
+        day = p[2] - '0';
+    else if (IsDigit(p[1]) && IsDigit(p[2]))
+        day = (p[1] - '0') * 10 + (p[2] - '0');
+    else if (IsDigit(p[1]) && (p[2] == ' ' || p[2] == 0))
+        day = p[1] - '0'; // one digit after a single blank
+    else
+        return false;
+    p += p[2] ? 3 : 2;
+    while (*p && IsBlank(*p))
+        ++p;
+    std::tm tm{};
+    std::size_t avail = strnlen(p, 5);
+    if (std::memchr(p, ':', avail)) {
+        if (avail < 5 || !IsDigit(p[0]) || !IsDigit(p[1]) || !IsDigit(p[3]) || !IsDigit(p[4]))
+            return false;
+        tm.tm_hour = (p[0] - '0') * 10 + (p[1] - '0');
+        tm.tm_min = (p[3] - '0') * 10 + (p[4] - '0');
+        tm.tm_year = now.tm_year - (now.tm_mon < month ? 1 : 0);
+    } else {
+        char* end = nullptr;
+        long year = std::strtol(p, &end, 10);
+        if (end == p) return false;
+        tm.tm_year = int(year) - 1900;
+    }
+    tm.tm_mon = month;
+    tm.tm_mday = day;
+    tm.tm_sec = 0;
+    tm.tm_isdst = 0;
+    time = std::mktime(&tm);
+    name = NextField(p);
+    return true;
+}
+
+bool ParseListDate(const char* text, std::time_t& time, const char*& name) {
+    std::time_t t = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&t, &now);
+    return ParseListDate(text, time, name, now);
+}
+
+bool ParseListLine(const std::string& raw, FileEntry& entry) {
+    std::string line = raw.substr(0, raw.find_first_of("\r\n"));
+    if (line.size() <= 9 || line.find('\0') != std::string::npos) return false;
+    const char* start = line.c_str();
+    const char* f4 = NextField(NextField(NextField(start)));
+    const char* f5 = NextField(f4);
+    const char* sizeField = f4;
+    const char* date = f5;
+    if (IsDigit(*f5)) { // a group column is there
+        sizeField = f5;
+        date = NextField(f5);
+    }
+    long long size = std::strtoll(sizeField, nullptr, 10);
+    std::time_t t = 0;
+    const char* namePos = nullptr;
+    if (!ParseListDate(date, t, namePos)) {
+        std::printf("error getting time %s\n", date);
+        return false;
+    }
+    std::string name(namePos);
+    char kind = line[0];
+    if (kind == 'l') {
+        std::size_t arrow = name.find(" ->");
+        if (arrow != std::string::npos) name.resize(arrow);
+    }
+    // The name becomes a local path in downloads: nothing that leads out of
+    // the target directory.
+    if (!SafeName(name)) return false;
+    entry = FileEntry{};
+    entry.isLink = kind == 'l';
+    entry.isDir = kind == 'd';
+    entry.size = (entry.isLink || entry.isDir || size < 0) ? 0 : size;
+    entry.time = t;
+    entry.name = entry.isDir ? name + "/" : name;
+    return true;
+}

@@ -1,0 +1,41 @@
+// The remote system type, which decides whether files resume and whether
+// listings are read, and the reader of UNIX long-format LIST output.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct FileEntry {
+    std::string name; // directory names end in "/"
+    std::int64_t size = 0;
+    bool isDir = false;
+    bool isLink = false;
+    std::time_t time = 0;
+};
+
+enum SystemTypeCode : int {
+    kSysUnix = 0,
+    kSysTotal = 1, // SYST refused, LIST looked like ls output
+    kSysWindowsNT = 2,
+    kSysWarFtpd = 3,
+    kSysUnknown = 4,
+    kSysUnsupported = 5,
+};
+
+int SystemType(const char* replyText);
+bool CanResume(int type);
+// False when there is no connection (or it no longer answers); the text is
+// the SYST reply line when SYST succeeded.
+bool GetSystemType(int& type, std::optional<std::string>& text);
+
+std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles);
+std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles);
+bool ParseListLine(const std::string& line, FileEntry& entry);
+// now: the local time that decides the year of dates given with a time of day.
+bool ParseListDate(const char* text, std::time_t& time, const char*& name, const std::tm& now);
+bool ParseListDate(const char* text, std::time_t& time, const char*& name);
+const char* NextField(const char* position);

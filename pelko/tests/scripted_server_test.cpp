@@ -1,0 +1,417 @@
+// The engine and the transfer children against a scripted server, for the
+// replies that no real server gives on request.
+#include "ftp_engine.h"
+#include "listing_model.h"
+#include "site_manager.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Scripted : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pelko-scripted-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        setenv("TMPDIR", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (server_ > 0) {
+            kill(server_, SIGKILL);
+            waitpid(server_, nullptr, 0);
+        }
+        fs::remove_all(dir_);
+    }
+
+    // Starts the server on a script that ends with QUIT answered; returns
+    // its port.
+    int Start(const std::string& script, double timeout = 15) {
+        std::string file = dir_ + "/script";
+        std::ofstream(file) << script << "\n< quit\n> 221 bye\n";
+        std::string portFile = dir_ + "/port";
+        std::string tool = std::string(ZARN_TESTS_DIR) + "/scripted-server.py";
+        std::string log = dir_ + "/log";
+        std::string to = std::to_string(timeout);
+        server_ = fork();
+        if (server_ == 0) {
+            execlp("python3", "python3", tool.c_str(), "--port-file", portFile.c_str(), "--log",
+                   log.c_str(), "--timeout", to.c_str(), file.c_str(), nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && !fs::exists(portFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        return std::stoi(Slurp(portFile));
+    }
+
+    // Closes the connection and expects the server to have met every step.
+    void Finish() {
+        FtpClose();
+        int status = -1;
+        for (int i = 0; i < 400; ++i) {
+            if (waitpid(server_, &status, WNOHANG) == server_) {
+                server_ = 0;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        EXPECT_EQ(server_, 0) << "server still running";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir_ + "/log");
+    }
+
+    void Connect(const std::string& script) {
+        int port = Start("> 220 ready\n" + script);
+        ASSERT_TRUE(FtpConnect("127.0.0.1", port, nullptr));
+    }
+
+    struct Words {
+        std::vector<std::int32_t> words;
+        int status = -1;
+    };
+    static Words Collect(int fd) {
+        Words w;
+        EXPECT_GE(fd, 0);
+        std::int32_t v;
+        while (read(fd, &v, sizeof v) == sizeof v)
+            w.words.push_back(v);
+        close(fd);
+        int st = 0;
+        if (waitpid(FtpLastChild(), &st, 0) > 0 && WIFEXITED(st)) w.status = WEXITSTATUS(st);
+        return w;
+    }
+
+    static std::string Reply() { return FtpCurrent()->replyLine; }
+
+    std::string dir_;
+    pid_t server_ = 0;
+};
+
+const char* kPasv = "< pasv\nlisten\n> 227 Entering Passive Mode (127,0,0,1,{p1},{p2})\n";
+
+TEST_F(Scripted, MultiLineGreetingIsReadWhole) {
+    int port = Start("> 220-Welcome\n> 220-second line\n> 221 not the end\n> 220-still\n"
+                     "> 220 done\n");
+    FILE* sink = std::tmpfile();
+    ASSERT_TRUE(FtpConnect("127.0.0.1", port, sink));
+    EXPECT_EQ(Reply(), "220 done\r\n");
+    std::rewind(sink);
+    char buf[512] = {};
+    std::fread(buf, 1, sizeof buf - 1, sink);
+    std::fclose(sink);
+    EXPECT_STREQ(buf, "220-Welcome\n220-second line\n221 not the end\n220-still\n220 done\n");
+    Finish();
+}
+
+TEST_F(Scripted, ShortRepliesAndRepliesInPieces) {
+    Connect("< cwd a\n> 25\n< cwd b\n>> 25\nsleep 0.2\n>> 0 fine\\r\nsleep 0.2\n>> \\n\n");
+    EXPECT_TRUE(FtpCwd("a"));
+    EXPECT_EQ(Reply(), "25\r\n");
+    EXPECT_TRUE(FtpCwd("b"));
+    EXPECT_EQ(Reply(), "250 fine\r\n");
+    Finish();
+}
+
+TEST_F(Scripted, OverlongLineIsCutNotSplit) {
+    std::string longLine = "250 " + std::string(296, 'x');
+    Connect("< cwd a\n> " + longLine + "\n< cwd b\n> 550 no\n");
+    EXPECT_TRUE(FtpCwd("a"));
+    std::string r = Reply();
+    EXPECT_EQ(r.size(), 255u);
+    EXPECT_EQ(r.substr(0, 4), "250 ");
+    EXPECT_EQ(r.substr(253), "\r\n");
+    EXPECT_FALSE(FtpCwd("b")); // the rest of the long line is not taken for this reply
+    EXPECT_EQ(Reply(), "550 no\r\n");
+    Finish();
+}
+
+TEST_F(Scripted, LinesAcrossTheBufferEndAreJoined) {
+    // 40 continuation lines of 250 bytes in one piece: more than the buffer.
+    std::string chunk;
+    for (int i = 0; i < 40; ++i) {
+        std::string body = "211-line " + std::to_string(i) + " ";
+        body += std::string(248 - body.size(), 'a' + i % 26);
+        chunk += body + "\\r\\n";
+    }
+    chunk += "211 end\\r\\n";
+    Connect("< site help\n>> " + chunk + "\n");
+    FILE* sink = std::tmpfile();
+    EXPECT_TRUE(FtpSite("help", sink));
+    EXPECT_EQ(Reply(), "211 end\r\n");
+    std::rewind(sink);
+    char line[1024];
+    int n = 0;
+    while (std::fgets(line, sizeof line, sink)) {
+        if (n < 40) {
+            EXPECT_EQ(std::strlen(line), 249u) << line;
+            EXPECT_EQ(std::string(line).rfind("211-line " + std::to_string(n) + " ", 0), 0u);
+        }
+        ++n;
+    }
+    std::fclose(sink);
+    EXPECT_EQ(n, 41);
+    Finish();
+}
+
+TEST_F(Scripted, GreetingThatNeverComesTimesOut) {
+    int port = Start("sleep 34\n", 40);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(FtpConnect("127.0.0.1", port, nullptr));
+    auto secs =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0);
+    EXPECT_GE(secs.count(), 29);
+    EXPECT_LE(secs.count(), 33);
+    EXPECT_EQ(FtpCurrent(), nullptr);
+}
+
+TEST_F(Scripted, LoginRules) {
+    Connect("< user anon\n> 230 no password needed\n< cwd x\n> 250 ok\n"
+            "< user joe\n> 331 password\n< pass secret\n> 230 in\n"
+            "< user bad\n> 530 go away\n< cwd y\n> 250 ok\n");
+    EXPECT_TRUE(FtpLogin("anon", "unused", nullptr));
+    EXPECT_TRUE(FtpCwd("x")); // no PASS went out before this
+    EXPECT_TRUE(FtpLogin("joe", "secret", nullptr));
+    EXPECT_FALSE(FtpLogin("bad", "secret", nullptr));
+    EXPECT_FALSE(FtpLogin(std::string(60, 'u'), "p", nullptr)); // too long: nothing sent
+    EXPECT_TRUE(FtpCwd("y"));
+    Finish();
+}
+
+TEST_F(Scripted, ShortCommandsUseTheirVerbs) {
+    Connect("< mkd docs\n> 257 created\n< RMD old\n> 250 ok\n< DELE f\n> 250 ok\n"
+            "< RNFR a\n> 350 go on\n< RNTO b\n> 250 ok\n< RNFR x\n> 550 none\n"
+            "< size big\n> 213 5368709120\n< size bad\n> 550 no\n"
+            "< pwd\n> 257 \"/a \"\"b\"\"\" is current\n< site chmod 600 f\n> 200 done\n");
+    EXPECT_TRUE(FtpMkdir("docs/"));
+    EXPECT_TRUE(FtpRmdir("old"));
+    EXPECT_TRUE(FtpDelete("f"));
+    EXPECT_TRUE(FtpRename("a", "b"));
+    EXPECT_FALSE(FtpRename("x", "y")); // no RNTO after a refused RNFR
+    std::int64_t size = 0;
+    EXPECT_TRUE(FtpSize("big", size));
+    EXPECT_EQ(size, 5368709120LL);
+    EXPECT_FALSE(FtpSize("bad", size));
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    EXPECT_STREQ(site.directory, "/a \"b\"");
+    EXPECT_TRUE(FtpSite("chmod 600 f", nullptr));
+    Finish();
+}
+
+TEST_F(Scripted, LineEndsInNamesNeverReachTheServer) {
+    Connect("< cwd ok\n> 250 ok\n");
+    EXPECT_FALSE(FtpCwd("a\r\nDELE x"));
+    EXPECT_FALSE(FtpDelete("x\nDELE y"));
+    EXPECT_FALSE(FtpCwd(std::string(300, 'd')));
+    EXPECT_TRUE(FtpCwd("ok"));
+    Finish();
+}
+
+TEST_F(Scripted, DataGoesToTheControlPeerWhateverPasvNames) {
+    Connect("< type A\n> 200 ok\n< pasv\nlisten\n"
+            "> 227 Entering Passive Mode (192,168,1,2,{p1},{p2})\n< list .\n> 150 here\naccept\n"
+            "data -rw-r--r-- 1 u g 5 Jan  1  2000 f\\r\\n\ndclose\n> 226 done\n");
+    std::string out = dir_ + "/listing";
+    EXPECT_TRUE(FtpList(out, "."));
+    EXPECT_EQ(Slurp(out), "-rw-r--r-- 1 u g 5 Jan  1  2000 f\r\n");
+    Finish();
+}
+
+TEST_F(Scripted, PasvWithoutParenthesisFailsWithoutConnecting) {
+    Connect("< type A\n> 200 ok\n< pasv\n> 227 Entering Passive Mode 127,0,0,1,4,1\n"
+            "< pwd\n> 257 \"/\"\n");
+    EXPECT_FALSE(FtpList(dir_ + "/listing", "."));
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    Finish();
+}
+
+TEST_F(Scripted, ListingThatCannotBeStoredKeepsTheConnectionInStep) {
+    Connect(std::string("< type A\n> 200 ok\n") + kPasv +
+            "< list .\n> 150 here\naccept\ndata x\ndclose\n> 226 done\n< pwd\n> 257 \"/\"\n");
+    EXPECT_FALSE(FtpList(dir_ + "/no/such/dir/listing", "."));
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    Finish();
+}
+
+TEST_F(Scripted, SystRefusedProbesTheListing) {
+    Connect(std::string("< syst\n> 500 what\n< type A\n> 200 ok\n") + kPasv +
+            "< list .\n> 150 here\naccept\ndata total 0\\r\\n\ndclose\n> 226 done\n"
+            "< syst\n> 215 Windows_NT\n< syst\n> 215 MACOS\n");
+    int type = -1;
+    std::optional<std::string> text;
+    EXPECT_TRUE(GetSystemType(type, text));
+    EXPECT_EQ(type, kSysTotal);
+    EXPECT_FALSE(text);
+    EXPECT_TRUE(GetSystemType(type, text));
+    EXPECT_EQ(type, kSysWindowsNT);
+    EXPECT_EQ(*text, "215 Windows_NT\r\n");
+    EXPECT_TRUE(GetSystemType(type, text));
+    EXPECT_EQ(type, kSysUnsupported);
+    Finish();
+}
+
+TEST_F(Scripted, RemoteListingIsParsedAndUnsafeNamesDropped) {
+    Connect(std::string("< type A\n> 200 ok\n") + kPasv +
+            "< list .\n> 150 here\naccept\n"
+            "data total 2\\r\\n-rw-r--r-- 1 u g 7 Jan  1  2000 ok.txt\\r\\n"
+            "-rw-r--r-- 1 u g 7 Jan  1  2000 ../../evil\\r\\n"
+            "drwxr-xr-x 2 u g 0 Feb  2 10:00 dir\\r\\n\ndclose\n> 226 done\n");
+    auto entries = ReadRemoteListing(kSysUnix, false);
+    ASSERT_TRUE(entries);
+    std::vector<std::string> names;
+    for (const auto& e : *entries)
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"./", "../", "dir/", "ok.txt"}));
+    EXPECT_TRUE(fs::is_empty(dir_) || !fs::exists(dir_ + "/pelko")); // temp file removed
+    Finish();
+}
+
+TEST_F(Scripted, AbortReplies) {
+    Connect("< abor\n> 225 ABOR command successful\n"
+            "< abor\n> 426 Transfer aborted\n> 226 Abort successful\n"
+            "< abor\n>> 226 Transfer complete\\r\\n225 ABOR command successful\\r\\n\n"
+            "< abor\n> 500 unknown\n"
+            "< pwd\n> 257 \"/\"\n");
+    EXPECT_TRUE(FtpAbort());
+    EXPECT_TRUE(FtpAbort());
+    EXPECT_TRUE(FtpAbort());
+    EXPECT_EQ(Reply(), "225 ABOR command successful\r\n");
+    EXPECT_FALSE(FtpAbort());
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site)); // every reply was read
+    Finish();
+}
+
+TEST_F(Scripted, DownloadWordsAndFinalReply) {
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv +
+            "< retr f\n> 150 here\naccept\ndata hello\ndclose\n> 451 local error\n");
+    auto w = Collect(FtpRetrieve(dir_ + "/f", "f", 'I'));
+    EXPECT_EQ(w.words, (std::vector<std::int32_t>{5, kWordBadEnd}));
+    EXPECT_EQ(w.status, 2);
+    EXPECT_EQ(Slurp(dir_ + "/f"), "hello");
+    Finish();
+}
+
+TEST_F(Scripted, RefusedRetrTouchesNoLocalFile) {
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv + "< retr f\n> 550 no such file\n");
+    std::ofstream(dir_ + "/f") << "keep";
+    auto w = Collect(FtpRetrieve(dir_ + "/f", "f", 'I'));
+    EXPECT_EQ(w.words, (std::vector<std::int32_t>{kWordNotStarted}));
+    EXPECT_EQ(w.status, 1);
+    EXPECT_EQ(Slurp(dir_ + "/f"), "keep");
+    Finish();
+}
+
+TEST_F(Scripted, RefusedRestAppendsNothing) {
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv +
+            "< rest 4\n> 502 not here\n< pwd\n> 257 \"/\"\n");
+    std::ofstream(dir_ + "/f") << "part";
+    auto w = Collect(FtpResume(dir_ + "/f", "f", 4, 'I'));
+    EXPECT_EQ(w.words, (std::vector<std::int32_t>{kWordNotStarted}));
+    EXPECT_EQ(w.status, 1);
+    EXPECT_EQ(Slurp(dir_ + "/f"), "part");
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    Finish();
+}
+
+TEST_F(Scripted, ResumeAppends) {
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv +
+            "< rest 4\n> 350 restarting\n< retr f\n> 150 here\naccept\ndata 5678\ndclose\n"
+            "> 226 done\n");
+    std::ofstream(dir_ + "/f") << "1234";
+    auto w = Collect(FtpResume(dir_ + "/f", "f", 4, 'I'));
+    EXPECT_EQ(w.words, (std::vector<std::int32_t>{4, kWordDone}));
+    EXPECT_EQ(w.status, 0);
+    EXPECT_EQ(Slurp(dir_ + "/f"), "12345678");
+    Finish();
+}
+
+TEST_F(Scripted, UnopenableLocalFileEndsWithTheFailureWord) {
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv +
+            "< retr f\n> 150 here\naccept\ndata data\ndclose\n> 226 done\n< pwd\n> 257 \"/\"\n");
+    testing::internal::CaptureStdout();
+    auto w = Collect(FtpRetrieve(dir_ + "/missing/dir/f", "f", 'I'));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // nothing went to standard output
+    EXPECT_EQ(w.words, (std::vector<std::int32_t>{kWordNotStarted}));
+    EXPECT_EQ(w.status, 1);
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site)); // the child read the transfer's final reply
+    Finish();
+}
+
+TEST_F(Scripted, UploadWordsAndRefusals) {
+    std::string data(20000, 'u');
+    std::ofstream(dir_ + "/up") << data;
+    std::string got = dir_ + "/got";
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv + "< stor up\n> 150 send\naccept\nrecv " +
+            got + "\n> 226 stored\n" + "< type I\n> 200 ok\n" + kPasv +
+            "< stor up\n> 553 denied\n");
+    auto w = Collect(FtpStore(dir_ + "/up", "up", 'I'));
+    ASSERT_FALSE(w.words.empty());
+    EXPECT_EQ(w.words.back(), kWordDone);
+    long long sum = 0;
+    for (std::size_t i = 0; i + 1 < w.words.size(); ++i) {
+        EXPECT_GT(w.words[i], 0);
+        EXPECT_LE(w.words[i], 8192);
+        sum += w.words[i];
+    }
+    EXPECT_EQ(sum, 20000);
+    EXPECT_EQ(Slurp(got), data);
+    auto refused = Collect(FtpStore(dir_ + "/up", "up", 'I'));
+    EXPECT_EQ(refused.words, (std::vector<std::int32_t>{kWordNotStarted}));
+    auto missing = Collect(FtpStore(dir_ + "/nothing-here", "x", 'I'));
+    EXPECT_EQ(missing.words, (std::vector<std::int32_t>{kWordNotStarted}));
+    EXPECT_EQ(missing.status, 1);
+    Finish();
+}
+
+TEST_F(Scripted, ClosingThePipeEndsTheChild) {
+    std::string big(4 * 1024 * 1024, 'z');
+    std::string file = dir_ + "/big";
+    std::ofstream(file) << big;
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv +
+            "< retr f\n> 150 here\naccept\ndatafile " + file + "\nsleep 1\n");
+    int fd = FtpRetrieve(dir_ + "/f", "f", 'I');
+    ASSERT_GE(fd, 0);
+    std::int32_t v = 0;
+    ASSERT_EQ(read(fd, &v, sizeof v), 4);
+    EXPECT_GT(v, 0);
+    close(fd);
+    int st = 0;
+    ASSERT_EQ(waitpid(FtpLastChild(), &st, 0), FtpLastChild());
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGPIPE);
+    // The server's own reply never came; the connection is dropped.
+    FtpConnection* c = FtpCurrent();
+    close(c->socket);
+    c->socket = -1;
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
+}
+
+TEST(Engine, PortsOutsideTheRangeAreRefused) {
+    EXPECT_FALSE(FtpConnect("127.0.0.1", 0, nullptr));
+    EXPECT_FALSE(FtpConnect("127.0.0.1", 65536, nullptr));
+    EXPECT_EQ(FtpCurrent(), nullptr);
+    EXPECT_FALSE(FtpCwd("x")); // no connection
+}
+
+} // namespace
