@@ -1,0 +1,110 @@
+// Diagnostics log line formats (see diag_log.h).
+#include "diag_log.h"
+
+#include "prefs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tarvo {
+
+namespace {
+std::string log_buffer;
+std::function<void(const std::string&)> sink_append;
+std::function<void()> sink_clear;
+} // namespace
+
+int diagnostics_level() {
+    return pref_int(PREF_Diagnostics);
+}
+
+const char* pane_tag(int pane) {
+    if (pane == 0) return "Left host:  ";
+    if (pane == 1) return "Right host: ";
+    return "";
+}
+
+void set_log_sink(std::function<void(const std::string&)> append, std::function<void()> clear) {
+    sink_append = std::move(append);
+    sink_clear = std::move(clear);
+}
+
+void append_to_log(const std::string& text) {
+    log_buffer += text;
+    if (sink_append) sink_append(text);
+}
+
+const std::string& log_text() {
+    return log_buffer;
+}
+
+void clear_log_text() {
+    log_buffer.clear();
+    if (sink_clear) sink_clear();
+}
+
+void log_local_error(int pane, const std::string& message) {
+    int err = errno;
+    std::string line = pane_tag(pane);
+    line += "(Local) ";
+    if (!message.empty()) line += message + " - ";
+    const char* text = err ? std::strerror(err) : nullptr;
+    char buf[64];
+    if (text && std::strncmp(text, "Unknown error", 13) != 0) {
+        line += text;
+        line += "\n";
+    } else {
+        std::snprintf(buf, sizeof buf, "errno = %d\n", err);
+        line += buf;
+    }
+    append_to_log(line);
+    errno = err;
+}
+
+void log_reply(int pane, const std::string& reply) {
+    std::string line = pane_tag(pane);
+    if (diagnostics_level() == DIAG_DEBUG) line += "<-- ";
+    line += reply;
+    append_to_log(line);
+}
+
+std::string hide_secret(const std::string& command) {
+    // Whatever the case the user typed, the argument of PASS or ACCT never
+    // reaches the log.
+    for (size_t i = 0; i + 4 <= command.size(); ++i) {
+        std::string word = command.substr(i, 4);
+        for (auto& c : word)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (word == "PASS" || word == "ACCT") return command.substr(0, i + 4);
+    }
+    return command;
+}
+
+void log_command(int pane, const std::string& command) {
+    append_to_log(std::string(pane_tag(pane)) + "--> " + hide_secret(command) + "\n");
+}
+
+bool write_log_file(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* p = log_buffer.data();
+    size_t left = log_buffer.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+} // namespace tarvo

@@ -1,0 +1,30 @@
+// Fatal errors, warnings and the process-wide hook table.
+#include "fatal.h"
+
+#include "diag_log.h"
+#include "ui_hooks.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tarvo {
+
+UiHooks& ui_hooks() {
+    static UiHooks hooks;
+    return hooks;
+}
+
+void fatal_error(const std::string& message) {
+    std::fprintf(stderr, "*** FATAL ERROR: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::exit(-1);
+}
+
+void report_warning(const std::string& message) {
+    append_to_log("*** WARNING: " + message + "\n");
+    auto& h = ui_hooks();
+    if (h.set_status_error) h.set_status_error();
+    if (h.ring_bell) h.ring_bell();
+}
+
+} // namespace tarvo

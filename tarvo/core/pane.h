@@ -1,0 +1,34 @@
+// The two pane records every part of the client reads and writes: what each
+// pane is connected to and where it stands.
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+
+namespace tarvo {
+
+enum HostKind { HOST_LOCAL = 0, HOST_REMOTE = 1, HOST_NONE = 2 };
+
+using MaskedPassword = std::array<unsigned char, 101>;
+
+struct PaneRecord {
+    int host_kind = HOST_NONE;
+    int control = -1; // FTP control connection (remote panes)
+    int system = 0;
+    int server = 0;
+    std::string current_dir;
+    std::string host_text;
+    std::string user;
+    std::optional<std::string> last_move;
+    std::optional<MaskedPassword> masked_password;
+    std::optional<std::string> account;
+};
+
+PaneRecord& pane(int index);
+void init_pane_records();
+// "Not Connected" or the host text.
+std::string pane_label_text(int index);
+// Closes the control connection, if any.
+void close_control(int index);
+
+} // namespace tarvo

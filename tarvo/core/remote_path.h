@@ -1,0 +1,32 @@
+// Path syntax of the hosts tarvo talks to (Unix, also for MAC and NT; DOS;
+// VMS).  Every operation splits paths into components and joins them again.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tarvo {
+
+using Links = std::vector<std::string>;
+
+Links unix_path_to_links(const std::string& path);
+Links dos_path_to_links(const std::string& path);
+Links vms_path_to_links(const std::string& path);
+Links path_to_links(int system, const std::string& path);
+
+std::string vms_links_to_path(const Links& links, size_t count);
+std::string links_to_path(int system, const Links& links, size_t count);
+inline std::string links_to_path(int system, const Links& links) {
+    return links_to_path(system, links, links.size());
+}
+
+std::string merge_paths(int system, const std::string& directory, const std::string& relative);
+// Either output may be null.
+void parse_path(int system, const std::string& path, std::string* directory, std::string* name);
+
+std::string unix_rel_dir_path_to_vms(const std::string& path);
+std::string unix_rel_file_path_to_vms(const std::string& path);
+std::string rel_dir_path_to_system(int system, const std::string& path);
+std::string rel_file_path_to_system(int system, const std::string& path);
+std::string entry_path(int system, const std::string& path);
+
+} // namespace tarvo

@@ -1,0 +1,41 @@
+// Small dialog and widget services shared by every window of the client.
+#pragma once
+#include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
+#include <string>
+
+namespace tarvo {
+
+struct MenuItem {
+    const char* name; // also the label; nullptr ends a table
+    WidgetClass* widget_class;
+    char mnemonic;
+    const char* accelerator;
+    const char* accelerator_text;
+    XtCallbackProc callback;
+    MenuItem* submenu;
+    Widget* store;
+};
+
+bool ask_question(const std::string& text);
+void show_information(const std::string& text);
+bool verify_selection(int pane, const std::string& text);
+void create_verify_dialog();
+Widget build_menu(Widget parent, const char* label, char mnemonic, MenuItem* items,
+                  XtPointer client_data);
+void set_wm_close(Widget w, XtCallbackProc callback, XtPointer client_data);
+void intern_openlook_atoms();
+void set_openlook_properties(Widget w);
+void centre_over(Widget dialog, Widget reference);
+void wait_until_visible(Widget w);
+void register_modal_flag(Widget dialog);
+void list_background(Widget list);
+void text_background(Widget w, Widget scroll_bar);
+void slider_colours_vertical(Widget text);
+void slider_colours_horizontal(Widget text);
+Widget vertical_scroll_bar(Widget scrolled);
+std::string cstring_to_text(XmString s);
+XmString text_to_cstring(const std::string& text);
+void ring_bell();
+
+} // namespace tarvo

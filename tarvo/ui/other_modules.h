@@ -1,0 +1,47 @@
+// Entry points of the windows that the listing, transfer, viewer, help and
+// operation-dialog modules provide.  Until those modules are in, each one
+// here does nothing (a dialog that does not exist yet is simply not shown).
+#pragma once
+
+namespace tarvo {
+
+void show_help_topic(const char* topic);
+void show_help_text(const char* topic, const char* text);
+void show_about();
+void context_help();
+void show_splash();
+void end_splash();
+void log_banner();
+
+void read_viewer_map();
+int save_viewer_map();
+bool viewer_map_changed();
+void open_viewer_prefs();
+void remove_view_dirs();
+void mark_viewer_done(int pid);
+
+void read_cache_file();
+int write_cache_file();
+
+void start_copy(int mode);
+void open_change_dir(int pane);
+void open_make_dir(int pane);
+void open_path_window(int pane);
+void open_long_window(int pane);
+void open_table_window(int pane);
+void open_wildcard(int pane);
+void delete_selection(int pane, bool recursive);
+void move_selection(int pane);
+void open_rename(int pane);
+void open_quote(int pane);
+void fill_previous_dirs(int pane);
+
+// Builders of the start-up steps that belong to those modules.
+void create_help_window();
+void create_monitor();
+void create_mp_monitor();
+void create_change_dir_dialog();
+void create_dir_table(int pane);
+void create_dir_long(int pane);
+
+} // namespace tarvo

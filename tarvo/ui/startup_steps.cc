@@ -1,0 +1,106 @@
+// The idle-time start-up steps, and the entry points of the modules that
+// are not part of this build yet (see other_modules.h).
+#include "app.h"
+#include "connect_dialogs.h"
+#include "diag_log.h"
+#include "dialog_utils.h"
+#include "log_window.h"
+#include "other_modules.h"
+#include "prefs_dialog.h"
+
+namespace tarvo {
+
+void show_help_topic(const char*) {}
+void show_help_text(const char*, const char*) {}
+void show_about() {}
+void context_help() {}
+void show_splash() {}
+void end_splash() {}
+
+void log_banner() {
+    append_to_log("QOST TARVO Version 2.0.4 - two-pane FTP client of the QOST desktop tools\n");
+    append_to_log("Written for the QOST distribution; see \"Help\" for how to use it.\n");
+    scroll_log_to_top();
+}
+
+void read_viewer_map() {}
+int save_viewer_map() {
+    return 0;
+}
+bool viewer_map_changed() {
+    return false;
+}
+void open_viewer_prefs() {}
+void remove_view_dirs() {}
+void mark_viewer_done(int) {}
+void read_cache_file() {}
+int write_cache_file() {
+    return 0;
+}
+
+void start_copy(int) {}
+void open_change_dir(int) {}
+void open_make_dir(int) {}
+void open_path_window(int) {}
+void open_long_window(int) {}
+void open_table_window(int) {}
+void open_wildcard(int) {}
+void delete_selection(int, bool) {}
+void move_selection(int) {}
+void open_rename(int) {}
+void open_quote(int) {}
+void fill_previous_dirs(int) {}
+
+void create_help_window() {}
+void create_monitor() {}
+void create_mp_monitor() {}
+void create_change_dir_dialog() {}
+void create_dir_table(int) {}
+void create_dir_long(int) {}
+
+namespace {
+
+struct StartupStep {
+    void (*once)();
+    void (*per_pane)(int);
+};
+
+void build_rconnect() {
+    create_connect_dialog(false);
+}
+void build_aconnect() {
+    create_connect_dialog(true);
+}
+
+const StartupStep steps[] = {
+    {create_help_window, nullptr},
+    {build_rconnect, nullptr},
+    {build_aconnect, nullptr},
+    {create_verify_dialog, nullptr},
+    {create_prefs_dialog, nullptr},
+    {create_monitor, nullptr},
+    {create_mp_monitor, nullptr},
+    {create_change_dir_dialog, nullptr},
+    {nullptr, create_dir_table},
+    {nullptr, create_dir_long},
+    {nullptr, nullptr},
+};
+
+size_t step_position = 0;
+
+} // namespace
+
+Boolean startup_work_proc(XtPointer) {
+    const StartupStep& s = steps[step_position];
+    if (!s.once && !s.per_pane) return True;
+    if (s.once)
+        s.once();
+    else {
+        s.per_pane(0);
+        s.per_pane(1);
+    }
+    ++step_position;
+    return False;
+}
+
+} // namespace tarvo
