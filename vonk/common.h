@@ -1,0 +1,85 @@
+// Process-wide reader state shared by many modules, and the entry points of
+// modules that are built on top of this layer (they install themselves here).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vonk {
+
+using art_num = int;
+
+// --- the group and article being read (filled by the article level)
+extern std::string ngname;      // current group, dot form ("" when none)
+extern std::string ngdir;       // current group, directory form
+extern bool doing_ng;           // a group is being read
+extern bool in_ng;              // an article of the group is current (escapes may use it)
+extern art_num art;             // current article number
+extern long toread_count;       // unread articles in the current group (%u)
+extern bool art_unread;         // the current article is unread
+extern bool art_selected;       // the current article is selected
+extern bool selected_only;      // reading only selected articles
+extern long selected_count;     // selected unread articles
+extern long selected_threads;   // selected threads (%Z)
+extern long dmcount;            // articles marked with M (%M)
+extern std::string savedest;    // destination of the last save (%b)
+extern long savefrom;           // bytes to skip of the last saved article (%B)
+extern std::string extractprog; // last extraction command (%e), "" = none
+extern std::string extractdest; // last extraction directory (%E)
+extern long perform_cnt;        // counter of a multi-article save (%#)
+
+// --- the last article search (%/)
+extern std::string lastpat;     // last search pattern
+extern int art_srch_scope;      // 0 subject, 1..4 = f, H, h, a
+extern bool art_srch_doread;    // the search also reads articles
+extern std::string art_srchhdr; // header name for the header scope
+
+extern bool active_file_open; // an active file is open (set by the active-file module)
+extern bool use_runback;      // background (runback) mode
+extern bool rc_changed;       // the .newsrc lines changed since they were written
+extern std::string lockname;  // path of the lock file ("" = none)
+
+// --- the interaction mode letter
+extern char mode;
+
+// --- restriction list (group patterns; compiled by the restriction module)
+extern std::vector<std::string> ngtodo;
+extern bool emptyOnly;
+
+// Services of modules built later.  Each has a harmless default so that
+// this layer runs (and is tested) on its own.
+struct LaterModules {
+    // header text of the current article; false when it has no such line
+    bool (*fetch_header)(const char* name, std::string& value) = nullptr;
+    // opens the current article, reads its body and returns its temporary file name
+    std::string (*article_file)() = nullptr;
+    // display name of a From text ("" when none can be found)
+    std::string (*extract_name)(const std::string& from) = nullptr;
+    void (*setngtodo)(const char* pattern) = nullptr;
+    bool (*set_sel_mode)(char c) = nullptr;
+    bool (*set_sel_sort)(char c) = nullptr;
+    void (*change_join_subject_len)(int len) = nullptr;
+    // header types 1..39 for -h/-H and the settings display
+    const char* (*header_type_name)(int type) = nullptr;
+    bool (*header_type_hidden)(int type) = nullptr;
+    void (*set_header_flags)(const char* prefix, bool magic, bool on) = nullptr;
+    bool (*ov_init)() = nullptr;
+    bool (*mt_init)() = nullptr;
+    void (*s_resize_win)() = nullptr;
+    void (*cache_until_key)() = nullptr;
+    int (*help_subs)() = nullptr;
+    // fatal path: fold the open group's marks back into the .newsrc lines
+    void (*fold_marks)() = nullptr;
+    void (*write_rc)() = nullptr;
+    void (*checkpoint_rc)() = nullptr;
+    void (*filter_quit)() = nullptr;
+    void (*sc_sv_savefile)() = nullptr;
+    void (*nntp_cleanup)() = nullptr;
+    bool (*sv_in_setup)() = nullptr;
+};
+extern LaterModules later;
+
+// what the restriction module does with a pattern (default: keep the text)
+void setngtodo(const char* pattern);
+
+} // namespace vonk

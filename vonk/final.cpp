@@ -1,0 +1,205 @@
+// Signals, shutdown and the fatal path: the user's read marks are never
+// lost on the way out.
+#include "final.h"
+
+#include "common.h"
+#include "intrp.h"
+#include "macro.h"
+#include "scf.h"
+#include "sw.h"
+#include "term.h"
+#include "util.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace vonk {
+
+volatile sig_atomic_t int_count = 0;
+bool panic = false;
+bool clear_on_stop = false;
+
+static volatile sig_atomic_t fatal_pending = -1; // signal to end on, -1 = none
+static volatile sig_atomic_t stop_pending = 0;
+
+const char* signal_name(int sig) {
+    switch (sig) {
+    case 0:
+        return "";
+    case SIGHUP:
+        return "HUP";
+    case SIGILL:
+        return "ILL";
+    case SIGTRAP:
+        return "TRAP";
+    case SIGBUS:
+        return "BUS";
+    case SIGFPE:
+        return "FPE";
+    case SIGSEGV:
+        return "SEGV";
+    case SIGTERM:
+        return "TERM";
+    case SIGXCPU:
+        return "XCPU";
+    case SIGXFSZ:
+        return "XFSZ";
+    case SIGINT:
+        return "INT";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+static void install(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no restart: a blocked read returns and the flag is seen
+    sigaction(sig, &sa, nullptr);
+}
+
+static void unblock(int sig) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+extern "C" void fault_catcher(int sig) {
+    sig_catcher(sig);
+}
+
+extern "C" void async_fatal_catcher(int sig) {
+    if (fatal_pending < 0) fatal_pending = sig;
+}
+
+extern "C" void int_catcher(int) {
+    if (waiting) return;
+    if (int_count) {
+        static const char bye[] = "\nBye-bye.\n";
+        ssize_t r = write(2, bye, sizeof bye - 1);
+        (void)r;
+        if (fatal_pending < 0) fatal_pending = 0;
+        return;
+    }
+    int_count = int_count + 1;
+}
+
+extern "C" void stop_catcher(int sig) {
+    if (waiting) return;
+    stop_pending = sig;
+}
+
+void final_init() {
+    install(SIGTSTP, stop_catcher);
+    install(SIGTTOU, stop_catcher);
+    install(SIGTTIN, stop_catcher);
+    install(SIGINT, int_catcher);
+    for (int sig : {SIGHUP, SIGTERM, SIGXCPU, SIGXFSZ})
+        install(sig, async_fatal_catcher);
+    for (int sig : {SIGILL, SIGTRAP, SIGFPE, SIGBUS, SIGSEGV})
+        install(sig, fault_catcher);
+    install(SIGWINCH, winch_catcher);
+}
+
+void final_reinstall_after_child() {
+    install(SIGINT, int_catcher);
+    signal(SIGQUIT, SIG_DFL);
+    install(SIGTSTP, stop_catcher);
+    install(SIGTTOU, stop_catcher);
+    install(SIGTTIN, stop_catcher);
+}
+
+static void do_stop(int sig) {
+    bool mouse_was_on = xmouse_status;
+    xmouse_off();
+    if (later.checkpoint_rc) later.checkpoint_rc();
+    if (clear_on_stop) {
+        clear_screen();
+        putchar('\n');
+    }
+    fflush(stdout);
+    termlib_reset();
+    if (bizarre) {
+        resetty();
+        bizarre = true; // the no-echo mode comes back on continue
+    }
+    signal(sig, SIG_DFL);
+    unblock(sig);
+    kill(0, sig); // the process stops here
+    // continued
+    savetty();
+    if (!panic && !waiting) {
+        noecho_cbreak();
+        push_redraw_key();
+    }
+    errno = 0;
+    if (mouse_was_on) xmouse_on();
+    install(sig, stop_catcher);
+}
+
+void sig_poll() {
+    if (fatal_pending >= 0) sig_catcher(fatal_pending);
+    winch_process();
+    if (stop_pending) {
+        int sig = stop_pending;
+        stop_pending = 0;
+        if (!waiting) do_stop(sig);
+    }
+}
+
+[[noreturn]] void sig_catcher(int sig) {
+    if (panic) {
+        unblock(SIGILL);
+        unblock(SIGABRT);
+        abort();
+    }
+    signal(SIGILL, SIG_DFL);
+    panic = true;
+    if (doing_ng) {
+        if (later.fold_marks) later.fold_marks();
+        doing_ng = false;
+    }
+    if (rc_changed) {
+        if (later.write_rc) later.write_rc();
+        rc_changed = false;
+    }
+    if (sig != SIGHUP) {
+        if (verbose)
+            printf("\nCaught %s%s--.newsrc restored\n", sig ? "a SIG" : "an internal error",
+                   signal_name(sig));
+        else
+            printf("\nSignal %d--bye bye\n", sig);
+    }
+    if (sig == SIGILL || sig == SIGBUS || sig == SIGSEGV) finalize(-1);
+    finalize(1);
+}
+
+[[noreturn]] void finalize(int status) {
+    if (later.filter_quit) later.filter_quit();
+    if (later.sc_sv_savefile) later.sc_sv_savefile();
+    scf_cleanup();
+    termlib_reset();
+    if (bizarre) resetty();
+    xmouse_off();
+    if (!lockname.empty()) unlink(lockname.c_str());
+    if (later.nntp_cleanup) later.nntp_cleanup();
+    fflush(stdout);
+    fflush(stderr);
+    if (status >= 0) exit(status);
+    if (chdir(tmpdir.empty() ? "/tmp" : tmpdir.c_str()) != 0) {
+        // the core lands where the process is
+    }
+    signal(SIGILL, SIG_DFL);
+    signal(SIGABRT, SIG_DFL);
+    unblock(SIGILL);
+    unblock(SIGABRT);
+    abort();
+}
+
+} // namespace vonk

@@ -1,0 +1,1060 @@
+// Settings lookup and the %-escape interpreter.
+#include "intrp.h"
+
+#include "common.h"
+#include "final.h"
+#include "scf.h"
+#include "sw.h"
+#include "term.h"
+#include "util.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace vonk {
+
+std::string homedir, dotdir, loginName, realname, phostname, origdir;
+std::string spool, threaddir, overviewdir, lib, ruvlib, tmpdir, headname;
+uid_t newsuid = 0;
+const char* newsadmin = "news";
+std::string input_str;
+COMPEX cond_compex;
+COMPEX* bra_compex = nullptr;
+
+static const char* HOSTSETTING = ".UUCP"; // the built-in host setting
+static const int CBUFLEN = 512;
+
+static std::vector<std::string> ruvrc_names, ruvrc_values;
+static int ruvrc_num = 0, user_ruvrc_num = 0;
+
+const char* getval(const char* name, const char* dflt) {
+    for (int i = user_ruvrc_num; i < ruvrc_num; i++)
+        if (ruvrc_names[i] == name) return ruvrc_values[i].c_str();
+    const char* v = getenv(name);
+    if (v && *v) return v;
+    if (const char* s = scf_getval(name, 3)) return s;
+    for (int i = 0; i < user_ruvrc_num; i++)
+        if (ruvrc_names[i] == name) return ruvrc_values[i].c_str();
+    return dflt;
+}
+
+void export_env(const char* name, const char* value) {
+    setenv(name, value ? value : "", 1);
+}
+
+int envix(const char* name) {
+    size_t len = strlen(name);
+    int i = 0;
+    for (; environ && environ[i]; i++)
+        if (strncmp(environ[i], name, len) == 0 && environ[i][len] == '=') break;
+    return i;
+}
+
+const char* instr(const char* text, const char* word, bool case_matters) {
+    if (!*text) return nullptr;
+    size_t wl = strlen(word);
+    for (const char* s = text; *s; s++) {
+        if (case_matters ? strncmp(s, word, wl) == 0 : strncasecmp(s, word, wl) == 0) return s;
+    }
+    return nullptr;
+}
+
+std::string getrealname(uid_t uid) {
+    struct passwd* pw = getpwuid(uid);
+    if (!pw || !pw->pw_gecos) return "";
+    std::string g = pw->pw_gecos;
+    size_t cut = g.find_first_of(",;");
+    if (cut != std::string::npos) g.erase(cut);
+    std::string out;
+    for (char ch : g) {
+        if (ch == '&') {
+            std::string l = loginName.empty() && pw->pw_name ? pw->pw_name : loginName;
+            if (!l.empty()) l[0] = static_cast<char>(toupper(static_cast<unsigned char>(l[0])));
+            out += l;
+        } else
+            out += ch;
+    }
+    return out;
+}
+
+static std::string hostname_setting() {
+    std::string setting = HOSTSETTING;
+    if (setting[0] == '/' || setting[0] == '~') {
+        std::string f = filexp(setting.c_str());
+        FILE* fp = fopen(f.c_str(), "r");
+        if (!fp) {
+            printf("Warning: Couldn't open %s to determine hostname!\n", f.c_str());
+            sig_catcher(0);
+        }
+        char line[256] = "";
+        if (!fgets(line, sizeof line, fp)) line[0] = '\0';
+        fclose(fp);
+        line[strcspn(line, "\n")] = '\0';
+        return line;
+    }
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    if (!*host) return setting;
+    std::string h = host;
+    if (setting[0] == '.' && setting.size() > 1) h += setting;
+    return h;
+}
+
+void intrp_init(char* scratch) {
+    (void)scratch;
+    if (homedir.empty()) {
+        const char* h = getenv("HOME");
+        if (!h) h = getenv("LOGDIR");
+        homedir = h ? h : "";
+    }
+    if (lib.empty()) lib = "/tmp";
+    if (ruvlib.empty()) ruvlib = ruvlib_default;
+    if (tmpdir.empty()) {
+        const char* t = getenv("TMPDIR");
+        if (!t) t = getenv("TMP");
+        tmpdir = t ? t : "/tmp";
+    }
+    init_compex(&cond_compex);
+    dotdir = getval("DOTDIR", homedir.c_str());
+    const char* l = getenv("USER");
+    if (!l) l = getenv("LOGNAME");
+    if (!l) l = getlogin();
+    loginName = l ? l : "";
+    spool = threaddir = overviewdir = "/tmp";
+    char cwdbuf[4096];
+    origdir = getcwd(cwdbuf, sizeof cwdbuf) ? cwdbuf : "";
+    headname = filexp("%./.ruvhead");
+    if (checkflag) return;
+    realname = getrealname(getuid());
+    phostname = hostname_setting();
+    if (loginName == "news")
+        newsuid = getuid();
+    else if (struct passwd* pw = getpwnam("news"))
+        newsuid = pw->pw_uid;
+}
+
+[[noreturn]] void abort_interp() {
+    fputs("\n% interp buffer overflow!\n", stdout);
+    fflush(stdout);
+    sig_catcher(0);
+    _exit(1); // not reached: the fatal path ends the program
+}
+
+std::string shell_quote(const std::string& s) {
+    std::string out = "'";
+    for (char ch : s) {
+        if (ch == '\'')
+            out += "'\\''";
+        else
+            out += ch;
+    }
+    out += '\'';
+    return out;
+}
+
+// ---------------------------------------------------------------- helpers
+
+static bool article_header(const char* name, std::string& value) {
+    value.clear();
+    if (!in_ng || !later.fetch_header) return false;
+    return later.fetch_header(name, value);
+}
+
+static std::string address_part(const std::string& v) {
+    size_t lt = v.find('<');
+    if (lt != std::string::npos) {
+        size_t gt = v.find('>', lt + 1);
+        return v.substr(lt + 1, gt == std::string::npos ? std::string::npos : gt - lt - 1);
+    }
+    std::string a = v.substr(0, v.find('('));
+    while (!a.empty() && isspace(static_cast<unsigned char>(a.back())))
+        a.pop_back();
+    return a;
+}
+
+// Display name of a From text, for when the name module is not there.
+static std::string simple_name(const std::string& from) {
+    size_t lp = from.find('('), rp = from.rfind(')');
+    if (lp != std::string::npos && rp != std::string::npos && rp > lp)
+        return from.substr(lp + 1, rp - lp - 1);
+    size_t lt = from.find('<');
+    if (lt != std::string::npos && lt > 0) {
+        std::string n = from.substr(0, lt);
+        while (!n.empty() && isspace(static_cast<unsigned char>(n.back())))
+            n.pop_back();
+        size_t st = n.find_first_not_of(" \t");
+        n = st == std::string::npos ? "" : n.substr(st);
+        if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
+        return n;
+    }
+    return "";
+}
+
+static std::string name_part(const std::string& v) {
+    if (later.extract_name) return later.extract_name(v);
+    return simple_name(v);
+}
+
+static bool reply_prefix(const char*& s) {
+    const char* p = s;
+    if ((p[0] != 'R' && p[0] != 'r') || (p[1] != 'E' && p[1] != 'e')) return false;
+    p += 2;
+    if (*p == ':')
+        p++;
+    else if (*p == '^' && p[1] && p[2] == ':')
+        p += 3;
+    else if (*p == '(' && p[1] && p[2] == ')' && p[3] == ':')
+        p += 4;
+    else
+        return false;
+    if (*p == ' ') p++;
+    s = p;
+    return true;
+}
+
+char* refscpy(char* dest, size_t size, const char* refs) {
+    std::string out;
+    const char* p = refs ? refs : "";
+    auto sep = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == ','; };
+    for (;;) {
+        while (*p && sep(*p))
+            p++;
+        if (!*p) break;
+        std::string entry;
+        if (*p == '<') {
+            while (*p && *p != '>')
+                entry += *p++;
+            if (*p == '>') entry += *p++;
+        } else {
+            std::string word;
+            while (*p && !sep(*p))
+                word += *p++;
+            size_t dot = word.rfind('.');
+            bool old_form = word.find('@') == std::string::npos && dot != std::string::npos &&
+                            dot + 1 < word.size() &&
+                            word.find_first_not_of("0123456789", dot + 1) == std::string::npos;
+            if (old_form)
+                entry = "<" + word.substr(dot + 1) + "@" + word.substr(0, dot) + ".UUCP>";
+            else
+                entry = "<" + word + ">";
+        }
+        std::string next = out.empty() ? entry : out + " " + entry;
+        if (next.size() + 1 > size) break;
+        out = next;
+    }
+    safecpy(dest, out.c_str(), size);
+    return dest;
+}
+
+static std::vector<std::string> split_refs(const char* refs) {
+    std::vector<std::string> v;
+    const char* p = refs;
+    while (*p) {
+        while (*p == ' ')
+            p++;
+        const char* st = p;
+        while (*p && *p != ' ')
+            p++;
+        if (p > st) v.emplace_back(st, p);
+    }
+    return v;
+}
+
+static std::string from_abbreviated(const std::string& from) {
+    size_t blank = from.find(' ');
+    std::string first = from.substr(0, blank);
+    size_t at = first.find('@');
+    if (at == std::string::npos) return from;
+    size_t dend = from.find(' ', at);
+    std::string domain =
+        from.substr(at + 1, dend == std::string::npos ? std::string::npos : dend - at - 1);
+    size_t last = domain.rfind('.');
+    if (last == std::string::npos || last == 0) return from;
+    size_t second = domain.rfind('.', last - 1);
+    if (second == std::string::npos) return from;
+    std::string rest = dend == std::string::npos ? "" : from.substr(dend);
+    return from.substr(0, at + 1) + "*" + domain.substr(second) + rest;
+}
+
+static std::string org_name() {
+    const char* s = getval("NEWSORG", nullptr);
+    if (!s) s = getval("ORGANIZATION", "/etc/organization");
+    std::string v = filexp(s);
+    if (v[0] != '/') return v;
+    FILE* fp = fopen(v.c_str(), "r");
+    if (!fp) return "";
+    char line[CBUFLEN] = "";
+    if (!fgets(line, sizeof line, fp)) line[0] = '\0';
+    fclose(fp);
+    line[strcspn(line, "\n")] = '\0';
+    return line;
+}
+
+static std::string number(long n) {
+    return std::to_string(n);
+}
+
+static int shell_depth = 0; // inside a %`command`: outside text gets quoted
+
+static const char* dointerp_impl(char* dest, int destsize, const char* pattern,
+                                 const char* stoppers, bool raw);
+
+// Skips the pieces of a %-escape without expanding them.
+static const char* skip_escape(const char* p) {
+    // modifiers
+    for (;;) {
+        if (*p == '^' || *p == '_' || *p == '\\' || *p == '\'' || *p == '>' || *p == ')')
+            p++;
+        else if (*p == ':') {
+            p++;
+            while (isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.')
+                p++;
+        } else
+            break;
+    }
+    switch (*p) {
+    case '\0':
+        return p;
+    case '(': {
+        p = skipinterp(p + 1, "!=");
+        if (*p == '!') p++;
+        if (*p != '=') return p;
+        p++;
+        while (*p && *p != '?') {
+            if (*p == '\\' && p[1]) p++;
+            p++;
+        }
+        if (*p != '?') return p;
+        p = skipinterp(p + 1, ":)");
+        if (*p == ':') p = skipinterp(p + 1, ")");
+        if (*p == ')') p++;
+        return p;
+    }
+    case '`':
+    case '"': {
+        char close = *p;
+        p = skipinterp(p + 1, close == '`' ? "`" : "\"");
+        if (*p == close) p++;
+        return p;
+    }
+    case '[':
+    case '{': {
+        char close = *p == '[' ? ']' : '}';
+        p++;
+        while (*p && *p != close) {
+            if (*p == '\\' && p[1]) p++;
+            p++;
+        }
+        if (*p) p++;
+        return p;
+    }
+    default:
+        return p + 1;
+    }
+}
+
+const char* skipinterp(const char* pattern, const char* stoppers) {
+    while (*pattern && (!stoppers || !strchr(stoppers, *pattern))) {
+        if (*pattern == '%' && pattern[1])
+            pattern = skip_escape(pattern + 1);
+        else if ((*pattern == '^' || *pattern == '\\') && pattern[1])
+            pattern += 2;
+        else
+            pattern++;
+    }
+    return pattern;
+}
+
+struct Modifiers {
+    bool upper = false, lastcomp = false, backslash = false, address = false, name = false;
+    int quote = 0;
+    std::string fmt;
+    bool have_fmt = false;
+};
+
+static std::string apply_modifiers(std::string s, const Modifiers& m) {
+    if (m.address)
+        s = address_part(s);
+    else if (m.name)
+        s = name_part(s);
+    if (m.have_fmt) {
+        std::string f = "%" + m.fmt + "s";
+        int n = snprintf(nullptr, 0, f.c_str(), s.c_str());
+        if (n >= 0 && n < (1 << 20)) {
+            std::string out(static_cast<size_t>(n) + 1, '\0');
+            snprintf(out.data(), out.size(), f.c_str(), s.c_str());
+            out.resize(static_cast<size_t>(n));
+            s = out;
+        }
+    }
+    if (m.upper && !s.empty() && islower(static_cast<unsigned char>(s[0])))
+        s[0] = static_cast<char>(toupper(static_cast<unsigned char>(s[0])));
+    if (m.lastcomp) {
+        size_t slash = s.rfind('/');
+        size_t i = slash == std::string::npos ? 0 : slash + 1;
+        if (i < s.size() && islower(static_cast<unsigned char>(s[i])))
+            s[i] = static_cast<char>(toupper(static_cast<unsigned char>(s[i])));
+    }
+    if (m.backslash) {
+        std::string out;
+        for (size_t i = 0; i < s.size(); i++) {
+            char ch = s[i];
+            if (ch == ' ' && i + 1 < s.size() && s[i + 1] == ' ') {
+                while (i + 1 < s.size() && s[i + 1] == ' ')
+                    i++;
+                out += " *";
+                continue;
+            }
+            if (strchr("^$.*[\\/?%", ch)) out += '\\';
+            out += ch;
+        }
+        s = out;
+    }
+    if (m.quote) {
+        std::string out;
+        for (char ch : s) {
+            if (ch == '\'')
+                out += "'\\''";
+            else if (ch == '"' && m.quote > 1)
+                out += "\\\"";
+            else
+                out += ch;
+        }
+        s = out;
+    }
+    return s;
+}
+
+static std::string run_command(const char* cmd) {
+    fflush(stdout);
+    FILE* fp = popen(cmd, "r");
+    if (!fp) {
+        printf("\nCan't run %s\n", cmd);
+        return "";
+    }
+    char buf[CBUFLEN];
+    size_t n = 0;
+    while (n < sizeof buf - 1) {
+        size_t r = fread(buf + n, 1, sizeof buf - 1 - n, fp);
+        if (!r) break;
+        n += r;
+    }
+    // drain the rest so that the child is not killed by a broken pipe
+    char junk[256];
+    while (fread(junk, 1, sizeof junk, fp) > 0) {
+    }
+    pclose(fp);
+    buf[n] = '\0';
+    if (n && buf[n - 1] == '\n') buf[--n] = '\0';
+    for (size_t i = 0; i < n; i++)
+        if (buf[i] == '\n') buf[i] = ' ';
+    return buf;
+}
+
+static std::string ask_question(const char* prompt) {
+    fputs(prompt, stdout);
+    fflush(stdout);
+    resetty();
+    char line[CBUFLEN];
+    if (!fgets(line, sizeof line, stdin)) line[0] = '\0';
+    line[strcspn(line, "\n")] = '\0';
+    noecho_cbreak();
+    input_str = line;
+    return input_str;
+}
+
+static std::string search_command(char before) {
+    std::string s;
+    if (before != '/' && before != '?' && before != 'g') s += '/';
+    s += lastpat;
+    if (before != 'g') {
+        s += (before == '/' || before == '?') ? before : '/';
+        if (art_srch_doread) s += 'r';
+        if (art_srch_scope >= 1 && art_srch_scope <= 4) s += "fHha"[art_srch_scope - 1];
+        if (art_srch_scope == 2) s += art_srchhdr + ":";
+    }
+    return s;
+}
+
+// Expands one escape whose letter is at *pp; returns its value.
+static std::string escape_value(const char*& pattern, const Modifiers& m, char before,
+                                bool& outside, bool& stop_all, char* dest, char* orig, int destsize,
+                                char*& qmark) {
+    std::string v;
+    outside = false;
+    char c = *pattern++;
+    switch (c) {
+    case 'a':
+        if (in_ng) v = number(art);
+        break;
+    case 'A':
+        if (in_ng && later.article_file) {
+            std::string f = later.article_file();
+            if (!f.empty()) v = spool + "/" + f;
+        }
+        break;
+    case 'b':
+        v = savedest;
+        break;
+    case 'B':
+        v = number(savefrom);
+        break;
+    case 'c':
+        v = ngdir;
+        outside = true;
+        break;
+    case 'C':
+        v = ngname;
+        outside = true;
+        break;
+    case 'd':
+        v = spool + "/" + ngdir;
+        outside = true;
+        break;
+    case 'D':
+        article_header("Distribution", v);
+        outside = true;
+        break;
+    case 'e':
+        v = extractprog.empty() ? "-" : extractprog;
+        break;
+    case 'E':
+        v = extractdest;
+        break;
+    case 'f':
+        if (m.name || !article_header("Reply-To", v)) article_header("From", v);
+        outside = true;
+        break;
+    case 'F':
+        if (!article_header("Followup-To", v)) article_header("Newsgroups", v);
+        outside = true;
+        break;
+    case 'h':
+        v = headname;
+        break;
+    case 'H':
+        v = phostname;
+        break;
+    case 'i':
+        if (article_header("Message-ID", v) && !v.empty() && v[0] != '<') v = "<" + v + ">";
+        outside = true;
+        break;
+    case 'I':
+        v = "'" + indstr + "'";
+        break;
+    case 'l':
+        v = newsadmin;
+        break;
+    case 'L':
+        v = loginName;
+        break;
+    case 'm':
+        v = std::string(1, mode);
+        break;
+    case 'M':
+        v = number(dmcount);
+        break;
+    case 'n':
+        article_header("Newsgroups", v);
+        outside = true;
+        break;
+    case 'N':
+        v = getval("NAME", realname.c_str());
+        break;
+    case 'o':
+        v = org_name();
+        break;
+    case 'O':
+        v = origdir;
+        break;
+    case 'p':
+        v = cwd;
+        break;
+    case 'P':
+        v = spool;
+        break;
+    case 'q':
+        v = input_str;
+        break;
+    case 'r': {
+        std::string refs;
+        if (article_header("References", refs)) {
+            char buf[CBUFLEN];
+            refscpy(buf, sizeof buf, refs.c_str());
+            const char* lt = strrchr(buf, '<');
+            if (lt) {
+                const char* gt = strchr(lt, '>');
+                v = gt ? std::string(lt, gt + 1) : std::string(lt);
+            }
+        }
+        outside = true;
+        break;
+    }
+    case 'R': {
+        std::string refs, id;
+        if (!in_ng) break;
+        char buf[CBUFLEN] = "";
+        if (article_header("References", refs)) refscpy(buf, sizeof buf, refs.c_str());
+        std::vector<std::string> e = split_refs(buf);
+        if (e.size() >= 3) e = {e[0], e[e.size() - 2], e[e.size() - 1]};
+        for (auto& x : e)
+            v += (v.empty() ? "" : " ") + x;
+        if (article_header("Message-ID", id) && !id.empty()) {
+            if (id[0] != '<') id = "<" + id + ">";
+            v += (v.empty() ? "" : " ") + id;
+        }
+        outside = true;
+        break;
+    }
+    case 's': {
+        std::string subj;
+        if (article_header("Subject", subj)) {
+            const char* s = subj.c_str();
+            while (reply_prefix(s)) {
+            }
+            v = s;
+            size_t nf = v.find("- (nf");
+            if (nf != std::string::npos) v.erase(nf);
+        }
+        outside = true;
+        break;
+    }
+    case 'S': {
+        std::string subj;
+        if (article_header("Subject", subj)) {
+            const char* s = subj.c_str();
+            if ((s[0] == 'R' || s[0] == 'r') && (s[1] == 'E' || s[1] == 'e') && s[2] == ':') {
+                s += 3;
+                if (*s == ' ') s++;
+            }
+            v = s;
+        }
+        outside = true;
+        break;
+    }
+    case 't':
+    case 'T': {
+        bool got = false;
+        if (c == 'T' && article_header("Path", v)) {
+            got = true;
+            std::string pre = phostname + "!";
+            if (!phostname.empty() && v.compare(0, pre.size(), pre) == 0) v.erase(0, pre.size());
+        }
+        if (!got && !article_header("Reply-To", v)) article_header("From", v);
+        v = address_part(v);
+        outside = true;
+        break;
+    }
+    case 'u':
+        v = number(toread_count);
+        break;
+    case 'U': {
+        long n = selected_only ? selected_count - (art_unread && art_selected ? 1 : 0)
+                               : toread_count - (art_unread ? 1 : 0);
+        v = number(n);
+        break;
+    }
+    case 'v':
+        v = number(toread_count - selected_count - (art_unread && !art_selected ? 1 : 0));
+        break;
+    case 'W':
+        v = threaddir;
+        break;
+    case 'x':
+        v = lib;
+        break;
+    case 'X':
+        v = ruvlib;
+        break;
+    case 'y':
+        v = tmpdir;
+        break;
+    case 'Y':
+        if (article_header("From", v)) v = from_abbreviated(v);
+        outside = true;
+        break;
+    case 'z': {
+        struct stat st;
+        char b[32];
+        std::string f = number(art);
+        snprintf(b, sizeof b, "%5ld",
+                 stat(f.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L);
+        v = b;
+        break;
+    }
+    case 'Z':
+        v = number(selected_threads);
+        break;
+    case '~':
+        v = homedir;
+        break;
+    case '.':
+        v = dotdir;
+        break;
+    case '$':
+        v = number(static_cast<long>(getpid()));
+        break;
+    case '#':
+        v = number(perform_cnt);
+        break;
+    case '/':
+        v = search_command(before);
+        break;
+    case '0' ... '9':
+        if (bra_compex) {
+            const char* b = getbracket(bra_compex, c - '0');
+            v = b ? b : "";
+        }
+        outside = true;
+        break;
+    case '?':
+        qmark = dest; // where the blank will land
+        (void)orig;
+        (void)destsize;
+        v = " ";
+        break;
+    case '[': {
+        std::string name;
+        while (*pattern && *pattern != ']') {
+            if (*pattern == '\\' && pattern[1]) pattern++;
+            name += *pattern++;
+        }
+        if (*pattern == ']') pattern++;
+        article_header(name.c_str(), v);
+        outside = true;
+        break;
+    }
+    case '{': {
+        std::string name, dflt;
+        bool has_default = false;
+        while (*pattern && *pattern != '}') {
+            if (*pattern == '-' && !has_default) {
+                has_default = true;
+                pattern++;
+                continue;
+            }
+            (has_default ? dflt : name) += *pattern++;
+        }
+        if (*pattern == '}') pattern++;
+        const char* r = getval(name.c_str(), has_default ? dflt.c_str() : "");
+        v = r ? r : "";
+        break;
+    }
+    case '`': {
+        char cmd[CBUFLEN];
+        shell_depth++;
+        pattern = dointerp_impl(cmd, sizeof cmd, pattern, "`", false);
+        shell_depth--;
+        if (*pattern == '`') pattern++;
+        v = run_command(cmd);
+        break;
+    }
+    case '"': {
+        char prompt[CBUFLEN];
+        pattern = dointerp_impl(prompt, sizeof prompt, pattern, "\"", false);
+        if (*pattern == '"') pattern++;
+        v = ask_question(prompt);
+        break;
+    }
+    case '(': {
+        // %(TEST=PATTERN?THEN:ELSE)
+        char test[CBUFLEN];
+        pattern = dointerp_impl(test, sizeof test, pattern, "!=", false);
+        bool inverse = false;
+        if (*pattern == '!') {
+            inverse = true;
+            pattern++;
+        }
+        if (*pattern != '=') {
+            stop_all = true;
+            break;
+        }
+        pattern++;
+        std::string pat;
+        while (*pattern && *pattern != '?') {
+            if (*pattern == '\\' && pattern[1]) pat += *pattern++;
+            pat += *pattern++;
+        }
+        if (*pattern != '?') {
+            stop_all = true;
+            break;
+        }
+        pattern++;
+        if (pat.find('%') != std::string::npos) {
+            char ex[CBUFLEN];
+            dointerp_impl(ex, sizeof ex, pat.c_str(), nullptr, true);
+            pat = ex;
+        }
+        // a compiled pattern of its own, so that nested conditionals do not
+        // disturb the groups this one refers to
+        COMPEX local;
+        init_compex(&local);
+        const char* msg = compile(&local, pat.c_str(), true, true);
+        if (msg) {
+            printf("%s: %s\n", pat.c_str(), msg);
+            free_compex(&local);
+            stop_all = true;
+            break;
+        }
+        bool matched = execute(&local, test) != nullptr;
+        COMPEX* saved = bra_compex;
+        if (local.group_count) bra_compex = &local;
+        char branch[CBUFLEN];
+        branch[0] = '\0';
+        if (matched != inverse) {
+            pattern = dointerp_impl(branch, sizeof branch, pattern, ":)", false);
+            if (*pattern == ':') pattern = skipinterp(pattern + 1, ")");
+        } else {
+            pattern = skipinterp(pattern, ":)");
+            if (*pattern == ':')
+                pattern = dointerp_impl(branch, sizeof branch, pattern + 1, ")", false);
+        }
+        if (*pattern == ')') pattern++;
+        bra_compex = saved;
+        free_compex(&local);
+        v = branch;
+        break;
+    }
+    default:
+        v = std::string(1, c);
+        break;
+    }
+    return v;
+}
+
+static const char* dointerp_impl(char* dest, int destsize, const char* pattern,
+                                 const char* stoppers, bool raw) {
+    char* orig = dest;
+    char* qmark = nullptr;
+    bool metabit = false;
+    const char* start = pattern;
+    if (destsize < 1) abort_interp();
+    auto room = [&]() { return destsize - static_cast<int>(dest - orig); };
+    auto put = [&](char ch) {
+        if (room() <= 1) abort_interp();
+        *dest++ = metabit ? static_cast<char>(ch | 0x80) : ch;
+    };
+    while (*pattern && (!stoppers || !strchr(stoppers, *pattern))) {
+        if (*pattern == '%' && pattern[1]) {
+            char before = pattern > start ? pattern[-1] : '\0';
+            pattern++;
+            Modifiers m;
+            for (;;) {
+                char ch = *pattern;
+                if (ch == '^')
+                    m.upper = true;
+                else if (ch == '_')
+                    m.lastcomp = true;
+                else if (ch == '\\')
+                    m.backslash = true;
+                else if (ch == '\'')
+                    m.quote++;
+                else if (ch == '>')
+                    m.address = true;
+                else if (ch == ')')
+                    m.name = true;
+                else if (ch == ':') {
+                    m.have_fmt = true;
+                    pattern++;
+                    while (isdigit(static_cast<unsigned char>(*pattern)) || *pattern == '-' ||
+                           *pattern == '.')
+                        m.fmt += *pattern++;
+                    continue;
+                } else
+                    break;
+                pattern++;
+            }
+            if (!*pattern) break;
+            bool outside = false, stop_all = false;
+            char* qm = nullptr;
+            std::string v =
+                escape_value(pattern, m, before, outside, stop_all, dest, orig, destsize, qm);
+            if (stop_all) break;
+            v = apply_modifiers(v, m);
+            if (shell_depth && outside && !m.quote) v = shell_quote(v);
+            if (static_cast<int>(v.size()) >= room()) abort_interp();
+            if (qm) qmark = dest;
+            for (char ch : v)
+                *dest++ = metabit ? static_cast<char>(ch | 0x80) : ch;
+            continue;
+        }
+        if (raw) {
+            if (*pattern == '\\' && pattern[1]) put(*pattern++);
+            put(*pattern++);
+            continue;
+        }
+        if (*pattern == '^' && pattern[1]) {
+            char ch = pattern[1];
+            pattern += 2;
+            if (ch == '?')
+                put('\177');
+            else if (ch == '(')
+                metabit = true;
+            else if (ch == ')')
+                metabit = false;
+            else
+                put(static_cast<char>(ch & 31));
+            continue;
+        }
+        if (*pattern == '\\' && pattern[1]) {
+            char ch = pattern[1];
+            pattern += 2;
+            switch (ch) {
+            case 'b':
+                put('\b');
+                break;
+            case 'f':
+                put('\f');
+                break;
+            case 'n':
+                put('\n');
+                break;
+            case 'r':
+                put('\r');
+                break;
+            case 't':
+                put('\t');
+                break;
+            default:
+                if (ch >= '0' && ch <= '7') {
+                    int val = ch - '0';
+                    for (int i = 0; i < 2 && *pattern >= '0' && *pattern <= '7'; i++)
+                        val = val * 8 + (*pattern++ - '0');
+                    put(static_cast<char>(val));
+                } else
+                    put(ch);
+            }
+            continue;
+        }
+        put(*pattern++);
+    }
+    *dest = '\0';
+    if (qmark && dest - orig > 79) *qmark = '\n';
+    return pattern;
+}
+
+const char* dointerp(char* dest, int size, const char* templ, const char* stoppers) {
+    return dointerp_impl(dest, size, templ, stoppers, false);
+}
+
+char* interp(char* dest, int size, const char* templ) {
+    dointerp_impl(dest, size, templ, nullptr, false);
+    return dest;
+}
+
+char* filexp(const char* templ) {
+    static char filename[CBUFLEN];
+    static std::string last_user, last_dir;
+    char buf[CBUFLEN];
+    interp(buf, sizeof buf, templ);
+    if (buf[0] == '~') {
+        const char* rest = buf + 1;
+        if (!*rest || *rest == '/') {
+            std::string r = homedir + rest;
+            safecpy(filename, r.c_str(), sizeof filename);
+            return filename;
+        }
+        std::string user;
+        while (isalnum(static_cast<unsigned char>(*rest)))
+            user += *rest++;
+        if (user != last_user || last_user.empty()) {
+            struct passwd* pw = getpwnam(user.c_str());
+            if (!pw) {
+                printf("%s is an unknown user. Using default.\n", user.c_str());
+                filename[0] = '\0';
+                return filename;
+            }
+            last_user = user;
+            last_dir = pw->pw_dir;
+        }
+        std::string r = last_dir + rest;
+        safecpy(filename, r.c_str(), sizeof filename);
+        return filename;
+    }
+    if (buf[0] == '$') {
+        const char* p = buf + 1;
+        std::string name;
+        const char* rest;
+        if (*p == '{') {
+            const char* close = strchr(p, '}');
+            if (close) {
+                name.assign(p + 1, close);
+                rest = close + 1;
+            } else {
+                safecpy(filename, buf, sizeof filename);
+                return filename;
+            }
+        } else {
+            while (isalnum(static_cast<unsigned char>(*p)))
+                name += *p++;
+            rest = p;
+        }
+        if (!name.empty()) {
+            const char* v = getval(name.c_str(), "");
+            std::string r = std::string(v ? v : "") + rest;
+            safecpy(filename, r.c_str(), sizeof filename);
+            return filename;
+        }
+    }
+    safecpy(filename, buf, sizeof filename);
+    return filename;
+}
+
+void ruv_rc_do_line(char* line) {
+    size_t n = strlen(line);
+    if (n && line[n - 1] == '\n') line[--n] = '\0';
+    char* p = line;
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    if (strncmp(p, "value", 5) != 0) return;
+    p += 5;
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    if (!*p) {
+        fputs(".vonkrc: value line without arguments\n", stdout);
+        return;
+    }
+    char* name = p;
+    while (*p && !isspace(static_cast<unsigned char>(*p)))
+        p++;
+    std::string nm(name, p);
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    if (!*p) {
+        printf(".vonkrc: value line with one argument:\n%s\n", line);
+        return;
+    }
+    ruvrc_names.push_back(nm);
+    ruvrc_values.emplace_back(p);
+    ruvrc_num++;
+}
+
+void ruv_rc_init() {
+    std::string fname = filexp(getval("VONKRC", "%./.vonkrc"));
+    FILE* fp = fopen(fname.c_str(), "r");
+    if (!fp) return;
+    fputs("\nWARNING!\nThe .vonkrc file is no longer supported.\n", stdout);
+    fputs("Please use the online configuration editor instead.\n", stdout);
+    fputs("To use this editor, type the 'e' key at the old newsgroup", stdout);
+    fputs(" selector\nor the group scan mode.\n", stdout);
+    printf("To remove this warning, remove the file %s\n", fname.c_str());
+    get_anything();
+    eat_typeahead();
+    if (atoi(getval("USEVONKRC", "0")) != 0) {
+        char line[1024];
+        while (fgets(line, 1021, fp))
+            ruv_rc_do_line(line);
+    }
+    fclose(fp);
+}
+
+} // namespace vonk

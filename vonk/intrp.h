@@ -1,0 +1,42 @@
+// Settings lookup with defaults, the identity values, path expansion and
+// the %-escape interpreter that expands every template of the reader.
+#pragma once
+
+#include "search.h"
+
+#include <string>
+#include <sys/types.h>
+
+namespace vonk {
+
+// identity and directory values
+extern std::string homedir, dotdir, loginName, realname, phostname, origdir;
+extern std::string spool, threaddir, overviewdir, lib, ruvlib, tmpdir, headname;
+extern uid_t newsuid;
+extern const char* newsadmin;
+extern std::string input_str;
+extern COMPEX cond_compex;
+extern COMPEX* bra_compex;
+extern const char* ruvlib_default; // the reader's library directory as built
+
+const char* getval(const char* name, const char* dflt);
+// Sets an environment variable for this process and its children
+// (`export` itself is a word C++ keeps for itself).
+void export_env(const char* name, const char* value);
+int envix(const char* name);
+const char* instr(const char* text, const char* word, bool case_matters);
+void intrp_init(char* scratch);
+char* filexp(const char* templ);
+char* interp(char* dest, int size, const char* templ);
+const char* dointerp(char* dest, int size, const char* templ, const char* stoppers);
+const char* skipinterp(const char* templ, const char* stoppers);
+char* refscpy(char* dest, size_t size, const char* refs);
+std::string getrealname(uid_t uid);
+[[noreturn]] void abort_interp();
+void ruv_rc_init();
+void ruv_rc_do_line(char* line);
+
+// A value made safe for the shell: wrapped in single quotes, each ' as '\''.
+std::string shell_quote(const std::string& s);
+
+} // namespace vonk

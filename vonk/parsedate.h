@@ -1,0 +1,11 @@
+// Free-form dates of Date headers and overview lines to seconds since 1970.
+#pragma once
+
+#include <ctime>
+
+namespace vonk {
+
+// -1 when the text is not a date; a result of exactly -1 is returned as 0.
+time_t parsedate(const char* text);
+
+} // namespace vonk

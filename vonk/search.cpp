@@ -1,0 +1,482 @@
+// Regular-expression compiler and matcher (line-editor syntax plus word
+// classes, word boundaries, back references and top-level alternatives).
+#include "search.h"
+
+#include "util.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vonk {
+
+enum : unsigned char {
+    STAR = 1,
+    LBRA = 2,
+    CHAR = 4,
+    ANY = 6,
+    CCL = 8,
+    NCCL = 10,
+    DOL = 12,
+    END = 14,
+    RBRA = 16,
+    REF = 18,
+    CIRC = 20,
+    WORD = 32,
+    NWORD = 34,
+    WBOUND = 36,
+    NWBOUND = 38,
+};
+
+static const int CLSIZE = 16;
+static const int INITSIZE = 80;
+
+static unsigned char trans[128];
+static int folding = -1;
+static const char* FirstCharacter;
+static bool err;
+static char* gbr_str = nullptr;
+static int gbr_siz = 0;
+
+void case_fold(bool on) {
+    if (folding == (on ? 1 : 0)) return;
+    for (int i = 0; i < 128; i++)
+        trans[i] = static_cast<unsigned char>(i);
+    if (on)
+        for (int i = 'A'; i <= 'Z'; i++)
+            trans[i] = static_cast<unsigned char>(i + 'a' - 'A');
+    folding = on ? 1 : 0;
+}
+
+static inline unsigned tr(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 128 ? trans[u] : u;
+}
+
+static inline bool isword(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+}
+
+void search_init() {}
+
+void init_compex(COMPEX* c) {
+    *c = COMPEX{};
+}
+
+void free_compex(COMPEX* c) {
+    free(c->code);
+    free(c->subject_copy);
+    *c = COMPEX{};
+}
+
+// Make sure `need` more bytes fit; offsets keep the caller's positions valid.
+static void grow(COMPEX* c, int used, int need) {
+    while (c->code_size - used <= need) {
+        int old = c->code_size;
+        c->code_size += INITSIZE;
+        char* nc = static_cast<char*>(saferealloc(c->code, c->code_size + 4));
+        for (int i = 0; i < 10 && c->alt_start[i]; i++)
+            c->alt_start[i] = nc + (c->alt_start[i] - c->code);
+        c->code = nc;
+        memset(nc + old + 4, 0, c->code_size - old);
+    }
+}
+
+static const char* fail(COMPEX* c, const char* msg) {
+    c->code[0] = 0;
+    c->group_count = 0;
+    c->alt_start[0] = c->code;
+    c->alt_start[1] = nullptr;
+    return msg;
+}
+
+const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
+    c->fold = fold;
+    case_fold(fold);
+    if (!c->code) {
+        c->code_size = INITSIZE;
+        c->code = static_cast<char*>(safemalloc(c->code_size + 4));
+        c->code[0] = 0;
+    }
+    if (!*strp) {
+        if (c->code[0]) return nullptr;
+        return "Null search string";
+    }
+    for (int i = 0; i < 10; i++)
+        c->group_start[i] = c->group_end[i] = nullptr;
+    const char* pattern = strp;
+    int ep = 0;      // write position in code
+    int lastep = -1; // start of the last item, -1 = none
+    int nalt = 0;
+    int altoff[10];
+    altoff[nalt++] = 0;
+    int bracket[10];
+    int nbra = 0; // open groups
+    int numbra = 0;
+    c->alt_start[0] = c->code;
+    for (;;) {
+        grow(c, ep, 4);
+        char ch = *strp++;
+        if (!ch) break;
+        if (!RE) {
+            lastep = ep;
+            c->code[ep++] = CHAR;
+            c->code[ep++] = ch;
+            continue;
+        }
+        switch (ch) {
+        case '.':
+            lastep = ep;
+            c->code[ep++] = ANY;
+            continue;
+        case '*': {
+            if (lastep >= 0) {
+                unsigned char k = static_cast<unsigned char>(c->code[lastep]);
+                if (k != LBRA && k != RBRA && k != CIRC && !(k & STAR) && k <= NWORD) {
+                    c->code[lastep] |= STAR;
+                    continue;
+                }
+            }
+            lastep = ep;
+            c->code[ep++] = CHAR;
+            c->code[ep++] = ch;
+            continue;
+        }
+        case '^':
+            lastep = ep;
+            if (strp - 1 == pattern ||
+                (strp - 3 >= pattern && strp[-3] == '\\' && strp[-2] == '|')) {
+                c->code[ep++] = CIRC;
+            } else {
+                c->code[ep++] = CHAR;
+                c->code[ep++] = ch;
+            }
+            continue;
+        case '$':
+            lastep = ep;
+            if (!*strp || (strp[0] == '\\' && strp[1] == '|')) {
+                c->code[ep++] = DOL;
+            } else {
+                c->code[ep++] = CHAR;
+                c->code[ep++] = ch;
+            }
+            continue;
+        case '[': {
+            grow(c, ep, CLSIZE);
+            lastep = ep;
+            if (*strp == '^') {
+                c->code[ep++] = NCCL;
+                strp++;
+            } else
+                c->code[ep++] = CCL;
+            unsigned char* bits = reinterpret_cast<unsigned char*>(c->code + ep);
+            memset(bits, 0, CLSIZE);
+            ep += CLSIZE;
+            bool first = true;
+            auto setbit = [&](unsigned v) {
+                v &= 127;
+                bits[v >> 3] |= static_cast<unsigned char>(1 << (v & 7));
+                if (fold && ((v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z'))) {
+                    unsigned w = v ^ 32;
+                    bits[w >> 3] |= static_cast<unsigned char>(1 << (w & 7));
+                }
+            };
+            for (;;) {
+                if (!*strp) return fail(c, "Missing ]");
+                if (*strp == ']' && !first) break;
+                first = false;
+                unsigned lo = static_cast<unsigned char>(*strp++);
+                if (*strp == '-') {
+                    if (strp[1] == ']' || !strp[1]) {
+                        strp++;
+                        setbit(lo);
+                        continue;
+                    }
+                    unsigned hi = static_cast<unsigned char>(strp[1]);
+                    strp += 2;
+                    for (unsigned v = lo; v <= hi; v++)
+                        setbit(v);
+                    continue;
+                }
+                setbit(lo);
+            }
+            strp++; // the closing ]
+            continue;
+        }
+        case '\\': {
+            char n = *strp++;
+            switch (n) {
+            case 0:
+                return fail(c, "Badly formed search string");
+            case '(':
+                if (numbra >= 9) return fail(c, "Too many parens");
+                bracket[nbra++] = ++numbra;
+                lastep = ep;
+                c->code[ep++] = LBRA;
+                c->code[ep++] = static_cast<char>(numbra);
+                continue;
+            case ')':
+                if (nbra <= 0) return fail(c, "Unmatched right paren");
+                lastep = ep;
+                c->code[ep++] = RBRA;
+                c->code[ep++] = static_cast<char>(bracket[--nbra]);
+                continue;
+            case '|':
+                if (nbra) return fail(c, "No \\| in parens");
+                if (nalt >= 9) return fail(c, "Badly formed search string");
+                c->code[ep++] = END;
+                altoff[nalt++] = ep;
+                lastep = -1;
+                continue;
+            case 'w':
+            case 'W':
+            case 'b':
+            case 'B':
+                lastep = ep;
+                c->code[ep++] = n == 'w' ? WORD : n == 'W' ? NWORD : n == 'b' ? WBOUND : NWBOUND;
+                continue;
+            default:
+                lastep = ep;
+                if (n >= '0' && n <= '9') {
+                    c->code[ep++] = REF;
+                    c->code[ep++] = static_cast<char>(n - '0');
+                } else {
+                    c->code[ep++] = CHAR;
+                    c->code[ep++] = n;
+                }
+                continue;
+            }
+        }
+        default:
+            lastep = ep;
+            c->code[ep++] = CHAR;
+            c->code[ep++] = ch;
+            continue;
+        }
+    }
+    if (nbra) return fail(c, "Unbalanced parens");
+    c->code[ep++] = END;
+    for (int i = 0; i < nalt; i++)
+        c->alt_start[i] = c->code + altoff[i];
+    c->alt_start[nalt] = nullptr;
+    c->group_count = static_cast<signed char>(numbra);
+    return nullptr;
+}
+
+static inline bool inclass(const char* bits, char ch) {
+    unsigned v = static_cast<unsigned char>(ch) & 127;
+    return (static_cast<unsigned char>(bits[v >> 3]) >> (v & 7)) & 1;
+}
+
+static bool advance(COMPEX* c, const char* lp, const char* ep);
+
+// Greedy repetition: try the rest of the program from the longest run down.
+static bool star(COMPEX* c, const char* curlp, const char* lp, const char* ep, int step) {
+    for (;;) {
+        if (advance(c, lp, ep)) return true;
+        if (err || lp <= curlp) return false;
+        lp -= step;
+        if (lp < curlp) return false;
+    }
+}
+
+static bool advance(COMPEX* c, const char* lp, const char* ep) {
+    for (;;) {
+        unsigned char k = static_cast<unsigned char>(*ep);
+        if (!*lp && !(k & STAR)) {
+            // Items that consume a character fail here; the others are
+            // evaluated, so an empty group or reference at the end matches.
+            switch (k) {
+            case END:
+            case DOL:
+            case WBOUND:
+                return true;
+            case CHAR:
+            case ANY:
+            case CCL:
+            case NCCL:
+            case WORD:
+            case NWORD:
+                return false;
+            case CIRC:
+            case RBRA:
+            case LBRA:
+            case REF:
+            case NWBOUND:
+                break;
+            default:
+                return false;
+            }
+        }
+        ep++;
+        switch (k) {
+        case CHAR:
+            if (tr(*ep++) != tr(*lp++)) return false;
+            continue;
+        case ANY:
+            if (*lp++ == '\n') return false;
+            continue;
+        case CCL:
+            if (!inclass(ep, *lp++)) return false;
+            ep += CLSIZE;
+            continue;
+        case NCCL:
+            if (inclass(ep, *lp++)) return false;
+            ep += CLSIZE;
+            continue;
+        case DOL:
+            if (*lp && *lp != '\n') return false;
+            continue;
+        case END:
+            return true;
+        case CIRC:
+            if (lp != FirstCharacter && lp[-1] != '\n') return false;
+            continue;
+        case LBRA:
+            c->group_start[static_cast<int>(*ep++)] = const_cast<char*>(lp);
+            continue;
+        case RBRA: {
+            int n = *ep++;
+            c->group_end[n] = const_cast<char*>(lp);
+            c->group_end[0] = const_cast<char*>(lp);
+            c->group_start[0] = c->group_start[n];
+            continue;
+        }
+        case REF: {
+            int n = *ep++;
+            if (!c->group_start[n] || !c->group_end[n]) {
+                fputs("bad braces\n", stdout);
+                err = true;
+                return false;
+            }
+            long len = c->group_end[n] - c->group_start[n];
+            if (len > 0) {
+                if (strncmp(c->group_start[n], lp, len) != 0) return false;
+                lp += len;
+            }
+            continue;
+        }
+        case WORD:
+            if (!isword(*lp++)) return false;
+            continue;
+        case NWORD:
+            if (isword(*lp++)) return false;
+            continue;
+        case WBOUND:
+        case NWBOUND: {
+            bool prev = lp != FirstCharacter && isword(lp[-1]);
+            bool cur = *lp && isword(*lp);
+            if ((prev != cur) != (k == WBOUND)) return false;
+            continue;
+        }
+        case CHAR | STAR: {
+            const char* curlp = lp;
+            unsigned want = tr(*ep++);
+            while (*lp && tr(*lp) == want)
+                lp++;
+            return star(c, curlp, lp, ep, 1);
+        }
+        case ANY | STAR: {
+            const char* curlp = lp;
+            while (*lp && *lp != '\n')
+                lp++;
+            return star(c, curlp, lp, ep, 1);
+        }
+        case CCL | STAR:
+        case NCCL | STAR: {
+            const char* curlp = lp;
+            bool neg = k == (NCCL | STAR);
+            while (*lp && inclass(ep, *lp) != neg)
+                lp++;
+            ep += CLSIZE;
+            return star(c, curlp, lp, ep, 1);
+        }
+        case WORD | STAR:
+        case NWORD | STAR: {
+            const char* curlp = lp;
+            bool want = k == (WORD | STAR);
+            while (*lp && isword(*lp) == want)
+                lp++;
+            return star(c, curlp, lp, ep, 1);
+        }
+        case REF | STAR: {
+            int n = *ep++;
+            if (!c->group_start[n] || !c->group_end[n]) {
+                fputs("bad braces\n", stdout);
+                err = true;
+                return false;
+            }
+            long len = c->group_end[n] - c->group_start[n];
+            if (len <= 0) return advance(c, lp, ep);
+            const char* curlp = lp;
+            while (strncmp(c->group_start[n], lp, len) == 0)
+                lp += len;
+            return star(c, curlp, lp, ep, static_cast<int>(len));
+        }
+        default:
+            fputs("Badly compiled pattern\n", stdout);
+            err = true;
+            return false;
+        }
+    }
+}
+
+char* execute(COMPEX* c, const char* addr) {
+    if (!addr || !c->code) return nullptr;
+    const char* p = addr;
+    if (c->group_count) {
+        for (int i = 0; i <= c->group_count; i++)
+            c->group_start[i] = c->group_end[i] = nullptr;
+        free(c->subject_copy);
+        c->subject_copy = savestr(addr);
+        p = c->subject_copy;
+    }
+    case_fold(c->fold);
+    FirstCharacter = p;
+    err = false;
+    char* result = nullptr;
+    if (!c->alt_start[1] && static_cast<unsigned char>(c->code[0]) == CHAR) {
+        unsigned first = tr(c->code[1]);
+        for (; *p; p++) {
+            if (tr(*p) != first) continue;
+            if (advance(c, p, c->code)) {
+                result = const_cast<char*>(p);
+                break;
+            }
+            if (err) break;
+        }
+    } else {
+        do {
+            for (int i = 0; i < 10 && c->alt_start[i]; i++) {
+                if (advance(c, p, c->alt_start[i])) {
+                    result = const_cast<char*>(p);
+                    break;
+                }
+                if (err) break;
+            }
+            if (result || err) break;
+        } while (*p && *++p);
+    }
+    err = false;
+    return result;
+}
+
+char* getbracket(COMPEX* c, int n) {
+    if (!c->group_count) return nullptr;
+    if (gbr_siz < 1) {
+        gbr_siz = 64;
+        gbr_str = static_cast<char*>(safemalloc(gbr_siz));
+    }
+    gbr_str[0] = '\0';
+    if (n < 0 || n > 9 || n > c->group_count || !c->group_start[n] || !c->group_end[n])
+        return gbr_str;
+    long len = c->group_end[n] - c->group_start[n];
+    if (len < 0) return gbr_str;
+    growstr(&gbr_str, &gbr_siz, static_cast<int>(len + 1));
+    memcpy(gbr_str, c->group_start[n], len);
+    gbr_str[len] = '\0';
+    return gbr_str;
+}
+
+} // namespace vonk

@@ -1,0 +1,933 @@
+// Terminal layer of the reader: termcap output and keyboard input.
+#include "term.h"
+
+#include "common.h"
+#include "final.h"
+#include "intrp.h"
+#include "macro.h"
+#include "sw.h"
+#include "util.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/ioctl.h>
+#include <termcap.h>
+#include <unistd.h>
+
+namespace vonk {
+
+char PC = 0;
+std::string BC, UP, CL, CE, TI, TE, KS, KE, HO, IL, CM, CD, SO, SE, US, UE, UC, VB, CR;
+int upcost = 0, SG = 0, UG = 0, LINES = 0, COLS = 0;
+bool AM = false, XN = false, can_home = false;
+
+int _tty_ch = 2;
+struct termios _oldtty, _tty;
+bool bizarre = false;
+speed_t outspeed = B9600;
+int just_a_sec = 960;
+char ERASECH = '\177', KILLCH = '\025';
+int page_line = 1, initlines = 0;
+bool initlines_specified = false;
+int buflimit = 1024;
+char buf[1025];
+int not_echoing = 0;
+char lastchar = 0;
+
+static const int PUSHSIZE = 256;
+static char circlebuf[PUSHSIZE];
+static int nextin = 0, nextout = 0;
+static const char MARKER = static_cast<char>(0200);
+static volatile sig_atomic_t winch_pending = 0;
+static bool have_tty = false;
+
+int putchr(int c) {
+    putchar(c);
+    return c;
+}
+
+static int putchr_c(int c) {
+    return putchr(c);
+}
+
+void tputs_str(const std::string& s) {
+    if (!s.empty()) tputs(s.c_str(), 1, putchr_c);
+}
+
+static int speed_cps(speed_t sp) {
+    switch (sp) {
+    case B50:
+        return 5;
+    case B75:
+        return 8;
+    case B110:
+        return 11;
+    case B134:
+        return 13;
+    case B150:
+        return 15;
+    case B200:
+        return 20;
+    case B300:
+        return 30;
+    case B600:
+        return 60;
+    case B1200:
+        return 120;
+    case B1800:
+        return 180;
+    case B2400:
+        return 240;
+    case B4800:
+        return 480;
+    case B19200:
+        return 1920;
+    default:
+        return 960;
+    }
+}
+
+void term_init() {
+    have_tty = tcgetattr(_tty_ch, &_oldtty) == 0;
+    if (have_tty) {
+        _tty = _oldtty;
+        outspeed = cfgetospeed(&_oldtty);
+        ERASECH = static_cast<char>(_oldtty.c_cc[VERASE]);
+        KILLCH = static_cast<char>(_oldtty.c_cc[VKILL]);
+    }
+    just_a_sec = speed_cps(outspeed);
+}
+
+void savetty() {
+    have_tty = tcgetattr(_tty_ch, &_oldtty) == 0;
+    if (have_tty) _tty = _oldtty;
+}
+
+void crmode() {
+    if (!have_tty) return;
+    _tty.c_lflag &= ~ICANON;
+    _tty.c_cc[VMIN] = 1;
+    _tty.c_cc[VTIME] = 0;
+    tcsetattr(_tty_ch, TCSAFLUSH, &_tty);
+    bizarre = true;
+}
+
+void noecho_cbreak() {
+    if (!have_tty) return;
+    crmode();
+    _tty.c_lflag &= ~ECHO;
+    tcsetattr(_tty_ch, TCSAFLUSH, &_tty);
+    bizarre = true;
+}
+
+void resetty() {
+    if (!have_tty) return;
+    fflush(stdout);
+    tcsetattr(_tty_ch, TCSADRAIN, &_oldtty);
+    _tty = _oldtty;
+    bizarre = false;
+}
+
+static std::string cap(const char* id) {
+    char* s = tgetstr(id, nullptr); // ncurses hands out its own copy
+    if (!s || s == reinterpret_cast<char*>(-1)) return "";
+    return s;
+}
+
+static bool window_size(int& rows, int& cols) {
+    struct winsize ws;
+    if ((ioctl(0, TIOCGWINSZ, &ws) == 0 || ioctl(1, TIOCGWINSZ, &ws) == 0) && ws.ws_row &&
+        ws.ws_col) {
+        rows = ws.ws_row;
+        cols = ws.ws_col;
+        return true;
+    }
+    return false;
+}
+
+void term_set(char* scratch) {
+    const char* tn = getenv("TERM");
+    if (!tn) tn = "dumb";
+    int r = tgetent(scratch, tn);
+    if (r <= 0) {
+        printf("No termcap %s found.\n", r == 0 ? "entry" : "file");
+        finalize(1);
+    }
+    std::string pc = cap("pc");
+    PC = pc.empty() ? 0 : pc[0];
+    ::PC = PC;
+    if (tgetflag("bs"))
+        BC = "\b";
+    else {
+        BC = cap("bc");
+        if (BC.empty()) BC = cap("le");
+    }
+    UP = cap("up");
+    static std::string up_for_lib;
+    up_for_lib = UP;
+    ::UP = up_for_lib.empty() ? nullptr : up_for_lib.data();
+    if (UP.empty()) marking = 0;
+    CL = muck_up_clear ? "\n\n\n\n" : cap("cl");
+    CE = cap("ce");
+    TI = cap("ti");
+    TE = cap("te");
+    KS = cap("ks");
+    KE = cap("ke");
+    HO = cap("ho");
+    IL = cap("al");
+    CM = cap("cm");
+    can_home = !CM.empty() || !HO.empty();
+    CD = cap("cd");
+    if (CE.empty()) CE = CD;
+    if (CE.empty() || CD.empty() || !can_home) can_home_clear = false;
+    upcost = static_cast<int>(UP.size());
+    SO = cap("so");
+    SE = cap("se");
+    SG = tgetnum("sg");
+    if (SG < 0) SG = 0;
+    US = cap("us");
+    UE = cap("ue");
+    UG = tgetnum("ug");
+    if (UG < 0) UG = 0;
+    if (US.empty()) UC = cap("uc");
+    if (US.empty() && UC.empty()) {
+        US = SO;
+        UE = SE;
+        UG = SG;
+    }
+    LINES = tgetnum("li");
+    COLS = tgetnum("co");
+    int rows, cols;
+    if (window_size(rows, cols)) {
+        LINES = rows;
+        COLS = cols;
+    }
+    AM = tgetflag("am");
+    XN = tgetflag("xn");
+    VB = cap("vb");
+    if (VB.empty()) VB = "\a";
+    CR = cap("cr");
+    if (CR.empty()) CR = (tgetflag("nc") && !UP.empty()) ? UP + "\r" : "\r";
+    line_col_calcs();
+    noecho_cbreak();
+    mac_init(scratch);
+}
+
+static void set_initlines() {
+    if (initlines_specified) return;
+    if (just_a_sec < 480)
+        initlines = 8;
+    else if (just_a_sec == 480)
+        initlines = 16;
+    else
+        initlines = LINES;
+}
+
+void line_col_calcs() {
+    if (LINES > 0)
+        set_initlines();
+    else {
+        LINES = 30000;
+        CL = "\n\n";
+        if (!initlines_specified) initlines = 8;
+    }
+    if (COLS <= 0) COLS = 80;
+    if (later.s_resize_win) later.s_resize_win();
+}
+
+extern "C" void winch_catcher(int) {
+    winch_pending = 1;
+}
+
+void push_redraw_key() {
+    char ff = '\f';
+    if (ioctl(0, TIOCSTI, &ff) != 0) pushchar(ff);
+}
+
+void winch_process() {
+    if (!winch_pending) return;
+    winch_pending = 0;
+    int rows, cols;
+    if (!window_size(rows, cols) || (rows == LINES && cols == COLS)) return;
+    LINES = rows;
+    COLS = cols;
+    set_initlines();
+    if (COLS <= 0) COLS = 80;
+    if (later.s_resize_win) later.s_resize_win();
+    export_env("LINES", std::to_string(LINES).c_str());
+    export_env("COLUMNS", std::to_string(COLS).c_str());
+    if (mode == 'a' || mode == 'p' || mode == 't') push_redraw_key();
+}
+
+void termlib_init() {}
+void termlib_reset() {}
+
+// ------------------------------------------------------------------ output
+
+void pad(int n) {
+    for (int i = 0; i < n; i++)
+        putchar(PC);
+    fflush(stdout);
+}
+
+void clear_screen() {
+    tputs_str(CL);
+}
+
+void page_init() {
+    page_line = 1;
+    if (erase_screen)
+        clear_screen();
+    else
+        putchar('\n');
+}
+
+void standout_text(const char* text) {
+    tputs_str(SO);
+    fputs(text, stdout);
+    tputs_str(SE);
+}
+
+static void clear_prompt_line() {
+    tputs_str(CR);
+    tputs_str(CE);
+    tputs_str(CR);
+}
+
+int print_lines(const char* text, int kind) {
+    if (page_line < 0) return -1;
+    const char* s = text;
+    while (*s) {
+        if (page_line >= LINES || int_count) {
+            if (int_count) {
+                page_line = -1;
+                return -1;
+            }
+            int i = get_anything();
+            if (i) {
+                page_line = -1;
+                return i;
+            }
+        }
+        page_line++;
+        if (kind == 1) {
+            if (erase_screen) no_sofire();
+            tputs_str(SO);
+        } else if (kind == 2) {
+            if (erase_screen) no_ulfire();
+            tputs_str(US);
+        }
+        int col = 0;
+        while (*s && *s != '\n' && col < COLS) {
+            unsigned char c = static_cast<unsigned char>(*s);
+            if (c == '\t') {
+                int next = (col | 7) + 1;
+                if (next > COLS) break;
+                putchar('\t');
+                col = next;
+            } else if (c >= ' ' && c != 127) {
+                putchar(c);
+                col++;
+            } else {
+                if (col + 2 > COLS) break;
+                putchar('^');
+                putchar(c == 127 ? '?' : c + 64);
+                col += 2;
+            }
+            s++;
+        }
+        if (kind == 1)
+            tputs_str(SE);
+        else if (kind == 2)
+            tputs_str(UE);
+        if (AM && col == COLS)
+            fflush(stdout);
+        else
+            putchar('\n');
+        if (*s == '\n') s++;
+    }
+    return 0;
+}
+
+void home_cursor() {
+    if (!HO.empty())
+        tputs_str(HO);
+    else if (!CM.empty())
+        tputs(tgoto(CM.c_str(), 0, 0), 1, putchr_c);
+    else
+        fputs("\n\n\n", stdout);
+}
+
+void goto_line(int from, int to) {
+    if (from == to) return;
+    int cmcost = 9999;
+    const char* motion = nullptr;
+    if (!CM.empty() && !muck_up_clear) {
+        motion = tgoto(CM.c_str(), 0, to);
+        cmcost = static_cast<int>(strlen(motion));
+    }
+    if (to < from) {
+        if (!UP.empty()) {
+            if (upcost * (from - to) <= cmcost) {
+                for (; from > to; from--)
+                    tputs_str(UP);
+                tputs_str(CR);
+            } else
+                tputs(motion, 1, putchr_c);
+            return;
+        }
+        if (motion) {
+            tputs(motion, 1, putchr_c);
+            return;
+        }
+        home_cursor();
+        from = 0;
+    }
+    if (to > from) {
+        if (cmcost >= to - from)
+            for (; from < to; from++)
+                putchar('\n');
+        else
+            tputs(motion, 1, putchr_c);
+    }
+}
+
+void underprint(const char* text) {
+    auto one = [](char c, bool with_uc) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < ' ' || u == 127) {
+            putchar('^');
+            if (with_uc) {
+                tputs_str(BC);
+                tputs_str(UC);
+            }
+            putchar(u == 127 ? '?' : u + 64);
+        } else
+            putchar(u);
+        if (with_uc) {
+            tputs_str(BC);
+            tputs_str(UC);
+        }
+    };
+    if (!UC.empty()) {
+        for (const char* s = text; *s; s++)
+            one(*s, true);
+        return;
+    }
+    tputs_str(US);
+    for (const char* s = text; *s; s++)
+        one(*s, false);
+    tputs_str(UE);
+}
+
+void no_sofire() {
+    if (!UP.empty() && !SE.empty()) {
+        putchar('\n');
+        tputs_str(SE);
+        tputs_str(UP);
+        tputs_str(CR);
+    }
+}
+
+void no_ulfire() {
+    if (!UP.empty() && !US.empty()) {
+        putchar('\n');
+        tputs_str(UE);
+        tputs_str(UP);
+        tputs_str(CR);
+    }
+}
+
+void rubout() {
+    tputs_str(BC);
+    putchar(' ');
+    tputs_str(BC);
+}
+
+static void echo_char(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < ' ') {
+        putchar('^');
+        putchar(u + 64);
+    } else if (u == 127) {
+        putchar('^');
+        putchar('?');
+    } else
+        putchar(u);
+}
+
+void reprint() {
+    fputs("^R\n", stdout);
+    for (const char* s = buf; *s; s++)
+        echo_char(*s);
+    fflush(stdout);
+}
+
+void printcmd() {
+    if (!verify || buf[1] != '\177') return;
+    unsigned char c = static_cast<unsigned char>(buf[0]);
+    int width = 1;
+    if (c < ' ' || c == 127) {
+        echo_char(static_cast<char>(c));
+        width = 2;
+    } else
+        putchar(c);
+    for (int i = 0; i < width; i++)
+        tputs_str(BC);
+    fflush(stdout);
+}
+
+// ------------------------------------------------------------------- input
+
+static bool queue_empty() {
+    return nextin == nextout;
+}
+
+void pushchar(char c) {
+    if (use_runback || (later.sv_in_setup && later.sv_in_setup())) return;
+    nextout = (nextout + PUSHSIZE - 1) % PUSHSIZE;
+    if (nextout == nextin) {
+        nextout = (nextout + 1) % PUSHSIZE;
+        fputs("\npushback buffer overflow\n", stdout);
+        sig_catcher(0);
+    }
+    circlebuf[nextout] = c;
+}
+
+void pushstring(const char* text, int mask) {
+    char tmpbuf[PUSHSIZE];
+    interp(tmpbuf, sizeof tmpbuf, text);
+    for (int i = static_cast<int>(strlen(tmpbuf)) - 1; i >= 0; i--)
+        pushchar(static_cast<char>(tmpbuf[i] ^ mask));
+}
+
+static char take_queued() {
+    char c = circlebuf[nextout];
+    nextout = (nextout + 1) % PUSHSIZE;
+    return c;
+}
+
+int read_tty(char* dest, int n) {
+    if (!queue_empty()) {
+        *dest = take_queued();
+        return 1;
+    }
+    fflush(stdout);
+    return static_cast<int>(read(0, dest, n));
+}
+
+// A marker at the front of the queue ends the stretch that is not echoed.
+static void drop_leading_marker() {
+    if (not_echoing == 1 && !queue_empty() && circlebuf[nextout] == MARKER) {
+        take_queued();
+        not_echoing = 0;
+    }
+}
+
+bool macro_pending() {
+    drop_leading_marker();
+    return !queue_empty();
+}
+
+void hide_pending() {
+    not_echoing = 1;
+    // behind everything already queued, so that all of it is read unechoed
+    int next = (nextin + 1) % PUSHSIZE;
+    if (next == nextout) {
+        fputs("\npushback buffer overflow\n", stdout);
+        sig_catcher(0);
+    }
+    circlebuf[nextin] = MARKER;
+    nextin = next;
+}
+
+static int available() {
+    int n = 0;
+    if (ioctl(0, FIONREAD, &n) != 0) return 0;
+    return n;
+}
+
+void eat_typeahead() {
+    if (typeahead) return;
+    if (macro_pending()) return;
+    char junk[256];
+    for (int rounds = 0; rounds < 1000; rounds++) {
+        int n = available();
+        if (n <= 0) break;
+        if (read(0, junk, n < 256 ? n : 256) <= 0) break;
+    }
+}
+
+void save_typeahead(char* dest, int n) {
+    int i = 0;
+    while (i < n - 1 && !queue_empty()) {
+        char c = take_queued();
+        if (c != MARKER) dest[i++] = c;
+    }
+    int avail = available();
+    while (i < n - 1 && avail > 0) {
+        int r = static_cast<int>(read(0, dest + i, 1));
+        if (r <= 0) break;
+        i++;
+        avail--;
+    }
+    if (n > 0) dest[i] = '\0';
+}
+
+void settle_down() {
+    tputs_str(VB);
+    fflush(stdout);
+    nextout = nextin;
+    not_echoing = 0;
+    bool t = typeahead;
+    typeahead = false;
+    eat_typeahead();
+    typeahead = t;
+}
+
+// One character from the queue or the keyboard; false on an interrupted read.
+static bool next_char(char* c) {
+    for (;;) {
+        if (!queue_empty()) {
+            if (circlebuf[nextout] == MARKER && not_echoing) {
+                take_queued();
+                if (not_echoing == 2) {
+                    not_echoing = 0;
+                    *c = '\n';
+                    return true;
+                }
+                not_echoing = 0;
+                continue;
+            }
+            *c = take_queued();
+            return true;
+        }
+        sig_poll();
+        if (!queue_empty()) continue;
+        fflush(stdout);
+        errno = 0;
+        ssize_t r = read(0, c, 1);
+        if (r == 1) return true;
+        if (r < 0 && (errno == EINTR || errno == 0)) {
+            if (int_count > 0) {
+                errno = EINTR;
+                return false;
+            }
+            sig_poll(); // a resize, or a stop and continue: read on
+            continue;
+        }
+        if (r == 0) errno = EIO; // end of input: nothing more will come
+        perror("ruv read error");
+        sig_catcher(0);
+        return false;
+    }
+}
+
+void getcmd(char* dest) {
+    if (use_runback) {
+        *dest = 'q';
+        if (dest == buf) buf[1] = '\177';
+        return;
+    }
+    KEYMAP* curmap = topmap;
+    int times = 0;
+    for (;;) {
+        int_count = 0;
+        errno = 0;
+        char c;
+        if (!next_char(&c)) {
+            if (errno == 0) errno = EINTR;
+            return;
+        }
+        lastchar = c;
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u & 0200) || dest != buf) {
+            *dest = static_cast<char>(u & 0177);
+            break;
+        }
+        if (!topmap) {
+            *dest = c;
+            break;
+        }
+        int type = curmap->km_type[u & 0177];
+        for (int g = (type & KM_GMASK) >> KM_GSHIFT; g > 0; g--) {
+            char junk;
+            if (!next_char(&junk)) return;
+        }
+        switch (type & KM_TMASK) {
+        case KM_STRING:
+            if (++times > 20) {
+                fputs("\nmacro loop?\n", stdout);
+                settle_down();
+                curmap = topmap;
+                times = 0;
+                continue;
+            }
+            pushstring(curmap->km_ptr[u & 0177].km_str, 0200);
+            curmap = topmap;
+            continue;
+        case KM_KEYMAP:
+            curmap = curmap->km_ptr[u & 0177].km_km;
+            continue;
+        case KM_NOTHIN:
+            if (curmap == topmap) {
+                *dest = c;
+                break;
+            }
+            settle_down();
+            curmap = topmap;
+            continue;
+        default: // reserved kind: read on in the same map
+            continue;
+        }
+        break;
+    }
+    if (dest == buf) buf[1] = '\177';
+}
+
+bool finish_command(bool newline) {
+    if (buf[1] != '\177') return true;
+    if (not_echoing) not_echoing = 2;
+    char* s = buf;
+    bool quoted = false;
+    bool echo_it = true;
+    for (;;) {
+        if (echo_it && !not_echoing) echo_char(*s);
+        echo_it = true;
+        s++;
+        if (s - buf >= buflimit) break;
+        fflush(stdout);
+        getcmd(s);
+        bool intr = errno == EINTR;
+        if (quoted) {
+            quoted = false;
+            if (!intr && *s == '\n') break;
+            if (!intr) continue;
+        }
+        if (intr || *s == '\f') *s = '\022'; // acts as Ctrl-R
+        char c = *s;
+        if (c == '\033') {
+            char k;
+            getcmd(&k);
+            if (k == 'h') {
+                *s = '\0';
+                if (later.help_subs) later.help_subs();
+                reprint();
+                echo_it = false;
+                s--;
+                continue;
+            }
+            if (k == '\033') {
+                *s = '\0';
+                char tmp[1026];
+                interp(tmp, 1025, buf);
+                safecpy(buf, tmp, buflimit);
+                s = buf + strlen(buf);
+                reprint();
+                echo_it = false;
+                s--;
+                continue;
+            }
+            char esc[3] = {'%', k, '\0'};
+            int rest = buflimit - static_cast<int>(s - buf) + 1;
+            char tmp[1026];
+            interp(tmp, rest > 1 ? rest : 1, esc);
+            safecpy(s, tmp, rest);
+            fputs(s, stdout);
+            s += strlen(s);
+            echo_it = false;
+            s--;
+            continue;
+        }
+        if (c == ERASECH) {
+            s--;
+            unsigned char e = static_cast<unsigned char>(*s);
+            rubout();
+            if (e < ' ' || e == 127) rubout();
+            if (s == buf) {
+                fflush(stdout);
+                return false;
+            }
+            s--;
+            echo_it = false;
+            continue;
+        }
+        if (c == KILLCH) {
+            for (char* p = s; p > buf;) {
+                p--;
+                unsigned char e = static_cast<unsigned char>(*p);
+                rubout();
+                if (e < ' ' || e == 127) rubout();
+            }
+            fflush(stdout);
+            return false;
+        }
+        if (c == '\027') { // Ctrl-W
+            if (s <= buf + 1) {
+                rubout(); // nothing but the command character: cancel
+                fflush(stdout);
+                return false;
+            }
+            while (s > buf + 1 && s[-1] == ' ') {
+                s--;
+                rubout();
+            }
+            while (s > buf + 1 && s[-1] != ' ') {
+                s--;
+                rubout();
+            }
+            s--;
+            echo_it = false;
+            continue;
+        }
+        if (c == '\022') { // Ctrl-R
+            *s = '\0';
+            reprint();
+            s--;
+            echo_it = false;
+            continue;
+        }
+        if (c == '\026') { // Ctrl-V
+            putchar('^');
+            tputs_str(BC);
+            fflush(stdout);
+            getcmd(s);
+            continue;
+        }
+        if (c == '\\') {
+            quoted = true;
+            continue;
+        }
+        if (c == '\n') break;
+    }
+    *s = '\0';
+    if (newline) putchar('\n');
+    fflush(stdout);
+    return true;
+}
+
+bool finish_dblchar() {
+    int save_limit = buflimit;
+    int save_echo = not_echoing;
+    buflimit = 2;
+    bool r = finish_command(false);
+    buflimit = save_limit;
+    not_echoing = save_echo;
+    return r;
+}
+
+char in_char(const char* prompt, char newmode, const char* answers) {
+    char oldmode = mode;
+    for (;;) {
+        printf("%s [%s] ", prompt, answers);
+        fflush(stdout);
+        eat_typeahead();
+        mode = newmode;
+        getcmd(buf);
+        if (errno == EINTR || *buf == '\f') {
+            putchar('\n');
+            continue;
+        }
+        break;
+    }
+    setdef(buf, answers);
+    mode = oldmode;
+    return *buf;
+}
+
+char* in_answer(const char* prompt, char newmode) {
+    char oldmode = mode;
+    fputs(prompt, stdout);
+    fflush(stdout);
+    eat_typeahead();
+    mode = newmode;
+    for (;;) {
+        getcmd(buf);
+        if (errno == EINTR || *buf == '\f') {
+            putchar('\n');
+            fputs(prompt, stdout);
+            fflush(stdout);
+            continue;
+        }
+        if (*buf == ' ' || *buf == '\n') break;
+        if (finish_command(true)) break;
+    }
+    mode = oldmode;
+    return buf;
+}
+
+int get_anything() {
+    if (use_runback) return 0;
+    for (;;) {
+        standout_text(verbose ? "[Type space to continue] " : "[MORE] ");
+        fflush(stdout);
+        eat_typeahead();
+        if (int_count) return -1;
+        if (later.cache_until_key) later.cache_until_key();
+        char c;
+        getcmd(&c);
+        if (errno == EINTR || c == '\f') {
+            putchar('\n');
+            continue;
+        }
+        if (c == 'h') {
+            fputs(verbose ? "\nType q to quit or space to continue.\n"
+                          : "\nq to quit, space to continue.\n",
+                  stdout);
+            continue;
+        }
+        if (c == ' ') {
+            page_line = 1;
+            if (erase_screen)
+                clear_screen();
+            else
+                clear_prompt_line();
+            return 0;
+        }
+        clear_prompt_line();
+        if (c == '\n') {
+            page_line = LINES - 1;
+            return 0;
+        }
+        return c == 'q' ? -1 : static_cast<unsigned char>(c);
+    }
+}
+
+int pause_getcmd() {
+    standout_text(verbose ? "[Type space or a command] " : "[CMD] ");
+    fflush(stdout);
+    eat_typeahead();
+    if (int_count) return -1;
+    if (later.cache_until_key) later.cache_until_key();
+    getcmd(buf);
+    if (errno == EINTR || *buf == '\f' || *buf == ' ') return 0;
+    clear_prompt_line();
+    return static_cast<unsigned char>(*buf);
+}
+
+char menu_get_char() {
+    fputs("Enter your choice: ", stdout);
+    fflush(stdout);
+    eat_typeahead();
+    getcmd(buf);
+    printf("%c\n", *buf);
+    return *buf;
+}
+
+char* menu_get_text() {
+    buf[0] = '>';
+    buf[1] = '\177';
+    if (!finish_command(true)) return nullptr;
+    return buf + 1;
+}
+
+void menu_pause_key() {
+    eat_typeahead();
+    get_anything();
+    eat_typeahead();
+}
+
+} // namespace vonk

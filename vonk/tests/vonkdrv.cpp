@@ -1,0 +1,340 @@
+// Test-only driver: exposes the %-escape interpreter, the regex engine, the
+// date parser, the switches and the terminal layer on the command line.
+#include "common.h"
+#include "final.h"
+#include "intrp.h"
+#include "last.h"
+#include "macro.h"
+#include "parsedate.h"
+#include "scf.h"
+#include "search.h"
+#include "sw.h"
+#include "term.h"
+#include "util.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace vonk;
+
+static std::map<std::string, std::string> headers;
+static char scratch[1024];
+
+static bool fetch(const char* name, std::string& v) {
+    for (auto& [k, val] : headers)
+        if (strcasecmp(k.c_str(), name) == 0) {
+            v = val;
+            return true;
+        }
+    return false;
+}
+
+static int usage() {
+    fputs("usage: vonkdrv interp|filexp|regex|date|switches|list|getval|scfset|last|writelast|"
+          "cwdcheck|term|signals ...\n",
+          stderr);
+    return 2;
+}
+
+static void setup_identity() {
+    intrp_init(scratch);
+}
+
+static int cmd_interp(int argc, char** argv) {
+    int size = 1024;
+    int i = 0;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1]; i++) {
+        std::string o = argv[i];
+        if (o == "--") break;
+        if (i + 1 >= argc) return usage();
+        const char* v = argv[++i];
+        if (o == "-g") {
+            ngname = v;
+            ngdir = v;
+            for (char& c : ngdir)
+                if (c == '.') c = '/';
+        } else if (o == "-a") {
+            art = atoi(v);
+            in_ng = true;
+        } else if (o == "-H") {
+            const char* colon = strchr(v, ':');
+            if (!colon) return usage();
+            std::string val = colon + 1;
+            if (!val.empty() && val[0] == ' ') val.erase(0, 1);
+            headers[std::string(v, colon)] = val;
+            in_ng = true;
+        } else if (o == "-s")
+            size = atoi(v);
+        else if (o == "-p")
+            cwd = v;
+        else if (o == "-m")
+            mode = v[0];
+        else if (o == "-u")
+            toread_count = atol(v);
+        else
+            return usage();
+    }
+    if (i < argc && std::string(argv[i]) == "--") i++;
+    if (i >= argc) return usage();
+    later.fetch_header = fetch;
+    setup_identity();
+    std::vector<char> out(size > 0 ? size : 1);
+    interp(out.data(), size, argv[i]);
+    fwrite(out.data(), 1, strlen(out.data()), stdout);
+    putchar('\n');
+    return 0;
+}
+
+static int cmd_regex(int argc, char** argv) {
+    bool fold = false, re = true;
+    int i = 0;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] && !argv[i][2]; i++) {
+        if (argv[i][1] == 'i')
+            fold = true;
+        else if (argv[i][1] == 'l')
+            re = false;
+        else
+            break;
+    }
+    if (i >= argc) return usage();
+    COMPEX c;
+    init_compex(&c);
+    if (const char* err = compile(&c, argv[i], re, fold)) {
+        printf("error: %s\n", err);
+        return 1;
+    }
+    for (i++; i < argc; i++) {
+        char* m = execute(&c, argv[i]);
+        if (!m) {
+            printf("no match\n");
+            continue;
+        }
+        const char* base = c.group_count ? c.subject_copy : argv[i];
+        printf("match at %ld", static_cast<long>(m - base));
+        for (int g = 1; g <= c.group_count; g++)
+            printf(" \\%d=[%s]", g, getbracket(&c, g));
+        putchar('\n');
+    }
+    free_compex(&c);
+    return 0;
+}
+
+static int cmd_date(int argc, char** argv) {
+    for (int i = 0; i < argc; i++)
+        printf("%ld\n", static_cast<long>(parsedate(argv[i])));
+    return 0;
+}
+
+static int cmd_switches(int argc, char** argv) {
+    setup_identity();
+    std::vector<char*> args{const_cast<char*>("vonk")};
+    for (int i = 0; i < argc; i++)
+        args.push_back(argv[i]);
+    char* b = scratch;
+    sw_init(static_cast<int>(args.size()), args.data(), &b);
+    pr_switches();
+    return 0;
+}
+
+static int cmd_list(int argc, char** argv) {
+    setup_identity();
+    for (int i = 0; i < argc; i++)
+        sw_list(argv[i]);
+    pr_switches();
+    return 0;
+}
+
+static int cmd_getval(int argc, char** argv) {
+    if (argc < 1) return usage();
+    setup_identity();
+    scf_init();
+    const char* v = getval(argv[0], argc > 1 ? argv[1] : nullptr);
+    printf("%s\n", v ? v : "(null)");
+    return 0;
+}
+
+static int cmd_scfset(int argc, char** argv) {
+    if (argc < 2) return usage();
+    setup_identity();
+    scf_init();
+    scf_newval(argv[0], argv[1]);
+    printf("changed=%d\n", scf_changed ? 1 : 0);
+    scf_cleanup();
+    return 0;
+}
+
+static int cmd_last(int, char**) {
+    setup_identity();
+    last_init(scratch);
+    printf("[%s] %ld %ld %ld %ld\n", lastngname.c_str(), lasttime, lastactsiz, lastnewtime,
+           lastnewsize);
+    return 0;
+}
+
+static int cmd_writelast(int argc, char** argv) {
+    if (argc < 2) return usage();
+    setup_identity();
+    last_init(scratch);
+    ngname = argv[0];
+    lasttime = atol(argv[1]);
+    writelast();
+    return 0;
+}
+
+static int cmd_cwdcheck(int argc, char** argv) {
+    setup_identity();
+    for (int i = 0; i < argc; i++)
+        decode_switch(argv[i]);
+    cwd_check();
+    printf("cwd=%s\n", cwd.c_str());
+    return 0;
+}
+
+static void say(const char* fmt, const std::string& s) {
+    printf(fmt, s.c_str());
+    fflush(stdout);
+}
+
+static void marker(const char* what) {
+    if (const char* f = getenv("VONKDRV_LOG")) {
+        if (FILE* fp = fopen(f, "a")) {
+            fprintf(fp, "%s\n", what);
+            fclose(fp);
+        }
+    }
+}
+
+// One-key commands read through the key maps, as the reader's levels do.
+static int key_loop() {
+    for (;;) {
+        fputs("\ncmd> ", stdout);
+        fflush(stdout);
+        eat_typeahead();
+        getcmd(buf);
+        if (errno == EINTR) {
+            fputs("interrupted\n", stdout);
+            fflush(stdout);
+            for (int i = 0; i < 100 && !panic; i++) {
+                usleep(100000); // busy elsewhere: the interrupt is not handled yet
+                sig_poll();
+            }
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(buf[0]);
+        if (c == 'q') finalize(0);
+        if (c == ':' || c == '/' || c == 'g') {
+            if (finish_command(true))
+                say("line=[%s]", buf);
+            else
+                say("%scancelled", "");
+            continue;
+        }
+        if (c == 'M') {
+            page_init();
+            std::string text;
+            for (int n = 1; n <= 60; n++)
+                text += "line " + std::to_string(n) + "\n";
+            int r = print_lines(text.c_str(), 0);
+            printf("\nprint_lines=%d\n", r);
+            continue;
+        }
+        if (c == 'S') {
+            page_init();
+            show_macros();
+            continue;
+        }
+        if (c == 'P') {
+            char a = in_char("Really?", 'A', "yn");
+            printf("\nanswer=%c\n", a);
+            continue;
+        }
+        if (c == 'o') {
+            use_xterm_mouse = true;
+            if (xmouse_status)
+                xmouse_off();
+            else
+                xmouse_on();
+            printf("mouse=%d\n", xmouse_status ? 1 : 0);
+            continue;
+        }
+        if (c == '\f') {
+            printf("redraw %dx%d\n", LINES, COLS);
+            continue;
+        }
+        printf("key=%d", c);
+        fflush(stdout);
+    }
+}
+
+static int cmd_term(int argc, char** argv) {
+    term_init();
+    setup_identity();
+    std::vector<char*> args{const_cast<char*>("vonk")};
+    for (int i = 0; i < argc; i++)
+        args.push_back(argv[i]);
+    char* b = scratch;
+    sw_init(static_cast<int>(args.size()), args.data(), &b);
+    final_init();
+    term_set(scratch);
+    mode = 'a';
+    printf("term %s %dx%d\n", getenv("TERM") ? getenv("TERM") : "(unset)", LINES, COLS);
+    return key_loop();
+}
+
+static void fake_fold() {
+    marker("fold_marks");
+}
+static void fake_write_rc() {
+    marker("write_rc");
+}
+static void fake_checkpoint() {
+    marker("checkpoint_rc");
+}
+
+static int cmd_signals(int, char**) {
+    term_init();
+    setup_identity();
+    final_init();
+    later.fold_marks = fake_fold;
+    later.write_rc = fake_write_rc;
+    later.checkpoint_rc = fake_checkpoint;
+    doing_ng = true;
+    rc_changed = true;
+    mode = 'a';
+    printf("ready %ld\n", static_cast<long>(getpid()));
+    fflush(stdout);
+    return key_loop();
+}
+
+int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOFBF, 8192);
+    if (argc < 2) return usage();
+    std::string cmd = argv[1];
+    int n = argc - 2;
+    char** a = argv + 2;
+    if (cmd == "interp") return cmd_interp(n, a);
+    if (cmd == "filexp") {
+        if (n < 1) return usage();
+        setup_identity();
+        printf("%s\n", filexp(a[0]));
+        return 0;
+    }
+    if (cmd == "regex") return cmd_regex(n, a);
+    if (cmd == "date") return cmd_date(n, a);
+    if (cmd == "switches") return cmd_switches(n, a);
+    if (cmd == "list") return cmd_list(n, a);
+    if (cmd == "getval") return cmd_getval(n, a);
+    if (cmd == "scfset") return cmd_scfset(n, a);
+    if (cmd == "last") return cmd_last(n, a);
+    if (cmd == "writelast") return cmd_writelast(n, a);
+    if (cmd == "cwdcheck") return cmd_cwdcheck(n, a);
+    if (cmd == "term") return cmd_term(n, a);
+    if (cmd == "signals") return cmd_signals(n, a);
+    return usage();
+}

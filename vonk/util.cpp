@@ -1,0 +1,248 @@
+// Utilities every module of the reader leans on.
+#include "util.h"
+
+#include "final.h"
+#include "intrp.h"
+#include "macro.h"
+#include "term.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vonk {
+
+int len_last_line_got = 0, buflen_last_line_got = 0;
+bool waiting = false;
+int tmpfile_num = 0;
+bool s_default_cmd = false;
+
+static void out_of_memory() {
+    fputs("jup: out of memory!\n", stdout);
+    fflush(stdout);
+    sig_catcher(0);
+}
+
+void* safemalloc(size_t size) {
+    void* p = malloc(size ? size : 1);
+    if (!p) out_of_memory();
+    return p;
+}
+
+void* saferealloc(void* block, size_t size) {
+    void* p = block ? realloc(block, size ? size : 1) : malloc(size ? size : 1);
+    if (!p) out_of_memory();
+    return p;
+}
+
+char* savestr(const char* text) {
+    size_t n = strlen(text) + 1;
+    char* p = static_cast<char*>(safemalloc(n));
+    memcpy(p, text, n);
+    return p;
+}
+
+void growstr(char** buffer, int* size, int needed) {
+    if (*size >= needed) return;
+    *buffer = static_cast<char*>(saferealloc(*buffer, needed));
+    *size = needed;
+}
+
+char* safecpy(char* dest, const char* source, size_t size) {
+    if (!size) return dest;
+    size_t i = 0;
+    if (source)
+        for (; i + 1 < size && source[i]; i++)
+            dest[i] = source[i];
+    dest[i] = '\0';
+    return dest;
+}
+
+char* safecat(char* dest, const char* source, size_t size) {
+    size_t len = strlen(dest);
+    if (len && len + 1 < size) dest[len++] = ' ';
+    for (; len + 1 < size && *source; source++)
+        dest[len++] = *source;
+    dest[len < size ? len : size - 1] = '\0';
+    if (len && dest[len - 1] == '\n') dest[len - 1] = '\0';
+    return dest;
+}
+
+const char* cpytill(char* dest, const char* source, int stop) {
+    while (*source) {
+        if (*source == '\\' && source[1] == stop && stop) {
+            *dest++ = static_cast<char>(stop);
+            source += 2;
+            continue;
+        }
+        if (*source == stop) break;
+        *dest++ = *source++;
+    }
+    *dest = '\0';
+    return source;
+}
+
+char* get_a_line(char* buffer, int size, bool owned, FILE* file) {
+    int len = 0;
+    for (;;) {
+        int c = getc(file);
+        if (c == EOF) break;
+        if (len + 1 >= size) {
+            int nsize = size * 2 + 2;
+            if (owned)
+                buffer = static_cast<char*>(saferealloc(buffer, nsize));
+            else {
+                char* nb = static_cast<char*>(safemalloc(nsize));
+                memcpy(nb, buffer, len);
+                buffer = nb;
+                owned = true;
+            }
+            size = nsize;
+        }
+        buffer[len++] = static_cast<char>(c);
+        if (c == '\n' || c == '\0') break;
+    }
+    len_last_line_got = len;
+    buflen_last_line_got = size;
+    if (!len) {
+        if (size) buffer[0] = '\0';
+        return nullptr;
+    }
+    buffer[len] = '\0';
+    return buffer;
+}
+
+int doshell(const char* shell, const char* command) {
+    bool mouse_was_on = xmouse_status;
+    xmouse_off();
+    signal(SIGTSTP, SIG_DFL);
+    signal(SIGTTOU, SIG_DFL);
+    signal(SIGTTIN, SIG_DFL);
+    std::string prog;
+    if (shell && *shell)
+        prog = shell;
+    else {
+        const char* s = getval("SHELL", nullptr);
+        prog = s && *s ? s : "/bin/bash";
+    }
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (int fd = 3; fd < 10; fd++)
+            close(fd);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+        if (command && *command)
+            execl(prog.c_str(), prog.c_str(), "-c", command, static_cast<char*>(nullptr));
+        else
+            execl(prog.c_str(), prog.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+    termlib_reset();
+    waiting = true;
+    int status = -1;
+    if (pid > 0) {
+        for (;;) {
+            int st;
+            pid_t w = waitpid(pid, &st, 0);
+            if (w == pid) {
+                status = st;
+                break;
+            }
+            if (w < 0 && errno == EINTR) continue;
+            status = -1;
+            break;
+        }
+    }
+    termlib_init();
+    if (mouse_was_on) xmouse_on();
+    waiting = false;
+    final_reinstall_after_child();
+    return status;
+}
+
+// Directories are made with mkdir(2): a path never passes through a shell.
+int makedir(const char* path, int kind) {
+    std::string dir = path;
+    if (kind == 1) {
+        size_t slash = dir.rfind('/');
+        if (slash == std::string::npos) return 0;
+        dir.erase(slash);
+    }
+    if (dir.empty()) return 0;
+    struct stat st;
+    std::vector<std::string> missing;
+    std::string cur = dir;
+    while (!cur.empty() && stat(cur.c_str(), &st) != 0) {
+        missing.push_back(cur);
+        size_t slash = cur.rfind('/');
+        if (slash == std::string::npos || slash == 0) break;
+        cur.erase(slash);
+    }
+    if (missing.empty()) return 0;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) return -1;
+    return 0;
+}
+
+char* temp_filename() {
+    char name[512];
+    snprintf(name, sizeof name, "/tmp/vonk%s.%d", filexp("%$"), tmpfile_num++);
+    return savestr(name);
+}
+
+void safelink(const char* from, const char* to) {
+    if (link(from, to) != 0) {
+        printf("Can't link backup (%s) to .newsrc (%s)\n", from, to);
+        finalize(1);
+    }
+}
+
+char setdef(char* buf, const char* dflt) {
+    s_default_cmd = false;
+    if (*buf == ' ' || *buf == '\n') {
+        s_default_cmd = true;
+        char c = dflt[0];
+        if (c == '^' && dflt[1]) c = dflt[1] & 31;
+        pushchar(c);
+        getcmd(buf);
+    }
+    return *buf;
+}
+
+void verify_sig() {
+    putchar('\n');
+    std::string file = filexp("%A");
+    std::string q = shell_quote(file);
+    std::string cmd;
+    std::string grep = "grep -s \"BEGIN PRIVACY-ENHANCED MESSAGE\" " + q + " >/dev/null";
+    if (doshell("/bin/sh", grep.c_str()) == 0) {
+        const char* v = getval("VERIFY_RIPEM", "///");
+        cmd = strcmp(v, "///") ? filexp(v) : "ripem -d -Y fgs -i " + q;
+    } else {
+        grep = "grep -s \"BEGIN PGP SIGNED MESSAGE\" " + q + " >/dev/null";
+        if (doshell("/bin/sh", grep.c_str()) == 0) {
+            const char* v = getval("VERIFY_PGP", "///");
+            cmd = strcmp(v, "///") ? filexp(v) : "pgp +batchmode -m " + q;
+        }
+    }
+    if (cmd.empty()) {
+        fputs("No signatures detected.\n", stdout);
+        return;
+    }
+    int st = doshell("/bin/sh", cmd.c_str());
+    printf("\nReturned value: %d\n", st);
+}
+
+void util_init() {}
+
+} // namespace vonk

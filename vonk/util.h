@@ -1,0 +1,31 @@
+// Allocation that never fails, bounded strings, line reading, foreground
+// children, directory chains, temporary names and the blank-command default.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace vonk {
+
+void* safemalloc(size_t size);
+void* saferealloc(void* block, size_t size);
+char* savestr(const char* text);
+void growstr(char** buffer, int* size, int needed);
+char* safecpy(char* dest, const char* source, size_t size);
+char* safecat(char* dest, const char* source, size_t size);
+const char* cpytill(char* dest, const char* source, int stop);
+char* get_a_line(char* buffer, int size, bool owned, FILE* file);
+extern int len_last_line_got, buflen_last_line_got;
+
+extern bool waiting; // a child is being waited for
+int doshell(const char* shell, const char* command);
+int makedir(const char* path, int kind);
+char* temp_filename();
+extern int tmpfile_num;
+void safelink(const char* from, const char* to);
+char setdef(char* buf, const char* dflt);
+extern bool s_default_cmd;
+void verify_sig();
+void util_init();
+
+} // namespace vonk
