@@ -1,0 +1,52 @@
+// What the engine's modules share: the error path, the progress hooks and
+// the worker's interruptible waits.
+#pragma once
+
+#include "libgrab.h"
+
+#include <cstdarg>
+
+// An error raised on the worker during a run unwinds to the pass that is
+// running; the pass makes its closing calls and the run returns.
+struct RunAbort {};
+
+// Formats the message into the shared error text and raises it. On the
+// worker during a run this does not return (throws RunAbort).
+[[gnu::format(printf, 1, 2)]] void libgrab_error(const char* fmt, ...);
+
+// Formats the message and ends the process with status 1 at once, without
+// an error event (null pointers, unknown option names).
+[[gnu::format(printf, 1, 2)]] [[noreturn]] void libgrab_fatal(const char* fmt, ...);
+
+// The system call failure shape: "<prefix> error: <strerror> (<what>)".
+void libgrab_syserror(int err, const char* what);
+
+const char* libgrab_pfx();
+
+// Progress hooks.
+void set_srcprogress(const char* text);
+void set_destprogress(const char* text);
+void set_convprogress(const char* text);
+void libgrab_post_progress();
+void libgrab_set_frame(int n);
+void libgrab_clear_progress();
+
+// Worker-side helpers used by the run loop.
+bool libgrab_try_take_message(int& code, char* name, char* value);
+int libgrab_wait_message(char* name, char* value);
+void libgrab_release_buffer();
+// Sleeps, waking early to act on an error raised from another thread.
+void libgrab_worker_sleep_ms(long ms);
+// Acts on an error raised from another thread, if one is pending.
+void libgrab_check_pending();
+
+extern int libgrab_running;
+extern int libgrab_always_abort;
+
+void libgrab_cleanup();
+
+// Front-level option handler and run loop.
+void libgrab_option(const char* name, char* buf, bool set);
+void libgrab_run();
+int libgrab_mpeg_frame(int n);
+void libgrab_mpeg_remove_frame(int n);

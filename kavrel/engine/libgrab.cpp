@@ -1,0 +1,512 @@
+// The engine's skin: the front-end operations, the one-slot message channel,
+// the two event pipes, the worker thread and the error path every module
+// raises through.
+#include "engine_internal.h"
+#include "modules.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <string>
+#include <unistd.h>
+
+char engine_error_text[LIBGRAB_TEXT];
+char engine_prefix[LIBGRAB_TEXT];
+engine_progress_t engine_progress;
+
+int libgrab_running = -1;
+int libgrab_always_abort = 1;
+
+namespace {
+
+struct engine_message_t {
+    int code;
+    char name[64];
+    char value[LIBGRAB_TEXT];
+};
+engine_message_t engine_message;
+
+int progress_pipe[2] = {-1, -1};
+int error_pipe[2] = {-1, -1};
+
+// Plain pthread objects with static initialisers: they must stay usable while
+// the process exits from the worker thread, so nothing here has a destructor.
+pthread_mutex_t chan_mu = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t chan_cv = PTHREAD_COND_INITIALIZER;
+int buffer_free = 1;
+int message_posted = 0;
+int progress_acked = 0;
+bool pending_error = false;
+bool worker_started = false;
+
+pthread_mutex_t error_mu = PTHREAD_MUTEX_INITIALIZER;
+
+pthread_t front_thread;
+pthread_t worker_thread;
+pthread_key_t thread_key;
+bool key_created = false;
+pthread_mutex_t cleanup_mu = PTHREAD_MUTEX_INITIALIZER;
+bool cleaned_up = false;
+
+struct ChanLock {
+    ChanLock() { pthread_mutex_lock(&chan_mu); }
+    ~ChanLock() { pthread_mutex_unlock(&chan_mu); }
+};
+
+bool on_worker() {
+    return worker_started && pthread_equal(pthread_self(), worker_thread);
+}
+
+void post(int& count) {
+    ChanLock l;
+    // The buffer counts at most one: a release after the error path has
+    // already freed it must not let two messages in.
+    if (&count == &buffer_free)
+        count = 1;
+    else
+        ++count;
+    pthread_cond_broadcast(&chan_cv);
+}
+
+// Waits on the front thread; the front end has no error path to act on.
+void front_wait(int& count) {
+    ChanLock l;
+    while (count == 0)
+        pthread_cond_wait(&chan_cv, &chan_mu);
+    --count;
+}
+
+void on_alarm();
+
+// Waits on the worker; an error raised meanwhile on another thread is acted
+// on here, which during a run does not come back.
+void worker_wait(int& count) {
+    pthread_mutex_lock(&chan_mu);
+    for (;;) {
+        if (pending_error) {
+            pending_error = false;
+            pthread_mutex_unlock(&chan_mu);
+            on_alarm();
+            pthread_mutex_lock(&chan_mu);
+            continue;
+        }
+        if (count > 0) {
+            --count;
+            break;
+        }
+        pthread_cond_wait(&chan_cv, &chan_mu);
+    }
+    pthread_mutex_unlock(&chan_mu);
+}
+
+std::string error_copy() {
+    pthread_mutex_lock(&error_mu);
+    std::string text(engine_error_text, strnlen(engine_error_text, LIBGRAB_TEXT - 1));
+    pthread_mutex_unlock(&error_mu);
+    return text;
+}
+
+void vformat_error(const char* fmt, va_list ap) {
+    pthread_mutex_lock(&error_mu);
+    std::vsnprintf(engine_error_text, LIBGRAB_TEXT, fmt, ap);
+    pthread_mutex_unlock(&error_mu);
+}
+
+// What the error signal's handler does in the original design; it runs on
+// the worker, either where the worker raised or where it next waits.
+void on_alarm() {
+    std::string text = error_copy();
+    if (!text.empty()) {
+        if (error_pipe[1] >= 0) {
+            char zero = 0;
+            [[maybe_unused]] ssize_t w = write(error_pipe[1], &zero, 1);
+        }
+        std::fprintf(stderr, "%s [%i/%i]\n", text.c_str(), SIGALRM, libgrab_running);
+    }
+    // Errors of the closing modules while the process ends are only reported.
+    pthread_mutex_lock(&cleanup_mu);
+    bool ending = cleaned_up;
+    pthread_mutex_unlock(&cleanup_mu);
+    if (ending) return;
+    if (libgrab_always_abort) {
+        libgrab_cleanup();
+        std::exit(text.empty() ? 0 : 1);
+    }
+    {
+        ChanLock l;
+        buffer_free = 1;
+        message_posted = 0;
+        pthread_cond_broadcast(&chan_cv);
+    }
+    if (libgrab_running != 0) {
+        libgrab_running = 0;
+        throw RunAbort{};
+    }
+}
+
+void on_terminate(int signo) {
+    if (pthread_equal(pthread_self(), front_thread)) std::exit(signo);
+}
+
+void on_sigalrm(int) {}
+
+void key_destructor(void*) {
+    if (on_worker()) libgrab_always_abort = 1;
+    if (!worker_started) return;
+    ChanLock l;
+    pending_error = true;
+    pthread_cond_broadcast(&chan_cv);
+}
+
+void exit_hook() {
+    libgrab_cleanup();
+}
+
+void block_terminate_signals(int how) {
+    sigset_t set;
+    if (sigemptyset(&set) != 0) libgrab_syserror(errno, "sigemptyset");
+    if (sigaddset(&set, SIGINT) != 0 || sigaddset(&set, SIGTERM) != 0)
+        libgrab_syserror(errno, "sigaddset");
+    int rc = pthread_sigmask(how, &set, nullptr);
+    if (rc != 0) libgrab_syserror(rc, "sigprocmask");
+}
+
+void install_handler(int signo, void (*handler)(int)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    if (sigfillset(&sa.sa_mask) != 0) libgrab_syserror(errno, "sigfillset");
+    if (sigdelset(&sa.sa_mask, SIGQUIT) != 0) libgrab_syserror(errno, "sigdelset");
+    if (sigaction(signo, &sa, nullptr) != 0) libgrab_syserror(errno, "sigaction");
+}
+
+void handle_message() {
+    int code = engine_message.code;
+    switch (code) {
+    case 'C':
+        libgrab_option(engine_message.name, engine_message.value, true);
+        post(buffer_free);
+        return;
+    case 'I':
+        libgrab_option(engine_message.name, engine_message.value, false);
+        post(buffer_free);
+        return;
+    case 'p':
+    case 'c':
+    case 'q':
+        libgrab_error("%s internal error: not running", libgrab_pfx());
+        return;
+    case 's':
+        post(buffer_free);
+        try {
+            libgrab_run();
+        } catch (const RunAbort&) {
+        }
+        libgrab_running = 0;
+        engine_progress.frame = -engine_progress.frame;
+        libgrab_post_progress();
+        if (libgrab_always_abort) {
+            libgrab_set_error_text("");
+            libgrab_raise_error();
+        }
+        return;
+    default:
+        libgrab_error("%s internal error: unknown control message '%c'", libgrab_pfx(), code);
+    }
+}
+
+void* worker(void*) {
+    pthread_setspecific(thread_key, &worker_thread);
+    {
+        ChanLock l;
+        worker_thread = pthread_self();
+        worker_started = true;
+    }
+    block_terminate_signals(SIG_BLOCK);
+    libgrab_running = 0;
+    capture_init();
+    convert_init();
+    writer_init();
+    reader_init();
+    mpeg_init();
+    sound_init();
+    for (;;) {
+        worker_wait(message_posted);
+        try {
+            handle_message();
+        } catch (const RunAbort&) {
+            // Only a run unwinds, and the run catches its own.
+        }
+    }
+    return nullptr;
+}
+
+void copy_text(char* dest, const char* src) {
+    std::size_t n = strnlen(src, LIBGRAB_TEXT - 2);
+    std::memcpy(dest, src, n);
+    dest[n] = '\0';
+}
+
+} // namespace
+
+const char* libgrab_pfx() {
+    return engine_prefix;
+}
+
+int libgrab_progress_fd() {
+    return progress_pipe[0];
+}
+int libgrab_error_fd() {
+    return error_pipe[0];
+}
+
+void libgrab_set_error_text(const char* text) {
+    pthread_mutex_lock(&error_mu);
+    std::snprintf(engine_error_text, LIBGRAB_TEXT, "%s", text);
+    pthread_mutex_unlock(&error_mu);
+}
+
+void libgrab_error(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vformat_error(fmt, ap);
+    va_end(ap);
+    libgrab_raise_error();
+}
+
+void libgrab_fatal(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vformat_error(fmt, ap);
+    va_end(ap);
+    std::exit(1);
+}
+
+void libgrab_syserror(int err, const char* what) {
+    libgrab_error("%s error: %s (%s)", libgrab_pfx(), std::strerror(err), what);
+}
+
+void libgrab_raise_error() {
+    if (on_worker()) {
+        on_alarm();
+        return;
+    }
+    ChanLock l;
+    if (!worker_started) return;
+    pending_error = true;
+    pthread_cond_broadcast(&chan_cv);
+}
+
+void libgrab_check_pending() {
+    bool pending;
+    {
+        ChanLock l;
+        pending = pending_error;
+        pending_error = false;
+    }
+    if (pending) on_alarm();
+}
+
+void libgrab_init() {
+    if (key_created && pthread_getspecific(thread_key) != nullptr) return;
+    if (pthread_key_create(&thread_key, key_destructor) != 0) {
+        libgrab_error("%s error: pthread_key_create", libgrab_pfx());
+        return;
+    }
+    key_created = true;
+    pthread_setspecific(thread_key, &front_thread);
+    {
+        ChanLock l;
+        buffer_free = 1;
+        message_posted = 0;
+        progress_acked = 0;
+    }
+    install_handler(SIGALRM, on_sigalrm);
+    install_handler(SIGINT, on_terminate);
+    install_handler(SIGTERM, on_terminate);
+    front_thread = pthread_self();
+    block_terminate_signals(SIG_UNBLOCK);
+    for (int* p : {progress_pipe, error_pipe}) {
+        if (pipe(p) != 0) {
+            libgrab_syserror(errno, "pipe");
+            continue;
+        }
+        fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
+        fcntl(p[0], F_SETFD, FD_CLOEXEC);
+        fcntl(p[1], F_SETFD, FD_CLOEXEC);
+    }
+    libgrab_clear_progress();
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t id;
+    int rc = pthread_create(&id, &attr, worker, nullptr);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) libgrab_syserror(rc, "pthread_create");
+    std::atexit(exit_hook);
+}
+
+void libgrab_configure(const char* name, const char* value) {
+    front_wait(buffer_free);
+    if (strnlen(value, LIBGRAB_TEXT) > LIBGRAB_TEXT - 1) {
+        libgrab_error("%s internal error: configure value too long '%s' (option %s)", libgrab_pfx(),
+                      value, name);
+        post(buffer_free);
+        return;
+    }
+    if (strnlen(name, 64) > 63) {
+        libgrab_error("%s internal error: configure option name too long", libgrab_pfx());
+        post(buffer_free);
+        return;
+    }
+    engine_message.code = 'C';
+    std::strcpy(engine_message.name, name);
+    std::strcpy(engine_message.value, value);
+    post(message_posted);
+}
+
+void libgrab_inquire(const char* name, char* answer) {
+    front_wait(buffer_free);
+    if (strnlen(name, 64) > 63) {
+        libgrab_error("%s internal error: configure option name too long", libgrab_pfx());
+        post(buffer_free);
+        return;
+    }
+    engine_message.code = 'I';
+    std::strcpy(engine_message.name, name);
+    post(message_posted);
+    front_wait(buffer_free);
+    std::size_t n = strnlen(engine_message.value, LIBGRAB_TEXT - 1);
+    std::memcpy(answer, engine_message.value, n);
+    answer[n] = '\0';
+    post(buffer_free);
+}
+
+void libgrab_control(char code) {
+    front_wait(buffer_free);
+    if (code != 's' && code != 'q' && code != 'p' && code != 'c')
+        libgrab_error("%s internal error: unknown control code", libgrab_pfx());
+    engine_message.code = code;
+    post(message_posted);
+}
+
+int libgrab_read_progress(char* src, char* dest, char* conv) {
+    char byte;
+    if (read(progress_pipe[0], &byte, 1) != 1)
+        libgrab_error("%s error: %s (read %s)", libgrab_pfx(), std::strerror(errno),
+                      "libgrab_progresspipe");
+    copy_text(src, engine_progress.srcprogress);
+    copy_text(dest, engine_progress.destprogress);
+    copy_text(conv, engine_progress.convprogress);
+    int frame = engine_progress.frame;
+    post(progress_acked);
+    return frame;
+}
+
+void libgrab_post_progress() {
+    char zero = 0;
+    if (write(progress_pipe[1], &zero, 1) != 1)
+        libgrab_error("%s error: %s (write %s)", libgrab_pfx(), std::strerror(errno), "pipe");
+    worker_wait(progress_acked);
+}
+
+void libgrab_set_frame(int n) {
+    engine_progress.frame = n;
+}
+
+void libgrab_clear_progress() {
+    engine_progress.srcprogress[0] = '\0';
+    engine_progress.destprogress[0] = '\0';
+    engine_progress.convprogress[0] = '\0';
+}
+
+static void set_progress(char* field, const char* text, const char* which) {
+    if (std::strlen(text) > LIBGRAB_TEXT - 2) {
+        libgrab_error("%s internal error: %s message too long", libgrab_pfx(), which);
+        return;
+    }
+    std::strcpy(field, text);
+}
+
+void set_srcprogress(const char* text) {
+    set_progress(engine_progress.srcprogress, text, "srcprogress");
+}
+void set_destprogress(const char* text) {
+    set_progress(engine_progress.destprogress, text, "destprogress");
+}
+void set_convprogress(const char* text) {
+    set_progress(engine_progress.convprogress, text, "convprogress");
+    libgrab_post_progress();
+}
+
+bool libgrab_try_take_message(int& code, char* name, char* value) {
+    {
+        ChanLock l;
+        if (message_posted == 0) return false;
+        --message_posted;
+    }
+    code = engine_message.code;
+    std::memcpy(name, engine_message.name, sizeof engine_message.name);
+    std::memcpy(value, engine_message.value, sizeof engine_message.value);
+    return true;
+}
+
+int libgrab_wait_message(char* name, char* value) {
+    worker_wait(message_posted);
+    std::memcpy(name, engine_message.name, sizeof engine_message.name);
+    std::memcpy(value, engine_message.value, sizeof engine_message.value);
+    return engine_message.code;
+}
+
+void libgrab_release_buffer() {
+    post(buffer_free);
+}
+
+void libgrab_worker_sleep_ms(long ms) {
+    timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += ms / 1000;
+    until.tv_nsec += (ms % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+    pthread_mutex_lock(&chan_mu);
+    while (!pending_error) {
+        if (pthread_cond_timedwait(&chan_cv, &chan_mu, &until) == ETIMEDOUT) break;
+    }
+    pthread_mutex_unlock(&chan_mu);
+    libgrab_check_pending();
+}
+
+void libgrab_cleanup() {
+    pthread_mutex_lock(&cleanup_mu);
+    bool done = cleaned_up;
+    cleaned_up = true;
+    pthread_mutex_unlock(&cleanup_mu);
+    if (done) return;
+    if (key_created) pthread_key_delete(thread_key);
+    // A run still going on the worker owns the modules' buffers; from any
+    // other thread only the pipes are closed then.
+    if (on_worker() || libgrab_running != 1) {
+        capture_exit();
+        convert_exit();
+        writer_exit();
+        reader_exit();
+        mpeg_exit();
+        sound_exit();
+    }
+    for (int* p : {progress_pipe, error_pipe}) {
+        for (int i = 0; i < 2; ++i) {
+            if (p[i] >= 0 && close(p[i]) != 0)
+                libgrab_error("%s error: %s (close %s)", libgrab_pfx(), std::strerror(errno),
+                              "pipe");
+            p[i] = -1;
+        }
+    }
+}
