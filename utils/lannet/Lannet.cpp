@@ -1,8 +1,10 @@
 // The help-file reader, the script tokenizer and the label printer of lannet.
 #include "Lannet.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace lannet {
 
@@ -56,13 +58,18 @@ bool startsWith(const std::string& s, const char* prefix) {
 // Reads one line without its line end; false at the end of the file and
 // for a last line that has no line end.
 bool readLine(FILE* in, std::string& line) {
+    static char* buf = nullptr;
+    static size_t cap = 0;
     line.clear();
-    int c;
-    while ((c = std::getc(in)) != EOF) {
-        if (c == '\n') return true;
-        line.push_back(static_cast<char>(c));
+    errno = 0;
+    ssize_t n = getline(&buf, &cap, in);
+    if (n < 0) {
+        if (errno == ENOMEM) throw std::bad_alloc();
+        return false;
     }
-    return false;
+    if (buf[n - 1] != '\n') return false;
+    line.assign(buf, static_cast<size_t>(n - 1));
+    return true;
 }
 
 } // namespace

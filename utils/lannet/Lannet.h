@@ -61,7 +61,7 @@ class Translator {
     void printTranslatedLabel(const std::string& symbol, const std::string* text);
     void printLabel(const std::string& s);
     void put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), out_); }
-    void put(char c) { std::fputc(c, out_); }
+    void put(char c) { fputc_unlocked(c, out_); }
 
     // Word readers over the line being converted, starting at pos.
     std::string getString(const std::string& line, size_t& pos);

@@ -151,12 +151,23 @@ class RowChecker {
     }
 
     static void xorInto(uint8_t* acc, const uint8_t* src) {
-        uint64_t a[kBlockBytes / 8], s[kBlockBytes / 8];
-        std::memcpy(a, acc, kBlockBytes);
-        std::memcpy(s, src, kBlockBytes);
-        for (size_t k = 0; k < kBlockBytes / 8; ++k)
-            a[k] ^= s[k];
-        std::memcpy(acc, a, kBlockBytes);
+        for (size_t k = 0; k < kBlockBytes; k += 8) {
+            uint64_t a, v;
+            std::memcpy(&a, acc + k, 8);
+            std::memcpy(&v, src + k, 8);
+            a ^= v;
+            std::memcpy(acc + k, &a, 8);
+        }
+    }
+
+    static bool allZero(const uint8_t* p) {
+        uint64_t any = 0;
+        for (size_t k = 0; k < kBlockBytes; k += 8) {
+            uint64_t v;
+            std::memcpy(&v, p + k, 8);
+            any |= v;
+        }
+        return any == 0;
     }
 
     int parityRow(uint64_t b, const std::vector<const uint8_t*>& blk, uint8_t* x) {
