@@ -7,4 +7,7 @@ b=build-utils18-sanitize
 cmake -S . -B "$b" -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$b" -j"$(nproc)" --target tessick tessick-mkset tessick_rowcheck_test lannet tarnwick \
   tarnwick-recording kettler
-ctest --test-dir "$b" -L 'tessick|lannet|tarnwick|kettler' --output-on-failure -j8 --timeout 300
+# The running-set test hides /proc behind its fixture, and the sanitizers
+# read their options and threads from there.
+ctest --test-dir "$b" -L 'tessick|lannet|tarnwick|kettler' -E tessick_e2e_running --output-on-failure -j8 \
+  --timeout 300
