@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 
 namespace lannet {
 
@@ -72,6 +73,17 @@ bool readLine(FILE* in, std::string& line) {
     return true;
 }
 
+// A directory opens but reads nothing: it does not count as a file.
+FILE* openReadable(const std::string& name) {
+    FILE* f = std::fopen(name.c_str(), "r");
+    struct stat st;
+    if (f != nullptr && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
 } // namespace
 
 void Translator::syntaxError(const std::string& message) {
@@ -83,8 +95,8 @@ void Translator::syntaxError(const std::string& message) {
 
 FILE* Translator::openFile(const std::string& name) {
     if (name == "-") return stdin;
-    FILE* f = std::fopen(name.c_str(), "r");
-    if (f == nullptr) f = std::fopen(("../" + name).c_str(), "r");
+    FILE* f = openReadable(name);
+    if (f == nullptr) f = openReadable("../" + name);
     if (f == nullptr) syntaxError("unable to open " + name);
     return f;
 }
