@@ -90,7 +90,7 @@ void Translator::syntaxError(const std::string& message) {
     std::fflush(out_);
     std::fprintf(stderr, "file: %s, line: %d, %s\n", currentFile_.c_str(), lineno_,
                  message.c_str());
-    std::exit(1);
+    throw SyntaxError{};
 }
 
 FILE* Translator::openFile(const std::string& name) {
@@ -102,7 +102,11 @@ FILE* Translator::openFile(const std::string& name) {
 }
 
 void Translator::readHelp(const std::string& name) {
-    FILE* in = openFile(name);
+    FileHandle in(openFile(name));
+    readHelp(in.get());
+}
+
+void Translator::readHelp(FILE* in) {
     std::string line, previous;
     while (readLine(in, line)) {
         if (startsWith(line, "WV_") || startsWith(line, "CONFIG_") || startsWith(line, "MENU_")) {
@@ -115,11 +119,14 @@ void Translator::readHelp(const std::string& name) {
         }
         previous.swap(line);
     }
-    if (in != stdin) std::fclose(in);
 }
 
 void Translator::doSource(const std::string& name) {
-    FILE* in = openFile(name);
+    FileHandle in(openFile(name));
+    convert(in.get(), name);
+}
+
+void Translator::convert(FILE* in, const std::string& name) {
     std::string savedFile = currentFile_;
     int savedLine = lineno_;
     currentFile_ = name;
@@ -141,7 +148,6 @@ void Translator::doSource(const std::string& name) {
         if (!complete) break;
         tokenizeLine(line);
     }
-    if (in != stdin) std::fclose(in);
     currentFile_ = savedFile;
     lineno_ = savedLine;
 }
