@@ -1,8 +1,11 @@
 // The help-file reader, the script tokenizer and the label printer of lannet.
 #include "Lannet.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/stat.h>
 
 namespace lannet {
 
@@ -56,13 +59,29 @@ bool startsWith(const std::string& s, const char* prefix) {
 // Reads one line without its line end; false at the end of the file and
 // for a last line that has no line end.
 bool readLine(FILE* in, std::string& line) {
+    static char* buf = nullptr;
+    static size_t cap = 0;
     line.clear();
-    int c;
-    while ((c = std::getc(in)) != EOF) {
-        if (c == '\n') return true;
-        line.push_back(static_cast<char>(c));
+    errno = 0;
+    ssize_t n = getline(&buf, &cap, in);
+    if (n < 0) {
+        if (errno == ENOMEM) throw std::bad_alloc();
+        return false;
     }
-    return false;
+    if (buf[n - 1] != '\n') return false;
+    line.assign(buf, static_cast<size_t>(n - 1));
+    return true;
+}
+
+// A directory opens but reads nothing: it does not count as a file.
+FILE* openReadable(const std::string& name) {
+    FILE* f = std::fopen(name.c_str(), "r");
+    struct stat st;
+    if (f != nullptr && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
 }
 
 } // namespace
@@ -71,19 +90,23 @@ void Translator::syntaxError(const std::string& message) {
     std::fflush(out_);
     std::fprintf(stderr, "file: %s, line: %d, %s\n", currentFile_.c_str(), lineno_,
                  message.c_str());
-    std::exit(1);
+    throw SyntaxError{};
 }
 
 FILE* Translator::openFile(const std::string& name) {
     if (name == "-") return stdin;
-    FILE* f = std::fopen(name.c_str(), "r");
-    if (f == nullptr) f = std::fopen(("../" + name).c_str(), "r");
+    FILE* f = openReadable(name);
+    if (f == nullptr) f = openReadable("../" + name);
     if (f == nullptr) syntaxError("unable to open " + name);
     return f;
 }
 
 void Translator::readHelp(const std::string& name) {
-    FILE* in = openFile(name);
+    FileHandle in(openFile(name));
+    readHelp(in.get());
+}
+
+void Translator::readHelp(FILE* in) {
     std::string line, previous;
     while (readLine(in, line)) {
         if (startsWith(line, "WV_") || startsWith(line, "CONFIG_") || startsWith(line, "MENU_")) {
@@ -96,11 +119,14 @@ void Translator::readHelp(const std::string& name) {
         }
         previous.swap(line);
     }
-    if (in != stdin) std::fclose(in);
 }
 
 void Translator::doSource(const std::string& name) {
-    FILE* in = openFile(name);
+    FileHandle in(openFile(name));
+    convert(in.get(), name);
+}
+
+void Translator::convert(FILE* in, const std::string& name) {
     std::string savedFile = currentFile_;
     int savedLine = lineno_;
     currentFile_ = name;
@@ -122,7 +148,6 @@ void Translator::doSource(const std::string& name) {
         if (!complete) break;
         tokenizeLine(line);
     }
-    if (in != stdin) std::fclose(in);
     currentFile_ = savedFile;
     lineno_ = savedLine;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,17 @@ enum class Kind {
     ChoiceItem,
 };
 
+// Raised after a syntax error has been reported; the program then ends with 1.
+struct SyntaxError {};
+
+// Closes what it holds, except standard input.
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f != nullptr && f != stdin) std::fclose(f);
+    }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
 struct HelpEntry {
     std::string symbol;
     std::string label;
@@ -45,10 +57,13 @@ class Translator {
   public:
     explicit Translator(FILE* out) : out_(out) {}
 
-    // Reads the help file; a file that cannot be opened ends the program.
+    // Reads the help file; one that cannot be opened is a syntax error.
     void readHelp(const std::string& name);
+    void readHelp(FILE* in);
     // Converts a script ("-" is standard input) and the scripts it sources.
     void doSource(const std::string& name);
+    // Converts an open script; name is what errors report.
+    void convert(FILE* in, const std::string& name);
     void tokenizeLine(const std::string& line);
 
     const std::vector<HelpEntry>& helpList() const { return helpList_; }
@@ -61,7 +76,7 @@ class Translator {
     void printTranslatedLabel(const std::string& symbol, const std::string* text);
     void printLabel(const std::string& s);
     void put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), out_); }
-    void put(char c) { std::fputc(c, out_); }
+    void put(char c) { fputc_unlocked(c, out_); }
 
     // Word readers over the line being converted, starting at pos.
     std::string getString(const std::string& line, size_t& pos);

@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
         lannet::Translator t(stdout);
         t.readHelp(argv[argc - 1]);
         t.doSource("-");
+    } catch (const lannet::SyntaxError&) {
+        std::fflush(stdout);
+        return 1;
     } catch (const std::bad_alloc&) {
         std::fflush(stdout);
         std::fprintf(stderr, "Error: lannet: out of memory\n");

@@ -146,7 +146,7 @@ class FileMemberIo : public MemberIo {
     }
 
   private:
-    static constexpr size_t kReadAhead = 1 << 20;
+    static constexpr size_t kReadAhead = 64 << 10;
     Fd fd_;
     std::vector<uint8_t> buf_;
     uint64_t bufOff_ = 0;

@@ -3,9 +3,9 @@
 #include "RowCheck.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace tessick {
 
@@ -13,9 +13,9 @@ namespace {
 
 class RowChecker {
   public:
-    RowChecker(SetEntry& set, const Options& opt, const MemberIoFactory& makeIo)
-        : set_(set), opt_(opt), makeIo_(makeIo), n_(static_cast<int>(set.members.size())),
-          total_(set.built.w[SB_SIZE]) {}
+    RowChecker(SetEntry& set, const Options& opt, const MemberIoFactory& makeIo, ElapsedClock clock)
+        : set_(set), opt_(opt), makeIo_(makeIo), clock_(std::move(clock)),
+          n_(static_cast<int>(set.members.size())), total_(set.built.w[SB_SIZE]) {}
 
     int run() {
         int result = prepare();
@@ -33,7 +33,7 @@ class RowChecker {
     const std::string& name(int i) const { return set_.members[size_t(i)].name; }
 
     int prepare() {
-        start_ = lastShown_ = std::time(nullptr);
+        start_ = std::chrono::steady_clock::now();
         std::printf("checking raid level %d set %s\n", set_.level(), set_.mdName.c_str());
         printSuperblock(set_.read, stdout);
         std::fflush(stdout);
@@ -95,10 +95,17 @@ class RowChecker {
         return CHECK_OK;
     }
 
+    // Whole seconds since the check began, on a clock that counts from the
+    // start itself, so the first second is a full second.
+    long elapsedSeconds() const {
+        if (clock_) return clock_();
+        auto d = std::chrono::steady_clock::now() - start_;
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
+    }
+
     // Shows the progress line; false while the first second has not passed.
     bool showProgress(uint64_t b) {
-        time_t now = std::time(nullptr);
-        long elapsed = static_cast<long>(now - start_);
+        long elapsed = elapsedSeconds();
         if (elapsed <= 0) return false;
         // Sets under 100 blocks and block 0 would divide by zero.
         unsigned pct = total_ >= 100 ? unsigned(b / (total_ / 100)) : unsigned(b * 100 / total_);
@@ -115,7 +122,7 @@ class RowChecker {
         alignas(8) uint8_t x[kBlockBytes];
         for (uint64_t b = opt_.skipBlocks; b < total_; ++b) {
             if (b % 256 == 0) {
-                time_t now = std::time(nullptr);
+                long now = elapsedSeconds();
                 if (now > lastShown_) {
                     if (showProgress(b)) std::fputc('\r', stderr);
                     lastShown_ = now;
@@ -151,12 +158,23 @@ class RowChecker {
     }
 
     static void xorInto(uint8_t* acc, const uint8_t* src) {
-        uint64_t a[kBlockBytes / 8], s[kBlockBytes / 8];
-        std::memcpy(a, acc, kBlockBytes);
-        std::memcpy(s, src, kBlockBytes);
-        for (size_t k = 0; k < kBlockBytes / 8; ++k)
-            a[k] ^= s[k];
-        std::memcpy(acc, a, kBlockBytes);
+        for (size_t k = 0; k < kBlockBytes; k += 8) {
+            uint64_t a, v;
+            std::memcpy(&a, acc + k, 8);
+            std::memcpy(&v, src + k, 8);
+            a ^= v;
+            std::memcpy(acc + k, &a, 8);
+        }
+    }
+
+    static bool allZero(const uint8_t* p) {
+        uint64_t any = 0;
+        for (size_t k = 0; k < kBlockBytes; k += 8) {
+            uint64_t v;
+            std::memcpy(&v, p + k, 8);
+            any |= v;
+        }
+        return any == 0;
     }
 
     int parityRow(uint64_t b, const std::vector<const uint8_t*>& blk, uint8_t* x) {
@@ -221,6 +239,7 @@ class RowChecker {
     SetEntry& set_;
     const Options& opt_;
     const MemberIoFactory& makeIo_;
+    ElapsedClock clock_;
     int n_;
     uint64_t total_;
     std::vector<std::unique_ptr<MemberIo>> io_;
@@ -228,14 +247,15 @@ class RowChecker {
     int failed_ = -1;
     int nFailed_ = 0;
     unsigned long errors_ = 0;
-    time_t start_ = 0;
-    time_t lastShown_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    long lastShown_ = 0; // whole seconds after the start
 };
 
 } // namespace
 
-int checkSet(SetEntry& set, const Options& opt, const MemberIoFactory& makeIo) {
-    return RowChecker(set, opt, makeIo).run();
+int checkSet(SetEntry& set, const Options& opt, const MemberIoFactory& makeIo,
+             ElapsedClock elapsed) {
+    return RowChecker(set, opt, makeIo, std::move(elapsed)).run();
 }
 
 } // namespace tessick

@@ -5,6 +5,8 @@
 #include "Options.h"
 #include "RaidConfig.h"
 
+#include <functional>
+
 namespace tessick {
 
 // Result codes of the check; any non-zero one aborts the run.
@@ -19,6 +21,10 @@ enum CheckResult : int {
     CHECK_SKIP_SEEK = 7,
 };
 
-int checkSet(SetEntry& set, const Options& opt, const MemberIoFactory& makeIo);
+// Whole seconds since the check began; the default clock when empty.
+using ElapsedClock = std::function<long()>;
+
+int checkSet(SetEntry& set, const Options& opt, const MemberIoFactory& makeIo,
+             ElapsedClock elapsed = {});
 
 } // namespace tessick

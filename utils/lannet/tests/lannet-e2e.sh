@@ -64,6 +64,7 @@ define_bool CONFIG_X q\n|define_bool |file: -, line: 1, unknown define_bool valu
 bool 'a \\\n b\n|bool |file: -, line: 2, unterminated quoted string
 bool "a\\" CONFIG_A\n|bool |file: -, line: 1, unterminated quoted string
 source nosuch.in\n|source |file: -, line: 1, unable to open nosuch.in
+source\n|source |file: -, line: 1, unable to open 
 source sub2.in\n|source bool "x" CONFIG_X \n|file: sub2.in, line: 2, unknown command
 bool 'x' CONFIG_X\nsource sub.in\nbogus\n|bool "x" CONFIG_X \nsource bool "Prompt for foo" CONFIG_FOO \nendmenu \n|file: -, line: 3, unknown command
 CASES

@@ -138,7 +138,8 @@ daemons)
   kill -9 $(find_title "tarnwick (daemon)") ${upid:-} 2>/dev/null || true
 
   # Today's kernel: the daemon call returns, the daemon ends, the updater syncs.
-  run "$real" -f 0 -s 1000
+  # -f abc reads as 0: the updater asks the kernel at once.
+  run "$real" -f abc -s 1000
   [ $rc = 0 ] || fail "real start"
   find_title "update (sync)" >/dev/null || fail "real updater in sync mode"
   sleep 0.3

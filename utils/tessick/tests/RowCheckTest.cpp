@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace tessick;
@@ -44,10 +45,8 @@ class MemIo : public MemberIo {
 
 class RowCheckTest : public ::testing::Test {
   protected:
-    static constexpr uint32_t kBlocks = 64;
-
     // A consistent set: for parity levels the last member holds the xor.
-    void makeSet(int level, int n) {
+    void makeSet(int level, int n, uint32_t kBlocks = 64) {
         set_ = SetEntry();
         set_.mdName = "/dev/md0";
         set_.built.w[SB_LEVEL] = uint32_t(level);
@@ -65,12 +64,15 @@ class RowCheckTest : public ::testing::Test {
             set_.read.desc(i, D_STATE) = DS_ACTIVE | DS_SYNC;
             disks_[name].data.assign(kBlocks * kBlockBytes, 0);
         }
+        std::vector<uint8_t*> d;
+        for (int i = 0; i < n; ++i)
+            d.push_back(disk(i).data.data());
         for (size_t k = 0; k < kBlocks * kBlockBytes; ++k) {
             uint8_t x = 0;
             for (int i = 0; i < n; ++i) {
                 uint8_t v = level == 1 ? uint8_t(k * 7 + 3) : uint8_t(k * 31 + size_t(i) * 17);
                 if (level != 1 && i == n - 1) v = x;
-                disks_["/dev/d" + std::to_string(i)].data[k] = v;
+                d[size_t(i)][k] = v;
                 x ^= v;
             }
         }
@@ -78,11 +80,11 @@ class RowCheckTest : public ::testing::Test {
 
     MemMember& disk(int i) { return disks_["/dev/d" + std::to_string(i)]; }
 
-    int check() {
+    int check(ElapsedClock clock = {}) {
         MemberIoFactory f = [this] { return std::make_unique<MemIo>(disks_); };
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        int rc = checkSet(set_, opt_, f);
+        int rc = checkSet(set_, opt_, f, std::move(clock));
         out_ = ::testing::internal::GetCapturedStdout();
         err_ = ::testing::internal::GetCapturedStderr();
         return rc;
@@ -157,6 +159,43 @@ TEST_F(RowCheckTest, MirrorWithoutUsableSourceIsRefused) {
     opt_.forceSource = "/dev/d1";
     EXPECT_EQ(check(), CHECK_OK);
     EXPECT_NE(out_.find("source disk 1 (/dev/d1)\n"), std::string::npos);
+}
+
+// A clock on which every reading is one second later than the one before.
+ElapsedClock tickingClock() {
+    auto t = std::make_shared<long>(0);
+    return [t] { return ++*t; };
+}
+
+TEST_F(RowCheckTest, ProgressLineEvery256BlocksFromTheSkipCount) {
+    makeSet(5, 3, 2100);
+    opt_.skipBlocks = 1000;
+    EXPECT_EQ(check(tickingClock()), CHECK_OK);
+    EXPECT_EQ(err_.rfind("skipping 1000=0x3E8 blocks first ...\nblock 1024=0x400 (48% done; ~", 0),
+              0u)
+        << err_;
+    EXPECT_NE(err_.find(" elapsed) \rblock 1280=0x500 (60% done; ~"), std::string::npos);
+    EXPECT_NE(err_.find("block 2048=0x800 (97% done; ~"), std::string::npos);
+    EXPECT_EQ(err_.find("block 768="), std::string::npos);
+
+    // Left time: (2100 / 1024 - 1) x 2 seconds on the second reading.
+    makeSet(5, 3, 2100);
+    opt_.skipBlocks = 1024;
+    EXPECT_EQ(check(tickingClock()), CHECK_OK);
+    EXPECT_EQ(err_.rfind("skipping 1024=0x400 blocks first ...\nblock 1024=0x400 (48% done; ~0:02 "
+                         "left 0:02 elapsed) \r",
+                         0),
+              0u)
+        << err_;
+}
+
+TEST_F(RowCheckTest, ProgressOnAWrongRowAtBlockZeroOfATinySet) {
+    makeSet(5, 3, 50);
+    disk(0).data[0] ^= 1;
+    EXPECT_EQ(check(tickingClock()), CHECK_OK);
+    EXPECT_NE(err_.find("( 0% done; ~0:00 left 0:03 elapsed) row #0=0x0 incorrect\n"),
+              std::string::npos)
+        << err_;
 }
 
 TEST_F(RowCheckTest, TinySetAndUnfixableRowsAreFlagged) {

@@ -20,9 +20,16 @@ fails=0
 rm -f /etc/mtab
 : >/etc/mtab
 
+# The progress line appears once a second has passed, wherever the check is;
+# take it out so the messages can be compared line by line.
+clean_err() {
+  tr '\r' '\n' <err | sed -E 's/block [0-9]+=0x[0-9A-F]+ \([^)]*\) //g; /^$/d' >err.clean
+  mv err.clean err
+}
 run() { # run tessick ARGS...; leaves out, err, rc
   rc=0
   "$tessick" "$@" >out 2>err || rc=$?
+  clean_err
 }
 fail() { echo "FAIL [$group] $*" >&2; echo "--- stdout" >&2; cat out >&2 || true; echo "--- stderr" >&2; cat err >&2 || true; fails=$((fails + 1)); }
 want_rc() { [ "$rc" = "$1" ] || fail "exit status $rc, wanted $1 ($2)"; }
@@ -267,10 +274,12 @@ fix)
   poke m2 $((1200 * 1024)) 'w'
   poke m2 $((1300 * 1024)) 'w'
   rc=0; ( trap '' XFSZ; ulimit -f 1000; exec "$tessick" --fix c.conf ) >out 2>err || rc=$?
+  clean_err
   want_rc 1 "write error"
   has err "write error on device file m2, block #1200=0x4B0" "write error"
   lacks err "row #1300" "write error stops the check"
   rc=0; ( trap '' XFSZ; ulimit -f 1000; exec "$tessick" --fix --force-continue c.conf ) >out 2>err || rc=$?
+  clean_err
   want_rc 1 "write error, --force-continue"
   has err "continuing with next row" "--force-continue"
   has err "write error on device file m2, block #1300=0x514" "--force-continue"
