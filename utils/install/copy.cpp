@@ -102,8 +102,24 @@ int copy_reg(const char* source, const char* dest, bool in_place, bool* created)
     const bool make_holes = S_ISREG(out_status.st_mode) && S_ISREG(in_status.st_mode) &&
                             in_status.st_blocks < in_status.st_size / 512;
 
-    std::unique_ptr<char[]> buffer(new char[chunk]);
     off_t total = 0;
+    if (!make_holes && S_ISREG(in_status.st_mode) && in_status.st_size > 0 &&
+        S_ISREG(out_status.st_mode)) {
+        // A plain file is copied inside the kernel.  Whatever this leaves
+        // (a file system that cannot do it, a file that grew) the read loop
+        // below picks up from the same offsets.
+        for (;;) {
+            ssize_t copied = copy_file_range(in.get(), nullptr, out.get(), nullptr, 1 << 30, 0);
+            if (copied > 0) {
+                total += copied;
+                continue;
+            }
+            if (copied < 0 && errno == EINTR) continue;
+            break;
+        }
+    }
+
+    std::unique_ptr<char[]> buffer(new char[chunk]);
     bool last_was_hole = false;
     for (;;) {
         ssize_t got = read(in.get(), buffer.get(), chunk);
