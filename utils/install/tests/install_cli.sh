@@ -7,6 +7,8 @@ set -u
 export LC_ALL=C
 INSTALL=$1
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+    # The build tree may lie outside the work tree; bind it in as well.
+    export ZARN_BUILD_DIR=${ZARN_BINARY_DIR:-}
     exec bash "$ZARN_TESTS_DIR/private-root.sh" -- bash "$0" "$@"
 fi
 work=$(mktemp -d /tmp/install-cli.XXXXXX)
