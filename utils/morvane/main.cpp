@@ -97,27 +97,39 @@ int ignoreVanished(Display* d, XErrorEvent* ev) {
     return defaultHandler(d, ev);
 }
 
-bool hasProperty(Window w, Atom atom) {
+struct PropertyFlags {
+    bool wmState = false;
+    bool wmProtocols = false;
+};
+
+// One request answers both questions the walk and the close pass ask.
+PropertyFlags propertiesOf(Window w) {
     int n = 0;
     Atom* props = XListProperties(dpy, w, &n);
-    bool found = false;
-    for (int i = 0; i < n && !found; ++i)
-        found = props[i] == atom;
+    PropertyFlags flags;
+    for (int i = 0; i < n; ++i) {
+        flags.wmState = flags.wmState || props[i] == wmState;
+        flags.wmProtocols = flags.wmProtocols || props[i] == wmProtocols;
+    }
     if (props) XFree(props);
-    return found;
+    return flags;
 }
 
 class ClientList {
   public:
-    ClientList() { windows_.reserve(100); }
-    void add(Window w) {
-        if (windows_.size() == windows_.capacity()) windows_.reserve(windows_.size() + 100);
-        windows_.push_back(w);
+    ClientList() { clients_.reserve(100); }
+    struct Client {
+        Window window;
+        bool hasProtocols;
+    };
+    void add(Window w, bool hasProtocols) {
+        if (clients_.size() == clients_.capacity()) clients_.reserve(clients_.size() + 100);
+        clients_.push_back({w, hasProtocols});
     }
-    const std::vector<Window>& windows() const { return windows_; }
+    const std::vector<Client>& clients() const { return clients_; }
 
   private:
-    std::vector<Window> windows_;
+    std::vector<Client> clients_;
 };
 
 void collect(Window w, int depth, bool all, ClientList& list) {
@@ -133,10 +145,13 @@ void collect(Window w, int depth, bool all, ClientList& list) {
             continue;
         }
         if (all) {
-            list.add(child);
+            list.add(child, false);
             collect(child, depth + 1, all, list);
-        } else if (hasProperty(child, wmState)) {
-            list.add(child);
+            continue;
+        }
+        PropertyFlags flags = propertiesOf(child);
+        if (flags.wmState) {
+            list.add(child, flags.wmProtocols);
         } else if (res.levels == 0 || depth + 1 <= res.levels) {
             collect(child, depth + 1, all, list);
         }
@@ -152,7 +167,6 @@ ClientList collectScreens(bool all) {
 }
 
 bool supportsDelete(Window w) {
-    if (!hasProperty(w, wmProtocols)) return false;
     Atom* protocols = nullptr;
     int n = 0;
     bool found = false;
@@ -164,9 +178,9 @@ bool supportsDelete(Window w) {
     return found;
 }
 
-void closeWindow(Window w, bool forced) {
+void closeWindow(Window w, bool forced, bool hasProtocols) {
     if (isOwn(w)) return;
-    if (!forced && supportsDelete(w)) {
+    if (!forced && hasProtocols && supportsDelete(w)) {
         if (res.debug) {
             std::printf("Kill window %#8x using WM_DELETE_WINDOW\n", static_cast<unsigned>(w));
             return;
@@ -193,9 +207,9 @@ void confirm() {
         if (w != None) XUnmapWindow(dpy, w);
     XSync(dpy, False);
     ClientList all = collectScreens(true);
-    std::printf("Anzahl clients: %d\n", static_cast<int>(all.windows().size()));
-    for (Window w : all.windows())
-        closeWindow(w, true);
+    std::printf("Anzahl clients: %d\n", static_cast<int>(all.clients().size()));
+    for (const auto& c : all.clients())
+        closeWindow(c.window, true, false);
     XSync(dpy, False);
     std::fflush(stdout);
     std::exit(0);
@@ -244,8 +258,8 @@ int main(int argc, char** argv) {
     std::signal(SIGHUP, SIG_IGN);
     defaultHandler = XSetErrorHandler(ignoreVanished);
     ClientList clients = collectScreens(false);
-    for (Window w : clients.windows())
-        closeWindow(w, false);
+    for (const auto& c : clients.clients())
+        closeWindow(c.window, false, c.hasProtocols);
     std::fflush(stdout);
 
     XtAppAddActions(app, actions, XtNumber(actions));
