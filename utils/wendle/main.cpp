@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,7 +69,7 @@ bool safeForRoot(FILE* f) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int wendleMain(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("Usage: wendle <config_database>\n", stderr);
         return 1;
@@ -115,4 +116,13 @@ int main(int argc, char** argv) {
     if (lineEnd) file.pop_back();
     run(banner + shellQuote(file) + (lineEnd ? "\n" : ""));
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return wendleMain(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Memory allocation error\n", stderr);
+        return 1;
+    }
 }
