@@ -66,6 +66,11 @@ rc=0; err=$(DISPLAY=:999 fzeld a 2>&1) || rc=$?
 expect_eq "unreachable display: status" "$rc" 1
 expect_eq "unreachable display: silent" "$err" ""
 
+mkdir "$T/gone"
+rc=0; err=$(cd "$T/gone" && rmdir "$T/gone" && fzeld a 2>&1) || rc=$?
+expect_eq "removed current directory: status" "$rc" 1
+expect_eq "removed current directory: message" "$err" "Current directory unreadable"
+
 # --- a stale root property: counts as no server, without an X error
 "$STUB" "$T/requests" --stale
 rm -f "$T/zeld.args"
