@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+  export ZARN_BIND=$build
   exec bash "$root/tests/private-root.sh" -w /usr/X11R6/bin -- bash "$0" "$build"
 fi
 cp "$build/bench/kelmo/kelmo_fast_modeline" /usr/X11R6/bin/Vorlin
