@@ -5,6 +5,7 @@
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
 #include <X11/Xaw/Dialog.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
@@ -102,17 +103,48 @@ struct PropertyFlags {
     bool wmProtocols = false;
 };
 
-// One request answers both questions the walk and the close pass ask.
-PropertyFlags propertiesOf(Window w) {
-    int n = 0;
-    Atom* props = XListProperties(dpy, w, &n);
-    PropertyFlags flags;
-    for (int i = 0; i < n; ++i) {
-        flags.wmState = flags.wmState || props[i] == wmState;
-        flags.wmProtocols = flags.wmProtocols || props[i] == wmProtocols;
+// The walk sends the requests for all children of a window before it waits
+// for the first reply: one round trip per level, not one per window.  A
+// window that vanished meanwhile simply answers nothing.
+std::vector<PropertyFlags> propertiesOf(const std::vector<Window>& windows) {
+    xcb_connection_t* xc = XGetXCBConnection(dpy);
+    std::vector<xcb_list_properties_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (Window w : windows)
+        cookies.push_back(xcb_list_properties(xc, static_cast<xcb_window_t>(w)));
+    std::vector<PropertyFlags> flags(windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        xcb_generic_error_t* err = nullptr;
+        auto* reply = xcb_list_properties_reply(xc, cookies[i], &err);
+        free(err);
+        if (!reply) continue;
+        const xcb_atom_t* atoms = xcb_list_properties_atoms(reply);
+        for (int k = 0; k < xcb_list_properties_atoms_length(reply); ++k) {
+            flags[i].wmState = flags[i].wmState || atoms[k] == wmState;
+            flags[i].wmProtocols = flags[i].wmProtocols || atoms[k] == wmProtocols;
+        }
+        free(reply);
     }
-    if (props) XFree(props);
     return flags;
+}
+
+std::vector<std::vector<Window>> childrenOf(const std::vector<Window>& windows) {
+    xcb_connection_t* xc = XGetXCBConnection(dpy);
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (Window w : windows)
+        cookies.push_back(xcb_query_tree(xc, static_cast<xcb_window_t>(w)));
+    std::vector<std::vector<Window>> children(windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        xcb_generic_error_t* err = nullptr;
+        auto* reply = xcb_query_tree_reply(xc, cookies[i], &err);
+        free(err);
+        if (!reply) continue;
+        const xcb_window_t* kids = xcb_query_tree_children(reply);
+        children[i].assign(kids, kids + xcb_query_tree_children_length(reply));
+        free(reply);
+    }
+    return children;
 }
 
 class ClientList {
@@ -132,55 +164,72 @@ class ClientList {
     std::vector<Client> clients_;
 };
 
-void collect(Window w, int depth, bool all, ClientList& list) {
-    Window rootRet, parent;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(dpy, w, &rootRet, &parent, &children, &n)) return;
-    for (unsigned int i = 0; i < n; ++i) {
-        Window child = children[i];
-        if (isOwn(child)) {
-            if (res.debug)
-                std::printf("Skipping window %#8x as own window\n", static_cast<unsigned>(child));
-            continue;
-        }
-        if (all) {
-            list.add(child, false);
-            collect(child, depth + 1, all, list);
-            continue;
-        }
-        PropertyFlags flags = propertiesOf(child);
-        if (flags.wmState) {
-            list.add(child, flags.wmProtocols);
-        } else if (res.levels == 0 || depth + 1 <= res.levels) {
-            collect(child, depth + 1, all, list);
+// `children` are the children of one window at `depth`, in stacking order.
+void collect(const std::vector<Window>& children, int depth, bool all, ClientList& list) {
+    std::vector<Window> candidates;
+    for (Window child : children) {
+        if (!isOwn(child)) {
+            candidates.push_back(child);
+        } else if (res.debug) {
+            std::printf("Skipping window %#8x as own window\n", static_cast<unsigned>(child));
         }
     }
-    if (children) XFree(children);
+    std::vector<PropertyFlags> flags =
+        all ? std::vector<PropertyFlags>(candidates.size()) : propertiesOf(candidates);
+    std::vector<Window> descend;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (all || (!flags[i].wmState && (res.levels == 0 || depth + 1 <= res.levels)))
+            descend.push_back(candidates[i]);
+    }
+    std::vector<std::vector<Window>> grandchildren = childrenOf(descend);
+    size_t next = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        bool descends = next < descend.size() && descend[next] == candidates[i];
+        if (all || flags[i].wmState) list.add(candidates[i], flags[i].wmProtocols);
+        if (descends) collect(grandchildren[next++], depth + 1, all, list);
+    }
 }
 
 ClientList collectScreens(bool all) {
+    XFlush(dpy); // keep the order of what Xlib still holds
     ClientList list;
-    for (int s = 0; s < ScreenCount(dpy); ++s)
-        collect(RootWindow(dpy, s), 1, all, list);
+    for (int s = 0; s < ScreenCount(dpy); ++s) {
+        std::vector<std::vector<Window>> top = childrenOf({RootWindow(dpy, s)});
+        collect(top[0], 1, all, list);
+    }
     return list;
 }
 
-bool supportsDelete(Window w) {
-    Atom* protocols = nullptr;
-    int n = 0;
-    bool found = false;
-    if (XGetWMProtocols(dpy, w, &protocols, &n)) {
-        for (int i = 0; i < n && !found; ++i)
-            found = protocols[i] == wmDeleteWindow;
-        XFree(protocols);
+// For each client: does its WM_PROTOCOLS list WM_DELETE_WINDOW?
+std::vector<bool> supportsDelete(const ClientList& list) {
+    xcb_connection_t* xc = XGetXCBConnection(dpy);
+    const auto& clients = list.clients();
+    std::vector<xcb_get_property_cookie_t> cookies(clients.size());
+    for (size_t i = 0; i < clients.size(); ++i)
+        if (clients[i].hasProtocols)
+            cookies[i] = xcb_get_property(xc, 0, static_cast<xcb_window_t>(clients[i].window),
+                                          wmProtocols, XCB_ATOM_ATOM, 0, 1024);
+    std::vector<bool> result(clients.size(), false);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        if (!clients[i].hasProtocols) continue;
+        xcb_generic_error_t* err = nullptr;
+        auto* reply = xcb_get_property_reply(xc, cookies[i], &err);
+        free(err);
+        if (!reply) continue;
+        if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+            auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            int n = xcb_get_property_value_length(reply) / 4;
+            for (int k = 0; k < n; ++k)
+                if (atoms[k] == wmDeleteWindow) result[i] = true;
+        }
+        free(reply);
     }
-    return found;
+    return result;
 }
 
-void closeWindow(Window w, bool forced, bool hasProtocols) {
+void closeWindow(Window w, bool forced, bool canDelete) {
     if (isOwn(w)) return;
-    if (!forced && hasProtocols && supportsDelete(w)) {
+    if (!forced && canDelete) {
         if (res.debug) {
             std::printf("Kill window %#8x using WM_DELETE_WINDOW\n", static_cast<unsigned>(w));
             return;
@@ -258,8 +307,9 @@ int main(int argc, char** argv) {
     std::signal(SIGHUP, SIG_IGN);
     defaultHandler = XSetErrorHandler(ignoreVanished);
     ClientList clients = collectScreens(false);
-    for (const auto& c : clients.clients())
-        closeWindow(c.window, false, c.hasProtocols);
+    std::vector<bool> canDelete = supportsDelete(clients);
+    for (size_t i = 0; i < clients.clients().size(); ++i)
+        closeWindow(clients.clients()[i].window, false, canDelete[i]);
     std::fflush(stdout);
 
     XtAppAddActions(app, actions, XtNumber(actions));
