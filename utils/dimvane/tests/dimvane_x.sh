@@ -106,5 +106,25 @@ for port in 3c7 3c8 3c9; do
   expect_eq "port $port refused: message" "$err" "Error: can't set i/o permissions"
 done
 
+# --- installed set-user-id root and started by another user: the rights are
+# given up once the ports are open.  Runs in a private root (the copy with the
+# set-user-id bit lands in its throw-away /usr/local/bin).
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  chmod 755 "$T"
+  cat >"$T/suid.sh" <<SUID
+set -u
+source "$ZARN_TESTS_DIR/xlib.sh"
+install -m 4755 -o root -g root "$DIMVANE" /usr/local/bin/dimvane
+setpriv --reuid=65534 --regid=65534 --clear-groups /usr/local/bin/dimvane 2>"$T/suid.err" &
+pid=\$!
+x_wait_window dimvane 10 >/dev/null || cat "$T/suid.err" >&2
+grep -E '^(Uid|Gid):' /proc/\$pid/status | tr -s '\t ' ' '
+kill \$pid
+SUID
+  ids=$(bash "$ZARN_TESTS_DIR/private-root.sh" -b /tmp/.X11-unix -b "$T" -- bash "$T/suid.sh")
+  expect_eq "set-user-id rights given up" "$ids" "Uid: 65534 65534 65534 65534
+Gid: 65534 65534 65534 65534"
+fi
+
 if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
 echo "all checks passed"
