@@ -77,7 +77,7 @@ std::string TypeCommand(char type) {
         FtpGetReply('2', nullptr);
         Finish(pipeFd, kWordNotStarted, 1);
     }
-    std::vector<char> block(kFtpBufferSize);
+    std::vector<char> block(kFtpTransferBlock);
     bool localFailed = false;
     for (;;) {
         ssize_t n = ReadSome(ds, block.data(), block.size());
@@ -122,7 +122,7 @@ std::string TypeCommand(char type) {
         close(ds);
         Finish(pipeFd, kWordNotStarted, 1);
     }
-    std::vector<char> block(kFtpBufferSize);
+    std::vector<char> block(kFtpTransferBlock);
     bool failed = false;
     for (;;) {
         ssize_t n = ReadSome(in, block.data(), block.size());

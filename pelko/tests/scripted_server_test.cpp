@@ -279,7 +279,8 @@ TEST_F(Scripted, RemoteListingIsParsedAndUnsafeNamesDropped) {
     for (const auto& e : *entries)
         names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"./", "../", "dir/", "ok.txt"}));
-    EXPECT_TRUE(fs::is_empty(dir_) || !fs::exists(dir_ + "/pelko")); // temp file removed
+    for (const auto& f : fs::directory_iterator(dir_)) // the temporary listing is gone
+        EXPECT_NE(f.path().filename().string().rfind("pelko", 0), 0u) << f.path();
     Finish();
 }
 
@@ -370,7 +371,7 @@ TEST_F(Scripted, UploadWordsAndRefusals) {
     long long sum = 0;
     for (std::size_t i = 0; i + 1 < w.words.size(); ++i) {
         EXPECT_GT(w.words[i], 0);
-        EXPECT_LE(w.words[i], 8192);
+        EXPECT_LE(w.words[i], std::int32_t(kFtpTransferBlock));
         sum += w.words[i];
     }
     EXPECT_EQ(sum, 20000);
