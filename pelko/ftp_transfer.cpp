@@ -167,7 +167,10 @@ template <typename Body> int StartChild(Body body) {
     if (pid == 0) {
         close(p[0]);
         // A parent that closes its end ends the child at its next word.
-        signal(SIGPIPE, SIG_DFL);
+        struct sigaction sa {};
+        sa.sa_handler = SIG_DFL;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGPIPE, &sa, nullptr);
         body(p[1]);
     }
     close(p[1]);

@@ -4,6 +4,7 @@
 #include "listing_model.h"
 #include "site_manager.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -406,6 +407,25 @@ TEST_F(Scripted, ClosingThePipeEndsTheChild) {
     kill(server_, SIGKILL);
     waitpid(server_, nullptr, 0);
     server_ = 0;
+}
+
+TEST_F(Scripted, StopReapsTheChildBeforeAbor) {
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv +
+            "< retr f\n> 150 here\naccept\ndata x\n< abor\n> 426 Transfer aborted\n"
+            "> 226 Abort successful\ndclose\n< pwd\n> 257 \"/\"\n");
+    int fd = FtpRetrieve(dir_ + "/f", "f", 'I');
+    ASSERT_GE(fd, 0);
+    pid_t child = FtpLastChild();
+    std::int32_t v = 0;
+    ASSERT_EQ(read(fd, &v, sizeof v), 4);
+    EXPECT_EQ(v, 1);
+    EXPECT_TRUE(FtpStopTransfer(fd));
+    EXPECT_EQ(FtpLastChild(), 0);
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), -1); // already reaped
+    EXPECT_EQ(errno, ECHILD);
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    Finish();
 }
 
 TEST(Engine, PortsOutsideTheRangeAreRefused) {
