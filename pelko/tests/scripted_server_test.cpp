@@ -428,6 +428,29 @@ TEST_F(Scripted, StopReapsTheChildBeforeAbor) {
     Finish();
 }
 
+TEST_F(Scripted, LostControlConnectionIsReported) {
+    Connect("< cwd a\nclose\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FtpCwd("a"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Control socket read failed\n");
+    EXPECT_NE(FtpCurrent(), nullptr); // the caller decides to close it
+    Finish();
+}
+
+TEST(Engine, MessagesWithoutAConnection) {
+    setenv("TMPDIR", "/nonexistent-pelko-dir", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadRemoteListing(kSysUnix, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error reading listing files! (nil)\n");
+    int fd = FtpStore("", "x", 'I');
+    ASSERT_GE(fd, 0);
+    std::int32_t v = 0;
+    EXPECT_EQ(read(fd, &v, sizeof v), 4);
+    EXPECT_EQ(v, kWordNotStarted);
+    close(fd);
+    waitpid(FtpLastChild(), nullptr, 0);
+}
+
 TEST(Engine, PortsOutsideTheRangeAreRefused) {
     EXPECT_FALSE(FtpConnect("127.0.0.1", 0, nullptr));
     EXPECT_FALSE(FtpConnect("127.0.0.1", 65536, nullptr));
