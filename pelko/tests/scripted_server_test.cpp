@@ -428,6 +428,24 @@ TEST_F(Scripted, StopReapsTheChildBeforeAbor) {
     Finish();
 }
 
+void NoteSignal(int) {}
+
+TEST_F(Scripted, OtherSignalsDoNotBreakAWait) {
+    Connect("< cwd a\nsleep 0.6\n> 250 ok\n");
+    struct sigaction sa {};
+    sa.sa_handler = NoteSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, nullptr); // no SA_RESTART: the read sees EINTR
+    pthread_t self = pthread_self();
+    std::thread poke([self] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pthread_kill(self, SIGUSR1);
+    });
+    EXPECT_TRUE(FtpCwd("a"));
+    poke.join();
+    Finish();
+}
+
 TEST_F(Scripted, LostControlConnectionIsReported) {
     Connect("< cwd a\nclose\n");
     testing::internal::CaptureStderr();
