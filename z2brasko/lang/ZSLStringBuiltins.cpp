@@ -68,7 +68,11 @@ ZSLValue tostring(const ZSLTermRep* t) {
     int n = snprintf(nullptr, 0, "%.*f", precision, d);
     if (n < 0) return ZSLString("");
     std::string s(static_cast<size_t>(n) + 1, '\0');
+    // The size was measured just above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
     snprintf(s.data(), s.size(), "%.*f", precision, d);
+#pragma GCC diagnostic pop
     s.resize(n);
     return ZSLString(std::move(s));
 }

@@ -28,9 +28,9 @@ TEST(CollectionBuiltins, Results) {
     expectAll({
         {"is(1, integer)", "true"},
         {"is([1], list(integer))", "true"},
-        {"is(f(1), list)", "false"},
+        {"is(`f(1), list)", "false"},
         {"select([1, 2, 3], 0)", "1"},
-        {"select(f(`a, `b), 1)", "`b"},
+        {"select(`f(`a, `b), 1)", "`b"},
         {"select($[1: \"x\", 2: \"y\"], 1)", "[2, \"y\"]"},
         {"select([1, 2, 3], 4294967297)", "2"},
         {"lookup($[1: \"a\"], 1)", "\"a\""},
@@ -47,7 +47,7 @@ TEST(CollectionBuiltins, Results) {
         {"size(\"\")", "0"},
         {"size(.)", "0"},
         {"size(.a.b)", "2"},
-        {"size(f(1, 2))", "2"},
+        {"size(`f(1, 2))", "2"},
         {"size($[])", "0"},
         {"size([1, [2, 3]])", "2"},
         {"size(\"abc\")", "3"},
@@ -75,18 +75,18 @@ TEST(CollectionBuiltins, NotHandled) {
                       "lookup([1], 1)",
                       "lookup($[], 1, 2, 3)",
                       "haskey([1], 1)",
-                      "contains(f(1), 1)",
-                      "setcontains(f(1), 1)",
+                      "contains(`f(1), 1)",
+                      "setcontains(`f(1), 1)",
                       "size(1)",
                       "size([1], [2])",
                       "add($[], 1)",
                       "add([1], 1, 2)",
                       "add(1, 2)",
-                      "union([1], f(1))",
-                      "flatten(f([1]))",
-                      "toset(f(1))",
+                      "union([1], `f(1))",
+                      "flatten(`f([1]))",
+                      "toset(`f(1))",
                       "symbolof([1])",
-                      "symbolof(f(1), 2)",
+                      "symbolof(`f(1), 2)",
                       "eval(1, 2)",
                       "is(1, 2)",
                       "is(1)"});
@@ -144,9 +144,9 @@ TEST(IteratingBuiltins, VariablesEndWithTheBinding) {
 }
 
 TEST(IteratingBuiltins, NotHandled) {
-    expectNotHandled({"foreach(1, [1], 2)", "foreach(`x, f(1), 2)", "foreach(`x, [1])",
-                      "foreach(`k, `v, [1], 2)", "foreach(`k, 1, $[], 2)", "filter(`x, f(1), 1)",
-                      "maplist(`x, [1])", "sort(`x, `y, f(1), true)", "sort(`x, [1], true)"});
+    expectNotHandled({"foreach(1, [1], 2)", "foreach(`x, `f(1), 2)", "foreach(`x, [1])",
+                      "foreach(`k, `v, [1], 2)", "foreach(`k, 1, $[], 2)", "filter(`x, `f(1), 1)",
+                      "maplist(`x, [1])", "sort(`x, `y, `f(1), true)", "sort(`x, [1], true)"});
 }
 
 TEST(IteratingBuiltins, Messages) {
