@@ -62,7 +62,9 @@ bool ZSLDeclStructRep::add(const ZSLSymbol& name, const ZSLValue& declaration) {
 }
 
 ZSLDeclaration ZSLDeclStructRep::fieldDeclaration(int i) const {
-    return ZSLDeclaration(static_cast<ZSLDeclarationRep*>(declarations_[i].rep()));
+    // Unchecked, like every downcast: a field straight from the parser may
+    // still be an expression.
+    return static_cast<const ZSLDeclaration&>(declarations_[i]);
 }
 
 bool ZSLDeclStructRep::allowsElements(const ZSLListRep& list) const {
