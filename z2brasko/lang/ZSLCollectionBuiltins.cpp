@@ -79,7 +79,7 @@ ZSLValue setcontains(const ZSLTermRep* t) {
 ZSLValue size(const ZSLTermRep* t) {
     if (t->size() != 1) return notHandled();
     const ZSLValue& v = t->at(0);
-    switch (v->valuetype()) {
+    switch (v->kind()) {
     case ZT_LIST:
     case ZT_TERM:
         return ZSLInteger(listOf(v)->size());
