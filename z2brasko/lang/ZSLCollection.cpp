@@ -10,39 +10,74 @@
 
 // ---------------------------------------------------------------- arrays
 
-ZSLValueArray& ZSLValueArray::operator=(const ZSLValueArray& other) {
-    if (this == &other) return *this;
-    clear();
-    reserve(other.size_);
-    for (size_t i = 0; i < other.size_; ++i)
-        new (data_ + i) ZSLValue(other.data_[i]);
+static_assert(sizeof(ZSLValue) == sizeof(void*), "a handle is one pointer");
+
+void ZSLValueArray::copyFrom(const ZSLValueArray& other) {
     size_ = other.size_;
-    return *this;
+    buffer_ = other.buffer_;
+    if (buffer_) {
+        ++buffer_->references;
+        return;
+    }
+    for (size_t i = 0; i < size_; ++i)
+        new (inlineData() + i) ZSLValue(other.data()[i]);
 }
 
-ZSLValueArray::~ZSLValueArray() {
-    clear();
-    if (data_ != inlineData()) ::operator delete(data_);
-}
-
-void ZSLValueArray::clear() {
-    for (size_t i = size_; i > 0; --i)
-        data_[i - 1].~ZSLValue();
+void ZSLValueArray::release() {
+    if (!buffer_) {
+        for (size_t i = size_; i > 0; --i)
+            inlineData()[i - 1].~ZSLValue();
+    } else if (--buffer_->references == 0) {
+        ZSLValue* items = buffer_->items();
+        for (size_t i = buffer_->used; i > 0; --i)
+            items[i - 1].~ZSLValue();
+        ::operator delete(buffer_);
+    }
+    buffer_ = nullptr;
     size_ = 0;
 }
 
+// A buffer of its own holding this array's elements, with room for capacity.
+void ZSLValueArray::moveToNewBuffer(size_t capacity) {
+    if (capacity > 0x7fffffffu) abort();
+    Buffer* b = static_cast<Buffer*>(::operator new(sizeof(Buffer) + capacity * sizeof(ZSLValue)));
+    b->references = 1;
+    b->used = size_;
+    b->capacity = static_cast<uint32_t>(capacity);
+    const ZSLValue* from = data();
+    for (size_t i = 0; i < size_; ++i)
+        new (b->items() + i) ZSLValue(from[i]);
+    uint32_t n = size_;
+    release();
+    buffer_ = b;
+    size_ = n;
+}
+
 void ZSLValueArray::reserve(size_t n) {
-    if (n <= capacity_) return;
-    if (n > 0x7fffffffu) throw std::bad_alloc();
-    ZSLValue* grown = static_cast<ZSLValue*>(::operator new(n * sizeof(ZSLValue)));
-    // A handle is one pointer: moving it is copying that pointer.
-    for (size_t i = 0; i < size_; ++i) {
-        new (grown + i) ZSLValue(std::move(data_[i]));
-        data_[i].~ZSLValue();
+    if (!buffer_) {
+        if (n > inlineCapacity) moveToNewBuffer(n);
+        return;
     }
-    if (data_ != inlineData()) ::operator delete(data_);
-    data_ = grown;
-    capacity_ = static_cast<uint32_t>(n);
+    bool appendable = buffer_->used == size_;
+    if (n > buffer_->capacity || !appendable) moveToNewBuffer(std::max<size_t>(n, size_));
+}
+
+void* ZSLValueArray::slotForAppend() {
+    if (!buffer_) {
+        if (size_ < inlineCapacity) return inlineData() + size_++;
+        moveToNewBuffer(8);
+    } else if (buffer_->used != size_ || size_ == buffer_->capacity) {
+        moveToNewBuffer(std::max<size_t>(8, 2 * static_cast<size_t>(size_)));
+    }
+    ++buffer_->used;
+    return buffer_->items() + size_++;
+}
+
+void ZSLValueArray::swapElements(size_t i, size_t j) {
+    // Other arrays may share the buffer: they must not see the change.
+    if (buffer_ && buffer_->references > 1) moveToNewBuffer(buffer_->capacity);
+    ZSLValue* items = buffer_ ? buffer_->items() : inlineData();
+    std::swap(items[i], items[j]);
 }
 
 // ---------------------------------------------------------------- list
@@ -54,7 +89,7 @@ ZSLValue ZSLListRep::value(int n) const {
 
 void ZSLListRep::swap(int i, int j) {
     if (i < 0 || j < 0 || i >= size() || j >= size()) return;
-    std::swap(elements_[i], elements_[j]);
+    elements_.swapElements(i, j);
 }
 
 ZSLList ZSLListRep::shallowCopy() const {
@@ -65,9 +100,7 @@ ZSLList ZSLListRep::shallowCopy() const {
 
 ZSLList ZSLListRep::functionalAdd(const ZSLValue& v) const {
     ZSLList l;
-    l->elements_.reserve(elements_.size() + 1);
-    for (const ZSLValue& e : elements_)
-        l->elements_.push_back(e);
+    l->elements_ = elements_;
     l->elements_.push_back(v);
     return l;
 }
@@ -124,9 +157,7 @@ ZSLTerm ZSLTermRep::shallowCopy() const {
 
 ZSLTerm ZSLTermRep::functionalAdd(const ZSLValue& v) const {
     ZSLTerm t(symbol());
-    t->elements_.reserve(elements_.size() + 1);
-    for (const ZSLValue& e : elements_)
-        t->elements_.push_back(e);
+    t->elements_ = elements_;
     t->elements_.push_back(v);
     return t;
 }

@@ -335,43 +335,55 @@ class ZSLLocaleRep : public ZSLValueRep {
 
 // ---------------------------------------------------------------- composites
 
-// The elements of a list or the arguments of a term.  Most terms have one to
-// three arguments; those live inside the rep, so that evaluating a term
-// costs one allocation instead of two.
+// The elements of a list or the arguments of a term.  Up to three live
+// inside the rep, so that evaluating a term costs one allocation.  Longer
+// arrays live in a buffer that copies share: an array that reaches to the
+// end of the buffer's filled part may append in place, because no array
+// sharing the buffer sees slots beyond its own length.  So a functional add
+// to a list costs O(1) amortised instead of a copy of the whole list.
 class ZSLValueArray {
   public:
     ZSLValueArray() = default;
-    ZSLValueArray(const ZSLValueArray& other) { *this = other; }
-    ZSLValueArray& operator=(const ZSLValueArray& other);
-    ~ZSLValueArray();
+    ZSLValueArray(const ZSLValueArray& other) { copyFrom(other); }
+    ZSLValueArray& operator=(const ZSLValueArray& other) {
+        if (this != &other) {
+            release();
+            copyFrom(other);
+        }
+        return *this;
+    }
+    ~ZSLValueArray() { release(); }
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    ZSLValue& operator[](size_t i) { return data_[i]; }
-    const ZSLValue& operator[](size_t i) const { return data_[i]; }
-    const ZSLValue* begin() const { return data_; }
-    const ZSLValue* end() const { return data_ + size_; }
+    const ZSLValue& operator[](size_t i) const { return data()[i]; }
+    const ZSLValue* begin() const { return data(); }
+    const ZSLValue* end() const { return data() + size_; }
     void reserve(size_t n);
-    void push_back(const ZSLValue& v) {
-        if (size_ == capacity_) grow();
-        new (data_ + size_) ZSLValue(v);
-        ++size_;
-    }
-    void push_back(ZSLValue&& v) {
-        if (size_ == capacity_) grow();
-        new (data_ + size_) ZSLValue(std::move(v));
-        ++size_;
-    }
-    void clear();
+    void push_back(const ZSLValue& v) { new (slotForAppend()) ZSLValue(v); }
+    void push_back(ZSLValue&& v) { new (slotForAppend()) ZSLValue(std::move(v)); }
+    void swapElements(size_t i, size_t j);
 
   private:
+    struct alignas(alignof(void*)) Buffer {
+        int references;
+        uint32_t used;
+        uint32_t capacity;
+        ZSLValue* items() { return reinterpret_cast<ZSLValue*>(this + 1); }
+    };
     static constexpr size_t inlineCapacity = 3;
-    void grow() { reserve(capacity_ * 2); }
-    ZSLValue* inlineData() { return reinterpret_cast<ZSLValue*>(inline_); }
 
-    ZSLValue* data_ = reinterpret_cast<ZSLValue*>(inline_);
+    const ZSLValue* data() const {
+        return buffer_ ? buffer_->items() : reinterpret_cast<const ZSLValue*>(inline_);
+    }
+    ZSLValue* inlineData() { return reinterpret_cast<ZSLValue*>(inline_); }
+    void* slotForAppend();
+    void moveToNewBuffer(size_t capacity);
+    void copyFrom(const ZSLValueArray& other);
+    void release();
+
+    Buffer* buffer_ = nullptr;
     uint32_t size_ = 0;
-    uint32_t capacity_ = inlineCapacity;
     alignas(ZSLValue) unsigned char inline_[inlineCapacity * sizeof(ZSLValue)];
 };
 
