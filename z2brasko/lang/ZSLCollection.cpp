@@ -8,6 +8,78 @@
 #include <functional>
 #include <string_view>
 
+// ---------------------------------------------------------------- arrays
+
+static_assert(sizeof(ZSLValue) == sizeof(void*), "a handle is one pointer");
+
+void ZSLValueArray::copyFrom(const ZSLValueArray& other) {
+    size_ = other.size_;
+    buffer_ = other.buffer_;
+    if (buffer_) {
+        ++buffer_->references;
+        return;
+    }
+    for (size_t i = 0; i < size_; ++i)
+        new (inlineData() + i) ZSLValue(other.data()[i]);
+}
+
+void ZSLValueArray::release() {
+    if (!buffer_) {
+        for (size_t i = size_; i > 0; --i)
+            inlineData()[i - 1].~ZSLValue();
+    } else if (--buffer_->references == 0) {
+        ZSLValue* items = buffer_->items();
+        for (size_t i = buffer_->used; i > 0; --i)
+            items[i - 1].~ZSLValue();
+        ::operator delete(buffer_);
+    }
+    buffer_ = nullptr;
+    size_ = 0;
+}
+
+// A buffer of its own holding this array's elements, with room for capacity.
+void ZSLValueArray::moveToNewBuffer(size_t capacity) {
+    if (capacity > 0x7fffffffu) abort();
+    Buffer* b = static_cast<Buffer*>(::operator new(sizeof(Buffer) + capacity * sizeof(ZSLValue)));
+    b->references = 1;
+    b->used = size_;
+    b->capacity = static_cast<uint32_t>(capacity);
+    const ZSLValue* from = data();
+    for (size_t i = 0; i < size_; ++i)
+        new (b->items() + i) ZSLValue(from[i]);
+    uint32_t n = size_;
+    release();
+    buffer_ = b;
+    size_ = n;
+}
+
+void ZSLValueArray::reserve(size_t n) {
+    if (!buffer_) {
+        if (n > inlineCapacity) moveToNewBuffer(n);
+        return;
+    }
+    bool appendable = buffer_->used == size_;
+    if (n > buffer_->capacity || !appendable) moveToNewBuffer(std::max<size_t>(n, size_));
+}
+
+void* ZSLValueArray::slotForAppend() {
+    if (!buffer_) {
+        if (size_ < inlineCapacity) return inlineData() + size_++;
+        moveToNewBuffer(8);
+    } else if (buffer_->used != size_ || size_ == buffer_->capacity) {
+        moveToNewBuffer(std::max<size_t>(8, 2 * static_cast<size_t>(size_)));
+    }
+    ++buffer_->used;
+    return buffer_->items() + size_++;
+}
+
+void ZSLValueArray::swapElements(size_t i, size_t j) {
+    // Other arrays may share the buffer: they must not see the change.
+    if (buffer_ && buffer_->references > 1) moveToNewBuffer(buffer_->capacity);
+    ZSLValue* items = buffer_ ? buffer_->items() : inlineData();
+    std::swap(items[i], items[j]);
+}
+
 // ---------------------------------------------------------------- list
 
 ZSLValue ZSLListRep::value(int n) const {
@@ -17,7 +89,7 @@ ZSLValue ZSLListRep::value(int n) const {
 
 void ZSLListRep::swap(int i, int j) {
     if (i < 0 || j < 0 || i >= size() || j >= size()) return;
-    std::swap(elements_[i], elements_[j]);
+    elements_.swapElements(i, j);
 }
 
 ZSLList ZSLListRep::shallowCopy() const {
@@ -28,7 +100,6 @@ ZSLList ZSLListRep::shallowCopy() const {
 
 ZSLList ZSLListRep::functionalAdd(const ZSLValue& v) const {
     ZSLList l;
-    l->elements_.reserve(elements_.size() + 1);
     l->elements_ = elements_;
     l->elements_.push_back(v);
     return l;
@@ -67,6 +138,7 @@ void ZSLListRep::writeText(std::string& out) const {
 // ---------------------------------------------------------------- term
 
 ZSLTermRep::ZSLTermRep(const ZSLSymbol& symbol) : symbol_(symbol) {}
+ZSLTermRep::ZSLTermRep(ZSLSymbolRep* symbol) : symbol_(symbol) {}
 ZSLTermRep::ZSLTermRep(const std::string& name, bool quoted) : symbol_(ZSLSymbol(name, quoted)) {}
 ZSLTermRep::~ZSLTermRep() {
     // The symbol goes first, then the arguments.
@@ -85,7 +157,6 @@ ZSLTerm ZSLTermRep::shallowCopy() const {
 
 ZSLTerm ZSLTermRep::functionalAdd(const ZSLValue& v) const {
     ZSLTerm t(symbol());
-    t->elements_.reserve(elements_.size() + 1);
     t->elements_ = elements_;
     t->elements_.push_back(v);
     return t;
@@ -176,7 +247,7 @@ namespace {
 // Keys that the index can hold: the scalar kinds, which never change once
 // handed on.  A float that is not a number equals nothing.
 bool indexable(const ZSLValue& key) {
-    switch (key->valuetype()) {
+    switch (key->kind()) {
     case ZT_VOID:
     case ZT_BOOLEAN:
     case ZT_INTEGER:
@@ -195,7 +266,7 @@ bool indexable(const ZSLValue& key) {
 
 // Keys of these kinds are equal to nothing, not even to themselves.
 bool neverEqual(const ZSLValue& key) {
-    switch (key->valuetype()) {
+    switch (key->kind()) {
     case ZT_MAP:
     case ZT_DECLARATION:
     case ZT_BLOCK:
@@ -212,7 +283,7 @@ size_t mix(size_t h, size_t v) {
 }
 
 size_t keyHash(const ZSLValue& key) {
-    ZSLValueType kind = key->valuetype();
+    ZSLValueType kind = key->kind();
     size_t h = static_cast<size_t>(kind) * 0x100000001b3ULL;
     switch (kind) {
     case ZT_BOOLEAN:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -29,6 +30,10 @@ enum ZSLValueType {
 
 // Name of a kind as the debug output prints it ("ZT_UNKNOWN" outside 0..13).
 const char* zslValueTypeName(int type);
+
+// A number per distinct name, the same for equal names for the life of the
+// process; scopes key their variables by it.
+int zslInternName(const std::string& name);
 
 // Marker: a handle constructed from it holds no rep.
 struct ZSLNull {};
@@ -77,6 +82,11 @@ class ZSLElementRep {
     ZSLValue asValue();
     ZSLStatement asStatement();
 
+    // Reps are small and made and freed at a high rate while scripts run;
+    // they come from per-thread free lists instead of the general heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
   private:
     void negativeCount();
     int refcount = 0;
@@ -85,21 +95,26 @@ class ZSLElementRep {
 class ZSLValueRep : public ZSLElementRep {
   public:
     virtual ZSLValueType valuetype() const = 0;
+    // The kind never changes; it is asked of valuetype() once and kept.
+    ZSLValueType kind() const {
+        if (kind_ < 0) kind_ = static_cast<signed char>(valuetype());
+        return static_cast<ZSLValueType>(kind_);
+    }
 
-    bool isVoid() const { return valuetype() == ZT_VOID; }
-    bool isBoolean() const { return valuetype() == ZT_BOOLEAN; }
-    bool isInteger() const { return valuetype() == ZT_INTEGER; }
-    bool isFloat() const { return valuetype() == ZT_FLOAT; }
-    bool isString() const { return valuetype() == ZT_STRING; }
-    bool isTime() const { return valuetype() == ZT_TIME; }
-    bool isPath() const { return valuetype() == ZT_PATH; }
-    bool isSymbol() const { return valuetype() == ZT_SYMBOL; }
-    bool isDeclaration() const { return valuetype() == ZT_DECLARATION; }
-    bool isLocale() const { return valuetype() == ZT_LOCALE; }
-    bool isList() const { return valuetype() == ZT_LIST; }
-    bool isTerm() const { return valuetype() == ZT_TERM; }
-    bool isMap() const { return valuetype() == ZT_MAP; }
-    bool isBlock() const { return valuetype() == ZT_BLOCK; }
+    bool isVoid() const { return kind() == ZT_VOID; }
+    bool isBoolean() const { return kind() == ZT_BOOLEAN; }
+    bool isInteger() const { return kind() == ZT_INTEGER; }
+    bool isFloat() const { return kind() == ZT_FLOAT; }
+    bool isString() const { return kind() == ZT_STRING; }
+    bool isTime() const { return kind() == ZT_TIME; }
+    bool isPath() const { return kind() == ZT_PATH; }
+    bool isSymbol() const { return kind() == ZT_SYMBOL; }
+    bool isDeclaration() const { return kind() == ZT_DECLARATION; }
+    bool isLocale() const { return kind() == ZT_LOCALE; }
+    bool isList() const { return kind() == ZT_LIST; }
+    bool isTerm() const { return kind() == ZT_TERM; }
+    bool isMap() const { return kind() == ZT_MAP; }
+    bool isBlock() const { return kind() == ZT_BLOCK; }
 
     ZSLVoid asVoid();
     ZSLBoolean asBoolean();
@@ -118,6 +133,9 @@ class ZSLValueRep : public ZSLElementRep {
 
     bool equal(const ZSLValue& other) const;
     int compare(const ZSLValue& other) const;
+
+  private:
+    mutable signed char kind_ = -1;
 };
 
 // ---------------------------------------------------------------- handles
@@ -292,8 +310,13 @@ class ZSLSymbolRep : public ZSLValueRep {
     // The interpreter caches here which special form or builtin the name
     // denotes, so that a term is dispatched without comparing names again.
     mutable int dispatchCode = -1;
+    int internedName() const {
+        if (nameId_ < 0) nameId_ = zslInternName(name_);
+        return nameId_;
+    }
 
   private:
+    mutable int nameId_ = -1;
     std::string name_;
     bool quoted_;
 };
@@ -312,9 +335,61 @@ class ZSLLocaleRep : public ZSLValueRep {
 
 // ---------------------------------------------------------------- composites
 
+// The elements of a list or the arguments of a term.  Up to three live
+// inside the rep, so that evaluating a term costs one allocation.  Longer
+// arrays live in a buffer that copies share: an array that reaches to the
+// end of the buffer's filled part may append in place, because no array
+// sharing the buffer sees slots beyond its own length.  So a functional add
+// to a list costs O(1) amortised instead of a copy of the whole list.
+class ZSLValueArray {
+  public:
+    ZSLValueArray() = default;
+    ZSLValueArray(const ZSLValueArray& other) { copyFrom(other); }
+    ZSLValueArray& operator=(const ZSLValueArray& other) {
+        if (this != &other) {
+            release();
+            copyFrom(other);
+        }
+        return *this;
+    }
+    ~ZSLValueArray() { release(); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const ZSLValue& operator[](size_t i) const { return data()[i]; }
+    const ZSLValue* begin() const { return data(); }
+    const ZSLValue* end() const { return data() + size_; }
+    void reserve(size_t n);
+    void push_back(const ZSLValue& v) { new (slotForAppend()) ZSLValue(v); }
+    void push_back(ZSLValue&& v) { new (slotForAppend()) ZSLValue(std::move(v)); }
+    void swapElements(size_t i, size_t j);
+
+  private:
+    struct alignas(alignof(void*)) Buffer {
+        int references;
+        uint32_t used;
+        uint32_t capacity;
+        ZSLValue* items() { return reinterpret_cast<ZSLValue*>(this + 1); }
+    };
+    static constexpr size_t inlineCapacity = 3;
+
+    const ZSLValue* data() const {
+        return buffer_ ? buffer_->items() : reinterpret_cast<const ZSLValue*>(inline_);
+    }
+    ZSLValue* inlineData() { return reinterpret_cast<ZSLValue*>(inline_); }
+    void* slotForAppend();
+    void moveToNewBuffer(size_t capacity);
+    void copyFrom(const ZSLValueArray& other);
+    void release();
+
+    Buffer* buffer_ = nullptr;
+    uint32_t size_ = 0;
+    alignas(ZSLValue) unsigned char inline_[inlineCapacity * sizeof(ZSLValue)];
+};
+
 class ZSLListRep : public ZSLValueRep {
   public:
-    ZSLListRep() { elements_.reserve(4); }
+    ZSLListRep() = default;
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_LIST; }
     int size() const { return static_cast<int>(elements_.size()); }
@@ -333,12 +408,13 @@ class ZSLListRep : public ZSLValueRep {
     void writeCommaList(std::string& out) const;
 
   protected:
-    std::vector<ZSLValue> elements_;
+    ZSLValueArray elements_;
 };
 
 class ZSLTermRep : public ZSLListRep {
   public:
     explicit ZSLTermRep(const ZSLSymbol& symbol);
+    explicit ZSLTermRep(ZSLSymbolRep* symbol);
     ZSLTermRep(const std::string& name, bool quoted);
     ~ZSLTermRep() override;
     void writeText(std::string& out) const override;

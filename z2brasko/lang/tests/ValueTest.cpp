@@ -323,3 +323,32 @@ TEST(Maps, LargeMapsFindWhatEqualFinds) {
     EXPECT_EQ(copy->value(num(42)).toString(), "0");
     EXPECT_EQ(copy->size(), m->size());
 }
+
+// Functional adds share storage; every list must still see only its own
+// elements, whatever is added to or swapped in the others.
+TEST(Lists, SharedStorageKeepsListsApart) {
+    ZSLList a;
+    for (int i = 0; i < 6; ++i)
+        a->add(num(i));
+    ZSLList b = a->functionalAdd(num(10));
+    ZSLList c = a->functionalAdd(num(20));
+    ZSLList d = b->functionalAdd(num(11));
+    ZSLList copy = a->shallowCopy();
+    a->add(num(30));
+    copy->swap(0, 5);
+    copy->add(num(40));
+    EXPECT_EQ(a.toString(), "[0, 1, 2, 3, 4, 5, 30]");
+    EXPECT_EQ(b.toString(), "[0, 1, 2, 3, 4, 5, 10]");
+    EXPECT_EQ(c.toString(), "[0, 1, 2, 3, 4, 5, 20]");
+    EXPECT_EQ(d.toString(), "[0, 1, 2, 3, 4, 5, 10, 11]");
+    EXPECT_EQ(copy.toString(), "[5, 1, 2, 3, 4, 0, 40]");
+    ZSLInteger held(99);
+    {
+        ZSLList big;
+        for (int i = 0; i < 100; ++i)
+            big = big->functionalAdd(i == 50 ? ZSLValue(held) : num(i));
+        EXPECT_EQ(big->size(), 100);
+        EXPECT_EQ(big->at(50).toString(), "99");
+    }
+    EXPECT_EQ(held->referenceCount(), 1);
+}
