@@ -22,3 +22,20 @@ x_screenshot() {
     xwd -id "$win" -silent | convert xwd:- "$out"
   fi
 }
+
+# x_click WINDOW X Y: moves the pointer to X,Y inside WINDOW and clicks
+# button 1 (real pointer events, which toolkits accept unlike sent ones).
+x_click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# x_wait_no_window NAME [SECONDS]: waits until no visible window has this name.
+x_wait_no_window() {
+  local name=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  echo "x_wait_no_window: window '$name' still there after ${secs}s" >&2
+  return 1
+}

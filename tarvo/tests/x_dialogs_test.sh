@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Under Xvfb with mwm and the scripted server: what the password field
+# sends after edits and at its length limit, the first word of a two-word
+# anonymous password, and the quit question after applied preferences.
+set -euo pipefail
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tests=${ZARN_TESTS_DIR:-$here/../../tests}
+if [ -z "${DISPLAY_SESSION:-}" ]; then
+  export DISPLAY_SESSION=1
+  exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
+fi
+source "$tests/xlib.sh"
+work=$(mktemp -d /tmp/tarvo-xd.XXXXXX)
+tpid="" spid=""
+cleanup() {
+  [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
+  [ -n "$spid" ] && kill "$spid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/home"
+
+# serve NAME: one scripted server run with $work/NAME.script; sets $port.
+serve() {
+  rm -f "$work/port"
+  python3 "$tests/scripted-server.py" --port-file "$work/port" --log "$work/$1.log" \
+    --timeout 15 "$work/$1.script" &
+  spid=$!
+  for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+  port=$(cat "$work/port")
+}
+served() { # wait for the server to finish its script and check its result
+  wait "$spid"
+  spid=""
+  echo "served $(date +%s.%N)"
+}
+
+HOME=$work/home USER=bob "$bin" 2>"$work/stderr" &
+tpid=$!
+win=$(x_wait_window "QOST TARVO" 15)
+sleep 0.5
+
+open_remote() {
+  x_click "$win" 345 89
+  sleep 0.3
+  x_click "$win" 388 139
+  x_wait_window "Connect to Remote Host" 5 >/dev/null
+  sleep 0.3
+  xdotool type --delay 10 "127.0.0.1 $port"
+  xdotool key Return
+  x_wait_window "Password" 10 >/dev/null
+  sleep 0.3
+}
+
+# Typing abc, deleting back to the start and typing d sends d.
+printf '> 220 ready\n< USER bob\n> 331 pw\n< PASS d\n> 530 no\n' >"$work/edit.script"
+serve edit
+open_remote
+xdotool type --delay 10 abc
+xdotool key BackSpace BackSpace BackSpace
+xdotool type d
+xdotool key Return
+served
+
+# A 101st character is refused: the first 100 are sent.
+printf '> 220 ready\n< USER bob\n> 331 pw\n< PASS x{100}\n> 530 no\n' >"$work/long.script"
+serve long
+open_remote
+xdotool type --delay 5 "$(printf 'x%.0s' $(seq 1 101))"
+xdotool key Return
+served
+
+# Cancel in the password dialog closes the connection without a word.
+printf '> 220 ready\n< USER bob\n> 331 pw\n' >"$work/cancel.script"
+serve cancel
+open_remote
+xdotool key Escape
+served
+
+# Anonymous: the password field's first word is the password.
+printf '> 220 ready\n< USER anonymous\n> 331 pw\n< PASS user@host\n> 230 in\n< SYST\n> 215 UNIX\n< PWD\n> 257 "/pub"\n' >"$work/anon.script"
+serve anon
+x_click "$win" 345 89
+sleep 0.3
+x_click "$win" 388 161
+x_wait_window "Connect to Anonymous" 5 >/dev/null
+sleep 0.3
+xdotool type --delay 10 "127.0.0.1 $port"
+xdotool key Tab Tab End
+xdotool type --delay 10 " second"
+xdotool key Return
+sleep 1
+# Disconnect closes the connection without a command.
+x_click "$win" 345 89
+sleep 0.3
+x_click "$win" 388 185
+served
+! grep -q 'QUIT' "$work/anon.log"
+
+# Preferences: OK marks them changed, so Quit asks before it ends.
+x_click "$win" 110 15
+sleep 0.3
+x_click "$win" 130 40
+pwin=$(x_wait_window "Tarvo Preferences" 5)
+sleep 0.5
+if [ -n "${2:-}" ]; then x_screenshot "$2/tarvo-prefs.png" "$pwin"; fi
+x_click "$pwin" 57 332
+x_wait_no_window "Tarvo Preferences" 5
+x_click "$win" 17 15
+sleep 0.3
+x_click "$win" 40 62
+x_wait_window "Question" 5 >/dev/null
+sleep 0.3
+xdotool key Return
+rc=0
+for _ in $(seq 1 50); do kill -0 "$tpid" 2>/dev/null || break; sleep 0.1; done
+wait "$tpid" || rc=$?
+tpid=""
+[ "$rc" = 0 ] || { echo "tarvo ended with $rc" >&2; cat "$work/stderr" >&2; exit 1; }
+echo "x dialogs test passed"
