@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
         }
         tarvo::close_control(0);
     }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (count > 1) std::printf("%d logins, mean %.3f ms\n", count, ms / count);
     return 0;
 }

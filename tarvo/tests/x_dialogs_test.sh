@@ -11,6 +11,8 @@ if [ -z "${DISPLAY_SESSION:-}" ]; then
   exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
 fi
 source "$tests/xlib.sh"
+# Under a sanitizer build the toolkit's own allocations at exit are no finding.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 work=$(mktemp -d /tmp/tarvo-xd.XXXXXX)
 tpid="" spid=""
 cleanup() {
@@ -43,10 +45,7 @@ win=$(x_wait_window "QOST TARVO" 15)
 sleep 0.5
 
 open_remote() {
-  x_click "$win" 345 89
-  sleep 0.3
-  x_click "$win" 388 139
-  x_wait_window "Connect to Remote Host" 5 >/dev/null
+  x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
   sleep 0.3
   xdotool type --delay 10 "127.0.0.1 $port"
   xdotool key Return
@@ -82,10 +81,7 @@ served
 # Anonymous: the password field's first word is the password.
 printf '> 220 ready\n< USER anonymous\n> 331 pw\n< PASS user@host\n> 230 in\n< SYST\n> 215 UNIX\n< PWD\n> 257 "/pub"\n' >"$work/anon.script"
 serve anon
-x_click "$win" 345 89
-sleep 0.3
-x_click "$win" 388 161
-x_wait_window "Connect to Anonymous" 5 >/dev/null
+x_menu_pick "$win" 345 89 388 161 "Connect to Anonymous"
 sleep 0.3
 xdotool type --delay 10 "127.0.0.1 $port"
 xdotool key Tab Tab End
@@ -100,18 +96,13 @@ served
 ! grep -q 'QUIT' "$work/anon.log"
 
 # Preferences: OK marks them changed, so Quit asks before it ends.
-x_click "$win" 110 15
-sleep 0.3
-x_click "$win" 130 40
+x_menu_pick "$win" 110 15 130 40 "Tarvo Preferences"
 pwin=$(x_wait_window "Tarvo Preferences" 5)
 sleep 0.5
 if [ -n "${2:-}" ]; then x_screenshot "$2/tarvo-prefs.png" "$pwin"; fi
 x_click "$pwin" 57 332
 x_wait_no_window "Tarvo Preferences" 5
-x_click "$win" 17 15
-sleep 0.3
-x_click "$win" 40 62
-x_wait_window "Question" 5 >/dev/null
+x_menu_pick "$win" 17 15 40 62 "Question"
 sleep 0.3
 xdotool key Return
 rc=0

@@ -13,6 +13,8 @@ if [ -z "${DISPLAY_SESSION:-}" ]; then
   exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
 fi
 source "$tests/xlib.sh"
+# Under a sanitizer build the toolkit's own allocations at exit are no finding.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 source "$tests/ftp-server.sh"
 work=$(mktemp -d /tmp/tarvo-x.XXXXXX)
 chmod 755 "$work" # the server runs as nobody below it
@@ -39,10 +41,7 @@ sleep 0.5
 [ "$(stat -c %a "$work/home/.tarvorc")" = 600 ]
 
 # Right pane: Connect -> "Connect to Remote..."
-xdotool mousemove --window "$win" 345 89 click 1
-sleep 0.3
-xdotool mousemove --window "$win" 388 139 click 1
-x_wait_window "Connect to Remote Host" 5 >/dev/null
+x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
 sleep 0.3
 xdotool type --delay 20 "127.0.0.1 $FTP_PORT"
 # The user field already holds $USER.
@@ -56,10 +55,7 @@ sleep 1.5
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-login.png" "$win"
 
 # Log -> Save Log..., accept the proposed name.
-xdotool mousemove --window "$win" 45 15 click 1
-sleep 0.3
-xdotool mousemove --window "$win" 70 62 click 1
-x_wait_window "Save Diagnostics Log" 5 >/dev/null
+x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
 sleep 0.3
 xdotool key Return
 for _ in $(seq 1 50); do [ -s "$work/home/tarvo.log" ] && break; sleep 0.1; done
