@@ -33,10 +33,9 @@ serve() {
   for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.05; done
   port=$(cat "$work/port")
 }
-served() { # wait for the server to finish its script and check its result
+served() { # waits for the server; it fails the test when the script was not met
   wait "$spid"
   spid=""
-  echo "served $(date +%s.%N)"
 }
 
 HOME=$work/home USER=bob "$bin" 2>"$work/stderr" &
@@ -68,6 +67,19 @@ printf '> 220 ready\n< USER bob\n> 331 pw\n< PASS x{100}\n> 530 no\n' >"$work/lo
 serve long
 open_remote
 xdotool type --delay 5 "$(printf 'x%.0s' $(seq 1 101))"
+xdotool key Return
+served
+
+# Deleting the whole field sends an empty password; an account is asked for
+# when the server wants one.
+printf '> 220 ready\n< USER bob\n> 331 pw\n< PASS \n> 332 acct\n< ACCT ledger 7\n> 530 no\n' >"$work/empty.script"
+serve empty
+open_remote
+xdotool type --delay 10 ab
+xdotool key BackSpace BackSpace Return
+x_wait_window "Account" 10 >/dev/null
+sleep 0.3
+xdotool type --delay 10 "ledger 7"
 xdotool key Return
 served
 
