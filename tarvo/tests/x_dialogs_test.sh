@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Under Xvfb with mwm and the scripted server: what the password field
-# sends after edits and at its length limit, the first word of a two-word
-# anonymous password, and the quit question after applied preferences.
+# sends after edits and at its length limit, the account dialog, the first
+# word of a two-word anonymous password, Disconnect, the preferences dialog
+# and the quit question after applied preferences.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -107,13 +108,40 @@ x_click "$win" 388 185
 served
 ! grep -q 'QUIT' "$work/anon.log"
 
-# Preferences: OK marks them changed, so Quit asks before it ends.
-x_menu_pick "$win" 110 15 130 40 "Tarvo Preferences"
-pwin=$(x_wait_window "Tarvo Preferences" 5)
-sleep 0.5
+# Preferences: Cancel forgets an edit, OK applies it, "Save Preferences"
+# writes the file, and Quit asks about changes not saved since.
+rc_file=$work/home/.tarvorc
+open_prefs() {
+  x_menu_pick "$win" 110 15 130 40 "Tarvo Preferences"
+  pwin=$(x_wait_window "Tarvo Preferences" 5)
+  sleep 0.5
+}
+save_prefs_menu() {
+  rm -f "$rc_file"
+  x_click "$win" 110 15
+  sleep 0.5
+  x_click "$win" 130 84
+  for _ in $(seq 1 50); do [ -s "$rc_file" ] && break; sleep 0.1; done
+  [ "$(stat -c %a "$rc_file")" = 600 ]
+}
+open_prefs
 if [ -n "${2:-}" ]; then x_screenshot "$2/tarvo-prefs.png" "$pwin"; fi
+x_click "$pwin" 308 209 # Diagnostics: Debug
+x_click "$pwin" 291 332 # Cancel
+x_wait_no_window "Tarvo Preferences" 5
+save_prefs_menu
+grep -qx "Diagnostics: Normal" "$rc_file"
+open_prefs
+x_click "$pwin" 308 209
+x_click "$pwin" 57 332 # OK
+x_wait_no_window "Tarvo Preferences" 5
+save_prefs_menu
+grep -qx "Diagnostics: Debug" "$rc_file"
+[ "$(wc -l <"$rc_file")" = 31 ]
+open_prefs
 x_click "$pwin" 57 332
 x_wait_no_window "Tarvo Preferences" 5
+rm -f "$rc_file"
 x_menu_pick "$win" 17 15 40 62 "Question"
 sleep 0.3
 xdotool key Return
@@ -122,4 +150,6 @@ for _ in $(seq 1 50); do kill -0 "$tpid" 2>/dev/null || break; sleep 0.1; done
 wait "$tpid" || rc=$?
 tpid=""
 [ "$rc" = 0 ] || { echo "tarvo ended with $rc" >&2; cat "$work/stderr" >&2; exit 1; }
+# "Yes" saved the preferences on the way out.
+grep -qx "Diagnostics: Debug" "$rc_file"
 echo "x dialogs test passed"
