@@ -5,6 +5,7 @@
 #include "remote_cmds.h"
 #include "server_types.h"
 #include "test_support.h"
+#include "ui_hooks.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -317,4 +318,37 @@ TEST(UrgentAbort, SequenceOnTheWire) {
     close_control(0);
     ::close(s);
     ::close(ls);
+}
+
+TEST(WaitForInput, WindowEventsPostponeTheTimeOut) {
+    // A pipe stands in for the X connection; each byte is one event.
+    int x[2], data[2];
+    ASSERT_EQ(::pipe(x), 0);
+    ASSERT_EQ(::pipe(data), 0);
+    int events = 0;
+    ui_hooks().x_fd = [&] { return x[0]; };
+    ui_hooks().process_x_event = [&] {
+        char c;
+        if (::read(x[0], &c, 1) == 1) ++events;
+    };
+    std::thread mouse([&] {
+        for (int i = 0; i < 8; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            (void)!::write(x[1], "m", 1);
+        }
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait_for_input(data[0], 1, true), 0);
+    auto waited = std::chrono::steady_clock::now() - start;
+    mouse.join();
+    EXPECT_EQ(events, 8);
+    // Eight events 300 ms apart, then one full second of quiet.
+    EXPECT_GE(waited, std::chrono::milliseconds(2400));
+    // Without the flag the window is not looked at.
+    (void)!::write(x[1], "m", 1);
+    EXPECT_EQ(wait_for_input(data[0], 1, false), 0);
+    EXPECT_EQ(events, 8);
+    ui_hooks() = UiHooks{};
+    for (int fd : {x[0], x[1], data[0], data[1]})
+        ::close(fd);
 }

@@ -56,6 +56,10 @@ sleep 1.5
 
 # Log -> Save Log..., accept the proposed name.
 x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
+# Every dialog carries the OpenLook window attributes.
+save=$(x_wait_window "Save Diagnostics Log" 1)
+xprop -id "$save" _OL_WIN_ATTR | grep -q "= _OL_WT_OTHER$"
+xprop -id "$save" _OL_DECOR_ADD | grep -q "= _OL_DECOR_HEADER, _OL_DECOR_CLOSE, _OL_DECOR_RESIZE$"
 sleep 0.3
 xdotool key Return
 for _ in $(seq 1 50); do [ -s "$work/home/tarvo.log" ] && break; sleep 0.1; done
