@@ -62,6 +62,16 @@ xdotool key BackSpace BackSpace BackSpace
 xdotool type d
 xdotool key Return
 served
+edit_port=$port
+
+# The failed login still put the host and user into the host list; a
+# double click on the entry connects to it again (nothing listens there now).
+x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
+dlg=$(x_wait_window "Connect to Remote Host" 2)
+sleep 0.3
+xdotool mousemove --window "$dlg" 70 42 click --repeat 2 --delay 80 1
+x_wait_no_window "Connect to Remote Host" 5
+sleep 0.5
 
 # A 101st character is refused: the first 100 are sent.
 printf '> 220 ready\n< USER bob\n> 331 pw\n< PASS x{100}\n> 530 no\n' >"$work/long.script"
@@ -107,6 +117,16 @@ sleep 0.3
 x_click "$win" 388 185
 served
 ! grep -q 'QUIT' "$work/anon.log"
+
+# The log tells what happened.
+x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
+sleep 0.3
+xdotool key Return
+for _ in $(seq 1 50); do [ -s "$work/home/tarvo.log" ] && break; sleep 0.1; done
+cat "$work/home/tarvo.log"
+grep -qx "\*\*\* WARNING: Unable to connect to 127.0.0.1 $edit_port" "$work/home/tarvo.log"
+grep -qx "Right host: 530 no" "$work/home/tarvo.log"
+[ "$(grep -c 'WARNING: Unable to log onto FTP server$' "$work/home/tarvo.log")" = 3 ] # edit, long, empty; Cancel says nothing
 
 # Preferences: Cancel forgets an edit, OK applies it, "Save Preferences"
 # writes the file, and Quit asks about changes not saved since.
