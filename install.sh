@@ -29,7 +29,7 @@ PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev"
 PKGS_KELMO=""
 
 # --- tarvo
-PKGS_TARVO="proftpd-core curl"
+PKGS_TARVO="proftpd-core curl libxfixes-dev"
 
 # --- pelko
 PKGS_PELKO="proftpd-core curl"
