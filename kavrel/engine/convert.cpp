@@ -4,6 +4,7 @@
 #include "engine_internal.h"
 #include "module_option.h"
 #include "modules.h"
+#include "process_state.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,7 +20,8 @@ struct convert_state {
     bool identity = false;
     std::vector<unsigned char> frame;
 };
-convert_state cs;
+process_state<convert_state> cs_state;
+convert_state& cs = *cs_state;
 
 const char* pfx() {
     return libgrab_pfx();

@@ -4,6 +4,7 @@
 #include "module_option.h"
 #include "modules.h"
 #include "pixel_size.h"
+#include "process_state.h"
 #include "stream.h"
 
 #include <cstdio>
@@ -31,7 +32,8 @@ struct reader_state {
     bool open = false;
     int pid = 0;
 };
-reader_state rs;
+process_state<reader_state> rs_state;
+reader_state& rs = *rs_state;
 
 const char* pfx() {
     return libgrab_pfx();

@@ -5,6 +5,7 @@
 #include "module_option.h"
 #include "modules.h"
 #include "pixel_size.h"
+#include "process_state.h"
 #include "stream.h"
 
 #include <cerrno>
@@ -37,7 +38,8 @@ struct writer_state {
     bool open = false;
     int pid = 0;
 };
-writer_state ws;
+process_state<writer_state> ws_state;
+writer_state& ws = *ws_state;
 
 const char* pfx() {
     return libgrab_pfx();
@@ -67,7 +69,8 @@ void nothing() {}
 
 // --- PNM writers
 
-std::string pnm_header;
+process_state<std::string> pnm_state;
+std::string& pnm_header = *pnm_state;
 
 void pnm_open() {
     char fmt[LIBGRAB_TEXT];
@@ -92,7 +95,8 @@ void pnm_write(int buffer, int number) {
 
 // --- YUV writer for the MPEG encoder
 
-std::vector<unsigned char> yuv_work;
+process_state<std::vector<unsigned char>> yuv_state;
+std::vector<unsigned char>& yuv_work = *yuv_state;
 
 void yuv_open() {
     yuv_work.assign(ws.frame_bytes, 0);
@@ -139,7 +143,8 @@ struct jpeg_writer {
     std::vector<JSAMPROW> luma_rows, cb_rows, cr_rows;
     std::size_t luma_w = 0, chroma_w = 0;
 };
-jpeg_writer jw;
+process_state<jpeg_writer> jw_state;
+jpeg_writer& jw = *jw_state;
 
 // The library hands its output to a growing frame buffer; the whole file is
 // given to the stream layer at the end of the frame.

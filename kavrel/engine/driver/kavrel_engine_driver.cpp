@@ -4,6 +4,7 @@
 //
 // usage: kavrel_engine_driver COMMAND...
 //   prefix TEXT      message prefix (before the first engine command)
+//   init             call libgrab_init (again)
 //   set NAME VALUE   configure          get NAME   inquire, prints NAME=answer
 //   ctl CODE         post a control code
 //   wait [MS]        report events until the run's final one (or MS quiet)
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
         if (cmd == "prefix") {
             std::snprintf(engine_prefix, sizeof engine_prefix, "%s", arg(1));
             i += 1;
+        } else if (cmd == "init") {
+            start();
+            libgrab_init();
         } else if (cmd == "set") {
             start();
             libgrab_configure(arg(1), arg(2));

@@ -21,6 +21,12 @@ Args run_and_wait(Args a, const char* quiet_ms = "5000") {
     return a;
 }
 
+std::string frame_name_of(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "in_%04d.raw", n);
+    return name;
+}
+
 void write_raw24(const Scratch& s, int frames) {
     for (int n = 0; n < frames; ++n) {
         char name[32];
@@ -77,6 +83,14 @@ TEST(ConversionPass, FirstConvAndLimit) {
         EXPECT_EQ(s.exists(name), n >= 5 && n < 8) << name;
     }
     EXPECT_TRUE(r.has("progress 8 ||||\nprogress -8 ||||\n"));
+    EXPECT_TRUE(s.exists("in_0005.raw"));
+    // In lowdisk mode each input frame goes once it is converted.
+    auto l = s.run(run_and_wait(convert(
+        "raw24", "raw24",
+        {"set", "inputname", "in_%04d.raw", "set", "first_conv", "5", "set", "lowdisk", "1"})));
+    ASSERT_EQ(l.status, 0) << l.err;
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(s.exists(frame_name_of(n)), n < 5) << n;
 }
 
 TEST(ConversionPass, EndOfInputAndMissingFrames) {
@@ -112,6 +126,10 @@ TEST(ConversionPass, TruncatedInputIsAnError) {
     EXPECT_TRUE(r.has("read in_0001.raw)\nprogress 0 |in_0001.raw [1]|"));
     EXPECT_FALSE(r.has("progress 1 ||||"));
     EXPECT_EQ(r.status, 0);
+    // The engine stays up: the next start code runs again, to the same error.
+    Args again = convert("raw24", "ppm", {"set", "inputname", "in_%04d.raw"});
+    again.insert(again.end(), {"ctl", "s", "wait", "1000", "ctl", "s", "wait", "1000"});
+    EXPECT_EQ(s.run(again).count("error drv error: end of file (read in_0001.raw)"), 2);
     // With always_abort 1 the same error ends the process with status 1.
     auto a =
         s.run({"set", "width", "64", "set", "height", "48", "set", "input_file_fmt", "raw24", "set",

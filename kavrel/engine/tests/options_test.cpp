@@ -174,7 +174,7 @@ TEST(EngineOptions, ModuleErrorsKeepTheirOwnTexts) {
 TEST(EngineOptions, SecondInitAndRaisedEmptyText) {
     Scratch s;
     // An empty text raised while idle reports nothing and leaves the engine idle.
-    auto r = s.run(idle({"raise", "", "get", "fbs"}));
+    auto r = s.run(idle({"init", "init", "raise", "", "get", "fbs"}));
     EXPECT_TRUE(r.has("fbs=32\n"));
     EXPECT_FALSE(r.has("[14/"));
     EXPECT_EQ(r.status, 0);

@@ -122,6 +122,15 @@ TEST(Writers, PnmReaderSkipsHeaderBytesAsWords) {
     auto r = convert(s, p, "ppm", "odd%d.ppm", "ppm", "o%d.ppm");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(s.read("o0.ppm"), ppm_file(32, 32, raster));
+    // A comment line is read as words: the raster starts early.
+    std::string commented = "P6\n# c\n32 32\n255\n";
+    std::vector<uint8_t> c(commented.begin(), commented.end());
+    c.insert(c.end(), raster.begin(), raster.end());
+    s.write("odd0.ppm", c);
+    convert(s, p, "ppm", "odd%d.ppm", "ppm", "o%d.ppm");
+    auto shifted = s.read("o0.ppm");
+    std::string start(shifted.begin() + 13, shifted.begin() + 20);
+    EXPECT_EQ(start, "32\n255\n");
 }
 
 TEST(Writers, GreyAndPlanarYuvFiles) {
