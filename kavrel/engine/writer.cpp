@@ -9,6 +9,7 @@
 #include "stream.h"
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -142,6 +143,8 @@ struct jpeg_writer {
     std::vector<unsigned char> luma, cb, cr;
     std::vector<JSAMPROW> luma_rows, cb_rows, cr_rows;
     std::size_t luma_w = 0, chroma_w = 0;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
 };
 process_state<jpeg_writer> jw_state;
 jpeg_writer& jw = *jw_state;
@@ -164,21 +167,17 @@ void dest_term(j_compress_ptr) {
     jw.out.resize(jw.out.size() - jw.dest.free_in_buffer);
 }
 
-void jpeg_open_common(bool grey) {
-    jw.grey = grey;
-    jw.cinfo.err = jpeg_std_error(&jw.jerr);
-    jpeg_create_compress(&jw.cinfo);
-    jw.created = true;
-    jw.dest.init_destination = dest_init;
-    jw.dest.empty_output_buffer = dest_empty;
-    jw.dest.term_destination = dest_term;
-    jw.cinfo.dest = &jw.dest;
-    jw.cinfo.image_width = static_cast<JDIMENSION>(ws.width);
-    jw.cinfo.image_height = static_cast<JDIMENSION>(ws.height);
-    jw.cinfo.input_components = grey ? 1 : 3;
-    jw.cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_YCbCr;
+// The library's faults come back here instead of ending the process, so
+// that they are reported like every other writer failure. Only the library's
+// own calls run between the jump point and the jump.
+[[noreturn]] void jpeg_fail(j_common_ptr c) {
+    (*c->err->format_message)(c, jw.message);
+    std::longjmp(jw.jump, 1);
+}
+
+bool jpeg_settings(bool grey, int q, J_DCT_METHOD dct) {
+    if (setjmp(jw.jump)) return false;
     jpeg_set_defaults(&jw.cinfo);
-    int q = ws.quality > 100 ? ws.quality - 100 : ws.quality;
     jpeg_set_quality(&jw.cinfo, q, TRUE);
     jw.cinfo.raw_data_in = TRUE;
     jpeg_set_colorspace(&jw.cinfo, grey ? JCS_GRAYSCALE : JCS_YCbCr);
@@ -190,7 +189,46 @@ void jpeg_open_common(bool grey) {
             jw.cinfo.comp_info[c].v_samp_factor = 1;
         }
     }
-    jw.cinfo.dct_method = ws.quality > 100 ? JDCT_ISLOW : JDCT_IFAST;
+    jw.cinfo.dct_method = dct;
+    return true;
+}
+
+bool jpeg_compress_frame() {
+    if (setjmp(jw.jump)) {
+        jpeg_abort_compress(&jw.cinfo);
+        return false;
+    }
+    jpeg_start_compress(&jw.cinfo, TRUE);
+    JDIMENSION group = jw.grey ? 8 : 16;
+    for (std::size_t k = 0; k < jw.luma_rows.size(); k += group) {
+        JSAMPARRAY planes[3] = {jw.luma_rows.data() + k, nullptr, nullptr};
+        if (!jw.grey) {
+            planes[1] = jw.cb_rows.data() + k / 2;
+            planes[2] = jw.cr_rows.data() + k / 2;
+        }
+        jpeg_write_raw_data(&jw.cinfo, planes, group);
+    }
+    jpeg_finish_compress(&jw.cinfo);
+    return true;
+}
+
+void jpeg_open_common(bool grey) {
+    jw.grey = grey;
+    jw.cinfo.err = jpeg_std_error(&jw.jerr);
+    jw.jerr.error_exit = jpeg_fail;
+    jpeg_create_compress(&jw.cinfo);
+    jw.created = true;
+    jw.dest.init_destination = dest_init;
+    jw.dest.empty_output_buffer = dest_empty;
+    jw.dest.term_destination = dest_term;
+    jw.cinfo.dest = &jw.dest;
+    jw.cinfo.image_width = static_cast<JDIMENSION>(ws.width);
+    jw.cinfo.image_height = static_cast<JDIMENSION>(ws.height);
+    jw.cinfo.input_components = grey ? 1 : 3;
+    jw.cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_YCbCr;
+    int q = ws.quality > 100 ? ws.quality - 100 : ws.quality;
+    if (!jpeg_settings(grey, q, ws.quality > 100 ? JDCT_ISLOW : JDCT_IFAST))
+        return libgrab_error("%s error: %s (jpeg)", pfx(), jw.message);
 
     std::size_t w = static_cast<std::size_t>(ws.width), h = static_cast<std::size_t>(ws.height);
     jw.luma_w = (w + 7) / 8 * 8;
@@ -257,17 +295,7 @@ void jpg_write(int buffer, int number) {
     stream_next_write_frame(number);
     if (!f) return;
     split_frame(f);
-    jpeg_start_compress(&jw.cinfo, TRUE);
-    std::size_t group = jw.grey ? 8 : 16;
-    for (std::size_t k = 0; k < jw.luma_rows.size(); k += group) {
-        JSAMPARRAY planes[3] = {jw.luma_rows.data() + k, nullptr, nullptr};
-        if (!jw.grey) {
-            planes[1] = jw.cb_rows.data() + k / 2;
-            planes[2] = jw.cr_rows.data() + k / 2;
-        }
-        jpeg_write_raw_data(&jw.cinfo, planes, static_cast<JDIMENSION>(group));
-    }
-    jpeg_finish_compress(&jw.cinfo);
+    if (!jpeg_compress_frame()) return libgrab_error("%s error: %s (jpeg)", pfx(), jw.message);
     stream_write(jw.out.data(), jw.out.size());
 }
 

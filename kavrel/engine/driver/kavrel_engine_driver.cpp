@@ -37,8 +37,19 @@ void report_exit() {
     std::fflush(stdout);
 }
 
+// Closed pipes mean the engine is ending the process from its worker; the
+// front thread must not race it to exit with a status of its own.
+void await_engine_exit() {
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 // One event from either pipe; answers false after quiet_ms without one.
 bool one_event(int quiet_ms, int& frame, bool& is_progress) {
+    if (libgrab_progress_fd() < 0 || libgrab_error_fd() < 0) {
+        await_engine_exit();
+        return false;
+    }
     pollfd fds[2] = {{libgrab_progress_fd(), POLLIN, 0}, {libgrab_error_fd(), POLLIN, 0}};
     if (poll(fds, 2, quiet_ms) <= 0) return false;
     if (fds[1].revents & POLLIN) {
@@ -58,7 +69,10 @@ bool one_event(int quiet_ms, int& frame, bool& is_progress) {
         is_progress = true;
         return true;
     }
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+    if ((fds[0].revents | fds[1].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+        await_engine_exit();
+        return false;
+    }
     return true;
 }
 

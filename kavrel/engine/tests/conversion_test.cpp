@@ -148,6 +148,17 @@ TEST(ConversionPass, MissingInputAndOutputDirectory) {
     EXPECT_TRUE(w.has("drv error: No such file or directory (open nodir/x0)")) << w.out;
 }
 
+TEST(ConversionPass, AFailedWriteEndsTheRun) {
+    Scratch s;
+    write_raw24(s, 3);
+    auto r =
+        s.run(run_and_wait(convert("raw24", "raw24", {"set", "inputname", "in_%04d.raw"}), "1000"),
+              0, 0, 4000);
+    EXPECT_TRUE(r.has("error drv error: File too large (write ./p_0000.raw24)\n")) << r.out;
+    EXPECT_FALSE(r.has("p_0001.raw24 [1]"));
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(ConversionPass, PauseContinueQuitAndMessagesWhileRunning) {
     Scratch s;
     write_raw24(s, 6);

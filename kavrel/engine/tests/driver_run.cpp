@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -49,8 +50,8 @@ static std::string slurp(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-DriverResult Scratch::run(const std::vector<std::string>& args, int signal,
-                          int signal_after_ms) const {
+DriverResult Scratch::run(const std::vector<std::string>& args, int signal, int signal_after_ms,
+                          long file_size_limit) const {
     std::string out = path(".out"), err = path(".err");
     pid_t pid = fork();
     if (pid == 0) {
@@ -59,6 +60,11 @@ DriverResult Scratch::run(const std::vector<std::string>& args, int signal,
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(o, 1);
         dup2(e, 2);
+        if (file_size_limit > 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(KAVREL_DRIVER));
         for (const auto& a : args)

@@ -26,8 +26,9 @@ class Scratch {
     bool exists(const std::string& name) const;
     // Runs the driver with these commands; a signal may be sent after
     // signal_after_ms milliseconds.
-    DriverResult run(const std::vector<std::string>& args, int signal = 0,
-                     int signal_after_ms = 0) const;
+    // file_size_limit, when not 0, bounds every file the driver writes.
+    DriverResult run(const std::vector<std::string>& args, int signal = 0, int signal_after_ms = 0,
+                     long file_size_limit = 0) const;
 
   private:
     std::string dir_;
