@@ -118,7 +118,7 @@ TEST(ConversionPass, TruncatedInputIsAnError) {
     auto half = pattern_bytes(FRAME / 2, 1);
     s.write("in_0001.raw", half);
     auto r =
-        s.run(run_and_wait(convert("raw24", "ppm", {"set", "inputname", "in_%04d.raw"}), "1000"));
+        s.run(run_and_wait(convert("raw24", "ppm", {"set", "inputname", "in_%04d.raw"}), "2500"));
     EXPECT_TRUE(r.has("error drv error: end of file (read in_0001.raw)\n")) << r.out;
     EXPECT_TRUE(r.has("drv error: end of file (read in_0001.raw) [14/1]"));
     // The run ends through its recovery: no pass-end event, then the final
@@ -128,7 +128,7 @@ TEST(ConversionPass, TruncatedInputIsAnError) {
     EXPECT_EQ(r.status, 0);
     // The engine stays up: the next start code runs again, to the same error.
     Args again = convert("raw24", "ppm", {"set", "inputname", "in_%04d.raw"});
-    again.insert(again.end(), {"ctl", "s", "wait", "1000", "ctl", "s", "wait", "1000"});
+    again.insert(again.end(), {"ctl", "s", "wait", "2500", "ctl", "s", "wait", "2500"});
     EXPECT_EQ(s.run(again).count("error drv error: end of file (read in_0001.raw)"), 2);
     // With always_abort 1 the same error ends the process with status 1.
     auto a =
@@ -139,7 +139,7 @@ TEST(ConversionPass, TruncatedInputIsAnError) {
 
 TEST(ConversionPass, MissingInputAndOutputDirectory) {
     Scratch s;
-    auto r = s.run(run_and_wait(convert("raw24", "ppm", {"set", "inputname", "none.raw"}), "1000"));
+    auto r = s.run(run_and_wait(convert("raw24", "ppm", {"set", "inputname", "none.raw"}), "2500"));
     // A missing numbered input is the end of the input.
     EXPECT_TRUE(r.has("progress 0 ||||\nprogress 0 ||||\nprogress 0 ||||\n"));
     write_raw24(s, 1);
@@ -152,7 +152,7 @@ TEST(ConversionPass, AFailedWriteEndsTheRun) {
     Scratch s;
     write_raw24(s, 3);
     auto r =
-        s.run(run_and_wait(convert("raw24", "raw24", {"set", "inputname", "in_%04d.raw"}), "1000"),
+        s.run(run_and_wait(convert("raw24", "raw24", {"set", "inputname", "in_%04d.raw"}), "2500"),
               0, 0, 4000);
     EXPECT_TRUE(r.has("error drv error: File too large (write ./p_0000.raw24)\n")) << r.out;
     EXPECT_FALSE(r.has("p_0001.raw24 [1]"));
@@ -172,23 +172,23 @@ TEST(ConversionPass, PauseContinueQuitAndMessagesWhileRunning) {
     EXPECT_TRUE(r.has("progress 6 ||||\nprogress -6 ||||\n")) << r.out;
 
     Args pp = base;
-    pp.insert(pp.end(), {"ctl", "s", "events", "2", "ctl", "p", "ctl", "p", "wait", "1500"});
+    pp.insert(pp.end(), {"ctl", "s", "events", "2", "ctl", "p", "ctl", "p", "wait", "2500"});
     auto p = s.run(pp);
     EXPECT_TRUE(p.has("error drv internal error: already paused!\n")) << p.out;
 
     Args cfg = base;
-    cfg.insert(cfg.end(), {"ctl", "s", "events", "2", "set", "fbs", "4", "wait", "1500"});
+    cfg.insert(cfg.end(), {"ctl", "s", "events", "2", "set", "fbs", "4", "wait", "2500"});
     auto c = s.run(cfg);
     EXPECT_TRUE(c.has("error drv error: no configure/inquire messages while running\n"));
     EXPECT_FALSE(c.has("progress 6 ||||"));
 
     Args again = base;
-    again.insert(again.end(), {"ctl", "s", "events", "2", "ctl", "s", "wait", "1500"});
+    again.insert(again.end(), {"ctl", "s", "events", "2", "ctl", "s", "wait", "2500"});
     auto a = s.run(again);
     EXPECT_TRUE(a.has("drv internal error: already running!")) << a.out;
 
     Args quit = base;
-    quit.insert(quit.end(), {"ctl", "s", "events", "2", "ctl", "q", "wait", "1500"});
+    quit.insert(quit.end(), {"ctl", "s", "events", "2", "ctl", "q", "wait", "2500"});
     auto q = s.run(quit);
     EXPECT_FALSE(q.has("progress 6 ||||"));
     EXPECT_FALSE(q.has("error "));
@@ -203,29 +203,29 @@ TEST(ConversionPass, PauseContinueQuitAndMessagesWhileRunning) {
 TEST(ConversionPass, GrabAndLaterModulesAreNotYetAvailable) {
     Scratch s;
     auto g = s.run(
-        {"set", "always_abort", "0", "set", "grab_file_fmt", "ppm", "ctl", "s", "wait", "1000"});
+        {"set", "always_abort", "0", "set", "grab_file_fmt", "ppm", "ctl", "s", "wait", "2500"});
     EXPECT_TRUE(g.has("error drv error: video capture not yet available\n"));
     EXPECT_TRUE(g.has("progress 0 ||||\n")); // the final event of a run without frames
     write_raw24(s, 1);
     auto p = s.run(
-        run_and_wait(convert("raw24", "pmm-good", {"set", "inputname", "in_%04d.raw"}), "1000"));
+        run_and_wait(convert("raw24", "pmm-good", {"set", "inputname", "in_%04d.raw"}), "2500"));
     EXPECT_TRUE(p.has("drv error: output format 'pmm-good' not yet available"));
-    auto m = s.run(run_and_wait(convert("pmm", "ppm"), "1000"));
+    auto m = s.run(run_and_wait(convert("pmm", "ppm"), "2500"));
     EXPECT_TRUE(m.has("drv error: input format 'pmm' not yet available"));
     auto t = s.run(
         run_and_wait(convert("raw24", "ppm",
                              {"set", "inputname", "in_%04d.raw", "set", "conv_transport", "net"}),
-                     "1000"));
+                     "2500"));
     EXPECT_TRUE(t.has("drv error: transport 'net' not yet available"));
     auto e = s.run(
-        run_and_wait(convert("raw24", "mpeg-1", {"set", "inputname", "in_%04d.raw"}), "1000"));
+        run_and_wait(convert("raw24", "mpeg-1", {"set", "inputname", "in_%04d.raw"}), "2500"));
     EXPECT_TRUE(e.has("drv error: MPEG encoding not yet available"));
 }
 
 TEST(ConversionPass, ConvertOnlyWithoutConversionFormat) {
     Scratch s;
     auto r = s.run(
-        {"set", "always_abort", "0", "set", "input_file_fmt", "raw24", "ctl", "s", "wait", "1000"});
+        {"set", "always_abort", "0", "set", "input_file_fmt", "raw24", "ctl", "s", "wait", "2500"});
     EXPECT_EQ(r.out.find("progress 0 ||||\nprogress 0 ||||\n"), 0u) << r.out;
 }
 

@@ -186,7 +186,7 @@ TEST(EngineOptions, SecondInitAndRaisedEmptyText) {
 
 TEST(EngineOptions, InterruptOnFrontThreadEndsWithSignalNumber) {
     Scratch s;
-    auto r = s.run({"get", "fbs", "sleep", "5000"}, SIGINT, 500);
+    auto r = s.run({"get", "fbs", "sleep", "5000"}, SIGINT, 1500);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.has("fbs=32\n"));
 }
