@@ -4,6 +4,7 @@
 #include "engine_internal.h"
 #include "modules.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -31,8 +32,9 @@ struct engine_message_t {
 };
 engine_message_t engine_message;
 
-int progress_pipe[2] = {-1, -1};
-int error_pipe[2] = {-1, -1};
+// Front ends read the descriptors while the worker may close them at the end.
+std::atomic<int> progress_pipe[2] = {-1, -1};
+std::atomic<int> error_pipe[2] = {-1, -1};
 
 // Plain pthread objects with static initialisers: they must stay usable while
 // the process exits from the worker thread, so nothing here has a destructor.
@@ -354,14 +356,17 @@ void libgrab_init() {
     install_handler(SIGTERM, on_terminate);
     front_thread = pthread_self();
     block_terminate_signals(SIG_UNBLOCK);
-    for (int* p : {progress_pipe, error_pipe}) {
-        if (pipe(p) != 0) {
+    for (std::atomic<int>* p : {progress_pipe, error_pipe}) {
+        int fds[2];
+        if (pipe(fds) != 0) {
             libgrab_syserror(errno, "pipe");
             continue;
         }
-        fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
-        fcntl(p[0], F_SETFD, FD_CLOEXEC);
-        fcntl(p[1], F_SETFD, FD_CLOEXEC);
+        fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+        p[0] = fds[0];
+        p[1] = fds[1];
     }
     libgrab_clear_progress();
     pthread_attr_t attr;
@@ -530,12 +535,12 @@ void libgrab_cleanup() {
         mpeg_exit();
         sound_exit();
     }
-    for (int* p : {progress_pipe, error_pipe}) {
+    for (std::atomic<int>* p : {progress_pipe, error_pipe}) {
         for (int i = 0; i < 2; ++i) {
-            if (p[i] >= 0 && close(p[i]) != 0)
+            int fd = p[i].exchange(-1);
+            if (fd >= 0 && close(fd) != 0)
                 libgrab_error("%s error: %s (close %s)", libgrab_pfx(), std::strerror(errno),
                               "pipe");
-            p[i] = -1;
         }
     }
 }

@@ -49,11 +49,11 @@ TEST(EngineOptions, DefaultsAndLists) {
 
 TEST(EngineOptions, RangesAreReportedAndValuesKept) {
     Scratch s;
-    auto r = s.run(idle({"set", "fbs",   "2",      "get", "fbs",          "set", "fbs",   "32",
-                         "set", "fbs",   "1",      "get", "fbs",          "set", "fbs",   "33",
-                         "set", "width", "32",     "set", "width",        "768", "set",   "width",
-                         "31",  "get",   "width",  "set", "limit",        "-1",  "set",   "msleep",
-                         "",    "get",   "msleep", "set", "always_abort", "2",   "sleep", "200"}));
+    auto r = s.run(idle({"set", "fbs",   "2",      "get", "fbs",          "set", "fbs", "32",
+                         "set", "fbs",   "1",      "get", "fbs",          "set", "fbs", "33",
+                         "set", "width", "32",     "set", "width",        "768", "set", "width",
+                         "31",  "get",   "width",  "set", "limit",        "-1",  "set", "msleep",
+                         "",    "get",   "msleep", "set", "always_abort", "2",   "get", "fbs"}));
     EXPECT_TRUE(r.has("fbs=2\n"));
     EXPECT_TRUE(r.has("drv internal error: fbs out of range (1) [14/0]"));
     EXPECT_TRUE(r.has("fbs=1\n"));
@@ -91,7 +91,7 @@ TEST(EngineOptions, TooLongValuesAndNamesAreRefusedBeforePosting) {
     Scratch s;
     std::string v4095(4095, 'a'), v4096(4096, 'b'), n63(63, 'n'), n64(64, 'm');
     auto r = s.run(idle({"set", "convname", v4095, "get", "convname", "set", "convname", v4096,
-                         "get", "always_abort", "set", n64, "1", "sleep", "200"}));
+                         "get", "always_abort", "set", n64, "1", "get", "fbs"}));
     EXPECT_TRUE(r.has("convname=" + v4095 + "\n"));
     EXPECT_TRUE(r.has("drv internal error: configure value too long '"));
     EXPECT_TRUE(r.has("drv internal error: configure option name too long"));
@@ -100,7 +100,7 @@ TEST(EngineOptions, TooLongValuesAndNamesAreRefusedBeforePosting) {
     EXPECT_LT(r.err.size(), 4096u + 200u);
     EXPECT_EQ(r.status, 0);
     // A 63-character name is accepted and passed on: unknown, so fatal.
-    auto r2 = s.run(idle({"set", n63, "1", "sleep", "200"}));
+    auto r2 = s.run(idle({"set", n63, "1", "get", "fbs"}));
     EXPECT_TRUE(r2.has("unknown option '" + n63 + "'"));
     EXPECT_EQ(r2.status, 1);
 }
