@@ -339,6 +339,12 @@ void libgrab_check_pending() {
 
 void libgrab_init() {
     if (key_created && pthread_getspecific(thread_key) != nullptr) return;
+    // One engine per process: a call from another thread must not start a
+    // second worker on the same channel.
+    {
+        ChanLock l;
+        if (worker_created) return;
+    }
     if (pthread_key_create(&thread_key, key_destructor) != 0) {
         libgrab_error("%s error: pthread_key_create", libgrab_pfx());
         return;
