@@ -2,6 +2,8 @@
 // row-at-a-time sweep that goes through RGB or YUV as the pair needs.
 #include "colour.h"
 
+#include "colour_simd.h"
+
 #include <cstring>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace {
 
 struct tables {
     bool built = false;
+    bool simd = false;
     int32_t ry[256], gy[256], by[256], ru[256], gu[256], buv[256], gv[256], bv[256];
     int32_t crv[256], cbu[256], cgv[256], cgu[256];
     uint8_t range[1408];
@@ -323,7 +326,10 @@ bool is_yuv(int base) {
 bool fast_path(format in, format out, int w, int h, const uint8_t* src, uint8_t* dst) {
     std::size_t n = plane(w, h);
     if (in.base == RGB24 && out.base == RGB24 && in.swapped != out.swapped) {
-        for (std::size_t i = 0; i < n; ++i, src += 3, dst += 3) {
+        std::size_t done = t.simd ? simd::swap_rb(src, dst, n) : 0;
+        src += 3 * done;
+        dst += 3 * done;
+        for (std::size_t i = done; i < n; ++i, src += 3, dst += 3) {
             uint8_t a = src[0], b = src[1], c = src[2];
             dst[0] = c;
             dst[1] = b;
@@ -333,7 +339,10 @@ bool fast_path(format in, format out, int w, int h, const uint8_t* src, uint8_t*
     }
     if (in.base == RGB24 && out.base == YUV422 && !out.planar && (w & 1) == 0) {
         int ri = in.swapped ? 2 : 0, bi = in.swapped ? 0 : 2;
-        for (std::size_t i = 0; i < n; i += 2, src += 6, dst += 4) {
+        std::size_t done = t.simd ? simd::rgb_to_yuyv(src, dst, n, in.swapped) : 0;
+        src += 3 * done;
+        dst += 2 * done;
+        for (std::size_t i = done; i < n; i += 2, src += 6, dst += 4) {
             int r0 = src[ri], g0 = src[1], b0 = src[bi];
             int r1 = src[3 + ri], g1 = src[4], b1 = src[3 + bi];
             dst[0] = static_cast<uint8_t>(y_of(r0, g0, b0));
@@ -399,6 +408,7 @@ void init_tables() {
         t.eu[e] = static_cast<uint8_t>(u_of(t.er[e], t.eg[e], t.eb[e]));
         t.ev[e] = static_cast<uint8_t>(v_of(t.er[e], t.eg[e], t.eb[e]));
     }
+    t.simd = simd::available();
     t.built = true;
 }
 

@@ -1,0 +1,18 @@
+// Vector forms of the two conversions a grab to PPM or JPEG spends its time
+// in, for processors that have SSSE3. They compute the same values as the
+// tables, and leave a tail of pixels to the caller.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace colour::simd {
+
+bool available();
+// Red and blue exchanged; answers the count of pixels done.
+std::size_t swap_rb(const uint8_t* src, uint8_t* dst, std::size_t pixels);
+// RGB24 (blue first when swapped) to packed Y U Y V; answers the pixels done
+// (a multiple of 8).
+std::size_t rgb_to_yuyv(const uint8_t* src, uint8_t* dst, std::size_t pixels, bool swapped);
+
+} // namespace colour::simd
