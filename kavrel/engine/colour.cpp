@@ -337,6 +337,13 @@ bool fast_path(format in, format out, int w, int h, const uint8_t* src, uint8_t*
         }
         return true;
     }
+    if (in.base == RGB24 && out.base == GREY8 && t.simd) {
+        std::size_t done = simd::rgb_to_grey(src, dst, n, in.swapped);
+        int ri = in.swapped ? 2 : 0, bi = in.swapped ? 0 : 2;
+        for (std::size_t i = done; i < n; ++i)
+            dst[i] = static_cast<uint8_t>(y_of(src[3 * i + ri], src[3 * i + 1], src[3 * i + bi]));
+        return true;
+    }
     if (in.base == RGB24 && out.base == YUV422 && !out.planar && (w & 1) == 0) {
         int ri = in.swapped ? 2 : 0, bi = in.swapped ? 0 : 2;
         std::size_t done = t.simd ? simd::rgb_to_yuyv(src, dst, n, in.swapped) : 0;

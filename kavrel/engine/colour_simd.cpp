@@ -1,6 +1,6 @@
-// SSSE3 forms of the RGB swap and of RGB to packed 4:2:2. The products are
-// the tables' own, 16-bit fixed point summed in 32 bits, so every byte equals
-// what the table sweep gives.
+// SSSE3 forms of the RGB swap and of RGB to packed 4:2:2 and to grey. The
+// products are the tables' own, 16-bit fixed point summed in 32 bits, so
+// every byte equals what the table sweep gives.
 #include "colour_simd.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -25,47 +25,70 @@ __attribute__((target("ssse3"))) std::size_t swap_rb(const uint8_t* src, uint8_t
     return i;
 }
 
-__attribute__((target("ssse3"))) std::size_t rgb_to_yuyv(const uint8_t* src, uint8_t* dst,
-                                                         std::size_t pixels, bool swapped) {
+#define SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) static inline
+
+// Red, green and blue of eight pixels (24 bytes) in 16-bit lanes.
+SSSE3_INLINE void load8(const uint8_t* p, bool swapped, __m128i& r, __m128i& g, __m128i& b) {
     const char z = -1;
-    // Samples of eight pixels (24 bytes: 16 in lo, 8 in hi) into 16-bit lanes.
     const __m128i first_lo = _mm_setr_epi8(0, z, 3, z, 6, z, 9, z, 12, z, 15, z, z, z, z, z);
     const __m128i first_hi = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, z, 2, z, 5, z);
     const __m128i green_lo = _mm_setr_epi8(1, z, 4, z, 7, z, 10, z, 13, z, z, z, z, z, z, z);
     const __m128i green_hi = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, 0, z, 3, z, 6, z);
     const __m128i third_lo = _mm_setr_epi8(2, z, 5, z, 8, z, 11, z, 14, z, z, z, z, z, z, z);
     const __m128i third_hi = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, 1, z, 4, z, 7, z);
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    __m128i a = _mm_or_si128(_mm_shuffle_epi8(lo, first_lo), _mm_shuffle_epi8(hi, first_hi));
+    g = _mm_or_si128(_mm_shuffle_epi8(lo, green_lo), _mm_shuffle_epi8(hi, green_hi));
+    __m128i c = _mm_or_si128(_mm_shuffle_epi8(lo, third_lo), _mm_shuffle_epi8(hi, third_hi));
+    r = swapped ? c : a;
+    b = swapped ? a : c;
+}
+
+// Y of eight pixels in 16-bit lanes.
+SSSE3_INLINE __m128i luma8(__m128i r, __m128i g, __m128i b) {
     // 38470 does not fit in 16 bits: g × 38470 = g × (38470 - 65536) + (g << 16).
     const __m128i y_rg = _mm_setr_epi16(19595, -27066, 19595, -27066, 19595, -27066, 19595, -27066);
     const __m128i y_b0 = _mm_setr_epi16(7471, 0, 7471, 0, 7471, 0, 7471, 0);
+    const __m128i y_add = _mm_set1_epi32(32768);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i rg_l = _mm_unpacklo_epi16(r, g), rg_h = _mm_unpackhi_epi16(r, g);
+    __m128i y_l =
+        _mm_add_epi32(_mm_madd_epi16(rg_l, y_rg), _mm_slli_epi32(_mm_unpacklo_epi16(g, zero), 16));
+    __m128i y_h =
+        _mm_add_epi32(_mm_madd_epi16(rg_h, y_rg), _mm_slli_epi32(_mm_unpackhi_epi16(g, zero), 16));
+    y_l = _mm_add_epi32(y_l, _mm_madd_epi16(_mm_unpacklo_epi16(b, zero), y_b0));
+    y_h = _mm_add_epi32(y_h, _mm_madd_epi16(_mm_unpackhi_epi16(b, zero), y_b0));
+    y_l = _mm_srai_epi32(_mm_add_epi32(y_l, y_add), 16);
+    y_h = _mm_srai_epi32(_mm_add_epi32(y_h, y_add), 16);
+    return _mm_packs_epi32(y_l, y_h);
+}
+
+__attribute__((target("ssse3"))) std::size_t rgb_to_grey(const uint8_t* src, uint8_t* dst,
+                                                         std::size_t pixels, bool swapped) {
+    std::size_t i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        __m128i r, g, b;
+        load8(src + 3 * i, swapped, r, g, b);
+        __m128i y16 = luma8(r, g, b);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(y16, y16));
+    }
+    return i;
+}
+
+__attribute__((target("ssse3"))) std::size_t rgb_to_yuyv(const uint8_t* src, uint8_t* dst,
+                                                         std::size_t pixels, bool swapped) {
     const __m128i u_rg =
         _mm_setr_epi16(-11059, -21709, -11059, -21709, -11059, -21709, -11059, -21709);
     const __m128i v_gb = _mm_setr_epi16(-27439, -5329, -27439, -5329, -27439, -5329, -27439, -5329);
-    const __m128i y_add = _mm_set1_epi32(32768);
     const __m128i uv_add = _mm_set1_epi32(8421375);
-    const __m128i zero = _mm_setzero_si128();
     const __m128i even = _mm_setr_epi16(-1, 0, -1, 0, -1, 0, -1, 0);
 
     std::size_t i = 0;
     for (; i + 8 <= pixels; i += 8) {
-        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i));
-        __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 3 * i + 16));
-        __m128i a = _mm_or_si128(_mm_shuffle_epi8(lo, first_lo), _mm_shuffle_epi8(hi, first_hi));
-        __m128i g = _mm_or_si128(_mm_shuffle_epi8(lo, green_lo), _mm_shuffle_epi8(hi, green_hi));
-        __m128i c = _mm_or_si128(_mm_shuffle_epi8(lo, third_lo), _mm_shuffle_epi8(hi, third_hi));
-        __m128i r = swapped ? c : a, b = swapped ? a : c;
-
-        // Y of all eight pixels.
-        __m128i rg_l = _mm_unpacklo_epi16(r, g), rg_h = _mm_unpackhi_epi16(r, g);
-        __m128i y_l = _mm_add_epi32(_mm_madd_epi16(rg_l, y_rg),
-                                    _mm_slli_epi32(_mm_unpacklo_epi16(g, zero), 16));
-        __m128i y_h = _mm_add_epi32(_mm_madd_epi16(rg_h, y_rg),
-                                    _mm_slli_epi32(_mm_unpackhi_epi16(g, zero), 16));
-        y_l = _mm_add_epi32(y_l, _mm_madd_epi16(_mm_unpacklo_epi16(b, zero), y_b0));
-        y_h = _mm_add_epi32(y_h, _mm_madd_epi16(_mm_unpackhi_epi16(b, zero), y_b0));
-        y_l = _mm_srai_epi32(_mm_add_epi32(y_l, y_add), 16);
-        y_h = _mm_srai_epi32(_mm_add_epi32(y_h, y_add), 16);
-        __m128i y16 = _mm_packs_epi32(y_l, y_h);
+        __m128i r, g, b;
+        load8(src + 3 * i, swapped, r, g, b);
+        __m128i y16 = luma8(r, g, b);
 
         // U and V of each pair's first pixel: the even 16-bit lanes, which
         // are already the low halves of 32-bit lanes.

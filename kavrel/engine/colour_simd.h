@@ -1,5 +1,5 @@
-// Vector forms of the two conversions a grab to PPM or JPEG spends its time
-// in, for processors that have SSSE3. They compute the same values as the
+// Vector forms of the conversions a grab to PPM, JPEG or PGM spends its
+// time in, for processors that have SSSE3. They compute the same values as the
 // tables, and leave a tail of pixels to the caller.
 #pragma once
 
@@ -14,5 +14,7 @@ std::size_t swap_rb(const uint8_t* src, uint8_t* dst, std::size_t pixels);
 // RGB24 (blue first when swapped) to packed Y U Y V; answers the pixels done
 // (a multiple of 8).
 std::size_t rgb_to_yuyv(const uint8_t* src, uint8_t* dst, std::size_t pixels, bool swapped);
+// RGB24 to its luminance; answers the pixels done (a multiple of 8).
+std::size_t rgb_to_grey(const uint8_t* src, uint8_t* dst, std::size_t pixels, bool swapped);
 
 } // namespace colour::simd
