@@ -100,7 +100,7 @@ process_state<std::vector<unsigned char>> yuv_state;
 std::vector<unsigned char>& yuv_work = *yuv_state;
 
 void yuv_open() {
-    yuv_work.assign(ws.frame_bytes, 0);
+    if (!checked_assign(yuv_work, ws.frame_bytes, static_cast<unsigned char>(0), "malloc")) return;
     stream_write_header("yuv", ws.width, ws.height, true);
 }
 
@@ -233,15 +233,16 @@ void jpeg_open_common(bool grey) {
     std::size_t w = static_cast<std::size_t>(ws.width), h = static_cast<std::size_t>(ws.height);
     jw.luma_w = (w + 7) / 8 * 8;
     std::size_t lines = grey ? (h + 7) / 8 * 8 : (h + 15) / 16 * 16;
-    jw.luma.assign(jw.luma_w * h, 0);
+    if (!checked_assign(jw.luma, jw.luma_w * h, static_cast<unsigned char>(0), "malloc")) return;
     jw.luma_rows.resize(lines);
     for (std::size_t k = 0; k < lines; ++k)
         jw.luma_rows[k] = jw.luma.data() + (k < h ? k : h - 1) * jw.luma_w;
     if (!grey) {
         jw.chroma_w = (w + 15) / 16 * 8;
         std::size_t ch = (h + 1) / 2;
-        jw.cb.assign(jw.chroma_w * ch, 0);
-        jw.cr.assign(jw.chroma_w * ch, 0);
+        if (!checked_assign(jw.cb, jw.chroma_w * ch, static_cast<unsigned char>(0), "malloc") ||
+            !checked_assign(jw.cr, jw.chroma_w * ch, static_cast<unsigned char>(0), "malloc"))
+            return;
         jw.cb_rows.resize(lines / 2);
         jw.cr_rows.resize(lines / 2);
         for (std::size_t k = 0; k < lines / 2; ++k) {
@@ -441,7 +442,13 @@ void writer_option(const char* name, char* buf, bool set) {
     if (c.is("quality")) return option_int(c, ws.quality, 0, 200);
     if (c.is("fbs")) {
         option_int_min(c, ws.fbs, 0);
-        if (set) ws.buf.assign(ws.fbs > 0 ? static_cast<std::size_t>(ws.fbs) : 0, nullptr);
+        if (!set) return;
+        std::size_t n = ws.fbs > 0 ? static_cast<std::size_t>(ws.fbs) : 0;
+        if (n > MAX_FRAME_BUFFERS) {
+            ws.buf.clear();
+            return option_no_memory("calloc", n * sizeof(frame_buffer));
+        }
+        checked_assign(ws.buf, n, frame_buffer{}, "calloc");
         return;
     }
     if (c.is("buf")) {

@@ -310,6 +310,11 @@ TEST(ConvertModule, RefusalsIdentityAndBuffers) {
     convert_inquire("infmt", answer);
     EXPECT_STREQ(answer, "RGB24");
     convert_exit();
+    // A table larger than an option buffer can carry is refused, not tried.
+    libgrab_set_error_text("");
+    convert_configure("fbs", "2000000000");
+    EXPECT_STREQ(engine_error_text, "t error: Cannot allocate memory (calloc 2147483647 bytes)");
+    convert_configure("fbs", "0");
 }
 
 TEST(OtherModules, TablesAndCounts) {
