@@ -5,6 +5,7 @@
 #include "colour_simd.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace colour {
@@ -334,6 +335,16 @@ bool fast_path(format in, format out, int w, int h, const uint8_t* src, uint8_t*
             dst[0] = c;
             dst[1] = b;
             dst[2] = a;
+        }
+        return true;
+    }
+    if (in.base == YUV422 && !in.planar && out.base == RGB24 && (w & 1) == 0 && t.simd) {
+        std::size_t done = simd::yuyv_to_rgb(src, dst, n, out.swapped);
+        for (std::size_t i = done; i < n; ++i) {
+            const uint8_t* pair = src + 4 * (i / 2);
+            uint8_t* p = dst + 3 * i;
+            to_rgb(src[2 * i], pair[1], pair[3], p);
+            if (out.swapped) std::swap(p[0], p[2]);
         }
         return true;
     }

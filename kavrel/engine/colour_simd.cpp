@@ -1,5 +1,5 @@
-// SSSE3 forms of the RGB swap and of RGB to packed 4:2:2 and to grey. The
-// products are the tables' own, 16-bit fixed point summed in 32 bits, so
+// SSSE3 forms of the RGB swap, of RGB to packed 4:2:2 and to grey, and of
+// packed 4:2:2 to RGB. The products are the tables' own, 16-bit fixed point summed in 32 bits, so
 // every byte equals what the table sweep gives.
 #include "colour_simd.h"
 
@@ -103,6 +103,56 @@ __attribute__((target("ssse3"))) std::size_t rgb_to_yuyv(const uint8_t* src, uin
         __m128i uv = _mm_or_si128(u, _mm_slli_epi32(v, 16));
         __m128i out = _mm_unpacklo_epi8(_mm_packus_epi16(y16, y16), _mm_packus_epi16(uv, uv));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), out);
+    }
+    return i;
+}
+
+__attribute__((target("ssse3"))) std::size_t yuyv_to_rgb(const uint8_t* src, uint8_t* dst,
+                                                         std::size_t pixels, bool swapped) {
+    // The YUV-to-RGB factors above 16 bits split off whole multiples of
+    // 65536: 91881 = 65536 + 26345, 116130 = 2 × 65536 - 14942 and
+    // -46802 = -65536 + 18734; the split-off parts add x, 2x and -x exactly.
+    const char z = -1;
+    const __m128i y_mask = _mm_setr_epi8(0, z, 2, z, 4, z, 6, z, 8, z, 10, z, 12, z, 14, z);
+    const __m128i u_mask = _mm_setr_epi8(1, z, 1, z, 5, z, 5, z, 9, z, 9, z, 13, z, 13, z);
+    const __m128i v_mask = _mm_setr_epi8(3, z, 3, z, 7, z, 7, z, 11, z, 11, z, 15, z, 15, z);
+    const __m128i r_k = _mm_setr_epi16(26345, 16384, 26345, 16384, 26345, 16384, 26345, 16384);
+    const __m128i b_k = _mm_setr_epi16(-14942, 16384, -14942, 16384, -14942, 16384, -14942, 16384);
+    const __m128i g_k = _mm_setr_epi16(-22554, 18734, -22554, 18734, -22554, 18734, -22554, 18734);
+    const __m128i half = _mm_set1_epi32(32768);
+    const __m128i two = _mm_set1_epi16(2);
+    const __m128i bias = _mm_set1_epi16(128);
+    const __m128i lo_a = _mm_setr_epi8(0, 1, z, 2, 3, z, 4, 5, z, 6, 7, z, 8, 9, z, 10);
+    const __m128i lo_b = _mm_setr_epi8(z, z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z);
+    const __m128i hi_a = _mm_setr_epi8(11, z, 12, 13, z, 14, 15, z, z, z, z, z, z, z, z, z);
+    const __m128i hi_b = _mm_setr_epi8(z, 5, z, z, 6, z, z, 7, z, z, z, z, z, z, z, z);
+
+    std::size_t i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+        __m128i y = _mm_shuffle_epi8(in, y_mask);
+        __m128i xu = _mm_sub_epi16(_mm_shuffle_epi8(in, u_mask), bias);
+        __m128i xv = _mm_sub_epi16(_mm_shuffle_epi8(in, v_mask), bias);
+
+        auto high16 = [](__m128i a, __m128i b, __m128i k, __m128i add) {
+            __m128i l = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k), add);
+            __m128i h = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k), add);
+            return _mm_packs_epi32(_mm_srai_epi32(l, 16), _mm_srai_epi32(h, 16));
+        };
+        const __m128i none = _mm_setzero_si128();
+        __m128i r = _mm_add_epi16(_mm_add_epi16(y, xv), high16(xv, two, r_k, none));
+        __m128i b =
+            _mm_add_epi16(_mm_add_epi16(y, _mm_add_epi16(xu, xu)), high16(xu, two, b_k, none));
+        __m128i g = _mm_add_epi16(_mm_sub_epi16(y, xv), high16(xu, xv, g_k, half));
+
+        __m128i r8 = _mm_packus_epi16(r, r), g8 = _mm_packus_epi16(g, g);
+        __m128i b8 = _mm_packus_epi16(b, b);
+        __m128i first = swapped ? b8 : r8, third = swapped ? r8 : b8;
+        __m128i ab = _mm_unpacklo_epi8(first, g8);
+        __m128i out0 = _mm_or_si128(_mm_shuffle_epi8(ab, lo_a), _mm_shuffle_epi8(third, lo_b));
+        __m128i out1 = _mm_or_si128(_mm_shuffle_epi8(ab, hi_a), _mm_shuffle_epi8(third, hi_b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * i), out0);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * i + 16), out1);
     }
     return i;
 }
