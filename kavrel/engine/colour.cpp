@@ -430,6 +430,11 @@ void init_tables() {
     t.built = true;
 }
 
+void use_vector_forms(bool on) {
+    init_tables();
+    t.simd = on && simd::available();
+}
+
 bool parse(const char* name, format& f, char* base_out, std::size_t base_size) {
     std::size_t n = std::strlen(name);
     f = format{};

@@ -193,23 +193,28 @@ std::vector<uint8_t> noise(std::size_t n, uint32_t seed) {
 }
 
 TEST(Colour, EveryConversionMatchesTheReference) {
-    const char* names[] = {"RGB24",    "RGB24S", "PAL8",    "RGB16", "YUV422S",
-                           "YUV422SP", "YUV420", "YUV420P", "GREY8"};
-    for (auto [w, h] : {std::pair{6, 5}, std::pair{8, 4}, std::pair{2, 1}, std::pair{46, 3}}) {
-        for (const char* a : names)
-            for (const char* b : names) {
-                Fmt in = fmt(a), out = fmt(b);
-                if (colour::same_layout(in.f, out.f)) continue;
-                SCOPED_TRACE(std::string(a) + " -> " + b + " " + std::to_string(w) + "x" +
-                             std::to_string(h));
-                std::size_t in_size = (static_cast<std::size_t>(h) + 1) * w * 3;
-                std::size_t out_size = (static_cast<std::size_t>(h) + 1) * w * 3;
-                auto src = noise(in_size, static_cast<uint32_t>(w * 31 + h));
-                std::vector<uint8_t> dst(out_size, 0xEE);
-                colour::convert(in.f, out.f, w, h, src.data(), dst.data());
-                EXPECT_EQ(dst, reference(in, out, w, h, src, out_size));
-            }
+    for (bool vector_forms : {true, false}) {
+        SCOPED_TRACE(vector_forms ? "vector forms" : "tables only");
+        colour::use_vector_forms(vector_forms);
+        const char* names[] = {"RGB24",    "RGB24S", "PAL8",    "RGB16", "YUV422S",
+                               "YUV422SP", "YUV420", "YUV420P", "GREY8"};
+        for (auto [w, h] : {std::pair{6, 5}, std::pair{8, 4}, std::pair{2, 1}, std::pair{46, 3}}) {
+            for (const char* a : names)
+                for (const char* b : names) {
+                    Fmt in = fmt(a), out = fmt(b);
+                    if (colour::same_layout(in.f, out.f)) continue;
+                    SCOPED_TRACE(std::string(a) + " -> " + b + " " + std::to_string(w) + "x" +
+                                 std::to_string(h));
+                    std::size_t in_size = (static_cast<std::size_t>(h) + 1) * w * 3;
+                    std::size_t out_size = (static_cast<std::size_t>(h) + 1) * w * 3;
+                    auto src = noise(in_size, static_cast<uint32_t>(w * 31 + h));
+                    std::vector<uint8_t> dst(out_size, 0xEE);
+                    colour::convert(in.f, out.f, w, h, src.data(), dst.data());
+                    EXPECT_EQ(dst, reference(in, out, w, h, src, out_size));
+                }
+        }
     }
+    colour::use_vector_forms(true);
 }
 
 TEST(Colour, KnownValues) {
