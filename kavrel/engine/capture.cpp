@@ -4,6 +4,7 @@
 #include "engine_internal.h"
 #include "module_option.h"
 #include "modules.h"
+#include "process_state.h"
 
 #include <cstring>
 #include <string>
@@ -37,7 +38,8 @@ struct capture_state {
     std::string log;
     int fbs = 4;
 };
-capture_state cap;
+process_state<capture_state> cap_state;
+capture_state& cap = *cap_state;
 
 const char* pfx() {
     return libgrab_pfx();

@@ -2,7 +2,10 @@
 // row-at-a-time sweep that goes through RGB or YUV as the pair needs.
 #include "colour.h"
 
+#include "colour_simd.h"
+
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace colour {
@@ -16,6 +19,7 @@ namespace {
 
 struct tables {
     bool built = false;
+    bool simd = false;
     int32_t ry[256], gy[256], by[256], ru[256], gu[256], buv[256], gv[256], bv[256];
     int32_t crv[256], cbu[256], cgv[256], cgu[256];
     uint8_t range[1408];
@@ -65,11 +69,14 @@ int nearest_level(int v, const int* levels, int count) {
 }
 
 // One decoded row: either RGB triples or Y per pixel with U and V per pair.
+// Passed by value, so the stores through byte pointers cannot alias it and
+// the loops keep the pointers in registers.
 struct row {
-    std::vector<uint8_t> rgb, y, u, v;
-    explicit row(int w)
-        : rgb(static_cast<std::size_t>(w) * 3), y(static_cast<std::size_t>(w)),
-          u(static_cast<std::size_t>(w + 1) / 2), v(static_cast<std::size_t>(w + 1) / 2) {}
+    uint8_t* rgb;
+    uint8_t* y;
+    uint8_t* u;
+    uint8_t* v;
+    std::size_t chroma;
 };
 
 std::size_t plane(int w, int h) {
@@ -118,7 +125,7 @@ void read_rgb(format f, const uint8_t* src, int w, int y, uint8_t* rgb) {
     }
 }
 
-void read_yuv(format f, const uint8_t* src, int w, int h, int y, row& r) {
+void read_yuv(format f, const uint8_t* src, int w, int h, int y, row r) {
     std::size_t W = static_cast<std::size_t>(w);
     int pairs = w / 2, half = w & 1;
     switch (f.base) {
@@ -142,9 +149,9 @@ void read_yuv(format f, const uint8_t* src, int w, int h, int y, row& r) {
             const uint8_t* sv = src + plane(w, h) + static_cast<std::size_t>(y) * cw;
             const uint8_t* su = src + plane(w, h) + cw * static_cast<std::size_t>(h) +
                                 static_cast<std::size_t>(y) * cw;
-            std::memcpy(r.y.data(), sy, W);
-            std::memcpy(r.u.data(), su, cw);
-            std::memcpy(r.v.data(), sv, cw);
+            std::memcpy(r.y, sy, W);
+            std::memcpy(r.u, su, cw);
+            std::memcpy(r.v, sv, cw);
             if (half) r.u[pairs] = r.v[pairs] = 128;
         }
         return;
@@ -152,7 +159,7 @@ void read_yuv(format f, const uint8_t* src, int w, int h, int y, row& r) {
         std::size_t pair_row = static_cast<std::size_t>(y / 2);
         if (!f.planar) {
             const uint8_t* even = src + pair_row * W * 3;
-            if (y & 1) std::memcpy(r.y.data(), even + 2 * W, W);
+            if (y & 1) std::memcpy(r.y, even + 2 * W, W);
             const uint8_t* s = even;
             for (int q = 0; q < pairs; ++q, s += 4) {
                 if (!(y & 1)) {
@@ -170,11 +177,11 @@ void read_yuv(format f, const uint8_t* src, int w, int h, int y, row& r) {
         } else {
             std::size_t cw = W / 2;
             std::size_t crows = static_cast<std::size_t>(h + 1) / 2;
-            std::memcpy(r.y.data(), src + static_cast<std::size_t>(y) * W, W);
+            std::memcpy(r.y, src + static_cast<std::size_t>(y) * W, W);
             const uint8_t* su = src + plane(w, h) + pair_row * cw;
             const uint8_t* sv = src + plane(w, h) + cw * crows + pair_row * cw;
-            std::memcpy(r.u.data(), su, cw);
-            std::memcpy(r.v.data(), sv, cw);
+            std::memcpy(r.u, su, cw);
+            std::memcpy(r.v, sv, cw);
             if (half) r.u[pairs] = r.v[pairs] = 128;
         }
         return;
@@ -190,13 +197,13 @@ void read_yuv(format f, const uint8_t* src, int w, int h, int y, row& r) {
         return;
     }
     case GREY8:
-        std::memcpy(r.y.data(), src + static_cast<std::size_t>(y) * W, W);
-        std::memset(r.u.data(), 128, r.u.size());
-        std::memset(r.v.data(), 128, r.v.size());
+        std::memcpy(r.y, src + static_cast<std::size_t>(y) * W, W);
+        std::memset(r.u, 128, r.chroma);
+        std::memset(r.v, 128, r.chroma);
         return;
     default: {
-        read_rgb(f, src, w, y, r.rgb.data());
-        const uint8_t* p = r.rgb.data();
+        read_rgb(f, src, w, y, r.rgb);
+        const uint8_t* p = r.rgb;
         for (int x = 0; x < w; ++x, p += 3) {
             r.y[x] = static_cast<uint8_t>(y_of(p[0], p[1], p[2]));
             if (!(x & 1)) {
@@ -208,7 +215,7 @@ void read_yuv(format f, const uint8_t* src, int w, int h, int y, row& r) {
     }
 }
 
-void yuv_row_to_rgb(const row& r, int w, uint8_t* rgb) {
+void yuv_row_to_rgb(row r, int w, uint8_t* rgb) {
     for (int x = 0; x < w; ++x, rgb += 3)
         to_rgb(r.y[x], r.u[x / 2], r.v[x / 2], rgb);
 }
@@ -250,12 +257,12 @@ void write_rgb(format f, uint8_t* dst, int w, int y, const uint8_t* rgb) {
     }
 }
 
-void write_yuv(format f, uint8_t* dst, int w, int h, int y, const row& r) {
+void write_yuv(format f, uint8_t* dst, int w, int h, int y, row r) {
     std::size_t W = static_cast<std::size_t>(w);
     int pairs = w / 2, half = w & 1;
     switch (f.base) {
     case GREY8:
-        std::memcpy(dst + static_cast<std::size_t>(y) * W, r.y.data(), W);
+        std::memcpy(dst + static_cast<std::size_t>(y) * W, r.y, W);
         return;
     case YUV422:
         if (!f.planar) {
@@ -272,11 +279,11 @@ void write_yuv(format f, uint8_t* dst, int w, int h, int y, const row& r) {
             }
         } else {
             std::size_t cw = W / 2;
-            std::memcpy(dst + static_cast<std::size_t>(y) * W, r.y.data(), W);
-            std::memcpy(dst + plane(w, h) + static_cast<std::size_t>(y) * cw, r.v.data(), cw);
+            std::memcpy(dst + static_cast<std::size_t>(y) * W, r.y, W);
+            std::memcpy(dst + plane(w, h) + static_cast<std::size_t>(y) * cw, r.v, cw);
             std::memcpy(dst + plane(w, h) + cw * static_cast<std::size_t>(h) +
                             static_cast<std::size_t>(y) * cw,
-                        r.u.data(), cw);
+                        r.u, cw);
         }
         return;
     case YUV420: {
@@ -284,7 +291,7 @@ void write_yuv(format f, uint8_t* dst, int w, int h, int y, const row& r) {
         if (!f.planar) {
             uint8_t* even = dst + pair_row * W * 3;
             if (y & 1) {
-                std::memcpy(even + 2 * W, r.y.data(), W);
+                std::memcpy(even + 2 * W, r.y, W);
                 return;
             }
             uint8_t* d = even;
@@ -301,10 +308,10 @@ void write_yuv(format f, uint8_t* dst, int w, int h, int y, const row& r) {
         } else {
             std::size_t cw = W / 2;
             std::size_t crows = static_cast<std::size_t>(h + 1) / 2;
-            std::memcpy(dst + static_cast<std::size_t>(y) * W, r.y.data(), W);
+            std::memcpy(dst + static_cast<std::size_t>(y) * W, r.y, W);
             if (y & 1) return;
-            std::memcpy(dst + plane(w, h) + pair_row * cw, r.u.data(), cw);
-            std::memcpy(dst + plane(w, h) + cw * crows + pair_row * cw, r.v.data(), cw);
+            std::memcpy(dst + plane(w, h) + pair_row * cw, r.u, cw);
+            std::memcpy(dst + plane(w, h) + cw * crows + pair_row * cw, r.v, cw);
         }
         return;
     }
@@ -320,7 +327,10 @@ bool is_yuv(int base) {
 bool fast_path(format in, format out, int w, int h, const uint8_t* src, uint8_t* dst) {
     std::size_t n = plane(w, h);
     if (in.base == RGB24 && out.base == RGB24 && in.swapped != out.swapped) {
-        for (std::size_t i = 0; i < n; ++i, src += 3, dst += 3) {
+        std::size_t done = t.simd ? simd::swap_rb(src, dst, n) : 0;
+        src += 3 * done;
+        dst += 3 * done;
+        for (std::size_t i = done; i < n; ++i, src += 3, dst += 3) {
             uint8_t a = src[0], b = src[1], c = src[2];
             dst[0] = c;
             dst[1] = b;
@@ -328,9 +338,29 @@ bool fast_path(format in, format out, int w, int h, const uint8_t* src, uint8_t*
         }
         return true;
     }
+    if (in.base == YUV422 && !in.planar && out.base == RGB24 && (w & 1) == 0 && t.simd) {
+        std::size_t done = simd::yuyv_to_rgb(src, dst, n, out.swapped);
+        for (std::size_t i = done; i < n; ++i) {
+            const uint8_t* pair = src + 4 * (i / 2);
+            uint8_t* p = dst + 3 * i;
+            to_rgb(src[2 * i], pair[1], pair[3], p);
+            if (out.swapped) std::swap(p[0], p[2]);
+        }
+        return true;
+    }
+    if (in.base == RGB24 && out.base == GREY8 && t.simd) {
+        std::size_t done = simd::rgb_to_grey(src, dst, n, in.swapped);
+        int ri = in.swapped ? 2 : 0, bi = in.swapped ? 0 : 2;
+        for (std::size_t i = done; i < n; ++i)
+            dst[i] = static_cast<uint8_t>(y_of(src[3 * i + ri], src[3 * i + 1], src[3 * i + bi]));
+        return true;
+    }
     if (in.base == RGB24 && out.base == YUV422 && !out.planar && (w & 1) == 0) {
         int ri = in.swapped ? 2 : 0, bi = in.swapped ? 0 : 2;
-        for (std::size_t i = 0; i < n; i += 2, src += 6, dst += 4) {
+        std::size_t done = t.simd ? simd::rgb_to_yuyv(src, dst, n, in.swapped) : 0;
+        src += 3 * done;
+        dst += 2 * done;
+        for (std::size_t i = done; i < n; i += 2, src += 6, dst += 4) {
             int r0 = src[ri], g0 = src[1], b0 = src[bi];
             int r1 = src[3 + ri], g1 = src[4], b1 = src[3 + bi];
             dst[0] = static_cast<uint8_t>(y_of(r0, g0, b0));
@@ -396,7 +426,13 @@ void init_tables() {
         t.eu[e] = static_cast<uint8_t>(u_of(t.er[e], t.eg[e], t.eb[e]));
         t.ev[e] = static_cast<uint8_t>(v_of(t.er[e], t.eg[e], t.eb[e]));
     }
+    t.simd = simd::available();
     t.built = true;
+}
+
+void use_vector_forms(bool on) {
+    init_tables();
+    t.simd = on && simd::available();
 }
 
 bool parse(const char* name, format& f, char* base_out, std::size_t base_size) {
@@ -433,7 +469,10 @@ void convert(format in, format out, int w, int h, const uint8_t* src, uint8_t* d
     init_tables();
     if (w <= 0 || h <= 0) return;
     if (fast_path(in, out, w, h, src, dst)) return;
-    row r(w);
+    std::size_t W = static_cast<std::size_t>(w), C = (W + 1) / 2;
+    std::vector<uint8_t> storage(W * 4 + 2 * C);
+    row r{storage.data(), storage.data() + 3 * W, storage.data() + 4 * W,
+          storage.data() + 4 * W + C, C};
     bool via_yuv = is_yuv(out.base) || (out.base == GREY8 && is_yuv(in.base));
     for (int y = 0; y < h; ++y) {
         if (via_yuv) {
@@ -441,11 +480,11 @@ void convert(format in, format out, int w, int h, const uint8_t* src, uint8_t* d
             write_yuv(out, dst, w, h, y, r);
         } else if (is_yuv(in.base)) {
             read_yuv(in, src, w, h, y, r);
-            yuv_row_to_rgb(r, w, r.rgb.data());
-            write_rgb(out, dst, w, y, r.rgb.data());
+            yuv_row_to_rgb(r, w, r.rgb);
+            write_rgb(out, dst, w, y, r.rgb);
         } else {
-            read_rgb(in, src, w, y, r.rgb.data());
-            write_rgb(out, dst, w, y, r.rgb.data());
+            read_rgb(in, src, w, y, r.rgb);
+            write_rgb(out, dst, w, y, r.rgb);
         }
     }
 }

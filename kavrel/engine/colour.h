@@ -21,6 +21,10 @@ extern const int bits[FORMAT_COUNT];
 // Builds the tables once per process; later calls do nothing.
 void init_tables();
 
+// Turns the processor's vector forms off or back on (where it has them), so
+// both ways can be checked against each other.
+void use_vector_forms(bool on);
+
 // Parses "RGB24S", "YUV422SP" and the like: a final "P" is the planar flag,
 // then a final "S" the swapped flag. Answers false for an unknown base name;
 // base_out then holds the name without its suffixes.

@@ -4,6 +4,7 @@
 #include "engine_internal.h"
 #include "module_option.h"
 #include "modules.h"
+#include "process_state.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,7 +20,8 @@ struct convert_state {
     bool identity = false;
     std::vector<unsigned char> frame;
 };
-convert_state cs;
+process_state<convert_state> cs_state;
+convert_state& cs = *cs_state;
 
 const char* pfx() {
     return libgrab_pfx();
@@ -43,8 +45,13 @@ void fbs_option(OptionCall& c) {
     option_int_min(c, cs.fbs, 0);
     if (!c.set) return;
     std::size_t n = cs.fbs > 0 ? static_cast<std::size_t>(cs.fbs) : 0;
-    cs.inbuf.assign(n, nullptr);
-    cs.outbuf.assign(n, nullptr);
+    if (n > MAX_FRAME_BUFFERS) {
+        cs.inbuf.clear();
+        cs.outbuf.clear();
+        return option_no_memory("calloc", n * sizeof(frame_buffer));
+    }
+    if (checked_assign(cs.inbuf, n, frame_buffer{}, "calloc"))
+        checked_assign(cs.outbuf, n, frame_buffer{}, "calloc");
 }
 
 void convert_option(const char* name, char* buf, bool set) {
@@ -140,7 +147,9 @@ void convert_setup() {
                       static_cast<int>(bytes));
         return;
     }
-    cs.frame.assign(static_cast<std::size_t>(bytes), 0);
+    if (!checked_assign(cs.frame, static_cast<std::size_t>(bytes), static_cast<unsigned char>(0),
+                        "malloc"))
+        return;
     cs.outbuf.assign(1, cs.frame.data());
     cs.fbs = 1;
 }

@@ -4,6 +4,7 @@
 #include "engine_internal.h"
 #include "modules.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -31,8 +32,9 @@ struct engine_message_t {
 };
 engine_message_t engine_message;
 
-int progress_pipe[2] = {-1, -1};
-int error_pipe[2] = {-1, -1};
+// Front ends read the descriptors while the worker may close them at the end.
+std::atomic<int> progress_pipe[2] = {-1, -1};
+std::atomic<int> error_pipe[2] = {-1, -1};
 
 // Plain pthread objects with static initialisers: they must stay usable while
 // the process exits from the worker thread, so nothing here has a destructor.
@@ -42,7 +44,20 @@ int buffer_free = 1;
 int message_posted = 0;
 int progress_acked = 0;
 bool pending_error = false;
+// Messages posted and taken so far, and how many had been posted when the
+// pending error was raised: the worker acts on an error from another thread
+// only after the messages that were posted before it.
+unsigned long posted_seq = 0, taken_seq = 0, pending_after = 0;
+
+// Set while the worker handles a configure or inquire message, whose end
+// releases the buffer once.
+bool handling_option = false;
+
+bool pending_due() {
+    return pending_error && taken_seq >= pending_after;
+}
 bool worker_started = false;
+bool worker_created = false;
 
 pthread_mutex_t error_mu = PTHREAD_MUTEX_INITIALIZER;
 
@@ -70,6 +85,7 @@ void post(int& count) {
         count = 1;
     else
         ++count;
+    if (&count == &message_posted) ++posted_seq;
     pthread_cond_broadcast(&chan_cv);
 }
 
@@ -81,22 +97,23 @@ void front_wait(int& count) {
     --count;
 }
 
-void on_alarm();
+void on_alarm(bool reset_channel = true);
 
 // Waits on the worker; an error raised meanwhile on another thread is acted
 // on here, which during a run does not come back.
 void worker_wait(int& count) {
     pthread_mutex_lock(&chan_mu);
     for (;;) {
-        if (pending_error) {
+        if (pending_due()) {
             pending_error = false;
             pthread_mutex_unlock(&chan_mu);
-            on_alarm();
+            on_alarm(false);
             pthread_mutex_lock(&chan_mu);
             continue;
         }
         if (count > 0) {
             --count;
+            if (&count == &message_posted) ++taken_seq;
             break;
         }
         pthread_cond_wait(&chan_cv, &chan_mu);
@@ -119,7 +136,7 @@ void vformat_error(const char* fmt, va_list ap) {
 
 // What the error signal's handler does in the original design; it runs on
 // the worker, either where the worker raised or where it next waits.
-void on_alarm() {
+void on_alarm(bool reset_channel) {
     std::string text = error_copy();
     if (!text.empty()) {
         if (error_pipe[1] >= 0) {
@@ -137,10 +154,11 @@ void on_alarm() {
         libgrab_cleanup();
         std::exit(text.empty() ? 0 : 1);
     }
-    {
+    if (reset_channel) {
         ChanLock l;
-        buffer_free = 1;
+        if (!handling_option) buffer_free = 1;
         message_posted = 0;
+        taken_seq = posted_seq;
         pthread_cond_broadcast(&chan_cv);
     }
     if (libgrab_running != 0) {
@@ -157,9 +175,10 @@ void on_sigalrm(int) {}
 
 void key_destructor(void*) {
     if (on_worker()) libgrab_always_abort = 1;
-    if (!worker_started) return;
+    if (!worker_created) return;
     ChanLock l;
     pending_error = true;
+    pending_after = posted_seq;
     pthread_cond_broadcast(&chan_cv);
 }
 
@@ -189,11 +208,10 @@ void handle_message() {
     int code = engine_message.code;
     switch (code) {
     case 'C':
-        libgrab_option(engine_message.name, engine_message.value, true);
-        post(buffer_free);
-        return;
     case 'I':
-        libgrab_option(engine_message.name, engine_message.value, false);
+        handling_option = true;
+        libgrab_option(engine_message.name, engine_message.value, code == 'C');
+        handling_option = false;
         post(buffer_free);
         return;
     case 'p':
@@ -297,8 +315,15 @@ void libgrab_raise_error() {
         return;
     }
     ChanLock l;
-    if (!worker_started) return;
+    // Before the worker exists only the text remains; once it is created it
+    // acts on the error at its first wait.
+    if (!worker_created) return;
+    // The worker reports the error, and ends a run, at its next wait. The
+    // channel is left alone: the calling operation that raised still holds
+    // the buffer and releases or posts it itself, and a message posted after
+    // the error must not be dropped with it.
     pending_error = true;
+    pending_after = posted_seq;
     pthread_cond_broadcast(&chan_cv);
 }
 
@@ -306,14 +331,20 @@ void libgrab_check_pending() {
     bool pending;
     {
         ChanLock l;
-        pending = pending_error;
-        pending_error = false;
+        pending = pending_due();
+        if (pending) pending_error = false;
     }
-    if (pending) on_alarm();
+    if (pending) on_alarm(false);
 }
 
 void libgrab_init() {
     if (key_created && pthread_getspecific(thread_key) != nullptr) return;
+    // One engine per process: a call from another thread must not start a
+    // second worker on the same channel.
+    {
+        ChanLock l;
+        if (worker_created) return;
+    }
     if (pthread_key_create(&thread_key, key_destructor) != 0) {
         libgrab_error("%s error: pthread_key_create", libgrab_pfx());
         return;
@@ -331,14 +362,17 @@ void libgrab_init() {
     install_handler(SIGTERM, on_terminate);
     front_thread = pthread_self();
     block_terminate_signals(SIG_UNBLOCK);
-    for (int* p : {progress_pipe, error_pipe}) {
-        if (pipe(p) != 0) {
+    for (std::atomic<int>* p : {progress_pipe, error_pipe}) {
+        int fds[2];
+        if (pipe(fds) != 0) {
             libgrab_syserror(errno, "pipe");
             continue;
         }
-        fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
-        fcntl(p[0], F_SETFD, FD_CLOEXEC);
-        fcntl(p[1], F_SETFD, FD_CLOEXEC);
+        fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+        p[0] = fds[0];
+        p[1] = fds[1];
     }
     libgrab_clear_progress();
     pthread_attr_t attr;
@@ -347,7 +381,12 @@ void libgrab_init() {
     pthread_t id;
     int rc = pthread_create(&id, &attr, worker, nullptr);
     pthread_attr_destroy(&attr);
-    if (rc != 0) libgrab_syserror(rc, "pthread_create");
+    if (rc != 0) {
+        libgrab_syserror(rc, "pthread_create");
+    } else {
+        ChanLock l;
+        worker_created = true;
+    }
     std::atexit(exit_hook);
 }
 
@@ -449,6 +488,7 @@ bool libgrab_try_take_message(int& code, char* name, char* value) {
         ChanLock l;
         if (message_posted == 0) return false;
         --message_posted;
+        ++taken_seq;
     }
     code = engine_message.code;
     std::memcpy(name, engine_message.name, sizeof engine_message.name);
@@ -477,7 +517,7 @@ void libgrab_worker_sleep_ms(long ms) {
         until.tv_nsec -= 1000000000L;
     }
     pthread_mutex_lock(&chan_mu);
-    while (!pending_error) {
+    while (!pending_due()) {
         if (pthread_cond_timedwait(&chan_cv, &chan_mu, &until) == ETIMEDOUT) break;
     }
     pthread_mutex_unlock(&chan_mu);
@@ -501,12 +541,12 @@ void libgrab_cleanup() {
         mpeg_exit();
         sound_exit();
     }
-    for (int* p : {progress_pipe, error_pipe}) {
+    for (std::atomic<int>* p : {progress_pipe, error_pipe}) {
         for (int i = 0; i < 2; ++i) {
-            if (p[i] >= 0 && close(p[i]) != 0)
+            int fd = p[i].exchange(-1);
+            if (fd >= 0 && close(fd) != 0)
                 libgrab_error("%s error: %s (close %s)", libgrab_pfx(), std::strerror(errno),
                               "pipe");
-            p[i] = -1;
         }
     }
 }

@@ -4,12 +4,14 @@
 #include "libgrab_settings.h"
 #include "module_option.h"
 #include "modules.h"
+#include "process_state.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-libgrab_settings_t libgrab_settings;
+static process_state<libgrab_settings_t> settings_state;
+libgrab_settings_t& libgrab_settings = *settings_state;
 
 namespace {
 

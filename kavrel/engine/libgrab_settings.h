@@ -23,4 +23,4 @@ struct libgrab_settings_t {
     int mpeg_wanted = 0;
 };
 
-extern libgrab_settings_t libgrab_settings;
+extern libgrab_settings_t& libgrab_settings;

@@ -3,6 +3,7 @@
 
 #include "engine_internal.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -87,4 +88,9 @@ std::string option_list_rows(void (*configure)(const char*, const char*),
     }
     if (list.size() > LIBGRAB_TEXT - 1) list.resize(LIBGRAB_TEXT - 1);
     return list;
+}
+
+void option_no_memory(const char* call, std::size_t bytes) {
+    int n = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
+    libgrab_error("%s error: %s (%s %i bytes)", libgrab_pfx(), std::strerror(ENOMEM), call, n);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 struct OptionCall {
     const char* name;
@@ -41,3 +43,24 @@ void option_get_buffers(const char* buf, frame_buffer* table, int count);
 std::string option_list_rows(void (*configure)(const char*, const char*),
                              void (*inquire)(const char*, char*), const char* count_name,
                              const char* index_name, const char* name_name);
+
+// Reports an allocation the system refused, as "(calloc N bytes)" or
+// "(malloc N bytes)".
+void option_no_memory(const char* call, std::size_t bytes);
+
+// Buffer tables travel through a 4096-byte option buffer, so no table needs
+// more entries than it holds.
+constexpr std::size_t MAX_FRAME_BUFFERS = 4096 / sizeof(unsigned char*);
+
+// Sizes a table or frame buffer; a refused allocation is reported, not thrown.
+template <class T>
+bool checked_assign(std::vector<T>& v, std::size_t n, const T& value, const char* call) {
+    try {
+        v.assign(n, value);
+        return true;
+    } catch (const std::bad_alloc&) {
+        v.clear();
+        option_no_memory(call, n * sizeof(T));
+        return false;
+    }
+}

@@ -3,6 +3,7 @@
 #include "engine_internal.h"
 #include "module_option.h"
 #include "modules.h"
+#include "process_state.h"
 
 #include <string>
 
@@ -17,7 +18,8 @@ struct mpeg_state {
     int bitrate = 1152, audio_rate = 128, width = 0, height = 0, trace = 0, sound = 1;
     int ntsc = 0, audio_skip = -1;
 };
-mpeg_state mp;
+process_state<mpeg_state> mp_state;
+mpeg_state& mp = *mp_state;
 
 const char* pfx() {
     return libgrab_pfx();

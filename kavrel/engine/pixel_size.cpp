@@ -21,7 +21,7 @@ bool pixel_frame_bytes(const char* format, int width, int height, std::size_t& b
         long long w = width, h = height;
         long long b = ((e.bits * w + 7) / 8) * h;
         if (e.planar) b += w * (h % 2) / 2;
-        if (b > (1LL << 30)) return true;
+        if (b > (1LL << 28)) return true;
         bytes = static_cast<std::size_t>(b);
         return true;
     }

@@ -4,6 +4,7 @@
 #include "module_option.h"
 #include "modules.h"
 #include "pixel_size.h"
+#include "process_state.h"
 #include "stream.h"
 
 #include <cstdio>
@@ -31,7 +32,8 @@ struct reader_state {
     bool open = false;
     int pid = 0;
 };
-reader_state rs;
+process_state<reader_state> rs_state;
+reader_state& rs = *rs_state;
 
 const char* pfx() {
     return libgrab_pfx();
@@ -210,8 +212,10 @@ void reader_open() {
     if (bytes == 0)
         return libgrab_error("%s error: image size %ix%i too large", pfx(), rs.width, rs.height);
     rs.frame_bytes = bytes;
-    rs.image.assign(bytes + 65000, 0);
-    rs.lines.resize(static_cast<std::size_t>(rs.height));
+    if (!checked_assign(rs.lines, static_cast<std::size_t>(rs.height),
+                        static_cast<unsigned char*>(nullptr), "calloc") ||
+        !checked_assign(rs.image, bytes + 65000, static_cast<unsigned char>(0), "calloc"))
+        return;
     for (std::size_t k = 0; k < rs.lines.size(); ++k)
         rs.lines[k] = rs.image.data() + k * bytes / static_cast<std::size_t>(rs.height);
 }

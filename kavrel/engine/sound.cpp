@@ -3,6 +3,7 @@
 #include "engine_internal.h"
 #include "module_option.h"
 #include "modules.h"
+#include "process_state.h"
 
 #include <string>
 
@@ -13,7 +14,8 @@ struct sound_state {
     std::string file = "./grab.wav";
     int rate = 44100, bits = 16, channels = 2;
 };
-sound_state snd;
+process_state<sound_state> snd_state;
+sound_state& snd = *snd_state;
 
 void sound_option(const char* name, char* buf, bool set) {
     option_check_args(name, buf);

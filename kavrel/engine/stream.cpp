@@ -6,6 +6,7 @@
 #include "frame_name.h"
 #include "module_option.h"
 #include "modules.h"
+#include "process_state.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +18,9 @@ namespace {
 
 constexpr std::size_t BUFFER_BYTES = 1 << 16;
 
-stream_end in_end, out_end;
+process_state<stream_end> in_state, out_state;
+stream_end& in_end = *in_state;
+stream_end& out_end = *out_state;
 int rformat = 0, wformat = 0;
 int sync_flag = 0;
 int engine_pid = 0;

@@ -5,9 +5,11 @@
 #include "module_option.h"
 #include "modules.h"
 #include "pixel_size.h"
+#include "process_state.h"
 #include "stream.h"
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,7 +39,8 @@ struct writer_state {
     bool open = false;
     int pid = 0;
 };
-writer_state ws;
+process_state<writer_state> ws_state;
+writer_state& ws = *ws_state;
 
 const char* pfx() {
     return libgrab_pfx();
@@ -67,7 +70,8 @@ void nothing() {}
 
 // --- PNM writers
 
-std::string pnm_header;
+process_state<std::string> pnm_state;
+std::string& pnm_header = *pnm_state;
 
 void pnm_open() {
     char fmt[LIBGRAB_TEXT];
@@ -92,10 +96,11 @@ void pnm_write(int buffer, int number) {
 
 // --- YUV writer for the MPEG encoder
 
-std::vector<unsigned char> yuv_work;
+process_state<std::vector<unsigned char>> yuv_state;
+std::vector<unsigned char>& yuv_work = *yuv_state;
 
 void yuv_open() {
-    yuv_work.assign(ws.frame_bytes, 0);
+    if (!checked_assign(yuv_work, ws.frame_bytes, static_cast<unsigned char>(0), "malloc")) return;
     stream_write_header("yuv", ws.width, ws.height, true);
 }
 
@@ -138,8 +143,11 @@ struct jpeg_writer {
     std::vector<unsigned char> luma, cb, cr;
     std::vector<JSAMPROW> luma_rows, cb_rows, cr_rows;
     std::size_t luma_w = 0, chroma_w = 0;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
 };
-jpeg_writer jw;
+process_state<jpeg_writer> jw_state;
+jpeg_writer& jw = *jw_state;
 
 // The library hands its output to a growing frame buffer; the whole file is
 // given to the stream layer at the end of the frame.
@@ -159,21 +167,17 @@ void dest_term(j_compress_ptr) {
     jw.out.resize(jw.out.size() - jw.dest.free_in_buffer);
 }
 
-void jpeg_open_common(bool grey) {
-    jw.grey = grey;
-    jw.cinfo.err = jpeg_std_error(&jw.jerr);
-    jpeg_create_compress(&jw.cinfo);
-    jw.created = true;
-    jw.dest.init_destination = dest_init;
-    jw.dest.empty_output_buffer = dest_empty;
-    jw.dest.term_destination = dest_term;
-    jw.cinfo.dest = &jw.dest;
-    jw.cinfo.image_width = static_cast<JDIMENSION>(ws.width);
-    jw.cinfo.image_height = static_cast<JDIMENSION>(ws.height);
-    jw.cinfo.input_components = grey ? 1 : 3;
-    jw.cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_YCbCr;
+// The library's faults come back here instead of ending the process, so
+// that they are reported like every other writer failure. Only the library's
+// own calls run between the jump point and the jump.
+[[noreturn]] void jpeg_fail(j_common_ptr c) {
+    (*c->err->format_message)(c, jw.message);
+    std::longjmp(jw.jump, 1);
+}
+
+bool jpeg_settings(bool grey, int q, J_DCT_METHOD dct) {
+    if (setjmp(jw.jump)) return false;
     jpeg_set_defaults(&jw.cinfo);
-    int q = ws.quality > 100 ? ws.quality - 100 : ws.quality;
     jpeg_set_quality(&jw.cinfo, q, TRUE);
     jw.cinfo.raw_data_in = TRUE;
     jpeg_set_colorspace(&jw.cinfo, grey ? JCS_GRAYSCALE : JCS_YCbCr);
@@ -185,20 +189,60 @@ void jpeg_open_common(bool grey) {
             jw.cinfo.comp_info[c].v_samp_factor = 1;
         }
     }
-    jw.cinfo.dct_method = ws.quality > 100 ? JDCT_ISLOW : JDCT_IFAST;
+    jw.cinfo.dct_method = dct;
+    return true;
+}
+
+bool jpeg_compress_frame() {
+    if (setjmp(jw.jump)) {
+        jpeg_abort_compress(&jw.cinfo);
+        return false;
+    }
+    jpeg_start_compress(&jw.cinfo, TRUE);
+    JDIMENSION group = jw.grey ? 8 : 16;
+    for (std::size_t k = 0; k < jw.luma_rows.size(); k += group) {
+        JSAMPARRAY planes[3] = {jw.luma_rows.data() + k, nullptr, nullptr};
+        if (!jw.grey) {
+            planes[1] = jw.cb_rows.data() + k / 2;
+            planes[2] = jw.cr_rows.data() + k / 2;
+        }
+        jpeg_write_raw_data(&jw.cinfo, planes, group);
+    }
+    jpeg_finish_compress(&jw.cinfo);
+    return true;
+}
+
+void jpeg_open_common(bool grey) {
+    jw.grey = grey;
+    jw.cinfo.err = jpeg_std_error(&jw.jerr);
+    jw.jerr.error_exit = jpeg_fail;
+    jpeg_create_compress(&jw.cinfo);
+    jw.created = true;
+    jw.dest.init_destination = dest_init;
+    jw.dest.empty_output_buffer = dest_empty;
+    jw.dest.term_destination = dest_term;
+    jw.cinfo.dest = &jw.dest;
+    jw.cinfo.image_width = static_cast<JDIMENSION>(ws.width);
+    jw.cinfo.image_height = static_cast<JDIMENSION>(ws.height);
+    jw.cinfo.input_components = grey ? 1 : 3;
+    jw.cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_YCbCr;
+    int q = ws.quality > 100 ? ws.quality - 100 : ws.quality;
+    if (!jpeg_settings(grey, q, ws.quality > 100 ? JDCT_ISLOW : JDCT_IFAST))
+        return libgrab_error("%s error: %s (jpeg)", pfx(), jw.message);
 
     std::size_t w = static_cast<std::size_t>(ws.width), h = static_cast<std::size_t>(ws.height);
     jw.luma_w = (w + 7) / 8 * 8;
     std::size_t lines = grey ? (h + 7) / 8 * 8 : (h + 15) / 16 * 16;
-    jw.luma.assign(jw.luma_w * h, 0);
+    if (!checked_assign(jw.luma, jw.luma_w * h, static_cast<unsigned char>(0), "malloc")) return;
     jw.luma_rows.resize(lines);
     for (std::size_t k = 0; k < lines; ++k)
         jw.luma_rows[k] = jw.luma.data() + (k < h ? k : h - 1) * jw.luma_w;
     if (!grey) {
         jw.chroma_w = (w + 15) / 16 * 8;
         std::size_t ch = (h + 1) / 2;
-        jw.cb.assign(jw.chroma_w * ch, 0);
-        jw.cr.assign(jw.chroma_w * ch, 0);
+        if (!checked_assign(jw.cb, jw.chroma_w * ch, static_cast<unsigned char>(0), "malloc") ||
+            !checked_assign(jw.cr, jw.chroma_w * ch, static_cast<unsigned char>(0), "malloc"))
+            return;
         jw.cb_rows.resize(lines / 2);
         jw.cr_rows.resize(lines / 2);
         for (std::size_t k = 0; k < lines / 2; ++k) {
@@ -252,17 +296,7 @@ void jpg_write(int buffer, int number) {
     stream_next_write_frame(number);
     if (!f) return;
     split_frame(f);
-    jpeg_start_compress(&jw.cinfo, TRUE);
-    std::size_t group = jw.grey ? 8 : 16;
-    for (std::size_t k = 0; k < jw.luma_rows.size(); k += group) {
-        JSAMPARRAY planes[3] = {jw.luma_rows.data() + k, nullptr, nullptr};
-        if (!jw.grey) {
-            planes[1] = jw.cb_rows.data() + k / 2;
-            planes[2] = jw.cr_rows.data() + k / 2;
-        }
-        jpeg_write_raw_data(&jw.cinfo, planes, static_cast<JDIMENSION>(group));
-    }
-    jpeg_finish_compress(&jw.cinfo);
+    if (!jpeg_compress_frame()) return libgrab_error("%s error: %s (jpeg)", pfx(), jw.message);
     stream_write(jw.out.data(), jw.out.size());
 }
 
@@ -408,7 +442,13 @@ void writer_option(const char* name, char* buf, bool set) {
     if (c.is("quality")) return option_int(c, ws.quality, 0, 200);
     if (c.is("fbs")) {
         option_int_min(c, ws.fbs, 0);
-        if (set) ws.buf.assign(ws.fbs > 0 ? static_cast<std::size_t>(ws.fbs) : 0, nullptr);
+        if (!set) return;
+        std::size_t n = ws.fbs > 0 ? static_cast<std::size_t>(ws.fbs) : 0;
+        if (n > MAX_FRAME_BUFFERS) {
+            ws.buf.clear();
+            return option_no_memory("calloc", n * sizeof(frame_buffer));
+        }
+        checked_assign(ws.buf, n, frame_buffer{}, "calloc");
         return;
     }
     if (c.is("buf")) {

@@ -4,6 +4,7 @@
 //
 // usage: kavrel_engine_driver COMMAND...
 //   prefix TEXT      message prefix (before the first engine command)
+//   init             call libgrab_init (again)
 //   set NAME VALUE   configure          get NAME   inquire, prints NAME=answer
 //   ctl CODE         post a control code
 //   wait [MS]        report events until the run's final one (or MS quiet)
@@ -36,8 +37,19 @@ void report_exit() {
     std::fflush(stdout);
 }
 
+// Closed pipes mean the engine is ending the process from its worker; the
+// front thread must not race it to exit with a status of its own.
+void await_engine_exit() {
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 // One event from either pipe; answers false after quiet_ms without one.
 bool one_event(int quiet_ms, int& frame, bool& is_progress) {
+    if (libgrab_progress_fd() < 0 || libgrab_error_fd() < 0) {
+        await_engine_exit();
+        return false;
+    }
     pollfd fds[2] = {{libgrab_progress_fd(), POLLIN, 0}, {libgrab_error_fd(), POLLIN, 0}};
     if (poll(fds, 2, quiet_ms) <= 0) return false;
     if (fds[1].revents & POLLIN) {
@@ -57,7 +69,10 @@ bool one_event(int quiet_ms, int& frame, bool& is_progress) {
         is_progress = true;
         return true;
     }
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+    if ((fds[0].revents | fds[1].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+        await_engine_exit();
+        return false;
+    }
     return true;
 }
 
@@ -78,6 +93,9 @@ int main(int argc, char** argv) {
         if (cmd == "prefix") {
             std::snprintf(engine_prefix, sizeof engine_prefix, "%s", arg(1));
             i += 1;
+        } else if (cmd == "init") {
+            start();
+            libgrab_init();
         } else if (cmd == "set") {
             start();
             libgrab_configure(arg(1), arg(2));

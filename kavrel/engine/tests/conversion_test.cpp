@@ -1,0 +1,232 @@
+// The conversion pass of the run loop, end to end through files.
+#include "driver_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Args = std::vector<std::string>;
+constexpr int W = 64, H = 48;
+constexpr std::size_t FRAME = W * H * 3;
+
+Args convert(const std::string& in_fmt, const std::string& out_fmt, Args more = {}) {
+    Args a{"set", "always_abort",   "0",    "set", "width",         "64",   "set", "height", "48",
+           "set", "input_file_fmt", in_fmt, "set", "conv_file_fmt", out_fmt};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+}
+
+Args run_and_wait(Args a, const char* quiet_ms = "5000") {
+    a.insert(a.end(), {"ctl", "s", "wait", quiet_ms});
+    return a;
+}
+
+std::string frame_name_of(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "in_%04d.raw", n);
+    return name;
+}
+
+void write_raw24(const Scratch& s, int frames) {
+    for (int n = 0; n < frames; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "in_%04d.raw", n);
+        s.write(name, pattern_bytes(FRAME, n));
+    }
+}
+
+std::vector<uint8_t> swapped(std::vector<uint8_t> v) {
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3)
+        std::swap(v[i], v[i + 2]);
+    return v;
+}
+
+TEST(ConversionPass, Raw24ToPpmByteForByte) {
+    Scratch s;
+    write_raw24(s, 3);
+    auto r = s.run(run_and_wait(convert("raw24", "ppm", {"set", "inputname", "in_%04d.raw"})));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (int n = 0; n < 3; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p_%04d.ppm", n);
+        EXPECT_EQ(s.read(name), ppm_file(W, H, swapped(pattern_bytes(FRAME, n)))) << name;
+    }
+    // Start-of-pass event, one per frame with the conversion text, end of
+    // pass, then the final negated count.
+    EXPECT_TRUE(
+        r.has("progress 0 ||||\nprogress 0 |in_0000.raw [0]|./p_0000.ppm [0]|./p_0000.ppm [0]|\n"));
+    EXPECT_TRUE(r.has("progress 2 |in_0002.raw [2]|./p_0002.ppm [2]|./p_0002.ppm [2]|\n"
+                      "progress 3 ||||\nprogress -3 ||||\n"));
+}
+
+TEST(ConversionPass, PpmToPpmIsTheIdentity) {
+    Scratch s;
+    for (int n = 0; n < 2; ++n)
+        s.write("in" + std::to_string(n) + ".ppm", ppm_file(W, H, pattern_bytes(FRAME, 10 + n)));
+    auto r = s.run(run_and_wait(
+        convert("ppm", "ppm", {"set", "inputname", "in%d.ppm", "set", "convname", "out%d.ppm"})));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(s.read("out0.ppm"), s.read("in0.ppm"));
+    EXPECT_EQ(s.read("out1.ppm"), s.read("in1.ppm"));
+}
+
+TEST(ConversionPass, FirstConvAndLimit) {
+    Scratch s;
+    write_raw24(s, 10);
+    auto r = s.run(run_and_wait(convert(
+        "raw24", "raw24",
+        {"set", "inputname", "in_%04d.raw", "set", "first_conv", "5", "set", "limit", "8"})));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int n = 0; n < 10; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p_%04d.raw24", n);
+        EXPECT_EQ(s.exists(name), n >= 5 && n < 8) << name;
+    }
+    EXPECT_TRUE(r.has("progress 8 ||||\nprogress -8 ||||\n"));
+    EXPECT_TRUE(s.exists("in_0005.raw"));
+    // In lowdisk mode each input frame goes once it is converted.
+    auto l = s.run(run_and_wait(convert(
+        "raw24", "raw24",
+        {"set", "inputname", "in_%04d.raw", "set", "first_conv", "5", "set", "lowdisk", "1"})));
+    ASSERT_EQ(l.status, 0) << l.err;
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(s.exists(frame_name_of(n)), n < 5) << n;
+}
+
+TEST(ConversionPass, EndOfInputAndMissingFrames) {
+    Scratch s;
+    write_raw24(s, 5);
+    std::remove(s.path("in_0002.raw").c_str());
+    // Without tracing the pass ends at the first missing frame.
+    auto r = s.run(run_and_wait(convert("raw24", "ppm", {"set", "inputname", "in_%04d.raw"})));
+    EXPECT_TRUE(s.exists("p_0001.ppm"));
+    EXPECT_FALSE(s.exists("p_0002.ppm"));
+    EXPECT_FALSE(s.exists("p_0003.ppm"));
+    EXPECT_TRUE(r.has("progress 2 ||||\nprogress -2 ||||\n"));
+    // With tracing a missing frame is written with the last frame read.
+    auto t = s.run(run_and_wait(convert("raw24", "raw24",
+                                        {"set", "inputname", "in_%04d.raw", "set", "do_trace", "1",
+                                         "set", "limit", "5", "set", "convname", "t%d"})));
+    ASSERT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(s.read("t2"), s.read("t1"));
+    EXPECT_EQ(s.read("t3"), s.read("in_0003.raw"));
+}
+
+TEST(ConversionPass, TruncatedInputIsAnError) {
+    Scratch s;
+    write_raw24(s, 2);
+    auto half = pattern_bytes(FRAME / 2, 1);
+    s.write("in_0001.raw", half);
+    auto r =
+        s.run(run_and_wait(convert("raw24", "ppm", {"set", "inputname", "in_%04d.raw"}), "2500"));
+    EXPECT_TRUE(r.has("error drv error: end of file (read in_0001.raw)\n")) << r.out;
+    EXPECT_TRUE(r.has("drv error: end of file (read in_0001.raw) [14/1]"));
+    // The run ends through its recovery: no pass-end event, then the final
+    // event with the negated counter of the last frame done (0).
+    EXPECT_TRUE(r.has("read in_0001.raw)\nprogress 0 |in_0001.raw [1]|"));
+    EXPECT_FALSE(r.has("progress 1 ||||"));
+    EXPECT_EQ(r.status, 0);
+    // The engine stays up: the next start code runs again, to the same error.
+    Args again = convert("raw24", "ppm", {"set", "inputname", "in_%04d.raw"});
+    again.insert(again.end(), {"ctl", "s", "wait", "2500", "ctl", "s", "wait", "2500"});
+    EXPECT_EQ(s.run(again).count("error drv error: end of file (read in_0001.raw)"), 2);
+    // With always_abort 1 the same error ends the process with status 1.
+    auto a =
+        s.run({"set", "width", "64", "set", "height", "48", "set", "input_file_fmt", "raw24", "set",
+               "conv_file_fmt", "ppm", "set", "inputname", "in_%04d.raw", "ctl", "s", "wait"});
+    EXPECT_EQ(a.status, 1);
+}
+
+TEST(ConversionPass, MissingInputAndOutputDirectory) {
+    Scratch s;
+    auto r = s.run(run_and_wait(convert("raw24", "ppm", {"set", "inputname", "none.raw"}), "2500"));
+    // A missing numbered input is the end of the input.
+    EXPECT_TRUE(r.has("progress 0 ||||\nprogress 0 ||||\nprogress 0 ||||\n"));
+    write_raw24(s, 1);
+    auto w = s.run(run_and_wait(convert(
+        "raw24", "ppm", {"set", "inputname", "in_%04d.raw", "set", "convname", "nodir/x%d"})));
+    EXPECT_TRUE(w.has("drv error: No such file or directory (open nodir/x0)")) << w.out;
+}
+
+TEST(ConversionPass, AFailedWriteEndsTheRun) {
+    Scratch s;
+    write_raw24(s, 3);
+    auto r =
+        s.run(run_and_wait(convert("raw24", "raw24", {"set", "inputname", "in_%04d.raw"}), "2500"),
+              0, 0, 4000);
+    EXPECT_TRUE(r.has("error drv error: File too large (write ./p_0000.raw24)\n")) << r.out;
+    EXPECT_FALSE(r.has("p_0001.raw24 [1]"));
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(ConversionPass, PauseContinueQuitAndMessagesWhileRunning) {
+    Scratch s;
+    write_raw24(s, 6);
+    Args base =
+        convert("raw24", "raw24", {"set", "inputname", "in_%04d.raw", "set", "msleep", "150"});
+    Args pc = base;
+    pc.insert(pc.end(),
+              {"ctl", "s", "events", "2", "ctl", "p", "sleep", "300", "ctl", "c", "wait"});
+    auto r = s.run(pc);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.has("progress 6 ||||\nprogress -6 ||||\n")) << r.out;
+
+    Args pp = base;
+    pp.insert(pp.end(), {"ctl", "s", "events", "2", "ctl", "p", "ctl", "p", "wait", "2500"});
+    auto p = s.run(pp);
+    EXPECT_TRUE(p.has("error drv internal error: already paused!\n")) << p.out;
+
+    Args cfg = base;
+    cfg.insert(cfg.end(), {"ctl", "s", "events", "2", "set", "fbs", "4", "wait", "2500"});
+    auto c = s.run(cfg);
+    EXPECT_TRUE(c.has("error drv error: no configure/inquire messages while running\n"));
+    EXPECT_FALSE(c.has("progress 6 ||||"));
+
+    Args again = base;
+    again.insert(again.end(), {"ctl", "s", "events", "2", "ctl", "s", "wait", "2500"});
+    auto a = s.run(again);
+    EXPECT_TRUE(a.has("drv internal error: already running!")) << a.out;
+
+    Args quit = base;
+    quit.insert(quit.end(), {"ctl", "s", "events", "2", "ctl", "q", "wait", "2500"});
+    auto q = s.run(quit);
+    EXPECT_FALSE(q.has("progress 6 ||||"));
+    EXPECT_FALSE(q.has("error "));
+    EXPECT_EQ(q.status, 0);
+    // The engine is idle again afterwards: a new run can start.
+    Args twice = base;
+    twice.insert(twice.end(), {"set", "limit", "2", "ctl", "s", "wait", "ctl", "s", "wait"});
+    auto t = s.run(twice);
+    EXPECT_EQ(t.count("progress -2 ||||"), 2) << t.out;
+}
+
+TEST(ConversionPass, GrabAndLaterModulesAreNotYetAvailable) {
+    Scratch s;
+    auto g = s.run(
+        {"set", "always_abort", "0", "set", "grab_file_fmt", "ppm", "ctl", "s", "wait", "2500"});
+    EXPECT_TRUE(g.has("error drv error: video capture not yet available\n"));
+    EXPECT_TRUE(g.has("progress 0 ||||\n")); // the final event of a run without frames
+    write_raw24(s, 1);
+    auto p = s.run(
+        run_and_wait(convert("raw24", "pmm-good", {"set", "inputname", "in_%04d.raw"}), "2500"));
+    EXPECT_TRUE(p.has("drv error: output format 'pmm-good' not yet available"));
+    auto m = s.run(run_and_wait(convert("pmm", "ppm"), "2500"));
+    EXPECT_TRUE(m.has("drv error: input format 'pmm' not yet available"));
+    auto t = s.run(
+        run_and_wait(convert("raw24", "ppm",
+                             {"set", "inputname", "in_%04d.raw", "set", "conv_transport", "net"}),
+                     "2500"));
+    EXPECT_TRUE(t.has("drv error: transport 'net' not yet available"));
+    auto e = s.run(
+        run_and_wait(convert("raw24", "mpeg-1", {"set", "inputname", "in_%04d.raw"}), "2500"));
+    EXPECT_TRUE(e.has("drv error: MPEG encoding not yet available"));
+}
+
+TEST(ConversionPass, ConvertOnlyWithoutConversionFormat) {
+    Scratch s;
+    auto r = s.run(
+        {"set", "always_abort", "0", "set", "input_file_fmt", "raw24", "ctl", "s", "wait", "2500"});
+    EXPECT_EQ(r.out.find("progress 0 ||||\nprogress 0 ||||\n"), 0u) << r.out;
+}
+
+} // namespace
