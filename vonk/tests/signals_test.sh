@@ -69,24 +69,23 @@ grep -q -- "Caught an internal error--.newsrc restored" "$work/out" || bad "inte
 marks_written INT
 
 # job-control stop: checkpoint, stop, and one redraw after the continue.
-# The stopped group needs a parent in its session, or the kernel drops the stop.
-: >"$work/out"; : >"$VONKDRV_LOG"; rm -f "$work/status"
-setsid bash -c 'set -m
-    { "$1" signals <"$2/keys" >"$2/out" 2>"$2/err"; echo $? >"$2/status"; } &
-    for _ in $(seq 300); do [ -e "$2/status" ] && exit; sleep 0.1; done' _ "$D" "$work" 2>/dev/null &
+# The driver gets a process group of its own (job control on) whose parent,
+# this script, stays in the session: an orphaned group would not stop.
+set -m
+: >"$work/out"; : >"$VONKDRV_LOG"
+"$D" signals <"$work/keys" >"$work/out" 2>"$work/err" &
+job=$!
+set +m
 wait_for "$work/out" "^ready" || bad "driver did not start"
 pid=$(sed -n 's/^ready //p' "$work/out")
 state() { awk '{print $3}' "/proc/$pid/stat" 2>/dev/null; }
 kill -TSTP "$pid"
 for _ in $(seq 100); do [ "$(state)" = T ] && break; sleep 0.1; done
-[ "$(state)" = T ] || bad "not stopped (state $(state))"
+[ "$(state)" = T ] || bad "not stopped (state $(state)): $(cat "$work/out" "$work/err" "$VONKDRV_LOG")"
 grep -qx checkpoint_rc "$VONKDRV_LOG" || bad "no checkpoint before the stop"
-pgid=$(awk '{print $5}' "/proc/$pid/stat")
-kill -CONT -- "-$pgid"
+kill -CONT "$pid"
 wait_for "$work/out" "redraw" || bad "no redraw after continue: $(cat "$work/out")"
 [ "$(grep -c 'redraw' "$work/out")" = 1 ] || bad "more than one redraw"
-kill -TERM "$pid"
-wait_for "$work/status" . || bad "driver did not end"
-[ "$(cat "$work/status" 2>/dev/null)" = 1 ] || bad "status after stop and TERM: $(cat "$work/status")"
+kill -TERM "$pid"; finish 1
 
 exit $fail
