@@ -54,22 +54,22 @@ TEST_F(Date, Table) {
 
 TEST_F(Date, Invalid) {
     const char* cases[] = {
-        "10:20",                       // a time alone
-        "12 Jan 2039",                 // outside 1970-2038
-        "12:60 12 Jan 1998",           // minutes
-        "Feb 30 1998",                 // day of month
-        "29 Feb 1999",                 // not a leap year
-        "13/1/98",                     // month
-        "(unclosed Mon, 12 Jan 1998",  // comment not closed
-        "foo 12 Jan 1998 10:20",       // unknown word before any time
-        "12 Jan 1998 10:20 11:30",     // two times
-        "12 Jan 1998 13 Feb 1998",     // two dates
-        "",                            // nothing
-        "Mon 12 Jan 1998",             // a weekday needs its comma
-        "12 Jan 1998 25:00",           // hour
-        "12 Jan 1998 13:00 pm",        // 12-hour clock
-        "12 Jan 1998 10:20 +9960",     // numeric zone minutes
-        "(bad \r) 12 Jan 1998",        // carriage return inside a comment
+        "10:20",                      // a time alone
+        "12 Jan 2039",                // outside 1970-2038
+        "12:60 12 Jan 1998",          // minutes
+        "Feb 30 1998",                // day of month
+        "29 Feb 1999",                // not a leap year
+        "13/1/98",                    // month
+        "(unclosed Mon, 12 Jan 1998", // comment not closed
+        "foo 12 Jan 1998 10:20",      // unknown word before any time
+        "12 Jan 1998 10:20 11:30",    // two times
+        "12 Jan 1998 13 Feb 1998",    // two dates
+        "",                           // nothing
+        "Mon 12 Jan 1998",            // a weekday needs its comma
+        "12 Jan 1998 25:00",          // hour
+        "12 Jan 1998 13:00 pm",       // 12-hour clock
+        "12 Jan 1998 10:20 +9960",    // numeric zone minutes
+        "(bad \r) 12 Jan 1998",       // carriage return inside a comment
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

@@ -2,10 +2,12 @@
 #include "common.h"
 #include "intrp.h"
 #include "scf.h"
+#include "settings.h"
 #include "sw.h"
 #include "testenv.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,8 +24,7 @@ std::map<std::string, std::string> hdrs;
 
 bool fetch(const char* name, std::string& v) {
     auto it = hdrs.find(name);
-    if (it == hdrs.end())
-        return false;
+    if (it == hdrs.end()) return false;
     v = it->second;
     return true;
 }
@@ -46,8 +47,7 @@ class Interp : public ::testing::Test {
         ngname = g;
         ngdir = g;
         for (char& c : ngdir)
-            if (c == '.')
-                c = '/';
+            if (c == '.') c = '/';
     }
     std::string x(const char* templ, int size = 1024) {
         std::string out(size, '\0');
@@ -165,12 +165,36 @@ TEST_F(Interp, QuotingForTheShell) {
     EXPECT_EQ(x("\"%''s\""), "\"it'\\''s a \\\"test\\\"\"");
     // inside a command escape, outside text cannot run commands
     std::string marker = home + "/pwned";
-    hdrs["Subject"] = "x'; touch " + marker + "; echo '$(touch " + marker + ")`touch " +
-                      marker + "`";
+    hdrs["Subject"] =
+        "x'; touch " + marker + "; echo '$(touch " + marker + ")`touch " + marker + "`";
     EXPECT_EQ(x("%`echo %s`"), hdrs["Subject"]);
     EXPECT_EQ(x("%`echo '%'s'`"), hdrs["Subject"]);
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_EQ(x("%`printf 'a\\nb\\n\\n'`|"), "a b |");
+}
+
+TEST_F(Interp, SaverTemplatesKeepOutsideTextQuoted) {
+    in_ng = true;
+    art = 12;
+    std::string marker = home + "/pwned";
+    set_group("alt.x$(touch " + marker + ")");
+    hdrs["From"] = "a`touch " + marker + "`'b <evil$(touch " + marker + ")@x>";
+    later.article_file = [] { return std::string("art12"); };
+    savedest = "dest";
+    std::string t = dflt::MBOXSAVER;
+    t.replace(0, strlen("%X/mbox.saver"), "printf '<%%s>'");
+    std::string cmd = x(t.c_str());
+    later.article_file = nullptr;
+    FILE* fp = popen(cmd.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    char out[2048] = "";
+    size_t n = fread(out, 1, sizeof out - 1, fp);
+    out[n] = '\0';
+    pclose(fp);
+    EXPECT_FALSE(std::filesystem::exists(marker)) << cmd;
+    std::string o = out;
+    EXPECT_NE(o.find("<alt/x$(touch " + marker + ")>"), std::string::npos) << o;
+    EXPECT_NE(o.find("<From evil$(touch " + marker + ")@x "), std::string::npos) << o;
 }
 
 TEST_F(Interp, QuestionMarkBreaksLongLines) {

@@ -19,8 +19,7 @@ struct Case {
 // offset of the match in the subject, -1 for none
 int match_at(COMPEX& c, const char* subject) {
     char* m = execute(&c, subject);
-    if (!m)
-        return -1;
+    if (!m) return -1;
     const char* base = c.group_count ? c.subject_copy : subject;
     return static_cast<int>(m - base);
 }
@@ -37,28 +36,43 @@ class Regex : public ::testing::Test {
 
 TEST_F(Regex, MatchTable) {
     const Case cases[] = {
-        {"a*", false, "bbb", 0},          // empty match at the first position
-        {"*a", false, "x*a", 1},          // leading star is a literal
-        {"a**", false, "a*", 0},          // second star repeats the literal star
-        {"[]a]", false, "]", 0},          {"[]a]", false, "a", 0},
-        {"[]a]", false, "b", -1},         {"[a-]", false, "-", -1},
-        {"[a-]", false, "a", 0},          {"[^a-c]x", false, "bx dx", 3},
-        {"x$", false, "xy", -1},          {"x$", false, "x\nmore", 0},
-        {"[a-c]", true, "B", 0},          {"[a-c]", false, "B", -1},
-        {"HELLO", true, "say hello", 4},  {"hello", false, "say HELLO", -1},
-        {"foo\\|^bar", false, "bar", 0},  {"foo\\|^bar", false, "xbar", -1},
-        {"foo\\|^bar", false, "a foo", 2}, {"\\w", false, "_", -1},
-        {"\\w\\w*", false, "__ab1", 2},   {"\\W", false, "ab_", 2},
-        {"\\bcat\\b", false, "concat cat", 7}, {"c\\Bat", false, "cat", 0},
+        {"a*", false, "bbb", 0}, // empty match at the first position
+        {"*a", false, "x*a", 1}, // leading star is a literal
+        {"a**", false, "a*", 0}, // second star repeats the literal star
+        {"[]a]", false, "]", 0},
+        {"[]a]", false, "a", 0},
+        {"[]a]", false, "b", -1},
+        {"[a-]", false, "-", -1},
+        {"[a-]", false, "a", 0},
+        {"[^a-c]x", false, "bx dx", 3},
+        {"x$", false, "xy", -1},
+        {"x$", false, "x\nmore", 0},
+        {"[a-c]", true, "B", 0},
+        {"[a-c]", false, "B", -1},
+        {"HELLO", true, "say hello", 4},
+        {"hello", false, "say HELLO", -1},
+        {"foo\\|^bar", false, "bar", 0},
+        {"foo\\|^bar", false, "xbar", -1},
+        {"foo\\|^bar", false, "a foo", 2},
+        {"\\w", false, "_", -1},
+        {"\\w\\w*", false, "__ab1", 2},
+        {"\\W", false, "ab_", 2},
+        {"\\bcat\\b", false, "concat cat", 7},
+        {"c\\Bat", false, "cat", 0},
         {"\\Bcat", false, "cat", -1},
-        {"\\(a\\)\\1", false, "aa", 0},   {"\\(ab\\)\\1*c", false, "xababc", 1},
-        {"x\\(y*\\)", false, "x", 0},     // an empty group at the end of the subject
-        {"^b", false, "a\nb", 2},         {"a.c", false, "a\nc abc", 4},
-        {"a.*c", false, "abxc", 0},       {"a^b", false, "a^b", 0},
-        {"a$b", false, "a$b", 0},         {"\\.", false, "a.b", 1},
-        {"\351", false, "caf\351", 3},    // bytes of 128 or more compare as themselves
-        {"\351", true, "CAF\311", -1},    // and are not folded
-        {"$", false, "", 0},              {"a", false, "", -1},
+        {"\\(a\\)\\1", false, "aa", 0},
+        {"\\(ab\\)\\1*c", false, "xababc", 1},
+        {"x\\(y*\\)", false, "x", 0}, // an empty group at the end of the subject
+        {"^b", false, "a\nb", 2},
+        {"a.c", false, "a\nc abc", 4},
+        {"a.*c", false, "abxc", 0},
+        {"a^b", false, "a^b", 0},
+        {"a$b", false, "a$b", 0},
+        {"\\.", false, "a.b", 1},
+        {"\351", false, "caf\351", 3}, // bytes of 128 or more compare as themselves
+        {"\351", true, "CAF\311", -1}, // and are not folded
+        {"$", false, "", 0},
+        {"a", false, "", -1},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(std::string(t.pattern) + " ~ " + t.subject);

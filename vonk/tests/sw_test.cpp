@@ -148,10 +148,9 @@ TEST_F(Switches, Messages) {
     verbose = false;
     decode_switch("-w");
     verbose = true;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "\nIgnoring unrecognized switch: -Y\n"
-              "This isn't readnews.  Don't use -n.\n\n"
-              "\nIgnoring -w\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nIgnoring unrecognized switch: -Y\n"
+                                                      "This isn't readnews.  Don't use -n.\n\n"
+                                                      "\nIgnoring -w\n");
 }
 
 TEST_F(Switches, Display) {

@@ -9,8 +9,8 @@
 namespace vonktest {
 
 inline std::string fresh_home(const std::string& name) {
-    std::string dir = std::string(ZARN_BINARY_DIR) + "/vonk-test-home/" + name + "-" +
-                      std::to_string(getpid());
+    std::string dir =
+        std::string(ZARN_BINARY_DIR) + "/vonk-test-home/" + name + "-" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     setenv("HOME", dir.c_str(), 1);

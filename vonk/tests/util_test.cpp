@@ -16,9 +16,13 @@ using namespace vonk;
 namespace {
 
 // keys live in the data: the datum points at its own NUL-terminated key
-int keycmp(const char* key, int len, HASHDATUM d) { return strncmp(key, d.dat_ptr, len); }
+int keycmp(const char* key, int len, HASHDATUM d) {
+    return strncmp(key, d.dat_ptr, len);
+}
 
-HASHDATUM datum(const char* s, unsigned n = 0) { return HASHDATUM{const_cast<char*>(s), n}; }
+HASHDATUM datum(const char* s, unsigned n = 0) {
+    return HASHDATUM{const_cast<char*>(s), n};
+}
 
 TEST(Hash, StoreFetchDeleteWalk) {
     HASHTABLE* t = hashcreate(0, nullptr); // one bucket, default comparison
