@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
         }
         long n = 0;
         for (const std::string& s : subs)
-            if (vonk::execute(&c, s.c_str()))
-                n++;
+            if (vonk::execute(&c, s.c_str())) n++;
         printf("%ld\n", n);
         vonk::free_compex(&c);
     }

@@ -24,8 +24,7 @@ static void BM_RegexSubjects(benchmark::State& state) {
     for (auto _ : state) {
         for (COMPEX& c : compiled)
             for (const std::string& s : subs)
-                if (execute(&c, s.c_str()))
-                    matches++;
+                if (execute(&c, s.c_str())) matches++;
     }
     benchmark::DoNotOptimize(matches);
     state.counters["matches/run"] =
@@ -47,8 +46,7 @@ static std::map<std::string, std::string> headers = {
 
 static bool fetch(const char* name, std::string& v) {
     auto it = headers.find(name);
-    if (it == headers.end())
-        return false;
+    if (it == headers.end()) return false;
     v = it->second;
     return true;
 }

@@ -10,7 +10,7 @@ using namespace vonk;
 
 namespace {
 
-class Date : public ::testing::Test {
+class VonkDate : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
@@ -18,7 +18,7 @@ class Date : public ::testing::Test {
     }
 };
 
-TEST_F(Date, Table) {
+TEST_F(VonkDate, Table) {
     const std::pair<const char*, long> cases[] = {
         {"Mon, 12 Jan 1998 10:20:30 GMT", 884600430},
         {"12 Jan 98 10:20 GMT", 884600400},
@@ -52,7 +52,7 @@ TEST_F(Date, Table) {
     }
 }
 
-TEST_F(Date, Invalid) {
+TEST_F(VonkDate, Invalid) {
     const char* cases[] = {
         "10:20",                      // a time alone
         "12 Jan 2039",                // outside 1970-2038
@@ -78,7 +78,7 @@ TEST_F(Date, Invalid) {
     EXPECT_EQ(parsedate(nullptr), -1);
 }
 
-TEST_F(Date, MinusOneBecomesZero) {
+TEST_F(VonkDate, MinusOneBecomesZero) {
     // one second before the epoch is -1, which would read as "not a date"
     EXPECT_EQ(parsedate("1 Jan 1970 -1 second"), 0);
 }

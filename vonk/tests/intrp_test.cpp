@@ -29,7 +29,7 @@ bool fetch(const char* name, std::string& v) {
     return true;
 }
 
-class Interp : public ::testing::Test {
+class VonkInterp : public ::testing::Test {
   protected:
     std::string home;
     void SetUp() override {
@@ -56,7 +56,7 @@ class Interp : public ::testing::Test {
     }
 };
 
-TEST_F(Interp, CaseAndWidthModifiers) {
+TEST_F(VonkInterp, CaseAndWidthModifiers) {
     set_group("rec.humor");
     EXPECT_EQ(x("%^C"), "Rec.humor");
     EXPECT_EQ(x("%_c"), "rec/Humor");
@@ -67,7 +67,7 @@ TEST_F(Interp, CaseAndWidthModifiers) {
     EXPECT_EQ(x("%d"), "/tmp/rec/humor");
 }
 
-TEST_F(Interp, PlainCharacterForms) {
+TEST_F(VonkInterp, PlainCharacterForms) {
     EXPECT_EQ(x("\\101\\7^[^?"), "A\a\033\177");
     EXPECT_EQ(x("%%|%Q|\\%|\\\\|\\^|\\:"), "%|Q|%|\\|^|:");
     EXPECT_EQ(x("\\n\\t\\b\\f\\r"), "\n\t\b\f\r");
@@ -76,7 +76,7 @@ TEST_F(Interp, PlainCharacterForms) {
     EXPECT_EQ(x("^(ab^)c"), "\341\342c");
 }
 
-TEST_F(Interp, Conditionals) {
+TEST_F(VonkInterp, Conditionals) {
     set_group("comp.lang.c");
     EXPECT_EQ(x("%(%C=^comp\\.?yes:no)"), "yes");
     EXPECT_EQ(x("%(%C!=^comp\\.?yes:no)"), "no");
@@ -95,7 +95,7 @@ TEST_F(Interp, Conditionals) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[x: Missing ]\n");
 }
 
-TEST_F(Interp, ArticleHeaders) {
+TEST_F(VonkInterp, ArticleHeaders) {
     in_ng = true;
     art = 4711;
     hdrs["Subject"] = "Re: Re^2: Re(3): hello world - (nf)";
@@ -121,7 +121,7 @@ TEST_F(Interp, ArticleHeaders) {
     EXPECT_EQ(x("[%a%s%f]"), "[]");
 }
 
-TEST_F(Interp, SettingsAndPaths) {
+TEST_F(VonkInterp, SettingsAndPaths) {
     setenv("VONKTEST_SET", "fromenv", 1);
     EXPECT_EQ(x("%{VONKTEST_SET}|%{VONKTEST_UNSET-dflt}|%{VONKTEST_UNSET}"), "fromenv|dflt|");
     EXPECT_STREQ(getval("VONKTEST_UNSET", "d"), "d");
@@ -146,7 +146,7 @@ TEST_F(Interp, SettingsAndPaths) {
     EXPECT_EQ(x("%I"), "'" + indstr + "'");
 }
 
-TEST_F(Interp, OrganizationFromFile) {
+TEST_F(VonkInterp, OrganizationFromFile) {
     std::string org = home + "/org";
     std::ofstream(org) << "Example Org\nsecond line\n";
     setenv("NEWSORG", org.c_str(), 1);
@@ -158,7 +158,7 @@ TEST_F(Interp, OrganizationFromFile) {
     unsetenv("NEWSORG");
 }
 
-TEST_F(Interp, QuotingForTheShell) {
+TEST_F(VonkInterp, QuotingForTheShell) {
     in_ng = true;
     hdrs["Subject"] = "it's a \"test\"";
     EXPECT_EQ(x("'%'s'"), "'it'\\''s a \"test\"'");
@@ -173,7 +173,7 @@ TEST_F(Interp, QuotingForTheShell) {
     EXPECT_EQ(x("%`printf 'a\\nb\\n\\n'`|"), "a b |");
 }
 
-TEST_F(Interp, SaverTemplatesKeepOutsideTextQuoted) {
+TEST_F(VonkInterp, SaverTemplatesKeepOutsideTextQuoted) {
     in_ng = true;
     art = 12;
     std::string marker = home + "/pwned";
@@ -197,20 +197,20 @@ TEST_F(Interp, SaverTemplatesKeepOutsideTextQuoted) {
     EXPECT_NE(o.find("<From evil$(touch " + marker + ")@x "), std::string::npos) << o;
 }
 
-TEST_F(Interp, QuestionMarkBreaksLongLines) {
+TEST_F(VonkInterp, QuestionMarkBreaksLongLines) {
     EXPECT_EQ(x("short%?line"), "short line");
     std::string longer(80, 'x');
     EXPECT_EQ(x((longer + "%?end").c_str()), longer + "\nend");
 }
 
-TEST_F(Interp, SkipinterpSkipsNestedForms) {
+TEST_F(VonkInterp, SkipinterpSkipsNestedForms) {
     const char* t = "%(%C=a?b:c)x:y)";
     EXPECT_STREQ(skipinterp(t, ":"), ":y)");
     EXPECT_STREQ(skipinterp("%`a:b`:z", ":"), ":z");
     EXPECT_STREQ(skipinterp("\\::q", ":"), ":q");
 }
 
-TEST_F(Interp, ReferencesNormalised) {
+TEST_F(VonkInterp, ReferencesNormalised) {
     char out[512];
     refscpy(out, sizeof out, "<a@b>,c@d\tfoo.bar.42\n<e@f>");
     EXPECT_STREQ(out, "<a@b> <c@d> <42@foo.bar.UUCP> <e@f>");
@@ -219,7 +219,7 @@ TEST_F(Interp, ReferencesNormalised) {
     EXPECT_STREQ(small, "<a@b>");
 }
 
-TEST_F(Interp, InstrAndEnvironment) {
+TEST_F(VonkInterp, InstrAndEnvironment) {
     EXPECT_STREQ(instr("Hello World", "world", false), "World");
     EXPECT_EQ(instr("Hello World", "world", true), nullptr);
     EXPECT_STREQ(instr("abc", "", true), "abc");
@@ -235,7 +235,7 @@ TEST_F(Interp, InstrAndEnvironment) {
     EXPECT_EQ(envix("VONKTEST_NEVER_SET"), n);
 }
 
-TEST_F(Interp, OverflowEndsTheProgram) {
+TEST_F(VonkInterp, OverflowEndsTheProgram) {
     in_ng = true;
     hdrs["Subject"] = "01234567890123456789";
     EXPECT_EXIT(
@@ -248,7 +248,7 @@ TEST_F(Interp, OverflowEndsTheProgram) {
     EXPECT_EXIT(x("1234567890", 10), ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(Interp, ObsoleteValueFile) {
+TEST_F(VonkInterp, ObsoleteValueFile) {
     char l1[] = "value VONKTEST_RC2 x y\n";
     ruv_rc_do_line(l1);
     EXPECT_STREQ(getval("VONKTEST_RC2", nullptr), "x y");

@@ -15,7 +15,7 @@ using namespace vonk;
 
 namespace {
 
-class Keys : public ::testing::Test {
+class VonkKeys : public ::testing::Test {
   protected:
     void SetUp() override {
         vonktest::fresh_home("keys");
@@ -48,7 +48,7 @@ class Keys : public ::testing::Test {
     }
 };
 
-TEST_F(Keys, MacroTextIsFedBackLiterally) {
+TEST_F(VonkKeys, MacroTextIsFedBackLiterally) {
     define("x hello");
     push("xq");
     EXPECT_EQ(read_keys(6), "helloq");
@@ -62,13 +62,13 @@ TEST_F(Keys, MacroTextIsFedBackLiterally) {
     EXPECT_EQ(buf[1], '\177');     // a one-key command
 }
 
-TEST_F(Keys, SequencesDiscardAndFailure) {
+TEST_F(VonkKeys, SequencesDiscardAndFailure) {
     define("zk+3 Z");
     push("zkabcq");
     EXPECT_EQ(read_keys(2), "Zq"); // three characters thrown away after k
 }
 
-TEST_F(Keys, OverridesAreReported) {
+TEST_F(VonkKeys, OverridesAreReported) {
     define("\033[A up");
     testing::internal::CaptureStdout();
     define("\033 esc"); // sequences beginning with ESC exist: they stay
@@ -83,7 +83,7 @@ TEST_F(Keys, OverridesAreReported) {
     EXPECT_EQ(read_keys(6), "longer");
 }
 
-TEST_F(Keys, BuiltInDefinitionsMirrorEscBracketAndEscO) {
+TEST_F(VonkKeys, BuiltInDefinitionsMirrorEscBracketAndEscO) {
     set_macro("\033[Q", "r");
     push("\033OQ");
     EXPECT_EQ(read_keys(1), "r");
@@ -92,7 +92,7 @@ TEST_F(Keys, BuiltInDefinitionsMirrorEscBracketAndEscO) {
     EXPECT_EQ(read_keys(1), "\003");
 }
 
-TEST_F(Keys, ArrowTextsDependOnTheMode) {
+TEST_F(VonkKeys, ArrowTextsDependOnTheMode) {
     set_macro("\033[A", "%(%m=[ap]?\\(:%(%m=t?[:p))");
     const std::pair<char, char> cases[] = {{'a', '('}, {'p', '('}, {'t', '['}, {'n', 'p'}};
     for (auto [m, want] : cases) {
@@ -109,7 +109,7 @@ TEST_F(Keys, ArrowTextsDependOnTheMode) {
     EXPECT_EQ(read_keys(1), ">");
 }
 
-TEST_F(Keys, Listing) {
+TEST_F(VonkKeys, Listing) {
     define("\002 ctrl");
     define("k+2 garbage");
     set_macro("\033[A", "up");
@@ -123,7 +123,7 @@ TEST_F(Keys, Listing) {
     EXPECT_NE(out.find("^[[A\tup\n"), std::string::npos);
 }
 
-TEST_F(Keys, MouseSequencesOnlyWhenWanted) {
+TEST_F(VonkKeys, MouseSequencesOnlyWhenWanted) {
     use_xterm_mouse = false;
     testing::internal::CaptureStdout();
     xmouse_on();
@@ -139,7 +139,7 @@ TEST_F(Keys, MouseSequencesOnlyWhenWanted) {
     use_xterm_mouse = false;
 }
 
-TEST_F(Keys, HiddenPendingAndTypeaheadSaving) {
+TEST_F(VonkKeys, HiddenPendingAndTypeaheadSaving) {
     push("ab");
     hide_pending();
     EXPECT_TRUE(macro_pending());

@@ -24,7 +24,7 @@ int match_at(COMPEX& c, const char* subject) {
     return static_cast<int>(m - base);
 }
 
-class Regex : public ::testing::Test {
+class VonkRegex : public ::testing::Test {
   protected:
     COMPEX c;
     void SetUp() override { init_compex(&c); }
@@ -34,7 +34,7 @@ class Regex : public ::testing::Test {
     }
 };
 
-TEST_F(Regex, MatchTable) {
+TEST_F(VonkRegex, MatchTable) {
     const Case cases[] = {
         {"a*", false, "bbb", 0}, // empty match at the first position
         {"*a", false, "x*a", 1}, // leading star is a literal
@@ -81,7 +81,7 @@ TEST_F(Regex, MatchTable) {
     }
 }
 
-TEST_F(Regex, ErrorTexts) {
+TEST_F(VonkRegex, ErrorTexts) {
     const std::pair<const char*, const char*> cases[] = {
         {"abc\\", "Badly formed search string"},
         {"[abc", "Missing ]"},
@@ -100,14 +100,14 @@ TEST_F(Regex, ErrorTexts) {
     }
 }
 
-TEST_F(Regex, NullPatternKeepsPreviousProgram) {
+TEST_F(VonkRegex, NullPatternKeepsPreviousProgram) {
     EXPECT_STREQ(comp(""), "Null search string");
     ASSERT_EQ(comp("abc"), nullptr);
     EXPECT_EQ(comp(""), nullptr);
     EXPECT_EQ(match_at(c, "xxabc"), 2);
 }
 
-TEST_F(Regex, EmptiedProgramIsReportedWhenUsed) {
+TEST_F(VonkRegex, EmptiedProgramIsReportedWhenUsed) {
     EXPECT_EQ(execute(&c, "abc"), nullptr); // never compiled: nothing printed
     ASSERT_NE(comp("[x"), nullptr);
     testing::internal::CaptureStdout();
@@ -116,14 +116,14 @@ TEST_F(Regex, EmptiedProgramIsReportedWhenUsed) {
     EXPECT_EQ(execute(&c, nullptr), nullptr);
 }
 
-TEST_F(Regex, BackReferenceToUnmatchedGroupSaysBadBraces) {
+TEST_F(VonkRegex, BackReferenceToUnmatchedGroupSaysBadBraces) {
     ASSERT_EQ(comp("\\(a\\)\\2"), nullptr);
     testing::internal::CaptureStdout();
     EXPECT_EQ(execute(&c, "aa"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "bad braces\n");
 }
 
-TEST_F(Regex, LiteralModeAndGroups) {
+TEST_F(VonkRegex, LiteralModeAndGroups) {
     ASSERT_EQ(comp("a.*[b", false, false), nullptr);
     EXPECT_EQ(match_at(c, "xa.*[b"), 1);
     EXPECT_EQ(match_at(c, "axxb"), -1);
@@ -141,7 +141,7 @@ TEST_F(Regex, LiteralModeAndGroups) {
     EXPECT_EQ(getbracket(&c, 1), nullptr);
 }
 
-TEST_F(Regex, LongPatternsGrowTheProgram) {
+TEST_F(VonkRegex, LongPatternsGrowTheProgram) {
     std::string pat, subject;
     for (int i = 0; i < 40; i++) {
         pat += "[a-z]x";

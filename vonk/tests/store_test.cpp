@@ -23,7 +23,7 @@ std::string slurp(const std::string& f) {
     return ss.str();
 }
 
-class Store : public ::testing::Test {
+class VonkStore : public ::testing::Test {
   protected:
     std::string home;
     void SetUp() override {
@@ -35,14 +35,14 @@ class Store : public ::testing::Test {
     }
 };
 
-TEST_F(Store, MissingUserFileIsCreatedWithTheHeader) {
+TEST_F(VonkStore, MissingUserFileIsCreatedWithTheHeader) {
     scf_init();
     EXPECT_EQ(slurp(home + "/.vonkconfig"),
               "### Vonk configuration file (not for human editing)\n");
     EXPECT_TRUE(scf_ents.empty());
 }
 
-TEST_F(Store, LookupOrderAndPrefixKeys) {
+TEST_F(VonkStore, LookupOrderAndPrefixKeys) {
     std::ofstream(home + "/.vonkconfig") << "### header\nSAMODEX 5\nSADISPLAY 31\n# c\nSCANVI 1";
     scf_init();
     // the fixture library directory has a site file
@@ -58,7 +58,7 @@ TEST_F(Store, LookupOrderAndPrefixKeys) {
     EXPECT_STREQ(getval("SVDISPLAY", "15"), "15");
 }
 
-TEST_F(Store, WrittenOnlyWhenChangedAndAtomically) {
+TEST_F(VonkStore, WrittenOnlyWhenChangedAndAtomically) {
     std::ofstream(home + "/.vonkconfig") << "### h\nSCOREMODE 1\n";
     scf_init();
     scf_newval("SCOREMODE", "1");
@@ -76,7 +76,7 @@ TEST_F(Store, WrittenOnlyWhenChangedAndAtomically) {
     EXPECT_STREQ(scf_getval("SADISPLAY", 2), "27");
 }
 
-TEST_F(Store, FailedWriteKeepsTheOldFile) {
+TEST_F(VonkStore, FailedWriteKeepsTheOldFile) {
     std::ofstream(home + "/.vonkconfig") << "### h\nA 1\n";
     scf_init();
     scf_newval("A", "2");
@@ -87,7 +87,7 @@ TEST_F(Store, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(slurp(home + "/.vonkconfig"), "### h\nA 1\n");
 }
 
-TEST_F(Store, LastRunFile) {
+TEST_F(VonkStore, LastRunFile) {
     long now = static_cast<long>(time(nullptr));
     last_init(nullptr);
     EXPECT_EQ(lastngname, "");

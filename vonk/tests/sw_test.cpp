@@ -15,7 +15,7 @@ using namespace vonk;
 
 namespace {
 
-class Switches : public ::testing::Test {
+class VonkSwitches : public ::testing::Test {
   protected:
     std::string home;
     void SetUp() override {
@@ -36,7 +36,7 @@ class Switches : public ::testing::Test {
     }
 };
 
-TEST_F(Switches, NumericArguments) {
+TEST_F(VonkSwitches, NumericArguments) {
     decode_switch("-x20");
     EXPECT_EQ(max_tree_lines, 11);
     EXPECT_TRUE(use_threads);
@@ -102,7 +102,7 @@ TEST_F(Switches, NumericArguments) {
     EXPECT_EQ(try_mt, 0);
 }
 
-TEST_F(Switches, TerminalAndSpeedConditions) {
+TEST_F(VonkSwitches, TerminalAndSpeedConditions) {
     setenv("TERM", "vt100", 1);
     erase_screen = false;
     decode_switch("-=vt100-e");
@@ -125,7 +125,7 @@ TEST_F(Switches, TerminalAndSpeedConditions) {
     EXPECT_FALSE(verbose);
 }
 
-TEST_F(Switches, ListSyntax) {
+TEST_F(VonkSwitches, ListSyntax) {
     sw_list("-F'> ' # a comment -e\n  a\\ b \"-Qx y\" -\\\nT");
     EXPECT_EQ(indstr, "> ");
     ASSERT_EQ(ngtodo.size(), 1u);
@@ -141,7 +141,7 @@ TEST_F(Switches, ListSyntax) {
     typeahead = false;
 }
 
-TEST_F(Switches, Messages) {
+TEST_F(VonkSwitches, Messages) {
     testing::internal::CaptureStdout();
     decode_switch("-Y");
     decode_switch("-n");
@@ -153,7 +153,7 @@ TEST_F(Switches, Messages) {
                                                       "\nIgnoring -w\n");
 }
 
-TEST_F(Switches, Display) {
+TEST_F(VonkSwitches, Display) {
     sw_list("-e -t -F>> -x4 comp.lang.*");
     std::string s = shown();
     EXPECT_NE(s.find("\nCurrent switch settings:\n+/ "), std::string::npos) << s;
@@ -173,7 +173,7 @@ TEST_F(Switches, Display) {
     decode_switch("-x");
 }
 
-TEST_F(Switches, ExportsAndEnvironmentSource) {
+TEST_F(VonkSwitches, ExportsAndEnvironmentSource) {
     decode_switch("-EVONKTEST_E=a=b");
     EXPECT_STREQ(getenv("VONKTEST_E"), "a=b");
     decode_switch("-E=VONKTEST_F");
@@ -201,7 +201,7 @@ TEST_F(Switches, ExportsAndEnvironmentSource) {
     keep_the_group_static = false;
 }
 
-TEST_F(Switches, SaveDirectoryCheck) {
+TEST_F(VonkSwitches, SaveDirectoryCheck) {
     cwd = home + "/a/b/c";
     cwd_check();
     EXPECT_EQ(cwd, home + "/a/b/c");

@@ -24,7 +24,7 @@ HASHDATUM datum(const char* s, unsigned n = 0) {
     return HASHDATUM{const_cast<char*>(s), n};
 }
 
-TEST(Hash, StoreFetchDeleteWalk) {
+TEST(VonkHash, StoreFetchDeleteWalk) {
     HASHTABLE* t = hashcreate(0, nullptr); // one bucket, default comparison
     const char* keys[] = {"alpha", "beta", "gamma"};
     for (unsigned i = 0; i < 3; i++)
@@ -58,7 +58,7 @@ TEST(Hash, StoreFetchDeleteWalk) {
     hashdestroy(nullptr);
 }
 
-TEST(Hash, SameSumTellsKeysApartByComparison) {
+TEST(VonkHash, SameSumTellsKeysApartByComparison) {
     EXPECT_EQ(hash("ab", 2), hash("ba", 2));
     EXPECT_EQ(hash("\xff", 1), 0xffffffffu); // bytes count as signed
     HASHTABLE* t = hashcreate(7, keycmp);
@@ -71,7 +71,7 @@ TEST(Hash, SameSumTellsKeysApartByComparison) {
     hashdestroy(t);
 }
 
-TEST(Hash, FreedEntriesAreKeptForReuseUpTo600) {
+TEST(VonkHash, FreedEntriesAreKeptForReuseUpTo600) {
     std::vector<std::string> keys;
     for (int i = 0; i < 1000; i++)
         keys.push_back("k" + std::to_string(i));
@@ -82,7 +82,7 @@ TEST(Hash, FreedEntriesAreKeptForReuseUpTo600) {
     EXPECT_EQ(hash_free_count(), 600);
 }
 
-TEST(Hash, InvalidTableEndsTheProgram) {
+TEST(VonkHash, InvalidTableEndsTheProgram) {
     EXPECT_EXIT(
         {
             HASHTABLE* t = hashcreate(3, nullptr);
@@ -92,7 +92,7 @@ TEST(Hash, InvalidTableEndsTheProgram) {
         ::testing::ExitedWithCode(1), "Hash table is invalid.");
 }
 
-TEST(Strings, CopyCatTill) {
+TEST(VonkStrings, CopyCatTill) {
     char b[16];
     safecpy(b, "0123456789abcdefXYZ", sizeof b);
     EXPECT_STREQ(b, "0123456789abcde");
@@ -120,7 +120,7 @@ TEST(Strings, CopyCatTill) {
     free(s);
 }
 
-TEST(Lines, AnyLengthAndLastLineWithoutNewline) {
+TEST(VonkLines, AnyLengthAndLastLineWithoutNewline) {
     std::string dir = vonktest::fresh_home("lines");
     std::string f = dir + "/in";
     std::string longline(5000, 'x');
@@ -140,7 +140,7 @@ TEST(Lines, AnyLengthAndLastLineWithoutNewline) {
     fclose(fp);
 }
 
-TEST(Children, ShellStatusAndDirectories) {
+TEST(VonkChildren, ShellStatusAndDirectories) {
     std::string dir = vonktest::fresh_home("child");
     EXPECT_EQ(doshell("/bin/sh", "exit 3"), 3 << 8);
     EXPECT_EQ(doshell("/nonexistent/shell", "true"), 127 << 8);
@@ -166,7 +166,7 @@ TEST(Children, ShellStatusAndDirectories) {
     EXPECT_LT(makedir((blocked + "/sub").c_str(), 0), 0);
 }
 
-TEST(Names, TemporaryNamesCount) {
+TEST(VonkNames, TemporaryNamesCount) {
     char* a = temp_filename();
     char* b = temp_filename();
     std::string pid = std::to_string(getpid());

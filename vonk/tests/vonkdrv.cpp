@@ -107,6 +107,7 @@ static int cmd_regex(int argc, char** argv) {
     init_compex(&c);
     if (const char* err = compile(&c, argv[i], re, fold)) {
         printf("error: %s\n", err);
+        free_compex(&c);
         return 1;
     }
     for (i++; i < argc; i++) {
