@@ -52,6 +52,9 @@ for _ in $(seq 50); do [ "$(count cancelled)" -ge 2 ] && break; sleep 0.1; done
 keys : Escape '~' Enter; wait_screen "line=[:$work]"
 keys : '%~/q' Escape Escape Enter; wait_screen "line=[:$work/q]"
 keys : a '\' Enter;     wait_screen 'line=[:a\]'
+keys : a b Space c d C-w Enter; wait_screen "line=[:ab ]"
+keys : r s C-r;         wait_screen "^R"
+keys t Enter;           wait_screen "line=[:rst]"
 
 # paged output: 23 lines, a newline shows one more, q stops
 keys M;                 wait_screen "[Type space to continue]"
