@@ -28,7 +28,7 @@ wait_for() { # file pattern
 
 start() {
     : >"$work/out"; : >"$work/err"; : >"$VONKDRV_LOG"
-    setsid "$D" signals <"$work/keys" >"$work/out" 2>"$work/err" &
+    setsid "$D" signals "$@" <"$work/keys" >"$work/out" 2>"$work/err" &
     job=$!
     wait_for "$work/out" "^ready" || bad "driver did not start"
     pid=$(sed -n 's/^ready //p' "$work/out")
@@ -54,6 +54,10 @@ grep -q Caught "$work/out" && bad "SIGHUP printed a message"
 start; kill -TERM "$pid"; finish 1
 marks_written TERM
 grep -q -- "Caught a SIGTERM--.newsrc restored" "$work/out" || bad "TERM message: $(cat "$work/out")"
+
+# terse wording
+start -t; kill -TERM "$pid"; finish 1
+grep -q -- "Signal 15--bye bye" "$work/out" || bad "terse message: $(cat "$work/out")"
 
 # SIGSEGV: caught message, marks written, then a core dump (abort)
 start; kill -SEGV "$pid"; finish 134

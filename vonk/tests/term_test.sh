@@ -63,6 +63,13 @@ keys Enter;             wait_screen "line 24"
 keys q;                 wait_screen "print_lines=-1"
 screen | grep -qx "line 25" && { echo "FAIL: line 25 shown"; fail=1; }
 
+# a %"question" reads a whole line in cooked mode, then one-key reading resumes
+keys Q;                 wait_screen "Your name?"
+keys B o b Enter;       wait_screen "got=Bob[Bob]"
+keys x
+for _ in $(seq 50); do [ "$(count key=120)" -ge 2 ] && break; sleep 0.1; done
+[ "$(count key=120)" = 2 ] || { echo "FAIL: one-key mode not back"; fail=1; }
+
 keys P;                 wait_screen "Really? [yn]"
 keys Enter;             wait_screen "answer=y"
 
