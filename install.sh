@@ -35,7 +35,7 @@ PKGS_TARVO="proftpd-core curl libxfixes-dev"
 PKGS_PELKO="proftpd-core curl"
 
 # --- vonk
-PKGS_VONK="libncurses-dev"
+PKGS_VONK="libncurses-dev tmux"
 
 # --- video engine
 PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev"

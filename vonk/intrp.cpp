@@ -4,6 +4,7 @@
 #include "common.h"
 #include "final.h"
 #include "scf.h"
+#include "settings.h"
 #include "sw.h"
 #include "term.h"
 #include "util.h"
@@ -287,7 +288,7 @@ static std::string from_abbreviated(const std::string& from) {
 
 static std::string org_name() {
     const char* s = getval("NEWSORG", nullptr);
-    if (!s) s = getval("ORGANIZATION", "/etc/organization");
+    if (!s) s = getval("ORGANIZATION", dflt::ORGANIZATION);
     std::string v = filexp(s);
     if (v[0] != '/') return v;
     FILE* fp = fopen(v.c_str(), "r");
@@ -382,6 +383,9 @@ struct Modifiers {
 };
 
 static std::string apply_modifiers(std::string s, const Modifiers& m) {
+    if (!m.address && !m.name && !m.have_fmt && !m.upper && !m.lastcomp && !m.backslash &&
+        !m.quote)
+        return s;
     if (m.address)
         s = address_part(s);
     else if (m.name)
@@ -1039,7 +1043,7 @@ void ruv_rc_do_line(char* line) {
 }
 
 void ruv_rc_init() {
-    std::string fname = filexp(getval("VONKRC", "%./.vonkrc"));
+    std::string fname = filexp(getval("VONKRC", dflt::VONKRC));
     FILE* fp = fopen(fname.c_str(), "r");
     if (!fp) return;
     fputs("\nWARNING!\nThe .vonkrc file is no longer supported.\n", stdout);
@@ -1049,7 +1053,7 @@ void ruv_rc_init() {
     printf("To remove this warning, remove the file %s\n", fname.c_str());
     get_anything();
     eat_typeahead();
-    if (atoi(getval("USEVONKRC", "0")) != 0) {
+    if (atoi(getval("USEVONKRC", dflt::USEVONKRC)) != 0) {
         char line[1024];
         while (fgets(line, 1021, fp))
             ruv_rc_do_line(line);

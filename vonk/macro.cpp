@@ -2,6 +2,7 @@
 #include "macro.h"
 
 #include "intrp.h"
+#include "settings.h"
 #include "sw.h"
 #include "term.h"
 #include "util.h"
@@ -106,7 +107,7 @@ static std::string keycap(const char* id) {
 
 void arrow_macros(char* area) {
     (void)area;
-    bool level = atoi(getval("VONKARROWLEVEL", "0")) != 0;
+    bool level = atoi(getval("VONKARROWLEVEL", dflt::VONKARROWLEVEL)) != 0;
     std::string up = keycap("ku"), down = keycap("kd");
     key_left = keycap("kl");
     key_right = keycap("kr");
@@ -123,8 +124,8 @@ void mac_init(char* scratch) {
     set_macro("\033[M", "\003");
     if (auto_arrow_macros) arrow_macros(scratch);
     FILE* fp = nullptr;
-    if (use_threads) fp = fopen(filexp(getval("JUPMACRO", "%./.jupmac")), "r");
-    if (!fp) fp = fopen(filexp(getval("RUVMACRO", "%./.ruvmac")), "r");
+    if (use_threads) fp = fopen(filexp(getval("JUPMACRO", dflt::JUPMACRO)), "r");
+    if (!fp) fp = fopen(filexp(getval("RUVMACRO", dflt::RUVMACRO)), "r");
     if (!fp) return;
     char line[1024];
     char keys[1024];

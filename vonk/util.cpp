@@ -1,5 +1,6 @@
 // Utilities every module of the reader leans on.
 #include "util.h"
+#include "settings.h"
 
 #include "final.h"
 #include "intrp.h"
@@ -226,12 +227,12 @@ void verify_sig() {
     std::string cmd;
     std::string grep = "grep -s \"BEGIN PRIVACY-ENHANCED MESSAGE\" " + q + " >/dev/null";
     if (doshell("/bin/sh", grep.c_str()) == 0) {
-        const char* v = getval("VERIFY_RIPEM", "///");
+        const char* v = getval("VERIFY_RIPEM", dflt::VERIFY_RIPEM);
         cmd = strcmp(v, "///") ? filexp(v) : "ripem -d -Y fgs -i " + q;
     } else {
         grep = "grep -s \"BEGIN PGP SIGNED MESSAGE\" " + q + " >/dev/null";
         if (doshell("/bin/sh", grep.c_str()) == 0) {
-            const char* v = getval("VERIFY_PGP", "///");
+            const char* v = getval("VERIFY_PGP", dflt::VERIFY_PGP);
             cmd = strcmp(v, "///") ? filexp(v) : "pgp +batchmode -m " + q;
         }
     }

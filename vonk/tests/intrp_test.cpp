@@ -1,1 +1,265 @@
+// Settings lookup, path expansion and the %-escape interpreter.
+#include "common.h"
+#include "intrp.h"
+#include "scf.h"
+#include "settings.h"
+#include "sw.h"
+#include "testenv.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+using namespace vonk;
+
+extern char** environ;
+
+namespace {
+
+std::map<std::string, std::string> hdrs;
+
+bool fetch(const char* name, std::string& v) {
+    auto it = hdrs.find(name);
+    if (it == hdrs.end()) return false;
+    v = it->second;
+    return true;
+}
+
+class VonkInterp : public ::testing::Test {
+  protected:
+    std::string home;
+    void SetUp() override {
+        home = vonktest::fresh_home("intrp");
+        homedir.clear();
+        scf_reset();
+        char scratch[1024];
+        intrp_init(scratch);
+        hdrs.clear();
+        later.fetch_header = fetch;
+        in_ng = false;
+        set_group("");
+    }
+    void set_group(const std::string& g) {
+        ngname = g;
+        ngdir = g;
+        for (char& c : ngdir)
+            if (c == '.') c = '/';
+    }
+    std::string x(const char* templ, int size = 1024) {
+        std::string out(size, '\0');
+        interp(out.data(), size, templ);
+        return out.c_str();
+    }
+};
+
+TEST_F(VonkInterp, CaseAndWidthModifiers) {
+    set_group("rec.humor");
+    EXPECT_EQ(x("%^C"), "Rec.humor");
+    EXPECT_EQ(x("%_c"), "rec/Humor");
+    EXPECT_EQ(x("%:-10C|"), "rec.humor |");
+    EXPECT_EQ(x("%:12C"), "   rec.humor");
+    EXPECT_EQ(x("%:.3C"), "rec");
+    EXPECT_EQ(x("%\\C"), "rec\\.humor");
+    EXPECT_EQ(x("%d"), "/tmp/rec/humor");
+}
+
+TEST_F(VonkInterp, PlainCharacterForms) {
+    EXPECT_EQ(x("\\101\\7^[^?"), "A\a\033\177");
+    EXPECT_EQ(x("%%|%Q|\\%|\\\\|\\^|\\:"), "%|Q|%|\\|^|:");
+    EXPECT_EQ(x("\\n\\t\\b\\f\\r"), "\n\t\b\f\r");
+    EXPECT_EQ(x("end^"), "end^");
+    EXPECT_EQ(x("end%"), "end%");
+    EXPECT_EQ(x("^(ab^)c"), "\341\342c");
+}
+
+TEST_F(VonkInterp, Conditionals) {
+    set_group("comp.lang.c");
+    EXPECT_EQ(x("%(%C=^comp\\.?yes:no)"), "yes");
+    EXPECT_EQ(x("%(%C!=^comp\\.?yes:no)"), "no");
+    EXPECT_EQ(x("%(%C=^\\(comp\\)\\.?%1:x)"), "comp");
+    EXPECT_EQ(x("%(%C=^rec?sports)"), "");
+    EXPECT_EQ(x("%(%C=^COMP?folded:no)"), "folded");
+    EXPECT_EQ(x("%^(%C=^comp?yes:no)"), "Yes"); // modifiers apply to the chosen text
+    EXPECT_EQ(x("[%(%C=^comp?%(%c=lang?in:out):none)]"), "[in]");
+    EXPECT_EQ(x("%(%C=%C?same:diff)"), "same"); // the pattern is expanded first
+    set_group("rec.humor");
+    EXPECT_EQ(x("%(%C=^comp\\.?yes:no)"), "no");
+    EXPECT_EQ(x("%(%C=^rec?sports)"), "sports");
+    EXPECT_EQ(x("a%(%Cb)c"), "a"); // no '=': the expansion ends there
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(x("a%(%C=[x?y:z)b"), "a");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[x: Missing ]\n");
+}
+
+TEST_F(VonkInterp, ArticleHeaders) {
+    in_ng = true;
+    art = 4711;
+    hdrs["Subject"] = "Re: Re^2: Re(3): hello world - (nf)";
+    hdrs["From"] = "joe@news.cs.example.edu (Joe Bloggs)";
+    hdrs["Message-ID"] = "abc@x";
+    hdrs["References"] = "<a@x> <b@x>,<c@x> news.123";
+    hdrs["Newsgroups"] = "comp.lang.c";
+    EXPECT_EQ(x("%a"), "4711");
+    EXPECT_EQ(x("%s"), "hello world ");
+    EXPECT_EQ(x("%S"), "Re^2: Re(3): hello world - (nf)");
+    EXPECT_EQ(x("%t"), "joe@news.cs.example.edu");
+    EXPECT_EQ(x("%)f"), "Joe Bloggs");
+    EXPECT_EQ(x("%>f"), "joe@news.cs.example.edu");
+    EXPECT_EQ(x("%Y"), "joe@*.example.edu (Joe Bloggs)");
+    EXPECT_EQ(x("%i"), "<abc@x>");
+    EXPECT_EQ(x("%R"), "<a@x> <c@x> <123@news.UUCP> <abc@x>");
+    EXPECT_EQ(x("%r"), "<123@news.UUCP>");
+    EXPECT_EQ(x("%F"), "comp.lang.c");
+    EXPECT_EQ(x("%[message-id]|%[Message-ID]"), "|abc@x");
+    hdrs["Reply-To"] = "Jane <jane@y.org>";
+    EXPECT_EQ(x("%t|%f"), "jane@y.org|Jane <jane@y.org>");
+    in_ng = false;
+    EXPECT_EQ(x("[%a%s%f]"), "[]");
+}
+
+TEST_F(VonkInterp, SettingsAndPaths) {
+    setenv("VONKTEST_SET", "fromenv", 1);
+    EXPECT_EQ(x("%{VONKTEST_SET}|%{VONKTEST_UNSET-dflt}|%{VONKTEST_UNSET}"), "fromenv|dflt|");
+    EXPECT_STREQ(getval("VONKTEST_UNSET", "d"), "d");
+    EXPECT_EQ(getval("VONKTEST_UNSET", nullptr), nullptr);
+    setenv("VONKTEST_EMPTY", "", 1);
+    EXPECT_STREQ(getval("VONKTEST_EMPTY", "d"), "d"); // empty values do not count
+    EXPECT_EQ(std::string(filexp("~/News")), home + "/News");
+    EXPECT_EQ(std::string(filexp("~")), home);
+    EXPECT_EQ(std::string(filexp("$HOME/x")), home + "/x");
+    EXPECT_EQ(std::string(filexp("${HOME}/x")), home + "/x");
+    EXPECT_EQ(std::string(filexp("%~/y")), home + "/y");
+    EXPECT_EQ(std::string(filexp("~root/z")), "/root/z");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(std::string(filexp("~nosuchvonkuser/x")), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "nosuchvonkuser is an unknown user. Using default.\n");
+    EXPECT_EQ(x("%X"), std::string(ruvlib_default));
+    EXPECT_EQ(x("%x|%P|%W"), "/tmp|/tmp|/tmp");
+    EXPECT_EQ(x("%."), home);
+    EXPECT_EQ(x("%h"), home + "/.ruvhead");
+    EXPECT_EQ(x("%e"), "-");
+    EXPECT_EQ(x("%I"), "'" + indstr + "'");
+}
+
+TEST_F(VonkInterp, OrganizationFromFile) {
+    std::string org = home + "/org";
+    std::ofstream(org) << "Example Org\nsecond line\n";
+    setenv("NEWSORG", org.c_str(), 1);
+    EXPECT_EQ(x("%o"), "Example Org");
+    setenv("NEWSORG", "Plain Name", 1);
+    EXPECT_EQ(x("%o"), "Plain Name");
+    setenv("NEWSORG", (home + "/missing").c_str(), 1);
+    EXPECT_EQ(x("%o"), "");
+    unsetenv("NEWSORG");
+}
+
+TEST_F(VonkInterp, QuotingForTheShell) {
+    in_ng = true;
+    hdrs["Subject"] = "it's a \"test\"";
+    EXPECT_EQ(x("'%'s'"), "'it'\\''s a \"test\"'");
+    EXPECT_EQ(x("\"%''s\""), "\"it'\\''s a \\\"test\\\"\"");
+    // inside a command escape, outside text cannot run commands
+    std::string marker = home + "/pwned";
+    hdrs["Subject"] =
+        "x'; touch " + marker + "; echo '$(touch " + marker + ")`touch " + marker + "`";
+    EXPECT_EQ(x("%`echo %s`"), hdrs["Subject"]);
+    EXPECT_EQ(x("%`echo '%'s'`"), hdrs["Subject"]);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(x("%`printf 'a\\nb\\n\\n'`|"), "a b |");
+}
+
+TEST_F(VonkInterp, SaverTemplatesKeepOutsideTextQuoted) {
+    in_ng = true;
+    art = 12;
+    std::string marker = home + "/pwned";
+    set_group("alt.x$(touch " + marker + ")");
+    hdrs["From"] = "a`touch " + marker + "`'b <evil$(touch " + marker + ")@x>";
+    later.article_file = [] { return std::string("art12"); };
+    savedest = "dest";
+    std::string t = dflt::MBOXSAVER;
+    t.replace(0, strlen("%X/mbox.saver"), "printf '<%%s>'");
+    std::string cmd = x(t.c_str());
+    later.article_file = nullptr;
+    FILE* fp = popen(cmd.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    char out[2048] = "";
+    size_t n = fread(out, 1, sizeof out - 1, fp);
+    out[n] = '\0';
+    pclose(fp);
+    EXPECT_FALSE(std::filesystem::exists(marker)) << cmd;
+    std::string o = out;
+    EXPECT_NE(o.find("<alt/x$(touch " + marker + ")>"), std::string::npos) << o;
+    EXPECT_NE(o.find("<From evil$(touch " + marker + ")@x "), std::string::npos) << o;
+}
+
+TEST_F(VonkInterp, QuestionMarkBreaksLongLines) {
+    EXPECT_EQ(x("short%?line"), "short line");
+    std::string longer(80, 'x');
+    EXPECT_EQ(x((longer + "%?end").c_str()), longer + "\nend");
+}
+
+TEST_F(VonkInterp, SkipinterpSkipsNestedForms) {
+    const char* t = "%(%C=a?b:c)x:y)";
+    EXPECT_STREQ(skipinterp(t, ":"), ":y)");
+    EXPECT_STREQ(skipinterp("%`a:b`:z", ":"), ":z");
+    EXPECT_STREQ(skipinterp("\\::q", ":"), ":q");
+}
+
+TEST_F(VonkInterp, ReferencesNormalised) {
+    char out[512];
+    refscpy(out, sizeof out, "<a@b>,c@d\tfoo.bar.42\n<e@f>");
+    EXPECT_STREQ(out, "<a@b> <c@d> <42@foo.bar.UUCP> <e@f>");
+    char small[11];
+    refscpy(small, sizeof small, "<a@b> <c@d>");
+    EXPECT_STREQ(small, "<a@b>");
+}
+
+TEST_F(VonkInterp, InstrAndEnvironment) {
+    EXPECT_STREQ(instr("Hello World", "world", false), "World");
+    EXPECT_EQ(instr("Hello World", "world", true), nullptr);
+    EXPECT_STREQ(instr("abc", "", true), "abc");
+    EXPECT_EQ(instr("", "", true), nullptr);
+    export_env("VONKTEST_EXPORTED", "v1");
+    EXPECT_STREQ(getenv("VONKTEST_EXPORTED"), "v1");
+    int ix = envix("VONKTEST_EXPORTED");
+    ASSERT_NE(environ[ix], nullptr);
+    EXPECT_STREQ(environ[ix], "VONKTEST_EXPORTED=v1");
+    int n = 0;
+    while (environ[n])
+        n++;
+    EXPECT_EQ(envix("VONKTEST_NEVER_SET"), n);
+}
+
+TEST_F(VonkInterp, OverflowEndsTheProgram) {
+    in_ng = true;
+    hdrs["Subject"] = "01234567890123456789";
+    EXPECT_EXIT(
+        {
+            x("%s", 10);
+            fflush(stdout);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(x("123456789", 10), "123456789");
+    EXPECT_EXIT(x("1234567890", 10), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(VonkInterp, ObsoleteValueFile) {
+    char l1[] = "value VONKTEST_RC2 x y\n";
+    ruv_rc_do_line(l1);
+    EXPECT_STREQ(getval("VONKTEST_RC2", nullptr), "x y");
+    testing::internal::CaptureStdout();
+    char l2[] = "value\n";
+    ruv_rc_do_line(l2);
+    char l3[] = "value lonely\n";
+    ruv_rc_do_line(l3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              ".vonkrc: value line without arguments\n"
+              ".vonkrc: value line with one argument:\nvalue lonely\n");
+}
+
+} // namespace

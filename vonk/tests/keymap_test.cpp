@@ -1,1 +1,153 @@
+// Key maps and macros read through the key reader, and their listing.
+#include "common.h"
+#include "intrp.h"
+#include "macro.h"
+#include "scf.h"
+#include "sw.h"
+#include "term.h"
+#include "testenv.h"
+
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <string>
+
+using namespace vonk;
+
+namespace {
+
+class VonkKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        vonktest::fresh_home("keys");
+        homedir.clear();
+        scf_reset();
+        char scratch[1024];
+        intrp_init(scratch);
+        LINES = 1000;
+        COLS = 80;
+        page_line = 1;
+        while (macro_pending())
+            getcmd(buf);
+    }
+    void define(const char* line) {
+        char l[256], keys[256];
+        snprintf(l, sizeof l, "%s", line);
+        mac_line(l, keys, sizeof keys);
+    }
+    void push(const std::string& keys) {
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            pushchar(*it);
+    }
+    std::string read_keys(int n) {
+        std::string out;
+        for (int i = 0; i < n; i++) {
+            getcmd(buf);
+            out += buf[0];
+        }
+        return out;
+    }
+};
+
+TEST_F(VonkKeys, MacroTextIsFedBackLiterally) {
+    define("x hello");
+    push("xq");
+    EXPECT_EQ(read_keys(6), "helloq");
+    define("x bye"); // later definition replaces the earlier one
+    push("x");
+    EXPECT_EQ(read_keys(3), "bye");
+    define("^Ab \\101%m");
+    mode = 'n';
+    push("\001b");
+    EXPECT_EQ(read_keys(2), "An"); // keys and text both go through the escapes
+    EXPECT_EQ(buf[1], '\177');     // a one-key command
+}
+
+TEST_F(VonkKeys, SequencesDiscardAndFailure) {
+    define("zk+3 Z");
+    push("zkabcq");
+    EXPECT_EQ(read_keys(2), "Zq"); // three characters thrown away after k
+}
+
+TEST_F(VonkKeys, OverridesAreReported) {
+    define("\033[A up");
+    testing::internal::CaptureStdout();
+    define("\033 esc"); // sequences beginning with ESC exist: they stay
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nkeymap overrides string\n");
+    push("\033[A");
+    EXPECT_EQ(read_keys(2), "up");
+    define("w word");
+    testing::internal::CaptureStdout();
+    define("wx longer");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nkeymap overrides string\n");
+    push("wx");
+    EXPECT_EQ(read_keys(6), "longer");
+}
+
+TEST_F(VonkKeys, BuiltInDefinitionsMirrorEscBracketAndEscO) {
+    set_macro("\033[Q", "r");
+    push("\033OQ");
+    EXPECT_EQ(read_keys(1), "r");
+    set_macro("\033[M", "\003");
+    push("\033OM");
+    EXPECT_EQ(read_keys(1), "\003");
+}
+
+TEST_F(VonkKeys, ArrowTextsDependOnTheMode) {
+    set_macro("\033[A", "%(%m=[ap]?\\(:%(%m=t?[:p))");
+    const std::pair<char, char> cases[] = {{'a', '('}, {'p', '('}, {'t', '['}, {'n', 'p'}};
+    for (auto [m, want] : cases) {
+        mode = m;
+        push("\033[A");
+        EXPECT_EQ(read_keys(1), std::string(1, want)) << m;
+    }
+    set_macro("\033[C", "%(%m=n?^j:%(%m=[ap]?\\]:>))");
+    mode = 'n';
+    push("\033[C");
+    EXPECT_EQ(read_keys(1), "\n");
+    mode = 's';
+    push("\033[C");
+    EXPECT_EQ(read_keys(1), ">");
+}
+
+TEST_F(VonkKeys, Listing) {
+    define("\002 ctrl");
+    define("k+2 garbage");
+    set_macro("\033[A", "up");
+    define("  \\040 blank");
+    testing::internal::CaptureStdout();
+    show_macros();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Macros:"), std::string::npos);
+    EXPECT_NE(out.find("^B\tctrl\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("k+2\tgarbage\n"), std::string::npos);
+    EXPECT_NE(out.find("^[[A\tup\n"), std::string::npos);
+}
+
+TEST_F(VonkKeys, MouseSequencesOnlyWhenWanted) {
+    use_xterm_mouse = false;
+    testing::internal::CaptureStdout();
+    xmouse_on();
+    xmouse_off();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    use_xterm_mouse = true;
+    testing::internal::CaptureStdout();
+    xmouse_on();
+    xmouse_on();
+    xmouse_off();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\033[?1001s\033[?1000h\033[?1000l\033[?1001r");
+    use_xterm_mouse = false;
+}
+
+TEST_F(VonkKeys, HiddenPendingAndTypeaheadSaving) {
+    push("ab");
+    hide_pending();
+    EXPECT_TRUE(macro_pending());
+    char saved[16];
+    save_typeahead(saved, sizeof saved);
+    EXPECT_STREQ(saved, "ab");
+    EXPECT_FALSE(macro_pending());
+    not_echoing = 0;
+}
+
+} // namespace

@@ -1,2 +1,95 @@
 #!/usr/bin/env bash
-exit 77
+# Signal catchers of the reader: every fatal way out folds back and writes
+# the read marks; SIGHUP says nothing; a second interrupt ends the program;
+# a job-control stop writes a checkpoint and redraws after the continue.
+set -u
+D=$1
+# own PID namespace (so that process states can be read) and a private /tmp
+if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+    exec "$ZARN_TESTS_DIR/private-root.sh" -p -- bash "$0" "$@"
+fi
+work=$(mktemp -d "$PWD/vonk-signals.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export HOME=$work VONKDRV_LOG=$work/log
+ulimit -c 0
+# the driver reads keys from a pipe that stays open and silent
+mkfifo "$work/keys"
+exec 3<>"$work/keys"
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+wait_for() { # file pattern
+    for _ in $(seq 100); do
+        grep -q -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start() {
+    : >"$work/out"; : >"$work/err"; : >"$VONKDRV_LOG"
+    setsid "$D" signals "$@" <"$work/keys" >"$work/out" 2>"$work/err" &
+    job=$!
+    wait_for "$work/out" "^ready" || bad "driver did not start"
+    pid=$(sed -n 's/^ready //p' "$work/out")
+}
+
+finish() { # expected status
+    local rc=0
+    wait "$job"; rc=$?
+    [ "$rc" = "$1" ] || bad "exit status $rc, wanted $1 ($(cat "$work/out"))"
+}
+
+marks_written() {
+    grep -qx fold_marks "$VONKDRV_LOG" && grep -qx write_rc "$VONKDRV_LOG" ||
+        bad "$1: read marks not written: $(cat "$VONKDRV_LOG")"
+}
+
+# SIGHUP: saved, nothing printed
+start; kill -HUP "$pid"; finish 1
+marks_written HUP
+grep -q Caught "$work/out" && bad "SIGHUP printed a message"
+
+# SIGTERM: the caught message
+start; kill -TERM "$pid"; finish 1
+marks_written TERM
+grep -q -- "Caught a SIGTERM--.newsrc restored" "$work/out" || bad "TERM message: $(cat "$work/out")"
+
+# terse wording
+start -t; kill -TERM "$pid"; finish 1
+grep -q -- "Signal 15--bye bye" "$work/out" || bad "terse message: $(cat "$work/out")"
+
+# SIGSEGV: caught message, marks written, then a core dump (abort)
+start; kill -SEGV "$pid"; finish 134
+marks_written SEGV
+grep -q -- "Caught a SIGSEGV--.newsrc restored" "$work/out" || bad "SEGV message"
+
+# a second interrupt before the first was handled
+start; kill -INT "$pid"
+wait_for "$work/out" "interrupted" || bad "first interrupt not seen"
+kill -INT "$pid"; finish 1
+grep -q "Bye-bye." "$work/err" || bad "no Bye-bye on standard error"
+grep -q -- "Caught an internal error--.newsrc restored" "$work/out" || bad "internal error message"
+marks_written INT
+
+# job-control stop: checkpoint, stop, and one redraw after the continue.
+# The driver gets a process group of its own (job control on) whose parent,
+# this script, stays in the session: an orphaned group would not stop.
+set -m
+: >"$work/out"; : >"$VONKDRV_LOG"
+"$D" signals <"$work/keys" >"$work/out" 2>"$work/err" &
+job=$!
+set +m
+wait_for "$work/out" "^ready" || bad "driver did not start"
+pid=$(sed -n 's/^ready //p' "$work/out")
+state() { awk '{print $3}' "/proc/$pid/stat" 2>/dev/null; }
+kill -TSTP "$pid"
+for _ in $(seq 100); do [ "$(state)" = T ] && break; sleep 0.1; done
+[ "$(state)" = T ] || bad "not stopped (state $(state)): $(cat "$work/out" "$work/err" "$VONKDRV_LOG")"
+grep -qx checkpoint_rc "$VONKDRV_LOG" || bad "no checkpoint before the stop"
+kill -CONT "$pid"
+wait_for "$work/out" "redraw" || bad "no redraw after continue: $(cat "$work/out")"
+[ "$(grep -c 'redraw' "$work/out")" = 1 ] || bad "more than one redraw"
+kill -TERM "$pid"; finish 1
+
+exit $fail

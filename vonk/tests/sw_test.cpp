@@ -1,1 +1,214 @@
+// Switch words and lists, and the settings display.
+#include "common.h"
+#include "intrp.h"
+#include "scf.h"
+#include "sw.h"
+#include "term.h"
+#include "testenv.h"
+
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+
+using namespace vonk;
+
+namespace {
+
+class VonkSwitches : public ::testing::Test {
+  protected:
+    std::string home;
+    void SetUp() override {
+        home = vonktest::fresh_home("sw");
+        homedir.clear();
+        scf_reset();
+        char scratch[1024];
+        intrp_init(scratch);
+        ngtodo.clear();
+        emptyOnly = false;
+        verbose = true;
+        just_a_sec = 960;
+    }
+    std::string shown() {
+        testing::internal::CaptureStdout();
+        pr_switches();
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(VonkSwitches, NumericArguments) {
+    decode_switch("-x20");
+    EXPECT_EQ(max_tree_lines, 11);
+    EXPECT_TRUE(use_threads);
+    decode_switch("-xlms");
+    EXPECT_EQ(max_tree_lines, 6);
+    EXPECT_EQ(select_order, "lms");
+    decode_switch("+x5");
+    EXPECT_FALSE(use_threads);
+    EXPECT_EQ(max_tree_lines, 5);
+    decode_switch("-x3tsl");
+    EXPECT_EQ(select_order, "tsl");
+    decode_switch("-z");
+    EXPECT_EQ(actFetchTime, 300);
+    decode_switch("+z");
+    EXPECT_EQ(actFetchTime, 0);
+    decode_switch("-z=15");
+    EXPECT_EQ(actFetchTime, 900);
+    decode_switch("-S");
+    EXPECT_EQ(scanon, 3);
+    decode_switch("+S");
+    EXPECT_EQ(scanon, 0);
+    decode_switch("+S7");
+    EXPECT_EQ(scanon, 7);
+    decode_switch("-C=40");
+    EXPECT_EQ(docheckwhen, 40);
+    decode_switch("-g5");
+    EXPECT_EQ(gline, 4);
+    decode_switch("-J");
+    EXPECT_EQ(join_subject_len, 30);
+    decode_switch("+J");
+    EXPECT_EQ(join_subject_len, 0);
+    decode_switch("+J12");
+    EXPECT_EQ(join_subject_len, 12);
+    decode_switch("-m3=u");
+    EXPECT_EQ(marking_areas, 3);
+    EXPECT_EQ(marking, 2);
+    decode_switch("+m");
+    EXPECT_EQ(marking, 0);
+    EXPECT_EQ(marking_areas, 1);
+    decode_switch("-X5ep");
+    EXPECT_EQ(select_on, 5);
+    EXPECT_EQ(end_select, 'e');
+    EXPECT_EQ(page_select, 'p');
+    decode_switch("-pz");
+    EXPECT_EQ(auto_select_postings, '.');
+    decode_switch("-p+");
+    EXPECT_EQ(auto_select_postings, '+');
+    decode_switch("-s12");
+    EXPECT_EQ(countdown, 12);
+    decode_switch("-s");
+    EXPECT_TRUE(suppress_cn);
+    decode_switch("+s");
+    EXPECT_FALSE(suppress_cn);
+    EXPECT_EQ(countdown, 5);
+    decode_switch("-Q=ab");
+    EXPECT_EQ(charsets, "ab");
+    decode_switch("-Z");
+    EXPECT_EQ(try_ov, 0);
+    decode_switch("-Zo");
+    EXPECT_EQ(try_ov, 1); // no overview module: taken without a test
+    decode_switch("+Z");
+    EXPECT_EQ(try_ov, 0);
+    EXPECT_EQ(try_mt, 0);
+}
+
+TEST_F(VonkSwitches, TerminalAndSpeedConditions) {
+    setenv("TERM", "vt100", 1);
+    erase_screen = false;
+    decode_switch("-=vt100-e");
+    EXPECT_TRUE(erase_screen);
+    decode_switch("+=vt100+e");
+    EXPECT_TRUE(erase_screen); // TERM is vt100: not applied
+    decode_switch("-=xterm+e");
+    EXPECT_TRUE(erase_screen);
+    decode_switch("+=xterm+e");
+    EXPECT_FALSE(erase_screen);
+    verbose = true;
+    just_a_sec = 120; // 1200 baud
+    decode_switch("-1200-t");
+    EXPECT_FALSE(verbose);
+    verbose = true;
+    just_a_sec = 960;
+    decode_switch("-1200-t");
+    EXPECT_TRUE(verbose);
+    decode_switch("+9600-t");
+    EXPECT_FALSE(verbose);
+}
+
+TEST_F(VonkSwitches, ListSyntax) {
+    sw_list("-F'> ' # a comment -e\n  a\\ b \"-Qx y\" -\\\nT");
+    EXPECT_EQ(indstr, "> ");
+    ASSERT_EQ(ngtodo.size(), 1u);
+    EXPECT_EQ(ngtodo[0], "a b");
+    EXPECT_TRUE(emptyOnly);
+    EXPECT_EQ(charsets, "x y");
+    EXPECT_TRUE(typeahead);
+    typeahead = false;
+    testing::internal::CaptureStdout();
+    sw_list("-T 'open");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unmatched ' in switch\n");
+    EXPECT_TRUE(typeahead);
+    typeahead = false;
+}
+
+TEST_F(VonkSwitches, Messages) {
+    testing::internal::CaptureStdout();
+    decode_switch("-Y");
+    decode_switch("-n");
+    verbose = false;
+    decode_switch("-w");
+    verbose = true;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nIgnoring unrecognized switch: -Y\n"
+                                                      "This isn't readnews.  Don't use -n.\n\n"
+                                                      "\nIgnoring -w\n");
+}
+
+TEST_F(VonkSwitches, Display) {
+    sw_list("-e -t -F>> -x4 comp.lang.*");
+    std::string s = shown();
+    EXPECT_NE(s.find("\nCurrent switch settings:\n+/ "), std::string::npos) << s;
+    EXPECT_NE(s.find(" -e "), std::string::npos);
+    EXPECT_NE(s.find(" -F\">>\" -g"), std::string::npos);
+    EXPECT_NE(s.find("-t "), std::string::npos);
+    EXPECT_NE(s.find(" -x4"), std::string::npos);
+    EXPECT_NE(s.find("Only: comp.lang.*\n\n"), std::string::npos);
+    ngtodo.clear();
+    verbose = true;
+    decode_switch("-/");
+    s = shown();
+    EXPECT_EQ(s.compare(0, 28, "\nCurrent switch settings:\n-/"), 0);
+    EXPECT_NE(s.find("No restriction.\n\n"), std::string::npos);
+    decode_switch("+/");
+    decode_switch("+e");
+    decode_switch("-x");
+}
+
+TEST_F(VonkSwitches, ExportsAndEnvironmentSource) {
+    decode_switch("-EVONKTEST_E=a=b");
+    EXPECT_STREQ(getenv("VONKTEST_E"), "a=b");
+    decode_switch("-E=VONKTEST_F");
+    EXPECT_STREQ(getenv("VONKTEST_F"), "");
+    std::string f = home + "/switches";
+    std::ofstream(f) << "-Q=fromfile\n";
+    setenv("JUPINIT", f.c_str(), 1);
+    char b[1024];
+    char* bp = b;
+    char arg0[] = "vonk", arg1[] = "-C7";
+    char* argv[] = {arg0, arg1};
+    sw_init(2, argv, &bp);
+    EXPECT_EQ(charsets, "fromfile");
+    EXPECT_EQ(docheckwhen, 7);
+    // the library INIT file of the fixture directory sets -K
+    EXPECT_TRUE(keep_the_group_static);
+    setenv("JUPINIT", "-Q=fromlist", 1);
+    sw_init(1, argv, &bp);
+    EXPECT_EQ(charsets, "fromlist");
+    setenv("JUPINIT", (home + "/missing").c_str(), 1);
+    testing::internal::CaptureStdout();
+    sw_init(1, argv, &bp);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can't open " + home + "/missing\n");
+    unsetenv("JUPINIT");
+    keep_the_group_static = false;
+}
+
+TEST_F(VonkSwitches, SaveDirectoryCheck) {
+    cwd = home + "/a/b/c";
+    cwd_check();
+    EXPECT_EQ(cwd, home + "/a/b/c");
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/a/b/c"));
+    cwd.clear();
+    cwd_check();
+    EXPECT_EQ(cwd, home + "/News");
+}
+
+} // namespace

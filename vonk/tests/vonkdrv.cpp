@@ -107,6 +107,7 @@ static int cmd_regex(int argc, char** argv) {
     init_compex(&c);
     if (const char* err = compile(&c, argv[i], re, fold)) {
         printf("error: %s\n", err);
+        free_compex(&c);
         return 1;
     }
     for (i++; i < argc; i++) {
@@ -267,6 +268,12 @@ static int key_loop() {
             printf("redraw %dx%d\n", LINES, COLS);
             continue;
         }
+        if (c == 'Q') {
+            char answer[512];
+            interp(answer, sizeof answer, "%\"\nYour name? \"[%q]");
+            printf("got=%s\n", answer);
+            continue;
+        }
         printf("key=%d", c);
         fflush(stdout);
     }
@@ -297,9 +304,11 @@ static void fake_checkpoint() {
     marker("checkpoint_rc");
 }
 
-static int cmd_signals(int, char**) {
+static int cmd_signals(int argc, char** argv) {
     term_init();
     setup_identity();
+    for (int i = 0; i < argc; i++)
+        decode_switch(argv[i]);
     final_init();
     later.fold_marks = fake_fold;
     later.write_rc = fake_write_rc;
