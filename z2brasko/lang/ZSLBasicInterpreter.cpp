@@ -18,36 +18,40 @@ ZSLValue ZSLBasicInterpreter::evaluateBuiltin(const ZSLTerm&) {
     return ZSLValue(ZSLNull());
 }
 
-ZSLVariable* ZSLBasicInterpreter::findLocal(const std::string& name) const {
+ZSLVariable* ZSLBasicInterpreter::findLocal(int name) const {
     for (auto it = variables_.rbegin(); it != variables_.rend(); ++it)
         if (it->name == name) return it->variable.get();
     return nullptr;
 }
 
-ZSLVariable* ZSLBasicInterpreter::findVariable(const std::string& name) const {
+ZSLVariable* ZSLBasicInterpreter::findVariable(int name) const {
     for (const ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_)
         if (ZSLVariable* v = scope->findLocal(name)) return v;
     return nullptr;
 }
 
-void ZSLBasicInterpreter::enterVariable(const std::string& name, ZSLVariable variable) {
+void ZSLBasicInterpreter::enterVariable(int name, ZSLVariable variable) {
     variables_.push_back(Slot{name, std::make_unique<ZSLVariable>(std::move(variable))});
 }
 
 bool ZSLBasicInterpreter::isLocalVariable(const std::string& name) const {
-    return findLocal(name) != nullptr;
+    return findLocal(zslInternName(name)) != nullptr;
 }
 
 bool ZSLBasicInterpreter::isVariable(const std::string& name) const {
-    return findVariable(name) != nullptr;
+    return findVariable(zslInternName(name)) != nullptr;
 }
 
 ZSLValue ZSLBasicInterpreter::variableValue(const std::string& name) const {
-    if (ZSLVariable* v = findVariable(name)) return v->value;
+    if (ZSLVariable* v = findVariable(zslInternName(name))) return v->value;
     return ZSLVoid();
 }
 
 void ZSLBasicInterpreter::undeclareVariable(const std::string& name) {
+    removeVariable(zslInternName(name));
+}
+
+void ZSLBasicInterpreter::removeVariable(int name) {
     for (auto it = variables_.begin(); it != variables_.end(); ++it) {
         if (it->name == name) {
             variables_.erase(it);
@@ -58,7 +62,7 @@ void ZSLBasicInterpreter::undeclareVariable(const std::string& name) {
 
 void ZSLBasicInterpreter::declareVariable(const ZSLDeclaration& declaration, const ZSLSymbol& name,
                                           const ZSLValue& value) {
-    const std::string& n = name->symbol();
+    int n = name->internedName();
     if (ZSLVariable* v = findLocal(n)) {
         *v = ZSLVariable{declaration, value, ZSLStatement(ZSLNull())};
         return;
@@ -71,7 +75,9 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclare(const ZSLTerm& term, const ZSLStat
     if (t->size() < 3) return ZSLVoid();
     std::string name = t->at(1)->isSymbol() ? static_cast<ZSLSymbolRep*>(t->at(1).rep())->symbol()
                                             : t->at(1)->toString();
-    if (ZSLVariable* existing = findLocal(name)) {
+    int id = t->at(1)->isSymbol() ? static_cast<ZSLSymbolRep*>(t->at(1).rep())->internedName()
+                                  : zslInternName(name);
+    if (ZSLVariable* existing = findLocal(id)) {
         if (!(existing->declaredBy == statement)) {
             ZSL_LOG(3, 12, "Redeclaration of variable %s not allowed here", name.c_str());
             return ZSLVoid();
@@ -83,21 +89,21 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclare(const ZSLTerm& term, const ZSLStat
                 t->at(0)->toString().c_str());
         return ZSLVoid();
     }
-    undeclareVariable(name);
+    removeVariable(id);
     ZSLValue value = evaluate(t->at(2));
     ZSLDeclaration decl(static_cast<ZSLDeclarationRep*>(declaration.rep()));
     if (decl->allowsValue(value)) {
-        enterVariable(name, ZSLVariable{decl, value, statement});
+        enterVariable(id, ZSLVariable{decl, value, statement});
     } else {
         ZSL_LOG(3, 14, "Invalid initial value %s for variable %s, which has been declared as %s",
                 value->toString().c_str(), name.c_str(), decl->toString().c_str());
-        enterVariable(name, ZSLVariable{ZSLDeclAny(), value, statement});
+        enterVariable(id, ZSLVariable{ZSLDeclAny(), value, statement});
     }
     return ZSLVoid();
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateSymbol(const ZSLSymbolRep* symbol) {
-    if (ZSLVariable* v = findVariable(symbol->symbol())) return v->value;
+    if (ZSLVariable* v = findVariable(symbol->internedName())) return v->value;
     ZSL_LOG(3, 9, "Undeclared variable %s", symbol->symbolCString());
     return ZSLVoid();
 }
@@ -122,7 +128,7 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclarationValue(const ZSLValue& value) {
 }
 
 ZSLValue ZSLBasicInterpreter::evaluate(const ZSLValue& value) {
-    switch (value->valuetype()) {
+    switch (value->kind()) {
     case ZT_SYMBOL: {
         const ZSLSymbolRep* s = static_cast<ZSLSymbolRep*>(value.rep());
         if (s->isQuoted()) return value;

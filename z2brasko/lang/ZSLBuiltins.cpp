@@ -63,7 +63,7 @@ ZSLValue floatArithmetic(int code, double a, double b) {
 ZSLValue binaryArithmetic(int code, const ZSLTermRep* term) {
     const ZSLValue& a = term->at(0);
     const ZSLValue& b = term->at(1);
-    ZSLValueType ka = a->valuetype(), kb = b->valuetype();
+    ZSLValueType ka = a->kind(), kb = b->kind();
     if (ka == ZT_INTEGER && kb == ZT_INTEGER) return integerArithmetic(code, term);
     if (ka == ZT_FLOAT && kb == ZT_FLOAT) return floatArithmetic(code, floatOf(a), floatOf(b));
     if (ka == ZT_BOOLEAN && kb == ZT_BOOLEAN) return notHandled();

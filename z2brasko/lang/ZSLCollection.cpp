@@ -8,6 +8,43 @@
 #include <functional>
 #include <string_view>
 
+// ---------------------------------------------------------------- arrays
+
+ZSLValueArray& ZSLValueArray::operator=(const ZSLValueArray& other) {
+    if (this == &other) return *this;
+    clear();
+    reserve(other.size_);
+    for (size_t i = 0; i < other.size_; ++i)
+        new (data_ + i) ZSLValue(other.data_[i]);
+    size_ = other.size_;
+    return *this;
+}
+
+ZSLValueArray::~ZSLValueArray() {
+    clear();
+    if (data_ != inlineData()) ::operator delete(data_);
+}
+
+void ZSLValueArray::clear() {
+    for (size_t i = size_; i > 0; --i)
+        data_[i - 1].~ZSLValue();
+    size_ = 0;
+}
+
+void ZSLValueArray::reserve(size_t n) {
+    if (n <= capacity_) return;
+    if (n > 0x7fffffffu) throw std::bad_alloc();
+    ZSLValue* grown = static_cast<ZSLValue*>(::operator new(n * sizeof(ZSLValue)));
+    // A handle is one pointer: moving it is copying that pointer.
+    for (size_t i = 0; i < size_; ++i) {
+        new (grown + i) ZSLValue(std::move(data_[i]));
+        data_[i].~ZSLValue();
+    }
+    if (data_ != inlineData()) ::operator delete(data_);
+    data_ = grown;
+    capacity_ = static_cast<uint32_t>(n);
+}
+
 // ---------------------------------------------------------------- list
 
 ZSLValue ZSLListRep::value(int n) const {
@@ -29,7 +66,8 @@ ZSLList ZSLListRep::shallowCopy() const {
 ZSLList ZSLListRep::functionalAdd(const ZSLValue& v) const {
     ZSLList l;
     l->elements_.reserve(elements_.size() + 1);
-    l->elements_ = elements_;
+    for (const ZSLValue& e : elements_)
+        l->elements_.push_back(e);
     l->elements_.push_back(v);
     return l;
 }
@@ -67,6 +105,7 @@ void ZSLListRep::writeText(std::string& out) const {
 // ---------------------------------------------------------------- term
 
 ZSLTermRep::ZSLTermRep(const ZSLSymbol& symbol) : symbol_(symbol) {}
+ZSLTermRep::ZSLTermRep(ZSLSymbolRep* symbol) : symbol_(symbol) {}
 ZSLTermRep::ZSLTermRep(const std::string& name, bool quoted) : symbol_(ZSLSymbol(name, quoted)) {}
 ZSLTermRep::~ZSLTermRep() {
     // The symbol goes first, then the arguments.
@@ -86,7 +125,8 @@ ZSLTerm ZSLTermRep::shallowCopy() const {
 ZSLTerm ZSLTermRep::functionalAdd(const ZSLValue& v) const {
     ZSLTerm t(symbol());
     t->elements_.reserve(elements_.size() + 1);
-    t->elements_ = elements_;
+    for (const ZSLValue& e : elements_)
+        t->elements_.push_back(e);
     t->elements_.push_back(v);
     return t;
 }
@@ -176,7 +216,7 @@ namespace {
 // Keys that the index can hold: the scalar kinds, which never change once
 // handed on.  A float that is not a number equals nothing.
 bool indexable(const ZSLValue& key) {
-    switch (key->valuetype()) {
+    switch (key->kind()) {
     case ZT_VOID:
     case ZT_BOOLEAN:
     case ZT_INTEGER:
@@ -195,7 +235,7 @@ bool indexable(const ZSLValue& key) {
 
 // Keys of these kinds are equal to nothing, not even to themselves.
 bool neverEqual(const ZSLValue& key) {
-    switch (key->valuetype()) {
+    switch (key->kind()) {
     case ZT_MAP:
     case ZT_DECLARATION:
     case ZT_BLOCK:
@@ -212,7 +252,7 @@ size_t mix(size_t h, size_t v) {
 }
 
 size_t keyHash(const ZSLValue& key) {
-    ZSLValueType kind = key->valuetype();
+    ZSLValueType kind = key->kind();
     size_t h = static_cast<size_t>(kind) * 0x100000001b3ULL;
     switch (kind) {
     case ZT_BOOLEAN:

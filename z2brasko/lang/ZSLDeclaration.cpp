@@ -39,7 +39,7 @@ void ZSLDeclTypeRep::writeText(std::string& out) const {
     if (type_ >= 0 && type_ <= 13) out += typeKeywords[type_];
 }
 bool ZSLDeclTypeRep::allowsValue(const ZSLValue& v) const {
-    return v->valuetype() == type_;
+    return v->kind() == type_;
 }
 
 void ZSLDeclListRep::writeText(std::string& out) const {
@@ -57,12 +57,15 @@ bool ZSLDeclListRep::allowsValue(const ZSLValue& v) const {
 
 bool ZSLDeclStructRep::add(const ZSLSymbol& name, const ZSLValue& declaration) {
     names_.push_back(name->symbol());
+    nameIds_.push_back(name->internedName());
     declarations_.push_back(declaration);
     return true;
 }
 
 ZSLDeclaration ZSLDeclStructRep::fieldDeclaration(int i) const {
-    return ZSLDeclaration(static_cast<ZSLDeclarationRep*>(declarations_[i].rep()));
+    // Unchecked, like every downcast: a field straight from the parser may
+    // still be an expression.
+    return static_cast<const ZSLDeclaration&>(declarations_[i]);
 }
 
 bool ZSLDeclStructRep::allowsElements(const ZSLListRep& list) const {

@@ -61,6 +61,7 @@ class ZSLDeclStructRep : public ZSLDeclarationRep {
     bool add(const ZSLSymbol& name, const ZSLValue& declaration);
     int size() const { return static_cast<int>(names_.size()); }
     const std::string& fieldName(int i) const { return names_[i]; }
+    int fieldNameId(int i) const { return nameIds_[i]; }
     ZSLDeclaration fieldDeclaration(int i) const;
 
   protected:
@@ -73,6 +74,7 @@ class ZSLDeclStructRep : public ZSLDeclarationRep {
     // declaration.
     std::vector<ZSLValue> declarations_;
     std::vector<std::string> names_;
+    std::vector<int> nameIds_;
 };
 
 class ZSLDeclTermRep : public ZSLDeclStructRep {

@@ -1,6 +1,7 @@
 // Name table of the special forms and builtins.
 #include "ZSLDispatch.h"
 
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -65,9 +66,16 @@ const std::unordered_map<std::string_view, int>& table() {
 }
 } // namespace
 
-int zslDispatchCode(const ZSLSymbolRep* symbol) {
-    if (symbol->dispatchCode >= 0) return symbol->dispatchCode;
+int zslLookUpDispatchCode(const ZSLSymbolRep* symbol) {
     auto it = table().find(symbol->symbol());
     symbol->dispatchCode = it == table().end() ? DC_NONE : it->second;
     return symbol->dispatchCode;
+}
+
+int zslInternName(const std::string& name) {
+    static std::mutex lock;
+    static std::unordered_map<std::string, int> ids;
+    std::lock_guard<std::mutex> guard(lock);
+    auto [it, inserted] = ids.emplace(name, static_cast<int>(ids.size()));
+    return it->second;
 }

@@ -68,4 +68,7 @@ enum ZSLDispatchCode {
 // The code for a symbol's name (DC_NONE for other names).  "%logand" and
 // "%logor" give the special-form codes; the builtin dispatcher treats them
 // as its own entries.
-int zslDispatchCode(const ZSLSymbolRep* symbol);
+int zslLookUpDispatchCode(const ZSLSymbolRep* symbol);
+inline int zslDispatchCode(const ZSLSymbolRep* symbol) {
+    return symbol->dispatchCode >= 0 ? symbol->dispatchCode : zslLookUpDispatchCode(symbol);
+}

@@ -63,20 +63,21 @@ class ZSLBasicInterpreter {
         ZSLValue body;
     };
     struct Slot {
-        std::string name;
+        int name;
         std::unique_ptr<ZSLVariable> variable;
     };
 
     ZSLValue evaluateSymbol(const ZSLSymbolRep* symbol);
     ZSLValue evaluateDeclarationValue(const ZSLValue& value);
-    ZSLVariable* findLocal(const std::string& name) const;
-    ZSLVariable* findVariable(const std::string& name) const;
-    void enterVariable(const std::string& name, ZSLVariable variable);
+    ZSLVariable* findLocal(int name) const;
+    ZSLVariable* findVariable(int name) const;
+    void enterVariable(int name, ZSLVariable variable);
+    void removeVariable(int name);
 
     ZSLBasicInterpreter* parent_;
     ZSLBasicInterpreter* root_;
-    // Scopes hold few variables, so a flat table searched from the end is
-    // faster than a tree; its order is not observable.
+    // Scopes hold few variables, so a flat table of interned names searched
+    // from the end is faster than a tree; its order is not observable.
     std::vector<Slot> variables_;
     // Only the root's table is filled: name order, several entries per name.
     std::multimap<std::string, Definition> definitions_;

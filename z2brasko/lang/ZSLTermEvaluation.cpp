@@ -13,15 +13,18 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     if ((code == DC_LOGAND || code == DC_LOGOR) && t->size() == 2)
         return evaluateLogical(t->at(0), t->at(1), code == DC_LOGAND);
 
-    ZSLTerm evaluated(t->symbol());
+    ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
     ZSLTermRep* e = evaluated.rep();
     e->reserve(t->size());
     for (int i = 0; i < t->size(); ++i)
         e->add(evaluate(t->at(i)));
     if (t->isQuoted()) return evaluated;
 
-    ZSLValue result = callDefinition(evaluated, this);
-    if (!result.isNull()) return result;
+    ZSLValue result{ZSLNull()};
+    if (!root_->definitions_.empty()) {
+        result = callDefinition(evaluated, this);
+        if (!result.isNull()) return result;
+    }
     result = evaluateComponentTerm(evaluated);
     if (!result.isNull()) return result;
 
@@ -73,11 +76,16 @@ ZSLValue ZSLBasicInterpreter::evaluateAssign(const ZSLTerm& term) {
     const ZSLTermRep* t = term.rep();
     if (t->size() < 2) return ZSLVoid();
     const ZSLValue& target = t->at(0);
-    std::string name = target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->symbol()
-                                          : target->toString();
+    // The name's text is only needed for messages.
+    auto name = [&target] {
+        return target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->symbol()
+                                  : target->toString();
+    };
     const ZSLValue& value = t->at(1);
+    int id = target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->internedName()
+                                : zslInternName(name());
     for (ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_) {
-        ZSLVariable* v = scope->findLocal(name);
+        ZSLVariable* v = scope->findLocal(id);
         if (!v) continue;
         if (v->declaration->allowsValue(value)) {
             v->value = value;
@@ -85,11 +93,11 @@ ZSLValue ZSLBasicInterpreter::evaluateAssign(const ZSLTerm& term) {
             ZSL_LOG(3, 17,
                     "Assignment not possible: invalid value %s for variable %s, which has been "
                     "declared as %s",
-                    value->toString().c_str(), name.c_str(), v->declaration->toString().c_str());
+                    value->toString().c_str(), name().c_str(), v->declaration->toString().c_str());
         }
         return ZSLVoid();
     }
-    ZSL_LOG(3, 16, "Assignment not possible: variable %s is not declared", name.c_str());
+    ZSL_LOG(3, 16, "Assignment not possible: variable %s is not declared", name().c_str());
     return ZSLVoid();
 }
 
@@ -132,7 +140,7 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
         std::unique_ptr<ZSLBasicInterpreter> scope(caller->newChild());
         for (int i = 0; i < declaration->size(); ++i)
             scope->enterVariable(
-                declaration->fieldName(i),
+                declaration->fieldNameId(i),
                 ZSLVariable{declaration->fieldDeclaration(i), t->at(i), ZSLStatement(ZSLNull())});
         ++callDepth_;
         ZSLValue result = scope->evaluate(body);

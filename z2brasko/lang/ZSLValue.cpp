@@ -18,6 +18,63 @@ std::string ZSLElementRep::toString() const {
     return s;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZSL_PLAIN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZSL_PLAIN_HEAP 1
+#endif
+#endif
+
+namespace {
+// Free lists by size class of 16 bytes.  A block freed by another thread
+// than the one that made it simply joins that thread's list.
+constexpr size_t poolGranule = 16;
+constexpr size_t poolClasses = 16;
+constexpr size_t poolChunk = 64;
+struct FreeBlock {
+    FreeBlock* next;
+};
+thread_local FreeBlock* freeLists[poolClasses] __attribute__((tls_model("initial-exec")));
+} // namespace
+
+void* ZSLElementRep::operator new(size_t size) {
+#ifdef ZSL_PLAIN_HEAP
+    return ::operator new(size);
+#else
+    size_t c = (size + poolGranule - 1) / poolGranule;
+    if (c == 0 || c > poolClasses) return ::operator new(size);
+    FreeBlock*& head = freeLists[c - 1];
+    if (!head) {
+        size_t blockSize = c * poolGranule;
+        char* chunk = static_cast<char*>(::operator new(blockSize* poolChunk));
+        for (size_t i = 0; i < poolChunk; ++i) {
+            FreeBlock* b = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
+            b->next = head;
+            head = b;
+        }
+    }
+    FreeBlock* b = head;
+    head = b->next;
+    return b;
+#endif
+}
+
+void ZSLElementRep::operator delete(void* p, size_t size) {
+#ifdef ZSL_PLAIN_HEAP
+    ::operator delete(p);
+#else
+    size_t c = (size + poolGranule - 1) / poolGranule;
+    if (c == 0 || c > poolClasses) {
+        ::operator delete(p);
+        return;
+    }
+    FreeBlock* b = static_cast<FreeBlock*>(p);
+    b->next = freeLists[c - 1];
+    freeLists[c - 1] = b;
+#endif
+}
+
 void ZSLElementRep::negativeCount() {
     ZSL_LOG(5, 1, "Negative reference counter");
 }
@@ -58,8 +115,8 @@ template <class Rep, class Handle> const Handle& as(const ZSLValue& v) {
 } // namespace
 
 bool ZSLValueRep::equal(const ZSLValue& other) const {
-    ZSLValueType kind = valuetype();
-    if (kind != other->valuetype()) return false;
+    ZSLValueType kind = this->kind();
+    if (kind != other->kind()) return false;
     switch (kind) {
     case ZT_VOID:
         return static_cast<const ZSLVoidRep*>(this)->equal(as<ZSLVoidRep, ZSLVoid>(other));
@@ -95,8 +152,8 @@ bool ZSLValueRep::equal(const ZSLValue& other) const {
 }
 
 int ZSLValueRep::compare(const ZSLValue& other) const {
-    ZSLValueType kind = valuetype();
-    ZSLValueType otherKind = other->valuetype();
+    ZSLValueType kind = this->kind();
+    ZSLValueType otherKind = other->kind();
     if (kind != otherKind) return kind < otherKind ? -1 : 1;
     switch (kind) {
     case ZT_VOID:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -29,6 +30,10 @@ enum ZSLValueType {
 
 // Name of a kind as the debug output prints it ("ZT_UNKNOWN" outside 0..13).
 const char* zslValueTypeName(int type);
+
+// A number per distinct name, the same for equal names for the life of the
+// process; scopes key their variables by it.
+int zslInternName(const std::string& name);
 
 // Marker: a handle constructed from it holds no rep.
 struct ZSLNull {};
@@ -77,6 +82,11 @@ class ZSLElementRep {
     ZSLValue asValue();
     ZSLStatement asStatement();
 
+    // Reps are small and made and freed at a high rate while scripts run;
+    // they come from per-thread free lists instead of the general heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
   private:
     void negativeCount();
     int refcount = 0;
@@ -85,21 +95,26 @@ class ZSLElementRep {
 class ZSLValueRep : public ZSLElementRep {
   public:
     virtual ZSLValueType valuetype() const = 0;
+    // The kind never changes; it is asked of valuetype() once and kept.
+    ZSLValueType kind() const {
+        if (kind_ < 0) kind_ = static_cast<signed char>(valuetype());
+        return static_cast<ZSLValueType>(kind_);
+    }
 
-    bool isVoid() const { return valuetype() == ZT_VOID; }
-    bool isBoolean() const { return valuetype() == ZT_BOOLEAN; }
-    bool isInteger() const { return valuetype() == ZT_INTEGER; }
-    bool isFloat() const { return valuetype() == ZT_FLOAT; }
-    bool isString() const { return valuetype() == ZT_STRING; }
-    bool isTime() const { return valuetype() == ZT_TIME; }
-    bool isPath() const { return valuetype() == ZT_PATH; }
-    bool isSymbol() const { return valuetype() == ZT_SYMBOL; }
-    bool isDeclaration() const { return valuetype() == ZT_DECLARATION; }
-    bool isLocale() const { return valuetype() == ZT_LOCALE; }
-    bool isList() const { return valuetype() == ZT_LIST; }
-    bool isTerm() const { return valuetype() == ZT_TERM; }
-    bool isMap() const { return valuetype() == ZT_MAP; }
-    bool isBlock() const { return valuetype() == ZT_BLOCK; }
+    bool isVoid() const { return kind() == ZT_VOID; }
+    bool isBoolean() const { return kind() == ZT_BOOLEAN; }
+    bool isInteger() const { return kind() == ZT_INTEGER; }
+    bool isFloat() const { return kind() == ZT_FLOAT; }
+    bool isString() const { return kind() == ZT_STRING; }
+    bool isTime() const { return kind() == ZT_TIME; }
+    bool isPath() const { return kind() == ZT_PATH; }
+    bool isSymbol() const { return kind() == ZT_SYMBOL; }
+    bool isDeclaration() const { return kind() == ZT_DECLARATION; }
+    bool isLocale() const { return kind() == ZT_LOCALE; }
+    bool isList() const { return kind() == ZT_LIST; }
+    bool isTerm() const { return kind() == ZT_TERM; }
+    bool isMap() const { return kind() == ZT_MAP; }
+    bool isBlock() const { return kind() == ZT_BLOCK; }
 
     ZSLVoid asVoid();
     ZSLBoolean asBoolean();
@@ -118,6 +133,9 @@ class ZSLValueRep : public ZSLElementRep {
 
     bool equal(const ZSLValue& other) const;
     int compare(const ZSLValue& other) const;
+
+  private:
+    mutable signed char kind_ = -1;
 };
 
 // ---------------------------------------------------------------- handles
@@ -292,8 +310,13 @@ class ZSLSymbolRep : public ZSLValueRep {
     // The interpreter caches here which special form or builtin the name
     // denotes, so that a term is dispatched without comparing names again.
     mutable int dispatchCode = -1;
+    int internedName() const {
+        if (nameId_ < 0) nameId_ = zslInternName(name_);
+        return nameId_;
+    }
 
   private:
+    mutable int nameId_ = -1;
     std::string name_;
     bool quoted_;
 };
@@ -312,9 +335,49 @@ class ZSLLocaleRep : public ZSLValueRep {
 
 // ---------------------------------------------------------------- composites
 
+// The elements of a list or the arguments of a term.  Most terms have one to
+// three arguments; those live inside the rep, so that evaluating a term
+// costs one allocation instead of two.
+class ZSLValueArray {
+  public:
+    ZSLValueArray() = default;
+    ZSLValueArray(const ZSLValueArray& other) { *this = other; }
+    ZSLValueArray& operator=(const ZSLValueArray& other);
+    ~ZSLValueArray();
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    ZSLValue& operator[](size_t i) { return data_[i]; }
+    const ZSLValue& operator[](size_t i) const { return data_[i]; }
+    const ZSLValue* begin() const { return data_; }
+    const ZSLValue* end() const { return data_ + size_; }
+    void reserve(size_t n);
+    void push_back(const ZSLValue& v) {
+        if (size_ == capacity_) grow();
+        new (data_ + size_) ZSLValue(v);
+        ++size_;
+    }
+    void push_back(ZSLValue&& v) {
+        if (size_ == capacity_) grow();
+        new (data_ + size_) ZSLValue(std::move(v));
+        ++size_;
+    }
+    void clear();
+
+  private:
+    static constexpr size_t inlineCapacity = 3;
+    void grow() { reserve(capacity_ * 2); }
+    ZSLValue* inlineData() { return reinterpret_cast<ZSLValue*>(inline_); }
+
+    ZSLValue* data_ = reinterpret_cast<ZSLValue*>(inline_);
+    uint32_t size_ = 0;
+    uint32_t capacity_ = inlineCapacity;
+    alignas(ZSLValue) unsigned char inline_[inlineCapacity * sizeof(ZSLValue)];
+};
+
 class ZSLListRep : public ZSLValueRep {
   public:
-    ZSLListRep() { elements_.reserve(4); }
+    ZSLListRep() = default;
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_LIST; }
     int size() const { return static_cast<int>(elements_.size()); }
@@ -333,12 +396,13 @@ class ZSLListRep : public ZSLValueRep {
     void writeCommaList(std::string& out) const;
 
   protected:
-    std::vector<ZSLValue> elements_;
+    ZSLValueArray elements_;
 };
 
 class ZSLTermRep : public ZSLListRep {
   public:
     explicit ZSLTermRep(const ZSLSymbol& symbol);
+    explicit ZSLTermRep(ZSLSymbolRep* symbol);
     ZSLTermRep(const std::string& name, bool quoted);
     ~ZSLTermRep() override;
     void writeText(std::string& out) const override;

@@ -1,2 +1,294 @@
-#include "ZSLTestSupport.h"
+// Interpreter: evaluation by kind, scopes, declarations, blocks and loops,
+// term evaluation order, definitions and the hooks.
 #include <gtest/gtest.h>
+
+#include "ZSLTestSupport.h"
+
+TEST(Evaluate, ByKind) {
+    LogCapture log;
+    struct Case {
+        const char* input;
+        const char* result;
+    } cases[] = {
+        {"5", "5"},
+        {"(`x)", "`x"},
+        {"[1, (1 + 1)]", "[1, 2]"},
+        {"_(\"Yes\")", "_(\"Yes\")"},
+        {"(integer)", "integer"},
+        {"([list(integer) l, any a])", "[list(integer) l, any a]"},
+        {"(``(1 + 2))", "(1 + 2)"},
+        {"(`f(1 + 2))", "`f(3)"},
+        {"{ }", "nil"},
+        {"{ return; }", "nil"},
+        {"{ return 5; 6; }", "5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(evalText(c.input), c.result) << c.input;
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
+TEST(Evaluate, UndeclaredVariablesAndUnknownTerms) {
+    LogCapture log;
+    EXPECT_EQ(evalText("(x)"), "nil");
+    ASSERT_TRUE(log.has(9));
+    EXPECT_EQ(log.entries[0].text, "Undeclared variable x");
+    EXPECT_EQ(evalText("foo(1 + 2)"), "nil");
+    EXPECT_EQ(log.entries.back().text, "Cannot evaluate unknown term foo(3)");
+    EXPECT_EQ(evalText("(1 + 2.0)"), "nil");
+    EXPECT_EQ(log.entries.back().text, "Cannot evaluate unknown term (1 + 2.00000000000000)");
+}
+
+TEST(Evaluate, StructDeclarationFieldsMustBeDeclarations) {
+    LogCapture log;
+    EXPECT_EQ(evalText("([5 a])"), "nil");
+    EXPECT_TRUE(log.has(8));
+    EXPECT_EQ(evalText("{ declaration d = integer; return ([d a]); }"), "[integer a]");
+}
+
+TEST(Evaluate, MapPairsValueBeforeKeyAndLaterKeyReplaces) {
+    LogCapture log;
+    // Each pair's value is evaluated before its key: the log shows the order.
+    evalText("$[a: b, c: d]");
+    ASSERT_EQ(log.entries.size(), 4u);
+    EXPECT_EQ(log.entries[0].text, "Undeclared variable b");
+    EXPECT_EQ(log.entries[1].text, "Undeclared variable a");
+    EXPECT_EQ(evalText("$[(1 + 0): \"x\", 2: \"y\", 1: \"z\"]"), "$[1:\"z\", 2:\"y\"]");
+}
+
+TEST(Evaluate, EvaluatingAListGivesANewOne) {
+    ZSLValue l = parseOne("[(1 + 1)]");
+    ZSLInterpreter interpreter(nullptr);
+    ZSLValue r = interpreter.evaluate(l);
+    EXPECT_EQ(r.toString(), "[2]");
+    EXPECT_EQ(l.toString(), "[(1 + 1)]");
+}
+
+TEST(Scopes, BlocksShadowAndForget) {
+    LogCapture log;
+    EXPECT_EQ(evalText("{ integer x = 1; if (true) { integer x = 2; } return x; }"), "1");
+    EXPECT_EQ(evalText("{ integer x = 1; if (true) { x = 2; } return x; }"), "2");
+    EXPECT_EQ(evalText("{ if (true) { integer y = 2; } return y; }"), "nil");
+    EXPECT_TRUE(log.has(9));
+}
+
+TEST(Declarations, StatementRules) {
+    LogCapture log;
+    EXPECT_EQ(evalText("{ integer x = 1; integer x = 2; return x; }"), "1");
+    ASSERT_TRUE(log.has(12));
+    EXPECT_EQ(log.entries.back().text, "Redeclaration of variable x not allowed here");
+    log.entries.clear();
+    EXPECT_EQ(evalText("{ 5 x = 1; return x; }"), "nil");
+    EXPECT_EQ(log.entries[0].text, "Invalid variable declaration: 5 is no declaration");
+    log.entries.clear();
+    EXPECT_EQ(evalText("{ integer x = \"a\"; x = 2.5; return x; }"), "2.50000000000000");
+    EXPECT_EQ(log.entries[0].text,
+              "Invalid initial value \"a\" for variable x, which has been declared as integer");
+    log.entries.clear();
+    EXPECT_EQ(evalText("{ integer x = 1; x = \"s\"; return x; }"), "1");
+    EXPECT_EQ(log.entries[0].text, "Assignment not possible: invalid value \"s\" for variable x, "
+                                   "which has been declared as integer");
+    log.entries.clear();
+    EXPECT_EQ(evalText("{ y = 1; }"), "nil");
+    EXPECT_EQ(log.entries[0].text, "Assignment not possible: variable y is not declared");
+    EXPECT_EQ(evalText("{ list(integer) l = [1]; l = [\"x\"]; return l; }"), "[1]");
+    EXPECT_EQ(evalText("{ (integer | string) v = 1; v = \"s\"; return v; }"), "\"s\"");
+}
+
+TEST(Declarations, LoopPassRedeclaresWithoutMessage) {
+    LogCapture log;
+    EXPECT_EQ(evalText("{ integer i = 0; integer n = 0; while (i < 3) { integer k = i; n = n + "
+                       "k; i = i + 1; } return n; }"),
+              "3");
+    // The loop scope keeps the body's variable: the condition sees it.
+    EXPECT_EQ(evalText("{ integer out = 0; while (true) { integer seen = 1; if (seen == 1) "
+                       "break; } return out; }"),
+              "0");
+    EXPECT_EQ(evalText("{ integer j = 0; do { integer last = j; j = j + 1; } while (last < 2); "
+                       "return j; }"),
+              "3");
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
+TEST(DeclareVariable, ReplacesWithoutCheck) {
+    ZSLInterpreter interpreter(nullptr);
+    interpreter.declareVariable(ZSLDeclType(ZT_INTEGER), ZSLSymbol("v", false), ZSLString("s"));
+    interpreter.declareVariable(ZSLDeclType(ZT_INTEGER), ZSLSymbol("v", false), ZSLInteger(3));
+    EXPECT_TRUE(interpreter.isLocalVariable("v"));
+    EXPECT_EQ(interpreter.variableValue("v").toString(), "3");
+    interpreter.undeclareVariable("v");
+    EXPECT_FALSE(interpreter.isVariable("v"));
+    EXPECT_EQ(interpreter.variableValue("v").toString(), "nil");
+}
+
+TEST(Blocks, LoopsBreakContinueReturn) {
+    LogCapture log;
+    struct Case {
+        const char* input;
+        const char* result;
+    } cases[] = {
+        {"{ integer i = 0; while (true) { i = i + 1; if (i == 5) break; } return i; }", "5"},
+        {"{ integer i = 0; integer s = 0; while (i < 10) { i = i + 1; if (i % 2 == 0) "
+         "continue; s = s + i; } return s; }",
+         "25"},
+        {"{ integer i = 0; while (i < 5) { while (true) { if (true) return 7; } } return i; }",
+         "7"},
+        {"{ integer n = 0; while (false) n = 1; return n; }", "0"},
+        {"{ integer n = 0; do { n = n + 1; } while (false); return n; }", "1"},
+        {"{ integer n = 0; repeat { n = n + 1; } until (true); return n; }", "1"},
+        {"{ integer n = 0; repeat { n = n + 1; } until (n == 4); return n; }", "4"},
+        {"{ integer n = 0; integer c = 0; do { n = n + 1; if (n < 3) continue; c = c + 1; } "
+         "while (n < 5); return [n, c]; }",
+         "[5, 3]"},
+        {"{ integer i = 0; while (true) { i = i + 1; if (i > 2) break; } return i; }", "3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(evalText(c.input), c.result) << c.input;
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
+TEST(Blocks, ContinueInDoWhileSkipsCondition) {
+    LogCapture log;
+    // The condition would log if it were evaluated after the continue.
+    EXPECT_EQ(evalText("{ integer n = 0; do { n = n + 1; if (n < 3) continue; } while (n < 3); "
+                       "return n; }"),
+              "3");
+    EXPECT_TRUE(log.entries.empty());
+}
+
+TEST(Blocks, BreakOutsideLoopAndBadConditions) {
+    LogCapture log;
+    EXPECT_EQ(evalText("{ if (true) { break; } return 1; }"), "nil");
+    EXPECT_EQ(log.count(25), 1);
+    EXPECT_EQ(evalText("{ continue; }"), "nil");
+    EXPECT_EQ(log.count(26), 1);
+    EXPECT_EQ(evalText("{ integer n = 0; while (1) n = n + 1; return n; }"), "0");
+    EXPECT_EQ(log.entries.back().text,
+              "Error in while condition: 1 does evaluate to 1, not to a boolean value");
+    EXPECT_EQ(evalText("{ repeat { } until (nil); return 2; }"), "2");
+    EXPECT_EQ(log.entries.back().text,
+              "Error in until condition: nil does evaluate to nil, not to a boolean value");
+    EXPECT_EQ(evalText("{ do { } while (3); return 2; }"), "2");
+    EXPECT_EQ(log.entries.back().text,
+              "Error in do ... while condition: 3 does evaluate to 3, not to a boolean value");
+    EXPECT_EQ(evalText("{ if (nil) return 1; else return 2; }"), "2");
+    EXPECT_EQ(
+        log.entries.back().text,
+        "condition nil in if statement evaluates to nil, but only true and false are allowed");
+}
+
+TEST(Blocks, TextForms) {
+    ZSLBlock b;
+    b->add(ZSLEvaluationStatement(ZSLInteger(1)));
+    b->add(ZSLEvaluationStatement(ZSLBlock()));
+    EXPECT_EQ(b.toString(), "{\n  1;\n  {\n}\n\n}\n");
+    EXPECT_EQ(ZSLReturnStatement(ZSLInteger(1))->toString(), "return 1;");
+    EXPECT_EQ(ZSLReturnStatement(ZSLValue(ZSLNull()))->toString(), "return;");
+    EXPECT_EQ(ZSLSimpleStatement(1)->toString(), "break;");
+    EXPECT_EQ(ZSLSimpleStatement(2)->toString(), "continue;");
+}
+
+TEST(Logical, ShortCircuitAndMessages) {
+    LogCapture log;
+    EXPECT_EQ(evalText("(false && undefined)"), "false");
+    EXPECT_EQ(evalText("(true || undefined)"), "true");
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_EQ(evalText("(true && 5)"), "nil");
+    EXPECT_EQ(log.entries.back().text,
+              "Logical operator && not allowed with non boolean argument 5");
+    EXPECT_EQ(evalText("(nil || true)"), "nil");
+    EXPECT_EQ(log.entries.back().text,
+              "Logical operator || not allowed with non boolean argument nil");
+    EXPECT_EQ(evalText("(true && false)"), "false");
+    log.entries.clear();
+    // With three arguments there is no short circuit: everything is evaluated.
+    EXPECT_EQ(evalCall("%logand", "[false, x, true]"), "nil");
+    EXPECT_EQ(log.entries[0].text, "Undeclared variable x");
+    EXPECT_EQ(log.entries[1].number, 10);
+}
+
+TEST(Definitions, CallsOverloadingAndDynamicScope) {
+    LogCapture log;
+    struct Case {
+        const char* input;
+        const char* result;
+    } cases[] = {
+        {"{ define twice(integer a) ``(a * 2); return twice(4); }", "8"},
+        {"{ define fib(integer n) ``{ if (n < 2) return n; return fib(n - 1) + fib(n - 2); }; "
+         "return fib(20); }",
+         "6765"},
+        {"{ define f(integer a) \"int\"; define f(string a) \"str\"; return [f(1), f(\"x\")]; }",
+         "[\"int\", \"str\"]"},
+        // A definition hides a builtin for the calls it accepts.
+        {"{ define size(integer a) 99; return [size(1), size([1, 2])]; }", "[99, 2]"},
+        // The body sees the caller's variables, not the definer's.
+        {"{ integer v = 1; define g() ``v; if (true) { integer v = 2; return g(); } }", "2"},
+        {"{ define h() 5; return h(); }", "5"},
+        {"{ define k(empty) 6; return k(); }", "6"},
+        {"{ list(integer) sink = []; define p(list(integer) l) ``size(l); return p([1, 2, 3]); }",
+         "3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(evalText(c.input), c.result) << c.input;
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
+TEST(Definitions, LaterDefinitionTriedFirstExceptForFirstName) {
+    LogCapture log;
+    // b is not the first name of the table (a is): the newer b wins.
+    EXPECT_EQ(evalText("{ define a() 0; define b(any x) 1; define b(any x) 2; return b(0); }"),
+              "2");
+    // a is the first name: the newer one goes after the older.
+    EXPECT_EQ(evalText("{ define a(any x) 1; define a(any x) 2; return a(0); }"), "1");
+}
+
+TEST(Definitions, RunawayRecursionStops) {
+    LogCapture log;
+    EXPECT_EQ(evalText("{ define r(integer n) ``r(n + 1); return r(0); }"), "nil");
+    EXPECT_EQ(log.count(38), 1);
+    EXPECT_EQ(evalText("{ define d(integer n) ``{ if (n == 0) return 0; return d(n - 1) + 1; }; "
+                       "return d(900); }"),
+              "900");
+}
+
+TEST(SpecialForms, DebugDumpAndListDeclaration) {
+    LogCapture log;
+    EXPECT_EQ(evalText("_debug(1, \"a\")"), "nil");
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].level, 0);
+    EXPECT_EQ(log.entries[0].component, "debug");
+    EXPECT_EQ(log.entries[0].text, "1 \"a\" ");
+    EXPECT_EQ(evalText("_debug()"), "nil");
+    EXPECT_EQ(log.entries[1].text, "");
+    EXPECT_EQ(evalText("list(5)"), "nil");
+    EXPECT_EQ(log.entries.back().text, "list(5): 5 is not a declaration");
+    EXPECT_EQ(evalText("_dump_definitions(1)"), "nil");
+    EXPECT_EQ(log.entries.back().text, "Cannot evaluate unknown term _dump_definitions(1)");
+    testing::internal::CaptureStderr();
+    evalText("{ define f(integer a) ``a; _dump_definitions(); }");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Macro: f(integer a)\nDef.: a\n");
+}
+
+namespace {
+// A derived interpreter whose component term hides the builtins.
+class HookInterpreter : public ZSLInterpreter {
+  public:
+    explicit HookInterpreter(ZSLBasicInterpreter* parent) : ZSLInterpreter(parent) {}
+    ZSLBasicInterpreter* newChild() override { return new HookInterpreter(this); }
+    ZSLValue evaluateComponentTerm(const ZSLTerm& term) override {
+        if (term->name() == "size" || term->name() == "%assign")
+            return ZSLString("hook " + term->toString());
+        return ZSLValue(ZSLNull());
+    }
+    ZSLValue evaluateLocale(const ZSLLocale& locale) override { return locale->value(); }
+};
+} // namespace
+
+TEST(Hooks, ComponentTermsComeAfterDefinitionsAndBeforeBuiltins) {
+    LogCapture log;
+    HookInterpreter interpreter(nullptr);
+    EXPECT_EQ(evalText(interpreter, "size([1])"), "\"hook size([1])\"");
+    EXPECT_EQ(evalText(interpreter, "{ integer x = 1; x = 2; return x; }"), "1");
+    EXPECT_EQ(evalText(interpreter, "{ define size(any a) 0; return size(1); }"), "0");
+    EXPECT_EQ(evalText(interpreter, "[_(\"Yes\")]"), "[\"Yes\"]");
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}

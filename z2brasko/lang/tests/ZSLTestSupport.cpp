@@ -38,3 +38,12 @@ std::string evalText(const char* text) {
     ZSLInterpreter interpreter(nullptr);
     return evalText(interpreter, text);
 }
+
+std::string evalCall(const char* name, const char* argumentList) {
+    ZSLValue args = parseOne(argumentList);
+    ZSLTerm t(name, false);
+    for (int i = 0; i < args->asList()->size(); ++i)
+        t->add(args->asList()->at(i));
+    ZSLInterpreter interpreter(nullptr);
+    return interpreter.evaluate(t).toString();
+}

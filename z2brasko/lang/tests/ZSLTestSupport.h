@@ -36,5 +36,8 @@ ZSLValue parseOne(const char* text);
 std::string parseText(const char* text);
 // Parses text and evaluates it in a fresh root interpreter; the result's text.
 std::string evalText(const char* text);
+// Evaluates the term named name (which the syntax cannot write, such as
+// "%plus") with the elements of the list text as its arguments.
+std::string evalCall(const char* name, const char* argumentList);
 // Same, with a given interpreter.
 std::string evalText(ZSLBasicInterpreter& interpreter, const char* text);
