@@ -20,6 +20,9 @@ Z2ScriptComponent::Z2ScriptComponent(const std::string& name, const ZSLValue& sc
 
 ZSLValue Z2ScriptComponent::doActualWork(Z2Component* server) {
     std::unique_ptr<Z2Component> wfm(createClient("wfm"));
+    // A script found under the name wfm would be asked to run itself, and
+    // so on without end: it cannot serve as the workflow manager.
+    if (wfm && dynamic_cast<Z2ScriptComponent*>(wfm.get())) wfm.reset();
     if (!wfm) {
         logMessage(3, "libz2", 1, "Can't locate component wfm (Workflowmanager)");
         return ZSLVoid();
