@@ -45,7 +45,12 @@ bool Z2ProgramComponent::launch() {
         words.push_back(name_);
         if (!arguments_.isNull() && (arguments_->isList() || arguments_->isTerm())) {
             ZSLListRep* l = static_cast<ZSLListRep*>(arguments_.rep());
-            for (int i = 0; i < l->size(); ++i) words.push_back("(" + l->at(i).toString() + ")");
+            for (int i = 0; i < l->size(); ++i) {
+                std::string word = "(";
+                l->at(i)->writeText(word);
+                word += ')';
+                words.push_back(std::move(word));
+            }
         }
     }
     std::vector<char*> argv;
