@@ -63,10 +63,12 @@ ZSLValue runScript(const char* text) {
 }
 
 void scrReads(benchmark::State& state, const char* agent) {
-    std::string script = std::string("{ SCR(`MountAgent(`") + agent +
-                         "(), .b)); integer i = 0; while (i < 10000) { SCR(`Read(.b.x)); i = i + 1; } "
-                         "return SCR(`Read(.b.y)); }";
-    for (auto _ : state) benchmark::DoNotOptimize(runScript(script.c_str()));
+    std::string script =
+        std::string("{ SCR(`MountAgent(`") + agent +
+        "(), .b)); integer i = 0; while (i < 10000) { SCR(`Read(.b.x)); i = i + 1; } "
+        "return SCR(`Read(.b.y)); }";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runScript(script.c_str()));
     state.counters["requests/s"] =
         benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -83,7 +85,8 @@ void BM_RoundTrip(benchmark::State& state) {
     Z2ProgramComponent server(Z2BRASKO_BINARY, "logger", true, 0);
     ZSLValue request = ZSLInteger(7);
     server.evaluate(request);
-    for (auto _ : state) benchmark::DoNotOptimize(server.evaluate(request));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(server.evaluate(request));
     state.counters["round trips/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -92,7 +95,8 @@ void BM_Echo1MB(benchmark::State& state) {
     Z2ProgramComponent server(Z2BRASKO_BINARY, "logger", true, 0);
     ZSLValue request = ZSLString(std::string(1 << 20, 'x'));
     server.evaluate(ZSLInteger(1));
-    for (auto _ : state) benchmark::DoNotOptimize(server.evaluate(request));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(server.evaluate(request));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
 }
 

@@ -24,8 +24,7 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
         -w /z2update -w /usr/lib/Zarn2 -w /var/lib/Zarn2 --)
   if [ "$(id -u)" != 0 ]; then
     # A user namespace gives the mount rights the private root needs.
-    exec unshare -r --map-auto -- "${wrap[@]}" bash "$here/run.sh" "$build" 2>/dev/null ||
-      exec unshare -r -- "${wrap[@]}" bash "$here/run.sh" "$build"
+    exec unshare -r -- "${wrap[@]}" bash "$here/run.sh" "$build"
   fi
   exec "${wrap[@]}" bash "$here/run.sh" "$build"
 fi

@@ -53,7 +53,8 @@ std::string ExternalDataSource::readLine() {
     return std::string(lineBuffer_, static_cast<size_t>(n));
 }
 
-ExternalProgram::ExternalProgram(char* const argv[], int stderrMode) : ExternalDataSource(nullptr, nullptr) {
+ExternalProgram::ExternalProgram(char* const argv[], int stderrMode)
+    : ExternalDataSource(nullptr, nullptr) {
     start(argv, stderrMode);
 }
 
@@ -68,7 +69,8 @@ ExternalProgram::ExternalProgram(const std::string& program, char* const argv[])
     : ExternalDataSource(nullptr, nullptr) {
     std::string p = program;
     std::vector<char*> words{p.data()};
-    for (int i = 0; argv && argv[i]; ++i) words.push_back(argv[i]);
+    for (int i = 0; argv && argv[i]; ++i)
+        words.push_back(argv[i]);
     words.push_back(nullptr);
     start(words.data(), 0);
 }
@@ -78,10 +80,12 @@ ExternalProgram::ExternalProgram(const char* program, const char* firstWord, ...
     std::vector<std::string> words{program};
     va_list ap;
     va_start(ap, firstWord);
-    for (const char* w = firstWord; w; w = va_arg(ap, const char*)) words.emplace_back(w);
+    for (const char* w = firstWord; w; w = va_arg(ap, const char*))
+        words.emplace_back(w);
     va_end(ap);
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     start(argv.data(), 0);
 }
@@ -94,21 +98,23 @@ ExternalProgram::ExternalProgram(const ZSLValue& value, const char* program)
     } else if (!value.isNull() && value->isTerm()) {
         words.push_back(static_cast<ZSLTermRep*>(value.rep())->name());
     } else {
-        logMessage(3, "libz2", 668, "Cannot fork: %s", "no program named");
+        logMessage(3, "libz2", 670, "Cannot start external program: %s", "no program named");
         return;
     }
     if (!value.isNull() && (value->isList() || value->isTerm())) {
         ZSLListRep* l = static_cast<ZSLListRep*>(value.rep());
         for (int i = 0; i < l->size(); ++i) {
             if (!l->at(i)->isString()) {
-                logMessage(3, "libz2", 668, "Cannot fork: %s", "arguments must be strings");
+                logMessage(3, "libz2", 670, "Cannot start external program: %s",
+                           "arguments must be strings");
                 return;
             }
             words.push_back(static_cast<ZSLStringRep*>(l->at(i).rep())->value());
         }
     }
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     start(argv.data(), 0);
 }
@@ -117,11 +123,11 @@ ExternalProgram::~ExternalProgram() = default;
 
 void ExternalProgram::start(char* const argv[], int stderrMode) {
     int down[2], up[2];
-    if (pipe(down) != 0) {
+    if (pipe2(down, O_CLOEXEC) != 0) {
         logMessage(3, "libz2", 668, "Cannot fork: %s", strerror(errno));
         return;
     }
-    if (pipe(up) != 0) {
+    if (pipe2(up, O_CLOEXEC) != 0) {
         int e = errno;
         ::close(down[0]);
         ::close(down[1]);
@@ -165,8 +171,6 @@ void ExternalProgram::start(char* const argv[], int stderrMode) {
     pid_ = pid;
     ::close(down[0]);
     ::close(up[1]);
-    fcntl(down[1], F_SETFD, FD_CLOEXEC);
-    fcntl(up[0], F_SETFD, FD_CLOEXEC);
     readStream_ = fdopen(up[0], "r");
     writeStream_ = fdopen(down[1], "w");
     if (!readStream_ || !writeStream_) {

@@ -36,8 +36,8 @@ std::vector<Z2ComponentCreator*>* createCreatorLists() {
     return lists;
 }
 
-const char* const levels[] = {"/floppy",      "/z2update",      "/usr/local/lib/Zarn2",
-                              "/usr/lib/Zarn2", "/lib/Zarn2",   "/var/lib/Zarn2",
+const char* const levels[] = {"/floppy",        "/z2update",  "/usr/local/lib/Zarn2",
+                              "/usr/lib/Zarn2", "/lib/Zarn2", "/var/lib/Zarn2",
                               "/lib/Zarn2"};
 } // namespace
 

@@ -109,13 +109,12 @@ ZSLValue ZSLLoggerInterpreter::log(const ZSLTerm& term) {
 
     rotateLogFile(logFileName_);
     // Never follow a link planted at the log's name; a new log is private.
-    int fd = open(logFileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
+    int fd =
+        open(logFileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     FILE* f = fd >= 0 ? fdopen(fd, "a") : nullptr;
     if (!f) {
         if (fd >= 0) close(fd);
-        fprintf(stderr, "z2logger: No permission to write to logfile %s.\n",
-                logFileName_.c_str());
+        fprintf(stderr, "z2logger: No permission to write to logfile %s.\n", logFileName_.c_str());
         return ZSLVoid();
     }
     time_t now = time(nullptr);

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     }
     if (currentLogger) {
         std::vector<char*> v;
-        for (std::string& w : loggerWords) v.push_back(w.data());
+        for (std::string& w : loggerWords)
+            v.push_back(w.data());
         v.push_back(nullptr);
         currentLogger->setServerOptions(static_cast<int>(loggerWords.size()), v.data());
     }
@@ -160,7 +161,8 @@ int main(int argc, char** argv) {
                            word);
                 return 5;
             }
-            for (const ZSLValue& v : values) arguments->add(v);
+            for (const ZSLValue& v : values)
+                arguments->add(v);
         } else if (word[0] == '-') {
             break;
         } else {
@@ -199,8 +201,8 @@ int main(int argc, char** argv) {
             if (values.empty()) {
                 fprintf(stderr, "Option -p %s: Couldn't parse a valid ZSL value from that file.\n",
                         file);
-                logMessage(2, "gf", 11, "Option -p %s: Can't parse a valid ZSL value from that file",
-                           file);
+                logMessage(2, "gf", 11,
+                           "Option -p %s: Can't parse a valid ZSL value from that file", file);
                 return 5;
             }
             requests.insert(requests.end(), values.begin(), values.end());
@@ -247,12 +249,14 @@ int main(int argc, char** argv) {
     std::vector<char*> serverOptions;
     if (next < argc) {
         serverOptions.push_back(serverName.data());
-        for (int i = next; i < argc; ++i) serverOptions.push_back(argv[i]);
+        for (int i = next; i < argc; ++i)
+            serverOptions.push_back(argv[i]);
         serverOptions.push_back(nullptr);
         server->setServerOptions(static_cast<int>(serverOptions.size() - 1), serverOptions.data());
     }
 
-    for (const ZSLValue& v : requests) server->evaluate(v);
+    for (const ZSLValue& v : requests)
+        server->evaluate(v);
 
     if (translate) {
         Z2Component* translator = createServer("translator");

@@ -28,8 +28,8 @@ void Z2ProgramComponent::setServerOptions(int argc, char** argv) {
 
 bool Z2ProgramComponent::launch() {
     int down[2], up[2];
-    if (pipe(down) != 0) return false;
-    if (pipe(up) != 0) {
+    if (pipe2(down, O_CLOEXEC) != 0) return false;
+    if (pipe2(up, O_CLOEXEC) != 0) {
         close(down[0]);
         close(down[1]);
         return false;
@@ -40,7 +40,8 @@ bool Z2ProgramComponent::launch() {
     if (server_) {
         words.push_back(optionCount_ > 0 && options_ && options_[0] ? options_[0] : name_);
         words.push_back("stdio");
-        for (int i = 1; i < optionCount_ && options_[i]; ++i) words.push_back(options_[i]);
+        for (int i = 1; i < optionCount_ && options_[i]; ++i)
+            words.push_back(options_[i]);
     } else {
         words.push_back(name_);
         if (!arguments_.isNull() && (arguments_->isList() || arguments_->isTerm())) {
@@ -54,7 +55,8 @@ bool Z2ProgramComponent::launch() {
         }
     }
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     std::string level = std::to_string(level_);
 
@@ -84,10 +86,6 @@ bool Z2ProgramComponent::launch() {
     close(up[1]);
     toChild_ = down[1];
     fromChild_ = up[0];
-    // The parent's ends must not leak into later children, or a child
-    // would never see the end of its input.
-    fcntl(toChild_, F_SETFD, FD_CLOEXEC);
-    fcntl(fromChild_, F_SETFD, FD_CLOEXEC);
     reader_ = std::make_unique<ZSLParser>(fromChild_, nullptr);
     // This pipe has no other reader, so reading ahead loses nothing.
     reader_->setBuffered();

@@ -9,7 +9,8 @@
 #include "ZSLParser.h"
 
 ScriptingAgent::~ScriptingAgent() {
-    for (auto& m : mounts_) m.first.reset();
+    for (auto& m : mounts_)
+        m.first.reset();
     mounts_.clear();
 }
 
@@ -47,7 +48,8 @@ ZSLValue ScriptingAgent::mount(const ZSLTerm& agentTerm, const ZSLPath& path) {
         logMessage(3, "scr", 2, "Can't find component %s", name.c_str());
         return ZSLVoid();
     }
-    for (int i = 0; i < agentTerm->size(); ++i) agent->evaluate(agentTerm->at(i));
+    for (int i = 0; i < agentTerm->size(); ++i)
+        agent->evaluate(agentTerm->at(i));
     mounts_.emplace_back(std::move(agent), path);
     return ZSLVoid();
 }

@@ -41,12 +41,11 @@ ZSLValue Z2TranslatorComponent::evaluate(const ZSLValue& value) {
 }
 
 void Z2TranslatorComponent::renewBinding() {
-    std::string file = std::string(localeDirectory) + "/" + language_ + "/LC_MESSAGES/" +
-                       moduleName_ + ".mo";
+    std::string file =
+        std::string(localeDirectory) + "/" + language_ + "/LC_MESSAGES/" + moduleName_ + ".mo";
     struct stat st;
     if (stat(file.c_str(), &st) != 0)
-        logMessage(0, "translator", 5, "translation module is probably missing <%s>",
-                   file.c_str());
+        logMessage(0, "translator", 5, "translation module is probably missing <%s>", file.c_str());
     // Only C and C.UTF-8 may exist; C.UTF-8 still lets LANGUAGE choose the
     // catalogue, while plain C would make gettext ignore it.
     if (!setlocale(LC_MESSAGES, language_.c_str())) setlocale(LC_MESSAGES, "C.UTF-8");
@@ -75,20 +74,23 @@ ZSLValue Z2TranslatorComponent::translate(const ZSLValue& value) {
         ZSLListRep* l = static_cast<ZSLListRep*>(value.rep());
         ZSLList out;
         out->reserve(l->size());
-        for (int i = 0; i < l->size(); ++i) out->add(translate(l->at(i)));
+        for (int i = 0; i < l->size(); ++i)
+            out->add(translate(l->at(i)));
         return out;
     }
     case ZT_TERM: {
         ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
         ZSLTerm out(t->symbol());
         out->reserve(t->size());
-        for (int i = 0; i < t->size(); ++i) out->add(translate(t->at(i)));
+        for (int i = 0; i < t->size(); ++i)
+            out->add(translate(t->at(i)));
         return out;
     }
     case ZT_MAP: {
         ZSLMapRep* m = static_cast<ZSLMapRep*>(value.rep());
         ZSLMap out;
-        for (int i = 0; i < m->size(); ++i) out->add(m->keyAt(i), translate(m->valueAt(i)));
+        for (int i = 0; i < m->size(); ++i)
+            out->add(m->keyAt(i), translate(m->valueAt(i)));
         return out;
     }
     case ZT_BLOCK:
@@ -135,9 +137,9 @@ ZSLValue Z2TranslatorComponent::translateBlock(const ZSLValue& value) {
             ZSLBlock elsePart = f->elsePart();
             ZSLValue thenT = translate(f->thenPart());
             ZSLValue elseT = elsePart.isNull() ? ZSLValue(ZSLNull()) : translate(elsePart);
-            result->add(ZSLIfThenElseStatement(
-                translate(f->condition()), ZSLBlock(static_cast<ZSLBlockRep*>(thenT.rep())),
-                ZSLBlock(static_cast<ZSLBlockRep*>(elseT.rep()))));
+            result->add(ZSLIfThenElseStatement(translate(f->condition()),
+                                               ZSLBlock(static_cast<ZSLBlockRep*>(thenT.rep())),
+                                               ZSLBlock(static_cast<ZSLBlockRep*>(elseT.rep()))));
             break;
         }
         case 1:
@@ -183,4 +185,3 @@ class Z2CCTranslator : public Z2ComponentCreator {
 };
 Z2CCTranslator translatorCreator;
 } // namespace
-

@@ -27,7 +27,8 @@ ZSLValue WFMInterpreter::sendTo(Z2Component* component, const ZSLValue& value) {
         ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
         ZSLTerm plain(t->name(), false);
         plain->reserve(t->size());
-        for (int i = 0; i < t->size(); ++i) plain->add(t->at(i));
+        for (int i = 0; i < t->size(); ++i)
+            plain->add(t->at(i));
         sent = plain;
     }
     return component->evaluate(sent);

@@ -14,7 +14,8 @@ namespace {
 // A built-in test server and client, registered like every creator.
 class TestCreator : public Z2ComponentCreator {
   public:
-    TestCreator(bool server, const char* name) : Z2ComponentCreator(0), server_(server), name_(name) {}
+    TestCreator(bool server, const char* name)
+        : Z2ComponentCreator(0), server_(server), name_(name) {}
     Z2Component* create(const char* name) override {
         return name_ == name ? new RecordingServer(name) : nullptr;
     }
@@ -90,9 +91,10 @@ TEST(Broker, BuiltinNames) {
         const char* name;
         bool server;
         const char* reported;
-    } cases[] = {{"logger", true, "logger"}, {"cat", true, "cat"},   {"stdio", false, "stdio"},
-                 {"stderr", false, "stderr"}, {"wfm", false, "wfm"}, {"scr", true, "scr"},
-                 {"translator", true, "translator"}};
+    } cases[] = {
+        {"logger", true, "logger"},        {"cat", true, "cat"},  {"stdio", false, "stdio"},
+        {"stderr", false, "stderr"},       {"wfm", false, "wfm"}, {"scr", true, "scr"},
+        {"translator", true, "translator"}};
     for (auto& c : cases) {
         std::unique_ptr<Z2Component> comp(createComponent(c.name, true, true));
         ASSERT_TRUE(comp) << c.name;
@@ -132,8 +134,10 @@ TEST(Broker, StubOperationsLogInternalErrors) {
     } bare;
     EXPECT_TRUE(bare.evaluate(ZSLVoid()).isNull());
     EXPECT_TRUE(bare.doActualWork(nullptr).isNull());
-    EXPECT_TRUE(log.contains("<5> libz2[3] component bare: stub function Z2Component::evaluate() called"));
-    EXPECT_TRUE(log.contains("<5> libz2[4] component bare: stub function Z2Component::doActualWork() called"));
+    EXPECT_TRUE(
+        log.contains("<5> libz2[3] component bare: stub function Z2Component::evaluate() called"));
+    EXPECT_TRUE(log.contains(
+        "<5> libz2[4] component bare: stub function Z2Component::doActualWork() called"));
 }
 
 class LoggerTest : public ::testing::Test {
@@ -195,7 +199,8 @@ TEST_F(LoggerTest, RotationKeepsNumberedCopies) {
     setenv("Z2MAXLOGNUM", "3", 1);
     auto logger = makeLogger();
     setCurrentLogger(logger.get());
-    for (int i = 1; i <= 4; ++i) logMessage(2, "t", i, "entry %d", i);
+    for (int i = 1; i <= 4; ++i)
+        logMessage(2, "t", i, "entry %d", i);
     // Each entry found a non-empty log and rotated it; two copies are kept.
     EXPECT_NE(readFile(file).find("entry 4"), std::string::npos);
     EXPECT_NE(readFile(file + "-1").find("entry 3"), std::string::npos);
@@ -256,9 +261,9 @@ TEST_F(LoggerTest, EntryWhileLoggingIsDropped) {
 
 TEST_F(LoggerTest, OptionsOfTheLogger) {
     Z2LoggerComponent logger;
-    char* argv[] = {const_cast<char*>("logger"), const_cast<char*>("-x"),
+    char* argv[] = {const_cast<char*>("logger"),    const_cast<char*>("-x"),
                     const_cast<char*>("--logfile"), const_cast<char*>("/tmp/a"),
-                    const_cast<char*>("-f"), nullptr};
+                    const_cast<char*>("-f"),        nullptr};
     std::string before;
     testing::internal::CaptureStderr();
     logger.setServerOptions(5, argv);

@@ -16,10 +16,9 @@ class CatchingLogger : public Z2Component {
     std::string name() override { return "catcher"; }
     ZSLValue evaluate(const ZSLValue& v) override {
         const ZSLTermRep* t = static_cast<ZSLTermRep*>(v.rep());
-        catcher->entries.push_back("<" + t->at(0).toString() + "> " +
-                                   static_cast<ZSLStringRep*>(t->at(3).rep())->value() + "[" +
-                                   t->at(1).toString() + "] " +
-                                   static_cast<ZSLStringRep*>(t->at(5).rep())->value());
+        catcher->entries.push_back(
+            "<" + t->at(0).toString() + "> " + static_cast<ZSLStringRep*>(t->at(3).rep())->value() +
+            "[" + t->at(1).toString() + "] " + static_cast<ZSLStringRep*>(t->at(5).rep())->value());
         return ZSLVoid();
     }
     LogCatcher* catcher;

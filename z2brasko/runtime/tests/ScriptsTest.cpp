@@ -64,7 +64,8 @@ class ModuleCreator : public Z2ComponentCreator {
 };
 ModuleCreator moduleCreator;
 
-ZSLValue runScript(const std::string& text, Z2Component* ui, const char* module = "main(1, \"a\")") {
+ZSLValue runScript(const std::string& text, Z2Component* ui,
+                   const char* module = "main(1, \"a\")") {
     Z2WFMComponent wfm;
     ZSLTerm call("wfm", false);
     call->add(parseValue(text));
@@ -104,8 +105,10 @@ TEST(WorkflowManager, UISendsUnquotedTermsAndArgs) {
     EXPECT_EQ(ui.requests[0], "Foo(1, 2)");
     EXPECT_EQ(ui.requests[1], "5");
     EXPECT_EQ(r.toString(), "[7, 7, main(1, \"a\"), 1, \"a\", nil, nil]");
-    EXPECT_TRUE(log.contains("<3> wfm[3] main: Invalid index 2 to Args(). Only 2 arguments available"));
-    EXPECT_TRUE(log.contains("<3> wfm[5] main: Invalid negative index -1 to Args(). Only values >= 0 are allowed"));
+    EXPECT_TRUE(
+        log.contains("<3> wfm[3] main: Invalid index 2 to Args(). Only 2 arguments available"));
+    EXPECT_TRUE(log.contains(
+        "<3> wfm[5] main: Invalid negative index -1 to Args(). Only values >= 0 are allowed"));
     EXPECT_EQ(log.count("Cannot evaluate unknown term UI("), 2);
 }
 
@@ -161,9 +164,9 @@ TEST(SCRInterpreter, MapsTermsOntoTheAgent) {
     scr.evaluate(parseValue("(Read(.a, .b))"));
     scr.evaluate(parseValue("(Write(.a))"));
     ZSLValue exec = scr.evaluate(parseValue("(Execute(.x))"));
-    std::vector<std::string> expected = {"Read .a.b",        "Read .",
-                                         "Write .p [1]",     "Dir .d",
-                                         "Read .nested",     "other Read(\"a\")",
+    std::vector<std::string> expected = {"Read .a.b",          "Read .",
+                                         "Write .p [1]",       "Dir .d",
+                                         "Read .nested",       "other Read(\"a\")",
                                          "other Read(.a, .b)", "other Write(.a)"};
     EXPECT_EQ(agent.calls, expected);
     EXPECT_TRUE(unknown->isVoid());
@@ -195,7 +198,8 @@ TEST(Router, LongestPrefixWins) {
     ASSERT_GE(agentLog.size(), 2u);
     EXPECT_EQ(agentLog[0], "t_ag_ab \"x\"");
     EXPECT_EQ(agentLog[1], "t_ag_ab 2");
-    for (const std::string& e : agentLog) EXPECT_EQ(e.find("t_ag_again"), std::string::npos) << e;
+    for (const std::string& e : agentLog)
+        EXPECT_EQ(e.find("t_ag_again"), std::string::npos) << e;
 }
 
 TEST(Translator, TranslatesLocalesAtAnyDepth) {
@@ -239,14 +243,13 @@ TEST(FileTerms, WriteReadAndMore) {
     TempDir d;
     RecordingServer ui;
     std::string p = d.path;
-    std::string script = "{ return [ Write(\"" + p + "/x/y/z\", 5), ReadString(\"" + p +
-                         "/x/y/z\"), Write(\"" + p + "/f\", \"a\"), Read(\"" + p +
-                         "/f\"), Write(\"" + p + "/m\", $[1:\"b\"], 0600), Read(\"" + p +
-                         "/m\"), Read(\"" + p + "/missing\"), ReadString(\"" + p +
-                         "/missing\"), Mkdir(\"" + p + "/a/b\"), Mkdir(\"" + p +
-                         "/a/b\"), Mkdir(\"" + p + "/f\"), Symlink(\"target\", \"" + p +
-                         "/l\"), Symlink(\"other\", \"" + p + "/l\"), Write(\"" + p +
-                         "/nodir/\", 1), Write(\"" + p + "/f\", 1, \"x\") ]; }";
+    std::string script =
+        "{ return [ Write(\"" + p + "/x/y/z\", 5), ReadString(\"" + p + "/x/y/z\"), Write(\"" + p +
+        "/f\", \"a\"), Read(\"" + p + "/f\"), Write(\"" + p + "/m\", $[1:\"b\"], 0600), Read(\"" +
+        p + "/m\"), Read(\"" + p + "/missing\"), ReadString(\"" + p + "/missing\"), Mkdir(\"" + p +
+        "/a/b\"), Mkdir(\"" + p + "/a/b\"), Mkdir(\"" + p + "/f\"), Symlink(\"target\", \"" + p +
+        "/l\"), Symlink(\"other\", \"" + p + "/l\"), Write(\"" + p + "/nodir/\", 1), Write(\"" + p +
+        "/f\", 1, \"x\") ]; }";
     ZSLValue r = runScript(script, &ui);
     EXPECT_EQ(r.toString(), "[true, \"5\\n\", true, \"a\", true, $[1:\"b\"], nil, nil, true, "
                             "true, false, true, true, false, nil]");
@@ -261,7 +264,8 @@ TEST(FileTerms, WriteReadAndMore) {
     std::string listing;
     FILE* ls = popen(("ls -A '" + p + "'").c_str(), "r");
     char line[256];
-    while (fgets(line, sizeof line, ls)) listing += line;
+    while (fgets(line, sizeof line, ls))
+        listing += line;
     pclose(ls);
     EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
 }
@@ -288,7 +292,9 @@ TEST(ShellTerm, StatusEnvironmentAndQuoting) {
     std::string out = d.path + "/env";
     std::string script =
         "{ return [ Shell(\"exit 3\"), Shell(\"true\"), Shell(\"kill -9 $$\"),"
-        " Shell(\"echo visible; echo \\\"$A|$B|$C\\\" > " + out + "\","
+        " Shell(\"echo visible; echo \\\"$A|$B|$C\\\" > " +
+        out +
+        "\","
         " $[\"A\":\"x y\", \"B\":5, \"C\":\"it's\", 1:\"one\", \"bad;key\":\"v\"]),"
         " Shell(5), Shell(\"true\", 1), Shell(\"a\", $[], 1) ]; }";
     testing::internal::CaptureStdout();
@@ -297,7 +303,8 @@ TEST(ShellTerm, StatusEnvironmentAndQuoting) {
     EXPECT_EQ(r.toString(), "[3, 0, nil, 0, nil, nil, nil]");
     EXPECT_EQ(readFile(out), "x y|5|it's\n");
     EXPECT_EQ(printed, "");
-    EXPECT_TRUE(log.contains("<3> wfm[1] Invalid value 1 for shell variable name, must be a string"));
+    EXPECT_TRUE(
+        log.contains("<3> wfm[1] Invalid value 1 for shell variable name, must be a string"));
     EXPECT_TRUE(log.contains("Invalid value \"bad;key\" for shell variable name"));
 }
 
