@@ -318,17 +318,36 @@ size_t keyHash(const ZSLValue& key) {
 constexpr int indexThreshold = 12;
 } // namespace
 
+void ZSLMapRep::insertSlot(size_t hash, int position) {
+    size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i] != 0)
+        i = (i + 1) & mask;
+    slots_[i] = static_cast<uint32_t>(position) + 1;
+    slotHashes_[i] = hash;
+}
+
 void ZSLMapRep::indexPair(int position) {
     const ZSLValue& key = pairs_[position].first;
-    if (indexable(key))
-        index_.emplace(keyHash(key), position);
-    else if (!neverEqual(key))
-        compositeKeys_.push_back(position);
+    if (!indexable(key)) {
+        if (!neverEqual(key)) compositeKeys_.push_back(position);
+        return;
+    }
+    // Kept at most half full; growing rehashes from the stored hashes.
+    if (2 * (indexedCount_ + 1) > slots_.size()) {
+        std::vector<uint32_t> oldSlots(std::max<size_t>(64, slots_.size() * 2), 0);
+        std::vector<size_t> oldHashes(oldSlots.size(), 0);
+        oldSlots.swap(slots_);
+        oldHashes.swap(slotHashes_);
+        for (size_t i = 0; i < oldSlots.size(); ++i)
+            if (oldSlots[i] != 0) insertSlot(oldHashes[i], static_cast<int>(oldSlots[i] - 1));
+    }
+    insertSlot(keyHash(key), position);
+    ++indexedCount_;
 }
 
 void ZSLMapRep::buildIndex() {
     indexed_ = true;
-    index_.reserve(pairs_.size() * 2);
     for (int i = 0; i < size(); ++i)
         indexPair(i);
 }
@@ -341,9 +360,13 @@ int ZSLMapRep::findKey(const ZSLValue& key) const {
     }
     if (neverEqual(key)) return -1;
     if (indexable(key)) {
-        auto range = index_.equal_range(keyHash(key));
-        for (auto it = range.first; it != range.second; ++it)
-            if (pairs_[it->second].first->equal(key)) return it->second;
+        if (slots_.empty()) return -1;
+        size_t hash = keyHash(key);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+            int position = static_cast<int>(slots_[i] - 1);
+            if (slotHashes_[i] == hash && pairs_[position].first->equal(key)) return position;
+        }
         return -1;
     }
     for (int position : compositeKeys_)
@@ -387,7 +410,9 @@ ZSLMap ZSLMapRep::functionalAdd(const ZSLValue& key, const ZSLValue& value) cons
     ZSLMapRep* r = m.rep();
     r->pairs_.reserve(pairs_.size() + 1);
     r->pairs_ = pairs_;
-    r->index_ = index_;
+    r->slots_ = slots_;
+    r->slotHashes_ = slotHashes_;
+    r->indexedCount_ = indexedCount_;
     r->compositeKeys_ = compositeKeys_;
     r->indexed_ = indexed_;
     r->add(key, value);

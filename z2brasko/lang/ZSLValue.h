@@ -448,6 +448,7 @@ class ZSLMapRep : public ZSLValueRep {
   private:
     void buildIndex();
     void indexPair(int position);
+    void insertSlot(size_t hash, int position);
 
     std::vector<std::pair<ZSLValue, ZSLValue>> pairs_;
     // Lookup must not scan large maps.  Keys of the scalar kinds are found
@@ -455,7 +456,12 @@ class ZSLMapRep : public ZSLValueRep {
     // (which may be shared and are compared element by element) are kept in
     // a side list of positions.  The index exists only once the map is big
     // enough for a scan to cost more than hashing.
-    std::unordered_multimap<size_t, int> index_;
+    // Open addressing, so that copying the index is copying two arrays:
+    // slots hold a pair's position plus one (0 is free), hashes the hash of
+    // each indexed slot's key.
+    std::vector<uint32_t> slots_;
+    std::vector<size_t> slotHashes_;
+    size_t indexedCount_ = 0;
     std::vector<int> compositeKeys_;
     bool indexed_ = false;
 };
