@@ -352,7 +352,9 @@ class ZSLValueArray {
         }
         return *this;
     }
-    ~ZSLValueArray() { release(); }
+    ~ZSLValueArray() {
+        if (buffer_ || size_) release();
+    }
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -360,8 +362,8 @@ class ZSLValueArray {
     const ZSLValue* begin() const { return data(); }
     const ZSLValue* end() const { return data() + size_; }
     void reserve(size_t n);
-    void push_back(const ZSLValue& v) { new (slotForAppend()) ZSLValue(v); }
-    void push_back(ZSLValue&& v) { new (slotForAppend()) ZSLValue(std::move(v)); }
+    void push_back(const ZSLValue& v) { new (appendSlot()) ZSLValue(v); }
+    void push_back(ZSLValue&& v) { new (appendSlot()) ZSLValue(std::move(v)); }
     void swapElements(size_t i, size_t j);
 
   private:
@@ -377,6 +379,10 @@ class ZSLValueArray {
         return buffer_ ? buffer_->items() : reinterpret_cast<const ZSLValue*>(inline_);
     }
     ZSLValue* inlineData() { return reinterpret_cast<ZSLValue*>(inline_); }
+    void* appendSlot() {
+        if (!buffer_ && size_ < inlineCapacity) return inlineData() + size_++;
+        return slotForAppend();
+    }
     void* slotForAppend();
     void moveToNewBuffer(size_t capacity);
     void copyFrom(const ZSLValueArray& other);
