@@ -74,7 +74,7 @@ class ZSLElementRep {
     }
     void destroy() {
         if (--refcount == 0)
-            delete this;
+            releaseLast();
         else if (refcount < 0)
             negativeCount();
     }
@@ -89,6 +89,7 @@ class ZSLElementRep {
 
   private:
     void negativeCount();
+    void releaseLast();
     int refcount = 0;
 };
 
