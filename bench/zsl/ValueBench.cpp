@@ -1,6 +1,7 @@
 // Text form of a large nested value, map lookup and functional add against
 // the map's size, and the scanner's token rate on a 5 MB ZSL text.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -9,6 +10,16 @@
 #include "ZSLValue.h"
 
 namespace {
+// With ZSL_BENCH_KEEP_HEAP set, freed memory stays with the process, so the
+// large-map figures show the copying itself rather than the kernel handing
+// out fresh zeroed pages for every copy.
+const bool heapKept = [] {
+    if (!getenv("ZSL_BENCH_KEEP_HEAP")) return false;
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    return true;
+}();
+
 ZSLValue nestedValue() {
     ZSLList outer;
     for (int i = 0; i < 2000; ++i) {

@@ -4,7 +4,7 @@
 # usage: bench/zsl/compare.sh [BUILD_DIR]   (a Release build is best)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../../build}
+build=$(cd "${1:-$here/../../build}" && pwd)
 zsl=$build/z2brasko/lang/zsl-eval
 [ -x "$zsl" ] || { echo "build zsl-eval first ($zsl)" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "./install.sh bench first" >&2; exit 1; }

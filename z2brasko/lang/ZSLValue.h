@@ -366,6 +366,7 @@ class ZSLValueArray {
     void push_back(const ZSLValue& v) { new (appendSlot()) ZSLValue(v); }
     void push_back(ZSLValue&& v) { new (appendSlot()) ZSLValue(std::move(v)); }
     void swapElements(size_t i, size_t j);
+    void set(size_t i, const ZSLValue& v);
 
   private:
     struct alignas(alignof(void*)) Buffer {
@@ -446,7 +447,7 @@ class ZSLMapRep : public ZSLValueRep {
     int findKey(const ZSLValue& key) const;
     void add(const ZSLValue& key, const ZSLValue& value);
     ZSLValue value(const ZSLValue& key) const;
-    int size() const { return static_cast<int>(pairs_.size()); }
+    int size() const { return static_cast<int>(keys_.size()); }
     ZSLValue keyAt(int n) const;
     ZSLValue valueAt(int n) const;
     ZSLMap functionalAdd(const ZSLValue& key, const ZSLValue& value) const;
@@ -455,9 +456,12 @@ class ZSLMapRep : public ZSLValueRep {
   private:
     void buildIndex();
     void indexPair(int position);
-    void insertSlot(size_t hash, int position);
+    void insertSlot(uint32_t hash, int position);
 
-    std::vector<std::pair<ZSLValue, ZSLValue>> pairs_;
+    // Keys and values at the same positions, in insertion order; arrays
+    // that a functional add shares with the map it was made from.
+    ZSLValueArray keys_;
+    ZSLValueArray values_;
     // Lookup must not scan large maps.  Keys of the scalar kinds are found
     // through a hash index that follows equal() exactly; list and term keys
     // (which may be shared and are compared element by element) are kept in
@@ -467,7 +471,7 @@ class ZSLMapRep : public ZSLValueRep {
     // slots hold a pair's position plus one (0 is free), hashes the hash of
     // each indexed slot's key.
     std::vector<uint32_t> slots_;
-    std::vector<size_t> slotHashes_;
+    std::vector<uint32_t> slotHashes_;
     size_t indexedCount_ = 0;
     std::vector<int> compositeKeys_;
     bool indexed_ = false;
