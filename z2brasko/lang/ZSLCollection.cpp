@@ -10,39 +10,80 @@
 
 // ---------------------------------------------------------------- arrays
 
-ZSLValueArray& ZSLValueArray::operator=(const ZSLValueArray& other) {
-    if (this == &other) return *this;
-    clear();
-    reserve(other.size_);
-    for (size_t i = 0; i < other.size_; ++i)
-        new (data_ + i) ZSLValue(other.data_[i]);
+static_assert(sizeof(ZSLValue) == sizeof(void*), "a handle is one pointer");
+
+void ZSLValueArray::copyFrom(const ZSLValueArray& other) {
     size_ = other.size_;
-    return *this;
+    buffer_ = other.buffer_;
+    if (buffer_) {
+        ++buffer_->references;
+        return;
+    }
+    for (size_t i = 0; i < size_; ++i)
+        new (inlineData() + i) ZSLValue(other.data()[i]);
 }
 
-ZSLValueArray::~ZSLValueArray() {
-    clear();
-    if (data_ != inlineData()) ::operator delete(data_);
-}
-
-void ZSLValueArray::clear() {
-    for (size_t i = size_; i > 0; --i)
-        data_[i - 1].~ZSLValue();
+void ZSLValueArray::release() {
+    if (!buffer_) {
+        for (size_t i = size_; i > 0; --i)
+            inlineData()[i - 1].~ZSLValue();
+    } else if (--buffer_->references == 0) {
+        ZSLValue* items = buffer_->items();
+        for (size_t i = buffer_->used; i > 0; --i)
+            items[i - 1].~ZSLValue();
+        ::operator delete(buffer_);
+    }
+    buffer_ = nullptr;
     size_ = 0;
 }
 
+// A buffer of its own holding this array's elements, with room for capacity.
+void ZSLValueArray::moveToNewBuffer(size_t capacity) {
+    if (capacity > 0x7fffffffu) abort();
+    Buffer* b = static_cast<Buffer*>(::operator new(sizeof(Buffer) + capacity * sizeof(ZSLValue)));
+    b->references = 1;
+    b->used = size_;
+    b->capacity = static_cast<uint32_t>(capacity);
+    const ZSLValue* from = data();
+    for (size_t i = 0; i < size_; ++i)
+        new (b->items() + i) ZSLValue(from[i]);
+    uint32_t n = size_;
+    release();
+    buffer_ = b;
+    size_ = n;
+}
+
 void ZSLValueArray::reserve(size_t n) {
-    if (n <= capacity_) return;
-    if (n > 0x7fffffffu) throw std::bad_alloc();
-    ZSLValue* grown = static_cast<ZSLValue*>(::operator new(n * sizeof(ZSLValue)));
-    // A handle is one pointer: moving it is copying that pointer.
-    for (size_t i = 0; i < size_; ++i) {
-        new (grown + i) ZSLValue(std::move(data_[i]));
-        data_[i].~ZSLValue();
+    if (!buffer_) {
+        if (n > inlineCapacity) moveToNewBuffer(n);
+        return;
     }
-    if (data_ != inlineData()) ::operator delete(data_);
-    data_ = grown;
-    capacity_ = static_cast<uint32_t>(n);
+    bool appendable = buffer_->used == size_;
+    if (n > buffer_->capacity || !appendable) moveToNewBuffer(std::max<size_t>(n, size_));
+}
+
+void* ZSLValueArray::slotForAppend() {
+    if (!buffer_) {
+        if (size_ < inlineCapacity) return inlineData() + size_++;
+        moveToNewBuffer(8);
+    } else if (buffer_->used != size_ || size_ == buffer_->capacity) {
+        moveToNewBuffer(std::max<size_t>(8, 2 * static_cast<size_t>(size_)));
+    }
+    ++buffer_->used;
+    return buffer_->items() + size_++;
+}
+
+void ZSLValueArray::set(size_t i, const ZSLValue& v) {
+    if (buffer_ && buffer_->references > 1) moveToNewBuffer(buffer_->capacity);
+    ZSLValue* items = buffer_ ? buffer_->items() : inlineData();
+    items[i] = v;
+}
+
+void ZSLValueArray::swapElements(size_t i, size_t j) {
+    // Other arrays may share the buffer: they must not see the change.
+    if (buffer_ && buffer_->references > 1) moveToNewBuffer(buffer_->capacity);
+    ZSLValue* items = buffer_ ? buffer_->items() : inlineData();
+    std::swap(items[i], items[j]);
 }
 
 // ---------------------------------------------------------------- list
@@ -54,7 +95,7 @@ ZSLValue ZSLListRep::value(int n) const {
 
 void ZSLListRep::swap(int i, int j) {
     if (i < 0 || j < 0 || i >= size() || j >= size()) return;
-    std::swap(elements_[i], elements_[j]);
+    elements_.swapElements(i, j);
 }
 
 ZSLList ZSLListRep::shallowCopy() const {
@@ -65,9 +106,7 @@ ZSLList ZSLListRep::shallowCopy() const {
 
 ZSLList ZSLListRep::functionalAdd(const ZSLValue& v) const {
     ZSLList l;
-    l->elements_.reserve(elements_.size() + 1);
-    for (const ZSLValue& e : elements_)
-        l->elements_.push_back(e);
+    l->elements_ = elements_;
     l->elements_.push_back(v);
     return l;
 }
@@ -124,9 +163,7 @@ ZSLTerm ZSLTermRep::shallowCopy() const {
 
 ZSLTerm ZSLTermRep::functionalAdd(const ZSLValue& v) const {
     ZSLTerm t(symbol());
-    t->elements_.reserve(elements_.size() + 1);
-    for (const ZSLValue& e : elements_)
-        t->elements_.push_back(e);
+    t->elements_ = elements_;
     t->elements_.push_back(v);
     return t;
 }
@@ -287,17 +324,36 @@ size_t keyHash(const ZSLValue& key) {
 constexpr int indexThreshold = 12;
 } // namespace
 
+void ZSLMapRep::insertSlot(uint32_t hash, int position) {
+    size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i] != 0)
+        i = (i + 1) & mask;
+    slots_[i] = static_cast<uint32_t>(position) + 1;
+    slotHashes_[i] = hash;
+}
+
 void ZSLMapRep::indexPair(int position) {
-    const ZSLValue& key = pairs_[position].first;
-    if (indexable(key))
-        index_.emplace(keyHash(key), position);
-    else if (!neverEqual(key))
-        compositeKeys_.push_back(position);
+    const ZSLValue& key = keys_[position];
+    if (!indexable(key)) {
+        if (!neverEqual(key)) compositeKeys_.push_back(position);
+        return;
+    }
+    // Kept at most half full; growing rehashes from the stored hashes.
+    if (2 * (indexedCount_ + 1) > slots_.size()) {
+        std::vector<uint32_t> oldSlots(std::max<size_t>(64, slots_.size() * 2), 0);
+        std::vector<uint32_t> oldHashes(oldSlots.size(), 0);
+        oldSlots.swap(slots_);
+        oldHashes.swap(slotHashes_);
+        for (size_t i = 0; i < oldSlots.size(); ++i)
+            if (oldSlots[i] != 0) insertSlot(oldHashes[i], static_cast<int>(oldSlots[i] - 1));
+    }
+    insertSlot(static_cast<uint32_t>(keyHash(key)), position);
+    ++indexedCount_;
 }
 
 void ZSLMapRep::buildIndex() {
     indexed_ = true;
-    index_.reserve(pairs_.size() * 2);
     for (int i = 0; i < size(); ++i)
         indexPair(i);
 }
@@ -305,28 +361,33 @@ void ZSLMapRep::buildIndex() {
 int ZSLMapRep::findKey(const ZSLValue& key) const {
     if (!indexed_) {
         for (int i = 0; i < size(); ++i)
-            if (pairs_[i].first->equal(key)) return i;
+            if (keys_[i]->equal(key)) return i;
         return -1;
     }
     if (neverEqual(key)) return -1;
     if (indexable(key)) {
-        auto range = index_.equal_range(keyHash(key));
-        for (auto it = range.first; it != range.second; ++it)
-            if (pairs_[it->second].first->equal(key)) return it->second;
+        if (slots_.empty()) return -1;
+        uint32_t hash = static_cast<uint32_t>(keyHash(key));
+        size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+            int position = static_cast<int>(slots_[i] - 1);
+            if (slotHashes_[i] == hash && keys_[position]->equal(key)) return position;
+        }
         return -1;
     }
     for (int position : compositeKeys_)
-        if (pairs_[position].first->equal(key)) return position;
+        if (keys_[position]->equal(key)) return position;
     return -1;
 }
 
 void ZSLMapRep::add(const ZSLValue& key, const ZSLValue& value) {
     int position = findKey(key);
     if (position >= 0) {
-        pairs_[position].second = value;
+        values_.set(position, value);
         return;
     }
-    pairs_.emplace_back(key, value);
+    keys_.push_back(key);
+    values_.push_back(value);
     if (indexed_)
         indexPair(size() - 1);
     else if (size() >= indexThreshold)
@@ -336,27 +397,29 @@ void ZSLMapRep::add(const ZSLValue& key, const ZSLValue& value) {
 ZSLValue ZSLMapRep::value(const ZSLValue& key) const {
     int position = findKey(key);
     if (position < 0) return ZSLValue(ZSLNull());
-    return pairs_[position].second;
+    return values_[position];
 }
 
 ZSLValue ZSLMapRep::keyAt(int n) const {
     if (n < 0 || n >= size()) abort();
-    return pairs_[n].first;
+    return keys_[n];
 }
 
 ZSLValue ZSLMapRep::valueAt(int n) const {
     if (n < 0 || n >= size()) abort();
-    return pairs_[n].second;
+    return values_[n];
 }
 
 ZSLMap ZSLMapRep::functionalAdd(const ZSLValue& key, const ZSLValue& value) const {
-    // The keys of this map are already distinct: copy pairs and index as
-    // they are, then add the one new pair.
+    // The keys of this map are already distinct: share its arrays and copy
+    // its index as they are, then add the one new pair.
     ZSLMap m;
     ZSLMapRep* r = m.rep();
-    r->pairs_.reserve(pairs_.size() + 1);
-    r->pairs_ = pairs_;
-    r->index_ = index_;
+    r->keys_ = keys_;
+    r->values_ = values_;
+    r->slots_ = slots_;
+    r->slotHashes_ = slotHashes_;
+    r->indexedCount_ = indexedCount_;
     r->compositeKeys_ = compositeKeys_;
     r->indexed_ = indexed_;
     r->add(key, value);
@@ -370,11 +433,11 @@ bool ZSLMapRep::equal(const ZSLMap&) const {
 
 void ZSLMapRep::writeText(std::string& out) const {
     out += "$[";
-    for (size_t i = 0; i < pairs_.size(); ++i) {
+    for (size_t i = 0; i < keys_.size(); ++i) {
         if (i) out += ", ";
-        pairs_[i].first->writeText(out);
+        keys_[i]->writeText(out);
         out += ':';
-        pairs_[i].second->writeText(out);
+        values_[i]->writeText(out);
     }
     out += ']';
 }

@@ -323,3 +323,54 @@ TEST(Maps, LargeMapsFindWhatEqualFinds) {
     EXPECT_EQ(copy->value(num(42)).toString(), "0");
     EXPECT_EQ(copy->size(), m->size());
 }
+
+// Functional adds share storage; every list must still see only its own
+// elements, whatever is added to or swapped in the others.
+TEST(Lists, SharedStorageKeepsListsApart) {
+    ZSLList a;
+    for (int i = 0; i < 6; ++i)
+        a->add(num(i));
+    ZSLList b = a->functionalAdd(num(10));
+    ZSLList c = a->functionalAdd(num(20));
+    ZSLList d = b->functionalAdd(num(11));
+    ZSLList copy = a->shallowCopy();
+    a->add(num(30));
+    copy->swap(0, 5);
+    copy->add(num(40));
+    EXPECT_EQ(a.toString(), "[0, 1, 2, 3, 4, 5, 30]");
+    EXPECT_EQ(b.toString(), "[0, 1, 2, 3, 4, 5, 10]");
+    EXPECT_EQ(c.toString(), "[0, 1, 2, 3, 4, 5, 20]");
+    EXPECT_EQ(d.toString(), "[0, 1, 2, 3, 4, 5, 10, 11]");
+    EXPECT_EQ(copy.toString(), "[5, 1, 2, 3, 4, 0, 40]");
+    ZSLInteger held(99);
+    {
+        ZSLList big;
+        for (int i = 0; i < 100; ++i)
+            big = big->functionalAdd(i == 50 ? ZSLValue(held) : num(i));
+        EXPECT_EQ(big->size(), 100);
+        EXPECT_EQ(big->at(50).toString(), "99");
+    }
+    EXPECT_EQ(held->referenceCount(), 1);
+}
+
+TEST(Maps, FunctionalAddsFromOneMapStayApart) {
+    ZSLMap base;
+    for (int i = 0; i < 20; ++i)
+        base->add(num(i), num(i));
+    ZSLMap added = base->functionalAdd(num(100), str("new"));
+    ZSLMap replaced = base->functionalAdd(num(3), str("three"));
+    ZSLMap other = base->functionalAdd(num(200), str("other"));
+    base->add(num(5), str("five"));
+    EXPECT_EQ(base->size(), 20);
+    EXPECT_EQ(added->size(), 21);
+    EXPECT_EQ(other->size(), 21);
+    EXPECT_EQ(base->value(num(3)).toString(), "3");
+    EXPECT_EQ(replaced->value(num(3)).toString(), "\"three\"");
+    EXPECT_EQ(replaced->findKey(num(3)), 3);
+    EXPECT_EQ(added->value(num(5)).toString(), "5");
+    EXPECT_EQ(base->value(num(5)).toString(), "\"five\"");
+    EXPECT_TRUE(added->value(num(200)).isNull());
+    EXPECT_TRUE(other->value(num(100)).isNull());
+    EXPECT_EQ(other->keyAt(20).toString(), "200");
+    EXPECT_EQ(added->keyAt(20).toString(), "100");
+}
