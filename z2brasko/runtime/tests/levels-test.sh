@@ -49,6 +49,15 @@ ZS
 out=$(run "$Z2" argsagent "$T/ask.zsl" -x y </dev/null; echo "rc=$?")
 check "server program options" 'rc=0' "$out"
 check "server program words" 'stdio -x y' "$(cat /tmp/argsagent.words)"
+# A server program that cannot be executed answers void.
+printf '#!/nonexistent/interpreter\n' >/lib/Zarn2/servers/deadagent
+chmod 755 /lib/Zarn2/servers/deadagent
+echo '{ return UI(`Q()); }' >"$T/dead.zsl"
+out=$(run "$Z2" deadagent "$T/dead.zsl" -f "$T/deadlog" </dev/null; echo "rc=$?")
+check "dead server" "rc=0" "$out"
+grep -q "libz2\[6\] Couldn't launch external server deadagent" "$T/deadlog" &&
+  grep -q "libz2\[2\] Cannot execute external program /usr/lib/Zarn2/servers/deadagent" "$T/deadlog" ||
+  { echo "FAIL dead server log"; cat "$T/deadlog"; fails=$((fails+1)); }
 # The default log of root.
 run "$Z2" nosuch >/dev/null 2>&1
 grep -q "gf\[1\] Can't find component nosuch" /var/log/z2log || { echo "FAIL no /var/log/z2log"; fails=$((fails+1)); }

@@ -123,6 +123,17 @@ chmod 755 "$T/calc.sh"
 out=$(run "$Z2" logger "$T/calc.sh" -f "$T/log" </dev/null; echo "rc=$?")
 check "client program against logger" "rc=0" "$out"
 
+# A result term without argument gives void; a value that does not parse
+# ends the conversation as the end of output would.
+printf '#!/bin/bash\necho "(result())"\n' >"$T/noarg.sh"
+printf '#!/bin/bash\necho "(Bad(((("\necho "(result(1))"\n' >"$T/bad.sh"
+chmod 755 "$T/noarg.sh" "$T/bad.sh"
+check "result without argument" '(result(nil))' "$(run "$Z2" "$T/noarg.sh" -f "$T/log" </dev/null)"
+check "client writes garbage" '(result(nil))' "$(run "$Z2" "$T/bad.sh" -f "$T/log" </dev/null)"
+# A script that does not parse is no component.
+echo '{ return ; ( }' >"$T/broken.zsl"
+check "broken script" "Can't find Zarn2 component $T/broken.zsl!" "$(run "$Z2" "$T/broken.zsl" -f "$T/log" 2>&1 </dev/null | head -1)"
+
 # argv[0] names the component: z2<name>, lt-<name>.
 ln -sf "$Z2" "$T/z2logger"
 out=$(printf '(result(nil))\n' | run "$T/z2logger" stdio -f "$T/log")
