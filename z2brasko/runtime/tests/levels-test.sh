@@ -49,6 +49,21 @@ ZS
 out=$(run "$Z2" argsagent "$T/ask.zsl" -x y </dev/null; echo "rc=$?")
 check "server program options" 'rc=0' "$out"
 check "server program words" 'stdio -x y' "$(cat /tmp/argsagent.words)"
+# Only a regular file with the others-execute bit is a program.
+printf '#!/bin/bash\necho "(hi)"\n' >/lib/Zarn2/servers/owneronly
+chmod 744 /lib/Zarn2/servers/owneronly
+mkdir -p /lib/Zarn2/servers/adir
+for name in owneronly adir; do
+  check "not a program: $name" "Can't find Zarn2 component $name!" \
+    "$(run "$Z2" "$name" stdio -f "$T/log" 2>&1 </dev/null | head -1)"
+done
+# With Z2LEVEL 6 a script of level 5 comes before the built-in stdio.
+echo '{ return UI(`z2log(.error, "lvl6", 1, "script stdio")); }' >/var/lib/Zarn2/clients/stdio.zsl
+Z2LEVEL=6 run "$Z2" logger stdio -f "$T/l6" </dev/null >/dev/null
+grep -q 'lvl6\[1\] script stdio' "$T/l6" || { echo "FAIL Z2LEVEL 6"; fails=$((fails+1)); }
+check "Z2LEVEL 4 keeps built-in stdio" '(`stdio())' "$(run "$Z2" logger stdio -f "$T/l4" </dev/null)"
+rm /var/lib/Zarn2/clients/stdio.zsl
+
 # A server program that cannot be executed answers void.
 printf '#!/nonexistent/interpreter\n' >/lib/Zarn2/servers/deadagent
 chmod 755 /lib/Zarn2/servers/deadagent
