@@ -29,7 +29,7 @@ PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext"
 PKGS_KELMO=""
 
 # --- tarvo
-PKGS_TARVO="proftpd-core curl"
+PKGS_TARVO="proftpd-core curl libxfixes-dev"
 
 # --- pelko
 PKGS_PELKO="proftpd-core curl"
@@ -47,7 +47,7 @@ PKGS_UTILS17=""
 PKGS_UTILS18=""
 
 # --- polezeld, morvane, dimvane, wendle
-PKGS_UTILS19=""
+PKGS_UTILS19="libx11-xcb-dev"
 
 # --- reference programs for the benchmarks
 PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg"

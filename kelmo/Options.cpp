@@ -23,21 +23,19 @@ Options parseOptions(std::vector<std::string> args) {
         char letter = arg[1];
         std::string tail = arg.substr(2);
         if (letter == 'm' || letter == 'f') {
+            auto& slot = letter == 'm' ? opts.opt_m : opts.opt_f;
             ++i;
-            std::optional<std::string> value;
+            std::string value;
             if (!tail.empty()) {
                 value = tail;
             } else if (i < args.size()) {
                 value = args[i++];
             } else {
-                // No value left: the option stays absent and the scan ends.
-                auto& slot = letter == 'm' ? opts.opt_m : opts.opt_f;
-                slot.reset();
+                slot.reset(); // no value left: absent, and the scan ends
                 break;
             }
-            auto& slot = letter == 'm' ? opts.opt_m : opts.opt_f;
-            if (value->empty())
-                slot.reset();
+            if (value.empty())
+                slot.reset(); // an empty value is no value
             else
                 slot = value;
             continue;

@@ -21,6 +21,10 @@ namespace {
 
 std::unique_ptr<FtpConnection> g_slot;
 
+// Set when the step alarm went off: only that may break a wait; another
+// signal that interrupts a read or write just lets it go on.
+volatile sig_atomic_t g_alarmFired = 0;
+
 // How long ABOR waits for a further reply after an acceptable one: the
 // reply of the interrupted transfer and that of ABOR may both be pending.
 constexpr int kAbortGraceMs = 300;
@@ -33,11 +37,16 @@ void ArmAlarm() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
     sigaction(SIGALRM, &sa, nullptr);
+    g_alarmFired = 0;
     alarm(kFtpStepSeconds);
 }
 
 void CancelAlarm() {
     alarm(0);
+}
+
+bool Interrupted(ssize_t r) {
+    return r < 0 && errno == EINTR && !g_alarmFired;
 }
 
 void ResetBuffer(FtpConnection& c) {
@@ -84,7 +93,10 @@ int ReadLine(FtpConnection& c, char* dest, int capacity) {
         ResetBuffer(c);
         dest[count] = 0;
         if (ended) return count > 0 ? count : -1;
-        ssize_t r = read(c.socket, c.fill, c.freeSpace);
+        ssize_t r;
+        do
+            r = read(c.socket, c.fill, c.freeSpace);
+        while (Interrupted(r));
         if (r < 0) {
             std::perror("read");
             return -1;
@@ -145,6 +157,7 @@ bool SendLine(FtpConnection& c, const std::string& text) {
     ArmAlarm();
     while (left > 0) {
         ssize_t w = send(c.socket, p, left, MSG_NOSIGNAL);
+        if (Interrupted(w)) continue;
         if (w <= 0) {
             CancelAlarm();
             std::perror("write");
@@ -179,7 +192,9 @@ bool ConnectBounded(int fd, const sockaddr* addr, socklen_t len) {
 
 } // namespace
 
-void AlarmHandler(int) {}
+void AlarmHandler(int) {
+    g_alarmFired = 1;
+}
 
 FtpConnection* FtpCurrent() {
     return g_slot.get();
@@ -423,7 +438,10 @@ bool FtpList(const std::string& path, const char* argument) {
     for (;;) {
         // A stalled server must not hang the client: each read is bounded.
         ArmAlarm();
-        ssize_t n = read(ds, block, sizeof block);
+        ssize_t n;
+        do
+            n = read(ds, block, sizeof block);
+        while (Interrupted(n));
         CancelAlarm();
         if (n <= 0) {
             if (n < 0) good = false;

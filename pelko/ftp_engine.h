@@ -11,6 +11,9 @@ struct SiteRecord;
 
 constexpr int kFtpBufferSize = 8192;
 constexpr int kFtpReplyLineSize = 256;
+// The children move data in blocks of this size: with blocks of 8 KiB the
+// system calls per byte, not the network, set the pace on fast links.
+constexpr std::size_t kFtpTransferBlock = 128 * 1024;
 // Every wait on the control connection is bounded by this many seconds.
 constexpr unsigned kFtpStepSeconds = 30;
 

@@ -77,7 +77,7 @@ std::string TypeCommand(char type) {
         FtpGetReply('2', nullptr);
         Finish(pipeFd, kWordNotStarted, 1);
     }
-    std::vector<char> block(kFtpBufferSize);
+    std::vector<char> block(kFtpTransferBlock);
     bool localFailed = false;
     for (;;) {
         ssize_t n = ReadSome(ds, block.data(), block.size());
@@ -122,7 +122,7 @@ std::string TypeCommand(char type) {
         close(ds);
         Finish(pipeFd, kWordNotStarted, 1);
     }
-    std::vector<char> block(kFtpBufferSize);
+    std::vector<char> block(kFtpTransferBlock);
     bool failed = false;
     for (;;) {
         ssize_t n = ReadSome(in, block.data(), block.size());
@@ -167,7 +167,10 @@ template <typename Body> int StartChild(Body body) {
     if (pid == 0) {
         close(p[0]);
         // A parent that closes its end ends the child at its next word.
-        signal(SIGPIPE, SIG_DFL);
+        struct sigaction sa {};
+        sa.sa_handler = SIG_DFL;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGPIPE, &sa, nullptr);
         body(p[1]);
     }
     close(p[1]);

@@ -22,3 +22,37 @@ x_screenshot() {
     xwd -id "$win" -silent | convert xwd:- "$out"
   fi
 }
+
+# x_click WINDOW X Y: moves the pointer to X,Y inside WINDOW and clicks
+# button 1 (real pointer events, which toolkits accept unlike sent ones).
+x_click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# x_wait_no_window NAME [SECONDS]: waits until no visible window has this name.
+x_wait_no_window() {
+  local name=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  echo "x_wait_no_window: window '$name' still there after ${secs}s" >&2
+  return 1
+}
+
+# x_menu_pick WINDOW CX CY IX IY NAME: opens a menu by clicking its cascade
+# at CX,CY, clicks the item at IX,IY and waits for a window called NAME;
+# tries three times, for menus that post slowly on a busy machine.
+x_menu_pick() {
+  local win=$1 cx=$2 cy=$3 ix=$4 iy=$5 name=$6 try
+  for try in 1 2 3; do
+    x_click "$win" "$cx" "$cy"
+    sleep "0.$((try * 3))"
+    x_click "$win" "$ix" "$iy"
+    if x_wait_window "$name" 3 >/dev/null 2>&1; then return 0; fi
+    xdotool key Escape
+    sleep 0.3
+  done
+  echo "x_menu_pick: '$name' did not open" >&2
+  return 1
+}

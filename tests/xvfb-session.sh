@@ -5,6 +5,7 @@
 #
 # usage: xvfb-session.sh [--wm] [--size WxHxD] -- command [args...]
 # Helpers for the command (source "$ZARN_TESTS_DIR/xlib.sh"): x_wait_window,
+# x_wait_no_window, x_click, x_menu_pick,
 # x_screenshot.
 set -euo pipefail
 wm=0

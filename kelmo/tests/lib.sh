@@ -4,6 +4,9 @@
 KELMO=$1
 TESTDIR=$2
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+  # The build tree may live outside the work tree (even under /tmp).
+  ZARN_BIND="$(cd "$(dirname "$KELMO")" && pwd)${ZARN_BIND:+:$ZARN_BIND}"
+  export ZARN_BIND
   exec bash "$ZARN_TESTS_DIR/private-root.sh" -w /usr/X11R6/bin -w /usr/doc -- bash "$0" "$@"
 fi
 set -u

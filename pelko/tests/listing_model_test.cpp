@@ -78,6 +78,14 @@ TEST_F(Listing, RefusesLinesThatAreNoEntriesOrUnsafeNames) {
     EXPECT_FALSE(ParseListLine(withNul, e));
 }
 
+TEST_F(Listing, AnUnknownMonthIsReported) {
+    FileEntry e;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ParseListLine("-rw-r--r-- 1 u g 1024 Jux  5 10:30 a", e));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "x  5 10:30 a\nerror getting time Jux  5 10:30 a\n");
+}
+
 TEST_F(Listing, DatesWithTimeTakeThisOrLastYear) {
     std::time_t t;
     const char* name;

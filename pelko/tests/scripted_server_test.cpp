@@ -4,6 +4,7 @@
 #include "listing_model.h"
 #include "site_manager.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -279,7 +280,8 @@ TEST_F(Scripted, RemoteListingIsParsedAndUnsafeNamesDropped) {
     for (const auto& e : *entries)
         names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"./", "../", "dir/", "ok.txt"}));
-    EXPECT_TRUE(fs::is_empty(dir_) || !fs::exists(dir_ + "/pelko")); // temp file removed
+    for (const auto& f : fs::directory_iterator(dir_)) // the temporary listing is gone
+        EXPECT_NE(f.path().filename().string().rfind("pelko", 0), 0u) << f.path();
     Finish();
 }
 
@@ -370,7 +372,7 @@ TEST_F(Scripted, UploadWordsAndRefusals) {
     long long sum = 0;
     for (std::size_t i = 0; i + 1 < w.words.size(); ++i) {
         EXPECT_GT(w.words[i], 0);
-        EXPECT_LE(w.words[i], 8192);
+        EXPECT_LE(w.words[i], std::int32_t(kFtpTransferBlock));
         sum += w.words[i];
     }
     EXPECT_EQ(sum, 20000);
@@ -405,6 +407,66 @@ TEST_F(Scripted, ClosingThePipeEndsTheChild) {
     kill(server_, SIGKILL);
     waitpid(server_, nullptr, 0);
     server_ = 0;
+}
+
+TEST_F(Scripted, StopReapsTheChildBeforeAbor) {
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv +
+            "< retr f\n> 150 here\naccept\ndata x\n< abor\n> 426 Transfer aborted\n"
+            "> 226 Abort successful\ndclose\n< pwd\n> 257 \"/\"\n");
+    int fd = FtpRetrieve(dir_ + "/f", "f", 'I');
+    ASSERT_GE(fd, 0);
+    pid_t child = FtpLastChild();
+    std::int32_t v = 0;
+    ASSERT_EQ(read(fd, &v, sizeof v), 4);
+    EXPECT_EQ(v, 1);
+    EXPECT_TRUE(FtpStopTransfer(fd));
+    EXPECT_EQ(FtpLastChild(), 0);
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), -1); // already reaped
+    EXPECT_EQ(errno, ECHILD);
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    Finish();
+}
+
+void NoteSignal(int) {}
+
+TEST_F(Scripted, OtherSignalsDoNotBreakAWait) {
+    Connect("< cwd a\nsleep 0.6\n> 250 ok\n");
+    struct sigaction sa {};
+    sa.sa_handler = NoteSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, nullptr); // no SA_RESTART: the read sees EINTR
+    pthread_t self = pthread_self();
+    std::thread poke([self] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pthread_kill(self, SIGUSR1);
+    });
+    EXPECT_TRUE(FtpCwd("a"));
+    poke.join();
+    Finish();
+}
+
+TEST_F(Scripted, LostControlConnectionIsReported) {
+    Connect("< cwd a\nclose\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FtpCwd("a"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Control socket read failed\n");
+    EXPECT_NE(FtpCurrent(), nullptr); // the caller decides to close it
+    Finish();
+}
+
+TEST(Engine, MessagesWithoutAConnection) {
+    setenv("TMPDIR", "/nonexistent-pelko-dir", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadRemoteListing(kSysUnix, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error reading listing files! (nil)\n");
+    int fd = FtpStore("", "x", 'I');
+    ASSERT_GE(fd, 0);
+    std::int32_t v = 0;
+    EXPECT_EQ(read(fd, &v, sizeof v), 4);
+    EXPECT_EQ(v, kWordNotStarted);
+    close(fd);
+    waitpid(FtpLastChild(), nullptr, 0);
 }
 
 TEST(Engine, PortsOutsideTheRangeAreRefused) {

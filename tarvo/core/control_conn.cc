@@ -122,6 +122,7 @@ int open_control_connection(int index, const std::string& host, int port) {
     if (debug) append_to_log("*** Was able to connect to remote\n");
     PaneRecord& p = pane(index);
     p.control = fd;
+    p.control_broken = false;
     char reply[REPLY_SIZE];
     int code = 0;
     int r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time(), false);
@@ -243,6 +244,7 @@ int get_ftp_reply(int index, char* reply, size_t capacity, int* code, int second
                   bool keep_interface) {
     PaneRecord& p = pane(index);
     if (capacity > 0) reply[0] = '\0';
+    if (p.control_broken) return R_LOST;
     size_t used = 0;
     char line[REPLY_LINE_SIZE];
     auto append = [&](const char* l) {
@@ -260,7 +262,7 @@ int get_ftp_reply(int index, char* reply, size_t capacity, int* code, int second
     if (first == 0) {
         // A reply without a code leaves an unknown rest on the connection;
         // nothing read from it later could be trusted.
-        if (p.control >= 0) ::shutdown(p.control, SHUT_RDWR);
+        p.control_broken = true;
         return R_FAIL;
     }
     int last = first;
@@ -283,6 +285,7 @@ int get_ftp_reply(int index, char* reply, size_t capacity, int* code, int second
 }
 
 int send_ftp_command(int index, const std::string& command) {
+    if (pane(index).control_broken) return R_LOST;
     if (diagnostics_level() == DIAG_DEBUG) log_command(index, command);
     std::string line = command + "\r\n";
     ssize_t n = write_connection(index, pane(index).control, line.data(), line.size());

@@ -29,6 +29,7 @@ void close_control(int index) {
     PaneRecord& r = pane(index);
     if (r.control >= 0) ::close(r.control);
     r.control = -1;
+    r.control_broken = false;
 }
 
 } // namespace tarvo

@@ -14,6 +14,9 @@ using MaskedPassword = std::array<unsigned char, 101>;
 struct PaneRecord {
     int host_kind = HOST_NONE;
     int control = -1; // FTP control connection (remote panes)
+    // Set when the connection can no longer be trusted (a reply without a
+    // code left unknown bytes on it); it then counts as lost.
+    bool control_broken = false;
     int system = 0;
     int server = 0;
     std::string current_dir;

@@ -240,17 +240,17 @@ void read_prefs_from_file() {
     int next = 0;
     std::vector<int> accepted_order;
     if (FILE* f = std::fopen(prefs_file_name().c_str(), "r")) {
-        char piece[101];
+        char chunk[101];
         bool in_long_line = false;
-        while (std::fgets(piece, sizeof piece, f)) {
-            size_t n = std::strlen(piece);
-            bool complete = n > 0 && piece[n - 1] == '\n';
+        while (std::fgets(chunk, sizeof chunk, f)) {
+            size_t n = std::strlen(chunk);
+            bool complete = n > 0 && chunk[n - 1] == '\n';
             // An over-long line counts for nothing, its tail included.
             if (!complete || in_long_line) {
                 in_long_line = !complete;
                 continue;
             }
-            std::string line(piece, n - 1);
+            std::string line(chunk, n - 1);
             int id = accept_line(line);
             if (id < 0) continue;
             t[static_cast<size_t>(id)].file_position = next++;

@@ -1,0 +1,133 @@
+// Password masking, local-file helpers, the string sort, log line formats
+// and host/user cache entries.
+#include "diag_log.h"
+#include "host_cache.h"
+#include "local_files.h"
+#include "password_mask.h"
+#include "test_support.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+
+using namespace tarvo;
+using tarvo_test::TempHome;
+
+TEST(PasswordMask, StableWithinTheRunAndReversible) {
+    auto a = mask_password("hunter2"), b = mask_password("hunter2");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ((*a)[100], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a->data()), 7).find("hunter2"),
+              std::string::npos);
+    auto clear = unmask_password(*a);
+    EXPECT_STREQ(reinterpret_cast<const char*>(clear.data()), "hunter2");
+    EXPECT_TRUE(mask_password(std::string(100, 'x')));
+    EXPECT_FALSE(mask_password(std::string(101, 'x')));
+    auto empty = mask_password("");
+    ASSERT_TRUE(empty);
+    EXPECT_STREQ(reinterpret_cast<const char*>(unmask_password(*empty).data()), "");
+}
+
+TEST(LocalFiles, UniqueNames) {
+    TempHome home;
+    std::string f = home.path("f");
+    EXPECT_EQ(unique_local_name(f), f);
+    home.write("f", "x");
+    home.write("f.1", "x");
+    EXPECT_EQ(unique_local_name(f), f + ".2");
+    for (int i = 2; i <= 99; ++i)
+        home.write("f." + std::to_string(i), "x");
+    EXPECT_FALSE(unique_local_name(f));
+}
+
+TEST(LocalFiles, Writable) {
+    TempHome home;
+    tarvo_test::fresh_state();
+    EXPECT_TRUE(ensure_local_writable(0, home.path("new")));
+    home.write("ro", "x");
+    ::chmod(home.path("ro").c_str(), 0400);
+    EXPECT_TRUE(ensure_local_writable(0, home.path("ro")));
+    struct stat st;
+    ::stat(home.path("ro").c_str(), &st);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    EXPECT_FALSE(ensure_local_writable(1, home.path("missing/new")));
+    EXPECT_NE(log_text().find("Right host: (Local) " + home.path("missing/new") +
+                              " - No such file or directory\n"),
+              std::string::npos)
+        << log_text();
+}
+
+static int by_bytes(const std::string& a, const std::string& b) {
+    return a.compare(b);
+}
+
+TEST(SortStrings, MatchesAnOrdinarySort) {
+    std::mt19937 gen(7);
+    for (size_t n : {0u, 1u, 2u, 4u, 5u, 17u, 300u}) {
+        std::vector<std::string> v;
+        for (size_t i = 0; i < n; ++i)
+            v.push_back(std::to_string(gen() % 50));
+        auto expected = v;
+        std::sort(expected.begin(), expected.end());
+        sort_strings(v, v.size(), by_bytes);
+        EXPECT_EQ(v, expected) << n;
+    }
+    std::vector<std::string> sorted(200, "a");
+    for (size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = std::string(1 + i / 26, 'a' + i % 26);
+    std::sort(sorted.begin(), sorted.end());
+    auto copy = sorted;
+    sort_strings(copy, copy.size(), by_bytes); // already sorted: the worst case for this pivot
+    EXPECT_EQ(copy, sorted);
+}
+
+TEST(DiagLog, LineFormats) {
+    TempHome home;
+    tarvo_test::fresh_state();
+    errno = ENOENT;
+    log_local_error(0, "");
+    errno = EACCES;
+    log_local_error(2, "Opening");
+    errno = 9999;
+    log_local_error(1, "odd");
+    EXPECT_EQ(log_text(), "Left host:  (Local) No such file or directory\n"
+                          "(Local) Opening - Permission denied\n"
+                          "Right host: (Local) odd - errno = 9999\n");
+    clear_log_text();
+    log_reply(0, "250 ok\n");
+    pref(PREF_Diagnostics).value = DIAG_DEBUG;
+    log_reply(1, "250 ok\n");
+    log_command(1, "USER bob");
+    EXPECT_EQ(log_text(), "Left host:  250 ok\nRight host: <-- 250 ok\nRight host: --> USER bob\n");
+    EXPECT_EQ(hide_secret("SITE PaSsWd x"), "SITE PaSs");
+    EXPECT_TRUE(write_log_file(home.path("saved.log")));
+    EXPECT_EQ(home.read("saved.log"), log_text());
+    EXPECT_FALSE(write_log_file(home.path("no/such/dir.log")));
+}
+
+TEST(HostCache, EntriesAndAnonymousUsers) {
+    std::string host, user;
+    EXPECT_EQ(parse_host_user_entry("ftp.x.org 2121   (bob)", &host, &user), 0);
+    EXPECT_EQ(host, "ftp.x.org 2121");
+    EXPECT_EQ(user, "bob");
+    EXPECT_EQ(parse_host_user_entry("   (bob)", &host, &user), -1);
+    EXPECT_EQ(parse_host_user_entry("host   ()", &host, &user), -1);
+    EXPECT_EQ(parse_host_user_entry("host", &host, &user), -1);
+    for (const char* u : {"anonymous", "ftp", "anonymous@x", "ftp@y"})
+        EXPECT_TRUE(is_anonymous_user(u));
+    for (const char* u : {"Anonymous", "ftpuser", "bob"})
+        EXPECT_FALSE(is_anonymous_user(u));
+    TempHome home;
+    tarvo_test::fresh_state();
+    add_to_cache("a.org", "bob");
+    add_to_cache("b.org", "ftp");
+    add_to_cache("a.org", "bob");
+    EXPECT_EQ(host_user_entries(false), (std::vector<std::string>{"a.org   (bob)"}));
+    EXPECT_EQ(host_user_entries(true), (std::vector<std::string>{"b.org   (ftp)"}));
+}

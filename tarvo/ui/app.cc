@@ -205,7 +205,9 @@ int tarvo_main(int argc, char** argv) {
     if (pref_int(PREF_Right_Auto_Local_Login)) connect_to_local(1);
 
     signal(SIGPIPE, SIG_IGN);
-    // "ResizeDirtable" and "DirtableMouse" come with the tabular list.
+    static XtActionsRec actions[] = {{(char*)"ResizeDirtable", resize_dirtable_action},
+                                     {(char*)"DirtableMouse", dirtable_mouse_action}};
+    XtAppAddActions(a.context, actions, XtNumber(actions));
     set_icon_pixmap();
     log_banner();
     XtAppAddWorkProc(a.context, startup_work_proc, nullptr);

@@ -258,6 +258,11 @@ void build_center_controls(Widget parent) {
     stretch(main_w.logo, main_w.xfer_ops_label, 4);
 }
 
+// A label given a new pixmap of the same size is not always repainted.
+void redraw(Widget w) {
+    if (XtIsRealized(w)) XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, True);
+}
+
 } // namespace
 
 PaneWidgets& pane_widgets(int p) {
@@ -469,6 +474,7 @@ void set_status_ok() {
     XtVaGetValues(f, XmNuserData, &state, NULL);
     if (state) return;
     XtVaSetValues(f, XmNlabelPixmap, ok_pixmap, XmNuserData, (XtPointer)1, NULL);
+    redraw(f);
 }
 
 void set_status_error() {
@@ -478,6 +484,7 @@ void set_status_error() {
     XtVaGetValues(f, XmNuserData, &state, NULL);
     if (!state) return;
     XtVaSetValues(f, XmNlabelPixmap, error_pixmap, XmNuserData, (XtPointer)0, NULL);
+    redraw(f);
 }
 
 void set_controls_sensitive(bool flag) {

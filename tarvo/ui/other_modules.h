@@ -2,6 +2,7 @@
 // operation-dialog modules provide.  Until those modules are in, each one
 // here does nothing (a dialog that does not exist yet is simply not shown).
 #pragma once
+#include <X11/Intrinsic.h>
 
 namespace tarvo {
 
@@ -35,6 +36,10 @@ void move_selection(int pane);
 void open_rename(int pane);
 void open_quote(int pane);
 void fill_previous_dirs(int pane);
+
+// Translation actions of the tabular directory list.
+void resize_dirtable_action(Widget, XEvent*, String*, Cardinal*);
+void dirtable_mouse_action(Widget, XEvent*, String*, Cardinal*);
 
 // Builders of the start-up steps that belong to those modules.
 void create_help_window();

@@ -51,6 +51,9 @@ void open_rename(int) {}
 void open_quote(int) {}
 void fill_previous_dirs(int) {}
 
+void resize_dirtable_action(Widget, XEvent*, String*, Cardinal*) {}
+void dirtable_mouse_action(Widget, XEvent*, String*, Cardinal*) {}
+
 void create_help_window() {}
 void create_monitor() {}
 void create_mp_monitor() {}

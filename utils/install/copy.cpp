@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace install {
 
@@ -102,11 +102,31 @@ int copy_reg(const char* source, const char* dest, bool in_place, bool* created)
     const bool make_holes = S_ISREG(out_status.st_mode) && S_ISREG(in_status.st_mode) &&
                             in_status.st_blocks < in_status.st_size / 512;
 
-    std::unique_ptr<char[]> buffer(new char[chunk]);
     off_t total = 0;
+    if (!make_holes && S_ISREG(in_status.st_mode) && in_status.st_size > 0 &&
+        S_ISREG(out_status.st_mode)) {
+        // A plain file is copied inside the kernel.  Whatever this leaves
+        // (a file system that cannot do it, a file that grew) the read loop
+        // below picks up from the same offsets.
+        for (;;) {
+            ssize_t copied = copy_file_range(in.get(), nullptr, out.get(), nullptr, 1 << 30, 0);
+            if (copied > 0) {
+                total += copied;
+                continue;
+            }
+            if (copied < 0 && errno == EINTR) continue;
+            break;
+        }
+    }
+
+    // One buffer for the whole run: installing thousands of small files
+    // should not map and unmap a megabyte for each of them.
+    static std::vector<char> buffer_store;
+    if (buffer_store.size() < chunk) buffer_store.resize(chunk);
+    char* buffer = buffer_store.data();
     bool last_was_hole = false;
     for (;;) {
-        ssize_t got = read(in.get(), buffer.get(), chunk);
+        ssize_t got = read(in.get(), buffer, chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
             report(errno, "%s", source);
@@ -116,7 +136,7 @@ int copy_reg(const char* source, const char* dest, bool in_place, bool* created)
         total += got;
         std::size_t length = static_cast<std::size_t>(got);
         if (!make_holes) {
-            if (!write_all(out.get(), buffer.get(), length)) {
+            if (!write_all(out.get(), buffer, length)) {
                 report(errno, "%s", dest);
                 return -1;
             }
@@ -127,13 +147,13 @@ int copy_reg(const char* source, const char* dest, bool in_place, bool* created)
         std::size_t pending = 0, start = 0;
         for (std::size_t at = 0; at < length; at += block) {
             std::size_t piece = std::min(block, length - at);
-            if (!all_zero(buffer.get() + at, piece)) {
+            if (!all_zero(buffer + at, piece)) {
                 if (pending == 0) start = at;
                 pending += piece;
                 last_was_hole = false;
                 continue;
             }
-            if (pending && !write_all(out.get(), buffer.get() + start, pending)) {
+            if (pending && !write_all(out.get(), buffer + start, pending)) {
                 report(errno, "%s", dest);
                 return -1;
             }
@@ -144,7 +164,7 @@ int copy_reg(const char* source, const char* dest, bool in_place, bool* created)
             }
             last_was_hole = true;
         }
-        if (pending && !write_all(out.get(), buffer.get() + start, pending)) {
+        if (pending && !write_all(out.get(), buffer + start, pending)) {
             report(errno, "%s", dest);
             return -1;
         }

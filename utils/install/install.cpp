@@ -176,6 +176,7 @@ int reopen_after_strip(const char* path) {
         return -1;
     }
     struct stat status;
+    errno = 0;
     if (fstat(desc, &status) != 0 || !S_ISREG(status.st_mode)) {
         report(errno ? errno : EINVAL, "%s", path);
         close(desc);
@@ -219,7 +220,10 @@ int install_file_to_path(const char* source, const char* dest) {
     if (copy(source, dest, opts.copy, &desc) != 0) return 1;
     if (opts.strip) {
         strip_file(dest);
-        close(desc);
+        if (close(desc) != 0) {
+            report(errno, "%s", dest);
+            return 1;
+        }
         desc = reopen_after_strip(dest);
         if (desc < 0) return 1;
     }

@@ -5,6 +5,7 @@
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
 #include <X11/Xaw/Dialog.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
@@ -97,76 +98,138 @@ int ignoreVanished(Display* d, XErrorEvent* ev) {
     return defaultHandler(d, ev);
 }
 
-bool hasProperty(Window w, Atom atom) {
-    int n = 0;
-    Atom* props = XListProperties(dpy, w, &n);
-    bool found = false;
-    for (int i = 0; i < n && !found; ++i)
-        found = props[i] == atom;
-    if (props) XFree(props);
-    return found;
+struct PropertyFlags {
+    bool wmState = false;
+    bool wmProtocols = false;
+};
+
+// The walk sends the requests for all children of a window before it waits
+// for the first reply: one round trip per level, not one per window.  A
+// window that vanished meanwhile simply answers nothing.
+std::vector<PropertyFlags> propertiesOf(const std::vector<Window>& windows) {
+    xcb_connection_t* xc = XGetXCBConnection(dpy);
+    std::vector<xcb_list_properties_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (Window w : windows)
+        cookies.push_back(xcb_list_properties(xc, static_cast<xcb_window_t>(w)));
+    std::vector<PropertyFlags> flags(windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        xcb_generic_error_t* err = nullptr;
+        auto* reply = xcb_list_properties_reply(xc, cookies[i], &err);
+        free(err);
+        if (!reply) continue;
+        const xcb_atom_t* atoms = xcb_list_properties_atoms(reply);
+        for (int k = 0; k < xcb_list_properties_atoms_length(reply); ++k) {
+            flags[i].wmState = flags[i].wmState || atoms[k] == wmState;
+            flags[i].wmProtocols = flags[i].wmProtocols || atoms[k] == wmProtocols;
+        }
+        free(reply);
+    }
+    return flags;
+}
+
+std::vector<std::vector<Window>> childrenOf(const std::vector<Window>& windows) {
+    xcb_connection_t* xc = XGetXCBConnection(dpy);
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (Window w : windows)
+        cookies.push_back(xcb_query_tree(xc, static_cast<xcb_window_t>(w)));
+    std::vector<std::vector<Window>> children(windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        xcb_generic_error_t* err = nullptr;
+        auto* reply = xcb_query_tree_reply(xc, cookies[i], &err);
+        free(err);
+        if (!reply) continue;
+        const xcb_window_t* kids = xcb_query_tree_children(reply);
+        children[i].assign(kids, kids + xcb_query_tree_children_length(reply));
+        free(reply);
+    }
+    return children;
 }
 
 class ClientList {
   public:
-    ClientList() { windows_.reserve(100); }
-    void add(Window w) {
-        if (windows_.size() == windows_.capacity()) windows_.reserve(windows_.size() + 100);
-        windows_.push_back(w);
+    ClientList() { clients_.reserve(100); }
+    struct Client {
+        Window window;
+        bool hasProtocols;
+    };
+    void add(Window w, bool hasProtocols) {
+        if (clients_.size() == clients_.capacity()) clients_.reserve(clients_.size() + 100);
+        clients_.push_back({w, hasProtocols});
     }
-    const std::vector<Window>& windows() const { return windows_; }
+    const std::vector<Client>& clients() const { return clients_; }
 
   private:
-    std::vector<Window> windows_;
+    std::vector<Client> clients_;
 };
 
-void collect(Window w, int depth, bool all, ClientList& list) {
-    Window rootRet, parent;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(dpy, w, &rootRet, &parent, &children, &n)) return;
-    for (unsigned int i = 0; i < n; ++i) {
-        Window child = children[i];
-        if (isOwn(child)) {
-            if (res.debug)
-                std::printf("Skipping window %#8x as own window\n", static_cast<unsigned>(child));
-            continue;
-        }
-        if (all) {
-            list.add(child);
-            collect(child, depth + 1, all, list);
-        } else if (hasProperty(child, wmState)) {
-            list.add(child);
-        } else if (res.levels == 0 || depth + 1 <= res.levels) {
-            collect(child, depth + 1, all, list);
+// `children` are the children of one window at `depth`, in stacking order.
+void collect(const std::vector<Window>& children, int depth, bool all, ClientList& list) {
+    std::vector<Window> candidates;
+    for (Window child : children) {
+        if (!isOwn(child)) {
+            candidates.push_back(child);
+        } else if (res.debug) {
+            std::printf("Skipping window %#8x as own window\n", static_cast<unsigned>(child));
         }
     }
-    if (children) XFree(children);
+    std::vector<PropertyFlags> flags =
+        all ? std::vector<PropertyFlags>(candidates.size()) : propertiesOf(candidates);
+    std::vector<Window> descend;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (all || (!flags[i].wmState && (res.levels == 0 || depth + 1 <= res.levels)))
+            descend.push_back(candidates[i]);
+    }
+    std::vector<std::vector<Window>> grandchildren = childrenOf(descend);
+    size_t next = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        bool descends = next < descend.size() && descend[next] == candidates[i];
+        if (all || flags[i].wmState) list.add(candidates[i], flags[i].wmProtocols);
+        if (descends) collect(grandchildren[next++], depth + 1, all, list);
+    }
 }
 
 ClientList collectScreens(bool all) {
+    XFlush(dpy); // keep the order of what Xlib still holds
     ClientList list;
-    for (int s = 0; s < ScreenCount(dpy); ++s)
-        collect(RootWindow(dpy, s), 1, all, list);
+    for (int s = 0; s < ScreenCount(dpy); ++s) {
+        std::vector<std::vector<Window>> top = childrenOf({RootWindow(dpy, s)});
+        collect(top[0], 1, all, list);
+    }
     return list;
 }
 
-bool supportsDelete(Window w) {
-    if (!hasProperty(w, wmProtocols)) return false;
-    Atom* protocols = nullptr;
-    int n = 0;
-    bool found = false;
-    if (XGetWMProtocols(dpy, w, &protocols, &n)) {
-        for (int i = 0; i < n && !found; ++i)
-            found = protocols[i] == wmDeleteWindow;
-        XFree(protocols);
+// For each client: does its WM_PROTOCOLS list WM_DELETE_WINDOW?
+std::vector<bool> supportsDelete(const ClientList& list) {
+    xcb_connection_t* xc = XGetXCBConnection(dpy);
+    const auto& clients = list.clients();
+    std::vector<xcb_get_property_cookie_t> cookies(clients.size());
+    for (size_t i = 0; i < clients.size(); ++i)
+        if (clients[i].hasProtocols)
+            cookies[i] = xcb_get_property(xc, 0, static_cast<xcb_window_t>(clients[i].window),
+                                          wmProtocols, XCB_ATOM_ATOM, 0, 1024);
+    std::vector<bool> result(clients.size(), false);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        if (!clients[i].hasProtocols) continue;
+        xcb_generic_error_t* err = nullptr;
+        auto* reply = xcb_get_property_reply(xc, cookies[i], &err);
+        free(err);
+        if (!reply) continue;
+        if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+            auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            int n = xcb_get_property_value_length(reply) / 4;
+            for (int k = 0; k < n; ++k)
+                if (atoms[k] == wmDeleteWindow) result[i] = true;
+        }
+        free(reply);
     }
-    return found;
+    return result;
 }
 
-void closeWindow(Window w, bool forced) {
+void closeWindow(Window w, bool forced, bool canDelete) {
     if (isOwn(w)) return;
-    if (!forced && supportsDelete(w)) {
+    if (!forced && canDelete) {
         if (res.debug) {
             std::printf("Kill window %#8x using WM_DELETE_WINDOW\n", static_cast<unsigned>(w));
             return;
@@ -193,9 +256,9 @@ void confirm() {
         if (w != None) XUnmapWindow(dpy, w);
     XSync(dpy, False);
     ClientList all = collectScreens(true);
-    std::printf("Anzahl clients: %d\n", static_cast<int>(all.windows().size()));
-    for (Window w : all.windows())
-        closeWindow(w, true);
+    std::printf("Anzahl clients: %d\n", static_cast<int>(all.clients().size()));
+    for (const auto& c : all.clients())
+        closeWindow(c.window, true, false);
     XSync(dpy, False);
     std::fflush(stdout);
     std::exit(0);
@@ -244,8 +307,9 @@ int main(int argc, char** argv) {
     std::signal(SIGHUP, SIG_IGN);
     defaultHandler = XSetErrorHandler(ignoreVanished);
     ClientList clients = collectScreens(false);
-    for (Window w : clients.windows())
-        closeWindow(w, false);
+    std::vector<bool> canDelete = supportsDelete(clients);
+    for (size_t i = 0; i < clients.clients().size(); ++i)
+        closeWindow(clients.clients()[i].window, false, canDelete[i]);
     std::fflush(stdout);
 
     XtAppAddActions(app, actions, XtNumber(actions));

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <spawn.h>
 #include <string>
 #include <unistd.h>
@@ -85,7 +86,7 @@ std::vector<char*> argvOf(std::vector<std::string>& args) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int polezeldMain(int argc, char** argv) {
     Mode mode = modeFromProgramName(argc > 0 ? argv[0] : "polezeld");
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
@@ -149,4 +150,13 @@ int main(int argc, char** argv) {
     }
     XCloseDisplay(dpy);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return polezeldMain(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Out of memory\n", stderr);
+        return 1;
+    }
 }

@@ -92,7 +92,8 @@ bool convert(int in, int out, int direction, bool* read_failed) {
         } else {
             for (ssize_t i = 0; i < got; ++i) {
                 unsigned char c = map[input[i]];
-                if (c == 10) output[length++] = 13;
+                output[length] = 13;
+                length += c == 10;
                 output[length++] = c;
             }
         }

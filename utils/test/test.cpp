@@ -197,8 +197,8 @@ bool binary_operator(bool left_is_length) {
     }
     if (is(name, "-nt") || is(name, "-ot")) {
         if (left_is_length || right_is_length)
-            test_syntax_error(is(name, "-nt") ? _("-nt does not accept -l\n")
-                                              : _("-ot does not accept -l\n"));
+            test_syntax_error("%s", is(name, "-nt") ? _("-nt does not accept -l\n")
+                                                    : _("-ot does not accept -l\n"));
         struct stat a, b;
         if (!file_status(left, &a) || !file_status(right, &b)) return false;
         return is(name, "-nt") ? a.st_mtime > b.st_mtime : a.st_mtime < b.st_mtime;

@@ -54,7 +54,12 @@ start() {
     tr 'x+' '  ' >"$T/geom"
   read -r sb_w _ _ _ sb_x sb_y < <(awk '$1 == 200 && $2 == 20' "$T/geom")
   read -r q_x q_y < <(awk '$3 == 4 && $6 > y { y = $6; x = $5 } END { print x, y }' "$T/geom")
+  # The value label: second from the left in the top row.
+  value_win=$(xwininfo -tree -id "$win" | awk '/\(has no name\)/ && $0 ~ /\+[0-9]+\+4  / {
+      split($4, g, "+"); print g[2], $1 }' | sort -n | sed -n 2p | cut -d' ' -f2)
 }
+# label_pixels: a digest of what the value label shows
+label_pixels() { xwd -id "$value_win" -silent | convert xwd:- rgb:- | md5sum; }
 jump_to() { # FRACTION-PIXEL: middle click at that pixel of the scrollbar
   xdotool mousemove $((sb_x + $1)) $((sb_y + 10)) click 2
 }
@@ -62,13 +67,17 @@ jump_to() { # FRACTION-PIXEL: middle click at that pixel of the scrollbar
 # --- both ends of the scale
 start
 expect_eq "palette untouched at start" "$(cat "$T/palette")" "$(cat "$T/saved")"
+at_start=$(label_pixels)
 jump_to 0
 wait_level 1 || fail "far left did not set level 1 (level $(level))"
+[ "$(label_pixels)" != "$at_start" ] || fail "the value label did not change at level 1"
 expect_eq "level 1 palette" "$(cat "$T/palette")" "$(scaled 1)"
 expect_eq "entry 255 at level 1" "$(sed -n 256p "$T/palette")" "10 20 30"
 jump_to $((sb_w - 1))
 wait_level 63 || fail "far right did not set level 63 (level $(level))"
 expect_eq "level 63 palette is the saved one" "$(cat "$T/palette")" "$(cat "$T/saved")"
+# The start shows the same "063" that level 63 shows.
+expect_eq "start level label" "$(label_pixels)" "$at_start"
 jump_to $((sb_w / 2))
 wait_level 32 || fail "middle did not set level 32 (level $(level))"
 # --- Quit restores
@@ -105,6 +114,26 @@ for port in 3c7 3c8 3c9; do
   expect_eq "port $port refused: status" "$rc" 1
   expect_eq "port $port refused: message" "$err" "Error: can't set i/o permissions"
 done
+
+# --- installed set-user-id root and started by another user: the rights are
+# given up once the ports are open.  Runs in a private root (the copy with the
+# set-user-id bit lands in its throw-away /usr/local/bin).
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  chmod 755 "$T"
+  cat >"$T/suid.sh" <<SUID
+set -u
+source "$ZARN_TESTS_DIR/xlib.sh"
+install -m 4755 -o root -g root "$DIMVANE" /usr/local/bin/dimvane
+setpriv --reuid=65534 --regid=65534 --clear-groups /usr/local/bin/dimvane 2>"$T/suid.err" &
+pid=\$!
+x_wait_window dimvane 10 >/dev/null || cat "$T/suid.err" >&2
+grep -E '^(Uid|Gid):' /proc/\$pid/status | tr -s '\t ' ' '
+kill \$pid
+SUID
+  ids=$(bash "$ZARN_TESTS_DIR/private-root.sh" -b /tmp/.X11-unix -b "$T" -- bash "$T/suid.sh")
+  expect_eq "set-user-id rights given up" "$ids" "Uid: 65534 65534 65534 65534
+Gid: 65534 65534 65534 65534"
+fi
 
 if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
 echo "all checks passed"

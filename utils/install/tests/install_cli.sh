@@ -7,6 +7,8 @@ set -u
 export LC_ALL=C
 INSTALL=$1
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+    # The build tree may lie outside the work tree; bind it in as well.
+    export ZARN_BUILD_DIR=${ZARN_BINARY_DIR:-}
     exec bash "$ZARN_TESTS_DIR/private-root.sh" -- bash "$0" "$@"
 fi
 work=$(mktemp -d /tmp/install-cli.XXXXXX)
@@ -155,6 +157,21 @@ i 1 "install: /proc/self/mem: Input/output error" -b /proc/self/mem u
 expect "backup moved back" "$(cat u):$(ls u~ 2>/dev/null)" "old:"
 i 1 "install: /proc/self/mem: Input/output error" /proc/self/mem partial
 [ -e partial ] && fail "a failed copy left a partial file"
+
+# --- a destination that cannot be removed is overwritten where it stands
+if command -v setpriv >/dev/null; then
+    chmod 755 "$work"
+    mkdir locked && echo stale >locked/f && chown 65534 locked/f && chmod 0644 locked/f
+    chmod 0755 locked
+    err=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$INSTALL" -m 0640 src locked/f 2>&1); rc=$?
+    expect "unremovable destination" "$rc:$err" "0:${INSTALL}: cannot remove old link to \`locked/f': Permission denied"
+    expect "overwritten in place" "$(cat locked/f):$(mode locked/f)" "hello:640"
+    # a working directory that cannot be opened: full prefixes instead
+    mkdir noread pub && chmod 0111 noread && chmod 0777 pub
+    err=$(cd noread && setpriv --reuid=65534 --regid=65534 --clear-groups "$INSTALL" -d "$work/pub/a/b" 2>&1); rc=$?
+    expect "unreadable working directory" "$rc:$err" "0:${INSTALL}: cannot open current directory: Permission denied"
+    [ -d pub/a/b ] || fail "pub/a/b not made from an unreadable working directory"
+fi
 
 # --- same file: never destroyed, with or without backups
 echo keep >s

@@ -59,6 +59,24 @@ TEST(ModeCompile, CapitalXKeepsExecuteForDirectories) {
     EXPECT_EQ(mode_adjust(S_IFDIR | 0600, changes), 0711u);
 }
 
+TEST(ModeCompile, RandomTextsNeverEscapeThePermissionBits) {
+    const char alphabet[] = "ugoa+-=rwxXst,01234567 8";
+    unsigned seed = 17;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        seed = seed * 1103515245 + 12345;
+        int length = static_cast<int>((seed >> 16) % 12);
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245 + 12345;
+            text += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+        }
+        std::vector<mode_change> changes;
+        if (mode_compile(text, changes) != mode_status::ok) continue;
+        EXPECT_FALSE(changes.empty()) << text;
+        EXPECT_EQ(mode_adjust(0777, changes) & ~07777u, 0u) << text;
+    }
+}
+
 TEST(PathName, Table) {
     const std::pair<const char*, const char*> dirs[] = {
         {"a", "."},    {"/", "/"},  {"a/b", "a"},       {"/a", "/"},

@@ -6,14 +6,18 @@
 //       to close.  "nested": the client window sits inside a plain parent.
 //   xstub tree N     N such windows (one connection), until killed
 //   xstub delete WINDOW   send WINDOW the WM_DELETE_WINDOW request
+//   xstub waitmap NAME PROGRAM ARGS...   runs PROGRAM until it maps a
+//       top-level window named NAME, then ends it (for timing start-ups)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +68,29 @@ int main(int argc, char** argv) {
         std::printf("ready\n");
         std::fflush(stdout);
         pause();
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "waitmap") && argc >= 4) {
+        XSelectInput(dpy, root, SubstructureNotifyMask);
+        XSync(dpy, False);
+        pid_t pid = fork();
+        if (pid == 0) {
+            execvp(argv[3], argv + 3);
+            _exit(127);
+        }
+        for (;;) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type != MapNotify) continue;
+            char* name = nullptr;
+            if (XFetchName(dpy, ev.xmap.window, &name) && name) {
+                bool match = !std::strcmp(name, argv[2]);
+                XFree(name);
+                if (match) break;
+            }
+        }
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
         return 0;
     }
     if (std::strcmp(argv[1], "client") || argc < 5) return 2;

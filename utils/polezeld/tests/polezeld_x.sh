@@ -66,6 +66,11 @@ rc=0; err=$(DISPLAY=:999 fzeld a 2>&1) || rc=$?
 expect_eq "unreachable display: status" "$rc" 1
 expect_eq "unreachable display: silent" "$err" ""
 
+mkdir "$T/gone"
+rc=0; err=$(cd "$T/gone" && rmdir "$T/gone" && fzeld a 2>&1) || rc=$?
+expect_eq "removed current directory: status" "$rc" 1
+expect_eq "removed current directory: message" "$err" "Current directory unreadable"
+
 # --- a stale root property: counts as no server, without an X error
 "$STUB" "$T/requests" --stale
 rm -f "$T/zeld.args"
@@ -91,22 +96,28 @@ ZELD_FZELD $T/work/a $T/work/b $T/work/c|||
 ZELD_POLEZELD ||"
 [ -e "$T/zeld.args" ] && fail "zeld started although a server runs"
 
-# cozeld waits until the server changes ZELD_COZELD on its window.
-: >"$T/requests"
-cozeld first second &
-copid=$!
-wait_for "$T/requests" || fail "cozeld request not seen"
-sleep 0.3
-kill -0 "$copid" 2>/dev/null || fail "cozeld did not wait for the server"
-kill -USR1 "$stubpid"
-rc=124
-for _ in $(seq 1 100); do
-  if ! kill -0 "$copid" 2>/dev/null; then rc=0; wait "$copid" || rc=$?; break; fi
-  sleep 0.05
+# cozeld waits until the server changes ZELD_COZELD on its window, also
+# when it names no file.
+for files in "first second" ""; do
+  : >"$T/requests"
+  # shellcheck disable=SC2086
+  cozeld $files &
+  copid=$!
+  wait_for "$T/requests" || fail "cozeld request not seen ($files)"
+  sleep 0.3
+  kill -0 "$copid" 2>/dev/null || fail "cozeld did not wait for the server ($files)"
+  kill -USR1 "$stubpid"
+  rc=124
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$copid" 2>/dev/null; then rc=0; wait "$copid" || rc=$?; break; fi
+    sleep 0.05
+  done
+  expect_eq "cozeld ends after the answer ($files)" "$rc" 0
+  [ "$rc" = 124 ] && kill "$copid"
+  want="ZELD_COZELD $T/work/first|||"
+  [ -z "$files" ] && want="ZELD_COZELD ||"
+  expect_eq "cozeld request ($files)" "$(sed -E 's/^(ZELD_[A-Z]+ ).{12}/\1/' "$T/requests")" "$want"
 done
-expect_eq "cozeld ends after the answer" "$rc" 0
-[ "$rc" = 124 ] && kill "$copid"
-expect_eq "cozeld request" "$(sed -E 's/^(ZELD_[A-Z]+ ).{12}/\1/' "$T/requests")" "ZELD_COZELD $T/work/first|||"
 
 if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
 echo "all checks passed"

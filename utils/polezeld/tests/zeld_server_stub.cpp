@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
             XChangeProperty(dpy, waiting, atoms[0], XA_STRING, 8, PropModeReplace, done, 4);
             XFlush(dpy);
             waiting = None;
+            released = 0; // the next request waits for its own signal
         }
         if (!XPending(dpy)) {
             fd_set set;

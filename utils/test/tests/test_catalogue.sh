@@ -4,6 +4,8 @@
 set -u
 TESTBIN=$1
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+    # The build tree may lie outside the work tree; bind it in as well.
+    export ZARN_BUILD_DIR=${ZARN_BINARY_DIR:-}
     exec bash "$ZARN_TESTS_DIR/private-root.sh" -- bash "$0" "$@"
 fi
 command -v msgfmt >/dev/null || exit 77

@@ -216,5 +216,18 @@ if command -v script >/dev/null; then
     [[ "$out" == *tty-yes* ]] || { echo "FAIL: -t 1 on a terminal"; fails=$((fails+1)); }
 fi
 
+# --- random token soup: always a clean true, false or syntax error, never a crash
+tokens=("(" ")" "!" "-a" "-o" "=" "!=" "-eq" "-lt" "-l" "-t" "-f" "-nt" "-ef" "-z" "-n" x "" 1 -1 file)
+RANDOM=17
+for _ in $(seq 1 300); do
+    args=()
+    for _ in $(seq 1 $((RANDOM % 9))); do args+=("${tokens[RANDOM % ${#tokens[@]}]}"); done
+    (exec -a test "$TESTBIN" "${args[@]}") >/dev/null 2>&1 </dev/null; rc=$?
+    if [ "$rc" -gt 1 ]; then
+        echo "FAIL: test $(printf '<%s> ' "${args[@]}")-> $rc"
+        fails=$((fails + 1))
+    fi
+done
+
 echo "$checks checks, $fails failed"
 exit $((fails > 0))

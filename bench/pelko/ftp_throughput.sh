@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Download and upload of a 1 GiB file from a local proftpd whose files sit on
+# a tmpfs: pelko's engine (through the test driver) side by side with curl,
+# timed with hyperfine; the peak memory of each is taken with GNU time.
+#
+# usage: bench/pelko/ftp_throughput.sh [BUILD_DIR] [SIZE_MIB]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$here/build}" && pwd)
+size_mib=${2:-1024}
+driver=$build/pelko/tests/pelko-driver
+[ -x "$driver" ] || { echo "build the tree first: $driver is missing" >&2; exit 1; }
+
+if [ -z "${PELKO_BENCH_INSIDE:-}" ]; then
+  # A private tmpfs, so that the disk does not take part in the figures.
+  exec env PELKO_BENCH_INSIDE=1 ZARN_BIND="$here:$build" \
+    "$here/tests/private-root.sh" -w /srv/pelko-bench -- bash "$0" "$build" "$size_mib"
+fi
+
+ZARN_TESTS_DIR=$here/tests
+source "$ZARN_TESTS_DIR/ftp-server.sh"
+root=/srv/pelko-bench
+chmod 755 "$root"
+ftp_server_start "$root/srv"
+mkdir -p "$root/local"
+chmod 777 "$root/local"
+head -c $((size_mib * 1024 * 1024)) /dev/urandom >"$FTP_HOME/big.bin"
+cp "$FTP_HOME/big.bin" "$root/local/up.bin"
+chown 65534:65534 "$FTP_HOME/big.bin"
+url="ftp://$FTP_USER:$FTP_PASS@127.0.0.1:$FTP_PORT"
+login="connect 127.0.0.1 $FTP_PORT
+login $FTP_USER $FTP_PASS"
+printf '%s\nretr big.bin\n' "$login" >"$root/down.cmds"
+printf '%s\nstor up.bin\n' "$login" >"$root/up.cmds"
+cd "$root/local"
+
+pelko_down="$driver -q <$root/down.cmds >/dev/null"
+curl_down="curl -s -o big.bin $url/big.bin"
+pelko_up="$driver -q <$root/up.cmds >/dev/null"
+curl_up="curl -s -T up.bin $url/up.bin"
+
+hyperfine --warmup 1 --runs 5 --prepare 'rm -f big.bin' \
+  -n pelko-download "$pelko_down" -n curl-download "$curl_down"
+hyperfine --warmup 1 --runs 5 --prepare "rm -f $FTP_HOME/up.bin" \
+  -n pelko-upload "$pelko_up" -n curl-upload "$curl_up"
+
+peak() { /usr/bin/time -f '%M' bash -c "$1" 2>&1 >/dev/null | tail -1; }
+echo "peak resident memory (KiB) of the largest process:"
+echo "  pelko download: $(peak "$pelko_down")   curl download: $(peak "$curl_down")"
+echo "  pelko upload:   $(peak "$pelko_up")   curl upload:   $(peak "$curl_up")"
+cmp -s big.bin "$FTP_HOME/big.bin" && echo "download verified byte for byte"

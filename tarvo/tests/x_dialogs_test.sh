@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Under Xvfb with mwm and the scripted server: what the password field
+# sends after edits and at its length limit, the account dialog, the first
+# word of a two-word anonymous password, Disconnect, the preferences dialog
+# and the quit question after applied preferences.
+set -euo pipefail
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tests=${ZARN_TESTS_DIR:-$here/../../tests}
+if [ -z "${DISPLAY_SESSION:-}" ]; then
+  export DISPLAY_SESSION=1
+  exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
+fi
+source "$tests/xlib.sh"
+# Under a sanitizer build the toolkit's own allocations at exit are no finding.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+work=$(mktemp -d /tmp/tarvo-xd.XXXXXX)
+tpid="" spid=""
+cleanup() {
+  [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
+  [ -n "$spid" ] && kill "$spid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/home"
+
+# serve NAME: one scripted server run with $work/NAME.script; sets $port.
+serve() {
+  rm -f "$work/port"
+  python3 "$tests/scripted-server.py" --port-file "$work/port" --log "$work/$1.log" \
+    --timeout 15 "$work/$1.script" &
+  spid=$!
+  for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+  port=$(cat "$work/port")
+}
+served() { # waits for the server; it fails the test when the script was not met
+  wait "$spid"
+  spid=""
+}
+
+HOME=$work/home USER=bob "$bin" 2>"$work/stderr" &
+tpid=$!
+win=$(x_wait_window "QOST TARVO" 15)
+sleep 0.5
+
+open_remote() {
+  x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
+  sleep 0.3
+  xdotool type --delay 10 "127.0.0.1 $port"
+  xdotool key Return
+  x_wait_window "Password" 10 >/dev/null
+  sleep 0.3
+}
+
+# Typing abc, deleting back to the start and typing d sends d.
+printf '> 220 ready\n< USER bob\n> 331 pw\n< PASS d\n> 530 no\n' >"$work/edit.script"
+serve edit
+open_remote
+xdotool type --delay 10 abc
+xdotool key BackSpace BackSpace BackSpace
+xdotool type d
+xdotool key Return
+served
+edit_port=$port
+
+# The failed login still put the host and user into the host list; a
+# double click on the entry connects to it again (nothing listens there now).
+x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
+dlg=$(x_wait_window "Connect to Remote Host" 2)
+sleep 0.3
+xdotool mousemove --window "$dlg" 70 42 click --repeat 2 --delay 80 1
+x_wait_no_window "Connect to Remote Host" 5
+sleep 0.5
+
+# A 101st character is refused: the first 100 are sent.
+printf '> 220 ready\n< USER bob\n> 331 pw\n< PASS x{100}\n> 530 no\n' >"$work/long.script"
+serve long
+open_remote
+xdotool type --delay 5 "$(printf 'x%.0s' $(seq 1 101))"
+xdotool key Return
+served
+
+# Deleting the whole field sends an empty password; an account is asked for
+# when the server wants one.
+printf '> 220 ready\n< USER bob\n> 331 pw\n< PASS \n> 332 acct\n< ACCT ledger 7\n> 530 no\n' >"$work/empty.script"
+serve empty
+open_remote
+xdotool type --delay 10 ab
+xdotool key BackSpace BackSpace Return
+x_wait_window "Account" 10 >/dev/null
+sleep 0.3
+xdotool type --delay 10 "ledger 7"
+xdotool key Return
+served
+
+# Cancel in the password dialog closes the connection without a word.
+printf '> 220 ready\n< USER bob\n> 331 pw\n' >"$work/cancel.script"
+serve cancel
+open_remote
+xdotool key Escape
+served
+
+# Anonymous: the password field's first word is the password.
+printf '> 220 ready\n< USER anonymous\n> 331 pw\n< PASS user@host\n> 230 in\n< SYST\n> 215 UNIX\n< PWD\n> 257 "/pub"\n' >"$work/anon.script"
+serve anon
+x_menu_pick "$win" 345 89 388 161 "Connect to Anonymous"
+sleep 0.3
+xdotool type --delay 10 "127.0.0.1 $port"
+xdotool key Tab Tab End
+xdotool type --delay 10 " second"
+xdotool key Return
+sleep 1
+# Disconnect closes the connection without a command.
+x_click "$win" 345 89
+sleep 0.3
+x_click "$win" 388 185
+served
+! grep -q 'QUIT' "$work/anon.log"
+
+# The log tells what happened.
+x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
+sleep 0.3
+xdotool key Return
+for _ in $(seq 1 50); do [ -s "$work/home/tarvo.log" ] && break; sleep 0.1; done
+cat "$work/home/tarvo.log"
+grep -qx "\*\*\* WARNING: Unable to connect to 127.0.0.1 $edit_port" "$work/home/tarvo.log"
+grep -qx "Right host: 530 no" "$work/home/tarvo.log"
+[ "$(grep -c 'WARNING: Unable to log onto FTP server$' "$work/home/tarvo.log")" = 3 ] # edit, long, empty; Cancel says nothing
+
+# Preferences: Cancel forgets an edit, OK applies it, "Save Preferences"
+# writes the file, and Quit asks about changes not saved since.
+rc_file=$work/home/.tarvorc
+open_prefs() {
+  x_menu_pick "$win" 110 15 130 40 "Tarvo Preferences"
+  pwin=$(x_wait_window "Tarvo Preferences" 5)
+  sleep 0.5
+}
+save_prefs_menu() {
+  rm -f "$rc_file"
+  x_click "$win" 110 15
+  sleep 0.5
+  x_click "$win" 130 84
+  for _ in $(seq 1 50); do [ -s "$rc_file" ] && break; sleep 0.1; done
+  [ "$(stat -c %a "$rc_file")" = 600 ]
+}
+open_prefs
+if [ -n "${2:-}" ]; then x_screenshot "$2/tarvo-prefs.png" "$pwin"; fi
+x_click "$pwin" 308 209 # Diagnostics: Debug
+x_click "$pwin" 291 332 # Cancel
+x_wait_no_window "Tarvo Preferences" 5
+save_prefs_menu
+grep -qx "Diagnostics: Normal" "$rc_file"
+open_prefs
+x_click "$pwin" 308 209
+x_click "$pwin" 57 332 # OK
+x_wait_no_window "Tarvo Preferences" 5
+save_prefs_menu
+grep -qx "Diagnostics: Debug" "$rc_file"
+[ "$(wc -l <"$rc_file")" = 31 ]
+open_prefs
+x_click "$pwin" 57 332
+x_wait_no_window "Tarvo Preferences" 5
+rm -f "$rc_file"
+x_menu_pick "$win" 17 15 40 62 "Question"
+sleep 0.3
+xdotool key Return
+rc=0
+for _ in $(seq 1 50); do kill -0 "$tpid" 2>/dev/null || break; sleep 0.1; done
+wait "$tpid" || rc=$?
+tpid=""
+[ "$rc" = 0 ] || { echo "tarvo ended with $rc" >&2; cat "$work/stderr" >&2; exit 1; }
+# "Yes" saved the preferences on the way out.
+grep -qx "Diagnostics: Debug" "$rc_file"
+echo "x dialogs test passed"

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# End to end under Xvfb with mwm and a real FTP server: the default panes,
+# a login through "Connect to Remote..." and the password dialog at Debug
+# level, the log saved through "Save Log...", and quitting.
+set -euo pipefail
+bin=$1
+shots=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+tests=${ZARN_TESTS_DIR:-$here/../../tests}
+
+if [ -z "${DISPLAY_SESSION:-}" ]; then
+  export DISPLAY_SESSION=1
+  exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
+fi
+source "$tests/xlib.sh"
+# Under a sanitizer build the toolkit's own allocations at exit are no finding.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+source "$tests/ftp-server.sh"
+work=$(mktemp -d /tmp/tarvo-x.XXXXXX)
+chmod 755 "$work" # the server runs as nobody below it
+tpid=""
+cleanup() {
+  [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
+  ftp_server_stop
+  rm -rf "$work"
+}
+ftp_server_start "$work/ftp"
+trap cleanup EXIT
+mkdir -p "$work/home"
+printf 'Diagnostics: Debug\n' >"$work/home/.tarvorc"
+
+HOME=$work/home USER=$FTP_USER "$bin" 2>"$work/stderr" &
+tpid=$!
+win=$(x_wait_window "QOST TARVO" 15)
+sleep 0.5
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-start.png" "$win"
+
+# The preferences file was completed: the Debug line first, then the other 30.
+[ "$(wc -l <"$work/home/.tarvorc")" = 31 ]
+[ "$(head -n1 "$work/home/.tarvorc")" = "Diagnostics: Debug" ]
+[ "$(stat -c %a "$work/home/.tarvorc")" = 600 ]
+
+# Right pane: Connect -> "Connect to Remote..."
+x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
+sleep 0.3
+xdotool type --delay 20 "127.0.0.1 $FTP_PORT"
+# The user field already holds $USER.
+xdotool key Return
+x_wait_window "Password" 10 >/dev/null
+sleep 0.3
+xdotool type --delay 20 "$FTP_PASS"
+xdotool key Return
+# Wait for the login to show in the pane label: give it a few seconds.
+sleep 1.5
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-login.png" "$win"
+
+# Log -> Save Log..., accept the proposed name.
+x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
+# Every dialog carries the OpenLook window attributes.
+save=$(x_wait_window "Save Diagnostics Log" 1)
+xprop -id "$save" _OL_WIN_ATTR | grep -q "= _OL_WT_OTHER$"
+xprop -id "$save" _OL_DECOR_ADD | grep -q "= _OL_DECOR_HEADER, _OL_DECOR_CLOSE, _OL_DECOR_RESIZE$"
+sleep 0.3
+xdotool key Return
+for _ in $(seq 1 50); do [ -s "$work/home/tarvo.log" ] && break; sleep 0.1; done
+log=$work/home/tarvo.log
+cat "$log"
+grep -q "^QOST TARVO Version 2.0.4" "$log"
+grep -q '^\*\*\* dest_addr = 100007f$' "$log"
+grep -q '^\*\*\* Will try to connect to remote$' "$log"
+grep -q '^\*\*\* Was able to connect to remote$' "$log"
+grep -q "^Right host: <-- 220 " "$log"
+grep -qx "Right host: --> USER $FTP_USER" "$log"
+grep -qx "Right host: <-- 331 Password required for $FTP_USER" "$log"
+grep -qx "Right host: --> PASS" "$log"
+grep -q "^Right host: <-- 230 " "$log"
+grep -qx "Right host: --> SYST" "$log"
+grep -qx "Right host: <-- 215 UNIX Type: L8" "$log"
+grep -qx '\*\*\* System is UNIX' "$log"
+grep -qx '\*\*\* Server is UNKNOWN' "$log"
+grep -qx "Right host: --> PWD" "$log"
+grep -qx 'Right host: <-- 257 "/" is the current directory' "$log"
+if grep -q "$FTP_PASS" "$log"; then echo "password in the log" >&2; exit 1; fi
+
+# File -> Quit ends with status 0 (no preference was changed: no question).
+xdotool mousemove --window "$win" 17 15 click 1
+sleep 0.3
+xdotool mousemove --window "$win" 40 62 click 1
+rc=0
+for _ in $(seq 1 50); do kill -0 "$tpid" 2>/dev/null || break; sleep 0.1; done
+wait "$tpid" || rc=$?
+tpid=""
+[ "$rc" = 0 ] || { echo "tarvo ended with $rc" >&2; cat "$work/stderr" >&2; exit 1; }
+echo "x login test passed"

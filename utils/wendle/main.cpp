@@ -1,0 +1,128 @@
+// wendle: starts the login banner program with an effect picked at random
+// from a list file, after the list's optional first command.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t bannerLimit = 1022; // line 1
+constexpr size_t lineLimit = 254;    // every other line, line end included
+constexpr size_t effectLimit = 79;
+constexpr size_t fileLimit = 191;
+constexpr size_t maxEntries = 32;
+
+struct Entry {
+    std::string effect; // before the first ":"
+    std::string file;   // after it, further ":" dropped, line end kept
+};
+
+// Reads one whole line; only its first `limit` characters are kept, so an
+// overlong line never spills into the next one.
+bool readLine(FILE* f, size_t limit, std::string& out) {
+    out.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (out.size() < limit) out += static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    return any;
+}
+
+std::string dropLast(std::string s) {
+    if (!s.empty()) s.pop_back();
+    return s;
+}
+
+// The list's texts go to the shell as single words, whatever they hold.
+std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+void run(const std::string& command) {
+    std::fprintf(stderr, "Pellam Random Effect executing: %s\n", command.c_str());
+    std::fflush(stderr);
+    std::fflush(stdout);
+    if (std::system(command.c_str()) == -1) std::perror("wendle");
+}
+
+// As root, a list that someone else could edit would run their commands.
+bool safeForRoot(FILE* f) {
+    if (geteuid() != 0) return true;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0) return false;
+    if (st.st_uid != 0) return false;
+    if (st.st_mode & S_IWOTH) return false;
+    if ((st.st_mode & S_IWGRP) && st.st_gid != 0) return false;
+    return true;
+}
+
+} // namespace
+
+static int wendleMain(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("Usage: wendle <config_database>\n", stderr);
+        return 1;
+    }
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    FILE* f = std::fopen(argv[1], "r");
+    if (!f) {
+        std::fputs("Could not open the pellam configuration-files list\n", stderr);
+        return 1;
+    }
+    if (!safeForRoot(f)) {
+        std::fprintf(stderr, "wendle: %s can be written by others than root; not used\n", argv[1]);
+        std::fclose(f);
+        return 1;
+    }
+
+    std::string banner, first, line;
+    bool haveBanner = readLine(f, bannerLimit, banner);
+    bool haveFirst = haveBanner && readLine(f, lineLimit, first);
+    std::vector<Entry> entries;
+    while (haveFirst && entries.size() < maxEntries && readLine(f, lineLimit, line)) {
+        Entry e;
+        size_t colon = line.find(':');
+        e.effect = line.substr(0, colon).substr(0, effectLimit);
+        if (colon != std::string::npos) {
+            for (char c : line.substr(colon + 1))
+                if (c != ':') e.file += c;
+            e.file = e.file.substr(0, fileLimit);
+        }
+        entries.push_back(e);
+    }
+    std::fclose(f);
+    if (entries.empty()) {
+        std::fputs("The pellam configuration-files list names no effect\n", stderr);
+        return 1;
+    }
+
+    banner = dropLast(banner) + " -file ";
+    first = dropLast(first);
+    const Entry& chosen = entries[static_cast<size_t>(std::rand()) % entries.size()];
+    if (first != "none" && first != "NONE") run(first + " " + shellQuote(chosen.effect));
+    std::string file = chosen.file;
+    bool lineEnd = !file.empty() && file.back() == '\n';
+    if (lineEnd) file.pop_back();
+    run(banner + shellQuote(file) + (lineEnd ? "\n" : ""));
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return wendleMain(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Memory allocation error\n", stderr);
+        return 1;
+    }
+}

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# wendle with recorder scripts as the banner program and the first command.
+WENDLE=$1
+set -u
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+expect_eq() {
+  [ "$2" == "$3" ] || { fail "$1"; printf '  got:  %q\n  want: %q\n' "$2" "$3" >&2; }
+}
+T=$(mktemp -d /tmp/wendle-test.XXXXXX)
+trap 'rm -rf "$T"' EXIT
+mkdir "$T/bin"
+# rec NAME ARGS...: one line per run, the arguments separated by "|"
+cat >"$T/bin/rec" <<'REC'
+#!/bin/sh
+name=$1; shift
+{ printf '%s' "$name"; printf '|%s' "$@"; echo; } >>"$LOG"
+REC
+cp "$T/bin/rec" "$T/bin/None"
+sed -i 's/^name=\$1; shift$/name=None/' "$T/bin/None"
+chmod 755 "$T/bin/rec" "$T/bin/None"
+export PATH="$T/bin:$PATH" LOG="$T/log"
+
+run_wendle() { rc=0; : >"$LOG"; "$WENDLE" "$@" 2>"$T/err" || rc=$?; err=$(cat "$T/err"); }
+
+# Usage and an unreadable list.
+for args in "" "a b"; do
+  # shellcheck disable=SC2086
+  run_wendle $args
+  expect_eq "usage status ($args)" "$rc" 1
+  expect_eq "usage text ($args)" "$err" "Usage: wendle <config_database>"
+done
+run_wendle "$T/missing"
+expect_eq "missing list status" "$rc" 1
+expect_eq "missing list message" "$err" "Could not open the pellam configuration-files list"
+
+# One entry: the first command with the effect, the banner with its file.
+printf 'rec banner\nrec pre\neffect1:/tmp/fire.bnr\n' >"$T/list"
+run_wendle "$T/list"
+expect_eq "status" "$rc" 0
+expect_eq "commands run" "$(cat "$LOG")" "pre|effect1
+banner|-file|/tmp/fire.bnr"
+expect_eq "messages" "$err" "Pellam Random Effect executing: rec pre 'effect1'
+Pellam Random Effect executing: rec banner -file '/tmp/fire.bnr'"
+# The entry keeps its line end, so the message ends in an empty line.
+expect_eq "line end kept" "$(tail -c 2 "$T/err" | od -An -c | tr -d ' ')" '\n\n'
+
+# "none" and "NONE" skip the first command; "None" or "nonesuch" is one.
+for first in none NONE; do
+  printf 'rec banner\n%s\ne:/x.bnr\n' "$first" >"$T/list"
+  run_wendle "$T/list"
+  expect_eq "first command $first" "$(cat "$LOG")" "banner|-file|/x.bnr"
+done
+printf 'rec banner\nNone\ne:/x.bnr\n' >"$T/list"
+run_wendle "$T/list"
+expect_eq "None is a command" "$(cat "$LOG")" "None|e
+banner|-file|/x.bnr"
+
+# Texts of the list reach the commands as single words; a last line without
+# a line end; further colons dropped.
+printf 'rec banner\nrec pre\n%s' "eff;touch $T/pwned \$(id):/tmp/a b;c:d.bnr" >"$T/list"
+run_wendle "$T/list"
+expect_eq "quoted parts" "$(cat "$LOG")" "pre|eff;touch $T/pwned \$(id)
+banner|-file|/tmp/a b;cd.bnr"
+[ -e "$T/pwned" ] && fail "a list entry was run as a command"
+
+# Every entry can be chosen and only entries are chosen (bounded tries).
+{ echo "rec banner"; echo none; for i in 1 2 3; do echo "e$i:/f$i"; done; } >"$T/list"
+seen=""
+for _ in $(seq 1 20); do
+  run_wendle "$T/list"
+  seen+=$(cut -d'|' -f3 "$LOG")$'\n'
+done
+bad=$(sort -u <<<"$seen" | grep -vxE '/f[123]|' || true)
+expect_eq "only listed files are chosen" "$bad" ""
+
+# Long parts are cut, more than 32 entries ignored.
+long=$(printf 'x%.0s' $(seq 1 100))
+printf 'rec banner\nrec pre\n%s:%s\n' "$long" "/$long$long" >"$T/list"
+run_wendle "$T/list"
+expect_eq "effect cut to 79" "$(sed -n 1p "$LOG" | cut -d'|' -f2 | tr -d '\n' | wc -c)" 79
+
+# No entry at all.
+for content in "" "rec banner\n" "rec banner\nnone\n"; do
+  printf "$content" >"$T/list"
+  run_wendle "$T/list"
+  expect_eq "no entries status ($content)" "$rc" 1
+  expect_eq "no entries message ($content)" "$err" "The pellam configuration-files list names no effect"
+  expect_eq "no entries runs nothing ($content)" "$(cat "$LOG")" ""
+done
+
+# As root, a list others can write is refused.
+if [ "$(id -u)" = 0 ]; then
+  printf 'rec banner\nrec pre\ne:/x\n' >"$T/list"
+  chmod 666 "$T/list"
+  run_wendle "$T/list"
+  expect_eq "writable list status" "$rc" 1
+  expect_eq "writable list message" "$err" "wendle: $T/list can be written by others than root; not used"
+  expect_eq "writable list runs nothing" "$(cat "$LOG")" ""
+  chmod 644 "$T/list"
+  run_wendle "$T/list"
+  expect_eq "root-only list accepted" "$rc" 0
+fi
+
+if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
+echo "all checks passed"
