@@ -23,7 +23,7 @@ PKGS_X11="libx11-dev libxt-dev libxext-dev libxmu-dev libxaw7-dev xvfb x11-utils
 PKGS_MOTIF="libmotif-dev libxpm-dev"
 
 # --- z2brasko: scanner and parser generators, crypt
-PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev"
+PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext"
 
 # --- kelmo
 PKGS_KELMO=""

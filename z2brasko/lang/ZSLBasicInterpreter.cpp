@@ -128,14 +128,28 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclarationValue(const ZSLValue& value) {
 }
 
 ZSLValue ZSLBasicInterpreter::evaluate(const ZSLValue& value) {
+    // Kept small: terms, symbols and scalars are what scripts evaluate most.
     switch (value->kind()) {
+    case ZT_TERM:
+        return evaluateTerm(static_cast<const ZSLTerm&>(value));
     case ZT_SYMBOL: {
         const ZSLSymbolRep* s = static_cast<ZSLSymbolRep*>(value.rep());
         if (s->isQuoted()) return value;
         return evaluateSymbol(s);
     }
-    case ZT_TERM:
-        return evaluateTerm(static_cast<const ZSLTerm&>(value));
+    case ZT_DECLARATION:
+    case ZT_LOCALE:
+    case ZT_LIST:
+    case ZT_MAP:
+    case ZT_BLOCK:
+        return evaluateComposite(value);
+    default:
+        return value;
+    }
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateComposite(const ZSLValue& value) {
+    switch (value->kind()) {
     case ZT_DECLARATION:
         return evaluateDeclarationValue(value);
     case ZT_LOCALE:

@@ -73,6 +73,12 @@ void* ZSLValueArray::slotForAppend() {
     return buffer_->items() + size_++;
 }
 
+void ZSLValueArray::set(size_t i, const ZSLValue& v) {
+    if (buffer_ && buffer_->references > 1) moveToNewBuffer(buffer_->capacity);
+    ZSLValue* items = buffer_ ? buffer_->items() : inlineData();
+    items[i] = v;
+}
+
 void ZSLValueArray::swapElements(size_t i, size_t j) {
     // Other arrays may share the buffer: they must not see the change.
     if (buffer_ && buffer_->references > 1) moveToNewBuffer(buffer_->capacity);
@@ -318,17 +324,36 @@ size_t keyHash(const ZSLValue& key) {
 constexpr int indexThreshold = 12;
 } // namespace
 
+void ZSLMapRep::insertSlot(uint32_t hash, int position) {
+    size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i] != 0)
+        i = (i + 1) & mask;
+    slots_[i] = static_cast<uint32_t>(position) + 1;
+    slotHashes_[i] = hash;
+}
+
 void ZSLMapRep::indexPair(int position) {
-    const ZSLValue& key = pairs_[position].first;
-    if (indexable(key))
-        index_.emplace(keyHash(key), position);
-    else if (!neverEqual(key))
-        compositeKeys_.push_back(position);
+    const ZSLValue& key = keys_[position];
+    if (!indexable(key)) {
+        if (!neverEqual(key)) compositeKeys_.push_back(position);
+        return;
+    }
+    // Kept at most half full; growing rehashes from the stored hashes.
+    if (2 * (indexedCount_ + 1) > slots_.size()) {
+        std::vector<uint32_t> oldSlots(std::max<size_t>(64, slots_.size() * 2), 0);
+        std::vector<uint32_t> oldHashes(oldSlots.size(), 0);
+        oldSlots.swap(slots_);
+        oldHashes.swap(slotHashes_);
+        for (size_t i = 0; i < oldSlots.size(); ++i)
+            if (oldSlots[i] != 0) insertSlot(oldHashes[i], static_cast<int>(oldSlots[i] - 1));
+    }
+    insertSlot(static_cast<uint32_t>(keyHash(key)), position);
+    ++indexedCount_;
 }
 
 void ZSLMapRep::buildIndex() {
     indexed_ = true;
-    index_.reserve(pairs_.size() * 2);
     for (int i = 0; i < size(); ++i)
         indexPair(i);
 }
@@ -336,28 +361,33 @@ void ZSLMapRep::buildIndex() {
 int ZSLMapRep::findKey(const ZSLValue& key) const {
     if (!indexed_) {
         for (int i = 0; i < size(); ++i)
-            if (pairs_[i].first->equal(key)) return i;
+            if (keys_[i]->equal(key)) return i;
         return -1;
     }
     if (neverEqual(key)) return -1;
     if (indexable(key)) {
-        auto range = index_.equal_range(keyHash(key));
-        for (auto it = range.first; it != range.second; ++it)
-            if (pairs_[it->second].first->equal(key)) return it->second;
+        if (slots_.empty()) return -1;
+        uint32_t hash = static_cast<uint32_t>(keyHash(key));
+        size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+            int position = static_cast<int>(slots_[i] - 1);
+            if (slotHashes_[i] == hash && keys_[position]->equal(key)) return position;
+        }
         return -1;
     }
     for (int position : compositeKeys_)
-        if (pairs_[position].first->equal(key)) return position;
+        if (keys_[position]->equal(key)) return position;
     return -1;
 }
 
 void ZSLMapRep::add(const ZSLValue& key, const ZSLValue& value) {
     int position = findKey(key);
     if (position >= 0) {
-        pairs_[position].second = value;
+        values_.set(position, value);
         return;
     }
-    pairs_.emplace_back(key, value);
+    keys_.push_back(key);
+    values_.push_back(value);
     if (indexed_)
         indexPair(size() - 1);
     else if (size() >= indexThreshold)
@@ -367,27 +397,29 @@ void ZSLMapRep::add(const ZSLValue& key, const ZSLValue& value) {
 ZSLValue ZSLMapRep::value(const ZSLValue& key) const {
     int position = findKey(key);
     if (position < 0) return ZSLValue(ZSLNull());
-    return pairs_[position].second;
+    return values_[position];
 }
 
 ZSLValue ZSLMapRep::keyAt(int n) const {
     if (n < 0 || n >= size()) abort();
-    return pairs_[n].first;
+    return keys_[n];
 }
 
 ZSLValue ZSLMapRep::valueAt(int n) const {
     if (n < 0 || n >= size()) abort();
-    return pairs_[n].second;
+    return values_[n];
 }
 
 ZSLMap ZSLMapRep::functionalAdd(const ZSLValue& key, const ZSLValue& value) const {
-    // The keys of this map are already distinct: copy pairs and index as
-    // they are, then add the one new pair.
+    // The keys of this map are already distinct: share its arrays and copy
+    // its index as they are, then add the one new pair.
     ZSLMap m;
     ZSLMapRep* r = m.rep();
-    r->pairs_.reserve(pairs_.size() + 1);
-    r->pairs_ = pairs_;
-    r->index_ = index_;
+    r->keys_ = keys_;
+    r->values_ = values_;
+    r->slots_ = slots_;
+    r->slotHashes_ = slotHashes_;
+    r->indexedCount_ = indexedCount_;
     r->compositeKeys_ = compositeKeys_;
     r->indexed_ = indexed_;
     r->add(key, value);
@@ -401,11 +433,11 @@ bool ZSLMapRep::equal(const ZSLMap&) const {
 
 void ZSLMapRep::writeText(std::string& out) const {
     out += "$[";
-    for (size_t i = 0; i < pairs_.size(); ++i) {
+    for (size_t i = 0; i < keys_.size(); ++i) {
         if (i) out += ", ";
-        pairs_[i].first->writeText(out);
+        keys_[i]->writeText(out);
         out += ':';
-        pairs_[i].second->writeText(out);
+        values_[i]->writeText(out);
     }
     out += ']';
 }

@@ -68,6 +68,7 @@ class ZSLBasicInterpreter {
     };
 
     ZSLValue evaluateSymbol(const ZSLSymbolRep* symbol);
+    ZSLValue evaluateComposite(const ZSLValue& value);
     ZSLValue evaluateDeclarationValue(const ZSLValue& value);
     ZSLVariable* findLocal(int name) const;
     ZSLVariable* findVariable(int name) const;

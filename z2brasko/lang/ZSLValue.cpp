@@ -75,6 +75,33 @@ void ZSLElementRep::operator delete(void* p, size_t size) {
 #endif
 }
 
+namespace {
+// Freeing a rep frees what it holds; a value nested a million deep (built
+// by a loop) must not take a million stack frames to free.  Beyond a modest
+// depth, reps are queued and freed by the outermost release.
+constexpr int releaseDepthLimit = 256;
+thread_local int releaseDepth __attribute__((tls_model("initial-exec"))) = 0;
+thread_local std::vector<ZSLElementRep*> pendingReleases;
+} // namespace
+
+void ZSLElementRep::releaseLast() {
+    if (releaseDepth >= releaseDepthLimit) {
+        pendingReleases.push_back(this);
+        return;
+    }
+    ++releaseDepth;
+    delete this;
+    --releaseDepth;
+    if (releaseDepth != 0) return;
+    while (!pendingReleases.empty()) {
+        ZSLElementRep* next = pendingReleases.back();
+        pendingReleases.pop_back();
+        ++releaseDepth;
+        delete next;
+        --releaseDepth;
+    }
+}
+
 void ZSLElementRep::negativeCount() {
     ZSL_LOG(5, 1, "Negative reference counter");
 }

@@ -74,7 +74,7 @@ class ZSLElementRep {
     }
     void destroy() {
         if (--refcount == 0)
-            delete this;
+            releaseLast();
         else if (refcount < 0)
             negativeCount();
     }
@@ -89,6 +89,7 @@ class ZSLElementRep {
 
   private:
     void negativeCount();
+    void releaseLast();
     int refcount = 0;
 };
 
@@ -352,7 +353,9 @@ class ZSLValueArray {
         }
         return *this;
     }
-    ~ZSLValueArray() { release(); }
+    ~ZSLValueArray() {
+        if (buffer_ || size_) release();
+    }
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -360,9 +363,10 @@ class ZSLValueArray {
     const ZSLValue* begin() const { return data(); }
     const ZSLValue* end() const { return data() + size_; }
     void reserve(size_t n);
-    void push_back(const ZSLValue& v) { new (slotForAppend()) ZSLValue(v); }
-    void push_back(ZSLValue&& v) { new (slotForAppend()) ZSLValue(std::move(v)); }
+    void push_back(const ZSLValue& v) { new (appendSlot()) ZSLValue(v); }
+    void push_back(ZSLValue&& v) { new (appendSlot()) ZSLValue(std::move(v)); }
     void swapElements(size_t i, size_t j);
+    void set(size_t i, const ZSLValue& v);
 
   private:
     struct alignas(alignof(void*)) Buffer {
@@ -377,6 +381,10 @@ class ZSLValueArray {
         return buffer_ ? buffer_->items() : reinterpret_cast<const ZSLValue*>(inline_);
     }
     ZSLValue* inlineData() { return reinterpret_cast<ZSLValue*>(inline_); }
+    void* appendSlot() {
+        if (!buffer_ && size_ < inlineCapacity) return inlineData() + size_++;
+        return slotForAppend();
+    }
     void* slotForAppend();
     void moveToNewBuffer(size_t capacity);
     void copyFrom(const ZSLValueArray& other);
@@ -439,7 +447,7 @@ class ZSLMapRep : public ZSLValueRep {
     int findKey(const ZSLValue& key) const;
     void add(const ZSLValue& key, const ZSLValue& value);
     ZSLValue value(const ZSLValue& key) const;
-    int size() const { return static_cast<int>(pairs_.size()); }
+    int size() const { return static_cast<int>(keys_.size()); }
     ZSLValue keyAt(int n) const;
     ZSLValue valueAt(int n) const;
     ZSLMap functionalAdd(const ZSLValue& key, const ZSLValue& value) const;
@@ -448,14 +456,23 @@ class ZSLMapRep : public ZSLValueRep {
   private:
     void buildIndex();
     void indexPair(int position);
+    void insertSlot(uint32_t hash, int position);
 
-    std::vector<std::pair<ZSLValue, ZSLValue>> pairs_;
+    // Keys and values at the same positions, in insertion order; arrays
+    // that a functional add shares with the map it was made from.
+    ZSLValueArray keys_;
+    ZSLValueArray values_;
     // Lookup must not scan large maps.  Keys of the scalar kinds are found
     // through a hash index that follows equal() exactly; list and term keys
     // (which may be shared and are compared element by element) are kept in
     // a side list of positions.  The index exists only once the map is big
     // enough for a scan to cost more than hashing.
-    std::unordered_multimap<size_t, int> index_;
+    // Open addressing, so that copying the index is copying two arrays:
+    // slots hold a pair's position plus one (0 is free), hashes the hash of
+    // each indexed slot's key.
+    std::vector<uint32_t> slots_;
+    std::vector<uint32_t> slotHashes_;
+    size_t indexedCount_ = 0;
     std::vector<int> compositeKeys_;
     bool indexed_ = false;
 };

@@ -292,3 +292,11 @@ TEST(Hooks, ComponentTermsComeAfterDefinitionsAndBeforeBuiltins) {
     EXPECT_EQ(evalText(interpreter, "[_(\"Yes\")]"), "[\"Yes\"]");
     EXPECT_TRUE(log.entries.empty()) << log.texts();
 }
+
+TEST(Evaluate, DeeplyNestedValuesBuiltByALoopAreFreed) {
+    LogCapture log;
+    EXPECT_EQ(evalText("{ list l = []; integer i = 0; while (i < 200000) { l = [l]; i = i + 1; } "
+                       "return size(l); }"),
+              "1");
+    EXPECT_TRUE(log.entries.empty());
+}

@@ -352,3 +352,25 @@ TEST(Lists, SharedStorageKeepsListsApart) {
     }
     EXPECT_EQ(held->referenceCount(), 1);
 }
+
+TEST(Maps, FunctionalAddsFromOneMapStayApart) {
+    ZSLMap base;
+    for (int i = 0; i < 20; ++i)
+        base->add(num(i), num(i));
+    ZSLMap added = base->functionalAdd(num(100), str("new"));
+    ZSLMap replaced = base->functionalAdd(num(3), str("three"));
+    ZSLMap other = base->functionalAdd(num(200), str("other"));
+    base->add(num(5), str("five"));
+    EXPECT_EQ(base->size(), 20);
+    EXPECT_EQ(added->size(), 21);
+    EXPECT_EQ(other->size(), 21);
+    EXPECT_EQ(base->value(num(3)).toString(), "3");
+    EXPECT_EQ(replaced->value(num(3)).toString(), "\"three\"");
+    EXPECT_EQ(replaced->findKey(num(3)), 3);
+    EXPECT_EQ(added->value(num(5)).toString(), "5");
+    EXPECT_EQ(base->value(num(5)).toString(), "\"five\"");
+    EXPECT_TRUE(added->value(num(200)).isNull());
+    EXPECT_TRUE(other->value(num(100)).isNull());
+    EXPECT_EQ(other->keyAt(20).toString(), "200");
+    EXPECT_EQ(added->keyAt(20).toString(), "100");
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs the bundled z2brasko demo: the demo level directory is installed as
+# /usr/local/lib/Zarn2 inside a private, throw-away view of the file system
+# (tests/private-root.sh), so the demo changes nothing on the machine.
+# The front-end is "cat": every request of the script is printed as one
+# line in parentheses, and the answer is read from standard input as a ZSL
+# value (type "Anna" with the quotes, or nil).  Without input the script
+# goes on with its defaults.
+# usage: run.sh [BUILD-DIR]   (default: build, relative to the repository)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=${1:-build}
+case "$build" in /*) ;; *) build=$repo/$build ;; esac
+z2=$build/z2brasko/runtime/z2brasko
+if [ ! -x "$z2" ]; then
+  echo "run.sh: z2brasko is not built in $build" >&2
+  exit 1
+fi
+
+if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+  export ZARN_BUILD_DIR=$build
+  wrap=(bash "$repo/tests/private-root.sh" -w /usr/local/lib/Zarn2 -w /var/log -w /floppy
+        -w /z2update -w /usr/lib/Zarn2 -w /var/lib/Zarn2 --)
+  if [ "$(id -u)" != 0 ]; then
+    # A user namespace gives the mount rights the private root needs.
+    exec unshare -r -- "${wrap[@]}" bash "$here/run.sh" "$build"
+  fi
+  exec "${wrap[@]}" bash "$here/run.sh" "$build"
+fi
+
+# Inside the private root.
+cp -a "$here/level/." /usr/local/lib/Zarn2/
+ln -sf "$z2" /usr/local/bin/z2gf
+{
+  echo "== z2brasko demo: the script clients/demo.zsl on the \"cat\" front-end"
+  echo "== Each request is a line in parentheses; answer with a ZSL value"
+  echo "== (a text in double quotes such as \"Anna\", or nil).  SetModulename"
+  echo "== tells the front-end which module runs; answer it with nil."
+} >&2
+status=0
+z2gf demo || status=$?
+echo "== settings kept by the agent program:"
+cat /usr/local/lib/Zarn2/demo/settings
+echo "== log (/var/log/z2log):"
+sed 's/^[0-9-]* [0-9:]* //' /var/log/z2log
+exit "$status"

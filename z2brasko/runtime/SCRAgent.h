@@ -1,0 +1,33 @@
+// The agent interface of the system configuration repository and the
+// interpreter that maps Read, Write, Dir, Execute and any other term onto
+// one agent.
+#pragma once
+
+#include "ZSLInterpreter.h"
+
+class SCRAgent {
+  public:
+    SCRAgent() = default;
+    SCRAgent(const SCRAgent&) = delete;
+    SCRAgent& operator=(const SCRAgent&) = delete;
+    virtual ~SCRAgent() = default;
+    virtual ZSLValue Read(const ZSLPath& path) = 0;
+    virtual ZSLValue Write(const ZSLPath& path, const ZSLValue& value) = 0;
+    virtual ZSLValue Dir(const ZSLPath& path) = 0;
+    virtual ZSLValue Execute(const ZSLPath& path);
+    virtual ZSLValue otherCommand(const ZSLTerm& term);
+};
+
+class SCRInterpreter : public ZSLInterpreter {
+  public:
+    // The caller keeps the agent alive as long as the interpreter.
+    SCRInterpreter(SCRAgent* agent, ZSLBasicInterpreter* parent);
+    ~SCRInterpreter() override = default;
+    ZSLBasicInterpreter* newChild() override;
+    ZSLValue evaluateComponentTerm(const ZSLTerm& term) override;
+
+    SCRAgent* agent() const { return agent_; }
+
+  private:
+    SCRAgent* agent_;
+};

@@ -1,0 +1,178 @@
+// The workflow manager's file and shell terms: Read, ReadZ2, ReadString,
+// Write, Symlink, Mkdir and Shell.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Z2Component.h"
+#include "Z2Log.h"
+#include "Z2WFMComponent.h"
+#include "ZSLParser.h"
+
+namespace {
+const std::string& stringOf(const ZSLValue& v) {
+    return static_cast<ZSLStringRep*>(v.rep())->value();
+}
+
+void makeParents(const std::string& name, mode_t mode) {
+    for (size_t i = 1; i < name.size(); ++i)
+        if (name[i] == '/') mkdir(name.substr(0, i).c_str(), mode);
+}
+
+bool writeAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool isShellIdentifier(const std::string& s) {
+    if (s.empty() || !(isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    for (char c : s)
+        if (!(isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+} // namespace
+
+ZSLValue wfmRead(const std::string& file, bool inLevels) {
+    int fd = inLevels ? openInLevels(file.c_str(), O_RDONLY, 0644) : open(file.c_str(), O_RDONLY);
+    if (fd < 0) return ZSLVoid();
+    ZSLValue v{ZSLNull()};
+    {
+        ZSLParser parser(fd, file.c_str());
+        parser.setBuffered();
+        v = parser.parse();
+    }
+    close(fd);
+    return v.isNull() ? ZSLValue(ZSLVoid()) : v;
+}
+
+ZSLValue wfmReadString(const std::string& file) {
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) return ZSLVoid();
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, 4095);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        buffer[n] = '\0';
+        text += buffer;
+    }
+    close(fd);
+    return ZSLString(text);
+}
+
+// The file is replaced only once its new contents are complete: a failed
+// write leaves the old file as it was.
+bool wfmWrite(const std::string& file, const ZSLValue& value, int mode) {
+    makeParents(file, 0777);
+    std::string text = value.toString() + "\n";
+    std::random_device random;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        char suffix[32];
+        snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(random()));
+        temporary = file + suffix;
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  static_cast<mode_t>(mode));
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, text);
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = rename(temporary.c_str(), file.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
+}
+
+bool wfmSymlink(const std::string& target, const std::string& link) {
+    unlink(link.c_str());
+    return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+bool wfmMkdir(const std::string& directory) {
+    makeParents(directory, 0755);
+    mkdir(directory.c_str(), 0755);
+    struct stat st;
+    return stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+ZSLValue wfmShell(const std::string& command, const ZSLMapRep* environment) {
+    std::string script = "#!/bin/bash\nexec > /dev/null 2> /dev/null\nPATH=$PATH:/lib/Zarn2/bin\n";
+    for (int i = 0; environment && i < environment->size(); ++i) {
+        ZSLValue key = environment->keyAt(i);
+        // Only a shell identifier can be exported; any other key would
+        // become shell code.
+        if (!key->isString() || !isShellIdentifier(stringOf(key))) {
+            logMessage(3, "wfm", 1, "Invalid value %s for shell variable name, must be a string",
+                       key.toString().c_str());
+            continue;
+        }
+        ZSLValue value = environment->valueAt(i);
+        std::string text = value->isString() ? stringOf(value) : value.toString();
+        script += "export " + stringOf(key) + "='";
+        for (char c : text) {
+            if (c == '\'')
+                script += "'\\''";
+            else
+                script += c;
+        }
+        script += "'\n";
+    }
+    script += command + "\n";
+    logMessage(0, "wfm", 666, "Script: \n%s", script.c_str());
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return ZSLValue(ZSLNull());
+    if (pid == 0) {
+        execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return ZSLValue(ZSLNull());
+    }
+    if (!WIFEXITED(status)) return ZSLValue(ZSLNull());
+    return ZSLInteger(WEXITSTATUS(status));
+}
+
+ZSLValue WFMInterpreter::evaluateFileTerm(const std::string& name, const ZSLTermRep* t) {
+    int n = t->size();
+    auto isString = [&](int i) { return t->at(i)->isString(); };
+    if ((name == "Read" || name == "ReadZ2" || name == "ReadString") && n == 1 && isString(0)) {
+        if (name == "ReadString") return wfmReadString(stringOf(t->at(0)));
+        return wfmRead(stringOf(t->at(0)), name == "ReadZ2");
+    }
+    if (name == "Write" && (n == 2 || n == 3) && isString(0)) {
+        int mode = 0644;
+        if (n == 3) {
+            if (!t->at(2)->isInteger()) return ZSLValue(ZSLNull());
+            mode = static_cast<int>(static_cast<ZSLIntegerRep*>(t->at(2).rep())->value());
+        }
+        return ZSLBoolean(wfmWrite(stringOf(t->at(0)), t->at(1), mode));
+    }
+    if (name == "Symlink" && n == 2 && isString(0) && isString(1))
+        return ZSLBoolean(wfmSymlink(stringOf(t->at(0)), stringOf(t->at(1))));
+    if (name == "Mkdir" && n == 1 && isString(0)) return ZSLBoolean(wfmMkdir(stringOf(t->at(0))));
+    if (name == "Shell" && (n == 1 || (n == 2 && t->at(1)->isMap())) && isString(0)) {
+        ZSLValue status = wfmShell(stringOf(t->at(0)),
+                                   n == 2 ? static_cast<ZSLMapRep*>(t->at(1).rep()) : nullptr);
+        return status.isNull() ? ZSLValue(ZSLVoid()) : status;
+    }
+    return ZSLValue(ZSLNull());
+}

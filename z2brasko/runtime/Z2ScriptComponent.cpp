@@ -1,0 +1,88 @@
+// The script creator: clients/NAME.zsl of a level, or a file the user named.
+#include "Z2ScriptComponent.h"
+
+#include <cstring>
+#include <memory>
+#include <regex.h>
+#include <sys/stat.h>
+
+#include "Z2Log.h"
+#include "ZSLParser.h"
+
+bool z2IsInterpreterLine(const char* line) {
+    static regex_t expression;
+    static bool compiled = regcomp(&expression, "^#![[:space:]]*/bin/z2gf[[:space:]]\\+$", 0) == 0;
+    return compiled && regexec(&expression, line, 0, nullptr, 0) == 0;
+}
+
+Z2ScriptComponent::Z2ScriptComponent(const std::string& name, const ZSLValue& script)
+    : script_(script), name_(name) {}
+
+ZSLValue Z2ScriptComponent::doActualWork(Z2Component* server) {
+    std::unique_ptr<Z2Component> wfm(createClient("wfm"));
+    // A script found under the name wfm would be asked to run itself, and
+    // so on without end: it cannot serve as the workflow manager.
+    if (wfm && dynamic_cast<Z2ScriptComponent*>(wfm.get())) wfm.reset();
+    if (!wfm) {
+        logMessage(3, "libz2", 1, "Can't locate component wfm (Workflowmanager)");
+        return ZSLVoid();
+    }
+    ZSLTerm call("wfm", false);
+    call->add(script_);
+    call->add(arguments_.isNull() ? ZSLValue(ZSLTerm(name_, false)) : arguments_);
+    wfm->setArguments(call);
+    ZSLValue result = wfm->doActualWork(server);
+    return result;
+}
+
+namespace {
+bool endsWith(const std::string& s, const char* suffix) {
+    size_t n = strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+class Z2CCScript : public Z2ComponentCreator {
+  public:
+    Z2CCScript() : Z2ComponentCreator(2) {}
+    bool isServerCreator() override { return false; }
+
+    Z2Component* createInLevel(const char* name, int level, int) override {
+        std::string n = name;
+        std::string componentName = n;
+        std::string label = n + ".zsl";
+        FILE* f = fopenInLevels(("clients/" + n + ".zsl").c_str(), "r", level);
+        if (!f) {
+            // The program runs as root, often in a directory others can
+            // write: only a name that plainly names a file is looked up
+            // there, so no file can stand in for a built-in component.
+            if (n.find('/') == std::string::npos && !endsWith(n, ".zsl")) return nullptr;
+            f = fopen(name, "r");
+            if (!f) return nullptr;
+            bool accepted = n.size() > 4 && endsWith(n, ".zsl");
+            struct stat st;
+            if (!accepted && stat(name, &st) == 0) {
+                char line[512];
+                accepted = fgets(line, sizeof line, f) && z2IsInterpreterLine(line);
+            }
+            if (!accepted) {
+                fclose(f);
+                return nullptr;
+            }
+            size_t slash = n.rfind('/');
+            componentName = slash == std::string::npos ? n : n.substr(slash + 1);
+            componentName = componentName.substr(0, componentName.find('.'));
+            label = n;
+        }
+        ZSLValue script{ZSLNull()};
+        {
+            ZSLParser parser(f, label.c_str());
+            parser.setBuffered();
+            script = parser.parse();
+        }
+        fclose(f);
+        if (script.isNull()) return nullptr;
+        return new Z2ScriptComponent(componentName, script);
+    }
+};
+Z2CCScript scriptCreator;
+} // namespace
