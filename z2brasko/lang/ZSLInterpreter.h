@@ -83,6 +83,9 @@ class ZSLBasicInterpreter {
     // Only the root's table is filled: name order, several entries per name.
     std::multimap<std::string, Definition> definitions_;
     int callDepth_ = 0;
+    // Where the outermost definition call began: deeper calls also stop
+    // when they have used half the stack, whatever their frames cost.
+    uintptr_t stackBase_ = 0;
 };
 
 class ZSLInterpreter : public ZSLBasicInterpreter {
