@@ -70,7 +70,11 @@ class ZSLBasicInterpreter {
     ZSLValue evaluateSymbol(const ZSLSymbolRep* symbol);
     ZSLValue evaluateComposite(const ZSLValue& value);
     ZSLValue evaluateDeclarationValue(const ZSLValue& value);
-    ZSLVariable* findLocal(int name) const;
+    ZSLVariable* findLocal(int name) const {
+        for (size_t i = variables_.size(); i > 0; --i)
+            if (variables_[i - 1].name == name) return variables_[i - 1].variable.get();
+        return nullptr;
+    }
     ZSLVariable* findVariable(int name) const;
     void enterVariable(int name, ZSLVariable variable);
     void removeVariable(int name);
