@@ -18,12 +18,6 @@ ZSLValue ZSLBasicInterpreter::evaluateBuiltin(const ZSLTerm&) {
     return ZSLValue(ZSLNull());
 }
 
-ZSLVariable* ZSLBasicInterpreter::findLocal(int name) const {
-    for (auto it = variables_.rbegin(); it != variables_.rend(); ++it)
-        if (it->name == name) return it->variable.get();
-    return nullptr;
-}
-
 ZSLVariable* ZSLBasicInterpreter::findVariable(int name) const {
     for (const ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_)
         if (ZSLVariable* v = scope->findLocal(name)) return v;

@@ -117,9 +117,9 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
                 }
                 break;
             }
-            // Hold the statement: a statement may run code that drops the
-            // last other handle on this block.
-            ZSLStatement s = statements_[index];
+            // Whoever runs a block holds a handle on it, and a block's
+            // statements never change, so a reference is enough.
+            const ZSLStatement& s = statements_[index];
             int kind = s->statementtype();
             if (kind == 1) {
                 handleBreak(breakFlag);

@@ -133,7 +133,15 @@ ZSLValue operatorBuiltin(int code, const ZSLTermRep* term) {
     case DC_SE:
     case DC_GE: {
         if (n != 2) return notHandled();
-        int r = term->at(0)->compare(term->at(1));
+        const ZSLValue& a = term->at(0);
+        const ZSLValue& b = term->at(1);
+        int r;
+        if (a->isInteger() && b->isInteger()) {
+            int64_t x = intOf(a), y = intOf(b);
+            r = x < y ? -1 : (x > y ? 1 : 0);
+        } else {
+            r = a->compare(b);
+        }
         bool v = code == DC_ST   ? r == -1
                  : code == DC_GT ? r == 1
                  : code == DC_SE ? r != 1

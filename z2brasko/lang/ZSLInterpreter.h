@@ -70,7 +70,11 @@ class ZSLBasicInterpreter {
     ZSLValue evaluateSymbol(const ZSLSymbolRep* symbol);
     ZSLValue evaluateComposite(const ZSLValue& value);
     ZSLValue evaluateDeclarationValue(const ZSLValue& value);
-    ZSLVariable* findLocal(int name) const;
+    ZSLVariable* findLocal(int name) const {
+        for (size_t i = variables_.size(); i > 0; --i)
+            if (variables_[i - 1].name == name) return variables_[i - 1].variable.get();
+        return nullptr;
+    }
     ZSLVariable* findVariable(int name) const;
     void enterVariable(int name, ZSLVariable variable);
     void removeVariable(int name);
@@ -83,6 +87,9 @@ class ZSLBasicInterpreter {
     // Only the root's table is filled: name order, several entries per name.
     std::multimap<std::string, Definition> definitions_;
     int callDepth_ = 0;
+    // Where the outermost definition call began: deeper calls also stop
+    // when they have used half the stack, whatever their frames cost.
+    uintptr_t stackBase_ = 0;
 };
 
 class ZSLInterpreter : public ZSLBasicInterpreter {

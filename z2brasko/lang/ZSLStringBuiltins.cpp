@@ -69,10 +69,14 @@ ZSLValue tostring(const ZSLTermRep* t) {
     if (n < 0) return ZSLString("");
     std::string s(static_cast<size_t>(n) + 1, '\0');
     // The size was measured just above.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
     snprintf(s.data(), s.size(), "%.*f", precision, d);
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
     s.resize(n);
     return ZSLString(std::move(s));
 }

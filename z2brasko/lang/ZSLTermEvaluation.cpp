@@ -1,10 +1,26 @@
 // Term evaluation: special forms, user definitions and the order in which
 // the hooks are asked.
+#include <cstdint>
 #include <cstdio>
+#include <sys/resource.h>
 
 #include "ZSLDispatch.h"
 #include "ZSLInterpreter.h"
 #include "ZSLLog.h"
+
+namespace {
+uintptr_t stackAllowance() {
+    static const uintptr_t allowance = [] {
+        rlimit limit{};
+        uintptr_t size = 8u << 20;
+        if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            size = static_cast<uintptr_t>(limit.rlim_cur);
+        if (size > (64u << 20)) size = 64u << 20;
+        return size / 2;
+    }();
+    return allowance;
+}
+} // namespace
 
 ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     const ZSLTermRep* t = term.rep();
@@ -129,9 +145,13 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
     for (auto it = range.first; it != range.second; ++it) {
         const Definition& d = it->second;
         if (!d.declaration->allowsValue(term)) continue;
-        if (callDepth_ >= maxCallDepth) {
-            ZSL_LOG(3, 38, "Recursion too deep: %s exceeds %d nested definition calls",
-                    t->toString().c_str(), maxCallDepth);
+        // The frame address, not a local's: sanitizers may move locals.
+        uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        if (callDepth_ == 0) stackBase_ = here;
+        bool stackUsedUp = stackBase_ > here && stackBase_ - here > stackAllowance();
+        if (callDepth_ >= maxCallDepth || stackUsedUp) {
+            ZSL_LOG(3, 38, "Recursion too deep: call of %s at %d nested definition calls",
+                    t->toString().c_str(), callDepth_);
             return ZSLVoid();
         }
         // The definition may be replaced while it runs; keep it alive.

@@ -75,31 +75,41 @@ void ZSLElementRep::operator delete(void* p, size_t size) {
 #endif
 }
 
+thread_local int zslReleaseDepth __attribute__((tls_model("initial-exec"))) = 0;
+thread_local bool zslReleasesPending __attribute__((tls_model("initial-exec"))) = false;
+
 namespace {
-// Freeing a rep frees what it holds; a value nested a million deep (built
-// by a loop) must not take a million stack frames to free.  Beyond a modest
-// depth, reps are queued and freed by the outermost release.
-constexpr int releaseDepthLimit = 256;
-thread_local int releaseDepth __attribute__((tls_model("initial-exec"))) = 0;
 thread_local std::vector<ZSLElementRep*> pendingReleases;
 } // namespace
 
+// Freeing a rep frees what it holds; a value nested a million deep (built by
+// a loop) must not take a million stack frames.  Beyond a modest depth, reps
+// wait for the outermost release.
 void ZSLElementRep::releaseLast() {
-    if (releaseDepth >= releaseDepthLimit) {
-        pendingReleases.push_back(this);
+    if (__builtin_expect(zslReleaseDepth >= zslReleaseDepthLimit, 0)) {
+        deferRelease();
         return;
     }
-    ++releaseDepth;
+    ++zslReleaseDepth;
     delete this;
-    --releaseDepth;
-    if (releaseDepth != 0) return;
+    if (--zslReleaseDepth == 0 && __builtin_expect(zslReleasesPending, 0)) releasePending();
+}
+
+__attribute__((noinline)) void ZSLElementRep::deferRelease() {
+    pendingReleases.push_back(this);
+    zslReleasesPending = true;
+}
+
+__attribute__((noinline)) void ZSLElementRep::releasePending() {
+    zslReleasesPending = false;
     while (!pendingReleases.empty()) {
         ZSLElementRep* next = pendingReleases.back();
         pendingReleases.pop_back();
-        ++releaseDepth;
+        ++zslReleaseDepth;
         delete next;
-        --releaseDepth;
+        --zslReleaseDepth;
     }
+    zslReleasesPending = false;
 }
 
 void ZSLElementRep::negativeCount() {

@@ -35,6 +35,12 @@ const char* zslValueTypeName(int type);
 // process; scopes key their variables by it.
 int zslInternName(const std::string& name);
 
+// How deep the current thread is inside freeing reps, and whether reps wait
+// to be freed by the outermost release (ZSLElementRep::destroy).
+extern thread_local int zslReleaseDepth __attribute__((tls_model("initial-exec")));
+extern thread_local bool zslReleasesPending __attribute__((tls_model("initial-exec")));
+constexpr int zslReleaseDepthLimit = 256;
+
 // Marker: a handle constructed from it holds no rep.
 struct ZSLNull {};
 
@@ -90,6 +96,8 @@ class ZSLElementRep {
   private:
     void negativeCount();
     void releaseLast();
+    void deferRelease();
+    static void releasePending();
     int refcount = 0;
 };
 

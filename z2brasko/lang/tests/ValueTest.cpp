@@ -42,7 +42,8 @@ TEST(Handles, NullCopyAssignAndCounts) {
     EXPECT_EQ(five->referenceCount(), 1);
     copy = five;
     EXPECT_EQ(five->referenceCount(), 2);
-    copy = copy;
+    ZSLValue& same = copy; // assignment to itself
+    copy = same;
     EXPECT_EQ(five->referenceCount(), 2);
     ZSLValue other = five;
     copy = other; // same rep already

@@ -34,4 +34,10 @@ expected='42
 log <3> libzsl[39] Division by zero in (7 / 0)
 nil'
 [ "$(cat "$work/result")" = "$expected" ] || { echo "script output:"; cat "$work/result"; exit 1; }
+# Runaway recursion stops before the stack runs out, however small it is.
+cat >"$work/deep.zsl" <<'ZSL'
+{ define d(integer n) ``{ if (n == 0) return 0; if (true) { while (true) { return d(n - 1) + 1; } } }; return d(900); }
+ZSL
+(ulimit -s 512 && "$driver" "$work/deep.zsl") >"$work/deep" || { echo "deep recursion crashed"; exit 1; }
+grep -q 'libzsl\[38\] Recursion too deep' "$work/deep" || { echo "no recursion message"; exit 1; }
 echo ok
