@@ -18,12 +18,6 @@ ZSLValue ZSLBasicInterpreter::evaluateBuiltin(const ZSLTerm&) {
     return ZSLValue(ZSLNull());
 }
 
-ZSLVariable* ZSLBasicInterpreter::findVariable(int name) const {
-    for (const ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_)
-        if (ZSLVariable* v = scope->findLocal(name)) return v;
-    return nullptr;
-}
-
 void ZSLBasicInterpreter::enterVariable(int name, ZSLVariable variable) {
     variables_.push_back(Slot{name, std::make_unique<ZSLVariable>(std::move(variable))});
 }
@@ -96,8 +90,7 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclare(const ZSLTerm& term, const ZSLStat
     return ZSLVoid();
 }
 
-ZSLValue ZSLBasicInterpreter::evaluateSymbol(const ZSLSymbolRep* symbol) {
-    if (ZSLVariable* v = findVariable(symbol->internedName())) return v->value;
+ZSLValue ZSLBasicInterpreter::undeclaredVariable(const ZSLSymbolRep* symbol) {
     ZSL_LOG(3, 9, "Undeclared variable %s", symbol->symbolCString());
     return ZSLVoid();
 }
@@ -119,27 +112,6 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclarationValue(const ZSLValue& value) {
         result->add(ZSLSymbol(given->fieldName(i), false), field);
     }
     return result;
-}
-
-ZSLValue ZSLBasicInterpreter::evaluate(const ZSLValue& value) {
-    // Kept small: terms, symbols and scalars are what scripts evaluate most.
-    switch (value->kind()) {
-    case ZT_TERM:
-        return evaluateTerm(static_cast<const ZSLTerm&>(value));
-    case ZT_SYMBOL: {
-        const ZSLSymbolRep* s = static_cast<ZSLSymbolRep*>(value.rep());
-        if (s->isQuoted()) return value;
-        return evaluateSymbol(s);
-    }
-    case ZT_DECLARATION:
-    case ZT_LOCALE:
-    case ZT_LIST:
-    case ZT_MAP:
-    case ZT_BLOCK:
-        return evaluateComposite(value);
-    default:
-        return value;
-    }
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateComposite(const ZSLValue& value) {

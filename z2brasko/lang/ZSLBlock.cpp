@@ -165,15 +165,16 @@ ZSLValue ZSLBlockRep::executeStatement(const ZSLStatement& statement, ZSLBasicIn
                 ->execute(scope, breakFlag, continueFlag, returnFlag);
         if (s->isDeclaration())
             return scope->evaluateDeclare(static_cast<const ZSLTerm&>(s->value()), statement);
-        return scope->evaluate(s->value());
+        return scope->evaluateStatementValue(s->value());
     }
     case 4: {
         const ZSLIfThenElseStatementRep* s =
             static_cast<ZSLIfThenElseStatementRep*>(statement.rep());
-        ZSLValue c = scope->evaluate(s->condition());
+        ZSLValue c{ZSLNull()};
+        int truth = scope->evaluateCondition(s->condition(), c);
         ZSLBlock part{ZSLNull()};
-        if (c->isBoolean()) {
-            part = static_cast<ZSLBooleanRep*>(c.rep())->value() ? s->thenPart() : s->elsePart();
+        if (truth >= 0) {
+            part = truth ? s->thenPart() : s->elsePart();
         } else {
             ZSL_LOG(3, 27,
                     "condition %s in if statement evaluates to %s, but only true and false are "
@@ -210,8 +211,9 @@ ZSLWhileBlockRep::ZSLWhileBlockRep(const ZSLBlock& body, const ZSLValue& conditi
     : ZSLBlockRep(body->statements()), condition_(condition) {}
 
 bool ZSLWhileBlockRep::beforePass(ZSLBasicInterpreter* scope) {
-    ZSLValue c = scope->evaluate(condition_);
-    if (c->isBoolean()) return static_cast<ZSLBooleanRep*>(c.rep())->value();
+    ZSLValue c{ZSLNull()};
+    int truth = scope->evaluateCondition(condition_, c);
+    if (truth >= 0) return truth == 1;
     ZSL_LOG(3, 22, "Error in while condition: %s does evaluate to %s, not to a boolean value",
             condition_->toString().c_str(), c->toString().c_str());
     return false;
@@ -240,11 +242,9 @@ ZSLDoWhileBlockRep::ZSLDoWhileBlockRep(const ZSLBlock& body, const ZSLValue& con
     : ZSLBlockRep(body->statements()), isRepeatUntil_(isRepeatUntil), condition_(condition) {}
 
 bool ZSLDoWhileBlockRep::repeatPass(ZSLBasicInterpreter* scope) {
-    ZSLValue c = scope->evaluate(condition_);
-    if (c->isBoolean()) {
-        bool v = static_cast<ZSLBooleanRep*>(c.rep())->value();
-        return isRepeatUntil_ ? !v : v;
-    }
+    ZSLValue c{ZSLNull()};
+    int truth = scope->evaluateCondition(condition_, c);
+    if (truth >= 0) return isRepeatUntil_ ? truth == 0 : truth == 1;
     ZSL_LOG(3, 23, "Error in %s condition: %s does evaluate to %s, not to a boolean value",
             isRepeatUntil_ ? "until" : "do ... while", condition_->toString().c_str(),
             c->toString().c_str());

@@ -30,7 +30,24 @@ class ZSLBasicInterpreter {
     virtual ZSLValue evaluateComponentTerm(const ZSLTerm& term);
     virtual ZSLValue evaluateBuiltin(const ZSLTerm& term);
 
-    ZSLValue evaluate(const ZSLValue& value);
+    ZSLValue evaluate(const ZSLValue& value) {
+        // Variables, scalars and terms are what scripts evaluate most; the
+        // other kinds are out of line.
+        ZSLValueType kind = value->kind();
+        if (kind == ZT_SYMBOL) {
+            const ZSLSymbolRep* s = static_cast<ZSLSymbolRep*>(value.rep());
+            return s->isQuoted() ? value : evaluateSymbol(s);
+        }
+        if (kind == ZT_TERM) return evaluateTerm(static_cast<const ZSLTerm&>(value));
+        if (kind < ZT_SYMBOL) return value;
+        return evaluateComposite(value);
+    }
+    // A statement's value, whose result is dropped: null where evaluating
+    // it needed to make no result.
+    ZSLValue evaluateStatementValue(const ZSLValue& value);
+    // A condition of if or a loop: 1 or 0 for true or false; -1 for any
+    // other result, which is left in `result`.
+    int evaluateCondition(const ZSLValue& condition, ZSLValue& result);
     void declareVariable(const ZSLDeclaration& declaration, const ZSLSymbol& name,
                          const ZSLValue& value);
     ZSLValue evaluateDeclare(const ZSLTerm& term, const ZSLStatement& statement);
@@ -51,6 +68,7 @@ class ZSLBasicInterpreter {
   protected:
     ZSLValue evaluateLogical(const ZSLValue& left, const ZSLValue& right, bool isAnd);
     ZSLValue evaluateAssign(const ZSLTerm& term);
+    void assignVariable(const ZSLValue& target, ZSLValue value);
     ZSLValue evaluateDefine(const ZSLTerm& term);
     ZSLValue callDefinition(const ZSLTerm& term, ZSLBasicInterpreter* caller);
     ZSLValue evaluateListDeclaration(const ZSLTerm& term);
@@ -67,7 +85,21 @@ class ZSLBasicInterpreter {
         std::unique_ptr<ZSLVariable> variable;
     };
 
-    ZSLValue evaluateSymbol(const ZSLSymbolRep* symbol);
+    ZSLValue evaluateSymbol(const ZSLSymbolRep* symbol) {
+        if (ZSLVariable* v = findVariable(symbol->internedName())) return v->value;
+        return undeclaredVariable(symbol);
+    }
+    ZSLValue undeclaredVariable(const ZSLSymbolRep* symbol);
+    bool takesShortcut(const ZSLTermRep* t) const {
+        return t->size() == 2 && !t->isQuoted() && hooksArePlain() && root_->definitions_.empty();
+    }
+    ZSLValue evaluateArguments(const ZSLTermRep* t, int code);
+    ZSLValue evaluateEvaluated(const ZSLTerm& evaluated, int code);
+    bool hooksArePlain() const {
+        if (plainHooks_ < 0) findHooks();
+        return plainHooks_ == 1;
+    }
+    void findHooks() const;
     ZSLValue evaluateComposite(const ZSLValue& value);
     ZSLValue evaluateDeclarationValue(const ZSLValue& value);
     ZSLVariable* findLocal(int name) const {
@@ -75,7 +107,11 @@ class ZSLBasicInterpreter {
             if (variables_[i - 1].name == name) return variables_[i - 1].variable.get();
         return nullptr;
     }
-    ZSLVariable* findVariable(int name) const;
+    ZSLVariable* findVariable(int name) const {
+        for (const ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_)
+            if (ZSLVariable* v = scope->findLocal(name)) return v;
+        return nullptr;
+    }
     void enterVariable(int name, ZSLVariable variable);
     void removeVariable(int name);
 
@@ -87,6 +123,9 @@ class ZSLBasicInterpreter {
     // Only the root's table is filled: name order, several entries per name.
     std::multimap<std::string, Definition> definitions_;
     int callDepth_ = 0;
+    // Whether this object is exactly a ZSLInterpreter, whose hooks are
+    // known (-1: not asked yet).
+    mutable signed char plainHooks_ = -1;
     // Where the outermost definition call began: deeper calls also stop
     // when they have used half the stack, whatever their frames cost.
     uintptr_t stackBase_ = 0;

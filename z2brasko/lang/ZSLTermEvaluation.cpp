@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <sys/resource.h>
+#include <typeinfo>
 
 #include "ZSLDispatch.h"
 #include "ZSLInterpreter.h"
@@ -20,7 +21,49 @@ uintptr_t stackAllowance() {
     }();
     return allowance;
 }
+
+// The result of an integer operator on two integers, or null where the
+// builtin would log or not handle it (division by zero, %and, %or).
+ZSLValue integerOperator(int code, int64_t x, int64_t y) {
+    uint64_t a = static_cast<uint64_t>(x), b = static_cast<uint64_t>(y);
+    switch (code) {
+    case DC_PLUS:
+        return ZSLInteger(static_cast<int64_t>(a + b));
+    case DC_MINUS:
+        return ZSLInteger(static_cast<int64_t>(a - b));
+    case DC_MULT:
+        return ZSLInteger(static_cast<int64_t>(a * b));
+    case DC_DIV:
+        if (y == 0 || y == -1) return ZSLValue(ZSLNull());
+        return ZSLInteger(x / y);
+    case DC_MOD:
+        if (y == 0 || y == -1) return ZSLValue(ZSLNull());
+        return ZSLInteger(x % y);
+    case DC_EQUAL:
+        return ZSLBoolean(x == y);
+    case DC_NEQ:
+        return ZSLBoolean(x != y);
+    case DC_ST:
+        return ZSLBoolean(x < y);
+    case DC_GT:
+        return ZSLBoolean(x > y);
+    case DC_SE:
+        return ZSLBoolean(x <= y);
+    case DC_GE:
+        return ZSLBoolean(x >= y);
+    default:
+        return ZSLValue(ZSLNull());
+    }
+}
+
+bool isShortcutCode(int code) {
+    return code == DC_ASSIGN || (code >= DC_EQUAL && code <= DC_MOD && code != DC_NEGATE);
+}
 } // namespace
+
+void ZSLBasicInterpreter::findHooks() const {
+    plainHooks_ = typeid(*this) == typeid(ZSLInterpreter) ? 1 : 0;
+}
 
 ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     const ZSLTermRep* t = term.rep();
@@ -28,6 +71,11 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     if (code == DC_DEEPQUOTE) return t->size() > 0 ? t->at(0) : ZSLValue(ZSLVoid());
     if ((code == DC_LOGAND || code == DC_LOGOR) && t->size() == 2)
         return evaluateLogical(t->at(0), t->at(1), code == DC_LOGAND);
+    // Assignments and integer operators are most of what loops evaluate.
+    // Where no user definition and no overridden hook could see the
+    // evaluated term, the result is the one the builtin gives, so the term
+    // need not be built.
+    if (isShortcutCode(code) && takesShortcut(t)) return evaluateArguments(t, code);
 
     ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
     ZSLTermRep* e = evaluated.rep();
@@ -35,7 +83,93 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     for (int i = 0; i < t->size(); ++i)
         e->add(evaluate(t->at(i)));
     if (t->isQuoted()) return evaluated;
+    return evaluateEvaluated(evaluated, code);
+}
 
+ZSLValue ZSLBasicInterpreter::evaluateArguments(const ZSLTermRep* t, int code) {
+    ZSLValue a = evaluate(t->at(0));
+    ZSLValue b = evaluate(t->at(1));
+    // Evaluating the arguments may have made the first definition.
+    if (root_->definitions_.empty()) {
+        if (code == DC_ASSIGN) {
+            if (a->isSymbol()) {
+                assignVariable(a, std::move(b));
+                return ZSLVoid();
+            }
+        } else if (a->isInteger() && b->isInteger()) {
+            ZSLValue r = integerOperator(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
+                                         static_cast<ZSLIntegerRep*>(b.rep())->value());
+            if (!r.isNull()) return r;
+        }
+    }
+    ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
+    evaluated->add(std::move(a));
+    evaluated->add(std::move(b));
+    return evaluateEvaluated(evaluated, code);
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateStatementValue(const ZSLValue& value) {
+    // An assignment as a statement: its void result need not be made.
+    if (value->isTerm()) {
+        const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
+        if (zslDispatchCode(t->symbolRep()) == DC_ASSIGN && takesShortcut(t)) {
+            ZSLValue a = evaluate(t->at(0));
+            ZSLValue b = evaluate(t->at(1));
+            if (root_->definitions_.empty() && a->isSymbol()) {
+                assignVariable(a, std::move(b));
+                return ZSLValue(ZSLNull());
+            }
+            ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
+            evaluated->add(std::move(a));
+            evaluated->add(std::move(b));
+            return evaluateEvaluated(evaluated, DC_ASSIGN);
+        }
+    }
+    return evaluate(value);
+}
+
+int ZSLBasicInterpreter::evaluateCondition(const ZSLValue& condition, ZSLValue& result) {
+    // A comparison of two integers gives its truth without a boolean value.
+    if (condition->isTerm()) {
+        const ZSLTermRep* t = static_cast<ZSLTermRep*>(condition.rep());
+        int code = zslDispatchCode(t->symbolRep());
+        if (code >= DC_EQUAL && code <= DC_GE && takesShortcut(t)) {
+            ZSLValue a = evaluate(t->at(0));
+            ZSLValue b = evaluate(t->at(1));
+            if (root_->definitions_.empty() && a->isInteger() && b->isInteger()) {
+                int64_t x = static_cast<ZSLIntegerRep*>(a.rep())->value();
+                int64_t y = static_cast<ZSLIntegerRep*>(b.rep())->value();
+                switch (code) {
+                case DC_EQUAL:
+                    return x == y;
+                case DC_NEQ:
+                    return x != y;
+                case DC_ST:
+                    return x < y;
+                case DC_GT:
+                    return x > y;
+                case DC_SE:
+                    return x <= y;
+                default:
+                    return x >= y;
+                }
+            }
+            ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
+            evaluated->add(std::move(a));
+            evaluated->add(std::move(b));
+            result = evaluateEvaluated(evaluated, code);
+        } else {
+            result = evaluate(condition);
+        }
+    } else {
+        result = evaluate(condition);
+    }
+    if (result->isBoolean()) return static_cast<ZSLBooleanRep*>(result.rep())->value() ? 1 : 0;
+    return -1;
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateEvaluated(const ZSLTerm& evaluated, int code) {
+    const ZSLTermRep* e = evaluated.rep();
     ZSLValue result{ZSLNull()};
     if (!root_->definitions_.empty()) {
         result = callDefinition(evaluated, this);
@@ -91,30 +225,32 @@ ZSLValue ZSLBasicInterpreter::evaluateLogical(const ZSLValue& left, const ZSLVal
 ZSLValue ZSLBasicInterpreter::evaluateAssign(const ZSLTerm& term) {
     const ZSLTermRep* t = term.rep();
     if (t->size() < 2) return ZSLVoid();
-    const ZSLValue& target = t->at(0);
+    assignVariable(t->at(0), t->at(1));
+    return ZSLVoid();
+}
+
+void ZSLBasicInterpreter::assignVariable(const ZSLValue& target, ZSLValue value) {
     // The name's text is only needed for messages.
     auto name = [&target] {
         return target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->symbol()
                                   : target->toString();
     };
-    const ZSLValue& value = t->at(1);
     int id = target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->internedName()
                                 : zslInternName(name());
     for (ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_) {
         ZSLVariable* v = scope->findLocal(id);
         if (!v) continue;
         if (v->declaration->allowsValue(value)) {
-            v->value = value;
+            v->value = std::move(value);
         } else {
             ZSL_LOG(3, 17,
                     "Assignment not possible: invalid value %s for variable %s, which has been "
                     "declared as %s",
                     value->toString().c_str(), name().c_str(), v->declaration->toString().c_str());
         }
-        return ZSLVoid();
+        return;
     }
     ZSL_LOG(3, 16, "Assignment not possible: variable %s is not declared", name().c_str());
-    return ZSLVoid();
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateDefine(const ZSLTerm& term) {

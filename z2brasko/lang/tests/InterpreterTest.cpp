@@ -293,6 +293,53 @@ TEST(Hooks, ComponentTermsComeAfterDefinitionsAndBeforeBuiltins) {
     EXPECT_TRUE(log.entries.empty()) << log.texts();
 }
 
+namespace {
+// Sees every evaluated term before the builtins do.
+class TermRecorder : public ZSLInterpreter {
+  public:
+    explicit TermRecorder(ZSLBasicInterpreter* parent, std::string* seen = nullptr)
+        : ZSLInterpreter(parent), seen_(parent ? static_cast<TermRecorder*>(parent)->seen_ : seen) {}
+    ZSLBasicInterpreter* newChild() override { return new TermRecorder(this); }
+    ZSLValue evaluateComponentTerm(const ZSLTerm& term) override {
+        *seen_ += term->toString() + " ";
+        return ZSLValue(ZSLNull());
+    }
+
+  private:
+    std::string* seen_;
+};
+} // namespace
+
+TEST(Hooks, OperatorsAssignmentsAndConditionsReachTheHook) {
+    LogCapture log;
+    std::string seen;
+    TermRecorder interpreter(nullptr, &seen);
+    EXPECT_EQ(evalText(interpreter, "{ integer i = 0; while (i < 2) { if (i == 1) i = i + 5; "
+                                    "else i = i + 1; } return i * 2; }"),
+              "12");
+    EXPECT_EQ(seen, "(0 < 2) (0 == 1) (0 + 1) `i = (1) (1 < 2) (1 == 1) (1 + 5) `i = (6) "
+                    "(6 < 2) (6 * 2) ");
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
+TEST(Evaluate, IntegerOperatorsInLoopsKeepTheBuiltinsResults) {
+    LogCapture log;
+    EXPECT_EQ(evalText("{ integer i = 0; integer s = 0; while (i < 3) { s = s + i / (i - 1); "
+                       "i = i + 1; } return [s, 7 % -1, -9 / -1, 5 <= 5, 5 != 5]; }"),
+              "[2, 0, 9, true, false]");
+    ASSERT_EQ(log.entries.size(), 3u) << log.texts();
+    EXPECT_EQ(log.entries[0].text, "Division by zero in (1 / 0)");
+    EXPECT_EQ(log.entries[1].text, "Cannot evaluate unknown term (0 + nil)");
+    EXPECT_EQ(log.entries[2].text, "Assignment not possible: invalid value nil for variable s, "
+                                   "which has been declared as integer");
+    log.entries.clear();
+    // A definition made while a loop runs is asked from then on.
+    EXPECT_EQ(evalText("{ integer n = 0; while (n < 2) { n = n + 1; define f(integer a) "
+                       "``(a + 100); } return [f(1), n]; }"),
+              "[101, 2]");
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
 TEST(Evaluate, DeeplyNestedValuesBuiltByALoopAreFreed) {
     LogCapture log;
     EXPECT_EQ(evalText("{ list l = []; integer i = 0; while (i < 200000) { l = [l]; i = i + 1; } "
