@@ -135,6 +135,16 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
                 if (!v.isNull()) result = scope->evaluate(v);
                 break;
             }
+            if (kind == 0) {
+                // A plain evaluation sets no flag and its result is dropped.
+                const ZSLEvaluationStatementRep* e =
+                    static_cast<ZSLEvaluationStatementRep*>(s.rep());
+                if (!e->isBlock() && !e->isDeclaration()) {
+                    scope->evaluateStatementValue(e->value());
+                    ++index;
+                    continue;
+                }
+            }
             result = executeStatement(s, scope.get(), breakFlag, continueFlag, returnFlag);
             if (returnFlag) break;
             result = ZSLValue(ZSLNull());

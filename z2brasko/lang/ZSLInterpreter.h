@@ -91,9 +91,16 @@ class ZSLBasicInterpreter {
     }
     ZSLValue undeclaredVariable(const ZSLSymbolRep* symbol);
     bool takesShortcut(const ZSLTermRep* t) const {
-        return t->size() == 2 && !t->isQuoted() && hooksArePlain() && root_->definitions_.empty();
+        return t->size() == 2 && !t->isQuoted() && hooksArePlain() && !hasDefinition(t->symbolRep());
+    }
+    bool hasDefinition(const ZSLSymbolRep* name) const {
+        size_t id = static_cast<size_t>(name->internedName());
+        const std::vector<bool>& defined = root_->definedNames_;
+        return id < defined.size() && defined[id];
     }
     ZSLValue evaluateArguments(const ZSLTermRep* t, int code);
+    bool integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y) const;
+    ZSLValue assignArguments(const ZSLTermRep* t, bool& assigned);
     ZSLValue evaluateEvaluated(const ZSLTerm& evaluated, int code);
     bool hooksArePlain() const {
         if (plainHooks_ < 0) findHooks();
@@ -122,6 +129,9 @@ class ZSLBasicInterpreter {
     std::vector<Slot> variables_;
     // Only the root's table is filled: name order, several entries per name.
     std::multimap<std::string, Definition> definitions_;
+    // By interned name: whether definitions_ has an entry, so that terms of
+    // other names skip the table.
+    std::vector<bool> definedNames_;
     int callDepth_ = 0;
     // Whether this object is exactly a ZSLInterpreter, whose hooks are
     // known (-1: not asked yet).

@@ -86,21 +86,60 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     return evaluateEvaluated(evaluated, code);
 }
 
+bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y) const {
+    // Variables and scalars evaluate to what they hold, with no effect, so
+    // their integers can be read without copying the values.
+    auto peek = [this](const ZSLValue& v, int64_t& n) {
+        const ZSLValueRep* r = v.rep();
+        if (r->kind() == ZT_SYMBOL) {
+            const ZSLSymbolRep* s = static_cast<const ZSLSymbolRep*>(r);
+            if (s->isQuoted()) return false;
+            const ZSLVariable* variable = findVariable(s->internedName());
+            if (!variable) return false;
+            r = variable->value.rep();
+        }
+        if (r->kind() != ZT_INTEGER) return false;
+        n = static_cast<const ZSLIntegerRep*>(r)->value();
+        return true;
+    };
+    return peek(t->at(0), x) && peek(t->at(1), y);
+}
+
+ZSLValue ZSLBasicInterpreter::assignArguments(const ZSLTermRep* t, bool& assigned) {
+    const ZSLValue& target = t->at(0);
+    bool plainTarget = target->isSymbol() && static_cast<ZSLSymbolRep*>(target.rep())->isQuoted();
+    ZSLValue a = plainTarget ? target : evaluate(target);
+    ZSLValue b = evaluate(t->at(1));
+    // Evaluating the value may have defined the name.
+    if (!hasDefinition(t->symbolRep()) && a->isSymbol()) {
+        assignVariable(a, std::move(b));
+        assigned = true;
+        return ZSLValue(ZSLNull());
+    }
+    ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
+    evaluated->add(std::move(a));
+    evaluated->add(std::move(b));
+    return evaluateEvaluated(evaluated, DC_ASSIGN);
+}
+
 ZSLValue ZSLBasicInterpreter::evaluateArguments(const ZSLTermRep* t, int code) {
+    if (code == DC_ASSIGN) {
+        bool assigned = false;
+        ZSLValue result = assignArguments(t, assigned);
+        return assigned ? ZSLValue(ZSLVoid()) : result;
+    }
+    int64_t x, y;
+    if (integerArguments(t, x, y)) {
+        ZSLValue r = integerOperator(code, x, y);
+        if (!r.isNull()) return r;
+    }
     ZSLValue a = evaluate(t->at(0));
     ZSLValue b = evaluate(t->at(1));
-    // Evaluating the arguments may have made the first definition.
-    if (root_->definitions_.empty()) {
-        if (code == DC_ASSIGN) {
-            if (a->isSymbol()) {
-                assignVariable(a, std::move(b));
-                return ZSLVoid();
-            }
-        } else if (a->isInteger() && b->isInteger()) {
-            ZSLValue r = integerOperator(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
-                                         static_cast<ZSLIntegerRep*>(b.rep())->value());
-            if (!r.isNull()) return r;
-        }
+    // Evaluating the arguments may have defined the name.
+    if (!hasDefinition(t->symbolRep()) && a->isInteger() && b->isInteger()) {
+        ZSLValue r = integerOperator(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
+                                     static_cast<ZSLIntegerRep*>(b.rep())->value());
+        if (!r.isNull()) return r;
     }
     ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
     evaluated->add(std::move(a));
@@ -113,20 +152,31 @@ ZSLValue ZSLBasicInterpreter::evaluateStatementValue(const ZSLValue& value) {
     if (value->isTerm()) {
         const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
         if (zslDispatchCode(t->symbolRep()) == DC_ASSIGN && takesShortcut(t)) {
-            ZSLValue a = evaluate(t->at(0));
-            ZSLValue b = evaluate(t->at(1));
-            if (root_->definitions_.empty() && a->isSymbol()) {
-                assignVariable(a, std::move(b));
-                return ZSLValue(ZSLNull());
-            }
-            ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
-            evaluated->add(std::move(a));
-            evaluated->add(std::move(b));
-            return evaluateEvaluated(evaluated, DC_ASSIGN);
+            bool assigned = false;
+            return assignArguments(t, assigned);
         }
     }
     return evaluate(value);
 }
+
+namespace {
+bool compareIntegers(int code, int64_t x, int64_t y) {
+    switch (code) {
+    case DC_EQUAL:
+        return x == y;
+    case DC_NEQ:
+        return x != y;
+    case DC_ST:
+        return x < y;
+    case DC_GT:
+        return x > y;
+    case DC_SE:
+        return x <= y;
+    default:
+        return x >= y;
+    }
+}
+} // namespace
 
 int ZSLBasicInterpreter::evaluateCondition(const ZSLValue& condition, ZSLValue& result) {
     // A comparison of two integers gives its truth without a boolean value.
@@ -134,26 +184,13 @@ int ZSLBasicInterpreter::evaluateCondition(const ZSLValue& condition, ZSLValue& 
         const ZSLTermRep* t = static_cast<ZSLTermRep*>(condition.rep());
         int code = zslDispatchCode(t->symbolRep());
         if (code >= DC_EQUAL && code <= DC_GE && takesShortcut(t)) {
+            int64_t x, y;
+            if (integerArguments(t, x, y)) return compareIntegers(code, x, y);
             ZSLValue a = evaluate(t->at(0));
             ZSLValue b = evaluate(t->at(1));
-            if (root_->definitions_.empty() && a->isInteger() && b->isInteger()) {
-                int64_t x = static_cast<ZSLIntegerRep*>(a.rep())->value();
-                int64_t y = static_cast<ZSLIntegerRep*>(b.rep())->value();
-                switch (code) {
-                case DC_EQUAL:
-                    return x == y;
-                case DC_NEQ:
-                    return x != y;
-                case DC_ST:
-                    return x < y;
-                case DC_GT:
-                    return x > y;
-                case DC_SE:
-                    return x <= y;
-                default:
-                    return x >= y;
-                }
-            }
+            if (!hasDefinition(t->symbolRep()) && a->isInteger() && b->isInteger())
+                return compareIntegers(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
+                                       static_cast<ZSLIntegerRep*>(b.rep())->value());
             ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
             evaluated->add(std::move(a));
             evaluated->add(std::move(b));
@@ -171,7 +208,7 @@ int ZSLBasicInterpreter::evaluateCondition(const ZSLValue& condition, ZSLValue& 
 ZSLValue ZSLBasicInterpreter::evaluateEvaluated(const ZSLTerm& evaluated, int code) {
     const ZSLTermRep* e = evaluated.rep();
     ZSLValue result{ZSLNull()};
-    if (!root_->definitions_.empty()) {
+    if (hasDefinition(e->symbolRep())) {
         result = callDefinition(evaluated, this);
         if (!result.isNull()) return result;
     }
@@ -264,6 +301,9 @@ ZSLValue ZSLBasicInterpreter::evaluateDefine(const ZSLTerm& term) {
     ZSLDeclTerm declaration(static_cast<ZSLDeclTermRep*>(t->at(0).rep()));
     std::string name = declaration->symbol()->symbol();
     Definition entry{declaration, t->at(1)};
+    size_t id = static_cast<size_t>(declaration->symbol()->internedName());
+    if (definedNames_.size() <= id) definedNames_.resize(id + 1);
+    definedNames_[id] = true;
     auto first = definitions_.lower_bound(name);
     bool known = first != definitions_.end() && first->first == name;
     if (known && first == definitions_.begin())
