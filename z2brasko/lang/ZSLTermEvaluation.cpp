@@ -22,23 +22,36 @@ uintptr_t stackAllowance() {
     return allowance;
 }
 
-// The result of an integer operator on two integers, or null where the
-// builtin would log or not handle it (division by zero, %and, %or).
-ZSLValue integerOperator(int code, int64_t x, int64_t y) {
+// The integer result of an arithmetic operator on two integers; false where
+// the builtin would log or not handle it (division by zero, %and, %or).
+bool integerArithmetic(int code, int64_t x, int64_t y, int64_t& result) {
     uint64_t a = static_cast<uint64_t>(x), b = static_cast<uint64_t>(y);
     switch (code) {
     case DC_PLUS:
-        return ZSLInteger(static_cast<int64_t>(a + b));
+        result = static_cast<int64_t>(a + b);
+        return true;
     case DC_MINUS:
-        return ZSLInteger(static_cast<int64_t>(a - b));
+        result = static_cast<int64_t>(a - b);
+        return true;
     case DC_MULT:
-        return ZSLInteger(static_cast<int64_t>(a * b));
+        result = static_cast<int64_t>(a * b);
+        return true;
     case DC_DIV:
-        if (y == 0 || y == -1) return ZSLValue(ZSLNull());
-        return ZSLInteger(x / y);
+        if (y == 0 || y == -1) return false;
+        result = x / y;
+        return true;
     case DC_MOD:
-        if (y == 0 || y == -1) return ZSLValue(ZSLNull());
-        return ZSLInteger(x % y);
+        if (y == 0 || y == -1) return false;
+        result = x % y;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same for all integer operators, comparisons included, as a value.
+ZSLValue integerOperator(int code, int64_t x, int64_t y) {
+    switch (code) {
     case DC_EQUAL:
         return ZSLBoolean(x == y);
     case DC_NEQ:
@@ -51,13 +64,17 @@ ZSLValue integerOperator(int code, int64_t x, int64_t y) {
         return ZSLBoolean(x <= y);
     case DC_GE:
         return ZSLBoolean(x >= y);
-    default:
+    default: {
+        int64_t r;
+        if (integerArithmetic(code, x, y, r)) return ZSLInteger(r);
         return ZSLValue(ZSLNull());
+    }
     }
 }
 
 bool isShortcutCode(int code) {
-    return code == DC_ASSIGN || (code >= DC_EQUAL && code <= DC_MOD && code != DC_NEGATE);
+    return code == DC_ASSIGN || code == DC_ADD ||
+           (code >= DC_EQUAL && code <= DC_MOD && code != DC_NEGATE);
 }
 } // namespace
 
@@ -105,9 +122,35 @@ bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int6
     return peek(t->at(0), x) && peek(t->at(1), y);
 }
 
+bool ZSLBasicInterpreter::assignIntegerInPlace(const ZSLSymbolRep* target, const ZSLValue& value) {
+    // `i = i + 1` where only the variable holds its integer: the new integer
+    // may take the old one's place, as no one else can see the change.  The
+    // operands are variables or scalars, so nothing has happened yet when
+    // this gives up and the assignment is evaluated as usual.
+    if (!value->isTerm()) return false;
+    const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
+    int code = zslDispatchCode(t->symbolRep());
+    int64_t x, y, r;
+    if (code < DC_PLUS || code > DC_MOD || !takesShortcut(t) || !integerArguments(t, x, y) ||
+        !integerArithmetic(code, x, y, r))
+        return false;
+    ZSLVariable* v = findVariable(target->internedName());
+    if (!v || !v->value->isInteger() || v->value->referenceCount() != 1) return false;
+    ZSLIntegerRep* held = static_cast<ZSLIntegerRep*>(v->value.rep());
+    int64_t before = held->value();
+    held->replaceValue(r);
+    if (v->declaration->allowsValue(v->value)) return true;
+    held->replaceValue(before);
+    return false;
+}
+
 ZSLValue ZSLBasicInterpreter::assignArguments(const ZSLTermRep* t, bool& assigned) {
     const ZSLValue& target = t->at(0);
     bool plainTarget = target->isSymbol() && static_cast<ZSLSymbolRep*>(target.rep())->isQuoted();
+    if (plainTarget && assignIntegerInPlace(static_cast<ZSLSymbolRep*>(target.rep()), t->at(1))) {
+        assigned = true;
+        return ZSLValue(ZSLNull());
+    }
     ZSLValue a = plainTarget ? target : evaluate(target);
     ZSLValue b = evaluate(t->at(1));
     // Evaluating the value may have defined the name.
@@ -127,6 +170,18 @@ ZSLValue ZSLBasicInterpreter::evaluateArguments(const ZSLTermRep* t, int code) {
         bool assigned = false;
         ZSLValue result = assignArguments(t, assigned);
         return assigned ? ZSLValue(ZSLVoid()) : result;
+    }
+    if (code == DC_ADD) {
+        ZSLValue a = evaluate(t->at(0));
+        ZSLValue b = evaluate(t->at(1));
+        if (!hasDefinition(t->symbolRep())) {
+            if (a->isList()) return static_cast<ZSLListRep*>(a.rep())->functionalAdd(b);
+            if (a->isTerm()) return static_cast<ZSLTermRep*>(a.rep())->functionalAdd(b);
+        }
+        ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
+        evaluated->add(std::move(a));
+        evaluated->add(std::move(b));
+        return evaluateEvaluated(evaluated, code);
     }
     int64_t x, y;
     if (integerArguments(t, x, y)) {

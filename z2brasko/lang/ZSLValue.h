@@ -237,6 +237,8 @@ class ZSLIntegerRep : public ZSLValueRep {
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_INTEGER; }
     int64_t value() const { return v_; }
+    // Only for a rep that a single handle holds: values do not change.
+    void replaceValue(int64_t v) { v_ = v; }
     bool equal(const ZSLInteger& other) const;
     int compare(const ZSLInteger& other) const;
 

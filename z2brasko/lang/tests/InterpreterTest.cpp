@@ -340,6 +340,21 @@ TEST(Evaluate, IntegerOperatorsInLoopsKeepTheBuiltinsResults) {
     EXPECT_TRUE(log.entries.empty()) << log.texts();
 }
 
+TEST(Evaluate, AssignmentsLeaveOtherHoldersOfAValueAlone) {
+    LogCapture log;
+    EXPECT_EQ(evalText("{ integer i = 0; integer j = 0; list l = []; map m = $[]; i = i + 1; "
+                       "j = i; l = add(l, i); m = add(m, `k, i); i = i + 1; i = i * 5; "
+                       "return [i, j, l, m]; }"),
+              "[10, 1, [1], $[`k:1]]");
+    EXPECT_EQ(evalText("{ define f(integer a) ``{ integer b = a; b = b + 1; return [a, b]; }; "
+                       "integer n = 4; list r = f(n); n = n - 1; return [n, r]; }"),
+              "[3, [4, 5]]");
+    EXPECT_EQ(evalText("{ list l = [1]; list k = add(l, 2); l = add(l, 3); "
+                       "return [l, k, add(`f(1), 2)]; }"),
+              "[[1, 3], [1, 2], `f(1, 2)]");
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
 TEST(Evaluate, DeeplyNestedValuesBuiltByALoopAreFreed) {
     LogCapture log;
     EXPECT_EQ(evalText("{ list l = []; integer i = 0; while (i < 200000) { l = [l]; i = i + 1; } "
