@@ -101,7 +101,7 @@ class ZSLBasicInterpreter {
     ZSLValue evaluateArguments(const ZSLTermRep* t, int code);
     bool integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y) const;
     ZSLValue assignArguments(const ZSLTermRep* t, bool& assigned);
-    bool assignIntegerInPlace(const ZSLSymbolRep* target, const ZSLValue& value);
+    bool assignInteger(const ZSLValue& target, const ZSLValue& value);
     ZSLValue evaluateEvaluated(const ZSLTerm& evaluated, int code);
     bool hooksArePlain() const {
         if (plainHooks_ < 0) findHooks();

@@ -122,11 +122,10 @@ bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int6
     return peek(t->at(0), x) && peek(t->at(1), y);
 }
 
-bool ZSLBasicInterpreter::assignIntegerInPlace(const ZSLSymbolRep* target, const ZSLValue& value) {
-    // `i = i + 1` where only the variable holds its integer: the new integer
-    // may take the old one's place, as no one else can see the change.  The
-    // operands are variables or scalars, so nothing has happened yet when
-    // this gives up and the assignment is evaluated as usual.
+bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value) {
+    // `i = i + 1`: the operands are variables or scalars, so nothing has
+    // happened yet when this gives up and the assignment is evaluated as
+    // usual.
     if (!value->isTerm()) return false;
     const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
     int code = zslDispatchCode(t->symbolRep());
@@ -134,20 +133,24 @@ bool ZSLBasicInterpreter::assignIntegerInPlace(const ZSLSymbolRep* target, const
     if (code < DC_PLUS || code > DC_MOD || !takesShortcut(t) || !integerArguments(t, x, y) ||
         !integerArithmetic(code, x, y, r))
         return false;
-    ZSLVariable* v = findVariable(target->internedName());
-    if (!v || !v->value->isInteger() || v->value->referenceCount() != 1) return false;
-    ZSLIntegerRep* held = static_cast<ZSLIntegerRep*>(v->value.rep());
-    int64_t before = held->value();
-    held->replaceValue(r);
-    if (v->declaration->allowsValue(v->value)) return true;
-    held->replaceValue(before);
-    return false;
+    // Where only the variable holds its integer, the new integer may take
+    // the old one's place, as no one else can see the change.
+    ZSLVariable* v = findVariable(static_cast<ZSLSymbolRep*>(target.rep())->internedName());
+    if (v && v->value->isInteger() && v->value->referenceCount() == 1) {
+        ZSLIntegerRep* held = static_cast<ZSLIntegerRep*>(v->value.rep());
+        int64_t before = held->value();
+        held->replaceValue(r);
+        if (v->declaration->allowsValue(v->value)) return true;
+        held->replaceValue(before);
+    }
+    assignVariable(target, ZSLInteger(r));
+    return true;
 }
 
 ZSLValue ZSLBasicInterpreter::assignArguments(const ZSLTermRep* t, bool& assigned) {
     const ZSLValue& target = t->at(0);
     bool plainTarget = target->isSymbol() && static_cast<ZSLSymbolRep*>(target.rep())->isQuoted();
-    if (plainTarget && assignIntegerInPlace(static_cast<ZSLSymbolRep*>(target.rep()), t->at(1))) {
+    if (plainTarget && assignInteger(target, t->at(1))) {
         assigned = true;
         return ZSLValue(ZSLNull());
     }
