@@ -105,7 +105,6 @@ const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
     }
     for (int i = 0; i < 10; i++)
         c->group_start[i] = c->group_end[i] = nullptr;
-    const char* pattern = strp;
     int ep = 0;      // write position in code
     int lastep = -1; // start of the last item, -1 = none
     int nalt = 0;
@@ -145,8 +144,10 @@ const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
         }
         case '^':
             lastep = ep;
-            if (strp - 1 == pattern ||
-                (strp - 3 >= pattern && strp[-3] == '\\' && strp[-2] == '|')) {
+            // only at the start of an alternative: the pattern's first
+            // character or right after \| (an escaped backslash before a
+            // literal '|' is not an alternative)
+            if (ep == altoff[nalt - 1]) {
                 c->code[ep++] = CIRC;
             } else {
                 c->code[ep++] = CHAR;

@@ -201,7 +201,10 @@ void decode_switch(const char* s) {
         gline = atoi(s) - 1;
         break;
     case 'G':
-        fuzzyGet = upordown && (sw_in_startup || active_file_open);
+        if (!upordown)
+            fuzzyGet = false;
+        else if (sw_in_startup || active_file_open)
+            fuzzyGet = true;
         break;
     case 'h':
     case 'H': {

@@ -54,6 +54,7 @@ TEST_F(VonkRegex, MatchTable) {
         {"foo\\|^bar", false, "bar", 0},
         {"foo\\|^bar", false, "xbar", -1},
         {"foo\\|^bar", false, "a foo", 2},
+        {"a\\\\|^b", false, "a\\|^b", 0}, // an escaped backslash, then a literal | and ^
         {"\\w", false, "_", -1},
         {"\\w\\w*", false, "__ab1", 2},
         {"\\W", false, "ab_", 2},
