@@ -287,11 +287,11 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
         unsigned char k = static_cast<unsigned char>(*ep);
         if (!*lp && !(k & STAR)) {
             // Items that consume a character fail here; the others are
-            // evaluated, so an empty group or reference at the end matches.
+            // evaluated, so an empty group or reference at the end matches
+            // and a boundary does not end the match with pattern left over.
             switch (k) {
             case END:
             case DOL:
-            case WBOUND:
                 return true;
             case CHAR:
             case ANY:
@@ -304,6 +304,7 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
             case RBRA:
             case LBRA:
             case REF:
+            case WBOUND:
             case NWBOUND:
                 break;
             default:

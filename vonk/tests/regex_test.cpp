@@ -59,6 +59,9 @@ TEST_F(VonkRegex, MatchTable) {
         {"\\w\\w*", false, "__ab1", 2},
         {"\\W", false, "ab_", 2},
         {"\\bcat\\b", false, "concat cat", 7},
+        {"cat\\b", false, "cat", 0},
+        {"a\\bb", false, "a", -1}, // a boundary at the end leaves the b unmatched
+        {"\\b", false, "", -1},    // no word, no boundary
         {"c\\Bat", false, "cat", 0},
         {"\\Bcat", false, "cat", -1},
         {"\\(a\\)\\1", false, "aa", 0},
