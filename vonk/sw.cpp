@@ -135,6 +135,8 @@ void decode_switch(const char* s) {
         int speed = atoi(s);
         while (isdigit(static_cast<unsigned char>(*s)))
             s++;
+        // only a signed switch can follow; a bare number is no group pattern
+        if (*s != '-' && *s != '+') return;
         if (upordown ? baud() <= speed : baud() >= speed) decode_switch(s);
         return;
     }

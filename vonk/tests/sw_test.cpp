@@ -144,6 +144,9 @@ TEST_F(VonkSwitches, TerminalAndSpeedConditions) {
     EXPECT_TRUE(verbose);
     decode_switch("+9600-t");
     EXPECT_FALSE(verbose);
+    decode_switch("-9600"); // a condition with nothing to apply
+    EXPECT_TRUE(ngtodo.empty());
+    EXPECT_FALSE(emptyOnly);
 }
 
 TEST_F(VonkSwitches, ListSyntax) {
