@@ -73,9 +73,13 @@ check "dead server" "rc=0" "$out"
 grep -q "libz2\[6\] Couldn't launch external server deadagent" "$T/deadlog" &&
   grep -q "libz2\[2\] Cannot execute external program /usr/lib/Zarn2/servers/deadagent" "$T/deadlog" ||
   { echo "FAIL dead server log"; cat "$T/deadlog"; fails=$((fails+1)); }
-# The default log of root.
+# The default log of root; "-f" as the last word is reported before any
+# component besides the logger is made, so its entry lands there too.
 run "$Z2" nosuch >/dev/null 2>&1
 grep -q "gf\[1\] Can't find component nosuch" /var/log/z2log || { echo "FAIL no /var/log/z2log"; fails=$((fails+1)); }
+check "-f last" "Option -f is missing an argument.
+rc=5" "$(run "$Z2" logger stdio -f 2>&1 >/dev/null; echo "rc=$?")"
+grep -q "gf\[17\] Option -f is missing an argument$" /var/log/z2log || { echo "FAIL -f last log"; fails=$((fails+1)); }
 
 # Scripts by level: level 2 before level 5, /floppy replaces a built-in.
 echo '{ return "level2"; }' >/usr/local/lib/Zarn2/clients/menu.zsl
