@@ -30,6 +30,11 @@ done
 AG
 chmod 755 /lib/Zarn2/servers/echoagent
 
+# A client program of the same name in the same level: asking for either
+# kind finds the server, whose creator comes first.
+printf '#!/bin/bash\necho "(result(\\"client\\"))"\n' >/lib/Zarn2/clients/echoagent
+chmod 755 /lib/Zarn2/clients/echoagent
+
 # A server program in servers/ of level 4 answers through its pipes; its
 # option words arrive after "stdio".
 out=$(printf '(Hello(1))\n(result(nil))\n' | run "$Z2" echoagent stdio -v)
@@ -49,6 +54,14 @@ ZS
 out=$(run "$Z2" argsagent "$T/ask.zsl" -x y </dev/null; echo "rc=$?")
 check "server program options" 'rc=0' "$out"
 check "server program words" 'stdio -x y' "$(cat /tmp/argsagent.words)"
+# A server program that is never asked anything is never started, and its
+# result sends nothing.
+printf '#!/bin/bash\ntouch /tmp/lazyagent.started\necho "(hi)"\nread -r line\n' >/lib/Zarn2/servers/lazyagent
+chmod 755 /lib/Zarn2/servers/lazyagent
+echo '{ return 1; }' >"$T/quiet.zsl"
+check "never asked" ' rc=0' "$(run "$Z2" lazyagent "$T/quiet.zsl" -f "$T/log" </dev/null; echo " rc=$?")"
+[ ! -e /tmp/lazyagent.started ] || { echo "FAIL a server never asked was started"; fails=$((fails+1)); }
+
 # Only a regular file with the others-execute bit is a program.
 printf '#!/bin/bash\necho "(hi)"\n' >/lib/Zarn2/servers/owneronly
 chmod 744 /lib/Zarn2/servers/owneronly
