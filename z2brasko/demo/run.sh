@@ -42,9 +42,10 @@ cp -a "$here/level/." /usr/local/lib/Zarn2/
 ln -sf "$z2" /usr/local/bin/z2gf
 {
   echo "== z2brasko demo: the script clients/demo.zsl on the \"cat\" front-end"
-  echo "== Each request is a line in parentheses; answer with a ZSL value"
-  echo "== (a text in double quotes such as \"Anna\", or nil).  SetModulename"
-  echo "== tells the front-end which module runs; answer it with nil."
+  echo "== Each request is a line in parentheses.  Type the answer as a ZSL value"
+  echo "== and press Enter: a text in double quotes such as \"Anna\" (a bare word"
+  echo "== is no value), or nil.  SetModulename tells the front-end which module"
+  echo "== runs; answer it with nil."
 } >&2
 status=0
 z2gf demo || status=$?
