@@ -309,6 +309,10 @@ TEST(FileTerms, WriteKeepsTheOldFileWhenItCannotWrite) {
     }
     EXPECT_FALSE(wfmWrite("/proc/self/no-such-dir/x", ZSLInteger(1), 0644));
     chmod(ro.c_str(), 0755);
+    // A name at the length limit of a directory entry is written as well.
+    std::string longName = d.path + "/" + std::string(255, 'n');
+    EXPECT_TRUE(wfmWrite(longName, ZSLInteger(8), 0644));
+    EXPECT_EQ(readFile(longName), "8\n");
 }
 
 TEST(ShellTerm, StatusEnvironmentAndQuoting) {
