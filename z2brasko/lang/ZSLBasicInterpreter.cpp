@@ -19,7 +19,7 @@ ZSLValue ZSLBasicInterpreter::evaluateBuiltin(const ZSLTerm&) {
 }
 
 void ZSLBasicInterpreter::enterVariable(int name, ZSLVariable variable) {
-    variables_.push_back(Slot{name, std::make_unique<ZSLVariable>(std::move(variable))});
+    variables_.push_back(Slot{name, std::move(variable)});
 }
 
 bool ZSLBasicInterpreter::isLocalVariable(const std::string& name) const {

@@ -24,6 +24,10 @@ class ZSLBasicInterpreter {
     ZSLBasicInterpreter(const ZSLBasicInterpreter&) = delete;
     ZSLBasicInterpreter& operator=(const ZSLBasicInterpreter&) = delete;
     virtual ~ZSLBasicInterpreter();
+    // A scope is made for every block run and definition call; scopes come
+    // from the same per-thread free lists as values.
+    static void* operator new(size_t size) { return ZSLElementRep::operator new(size); }
+    static void operator delete(void* p, size_t size) { ZSLElementRep::operator delete(p, size); }
 
     virtual ZSLValue evaluateLocale(const ZSLLocale& locale);
     virtual ZSLBasicInterpreter* newChild() = 0;
@@ -82,7 +86,7 @@ class ZSLBasicInterpreter {
     };
     struct Slot {
         int name;
-        std::unique_ptr<ZSLVariable> variable;
+        ZSLVariable variable;
     };
 
     ZSLValue evaluateSymbol(const ZSLSymbolRep* symbol) {
@@ -112,7 +116,8 @@ class ZSLBasicInterpreter {
     ZSLValue evaluateDeclarationValue(const ZSLValue& value);
     ZSLVariable* findLocal(int name) const {
         for (size_t i = variables_.size(); i > 0; --i)
-            if (variables_[i - 1].name == name) return variables_[i - 1].variable.get();
+            if (variables_[i - 1].name == name)
+                return const_cast<ZSLVariable*>(&variables_[i - 1].variable);
         return nullptr;
     }
     ZSLVariable* findVariable(int name) const {
@@ -126,7 +131,9 @@ class ZSLBasicInterpreter {
     ZSLBasicInterpreter* parent_;
     ZSLBasicInterpreter* root_;
     // Scopes hold few variables, so a flat table of interned names searched
-    // from the end is faster than a tree; its order is not observable.
+    // from the end is faster than a tree; its order is not observable.  The
+    // records live in the table: no pointer to one is kept across a
+    // declaration.
     std::vector<Slot> variables_;
     // Only the root's table is filled: name order, several entries per name.
     std::multimap<std::string, Definition> definitions_;
