@@ -26,6 +26,7 @@ std::string ZSLElementRep::toString() const {
 #endif
 #endif
 
+#ifndef ZSL_PLAIN_HEAP
 namespace {
 // Free lists by size class of 16 bytes.  A block freed by another thread
 // than the one that made it simply joins that thread's list.
@@ -37,6 +38,7 @@ struct FreeBlock {
 };
 thread_local FreeBlock* freeLists[poolClasses] __attribute__((tls_model("initial-exec")));
 } // namespace
+#endif
 
 void* ZSLElementRep::operator new(size_t size) {
 #ifdef ZSL_PLAIN_HEAP
@@ -60,7 +62,7 @@ void* ZSLElementRep::operator new(size_t size) {
 #endif
 }
 
-void ZSLElementRep::operator delete(void* p, size_t size) {
+void ZSLElementRep::operator delete(void* p, [[maybe_unused]] size_t size) {
 #ifdef ZSL_PLAIN_HEAP
     ::operator delete(p);
 #else
