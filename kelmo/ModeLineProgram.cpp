@@ -25,7 +25,12 @@ std::string runModeLineProgram(const std::string& program, const std::vector<std
         return {};
     }
     if (pid == 0) {
-        if (fds[1] != STDOUT_FILENO) ::dup2(fds[1], STDOUT_FILENO);
+        // Started with its standard input and output closed, the pipe's write
+        // end can already be descriptor 1; it must then survive the exec.
+        if (fds[1] != STDOUT_FILENO)
+            ::dup2(fds[1], STDOUT_FILENO);
+        else
+            ::fcntl(STDOUT_FILENO, F_SETFD, 0);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

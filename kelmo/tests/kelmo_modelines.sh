@@ -44,6 +44,14 @@ run_kelmo -f "$T/p"
 expect_eq "no shell" "$(head -1 "$T/Vorlin.log")" '1024|768|80000000|45000|60;touch$IFS/tmp/pwned|'
 [ -e /tmp/pwned ] && fail "a probe value was run as a command"
 
+# Started with standard input and output closed (the pipe then takes
+# descriptors 0 and 1), the program's answers still arrive.
+probe "$T/p" "RESOLUTION=800x600@60" "MAXDAC=80" "CONFIG=$T/o"
+rc=0
+"$KELMO" -f "$T/p" <&- >&- 2>"$T/err" || rc=$?
+expect_eq "closed stdio: status" "$rc" 0
+expect_eq "closed stdio: modes kept" "$(grep -c '^  #Mode: 800x600' "$T/o")" 1
+
 # A program that prints the same mode every time: kept once, counted once;
 # one that prints nothing, or is missing, yields no mode and the fallback ranges.
 cat >/usr/X11R6/bin/Vorlin <<'STUB'

@@ -99,9 +99,12 @@ static int polezeldMain(int argc, char** argv) {
     Window self = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(dpy, self, PropertyChangeMask);
 
-    char hostBuf[55] = {0};
+    // The atom carries at most 54 characters of the host name.  The name is
+    // read whole and cut afterwards: a buffer of 54 would make a longer name
+    // fail to read at all, and the atom would lose its host part.
+    char hostBuf[HOST_NAME_MAX + 1] = {0};
     std::string host;
-    if (gethostname(hostBuf, sizeof hostBuf - 1) == 0) host = hostBuf;
+    if (gethostname(hostBuf, sizeof hostBuf - 1) == 0) host = std::string(hostBuf).substr(0, 54);
     Atom serverAtom = XInternAtom(dpy, serverAtomName(host, std::getenv("USER")).c_str(), False);
     Window server = findServer(dpy, root, serverAtom);
 

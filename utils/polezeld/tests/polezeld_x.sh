@@ -115,4 +115,21 @@ for files in "first second" ""; do
   expect_eq "cozeld request ($files)" "$(sed -E 's/^(ZELD_[A-Z]+ ).{12}/\1/' "$T/requests")" "$want"
 done
 
+# --- a host name longer than the 54 characters the server atom keeps: the
+# client still finds the server (in a private UTS namespace, when possible)
+if unshare -u true 2>/dev/null; then
+  long=h$(printf '%059d' 0)
+  rm -f "$T/zeld.args"
+  unshare -u bash -c '
+    hostname "$1"
+    "$2" "$3" >"$3.ready" & sp=$!
+    for _ in $(seq 1 100); do [ -s "$3.ready" ] && break; sleep 0.05; done
+    fzeld long.txt
+    for _ in $(seq 1 100); do [ -s "$3" ] && break; sleep 0.05; done
+    kill $sp' _ "$long" "$STUB" "$T/requests.long"
+  expect_eq "long host name: request reaches the server" \
+    "$(sed -E 's/^(ZELD_[A-Z]+ ).{12}/\1/' "$T/requests.long" 2>/dev/null)" "ZELD_FZELD $T/work/long.txt|||"
+  [ -e "$T/zeld.args" ] && fail "long host name: zeld started although a server runs"
+fi
+
 finish

@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,10 +40,11 @@ int main(int argc, char** argv) {
     Window root = DefaultRootWindow(dpy);
     Window self = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(dpy, self, PropertyChangeMask);
-    char host[55] = {0};
+    char host[HOST_NAME_MAX + 1] = {0};
     gethostname(host, sizeof host - 1);
-    Atom serverAtom =
-        XInternAtom(dpy, polezeld::serverAtomName(host, std::getenv("USER")).c_str(), False);
+    Atom serverAtom = XInternAtom(
+        dpy, polezeld::serverAtomName(std::string(host).substr(0, 54), std::getenv("USER")).c_str(),
+        False);
     auto id = reinterpret_cast<unsigned char*>(&self);
     XChangeProperty(dpy, self, serverAtom, XA_WINDOW, 32, PropModeReplace, id, 1);
     XChangeProperty(dpy, root, serverAtom, XA_WINDOW, 32, PropModeReplace, id, 1);
