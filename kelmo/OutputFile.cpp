@@ -2,6 +2,7 @@
 #include "OutputFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,10 +25,30 @@ bool writeAll(int fd, const std::string& s) {
     return true;
 }
 
+// Configuration files are often links into another directory.  Writing
+// through the link, as a plain truncate-and-write would, keeps the link and
+// updates the file it names; replacing the link itself would not.
+std::string followLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::string target(PATH_MAX, '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) break;
+        target.resize(static_cast<size_t>(n));
+        size_t slash = path.rfind('/');
+        if (target[0] != '/' && slash != std::string::npos)
+            target = path.substr(0, slash + 1) + target;
+        path = target;
+    }
+    return path;
+}
+
 } // namespace
 
-WriteResult writeOutputFile(const std::string& path,
+WriteResult writeOutputFile(const std::string& named,
                             const std::vector<std::vector<std::string>>& lists) {
+    const std::string path = followLinks(named);
     std::string text;
     for (const auto& list : lists)
         for (const auto& piece : list) {

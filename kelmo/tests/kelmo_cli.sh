@@ -114,4 +114,18 @@ probe "$T/p" "CONFIG=$T/isdir"
 run_kelmo -f "$T/p"
 expect_eq "directory output status" "$rc" 21
 
+# An output path that is a link: the file it names is written, the link stays
+# (also when that file does not exist yet).
+mkdir -p "$T/real"
+echo "old configuration" >"$T/real/XF86Config"
+ln -s real/XF86Config "$T/link"
+ln -s "$T/real/new" "$T/dangling"
+for l in link dangling; do
+  probe "$T/p" "CONFIG=$T/$l"
+  run_kelmo -f "$T/p"
+  expect_eq "link $l: status" "$rc" 0
+  [ -L "$T/$l" ] || fail "link $l was replaced by a file"
+  expect_file_eq "link $l: target written" "$(readlink -f "$T/$l")" "$TESTDIR/default.XF86Config"
+done
+
 finish
