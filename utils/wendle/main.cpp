@@ -110,11 +110,16 @@ static int wendleMain(int argc, char** argv) {
     banner = dropLast(banner) + " -file ";
     first = dropLast(first);
     const Entry& chosen = entries[static_cast<size_t>(std::rand()) % entries.size()];
-    if (first != "none" && first != "NONE") run(first + " " + shellQuote(chosen.effect));
-    std::string file = chosen.file;
-    bool lineEnd = !file.empty() && file.back() == '\n';
-    if (lineEnd) file.pop_back();
-    run(banner + shellQuote(file) + (lineEnd ? "\n" : ""));
+    // A kept line end ends the command line; inside the quotes it would turn
+    // into part of the word instead.
+    auto word = [](std::string text) {
+        bool lineEnd = !text.empty() && text.back() == '\n';
+        if (lineEnd) text.pop_back();
+        return shellQuote(text) + (lineEnd ? "\n" : "");
+    };
+    // An entry without ":" is all first part, line end included.
+    if (first != "none" && first != "NONE") run(first + " " + word(chosen.effect));
+    run(banner + word(chosen.file));
     return 0;
 }
 

@@ -41,6 +41,13 @@ Pellam Random Effect executing: rec banner -file '/tmp/fire.bnr'"
 # The entry keeps its line end, so the message ends in an empty line.
 expect_eq "line end kept" "$(tail -c 2 "$T/err" | od -An -c | tr -d ' ')" '\n\n'
 
+# An entry without ":": the line end of its first part ends the first
+# command (it is no part of the effect's name); the banner gets an empty file.
+printf 'rec banner\nrec pre\neffect2\n' >"$T/list"
+run_wendle "$T/list"
+expect_eq "entry without colon" "$(cat "$LOG")" "pre|effect2
+banner|-file|"
+
 # "none" and "NONE" skip the first command; "None" or "nonesuch" is one.
 for first in none NONE; do
   printf 'rec banner\n%s\ne:/x.bnr\n' "$first" >"$T/list"
