@@ -123,7 +123,16 @@ void Translator::readHelp(FILE* in) {
 
 void Translator::doSource(const std::string& name) {
     FileHandle in(openFile(name));
+    struct stat st;
+    bool named = in.get() != stdin && fstat(fileno(in.get()), &st) == 0;
+    if (named) {
+        for (const auto& r : reading_)
+            if (r.first == st.st_dev && r.second == st.st_ino)
+                syntaxError("recursive source of " + name);
+        reading_.emplace_back(st.st_dev, st.st_ino);
+    }
     convert(in.get(), name);
+    if (named) reading_.pop_back();
 }
 
 void Translator::convert(FILE* in, const std::string& name) {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lannet {
@@ -88,6 +90,9 @@ class Translator {
     std::unordered_map<std::string, size_t> firstEntry_;
     Kind lastKind_ = Kind::Else;
     bool haveLast_ = false;
+    // Named scripts being read, outermost first: a script that sources one of
+    // them again would be converted without end.
+    std::vector<std::pair<dev_t, ino_t>> reading_;
     std::string currentFile_ = "<unknown file>";
     int lineno_ = 0;
 };
