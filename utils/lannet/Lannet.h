@@ -72,7 +72,7 @@ class Translator {
 
   private:
     [[noreturn]] void syntaxError(const std::string& message);
-    FILE* openFile(const std::string& name);
+    FILE* openFile(const std::string& name, bool script);
 
     const std::string* translatedLabel(const std::string& symbol) const;
     void printTranslatedLabel(const std::string& symbol, const std::string* text);

@@ -37,6 +37,11 @@ printf "bool '%s' CONFIG_OTHER\nbool 'p' CONFIG_LONG\n" "$long" | "$lannet" long
 [ "$(sed -n 1p out)" = "bool \"$long\" CONFIG_OTHER " ] || fail "long prompt"
 [ "$(sed -n 2p out)" = "bool \"$long\" CONFIG_LONG " ] || fail "long label"
 
+# A help file named "-" is read from the file of that name, not standard input.
+printf 'Dash title\nCONFIG_FOO\n' >./-
+[ "$(echo "bool 'Keep' CONFIG_FOO" | "$lannet" -)" = 'bool "Dash title" CONFIG_FOO ' ] || fail "help file named -"
+rm -f ./-
+
 # An empty help file keeps every prompt.
 : >empty.txt
 [ "$(echo "bool 'Keep' CONFIG_FOO" | "$lannet" empty.txt)" = 'bool "Keep" CONFIG_FOO ' ] || fail "empty help file"
