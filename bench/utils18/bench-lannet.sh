@@ -3,7 +3,7 @@
 # files of half as many entries: the time must grow linearly.
 # usage: bench-lannet.sh [BUILD-DIR]
 set -euo pipefail
-build=${1:-$(cd "$(dirname "$0")/../.." && pwd)/build}
+build=$(cd "${1:-$(dirname "$0")/../../build}" && pwd)
 lannet=$build/utils/lannet/lannet
 dir=$(mktemp -d "${TMPDIR:-/tmp}/lannet-bench.XXXXXX")
 trap 'rm -rf "$dir"' EXIT

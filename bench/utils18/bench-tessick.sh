@@ -3,7 +3,7 @@
 # with cat of the same files to /dev/null (the read floor).
 # usage: bench-tessick.sh [BUILD-DIR] [MEMBER-MB]
 set -euo pipefail
-build=${1:-$(cd "$(dirname "$0")/../.." && pwd)/build}
+build=$(cd "${1:-$(dirname "$0")/../../build}" && pwd)
 mb=${2:-1024}
 tessick=$build/utils/tessick/tessick
 mkset=$build/utils/tessick/tests/tessick-mkset

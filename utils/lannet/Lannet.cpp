@@ -93,8 +93,9 @@ void Translator::syntaxError(const std::string& message) {
     throw SyntaxError{};
 }
 
-FILE* Translator::openFile(const std::string& name) {
-    if (name == "-") return stdin;
+FILE* Translator::openFile(const std::string& name, bool script) {
+    // Only a script may come from standard input; a help file named "-" is a file.
+    if (script && name == "-") return stdin;
     FILE* f = openReadable(name);
     if (f == nullptr) f = openReadable("../" + name);
     if (f == nullptr) syntaxError("unable to open " + name);
@@ -102,7 +103,7 @@ FILE* Translator::openFile(const std::string& name) {
 }
 
 void Translator::readHelp(const std::string& name) {
-    FileHandle in(openFile(name));
+    FileHandle in(openFile(name, false));
     readHelp(in.get());
 }
 
@@ -122,8 +123,17 @@ void Translator::readHelp(FILE* in) {
 }
 
 void Translator::doSource(const std::string& name) {
-    FileHandle in(openFile(name));
+    FileHandle in(openFile(name, true));
+    struct stat st;
+    bool named = in.get() != stdin && fstat(fileno(in.get()), &st) == 0;
+    if (named) {
+        for (const auto& r : reading_)
+            if (r.first == st.st_dev && r.second == st.st_ino)
+                syntaxError("recursive source of " + name);
+        reading_.emplace_back(st.st_dev, st.st_ino);
+    }
     convert(in.get(), name);
+    if (named) reading_.pop_back();
 }
 
 void Translator::convert(FILE* in, const std::string& name) {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lannet {
@@ -70,7 +72,7 @@ class Translator {
 
   private:
     [[noreturn]] void syntaxError(const std::string& message);
-    FILE* openFile(const std::string& name);
+    FILE* openFile(const std::string& name, bool script);
 
     const std::string* translatedLabel(const std::string& symbol) const;
     void printTranslatedLabel(const std::string& symbol, const std::string* text);
@@ -88,6 +90,9 @@ class Translator {
     std::unordered_map<std::string, size_t> firstEntry_;
     Kind lastKind_ = Kind::Else;
     bool haveLast_ = false;
+    // Named scripts being read, outermost first: a script that sources one of
+    // them again would be converted without end.
+    std::vector<std::pair<dev_t, ino_t>> reading_;
     std::string currentFile_ = "<unknown file>";
     int lineno_ = 0;
 };

@@ -142,7 +142,9 @@ bool analyzeDevices(SetEntry& set) {
             std::fprintf(stderr, "invalid chunk-size (%dkB)\n", 0);
             return false;
         }
-        Fd fd = openMember(m.name, O_RDONLY);
+        // Without O_NONBLOCK a FIFO named as a member would hang the open; it
+        // is then refused as no block device.
+        Fd fd = openMember(m.name, O_RDONLY | O_NONBLOCK);
         if (!fd.ok()) {
             std::fprintf(stderr, "couldn't open device %s -- %s\n", name, std::strerror(errno));
             return false;

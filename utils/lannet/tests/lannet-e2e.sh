@@ -37,12 +37,21 @@ printf "bool '%s' CONFIG_OTHER\nbool 'p' CONFIG_LONG\n" "$long" | "$lannet" long
 [ "$(sed -n 1p out)" = "bool \"$long\" CONFIG_OTHER " ] || fail "long prompt"
 [ "$(sed -n 2p out)" = "bool \"$long\" CONFIG_LONG " ] || fail "long label"
 
+# A help file named "-" is read from the file of that name, not standard input.
+printf 'Dash title\nCONFIG_FOO\n' >./-
+[ "$(echo "bool 'Keep' CONFIG_FOO" | "$lannet" -)" = 'bool "Dash title" CONFIG_FOO ' ] || fail "help file named -"
+rm -f ./-
+
 # An empty help file keeps every prompt.
 : >empty.txt
 [ "$(echo "bool 'Keep' CONFIG_FOO" | "$lannet" empty.txt)" = 'bool "Keep" CONFIG_FOO ' ] || fail "empty help file"
 
 # Errors: script | stdout so far | stderr
 printf "bool 'x' CONFIG_X\nnope\n" >sub2.in
+# A script that comes back to itself, directly or through another one.
+printf "bool 'x' CONFIG_X\nsource loop.in\n" >loop.in
+printf "source ring2.in\n" >ring1.in
+printf "source ./ring1.in\n" >ring2.in
 rc=0; "$lannet" >out 2>err || rc=$?
 [ $rc = 1 ] && [ "$(cat err)" = "Error: lannet: Helpfile must be given!" ] || fail "no argument"
 rc=0; "$lannet" nosuch.txt </dev/null >out 2>err || rc=$?
@@ -66,9 +75,17 @@ bool "a\\" CONFIG_A\n|bool |file: -, line: 1, unterminated quoted string
 source nosuch.in\n|source |file: -, line: 1, unable to open nosuch.in
 source\n|source |file: -, line: 1, unable to open 
 source sub2.in\n|source bool "x" CONFIG_X \n|file: sub2.in, line: 2, unknown command
+source loop.in\n|source bool "x" CONFIG_X \nsource |file: loop.in, line: 2, recursive source of loop.in
+source ring1.in\n|source source source |file: ring2.in, line: 1, recursive source of ./ring1.in
 bool 'x' CONFIG_X\nsource sub.in\nbogus\n|bool "x" CONFIG_X \nsource bool "Prompt for foo" CONFIG_FOO \nendmenu \n|file: -, line: 3, unknown command
 CASES
 
+
+# The same script twice in a row is no loop.
+[ "$(printf 'source sub.in\nsource sub.in\n' | "$lannet" help.txt)" = 'source bool "Prompt for foo" CONFIG_FOO 
+endmenu 
+source bool "Prompt for foo" CONFIG_FOO 
+endmenu ' ] || fail "script sourced twice"
 
 # A last line without a line end is not converted.
 [ "$(printf "bool 'a' CONFIG_A\nbool 'b' CONFIG_B" | "$lannet" help.txt)" = 'bool "a" CONFIG_A ' ] || fail "last line without line end"

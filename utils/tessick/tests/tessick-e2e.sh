@@ -28,7 +28,7 @@ clean_err() {
 }
 run() { # run tessick ARGS...; leaves out, err, rc
   rc=0
-  "$tessick" "$@" >out 2>err || rc=$?
+  timeout 60 "$tessick" "$@" >out 2>err || rc=$?
   clean_err
 }
 fail() { echo "FAIL [$group] $*" >&2; echo "--- stdout" >&2; cat out >&2 || true; echo "--- stderr" >&2; cat err >&2 || true; fails=$((fails + 1)); }
@@ -77,6 +77,7 @@ usage)
 config)
   "$mkset" --level 5 m0 m1 m2
   truncate -s $((254 * 512)) small
+  mkfifo fifo
   thirteen="raiddev /dev/md0\nraid-level 1\nnr-raid-disks 13\n$(for i in $(seq 13); do printf 'device d%s\\n' "$i"; done)"
   # configuration | line | stderr message ("" when it has none)
   while IFS='|' read -r conf line msg; do
@@ -131,6 +132,7 @@ raiddev /dev/md0\nraid-level 1\nnr-raid-disks 2\nnr-spare-disks 0\ndevice m0\nde
 raiddev /dev/md0\nraid-level 1\nnr-raid-disks 2\nnr-spare-disks 0\ndevice m0\nraid-disk 1\ndevice m1\nraid-disk 1\n|raid_disk conflict on m0 and m1 (1)
 raiddev /dev/md0\nraid-level 1\nnr-raid-disks 2\nnr-spare-disks 0\ndevice m0\ndevice .\n|couldn't get device size for . -- Block device required
 raiddev /dev/md0\nraid-level 1\nnr-raid-disks 2\nnr-spare-disks 0\ndevice m0\ndevice small\n|small: device too small (127kB)
+raiddev /dev/md0\nraid-level 1\nnr-raid-disks 2\nnr-spare-disks 0\ndevice m0\ndevice fifo\n|couldn't get device size for fifo -- Block device required
 CASES
   # Level 4 with its parity disk named.
   "$mkset" --level 4 --chunk 16 p0 p1 p2
