@@ -124,9 +124,17 @@ int main(int argc, char** argv) {
         std::printf("can't read %s\n", input_name);
         return cannot_read;
     }
-    // Truncating the output would destroy the input when both are one file.
+    // A directory opens like a file but cannot be read; find that out before
+    // the output is created or truncated for nothing.
     struct stat in_status, out_status;
-    if (fstat(in, &in_status) == 0 && stat(output_name, &out_status) == 0 &&
+    bool in_known = fstat(in, &in_status) == 0;
+    if (in_known && S_ISDIR(in_status.st_mode)) {
+        std::printf("can't read %s\n", input_name);
+        close(in);
+        return cannot_read;
+    }
+    // Truncating the output would destroy the input when both are one file.
+    if (in_known && stat(output_name, &out_status) == 0 &&
         in_status.st_dev == out_status.st_dev && in_status.st_ino == out_status.st_ino) {
         std::printf("can't write %s: it is the input file\n", output_name);
         close(in);

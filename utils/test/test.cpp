@@ -437,7 +437,7 @@ void usage() {
                  "  -g FILE     FILE exists and is set-group-ID\n"
                  "  -G FILE     FILE exists and is owned by the effective group ID\n"
                  "  -k FILE     FILE exists and has its sticky bit set\n"
-                 "  -L FILE     FILE exists and is a symbolic link (same as -h)\n"
+                 "  -L FILE     FILE exists and is a symbolic link\n"
                  "  -O FILE     FILE exists and is owned by the effective user ID\n"
                  "  -p FILE     FILE exists and is a named pipe\n"
                  "  -r FILE     FILE exists and is readable\n"

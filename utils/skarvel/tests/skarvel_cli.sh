@@ -67,6 +67,10 @@ line=$("$SKARVEL" | sed -n 2p)
 out=$("$SKARVEL" missing.txt never.txt); rc=$?
 [ "$rc" = 3 ] && [ "$out" = "can't read missing.txt" ] || fail "missing input: $rc '$out'"
 [ -e never.txt ] && fail "output created for a missing input"
+mkdir indir && echo keep >kept.txt
+out=$("$SKARVEL" indir kept.txt); rc=$?
+[ "$rc" = 3 ] && [ "$out" = "can't read indir" ] || fail "directory input: $rc '$out'"
+[ "$(cat kept.txt)" = keep ] || fail "a directory input truncated the output"
 
 # An output that cannot be opened: status 4.
 out=$("$SKARVEL" dos.txt nodir/out.txt); rc=$?
