@@ -7,6 +7,7 @@
 namespace colour::rows {
 
 bool avx2_available();
+// AVX-512 with the byte permutes (VBMI).
 bool avx512_available();
 
 // Convert a whole frame; answer false (and touch nothing) for the pairs and
