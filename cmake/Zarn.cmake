@@ -49,3 +49,27 @@ function(zarn_script_test name)
     SKIP_RETURN_CODE 77
     ENVIRONMENT "ZARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZARN_BINARY_DIR=${CMAKE_BINARY_DIR};ZARN_TESTS_DIR=${ZARN_TESTS_DIR}")
 endfunction()
+
+# libFuzzer programs are built only with clang and ZARN_FUZZ.
+if(ZARN_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(ZARN_FUZZING ON)
+else()
+  set(ZARN_FUZZING OFF)
+endif()
+
+# zarn_fuzzer(NAME SOURCES a.cpp ... LIBS lib1 ...)
+# A libFuzzer program; the libraries it links are instrumented for coverage
+# too, so the fuzzer sees inside them.  Does nothing unless ZARN_FUZZING.
+function(zarn_fuzzer name)
+  if(NOT ZARN_FUZZING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  foreach(lib ${ARG_LIBS})
+    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+endfunction()

@@ -20,6 +20,7 @@ std::string art_srchhdr;
 char mode = 'i';
 bool active_file_open = false, use_runback = false, rc_changed = false;
 std::string lockname;
+int mailcount = 0;
 std::vector<std::string> ngtodo;
 bool emptyOnly = false;
 LaterModules later;

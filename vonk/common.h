@@ -38,6 +38,7 @@ extern bool active_file_open; // an active file is open (set by the active-file 
 extern bool use_runback;      // background (runback) mode
 extern bool rc_changed;       // the .newsrc lines changed since they were written
 extern std::string lockname;  // path of the lock file ("" = none)
+extern int mailcount;         // prompts since the last mail check (0 = check at the next)
 
 // --- the interaction mode letter
 extern char mode;

@@ -134,6 +134,7 @@ static void do_stop(int sig) {
     kill(0, sig); // the process stops here
     // continued
     savetty();
+    mailcount = 0; // time has passed: look for mail at the next prompt
     if (!panic && !waiting) {
         noecho_cbreak();
         push_redraw_key();

@@ -105,7 +105,6 @@ const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
     }
     for (int i = 0; i < 10; i++)
         c->group_start[i] = c->group_end[i] = nullptr;
-    const char* pattern = strp;
     int ep = 0;      // write position in code
     int lastep = -1; // start of the last item, -1 = none
     int nalt = 0;
@@ -145,8 +144,10 @@ const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
         }
         case '^':
             lastep = ep;
-            if (strp - 1 == pattern ||
-                (strp - 3 >= pattern && strp[-3] == '\\' && strp[-2] == '|')) {
+            // only at the start of an alternative: the pattern's first
+            // character or right after \| (an escaped backslash before a
+            // literal '|' is not an alternative)
+            if (ep == altoff[nalt - 1]) {
                 c->code[ep++] = CIRC;
             } else {
                 c->code[ep++] = CHAR;
@@ -286,11 +287,11 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
         unsigned char k = static_cast<unsigned char>(*ep);
         if (!*lp && !(k & STAR)) {
             // Items that consume a character fail here; the others are
-            // evaluated, so an empty group or reference at the end matches.
+            // evaluated, so an empty group or reference at the end matches
+            // and a boundary does not end the match with pattern left over.
             switch (k) {
             case END:
             case DOL:
-            case WBOUND:
                 return true;
             case CHAR:
             case ANY:
@@ -303,6 +304,7 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
             case RBRA:
             case LBRA:
             case REF:
+            case WBOUND:
             case NWBOUND:
                 break;
             default:

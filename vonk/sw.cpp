@@ -135,6 +135,8 @@ void decode_switch(const char* s) {
         int speed = atoi(s);
         while (isdigit(static_cast<unsigned char>(*s)))
             s++;
+        // only a signed switch can follow; a bare number is no group pattern
+        if (*s != '-' && *s != '+') return;
         if (upordown ? baud() <= speed : baud() >= speed) decode_switch(s);
         return;
     }
@@ -201,7 +203,10 @@ void decode_switch(const char* s) {
         gline = atoi(s) - 1;
         break;
     case 'G':
-        fuzzyGet = upordown && (sw_in_startup || active_file_open);
+        if (!upordown)
+            fuzzyGet = false;
+        else if (sw_in_startup || active_file_open)
+            fuzzyGet = true;
         break;
     case 'h':
     case 'H': {

@@ -325,14 +325,16 @@ int print_lines(const char* text, int kind) {
             unsigned char c = static_cast<unsigned char>(*s);
             if (c == '\t') {
                 int next = (col | 7) + 1;
-                if (next > COLS) break;
+                // on a screen narrower than one tab stop it still goes out, or
+                // the line would never get shorter
+                if (next > COLS && col > 0) break;
                 putchar('\t');
                 col = next;
             } else if (c >= ' ' && c != 127) {
                 putchar(c);
                 col++;
             } else {
-                if (col + 2 > COLS) break;
+                if (col + 2 > COLS && col > 0) break;
                 putchar('^');
                 putchar(c == 127 ? '?' : c + 64);
                 col += 2;

@@ -80,9 +80,17 @@ void BM_SCRReadExternal(benchmark::State& state) {
     scrReads(state, "bench_external");
 }
 
+// The child's own log goes to the scratch file too, never to the default
+// log of the user (for root, /var/log/z2log).
+char childOptionName[] = "logger";
+char childOptionF[] = "-f";
+char childOptionFile[] = "/tmp/z2runtime-bench.log";
+char* childOptions[] = {childOptionName, childOptionF, childOptionFile, nullptr};
+
 // The logger of a z2brasko child evaluates each request and sends it back.
 void BM_RoundTrip(benchmark::State& state) {
     Z2ProgramComponent server(Z2BRASKO_BINARY, "logger", true, 0);
+    server.setServerOptions(3, childOptions);
     ZSLValue request = ZSLInteger(7);
     server.evaluate(request);
     for (auto _ : state)
@@ -93,6 +101,7 @@ void BM_RoundTrip(benchmark::State& state) {
 
 void BM_Echo1MB(benchmark::State& state) {
     Z2ProgramComponent server(Z2BRASKO_BINARY, "logger", true, 0);
+    server.setServerOptions(3, childOptions);
     ZSLValue request = ZSLString(std::string(1 << 20, 'x'));
     server.evaluate(ZSLInteger(1));
     for (auto _ : state)

@@ -10,10 +10,9 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
   exec bash "$ZARN_TESTS_DIR/private-root.sh" -w /usr/X11R6/bin -w /usr/doc -- bash "$0" "$@"
 fi
 set -u
-failures=0
+source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d /tmp/kelmo-test.XXXXXX)
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+trap 'rm -rf "$T"' EXIT
 
 # run_kelmo ARGS...: sets out, err, rc
 run_kelmo() {
@@ -21,20 +20,6 @@ run_kelmo() {
   "$KELMO" "$@" >"$T/out" 2>"$T/err" || rc=$?
   out=$(cat "$T/out"; echo .); out=${out%.}
   err=$(cat "$T/err"; echo .); err=${err%.}
-}
-
-expect_eq() { # NAME GOT WANT
-  if [ "$2" != "$3" ]; then
-    fail "$1"
-    printf '  got:  %q\n  want: %q\n' "$2" "$3" >&2
-  fi
-}
-
-expect_file_eq() { # NAME FILE WANTFILE
-  if ! cmp -s "$2" "$3"; then
-    fail "$1"
-    diff -u "$3" "$2" | head -40 >&2 || true
-  fi
 }
 
 # probe FILE KEY=VALUE...: writes records exactly as the X-configuration agent does
@@ -56,14 +41,4 @@ echo "\$5"
 echo "Modeline \"\$1x\$2\" \$((\$3 / 1000000)) \$1 \$((\$1 + 40)) \$((\$1 + 200)) \$((\$1 + 300)) \$2 \$((\$2 + 3)) \$((\$2 + 9)) \$((\$2 + 30))"
 STUB
   chmod 755 "/usr/X11R6/bin/$1"
-}
-
-finish() {
-  rm -rf "$T"
-  if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-  fi
-  echo "all checks passed"
-  exit 0
 }

@@ -35,12 +35,6 @@ void log_if_refused(int pane, int result, const char* reply) {
     if (result > 0 && quiet_or_normal()) log_reply(pane, reply);
 }
 
-void log_timeout(int pane) {
-    if (diagnostics_level() < DIAG_VERBOSE) return;
-    append_to_log(std::string(pane == 0 ? "Left host: " : "Right host: ") +
-                  "Timed out waiting for response from remote host.\n");
-}
-
 int reply_time() {
     return pref_int(PREF_Max_Time_For_Ftp_Reply);
 }

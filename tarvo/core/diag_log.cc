@@ -71,6 +71,12 @@ void log_reply(int pane, const std::string& reply) {
     append_to_log(line);
 }
 
+void log_timeout(int pane) {
+    if (diagnostics_level() < DIAG_VERBOSE) return;
+    append_to_log(std::string(pane == 0 ? "Left host: " : "Right host: ") +
+                  "Timed out waiting for response from remote host.\n");
+}
+
 std::string hide_secret(const std::string& command) {
     // Whatever the case the user typed, the argument of PASS or ACCT never
     // reaches the log.

@@ -20,6 +20,8 @@ void clear_log_text();
 void log_local_error(int pane, const std::string& message);
 void log_reply(int pane, const std::string& reply);
 void log_command(int pane, const std::string& command);
+// The note for a server reply that did not come in time (Verbose and up).
+void log_timeout(int pane);
 // The echo of a command with any password or account argument cut away.
 std::string hide_secret(const std::string& command);
 

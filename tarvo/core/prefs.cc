@@ -157,7 +157,9 @@ bool parse_int(const std::string& s, int& out) {
 }
 
 // Applies one line (without its newline); the preference it set, or -1.
-int accept_line(const std::string& line) {
+// `seen` marks the keys met so far: only the first line of a key counts,
+// even when its value was refused.
+int accept_line(const std::string& line, std::vector<bool>& seen) {
     size_t colon = line.find(':');
     std::string key = line.substr(0, colon);
     if (colon == std::string::npos) return -1;
@@ -169,7 +171,8 @@ int accept_line(const std::string& line) {
     for (size_t id = 0; id < t.size(); ++id) {
         Preference& p = t[id];
         if (key != p.name) continue;
-        if (p.file_position != -1) return -1;
+        if (seen[id]) return -1;
+        seen[id] = true;
         switch (p.kind) {
         case PREF_OPTION:
             for (auto& c : p.choices)
@@ -239,6 +242,7 @@ void read_prefs_from_file() {
     auto& t = table();
     int next = 0;
     std::vector<int> accepted_order;
+    std::vector<bool> seen(t.size(), false);
     if (FILE* f = std::fopen(prefs_file_name().c_str(), "r")) {
         char chunk[101];
         bool in_long_line = false;
@@ -251,7 +255,7 @@ void read_prefs_from_file() {
                 continue;
             }
             std::string line(chunk, n - 1);
-            int id = accept_line(line);
+            int id = accept_line(line, seen);
             if (id < 0) continue;
             t[static_cast<size_t>(id)].file_position = next++;
             accepted_order.push_back(id);

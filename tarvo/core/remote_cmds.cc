@@ -21,12 +21,6 @@ void note_retry(const char* line) {
     if (diagnostics_level() >= DIAG_VERBOSE) append_to_log(line);
 }
 
-void note_timeout(int pane) {
-    if (diagnostics_level() >= DIAG_VERBOSE)
-        append_to_log(std::string(pane == 0 ? "Left host: " : "Right host: ") +
-                      "Timed out waiting for response from remote host.\n");
-}
-
 } // namespace
 
 int change_remote_dir(int index, const std::string& path, bool keep_interface, bool log_failure) {
@@ -39,7 +33,7 @@ int change_remote_dir(int index, const std::string& path, bool keep_interface, b
                           keep_interface);
         if (r == 2) return 0;
         if (r == R_LOST) return R_LOST;
-        if (r == R_TIMEOUT) return (note_timeout(index), R_FAIL);
+        if (r == R_TIMEOUT) return (log_timeout(index), R_FAIL);
         if (r == 4 && transient(code) && tries < pref_int(PREF_Max_Ftp_Retries)) {
             note_retry("*** Change directory failed.  Will retry.\n");
             continue;
@@ -58,7 +52,7 @@ int print_working_dir(int index, std::string* path) {
         r = get_ftp_reply(index, reply, sizeof reply, &code, pref_int(PREF_Max_Time_For_Ftp_Reply),
                           false);
         if (r == R_LOST) return R_LOST;
-        if (r == R_TIMEOUT) return (note_timeout(index), R_FAIL);
+        if (r == R_TIMEOUT) return (log_timeout(index), R_FAIL);
         if (r == 4) {
             if (transient(code) && tries < pref_int(PREF_Max_Ftp_Retries)) {
                 note_retry("*** Print working directory failed.  Will retry.\n");

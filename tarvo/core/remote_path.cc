@@ -204,7 +204,8 @@ std::string entry_path(int system, const std::string& path) {
     if (system != SYS_VMS) return path;
     Links links = vms_path_to_links(path);
     const std::string& last = links.back();
-    if (links.size() < 2 || last.size() <= 4 || !ends_with(last, ".dir")) return path;
+    if (last.size() <= 4 || !ends_with(last, ".dir")) return path;
+    // A relative list of one directory ([.A]) names the entry A.dir itself.
     return vms_links_to_path(links, links.size() - 1) + last;
 }
 

@@ -1,10 +1,12 @@
 // The busy-cursor stack on a real display (run under Xvfb by
 // cursor_test.sh; without a display the cases are skipped).  What the
-// pointer shows is read back with the XFixes extension.
+// pointer shows is read back with the XFixes extension.  Also the shape of
+// the fallback resource list.
 // GoogleTest first: Xlib's None macro would clash with its names.
 #include <gtest/gtest.h>
 
 #include "app.h"
+#include "fallback_resources.h"
 
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
@@ -125,4 +127,22 @@ TEST_F(Cursors, WindowRegisteredWhileBusyShowsTheWatch) {
 
 TEST_F(Cursors, ColourScreen) {
     EXPECT_TRUE(is_color_screen());
+}
+
+// The fallback list: 171 lines of "specifier: value", each specifier once.
+TEST(FallbackResources, OneLinePerSpecifier) {
+    char** lines = fallback_resources();
+    ASSERT_EQ(fallback_resource_count(), 171);
+    std::vector<std::string> seen;
+    for (int i = 0; lines[i]; ++i) {
+        std::string line = lines[i];
+        size_t colon = line.find(": ");
+        ASSERT_NE(colon, std::string::npos) << line;
+        std::string spec = line.substr(0, colon);
+        for (const auto& s : seen)
+            EXPECT_NE(s, spec);
+        seen.push_back(spec);
+    }
+    EXPECT_STREQ(lines[0], "Tarvo*defaultFontList: *hel*-b*-r-*-12-*,variable");
+    EXPECT_STREQ(lines[170], "*viewPrefs*message2.alignment: ALIGNMENT_BEGINNING");
 }

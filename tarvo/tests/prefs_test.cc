@@ -101,6 +101,8 @@ TEST(Prefs, RejectedValuesFallBackToTheDefaultAtTheEnd) {
         {" Sort_Caches: Yes\n", "Sort_Caches"},
         {"Quote_Placeholder:\n", "Quote_Placeholder"},
         {"Quote_Placeholder: \n", "Quote_Placeholder"},
+        // Only the first line of a key counts, even when it was refused.
+        {"Diagnostics: debug\nDiagnostics: Debug\n", "Diagnostics"},
     };
     for (const auto& c : cases) {
         TempHome home;

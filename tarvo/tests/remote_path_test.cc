@@ -94,6 +94,8 @@ TEST(RemotePath, RelativeUnixPathsInEachSyntax) {
 TEST(RemotePath, EntryPath) {
     EXPECT_EQ(entry_path(SYS_VMS, "D:[A.B]"), "D:[A]B.dir");
     EXPECT_EQ(entry_path(SYS_VMS, "D:[A]F.TXT"), "D:[A]F.TXT");
+    EXPECT_EQ(entry_path(SYS_VMS, "[.A]"), "A.dir");
+    EXPECT_EQ(entry_path(SYS_VMS, "D:[A]X.dir"), "D:[A]X.dir");
     EXPECT_EQ(entry_path(SYS_UNIX, "/a/b"), "/a/b");
 }
 

@@ -159,8 +159,12 @@ static void install_ui_hooks() {
     h.push_normal_cursor = push_normal_cursor;
     h.pop_cursor = pop_cursor;
     h.x_fd = [] { return app().display ? ConnectionNumber(app().display) : -1; };
+    // Xlib reads every event that has arrived into its queue at once; the
+    // socket then stays quiet, so the rest of a burst (exposures after a
+    // dialog closes) is handled now rather than at the next arrival.
     h.process_x_event = [] {
-        if (XtAppPending(app().context)) XtAppProcessEvent(app().context, XtIMAll);
+        for (int i = 0; i < 256 && XtAppPending(app().context); ++i)
+            XtAppProcessEvent(app().context, XtIMAll);
     };
     h.ask_password = [](void* over) { return ask_password(over); };
     h.ask_account = [](void* over) { return ask_account(over); };

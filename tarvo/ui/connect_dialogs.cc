@@ -86,6 +86,7 @@ void cb_ok(Widget, XtPointer client, XtPointer) {
 }
 
 void cb_help(Widget, XtPointer client, XtPointer) {
+    set_status_ok();
     show_help_topic(client ? "Connect to Anonymous" : "Connect to Remote Host");
 }
 

@@ -29,6 +29,7 @@ void cb_save_ok(Widget w, XtPointer, XtPointer call) {
 }
 
 void cb_save_help(Widget, XtPointer, XtPointer) {
+    set_status_ok();
     show_help_topic("Save Diagnostics Log");
 }
 

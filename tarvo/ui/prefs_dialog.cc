@@ -96,6 +96,9 @@ void create_prefs_dialog() {
     int W = static_cast<int>(sw_width) - 41;
     if (W < 100) W = 406;
     Widget rc = XtVaCreateManagedWidget("rowColumn", xmRowColumnWidgetClass, sw, NULL);
+    // The text fields take their colour from the trough of this scroll bar.
+    Widget sw_bar = nullptr;
+    XtVaGetValues(sw, XmNverticalScrollBar, &sw_bar, NULL);
     for (int pos = 0; pos < NUM_PREFS; ++pos) {
         int id = pref_at_position(pos);
         Preference& p = pref(id);
@@ -139,7 +142,7 @@ void create_prefs_dialog() {
             controls[id].text =
                 XtVaCreateManagedWidget("textField", xmTextFieldWidgetClass, form, NULL);
             place(controls[id].text, 6);
-            text_background(controls[id].text, nullptr);
+            text_background(controls[id].text, sw_bar);
             break;
         case PREF_INTEGER:
             controls[id].scale = XtVaCreateManagedWidget(

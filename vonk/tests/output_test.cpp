@@ -56,6 +56,14 @@ TEST_F(VonkOutput, LinesAreCutAtTheWidthAndControlsShown) {
     EXPECT_EQ(print_lines("x\n", 0), -1);
 }
 
+TEST_F(VonkOutput, NarrowScreensStillMoveOn) {
+    // a tab or a control character wider than the screen goes out on its own
+    // line instead of being retried for ever
+    COLS = 1;
+    std::string o = out([] { EXPECT_EQ(print_lines("\t\001a\n", 0), 0); });
+    EXPECT_EQ(o, "\t\n^A\na\n");
+}
+
 TEST_F(VonkOutput, InterruptStopsPaging) {
     page_line = LINES;
     int_count = 1;

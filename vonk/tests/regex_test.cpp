@@ -54,10 +54,14 @@ TEST_F(VonkRegex, MatchTable) {
         {"foo\\|^bar", false, "bar", 0},
         {"foo\\|^bar", false, "xbar", -1},
         {"foo\\|^bar", false, "a foo", 2},
+        {"a\\\\|^b", false, "a\\|^b", 0}, // an escaped backslash, then a literal | and ^
         {"\\w", false, "_", -1},
         {"\\w\\w*", false, "__ab1", 2},
         {"\\W", false, "ab_", 2},
         {"\\bcat\\b", false, "concat cat", 7},
+        {"cat\\b", false, "cat", 0},
+        {"a\\bb", false, "a", -1}, // a boundary at the end leaves the b unmatched
+        {"\\b", false, "", -1},    // no word, no boundary
         {"c\\Bat", false, "cat", 0},
         {"\\Bcat", false, "cat", -1},
         {"\\(a\\)\\1", false, "aa", 0},

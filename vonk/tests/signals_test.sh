@@ -90,6 +90,7 @@ grep -qx checkpoint_rc "$VONKDRV_LOG" || bad "no checkpoint before the stop"
 kill -CONT "$pid"
 wait_for "$work/out" "redraw" || bad "no redraw after continue: $(cat "$work/out")"
 [ "$(grep -c 'redraw' "$work/out")" = 1 ] || bad "more than one redraw"
+grep -q "redraw.*mailcount=0" "$work/out" || bad "mail count not reset on continue"
 kill -TERM "$pid"; finish 1
 
 exit $fail

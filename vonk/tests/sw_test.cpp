@@ -102,6 +102,27 @@ TEST_F(VonkSwitches, NumericArguments) {
     EXPECT_EQ(try_mt, 0);
 }
 
+TEST_F(VonkSwitches, FuzzyGetOnlyWhenGroupsAreKnown) {
+    fuzzyGet = false;
+    active_file_open = false;
+    sw_in_startup = false;
+    decode_switch("-G"); // no active file yet: refused
+    EXPECT_FALSE(fuzzyGet);
+    active_file_open = true;
+    decode_switch("-G");
+    EXPECT_TRUE(fuzzyGet);
+    active_file_open = false;
+    decode_switch("-G"); // a refused -G leaves the setting as it was
+    EXPECT_TRUE(fuzzyGet);
+    decode_switch("+G");
+    EXPECT_FALSE(fuzzyGet);
+    sw_in_startup = true;
+    decode_switch("-G");
+    EXPECT_TRUE(fuzzyGet);
+    sw_in_startup = false;
+    fuzzyGet = false;
+}
+
 TEST_F(VonkSwitches, TerminalAndSpeedConditions) {
     setenv("TERM", "vt100", 1);
     erase_screen = false;
@@ -123,6 +144,9 @@ TEST_F(VonkSwitches, TerminalAndSpeedConditions) {
     EXPECT_TRUE(verbose);
     decode_switch("+9600-t");
     EXPECT_FALSE(verbose);
+    decode_switch("-9600"); // a condition with nothing to apply
+    EXPECT_TRUE(ngtodo.empty());
+    EXPECT_FALSE(emptyOnly);
 }
 
 TEST_F(VonkSwitches, ListSyntax) {

@@ -265,7 +265,7 @@ static int key_loop() {
             continue;
         }
         if (c == '\f') {
-            printf("redraw %dx%d\n", LINES, COLS);
+            printf("redraw %dx%d mailcount=%d\n", LINES, COLS, mailcount);
             continue;
         }
         if (c == 'Q') {
@@ -315,6 +315,7 @@ static int cmd_signals(int argc, char** argv) {
     later.checkpoint_rc = fake_checkpoint;
     doing_ng = true;
     rc_changed = true;
+    mailcount = 3; // a continue starts the mail checks afresh
     mode = 'a';
     printf("ready %ld\n", static_cast<long>(getpid()));
     fflush(stdout);

@@ -23,8 +23,16 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
   wrap=(bash "$repo/tests/private-root.sh" -w /usr/local/lib/Zarn2 -w /var/log -w /floppy
         -w /z2update -w /usr/lib/Zarn2 -w /var/lib/Zarn2 --)
   if [ "$(id -u)" != 0 ]; then
-    # A user namespace gives the mount rights the private root needs.
-    exec unshare -r -- "${wrap[@]}" bash "$here/run.sh" "$build"
+    # A user namespace gives the mount rights the private root needs; some
+    # kernels and containers refuse an overlay there, and then only root can
+    # make the private view.
+    status=0
+    unshare -r -- "${wrap[@]}" bash "$here/run.sh" "$build" || status=$?
+    if [ "$status" != 0 ]; then
+      echo "run.sh: if the demo did not start, this system lets only root make its private" >&2
+      echo "        view of the file system: run it as root or with sudo." >&2
+    fi
+    exit "$status"
   fi
   exec "${wrap[@]}" bash "$here/run.sh" "$build"
 fi
@@ -34,9 +42,10 @@ cp -a "$here/level/." /usr/local/lib/Zarn2/
 ln -sf "$z2" /usr/local/bin/z2gf
 {
   echo "== z2brasko demo: the script clients/demo.zsl on the \"cat\" front-end"
-  echo "== Each request is a line in parentheses; answer with a ZSL value"
-  echo "== (a text in double quotes such as \"Anna\", or nil).  SetModulename"
-  echo "== tells the front-end which module runs; answer it with nil."
+  echo "== Each request is a line in parentheses.  Type the answer as a ZSL value"
+  echo "== and press Enter: a text in double quotes such as \"Anna\" (a bare word"
+  echo "== is no value), or nil.  SetModulename tells the front-end which module"
+  echo "== runs; answer it with nil."
 } >&2
 status=0
 z2gf demo || status=$?

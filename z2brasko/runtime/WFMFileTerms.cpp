@@ -81,12 +81,16 @@ bool wfmWrite(const std::string& file, const ZSLValue& value, int mode) {
     makeParents(file, 0777);
     std::string text = value.toString() + "\n";
     std::random_device random;
+    // The temporary name does not grow with the file's own name, so a name
+    // near the length limit can still be written.
+    size_t slash = file.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         char suffix[32];
-        snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(random()));
-        temporary = file + suffix;
+        snprintf(suffix, sizeof suffix, ".z2write.tmp%08x", static_cast<unsigned>(random()));
+        temporary = directory + suffix;
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode));
         if (fd < 0 && errno != EEXIST) return false;

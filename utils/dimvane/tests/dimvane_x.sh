@@ -9,11 +9,7 @@ if [ "${DIMVANE_IN_X:-}" != 1 ]; then
 fi
 set -u
 source "$ZARN_TESTS_DIR/xlib.sh"
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-expect_eq() {
-  [ "$2" == "$3" ] || { fail "$1"; printf '  got:  %q\n  want: %q\n' "$2" "$3" >&2; }
-}
+source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d /tmp/dimvane-test.XXXXXX)
 dpid=""
 cleanup() { [ -n "$dpid" ] && kill "$dpid" 2>/dev/null; rm -rf "$T"; }
@@ -135,5 +131,4 @@ SUID
 Gid: 65534 65534 65534 65534"
 fi
 
-if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
-echo "all checks passed"
+finish

@@ -8,11 +8,7 @@ if [ "${MORVANE_IN_X:-}" != 1 ]; then
 fi
 set -u
 source "$ZARN_TESTS_DIR/xlib.sh"
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-expect_eq() {
-  [ "$2" == "$3" ] || { fail "$1"; printf '  got:  %q\n  want: %q\n' "$2" "$3" >&2; }
-}
+source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d /tmp/morvane-test.XXXXXX)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$T"; }
@@ -109,5 +105,4 @@ answer Escape
 expect_eq "Escape status" "$mrc" 1
 alive "$l2pid" || fail "no killed a client"
 
-if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
-echo "all checks passed"
+finish

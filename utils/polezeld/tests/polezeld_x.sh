@@ -8,11 +8,7 @@ if [ "${POLEZELD_IN_X:-}" != 1 ]; then
   POLEZELD_IN_X=1 exec bash "$ZARN_TESTS_DIR/xvfb-session.sh" -- bash "$0" "$@"
 fi
 set -u
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-expect_eq() {
-  [ "$2" == "$3" ] || { fail "$1"; printf '  got:  %q\n  want: %q\n' "$2" "$3" >&2; }
-}
+source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d /tmp/polezeld-test.XXXXXX)
 stubpid=""
 cleanup() { [ -n "$stubpid" ] && kill "$stubpid" 2>/dev/null; rm -rf "$T"; }
@@ -119,5 +115,4 @@ for files in "first second" ""; do
   expect_eq "cozeld request ($files)" "$(sed -E 's/^(ZELD_[A-Z]+ ).{12}/\1/' "$T/requests")" "$want"
 done
 
-if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
-echo "all checks passed"
+finish

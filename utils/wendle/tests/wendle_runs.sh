@@ -2,11 +2,7 @@
 # wendle with recorder scripts as the banner program and the first command.
 WENDLE=$1
 set -u
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-expect_eq() {
-  [ "$2" == "$3" ] || { fail "$1"; printf '  got:  %q\n  want: %q\n' "$2" "$3" >&2; }
-}
+source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d /tmp/wendle-test.XXXXXX)
 trap 'rm -rf "$T"' EXIT
 mkdir "$T/bin"
@@ -102,5 +98,4 @@ if [ "$(id -u)" = 0 ]; then
   expect_eq "root-only list accepted" "$rc" 0
 fi
 
-if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
-echo "all checks passed"
+finish

@@ -151,6 +151,32 @@ TEST(WorkflowManager, NestedBlocksShareTheConnections) {
     EXPECT_EQ(ui.requests.size(), 2u);
 }
 
+TEST(WorkflowManager, SCRIsCreatedOnFirstUseAndRetriedWhenMissing) {
+    RecordingServer ui;
+    {
+        LogCatcher log;
+        ZSLValue r = runScript("{ SCR(`MountAgent(`t_ag_w(), .w)); return [SCR(`Read(.w.k)),"
+                               " { return SCR(`Dir(.w)); }]; }",
+                               &ui);
+        EXPECT_EQ(r.toString(), "[\"t_ag_w:Read(.k)\", \"t_ag_w:Dir(.)\"]");
+        EXPECT_EQ(log.count("<0> wfm[666] Creating SCR"), 1);
+    }
+    // Outside the levels no built-in answers, so there is no "scr" at all.
+    const char* old = getenv("Z2LEVEL");
+    std::string saved = old ? old : "";
+    setenv("Z2LEVEL", "9", 1);
+    LogCatcher log;
+    ZSLValue r = runScript("{ return [SCR(`Read(.a)), SCR(`Read(.b))]; }", &ui);
+    if (old)
+        setenv("Z2LEVEL", saved.c_str(), 1);
+    else
+        unsetenv("Z2LEVEL");
+    EXPECT_EQ(r.toString(), "[nil, nil]");
+    EXPECT_EQ(log.count("<0> wfm[666] Creating SCR"), 2);
+    EXPECT_EQ(log.count("<3> wfm[8] Can't connect to repository. No component 'scr' available"),
+              2);
+}
+
 TEST(SCRInterpreter, MapsTermsOntoTheAgent) {
     LogCatcher log;
     TestAgent agent;
@@ -283,6 +309,10 @@ TEST(FileTerms, WriteKeepsTheOldFileWhenItCannotWrite) {
     }
     EXPECT_FALSE(wfmWrite("/proc/self/no-such-dir/x", ZSLInteger(1), 0644));
     chmod(ro.c_str(), 0755);
+    // A name at the length limit of a directory entry is written as well.
+    std::string longName = d.path + "/" + std::string(255, 'n');
+    EXPECT_TRUE(wfmWrite(longName, ZSLInteger(8), 0644));
+    EXPECT_EQ(readFile(longName), "8\n");
 }
 
 TEST(ShellTerm, StatusEnvironmentAndQuoting) {

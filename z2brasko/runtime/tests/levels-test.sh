@@ -30,6 +30,11 @@ done
 AG
 chmod 755 /lib/Zarn2/servers/echoagent
 
+# A client program of the same name in the same level: asking for either
+# kind finds the server, whose creator comes first.
+printf '#!/bin/bash\necho "(result(\\"client\\"))"\n' >/lib/Zarn2/clients/echoagent
+chmod 755 /lib/Zarn2/clients/echoagent
+
 # A server program in servers/ of level 4 answers through its pipes; its
 # option words arrive after "stdio".
 out=$(printf '(Hello(1))\n(result(nil))\n' | run "$Z2" echoagent stdio -v)
@@ -49,6 +54,14 @@ ZS
 out=$(run "$Z2" argsagent "$T/ask.zsl" -x y </dev/null; echo "rc=$?")
 check "server program options" 'rc=0' "$out"
 check "server program words" 'stdio -x y' "$(cat /tmp/argsagent.words)"
+# A server program that is never asked anything is never started, and its
+# result sends nothing.
+printf '#!/bin/bash\ntouch /tmp/lazyagent.started\necho "(hi)"\nread -r line\n' >/lib/Zarn2/servers/lazyagent
+chmod 755 /lib/Zarn2/servers/lazyagent
+echo '{ return 1; }' >"$T/quiet.zsl"
+check "never asked" ' rc=0' "$(run "$Z2" lazyagent "$T/quiet.zsl" -f "$T/log" </dev/null; echo " rc=$?")"
+[ ! -e /tmp/lazyagent.started ] || { echo "FAIL a server never asked was started"; fails=$((fails+1)); }
+
 # Only a regular file with the others-execute bit is a program.
 printf '#!/bin/bash\necho "(hi)"\n' >/lib/Zarn2/servers/owneronly
 chmod 744 /lib/Zarn2/servers/owneronly
@@ -73,9 +86,13 @@ check "dead server" "rc=0" "$out"
 grep -q "libz2\[6\] Couldn't launch external server deadagent" "$T/deadlog" &&
   grep -q "libz2\[2\] Cannot execute external program /usr/lib/Zarn2/servers/deadagent" "$T/deadlog" ||
   { echo "FAIL dead server log"; cat "$T/deadlog"; fails=$((fails+1)); }
-# The default log of root.
+# The default log of root; "-f" as the last word is reported before any
+# component besides the logger is made, so its entry lands there too.
 run "$Z2" nosuch >/dev/null 2>&1
 grep -q "gf\[1\] Can't find component nosuch" /var/log/z2log || { echo "FAIL no /var/log/z2log"; fails=$((fails+1)); }
+check "-f last" "Option -f is missing an argument.
+rc=5" "$(run "$Z2" logger stdio -f 2>&1 >/dev/null; echo "rc=$?")"
+grep -q "gf\[17\] Option -f is missing an argument$" /var/log/z2log || { echo "FAIL -f last log"; fails=$((fails+1)); }
 
 # Scripts by level: level 2 before level 5, /floppy replaces a built-in.
 echo '{ return "level2"; }' >/usr/local/lib/Zarn2/clients/menu.zsl

@@ -12,6 +12,8 @@ check() { # name expected actual
   fi
 }
 run() { timeout 20 "$@"; }
+# Level-0 entries would reach the default log of the runs without -f.
+unset Z2DEBUG
 
 # A server evaluates what the stdio client reads and prints the answers.
 out=$(printf '(1 + 2)\n("a" + "b")\n(result(nil))\n' | run "$Z2" logger stdio -f "$T/log")
@@ -19,12 +21,12 @@ check "logger stdio" '(`stdio())
 (3)
 ("ab")' "$out"
 
-# Start-up errors end with status 5 and their messages.
+# Start-up errors end with status 5 and their messages.  Every run names
+# its log with -f: the default log of root is the machine's /var/log/z2log
+# (the levels test covers it inside its private root).
 err() { run "$@" 2>&1 >/dev/null; echo "rc=$?"; }
 check "no words" "Usage: Server Client ClientOptions ServerOptions
 rc=5" "$(err "$Z2")"
-check "-f last" "Option -f is missing an argument.
-rc=5" "$(err "$Z2" logger stdio -f)"
 check "unknown component" "Can't find Zarn2 component nosuch!
 Usage: Server Client ClientOptions ServerOptions
 rc=5" "$(err "$Z2" nosuch -f "$T/log")"
@@ -44,14 +46,14 @@ check "@ unparsable" "Option @$T/bad: Couldn't parse valid ZSL value from that f
 rc=5" "$(err "$Z2" logger stdio "@$T/bad" -f "$T/log")"
 check "-p missing arg" "Option -p is missing an argument.
 Usage: Server Client ClientOptions ServerOptions
-rc=5" "$(err "$Z2" logger stdio -p)"
+rc=5" "$(err "$Z2" logger stdio -f "$T/log" -p)"
 check "-p no file" "Option -p: Couldn't open $T/none for reading.
 rc=5" "$(err "$Z2" logger stdio -p "$T/none" -f "$T/log")"
 check "-p bad file" "Option -p $T/bad: Couldn't parse a valid ZSL value from that file.
 rc=5" "$(err "$Z2" logger stdio -p "$T/bad" -f "$T/log")"
 check "-e missing" "Option -e is missing an argument.
 Usage: Server Client ClientOptions ServerOptions
-rc=5" "$(err "$Z2" logger stdio -e)"
+rc=5" "$(err "$Z2" logger stdio -f "$T/log" -e)"
 check "-e bad" "Option -e (: This is not a valid ZSL value.
 rc=5" "$(err "$Z2" logger stdio -e '(' -f "$T/log")"
 check "-l missing" "Option -l is missing an argument.

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The whole test suite once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(nproc)
+b=build-asan
+cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_SANITIZE=ON -DZARN_BENCH=OFF >/dev/null
+cmake --build "$b" -j"$jobs"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The X toolkits keep their resources until exit: their leaks are not ours
+# to judge (tests/lsan.supp).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+# The running-set test hides /proc behind a fixture, and the sanitizers read
+# their options and threads from there.
+ctest --test-dir "$b" --output-on-failure -j"$jobs" --timeout 900 -E tessick_e2e_running

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
+# outside input: ZSL text, FTP listings and site lists, RAID configuration
+# files and superblocks, kernel menu scripts and help files, news-reader
+# search patterns and dates.  One clang build in build-fuzz/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
+b=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$b" -j"$(nproc)" --target zsl_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
+  tessick_fuzz lannet_fuzz vonk_fuzz_regex vonk_fuzz_date
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=detect_leaks=1
+
+# fuzz NAME BINARY SECONDS [SEED-DIR] [libFuzzer options...]
+# The corpus grows in a scratch copy; the seeds in the tree stay as they are.
+fuzz() {
+  local name=$1 bin=$2 secs=$3 seeds=$4
+  shift 4
+  mkdir -p "$work/$name"
+  [ -n "$seeds" ] && cp -r "$seeds"/. "$work/$name/"
+  echo "--- $name (${secs}s)"
+  if ! "$b/$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="$work/$name-" "$@" "$work/$name" >"$work/$name.log" 2>&1; then
+    tail -60 "$work/$name.log"
+    echo "fuzz: $name failed" >&2
+    return 1
+  fi
+  grep -E '^Done [0-9]+ runs' "$work/$name.log" || tail -1 "$work/$name.log"
+}
+
+mkdir -p "$work/seed-tessick" "$work/seed-lannet"
+printf 'raiddev /dev/md0\nraid-level 5\nnr-raid-disks 3\nnr-spare-disks 0\nchunk-size 4\nparity-algorithm left-symmetric\ndevice a\nraid-disk 0\ndevice b\nparity-disk\nspare-disk\n' \
+  >"$work/seed-tessick/raidtab"
+{ cat utils/lannet/tests/help.txt; printf '\0'; grep -v '^source' utils/lannet/tests/script.in; } \
+  >"$work/seed-lannet/menu"
+
+fuzz zsl z2brasko/lang/fuzz/zsl_fuzz "${ZSL_FUZZ_SECONDS:-60}" z2brasko/lang/fuzz/corpus \
+  -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
+fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 "" -max_len=4096
+fuzz pelko-sitelist pelko/fuzz/pelko_sitelist_fuzz 30 "" -max_len=4096
+fuzz tessick utils/tessick/tessick_fuzz 30 "$work/seed-tessick" -close_fd_mask=3
+fuzz lannet utils/lannet/lannet_fuzz 30 "$work/seed-lannet" -close_fd_mask=3
+fuzz vonk-regex vonk/fuzz/vonk_fuzz_regex 30 vonk/fuzz/seeds/regex -max_len=300
+fuzz vonk-date vonk/fuzz/vonk_fuzz_date 30 vonk/fuzz/seeds/date -max_len=300
+echo "fuzz: no faults"
