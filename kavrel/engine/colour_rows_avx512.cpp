@@ -3,6 +3,10 @@
 // permutes do the table lookups and the RGB24 byte shuffles.
 #include "colour_rows.h"
 
+// GCC 12 takes the deliberately undefined vectors inside its own AVX-512
+// intrinsics for uninitialised values once they are inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #define ROWS_NS avx512
 #include "colour_rows.inc"
 
