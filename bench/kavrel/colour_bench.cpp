@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,6 +83,10 @@ void register_all() {
 BENCHMARK(BM_memcpy)->Arg(W * H)->Arg(W * H * 2)->Arg(W * H * 3);
 
 int main(int argc, char** argv) {
+    // KAVREL_VECTOR_LEVEL=0..3 measures a lower instruction-set level (0 the
+    // tables alone) on a processor that has a higher one.
+    if (const char* level = std::getenv("KAVREL_VECTOR_LEVEL"))
+        colour::use_vector_level(std::atoi(level));
     register_all();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
