@@ -483,8 +483,11 @@ bool same_layout(format a, format b) {
 void convert(format in, format out, int w, int h, const uint8_t* src, uint8_t* dst) {
     init_tables();
     if (w <= 0 || h <= 0) return;
-    if (t.level >= 3 && rows::avx512::sweep(in, out, w, h, src, dst)) return;
-    if (t.level == 2 && rows::avx2::sweep(in, out, w, h, src, dst)) return;
+    // The red-blue exchange is quicker in place, five pixels per shuffle,
+    // than taken apart into planes.
+    bool swap = in.base == RGB24 && out.base == RGB24;
+    if (!swap && t.level >= 3 && rows::avx512::sweep(in, out, w, h, src, dst)) return;
+    if (!swap && t.level == 2 && rows::avx2::sweep(in, out, w, h, src, dst)) return;
     if (fast_path(in, out, w, h, src, dst)) return;
     std::size_t W = static_cast<std::size_t>(w), C = (W + 1) / 2;
     std::vector<uint8_t> storage(W * 4 + 2 * C);
