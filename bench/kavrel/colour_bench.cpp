@@ -1,8 +1,13 @@
 // Each colour conversion of a 640x480 frame in bytes per second, beside a
-// plain memcpy of the same size as the floor to compare with.
+// plain memcpy of the same size as the floor to compare with. Each
+// conversion also times a memcpy of its own size right after itself and
+// reports the share of that bandwidth it reaches ("of_memcpy"), so the
+// ratio holds however the machine's speed drifts between benchmarks.
 #include "colour.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,14 +45,27 @@ void convert_bench(benchmark::State& state, const char* in_name, const char* out
     for (std::size_t i = 0; i < src.size(); ++i)
         src[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
     colour::init_tables();
+    using clock = std::chrono::steady_clock;
+    auto start = clock::now();
     for (auto _ : state) {
         colour::convert(in, out, W, H, src.data(), dst.data());
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
+    double convert_s = std::chrono::duration<double>(clock::now() - start).count();
     // Counted as the larger of the two frames, the bytes a copy would move.
     std::size_t moved = in_bytes > out_bytes ? in_bytes : out_bytes;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(moved));
+
+    int64_t copies = state.iterations();
+    start = clock::now();
+    for (int64_t i = 0; i < copies; ++i) {
+        std::memcpy(dst.data(), src.data(), moved);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    double copy_s = std::chrono::duration<double>(clock::now() - start).count();
+    if (convert_s > 0) state.counters["of_memcpy"] = copy_s / convert_s;
 }
 
 void register_all() {
@@ -65,6 +83,10 @@ void register_all() {
 BENCHMARK(BM_memcpy)->Arg(W * H)->Arg(W * H * 2)->Arg(W * H * 3);
 
 int main(int argc, char** argv) {
+    // KAVREL_VECTOR_LEVEL=0..3 measures a lower instruction-set level (0 the
+    // tables alone) on a processor that has a higher one.
+    if (const char* level = std::getenv("KAVREL_VECTOR_LEVEL"))
+        colour::use_vector_level(std::atoi(level));
     register_all();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 // row-at-a-time sweep that goes through RGB or YUV as the pair needs.
 #include "colour.h"
 
+#include "colour_rows.h"
 #include "colour_simd.h"
 
 #include <cstring>
@@ -20,6 +21,7 @@ namespace {
 struct tables {
     bool built = false;
     bool simd = false;
+    int level = 0;
     int32_t ry[256], gy[256], by[256], ru[256], gu[256], buv[256], gv[256], bv[256];
     int32_t crv[256], cbu[256], cgv[256], cgu[256];
     uint8_t range[1408];
@@ -426,13 +428,26 @@ void init_tables() {
         t.eu[e] = static_cast<uint8_t>(u_of(t.er[e], t.eg[e], t.eb[e]));
         t.ev[e] = static_cast<uint8_t>(v_of(t.er[e], t.eg[e], t.eb[e]));
     }
-    t.simd = simd::available();
     t.built = true;
+    use_vector_level(best_vector_level());
+}
+
+int best_vector_level() {
+    if (rows::avx512_available()) return 3;
+    if (rows::avx2_available()) return 2;
+    if (simd::available()) return 1;
+    return 0;
+}
+
+void use_vector_level(int level) {
+    init_tables();
+    int best = best_vector_level();
+    t.level = level < 0 ? 0 : (level > best ? best : level);
+    t.simd = t.level >= 1;
 }
 
 void use_vector_forms(bool on) {
-    init_tables();
-    t.simd = on && simd::available();
+    use_vector_level(on ? best_vector_level() : 0);
 }
 
 bool parse(const char* name, format& f, char* base_out, std::size_t base_size) {
@@ -468,6 +483,11 @@ bool same_layout(format a, format b) {
 void convert(format in, format out, int w, int h, const uint8_t* src, uint8_t* dst) {
     init_tables();
     if (w <= 0 || h <= 0) return;
+    // The red-blue exchange is quicker in place, five pixels per shuffle,
+    // than taken apart into planes.
+    bool swap = in.base == RGB24 && out.base == RGB24;
+    if (!swap && t.level >= 3 && rows::avx512::sweep(in, out, w, h, src, dst)) return;
+    if (!swap && t.level == 2 && rows::avx2::sweep(in, out, w, h, src, dst)) return;
     if (fast_path(in, out, w, h, src, dst)) return;
     std::size_t W = static_cast<std::size_t>(w), C = (W + 1) / 2;
     std::vector<uint8_t> storage(W * 4 + 2 * C);

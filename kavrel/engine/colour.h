@@ -24,6 +24,10 @@ void init_tables();
 // Turns the processor's vector forms off or back on (where it has them), so
 // both ways can be checked against each other.
 void use_vector_forms(bool on);
+// The same by level: 0 the tables alone, 1 SSSE3, 2 AVX2, 3 AVX-512. A level
+// above what the processor has is taken down to the best it has.
+int best_vector_level();
+void use_vector_level(int level);
 
 // Parses "RGB24S", "YUV422SP" and the like: a final "P" is the planar flag,
 // then a final "S" the swapped flag. Answers false for an unknown base name;

@@ -171,6 +171,12 @@ std::size_t swap_rb(const uint8_t*, uint8_t*, std::size_t) {
 std::size_t rgb_to_yuyv(const uint8_t*, uint8_t*, std::size_t, bool) {
     return 0;
 }
+std::size_t rgb_to_grey(const uint8_t*, uint8_t*, std::size_t, bool) {
+    return 0;
+}
+std::size_t yuyv_to_rgb(const uint8_t*, uint8_t*, std::size_t, bool) {
+    return 0;
+}
 } // namespace colour::simd
 
 #endif

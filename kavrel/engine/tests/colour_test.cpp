@@ -193,12 +193,12 @@ std::vector<uint8_t> noise(std::size_t n, uint32_t seed) {
 }
 
 TEST(Colour, EveryConversionMatchesTheReference) {
-    for (bool vector_forms : {true, false}) {
-        SCOPED_TRACE(vector_forms ? "vector forms" : "tables only");
-        colour::use_vector_forms(vector_forms);
+    for (int level = colour::best_vector_level(); level >= 0; --level) {
+        SCOPED_TRACE("vector level " + std::to_string(level));
+        colour::use_vector_level(level);
         const char* names[] = {"RGB24",    "RGB24S", "PAL8",    "RGB16", "YUV422S",
                                "YUV422SP", "YUV420", "YUV420P", "GREY8"};
-        for (auto [w, h] : {std::pair{6, 5}, std::pair{8, 4}, std::pair{2, 1}, std::pair{46, 3}}) {
+        for (auto [w, h] : {std::pair{6, 5}, std::pair{8, 4}, std::pair{2, 1}, std::pair{46, 3}, std::pair{1100, 3}}) {
             for (const char* a : names)
                 for (const char* b : names) {
                     Fmt in = fmt(a), out = fmt(b);
@@ -213,6 +213,48 @@ TEST(Colour, EveryConversionMatchesTheReference) {
                     EXPECT_EQ(dst, reference(in, out, w, h, src, out_size));
                 }
         }
+    }
+    colour::use_vector_forms(true);
+}
+
+// The vector forms use integer formulas in place of some tables (widening,
+// narrowing, nearest levels, the cube's entries); frames that carry every
+// value of each sample check them against the tables, and odd sizes check
+// the hand-over to the table sweep.
+TEST(Colour, VectorFormsMatchTheTablesOverEveryValue) {
+    const char* names[] = {"RGB24",    "RGB24S", "PAL8",    "RGB16", "YUV422S",
+                           "YUV422SP", "YUV420", "YUV420P", "GREY8"};
+    struct Case {
+        int w, h, shift;
+    };
+    // 256 x 256 RGB16 words 0 to 65535 shifted by 0 and 1, so each word
+    // also falls on an even pixel where the chroma is taken.
+    for (Case c : {Case{256, 256, 0}, Case{256, 256, 1}, Case{7, 5, 0}, Case{515, 3, 0}}) {
+        std::size_t size = (static_cast<std::size_t>(c.h) + 1) * c.w * 3;
+        auto noisy = noise(size, 977u + static_cast<uint32_t>(c.w + c.shift));
+        std::vector<uint8_t> words(size);
+        for (std::size_t i = 0; i < size / 2; ++i) {
+            words[2 * i] = static_cast<uint8_t>(i + c.shift);
+            words[2 * i + 1] = static_cast<uint8_t>((i + c.shift) >> 8);
+        }
+        for (const char* a : names)
+            for (const char* b : names) {
+                Fmt in = fmt(a), out = fmt(b);
+                if (colour::same_layout(in.f, out.f)) continue;
+                SCOPED_TRACE(std::string(a) + " -> " + b + " " + std::to_string(c.w) + "x" +
+                             std::to_string(c.h) + "+" + std::to_string(c.shift));
+                const auto& src = in.f.base == colour::RGB16 ? words : noisy;
+                colour::use_vector_level(0);
+                std::vector<uint8_t> want(size, 0xEE);
+                colour::convert(in.f, out.f, c.w, c.h, src.data(), want.data());
+                for (int level = 1; level <= colour::best_vector_level(); ++level) {
+                    SCOPED_TRACE("vector level " + std::to_string(level));
+                    colour::use_vector_level(level);
+                    std::vector<uint8_t> got(size, 0xEE);
+                    colour::convert(in.f, out.f, c.w, c.h, src.data(), got.data());
+                    EXPECT_EQ(got, want);
+                }
+            }
     }
     colour::use_vector_forms(true);
 }
