@@ -80,10 +80,17 @@ int ReadLine(FtpConnection& c, char* dest, int capacity) {
             c.unread -= seg;
             if (lf) {
                 if (cut) {
-                    bool crlf = beforeLf == '\r';
-                    count = room - (crlf ? 2 : 1);
-                    if (crlf) dest[count++] = '\r';
-                    dest[count++] = '\n';
+                    // The line end replaces the last bytes kept; a tiny
+                    // destination keeps as much of it as fits.
+                    const char* end = beforeLf == '\r' ? "\r\n" : "\n";
+                    int endLen = int(std::strlen(end));
+                    if (endLen > room) {
+                        end += endLen - room;
+                        endLen = room;
+                    }
+                    count = room - endLen;
+                    std::memcpy(dest + count, end, std::size_t(endLen));
+                    count += endLen;
                 }
                 dest[count] = 0;
                 if (c.unread == 0) ResetBuffer(c);

@@ -141,6 +141,23 @@ TEST_F(Scripted, OverlongLineIsCutNotSplit) {
     Finish();
 }
 
+TEST_F(Scripted, TinyDestinationsStayInBounds) {
+    Connect("> 250 first\n> 251 second\n> 252 third\n< cwd a\n> 250 ok\n");
+    char area[8];
+    std::memset(area, '#', sizeof area);
+    char* dest = area + 4;
+    EXPECT_EQ(FtpReadLine(dest, 0), 0);
+    EXPECT_EQ(FtpReadLine(dest, 1), 0); // the line is cut to nothing
+    EXPECT_EQ(dest[0], 0);
+    EXPECT_EQ(FtpReadLine(dest, 2), 1);
+    EXPECT_STREQ(dest, "\n");
+    EXPECT_EQ(FtpReadLine(dest, 4), 3);
+    EXPECT_STREQ(dest, "2\r\n");
+    EXPECT_EQ(std::string(area, 4), "####");
+    EXPECT_TRUE(FtpCwd("a"));
+    Finish();
+}
+
 TEST_F(Scripted, LinesAcrossTheBufferEndAreJoined) {
     // 40 continuation lines of 250 bytes in one piece: more than the buffer.
     std::string chunk;
