@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -134,8 +135,25 @@ std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hid
     return entries;
 }
 
+namespace {
+
+std::vector<FileEntry> CollectEntries(FILE* file, bool hideDotFiles);
+
+} // namespace
+
 std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles) {
     if (systemType < 0 || systemType >= kSysUnsupported) return std::nullopt;
+    try {
+        return CollectEntries(file, hideDotFiles);
+    } catch (const std::bad_alloc&) {
+        std::puts("error mallocing filelist");
+        std::exit(1);
+    }
+}
+
+namespace {
+
+std::vector<FileEntry> CollectEntries(FILE* file, bool hideDotFiles) {
     std::vector<FileEntry> kept;
     char* buf = nullptr;
     std::size_t cap = 0;
@@ -159,6 +177,8 @@ std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bo
         entries.push_back(std::move(*it));
     return entries;
 }
+
+} // namespace
 
 const char* NextField(const char* p) {
     while (*p && !IsBlank(*p))
