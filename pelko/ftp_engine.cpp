@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -190,6 +191,10 @@ bool MoreReplyPending(FtpConnection& c) {
     return poll(&p, 1, kAbortGraceMs) > 0;
 }
 
+bool IsDecimal(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
 bool ConnectBounded(int fd, const sockaddr* addr, socklen_t len) {
     ArmAlarm();
     int r = connect(fd, addr, len);
@@ -358,12 +363,21 @@ bool FtpSite(const std::string& text, FILE* messages) {
 bool ParsePasv(const char* replyLine, int& port) {
     const char* p = std::strchr(replyLine, '(');
     if (!p) return false;
-    int v[6];
-    if (std::sscanf(p + 1, "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6)
-        return false;
-    for (int x : v)
-        if (x < 0 || x > 255) return false;
-    port = v[4] * 256 + v[5];
+    // Read by hand: the numbers come from the peer and may be any length.
+    long v[6];
+    ++p;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0 && *p++ != ',') return false;
+        while (*p == ' ')
+            ++p;
+        if (!IsDecimal(*p)) return false;
+        char* end = nullptr;
+        errno = 0;
+        v[i] = std::strtol(p, &end, 10);
+        if (errno != 0 || v[i] > 255) return false;
+        p = end;
+    }
+    port = int(v[4] * 256 + v[5]);
     return port != 0;
 }
 
@@ -479,7 +493,8 @@ bool FtpAbort() {
             continue;
         }
         ok = d == '2' &&
-             (std::strncmp(c.replyLine, "225", 3) == 0 || std::strncmp(c.replyLine, "226", 3) == 0);
+             (std::strncmp(c.replyLine, "225", 3) == 0 || std::strncmp(c.replyLine, "226", 3) == 0 ||
+              std::strstr(c.replyLine, "ABOR") != nullptr);
         if (!MoreReplyPending(c)) break;
     }
     return ok;

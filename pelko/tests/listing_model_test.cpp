@@ -236,6 +236,8 @@ TEST(Pasv, PortComesFromTheLastTwoNumbers) {
     EXPECT_FALSE(ParsePasv("227 (1,2,3,4,300,1)\r\n", port));
     EXPECT_FALSE(ParsePasv("227 (1,2,3,4,-1,1)\r\n", port));
     EXPECT_FALSE(ParsePasv("227 (1,2,3,4,0,0)\r\n", port));
+    EXPECT_FALSE(ParsePasv("227 (1,2,3,4,99999999999999999999,1)\r\n", port));
+    EXPECT_FALSE(ParsePasv("227 (1,2,3,4,5,)\r\n", port));
 }
 
 } // namespace

@@ -307,12 +307,14 @@ TEST_F(Scripted, AbortReplies) {
             "< abor\n> 426 Transfer aborted\n> 226 Abort successful\n"
             "< abor\n>> 226 Transfer complete\\r\\n225 ABOR command successful\\r\\n\n"
             "< abor\n> 500 unknown\n"
+            "< abor\n> 200 ABOR done\n"
             "< pwd\n> 257 \"/\"\n");
     EXPECT_TRUE(FtpAbort());
     EXPECT_TRUE(FtpAbort());
     EXPECT_TRUE(FtpAbort());
     EXPECT_EQ(Reply(), "225 ABOR command successful\r\n");
     EXPECT_FALSE(FtpAbort());
+    EXPECT_TRUE(FtpAbort()); // a 2xx reply that names ABOR
     SiteRecord site;
     EXPECT_TRUE(FtpPwd(site)); // every reply was read
     Finish();
