@@ -20,14 +20,21 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A private temporary file for a listing; empty when none can be made.
+// A fresh name for a listing in a private temporary directory: the file
+// exists only once the listing has begun, so a refused LIST leaves none,
+// and no other user can slip a file in under the name. Empty when no
+// directory can be made.
 std::string TempListingFile() {
     const char* dir = std::getenv("TMPDIR");
     std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/pelkoXXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return {};
-    close(fd);
-    return tmpl;
+    if (!mkdtemp(tmpl.data())) return {};
+    return tmpl + "/listing";
+}
+
+void RemoveListingFile(const std::string& path) {
+    if (path.empty()) return;
+    unlink(path.c_str());
+    rmdir(path.substr(0, path.rfind('/')).c_str());
 }
 
 // Month from the letters the listing starts with; -1 and the position of
@@ -102,11 +109,11 @@ bool GetSystemType(int& type, std::optional<std::string>& text) {
     if (c->replyLine[0] == 0) // no reply at all: the connection is gone
         return false;
     std::string path = TempListingFile();
-    FtpList(path, ".");
+    if (!path.empty()) FtpList(path, ".");
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     if (!f) {
         type = kSysUnsupported;
-        if (!path.empty()) unlink(path.c_str());
+        RemoveListingFile(path);
         return true;
     }
     char line[255] = {};
@@ -116,7 +123,7 @@ bool GetSystemType(int& type, std::optional<std::string>& text) {
     // "total" is still read as ls output, but never resumed.
     type = kSysTotal;
     std::fclose(f);
-    unlink(path.c_str());
+    RemoveListingFile(path);
     return true;
 }
 
@@ -126,12 +133,12 @@ std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hid
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     if (!f) {
         std::fprintf(stderr, "Error reading listing files! %p\n", static_cast<void*>(nullptr));
-        if (!path.empty()) unlink(path.c_str());
+        RemoveListingFile(path);
         return std::nullopt;
     }
     auto entries = ReadListing(f, systemType, hideDotFiles);
     std::fclose(f);
-    unlink(path.c_str());
+    RemoveListingFile(path);
     return entries;
 }
 

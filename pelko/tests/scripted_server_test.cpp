@@ -271,7 +271,8 @@ TEST_F(Scripted, ListingThatCannotBeStoredKeepsTheConnectionInStep) {
 TEST_F(Scripted, SystRefusedProbesTheListing) {
     Connect(std::string("< syst\n> 500 what\n< type A\n> 200 ok\n") + kPasv +
             "< list .\n> 150 here\naccept\ndata total 0\\r\\n\ndclose\n> 226 done\n"
-            "< syst\n> 215 Windows_NT\n< syst\n> 215 MACOS\n");
+            "< syst\n> 215 Windows_NT\n< syst\n> 215 MACOS\n"
+            "< syst\n> 502 no\n< type A\n> 200 ok\n< pasv\n> 502 no\n");
     int type = -1;
     std::optional<std::string> text;
     EXPECT_TRUE(GetSystemType(type, text));
@@ -282,6 +283,11 @@ TEST_F(Scripted, SystRefusedProbesTheListing) {
     EXPECT_EQ(*text, "215 Windows_NT\r\n");
     EXPECT_TRUE(GetSystemType(type, text));
     EXPECT_EQ(type, kSysUnsupported);
+    type = -1;
+    EXPECT_TRUE(GetSystemType(type, text)); // neither SYST nor a listing
+    EXPECT_EQ(type, kSysUnsupported);
+    for (const auto& f : fs::directory_iterator(dir_)) // no probe file is left
+        EXPECT_NE(f.path().filename().string().rfind("pelko", 0), 0u) << f.path();
     Finish();
 }
 
@@ -298,6 +304,16 @@ TEST_F(Scripted, RemoteListingIsParsedAndUnsafeNamesDropped) {
         names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"./", "../", "dir/", "ok.txt"}));
     for (const auto& f : fs::directory_iterator(dir_)) // the temporary listing is gone
+        EXPECT_NE(f.path().filename().string().rfind("pelko", 0), 0u) << f.path();
+    Finish();
+}
+
+TEST_F(Scripted, RefusedListingIsNoListing) {
+    Connect(std::string("< type A\n> 200 ok\n") + kPasv + "< list .\n> 550 no access\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadRemoteListing(kSysUnix, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error reading listing files! (nil)\n");
+    for (const auto& f : fs::directory_iterator(dir_))
         EXPECT_NE(f.path().filename().string().rfind("pelko", 0), 0u) << f.path();
     Finish();
 }
