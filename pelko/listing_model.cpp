@@ -235,7 +235,9 @@ bool ParseListDate(const char* text, std::time_t& time, const char*& name, const
     tm.tm_mon = month;
     tm.tm_mday = day;
     tm.tm_sec = 0;
-    tm.tm_isdst = 0;
+    // A summer date is summer time: with the flag forced to 0 it would
+    // come out an hour late wherever clocks change.
+    tm.tm_isdst = -1;
     time = std::mktime(&tm);
     name = NextField(p);
     return true;
