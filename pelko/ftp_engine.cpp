@@ -44,10 +44,34 @@ void ArmAlarm() {
 
 void CancelAlarm() {
     alarm(0);
+    g_alarmFired = 0;
 }
 
-bool Interrupted(ssize_t r) {
-    return r < 0 && errno == EINTR && !g_alarmFired;
+// Reads and sends within a bounded step. Once the step's alarm has gone off
+// the step is over, also when it went off between two calls rather than
+// during one: the next call would otherwise wait without any bound.
+ssize_t BoundedRead(int fd, void* p, std::size_t n) {
+    for (;;) {
+        if (g_alarmFired) {
+            errno = EINTR;
+            return -1;
+        }
+        ssize_t r = read(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        return r;
+    }
+}
+
+ssize_t BoundedSend(int fd, const void* p, std::size_t n) {
+    for (;;) {
+        if (g_alarmFired) {
+            errno = EINTR;
+            return -1;
+        }
+        ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
+        return w;
+    }
 }
 
 void ResetBuffer(FtpConnection& c) {
@@ -101,10 +125,7 @@ int ReadLine(FtpConnection& c, char* dest, int capacity) {
         ResetBuffer(c);
         dest[count] = 0;
         if (ended) return count > 0 ? count : -1;
-        ssize_t r;
-        do
-            r = read(c.socket, c.fill, c.freeSpace);
-        while (Interrupted(r));
+        ssize_t r = BoundedRead(c.socket, c.fill, std::size_t(c.freeSpace));
         if (r < 0) {
             std::perror("read");
             return -1;
@@ -164,8 +185,7 @@ bool SendLine(FtpConnection& c, const std::string& text) {
     std::size_t left = line.size();
     ArmAlarm();
     while (left > 0) {
-        ssize_t w = send(c.socket, p, left, MSG_NOSIGNAL);
-        if (Interrupted(w)) continue;
+        ssize_t w = BoundedSend(c.socket, p, left);
         if (w <= 0) {
             CancelAlarm();
             std::perror("write");
@@ -459,10 +479,7 @@ bool FtpList(const std::string& path, const char* argument) {
     for (;;) {
         // A stalled server must not hang the client: each read is bounded.
         ArmAlarm();
-        ssize_t n;
-        do
-            n = read(ds, block, sizeof block);
-        while (Interrupted(n));
+        ssize_t n = BoundedRead(ds, block, sizeof block);
         CancelAlarm();
         if (n <= 0) {
             if (n < 0) good = false;
