@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -43,10 +44,34 @@ void ArmAlarm() {
 
 void CancelAlarm() {
     alarm(0);
+    g_alarmFired = 0;
 }
 
-bool Interrupted(ssize_t r) {
-    return r < 0 && errno == EINTR && !g_alarmFired;
+// Reads and sends within a bounded step. Once the step's alarm has gone off
+// the step is over, also when it went off between two calls rather than
+// during one: the next call would otherwise wait without any bound.
+ssize_t BoundedRead(int fd, void* p, std::size_t n) {
+    for (;;) {
+        if (g_alarmFired) {
+            errno = EINTR;
+            return -1;
+        }
+        ssize_t r = read(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        return r;
+    }
+}
+
+ssize_t BoundedSend(int fd, const void* p, std::size_t n) {
+    for (;;) {
+        if (g_alarmFired) {
+            errno = EINTR;
+            return -1;
+        }
+        ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
+        return w;
+    }
 }
 
 void ResetBuffer(FtpConnection& c) {
@@ -80,10 +105,17 @@ int ReadLine(FtpConnection& c, char* dest, int capacity) {
             c.unread -= seg;
             if (lf) {
                 if (cut) {
-                    bool crlf = beforeLf == '\r';
-                    count = room - (crlf ? 2 : 1);
-                    if (crlf) dest[count++] = '\r';
-                    dest[count++] = '\n';
+                    // The line end replaces the last bytes kept; a tiny
+                    // destination keeps as much of it as fits.
+                    const char* end = beforeLf == '\r' ? "\r\n" : "\n";
+                    int endLen = int(std::strlen(end));
+                    if (endLen > room) {
+                        end += endLen - room;
+                        endLen = room;
+                    }
+                    count = room - endLen;
+                    std::memcpy(dest + count, end, std::size_t(endLen));
+                    count += endLen;
                 }
                 dest[count] = 0;
                 if (c.unread == 0) ResetBuffer(c);
@@ -93,10 +125,7 @@ int ReadLine(FtpConnection& c, char* dest, int capacity) {
         ResetBuffer(c);
         dest[count] = 0;
         if (ended) return count > 0 ? count : -1;
-        ssize_t r;
-        do
-            r = read(c.socket, c.fill, c.freeSpace);
-        while (Interrupted(r));
+        ssize_t r = BoundedRead(c.socket, c.fill, std::size_t(c.freeSpace));
         if (r < 0) {
             std::perror("read");
             return -1;
@@ -156,8 +185,7 @@ bool SendLine(FtpConnection& c, const std::string& text) {
     std::size_t left = line.size();
     ArmAlarm();
     while (left > 0) {
-        ssize_t w = send(c.socket, p, left, MSG_NOSIGNAL);
-        if (Interrupted(w)) continue;
+        ssize_t w = BoundedSend(c.socket, p, left);
         if (w <= 0) {
             CancelAlarm();
             std::perror("write");
@@ -181,6 +209,10 @@ bool MoreReplyPending(FtpConnection& c) {
     if (c.unread > 0) return true;
     pollfd p{c.socket, POLLIN, 0};
     return poll(&p, 1, kAbortGraceMs) > 0;
+}
+
+bool IsDecimal(char ch) {
+    return ch >= '0' && ch <= '9';
 }
 
 bool ConnectBounded(int fd, const sockaddr* addr, socklen_t len) {
@@ -351,12 +383,21 @@ bool FtpSite(const std::string& text, FILE* messages) {
 bool ParsePasv(const char* replyLine, int& port) {
     const char* p = std::strchr(replyLine, '(');
     if (!p) return false;
-    int v[6];
-    if (std::sscanf(p + 1, "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6)
-        return false;
-    for (int x : v)
-        if (x < 0 || x > 255) return false;
-    port = v[4] * 256 + v[5];
+    // Read by hand: the numbers come from the peer and may be any length.
+    long v[6];
+    ++p;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0 && *p++ != ',') return false;
+        while (*p == ' ')
+            ++p;
+        if (!IsDecimal(*p)) return false;
+        char* end = nullptr;
+        errno = 0;
+        v[i] = std::strtol(p, &end, 10);
+        if (errno != 0 || v[i] > 255) return false;
+        p = end;
+    }
+    port = int(v[4] * 256 + v[5]);
     return port != 0;
 }
 
@@ -438,10 +479,7 @@ bool FtpList(const std::string& path, const char* argument) {
     for (;;) {
         // A stalled server must not hang the client: each read is bounded.
         ArmAlarm();
-        ssize_t n;
-        do
-            n = read(ds, block, sizeof block);
-        while (Interrupted(n));
+        ssize_t n = BoundedRead(ds, block, sizeof block);
         CancelAlarm();
         if (n <= 0) {
             if (n < 0) good = false;
@@ -472,7 +510,8 @@ bool FtpAbort() {
             continue;
         }
         ok = d == '2' &&
-             (std::strncmp(c.replyLine, "225", 3) == 0 || std::strncmp(c.replyLine, "226", 3) == 0);
+             (std::strncmp(c.replyLine, "225", 3) == 0 || std::strncmp(c.replyLine, "226", 3) == 0 ||
+              std::strstr(c.replyLine, "ABOR") != nullptr);
         if (!MoreReplyPending(c)) break;
     }
     return ok;

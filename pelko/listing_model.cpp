@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -19,14 +20,21 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A private temporary file for a listing; empty when none can be made.
+// A fresh name for a listing in a private temporary directory: the file
+// exists only once the listing has begun, so a refused LIST leaves none,
+// and no other user can slip a file in under the name. Empty when no
+// directory can be made.
 std::string TempListingFile() {
     const char* dir = std::getenv("TMPDIR");
     std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/pelkoXXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return {};
-    close(fd);
-    return tmpl;
+    if (!mkdtemp(tmpl.data())) return {};
+    return tmpl + "/listing";
+}
+
+void RemoveListingFile(const std::string& path) {
+    if (path.empty()) return;
+    unlink(path.c_str());
+    rmdir(path.substr(0, path.rfind('/')).c_str());
 }
 
 // Month from the letters the listing starts with; -1 and the position of
@@ -101,11 +109,11 @@ bool GetSystemType(int& type, std::optional<std::string>& text) {
     if (c->replyLine[0] == 0) // no reply at all: the connection is gone
         return false;
     std::string path = TempListingFile();
-    FtpList(path, ".");
+    if (!path.empty()) FtpList(path, ".");
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     if (!f) {
         type = kSysUnsupported;
-        if (!path.empty()) unlink(path.c_str());
+        RemoveListingFile(path);
         return true;
     }
     char line[255] = {};
@@ -115,7 +123,7 @@ bool GetSystemType(int& type, std::optional<std::string>& text) {
     // "total" is still read as ls output, but never resumed.
     type = kSysTotal;
     std::fclose(f);
-    unlink(path.c_str());
+    RemoveListingFile(path);
     return true;
 }
 
@@ -125,17 +133,34 @@ std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hid
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     if (!f) {
         std::fprintf(stderr, "Error reading listing files! %p\n", static_cast<void*>(nullptr));
-        if (!path.empty()) unlink(path.c_str());
+        RemoveListingFile(path);
         return std::nullopt;
     }
     auto entries = ReadListing(f, systemType, hideDotFiles);
     std::fclose(f);
-    unlink(path.c_str());
+    RemoveListingFile(path);
     return entries;
 }
 
+namespace {
+
+std::vector<FileEntry> CollectEntries(FILE* file, bool hideDotFiles);
+
+} // namespace
+
 std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles) {
     if (systemType < 0 || systemType >= kSysUnsupported) return std::nullopt;
+    try {
+        return CollectEntries(file, hideDotFiles);
+    } catch (const std::bad_alloc&) {
+        std::puts("error mallocing filelist");
+        std::exit(1);
+    }
+}
+
+namespace {
+
+std::vector<FileEntry> CollectEntries(FILE* file, bool hideDotFiles) {
     std::vector<FileEntry> kept;
     char* buf = nullptr;
     std::size_t cap = 0;
@@ -159,6 +184,8 @@ std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bo
         entries.push_back(std::move(*it));
     return entries;
 }
+
+} // namespace
 
 const char* NextField(const char* p) {
     while (*p && !IsBlank(*p))
@@ -208,7 +235,9 @@ bool ParseListDate(const char* text, std::time_t& time, const char*& name, const
     tm.tm_mon = month;
     tm.tm_mday = day;
     tm.tm_sec = 0;
-    tm.tm_isdst = 0;
+    // A summer date is summer time: with the flag forced to 0 it would
+    // come out an hour late wherever clocks change.
+    tm.tm_isdst = -1;
     time = std::mktime(&tm);
     name = NextField(p);
     return true;

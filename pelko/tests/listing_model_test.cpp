@@ -114,6 +114,21 @@ TEST_F(Listing, DatesWithTimeTakeThisOrLastYear) {
     EXPECT_STREQ(name, "file name.txt");
 }
 
+TEST_F(Listing, SummerDatesKeepTheirHour) {
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    std::time_t t;
+    const char* name;
+    for (const char* text : {"Jul  4 10:30 f", "Jan  4 10:30 f", "Jul  4  2001 f"}) {
+        ASSERT_TRUE(ParseListDate(text, t, name, Now(2026, 11))) << text;
+        std::tm tm = Local(t);
+        EXPECT_EQ(tm.tm_hour, text[9] == ':' ? 10 : 0) << text;
+        EXPECT_EQ(tm.tm_mday, 4) << text;
+    }
+    setenv("TZ", "UTC", 1);
+    tzset();
+}
+
 TEST_F(Listing, SingleDigitDayAfterOneBlankIsThatDay) {
     std::time_t t;
     const char* name;
@@ -236,6 +251,8 @@ TEST(Pasv, PortComesFromTheLastTwoNumbers) {
     EXPECT_FALSE(ParsePasv("227 (1,2,3,4,300,1)\r\n", port));
     EXPECT_FALSE(ParsePasv("227 (1,2,3,4,-1,1)\r\n", port));
     EXPECT_FALSE(ParsePasv("227 (1,2,3,4,0,0)\r\n", port));
+    EXPECT_FALSE(ParsePasv("227 (1,2,3,4,99999999999999999999,1)\r\n", port));
+    EXPECT_FALSE(ParsePasv("227 (1,2,3,4,5,)\r\n", port));
 }
 
 } // namespace

@@ -141,6 +141,23 @@ TEST_F(Scripted, OverlongLineIsCutNotSplit) {
     Finish();
 }
 
+TEST_F(Scripted, TinyDestinationsStayInBounds) {
+    Connect("> 250 first\n> 251 second\n> 252 third\n< cwd a\n> 250 ok\n");
+    char area[8];
+    std::memset(area, '#', sizeof area);
+    char* dest = area + 4;
+    EXPECT_EQ(FtpReadLine(dest, 0), 0);
+    EXPECT_EQ(FtpReadLine(dest, 1), 0); // the line is cut to nothing
+    EXPECT_EQ(dest[0], 0);
+    EXPECT_EQ(FtpReadLine(dest, 2), 1);
+    EXPECT_STREQ(dest, "\n");
+    EXPECT_EQ(FtpReadLine(dest, 4), 3);
+    EXPECT_STREQ(dest, "2\r\n");
+    EXPECT_EQ(std::string(area, 4), "####");
+    EXPECT_TRUE(FtpCwd("a"));
+    Finish();
+}
+
 TEST_F(Scripted, LinesAcrossTheBufferEndAreJoined) {
     // 40 continuation lines of 250 bytes in one piece: more than the buffer.
     std::string chunk;
@@ -254,7 +271,8 @@ TEST_F(Scripted, ListingThatCannotBeStoredKeepsTheConnectionInStep) {
 TEST_F(Scripted, SystRefusedProbesTheListing) {
     Connect(std::string("< syst\n> 500 what\n< type A\n> 200 ok\n") + kPasv +
             "< list .\n> 150 here\naccept\ndata total 0\\r\\n\ndclose\n> 226 done\n"
-            "< syst\n> 215 Windows_NT\n< syst\n> 215 MACOS\n");
+            "< syst\n> 215 Windows_NT\n< syst\n> 215 MACOS\n"
+            "< syst\n> 502 no\n< type A\n> 200 ok\n< pasv\n> 502 no\n");
     int type = -1;
     std::optional<std::string> text;
     EXPECT_TRUE(GetSystemType(type, text));
@@ -265,6 +283,11 @@ TEST_F(Scripted, SystRefusedProbesTheListing) {
     EXPECT_EQ(*text, "215 Windows_NT\r\n");
     EXPECT_TRUE(GetSystemType(type, text));
     EXPECT_EQ(type, kSysUnsupported);
+    type = -1;
+    EXPECT_TRUE(GetSystemType(type, text)); // neither SYST nor a listing
+    EXPECT_EQ(type, kSysUnsupported);
+    for (const auto& f : fs::directory_iterator(dir_)) // no probe file is left
+        EXPECT_NE(f.path().filename().string().rfind("pelko", 0), 0u) << f.path();
     Finish();
 }
 
@@ -285,17 +308,29 @@ TEST_F(Scripted, RemoteListingIsParsedAndUnsafeNamesDropped) {
     Finish();
 }
 
+TEST_F(Scripted, RefusedListingIsNoListing) {
+    Connect(std::string("< type A\n> 200 ok\n") + kPasv + "< list .\n> 550 no access\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadRemoteListing(kSysUnix, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error reading listing files! (nil)\n");
+    for (const auto& f : fs::directory_iterator(dir_))
+        EXPECT_NE(f.path().filename().string().rfind("pelko", 0), 0u) << f.path();
+    Finish();
+}
+
 TEST_F(Scripted, AbortReplies) {
     Connect("< abor\n> 225 ABOR command successful\n"
             "< abor\n> 426 Transfer aborted\n> 226 Abort successful\n"
             "< abor\n>> 226 Transfer complete\\r\\n225 ABOR command successful\\r\\n\n"
             "< abor\n> 500 unknown\n"
+            "< abor\n> 200 ABOR done\n"
             "< pwd\n> 257 \"/\"\n");
     EXPECT_TRUE(FtpAbort());
     EXPECT_TRUE(FtpAbort());
     EXPECT_TRUE(FtpAbort());
     EXPECT_EQ(Reply(), "225 ABOR command successful\r\n");
     EXPECT_FALSE(FtpAbort());
+    EXPECT_TRUE(FtpAbort()); // a 2xx reply that names ABOR
     SiteRecord site;
     EXPECT_TRUE(FtpPwd(site)); // every reply was read
     Finish();
