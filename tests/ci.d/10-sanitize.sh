@@ -7,6 +7,10 @@ jobs=$(nproc)
 b=build-asan
 cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_SANITIZE=ON -DZARN_BENCH=OFF >/dev/null
 cmake --build "$b" -j"$jobs"
+# Sanitized frames are several times larger; the interpreter measures its
+# recursion guard against the stack limit, so give the programs the room a
+# plain build has.
+ulimit -s 65536 2>/dev/null || true
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The X toolkits keep their resources until exit: their leaks are not ours
 # to judge (tests/lsan.supp).
