@@ -104,8 +104,9 @@ static HASHENT** hashfind(HASHTABLE* tbl, const char* key, int keylen) {
     return nextp;
 }
 
-void hashstore(HASHTABLE* tbl, const char* key, int keylen, HASHDATUM data) {
-    HASHENT** nextp = hashfind(tbl, key, keylen);
+// Stores data in the slot a lookup found: over the entry there, or in a new
+// entry hung into the chain at that place.
+static void store_at(HASHENT** nextp, int keylen, HASHDATUM data) {
     if (*nextp) {
         (*nextp)->he_data = data;
         return;
@@ -115,6 +116,10 @@ void hashstore(HASHTABLE* tbl, const char* key, int keylen, HASHDATUM data) {
     he->he_data = data;
     he->he_keylen = keylen;
     *nextp = he;
+}
+
+void hashstore(HASHTABLE* tbl, const char* key, int keylen, HASHDATUM data) {
+    store_at(hashfind(tbl, key, keylen), keylen, data);
 }
 
 HASHDATUM hashfetch(HASHTABLE* tbl, const char* key, int keylen) {
@@ -127,15 +132,7 @@ HASHDATUM hashfetch(HASHTABLE* tbl, const char* key, int keylen) {
 
 void hashstorelast(HASHDATUM data) {
     if (!slast_nextp) return;
-    if (*slast_nextp) {
-        (*slast_nextp)->he_data = data;
-        return;
-    }
-    HASHENT* he = healloc();
-    he->he_next = nullptr;
-    he->he_data = data;
-    he->he_keylen = slast_keylen;
-    *slast_nextp = he;
+    store_at(slast_nextp, slast_keylen, data);
 }
 
 void hashdelete(HASHTABLE* tbl, const char* key, int keylen) {

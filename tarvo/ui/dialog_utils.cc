@@ -58,6 +58,24 @@ void cb_verify_click(Widget w, XtPointer, XtPointer call) {
     ring_bell();
 }
 
+// Shows a modal dialog and keeps the window alive until a button sets
+// answer; the dialog is taken down again before the answer is returned.
+int run_modal(Widget dialog, int& answer) {
+    answer = 0;
+    XtManageChild(dialog);
+    register_cursor_window(XtParent(dialog));
+    wait_for_answer(answer);
+    XtUnmanageChild(dialog);
+    return answer;
+}
+
+// Puts a text into one XmString resource of a widget.
+void set_text_resource(Widget w, const char* resource, const std::string& text) {
+    XmString s = text_to_cstring(text);
+    XtVaSetValues(w, resource, s, NULL);
+    XmStringFree(s);
+}
+
 } // namespace
 
 void ring_bell() {
@@ -76,15 +94,8 @@ bool ask_question(const std::string& text) {
         XtRealizeWidget(XtParent(question_dialog));
         set_openlook_properties(question_dialog);
     }
-    XmString s = text_to_cstring(text);
-    XtVaSetValues(question_dialog, XmNmessageString, s, NULL);
-    XmStringFree(s);
-    question_answer = 0;
-    XtManageChild(question_dialog);
-    register_cursor_window(XtParent(question_dialog));
-    wait_for_answer(question_answer);
-    XtUnmanageChild(question_dialog);
-    return question_answer == 1;
+    set_text_resource(question_dialog, XmNmessageString, text);
+    return run_modal(question_dialog, question_answer) == 1;
 }
 
 void show_information(const std::string& text) {
@@ -100,14 +111,8 @@ void show_information(const std::string& text) {
         XtRealizeWidget(XtParent(information_dialog));
         set_openlook_properties(information_dialog);
     }
-    XmString s = text_to_cstring(text);
-    XtVaSetValues(information_dialog, XmNmessageString, s, NULL);
-    XmStringFree(s);
-    information_answer = 0;
-    XtManageChild(information_dialog);
-    register_cursor_window(XtParent(information_dialog));
-    wait_for_answer(information_answer);
-    XtUnmanageChild(information_dialog);
+    set_text_resource(information_dialog, XmNmessageString, text);
+    run_modal(information_dialog, information_answer);
 }
 
 void create_verify_dialog() {
@@ -143,21 +148,14 @@ void create_verify_dialog() {
 
 bool verify_selection(int pane, const std::string& text) {
     create_verify_dialog();
-    XmString s = text_to_cstring(text);
-    XtVaSetValues(verify_label, XmNlabelString, s, NULL);
-    XmStringFree(s);
+    set_text_resource(verify_label, XmNlabelString, text);
     XmListDeleteAllItems(verify_list);
     for (const auto& entry : selected_entries(pane)) {
         XmString item = XmStringCreateSimple((char*)entry.c_str());
         XmListAddItemUnselected(verify_list, item, 0);
         XmStringFree(item);
     }
-    verify_answer = 0;
-    XtManageChild(verify_dialog);
-    register_cursor_window(XtParent(verify_dialog));
-    wait_for_answer(verify_answer);
-    XtUnmanageChild(verify_dialog);
-    return verify_answer == 1;
+    return run_modal(verify_dialog, verify_answer) == 1;
 }
 
 Widget build_menu(Widget parent, const char* label, char mnemonic, MenuItem* items,
