@@ -2,26 +2,15 @@
 // the hooks are asked.
 #include <cstdint>
 #include <cstdio>
-#include <sys/resource.h>
 #include <typeinfo>
+#include <vector>
 
 #include "ZSLDispatch.h"
 #include "ZSLInterpreter.h"
 #include "ZSLLog.h"
+#include "ZSLStackGuard.h"
 
 namespace {
-uintptr_t stackAllowance() {
-    static const uintptr_t allowance = [] {
-        rlimit limit{};
-        uintptr_t size = 8u << 20;
-        if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            size = static_cast<uintptr_t>(limit.rlim_cur);
-        if (size > (64u << 20)) size = 64u << 20;
-        return size / 2;
-    }();
-    return allowance;
-}
-
 // The integer result of an arithmetic operator on two integers; false where
 // the builtin would log or not handle it (division by zero, %and, %or).
 bool integerArithmetic(int code, int64_t x, int64_t y, int64_t& result) {
@@ -76,16 +65,23 @@ bool isShortcutCode(int code) {
     return code == DC_ASSIGN || code == DC_ADD ||
            (code >= DC_EQUAL && code <= DC_MOD && code != DC_NEGATE);
 }
+
+// Left operands deeper than this are taken from the bottom up.
+constexpr int chainDepth = 32;
 } // namespace
 
 void ZSLBasicInterpreter::findHooks() const {
-    plainHooks_ = typeid(*this) == typeid(ZSLInterpreter) ? 1 : 0;
+    plainHooks_ = typeid(*this) == typeid(ZSLInterpreter) || keepsFastPaths() ? 1 : 0;
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     const ZSLTermRep* t = term.rep();
     int code = zslDispatchCode(t->symbolRep());
     if (code == DC_DEEPQUOTE) return t->size() > 0 ? t->at(0) : ZSLValue(ZSLVoid());
+    if (__builtin_expect(!zslStackHasRoom(), 0)) {
+        zslStackUsedUp(term->toString());
+        return ZSLVoid();
+    }
     if ((code == DC_LOGAND || code == DC_LOGOR) && t->size() == 2)
         return evaluateLogical(t->at(0), t->at(1), code == DC_LOGAND);
     // Assignments and integer operators are most of what loops evaluate.
@@ -147,10 +143,57 @@ bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& 
     return true;
 }
 
+bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& value) {
+    // `x = add(x, ...)`: where the variable holds the only reference to its
+    // list, term or map, no one can see the old value again, so the new
+    // element joins it in place instead of a copy (of a map's whole index)
+    // per call.
+    if (!value->isTerm()) return false;
+    const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
+    int n = t->size();
+    if (zslDispatchCode(t->symbolRep()) != DC_ADD || (n != 2 && n != 3) || t->isQuoted() ||
+        !hooksArePlain() || hasDefinition(t->symbolRep()))
+        return false;
+    const ZSLValue& first = t->at(0);
+    int name = static_cast<ZSLSymbolRep*>(target.rep())->internedName();
+    if (!first->isSymbol() || static_cast<ZSLSymbolRep*>(first.rep())->isQuoted() ||
+        static_cast<ZSLSymbolRep*>(first.rep())->internedName() != name)
+        return false;
+    ZSLVariable* v = findVariable(name);
+    if (!v) return false;
+    ZSLValueType kind = v->value->kind();
+    if (n == 3 ? kind != ZT_MAP : kind != ZT_LIST && kind != ZT_TERM) return false;
+    // The declaration must accept the grown value as it accepted the old
+    // one: only a declaration that looks at the kind alone is sure to.
+    const ZSLDeclarationRep* d = v->declaration.rep();
+    if (typeid(*d) != typeid(ZSLDeclAnyRep) && typeid(*d) != typeid(ZSLDeclTypeRep)) return false;
+    // The arguments may change the variable, or take a second reference to
+    // its value: hold the value as add would have received it.
+    ZSLValue held = v->value;
+    ZSLValue key = evaluate(t->at(1));
+    ZSLValue element = n == 3 ? evaluate(t->at(2)) : ZSLValue(ZSLNull());
+    v = findVariable(name);
+    bool alone =
+        v && v->value == held && held->referenceCount() == 2 && !hasDefinition(t->symbolRep());
+    if (!alone) {
+        ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
+        evaluated->add(std::move(held));
+        evaluated->add(std::move(key));
+        if (n == 3) evaluated->add(std::move(element));
+        assignVariable(target, evaluateEvaluated(evaluated, DC_ADD));
+        return true;
+    }
+    if (n == 3)
+        static_cast<ZSLMapRep*>(held.rep())->add(key, element);
+    else
+        static_cast<ZSLListRep*>(held.rep())->add(std::move(key));
+    return true;
+}
+
 ZSLValue ZSLBasicInterpreter::assignArguments(const ZSLTermRep* t, bool& assigned) {
     const ZSLValue& target = t->at(0);
     bool plainTarget = target->isSymbol() && static_cast<ZSLSymbolRep*>(target.rep())->isQuoted();
-    if (plainTarget && assignInteger(target, t->at(1))) {
+    if (plainTarget && (assignInteger(target, t->at(1)) || assignInPlace(target, t->at(1)))) {
         assigned = true;
         return ZSLValue(ZSLNull());
     }
@@ -174,35 +217,69 @@ ZSLValue ZSLBasicInterpreter::evaluateArguments(const ZSLTermRep* t, int code) {
         ZSLValue result = assignArguments(t, assigned);
         return assigned ? ZSLValue(ZSLVoid()) : result;
     }
-    if (code == DC_ADD) {
-        ZSLValue a = evaluate(t->at(0));
-        ZSLValue b = evaluate(t->at(1));
-        if (!hasDefinition(t->symbolRep())) {
-            if (a->isList()) return static_cast<ZSLListRep*>(a.rep())->functionalAdd(b);
-            if (a->isTerm()) return static_cast<ZSLTermRep*>(a.rep())->functionalAdd(b);
-        }
-        ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
-        evaluated->add(std::move(a));
-        evaluated->add(std::move(b));
-        return evaluateEvaluated(evaluated, code);
-    }
     int64_t x, y;
-    if (integerArguments(t, x, y)) {
+    if (code != DC_ADD && integerArguments(t, x, y)) {
         ZSLValue r = integerOperator(code, x, y);
         if (!r.isNull()) return r;
     }
+    if (t->at(0)->isTerm()) {
+        // A chain of left-associative operators is as deep as it is long.
+        int depth = 0;
+        for (const ZSLTermRep* l = t; depth < chainDepth; ++depth) {
+            if (!l->at(0)->isTerm()) break;
+            l = static_cast<ZSLTermRep*>(l->at(0).rep());
+            int c = zslDispatchCode(l->symbolRep());
+            if (c == DC_ASSIGN || !isShortcutCode(c) || !takesShortcut(l)) break;
+        }
+        if (depth == chainDepth) return evaluateChain(t);
+    }
     ZSLValue a = evaluate(t->at(0));
     ZSLValue b = evaluate(t->at(1));
+    return combineArguments(t, code, std::move(a), std::move(b));
+}
+
+// The builtin's result for two evaluated operands, or the term asked as
+// usual where a definition or a hook may take it.
+ZSLValue ZSLBasicInterpreter::combineArguments(const ZSLTermRep* t, int code, ZSLValue a,
+                                               ZSLValue b) {
     // Evaluating the arguments may have defined the name.
-    if (!hasDefinition(t->symbolRep()) && a->isInteger() && b->isInteger()) {
-        ZSLValue r = integerOperator(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
-                                     static_cast<ZSLIntegerRep*>(b.rep())->value());
-        if (!r.isNull()) return r;
+    if (!hasDefinition(t->symbolRep())) {
+        if (code == DC_ADD) {
+            if (a->isList()) return static_cast<ZSLListRep*>(a.rep())->functionalAdd(b);
+            if (a->isTerm()) return static_cast<ZSLTermRep*>(a.rep())->functionalAdd(b);
+        } else if (a->isInteger() && b->isInteger()) {
+            ZSLValue r = integerOperator(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
+                                         static_cast<ZSLIntegerRep*>(b.rep())->value());
+            if (!r.isNull()) return r;
+        }
     }
     ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
     evaluated->add(std::move(a));
     evaluated->add(std::move(b));
     return evaluateEvaluated(evaluated, code);
+}
+
+// The operator terms down the left side of a long chain, each of which the
+// recursion would have taken as a shortcut, are evaluated from the
+// innermost outward: in the recursion's order, without its depth.
+ZSLValue ZSLBasicInterpreter::evaluateChain(const ZSLTermRep* top) {
+    std::vector<const ZSLTermRep*> spine{top};
+    for (;;) {
+        const ZSLValue& left = spine.back()->at(0);
+        if (!left->isTerm()) break;
+        const ZSLTermRep* l = static_cast<ZSLTermRep*>(left.rep());
+        int c = zslDispatchCode(l->symbolRep());
+        if (c == DC_ASSIGN || !isShortcutCode(c) || !takesShortcut(l)) break;
+        spine.push_back(l);
+    }
+    ZSLValue value = evaluate(spine.back()->at(0));
+    for (size_t i = spine.size(); i > 0; --i) {
+        const ZSLTermRep* s = spine[i - 1];
+        ZSLValue b = evaluate(s->at(1));
+        value =
+            combineArguments(s, zslDispatchCode(s->symbolRep()), std::move(value), std::move(b));
+    }
+    return value;
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateStatementValue(const ZSLValue& value) {
@@ -379,13 +456,8 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
     for (auto it = range.first; it != range.second; ++it) {
         const Definition& d = it->second;
         if (!d.declaration->allowsValue(term)) continue;
-        // The frame address, not a local's: sanitizers may move locals.
-        uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        if (callDepth_ == 0) stackBase_ = here;
-        bool stackUsedUp = stackBase_ > here && stackBase_ - here > stackAllowance();
-        if (callDepth_ >= maxCallDepth || stackUsedUp) {
-            ZSL_LOG(3, 38, "Recursion too deep: call of %s at %d nested definition calls",
-                    t->toString().c_str(), callDepth_);
+        if (!zslStackHasRoom()) {
+            zslStackUsedUp("call of " + t->toString());
             return ZSLVoid();
         }
         // The definition may be replaced while it runs; keep it alive.
@@ -396,10 +468,7 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
             scope->enterVariable(
                 declaration->fieldNameId(i),
                 ZSLVariable{declaration->fieldDeclaration(i), t->at(i), ZSLStatement(ZSLNull())});
-        ++callDepth_;
-        ZSLValue result = scope->evaluate(body);
-        --callDepth_;
-        return result;
+        return scope->evaluate(body);
     }
     return ZSLValue(ZSLNull());
 }

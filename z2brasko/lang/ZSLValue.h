@@ -552,5 +552,11 @@ class ZSLMap : public ZSLValue {
     ZSLMap() : ZSLValue(new ZSLMapRep()) {}
 };
 
+// Text form and equality of lists, terms and maps, without recursion: a
+// value that a loop nested a million deep is as safe to write and compare
+// as a flat one.
+void zslWriteNested(const ZSLValueRep* value, std::string& out);
+bool zslEqualNested(const ZSLValueRep* a, const ZSLValueRep* b);
+
 // Text of a signed 64-bit integer as "%Ld" writes it.
 void zslAppendInteger(std::string& out, int64_t v);
