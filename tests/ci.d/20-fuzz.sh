@@ -39,8 +39,29 @@ printf 'raiddev /dev/md0\nraid-level 5\nnr-raid-disks 3\nnr-spare-disks 0\nchunk
 { cat utils/lannet/tests/help.txt; printf '\0'; grep -v '^source' utils/lannet/tests/script.in; } \
   >"$work/seed-lannet/menu"
 
-fuzz zsl z2brasko/lang/fuzz/zsl_fuzz "${ZSL_FUZZ_SECONDS:-60}" z2brasko/lang/fuzz/corpus \
-  -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
+# ZSL seeds: the corpus plus long and deep forms (an operator chain far
+# longer than the parser's stack, nesting up to that stack), made here so
+# that the tree keeps no megabyte files.
+mkdir -p "$work/seed-zsl"
+cp -r z2brasko/lang/fuzz/corpus/. "$work/seed-zsl/"
+python3 - "$work/seed-zsl" <<'PY'
+import os, sys
+d = sys.argv[1]
+seeds = {
+    "chain": "(" + " + ".join(["1"] * 160000) + ")",
+    "mixed-chain": "(" + " - ".join(["x * 2", "\"s\"", "[1]"] * 40000) + ")",
+    "logical-chain": "(" + " && ".join(["true"] * 50000) + ")",
+    "deep-list": "[" * 4900 + "]" * 4900,
+    "deep-parens": "(" * 4000 + "1" + ")" * 4000,
+    "deep-blocks": "{ " * 2400 + "}" * 2400,
+    "long-map": "$[" + ", ".join('"k%d": %d' % (i, i) for i in range(50000)) + "]",
+}
+for name, text in seeds.items():
+    with open(os.path.join(d, "long-" + name), "w") as f:
+        f.write(text)
+PY
+fuzz zsl z2brasko/lang/fuzz/zsl_fuzz "${ZSL_FUZZ_SECONDS:-60}" "$work/seed-zsl" \
+  -max_len=1048576 -dict=z2brasko/lang/fuzz/zsl.dict
 fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 "" -max_len=4096
 fuzz pelko-sitelist pelko/fuzz/pelko_sitelist_fuzz 30 "" -max_len=4096
 fuzz tessick utils/tessick/tessick_fuzz 30 "$work/seed-tessick" -close_fd_mask=3
