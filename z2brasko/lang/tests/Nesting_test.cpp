@@ -118,13 +118,12 @@ TEST(StackGuard, RunawayRecursionGivesVoidOnAnyStack) {
                 << log.entries[0].text.substr(0, 80);
         }
     }
-    // A recursion as deep as a few thousand list elements is no runaway.
+    // A recursion as deep as a few thousand list elements is no runaway (on
+    // the process's own stack, which a sanitized build enlarges).
     log.entries.clear();
-    EXPECT_EQ(evalOnSmallStack("{ define count(list l, integer i) ``{ if (i == size(l)) return 0; "
-                               "return 1 + count(l, i + 1); }; list l = []; integer i = 0; "
-                               "while (i < 3000) { l = add(l, i); i = i + 1; } "
-                               "return count(l, 0); }",
-                               size_t(8) << 20),
+    EXPECT_EQ(evalText("{ define count(list l, integer i) ``{ if (i == size(l)) return 0; "
+                       "return 1 + count(l, i + 1); }; list l = []; integer i = 0; "
+                       "while (i < 3000) { l = add(l, i); i = i + 1; } return count(l, 0); }"),
               "3000");
     EXPECT_TRUE(log.entries.empty()) << log.texts();
 }
