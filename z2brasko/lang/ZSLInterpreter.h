@@ -67,11 +67,12 @@ class ZSLBasicInterpreter {
 
   protected:
     // A derived interpreter answers true when its evaluateComponentTerm
-    // never handles the operator terms, "%assign" or "add" and its
-    // evaluateBuiltin is ZSLInterpreter's for them.  Such terms then take
-    // the same shortcuts as in a plain ZSLInterpreter, which skip the hooks
-    // where the builtin's result is known (integer operators, assignment to
-    // a variable, add).  Asked once per scope.
+    // never handles a term named like an operator, a special form or a
+    // builtin ("%plus", "%assign", "list", "add", "size" ...) and its
+    // evaluateBuiltin is ZSLInterpreter's for them.  Such terms then skip
+    // the component hook and take the same shortcuts as in a plain
+    // ZSLInterpreter (integer operators, assignment to a variable, add).
+    // Asked once per scope.
     virtual bool keepsFastPaths() const { return false; }
 
     ZSLValue evaluateLogical(const ZSLValue& left, const ZSLValue& right, bool isAnd);

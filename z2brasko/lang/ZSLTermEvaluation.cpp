@@ -347,8 +347,12 @@ ZSLValue ZSLBasicInterpreter::evaluateEvaluated(const ZSLTerm& evaluated, int co
         result = callDefinition(evaluated, this);
         if (!result.isNull()) return result;
     }
-    result = evaluateComponentTerm(evaluated);
-    if (!result.isNull()) return result;
+    // Names of the language itself are never component terms of an
+    // interpreter that keeps the fast paths.
+    if (code == DC_NONE || !hooksArePlain()) {
+        result = evaluateComponentTerm(evaluated);
+        if (!result.isNull()) return result;
+    }
 
     switch (code) {
     case DC_ASSIGN:

@@ -15,9 +15,10 @@ class SCRAgent {
     virtual ZSLValue Write(const ZSLPath& path, const ZSLValue& value) = 0;
     virtual ZSLValue Dir(const ZSLPath& path) = 0;
     virtual ZSLValue Execute(const ZSLPath& path);
-    // Any other term that no definition took.  Integer operators,
-    // assignments to variables and add stay the language's: they do not
-    // come here (the interpreter keeps its fast paths for them).
+    // Any other term that no definition took.  Terms named like an
+    // operator, a special form or a builtin of the language stay the
+    // language's and do not come here (the interpreter keeps its fast
+    // paths for them).
     virtual ZSLValue otherCommand(const ZSLTerm& term);
 };
 

@@ -17,8 +17,8 @@ class WFMInterpreter : public ZSLInterpreter {
     std::string moduleName() const;
 
   protected:
-    // Its own terms have names of their own; the operators, assignment and
-    // add are the language's.
+    // Its own terms have names of their own; operators, special forms and
+    // builtins are the language's.
     bool keepsFastPaths() const override { return true; }
 
   private:
