@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "ZSLBuiltins.h"
 #include "ZSLDispatch.h"
 #include "ZSLInterpreter.h"
 #include "ZSLLog.h"
@@ -144,14 +145,16 @@ bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& 
 }
 
 bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& value) {
-    // `x = add(x, ...)`: where the variable holds the only reference to its
-    // list, term or map, no one can see the old value again, so the new
-    // element joins it in place instead of a copy (of a map's whole index)
-    // per call.
+    // `x = add(x, ...)` and `x = union(x, ...)`: where the variable holds the
+    // only reference to its list, term or map, no one can see the old value
+    // again, so the new elements join it in place instead of a copy (of a
+    // map's whole index, of a union's set of elements) per call.
     if (!value->isTerm()) return false;
     const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
     int n = t->size();
-    if (zslDispatchCode(t->symbolRep()) != DC_ADD || (n != 2 && n != 3) || t->isQuoted() ||
+    int code = zslDispatchCode(t->symbolRep());
+    bool isUnion = code == DC_UNION;
+    if ((isUnion ? n != 2 : code != DC_ADD || (n != 2 && n != 3)) || t->isQuoted() ||
         !hooksArePlain() || hasDefinition(t->symbolRep()))
         return false;
     const ZSLValue& first = t->at(0);
@@ -162,25 +165,30 @@ bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& 
     ZSLVariable* v = findVariable(name);
     if (!v) return false;
     ZSLValueType kind = v->value->kind();
-    if (n == 3 ? kind != ZT_MAP : kind != ZT_LIST && kind != ZT_TERM) return false;
+    bool fits =
+        isUnion ? kind == ZT_LIST : (n == 3 ? kind == ZT_MAP : kind == ZT_LIST || kind == ZT_TERM);
+    if (!fits) return false;
     // The declaration must accept the grown value as it accepted the old
     // one: only a declaration that looks at the kind alone is sure to.
     const ZSLDeclarationRep* d = v->declaration.rep();
     if (typeid(*d) != typeid(ZSLDeclAnyRep) && typeid(*d) != typeid(ZSLDeclTypeRep)) return false;
     // The arguments may change the variable, or take a second reference to
-    // its value: hold the value as add would have received it.
+    // its value: hold the value as the builtin would have received it.
     ZSLValue held = v->value;
     ZSLValue key = evaluate(t->at(1));
     ZSLValue element = n == 3 ? evaluate(t->at(2)) : ZSLValue(ZSLNull());
     v = findVariable(name);
-    bool alone =
-        v && v->value == held && held->referenceCount() == 2 && !hasDefinition(t->symbolRep());
-    if (!alone) {
+    bool same = v && v->value == held && !hasDefinition(t->symbolRep());
+    if (same && isUnion && key->isList()) {
+        assignVariable(target, zslbuiltin::unionGrowing(held, key, 2));
+        return true;
+    }
+    if (!same || isUnion || held->referenceCount() != 2) {
         ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
         evaluated->add(std::move(held));
         evaluated->add(std::move(key));
         if (n == 3) evaluated->add(std::move(element));
-        assignVariable(target, evaluateEvaluated(evaluated, DC_ADD));
+        assignVariable(target, evaluateEvaluated(evaluated, code));
         return true;
     }
     if (n == 3)

@@ -69,11 +69,14 @@ grep -q "$deep" "$T/log" || fail "pipe: no log line for eval"
 script value-semantics '{ map m = $[1: 1]; map n = m; m = add(m, 2, 2); list l = [1]; list k = l; l = add(l, 2);
   map p = $[]; map q = $[]; p = add(p, 1, { q = p; return 1; });
   list(integer) t = [1]; t = add(t, "x"); term f = `f(); f = add(f, 1);
-  return [m, n, l, k, p, q, t, f]; }' '[$[1:1, 2:2], $[1:1], [1, 2], [1], $[1:1], $[], [1], `f(1)]' \
+  list u = [1, 1]; u = union(u, [2]); list w = u; u = union(u, [3]); u = union(u, [3, 4]);
+  return [m, n, l, k, p, q, t, f, u, w]; }' \
+  '[$[1:1, 2:2], $[1:1], [1, 2], [1], $[1:1], $[], [1], `f(1), [1, 2, 3, 4], [1, 2]]' \
   'Assignment not possible: invalid value \[1, "x"\] for variable t'
 script map-by-add '{ map m = $[]; integer i = 0; while (i < 100000) { m = add(m, i, i * 2); i = i + 1; }
   list l = []; i = 0; while (i < 100000) { l = add(l, i); i = i + 1; }
-  return [size(m), lookup(m, 99999), size(l)]; }' '[100000, 199998, 100000]' -
+  list u = []; i = 0; while (i < 100000) { u = union(u, [i % 50000]); i = i + 1; }
+  return [size(m), lookup(m, 99999), size(l), size(u)]; }' '[100000, 199998, 100000, 50000]' -
 
 # Ctrl-C while Shell runs ends the command, not z2brasko: Shell answers
 # void and the script goes on.
