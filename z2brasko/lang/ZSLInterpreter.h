@@ -76,6 +76,8 @@ class ZSLBasicInterpreter {
     virtual bool keepsFastPaths() const { return false; }
 
     ZSLValue evaluateLogical(const ZSLValue& left, const ZSLValue& right, bool isAnd);
+    // One && or || whose left operand has been evaluated.
+    ZSLValue logicalStep(const ZSLValue& left, const ZSLValue& right, bool isAnd);
     ZSLValue evaluateAssign(const ZSLTerm& term);
     void assignVariable(const ZSLValue& target, ZSLValue value);
     ZSLValue evaluateDefine(const ZSLTerm& term);

@@ -387,10 +387,34 @@ ZSLValue ZSLBasicInterpreter::evaluateEvaluated(const ZSLTerm& evaluated, int co
     return ZSLVoid();
 }
 
+namespace {
+// The left operand when it is itself an && or || of two operands.
+const ZSLTermRep* logicalLeft(const ZSLValue& left) {
+    if (!left->isTerm()) return nullptr;
+    const ZSLTermRep* l = static_cast<ZSLTermRep*>(left.rep());
+    int code = zslDispatchCode(l->symbolRep());
+    return (code == DC_LOGAND || code == DC_LOGOR) && l->size() == 2 ? l : nullptr;
+}
+} // namespace
+
 ZSLValue ZSLBasicInterpreter::evaluateLogical(const ZSLValue& left, const ZSLValue& right,
                                               bool isAnd) {
+    // A chain such as a && b && c nests to the left; its operators are
+    // taken from the innermost outward, without recursion.
+    std::vector<std::pair<const ZSLValue*, bool>> outer{{&right, isAnd}};
+    const ZSLValue* innermost = &left;
+    while (const ZSLTermRep* l = logicalLeft(*innermost)) {
+        outer.push_back({&l->at(1), zslDispatchCode(l->symbolRep()) == DC_LOGAND});
+        innermost = &l->at(0);
+    }
+    ZSLValue value = evaluate(*innermost);
+    for (size_t i = outer.size(); i > 0; --i)
+        value = logicalStep(value, *outer[i - 1].first, outer[i - 1].second);
+    return value;
+}
+
+ZSLValue ZSLBasicInterpreter::logicalStep(const ZSLValue& l, const ZSLValue& right, bool isAnd) {
     const char* op = isAnd ? "&&" : "||";
-    ZSLValue l = evaluate(left);
     if (!l->isBoolean()) {
         ZSL_LOG(3, 29, "Logical operator %s not allowed with non boolean argument %s", op,
                 l->toString().c_str());

@@ -29,6 +29,8 @@ TEST(Chains, LongChainsKeepTheOrderAndResultsOfTheRecursion) {
     LogCapture log;
     EXPECT_EQ(evalText(chainOf(300000, "1").c_str()), "300000");
     EXPECT_EQ(evalText(chainOf(100000, "2", " * 1 - ").c_str()), "-199996");
+    EXPECT_EQ(evalText(chainOf(100000, "true", " && ").c_str()), "true");
+    EXPECT_EQ(evalText(chainOf(100000, "false", " || true && ").c_str()), "false");
     // Operands with effects run from the left, as the recursion runs them.
     std::string effects = "{ list l = []; integer s = ";
     for (int i = 1; i <= 100; ++i)
