@@ -41,18 +41,18 @@ PKGS_VONK="libncurses-dev tmux"
 PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev"
 
 # --- install, test, skarvel
-PKGS_UTILS17=""
+PKGS_SHELLUTILS=""
 
 # --- tessick, lannet, tarnwick, kettler
-PKGS_UTILS18=""
+PKGS_SYSUTILS=""
 
 # --- polezeld, morvane, dimvane, wendle
-PKGS_UTILS19="libx11-xcb-dev"
+PKGS_XUTILS="libx11-xcb-dev"
 
 # --- reference programs for the benchmarks
 PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg"
 
-PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_VONK $PKGS_VIDEO $PKGS_UTILS17 $PKGS_UTILS18 $PKGS_UTILS19"
+PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_VONK $PKGS_VIDEO $PKGS_SHELLUTILS $PKGS_SYSUTILS $PKGS_XUTILS"
 
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(test)

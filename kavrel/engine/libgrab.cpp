@@ -43,6 +43,8 @@ pthread_cond_t chan_cv = PTHREAD_COND_INITIALIZER;
 int buffer_free = 1;
 int message_posted = 0;
 int progress_acked = 0;
+// Progress events written to the pipe less those the front end has read.
+int events_unread = 0;
 bool pending_error = false;
 // Messages posted and taken so far, and how many had been posted when the
 // pending error was raised: the worker acts on an error from another thread
@@ -264,6 +266,13 @@ void* worker(void*) {
     return nullptr;
 }
 
+bool engine_ending() {
+    pthread_mutex_lock(&cleanup_mu);
+    bool ending = cleaned_up;
+    pthread_mutex_unlock(&cleanup_mu);
+    return ending;
+}
+
 void copy_text(char* dest, const char* src) {
     std::size_t n = strnlen(src, LIBGRAB_TEXT - 2);
     std::memcpy(dest, src, n);
@@ -426,8 +435,32 @@ void libgrab_inquire(const char* name, char* answer) {
     post(buffer_free);
 }
 
+static void post_control(char code);
+
 void libgrab_control(char code) {
     front_wait(buffer_free);
+    post_control(code);
+}
+
+void libgrab_control_serving(char code, void (*take_event)()) {
+    for (;;) {
+        bool event;
+        {
+            ChanLock l;
+            while (buffer_free == 0 && events_unread <= 0)
+                pthread_cond_wait(&chan_cv, &chan_mu);
+            if (buffer_free > 0) {
+                --buffer_free;
+                break;
+            }
+            event = events_unread > 0;
+        }
+        if (event) take_event();
+    }
+    post_control(code);
+}
+
+static void post_control(char code) {
     if (code != 's' && code != 'q' && code != 'p' && code != 'c')
         libgrab_error("%s internal error: unknown control code", libgrab_pfx());
     engine_message.code = code;
@@ -436,13 +469,23 @@ void libgrab_control(char code) {
 
 int libgrab_read_progress(char* src, char* dest, char* conv) {
     char byte;
-    if (read(progress_pipe[0], &byte, 1) != 1)
+    if (read(progress_pipe[0], &byte, 1) != 1) {
+        // The worker may end the process, closing the pipes, right after the
+        // front end saw the last byte; that is no error of the front end.
+        if (engine_ending())
+            for (;;)
+                pause();
         libgrab_error("%s error: %s (read %s)", libgrab_pfx(), std::strerror(errno),
                       "libgrab_progresspipe");
+    }
     copy_text(src, engine_progress.srcprogress);
     copy_text(dest, engine_progress.destprogress);
     copy_text(conv, engine_progress.convprogress);
     int frame = engine_progress.frame;
+    {
+        ChanLock l;
+        --events_unread;
+    }
     post(progress_acked);
     return frame;
 }
@@ -451,6 +494,13 @@ void libgrab_post_progress() {
     char zero = 0;
     if (write(progress_pipe[1], &zero, 1) != 1)
         libgrab_error("%s error: %s (write %s)", libgrab_pfx(), std::strerror(errno), "pipe");
+    // Counted once the byte is in the pipe and uncounted once it is read, so
+    // a positive count always means a byte to read.
+    {
+        ChanLock l;
+        ++events_unread;
+        pthread_cond_broadcast(&chan_cv);
+    }
     worker_wait(progress_acked);
 }
 

@@ -9,8 +9,8 @@ command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0
 b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$b" -j"$(nproc)" --target zsl_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
-  tessick_fuzz lannet_fuzz vonk_fuzz_regex vonk_fuzz_date
+cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
+  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -60,12 +60,12 @@ for name, text in seeds.items():
     with open(os.path.join(d, "long-" + name), "w") as f:
         f.write(text)
 PY
-fuzz zsl z2brasko/lang/fuzz/zsl_fuzz "${ZSL_FUZZ_SECONDS:-60}" "$work/seed-zsl" \
+fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" "$work/seed-zsl" \
   -max_len=1048576 -dict=z2brasko/lang/fuzz/zsl.dict
 fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 "" -max_len=4096
 fuzz pelko-sitelist pelko/fuzz/pelko_sitelist_fuzz 30 "" -max_len=4096
-fuzz tessick utils/tessick/tessick_fuzz 30 "$work/seed-tessick" -close_fd_mask=3
-fuzz lannet utils/lannet/lannet_fuzz 30 "$work/seed-lannet" -close_fd_mask=3
-fuzz vonk-regex vonk/fuzz/vonk_fuzz_regex 30 vonk/fuzz/seeds/regex -max_len=300
-fuzz vonk-date vonk/fuzz/vonk_fuzz_date 30 vonk/fuzz/seeds/date -max_len=300
+fuzz tessick utils/tessick/tessick_config_fuzz 30 "$work/seed-tessick" -close_fd_mask=3
+fuzz lannet utils/lannet/lannet_menu_fuzz 30 "$work/seed-lannet" -close_fd_mask=3
+fuzz vonk-regex vonk/fuzz/vonk_regex_fuzz 30 vonk/fuzz/seeds/regex -max_len=300
+fuzz vonk-date vonk/fuzz/vonk_date_fuzz 30 vonk/fuzz/seeds/date -max_len=300
 echo "fuzz: no faults"

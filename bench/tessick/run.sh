@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times tessick over a level-5 set of three 1 GiB image members, side by side
 # with cat of the same files to /dev/null (the read floor).
-# usage: bench-tessick.sh [BUILD-DIR] [MEMBER-MB]
+# usage: bench/tessick/run.sh [BUILD-DIR] [MEMBER-MB]
 set -euo pipefail
 build=$(cd "${1:-$(dirname "$0")/../../build}" && pwd)
 mb=${2:-1024}

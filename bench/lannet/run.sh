@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times lannet over menu scripts of 5,000, 10,000 and 20,000 lines with help
 # files of half as many entries: the time must grow linearly.
-# usage: bench-lannet.sh [BUILD-DIR]
+# usage: bench/lannet/run.sh [BUILD-DIR]
 set -euo pipefail
 build=$(cd "${1:-$(dirname "$0")/../../build}" && pwd)
 lannet=$build/utils/lannet/lannet

@@ -3,7 +3,7 @@
 # are answered one by one (the driver must not wait for more input), and a
 # script file is evaluated with its log lines.
 set -euo pipefail
-driver=${1:?usage: eval-driver.sh ZSL-EVAL}
+driver=${1:?usage: zsl_eval_test.sh ZSL-EVAL}
 work=$(mktemp -d)
 trap 'exec 3>&- 4<&- 2>/dev/null; kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkfifo "$work/in" "$work/out"

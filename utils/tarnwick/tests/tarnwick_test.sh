@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end runs of tarnwick: options over the recording flush call, and
 # the daemons inside a private PID namespace, so they end with the test.
-# usage: tarnwick-e2e.sh GROUP
+# usage: tarnwick_test.sh GROUP
 set -euo pipefail
 group=${1:?group}
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then

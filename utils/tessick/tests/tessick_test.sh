@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end runs of tessick over RAID sets of image files, inside a private
 # root so /etc/mtab and /proc/mdstat can be set up per case.
-# usage: tessick-e2e.sh GROUP
+# usage: tessick_test.sh GROUP
 set -euo pipefail
 group=${1:?group}
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then

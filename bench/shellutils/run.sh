@@ -2,7 +2,7 @@
 # Whole-command timings of install, test and skarvel beside the floors they
 # are measured against: dd bs=1M for a large copy, /bin/true for starting a
 # program from a shell loop.
-# usage: bench/utils17/run.sh [BUILD_DIR]   (needs hyperfine: ./install.sh bench)
+# usage: bench/shellutils/run.sh [BUILD_DIR]   (needs hyperfine: ./install.sh bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -12,7 +12,7 @@ SKARVEL=$build/utils/skarvel/skarvel
 # tmpfs by default, so that the figures show the programs and not the disk.
 default_tmp=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && default_tmp=/dev/shm
-work=$(mktemp -d "${TMPDIR:-$default_tmp}/utils17-bench.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-$default_tmp}/shellutils-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
