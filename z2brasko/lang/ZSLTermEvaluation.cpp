@@ -72,7 +72,9 @@ constexpr int chainDepth = 32;
 } // namespace
 
 void ZSLBasicInterpreter::findHooks() const {
-    plainHooks_ = typeid(*this) == typeid(ZSLInterpreter) || keepsFastPaths() ? 1 : 0;
+    // Asked for every scope: the virtual answer first, since comparing type
+    // names may cost a string comparison.
+    plainHooks_ = keepsFastPaths() || typeid(*this) == typeid(ZSLInterpreter) ? 1 : 0;
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
