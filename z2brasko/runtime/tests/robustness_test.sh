@@ -64,6 +64,12 @@ expect_eq "pipe: answers" "$(printf '%s\n' "$out" | sed -n '2p;4p')" "(200000)
 expect_eq "pipe: chain written back" "$(printf '%s\n' "$out" | sed -n 3p | wc -c)" 1199998
 grep -q "$deep" "$T/log" || fail "pipe: no log line for eval"
 
+# An @file word holding the chain: the client's greeting writes it back.
+printf '(%s)\n' "$chain" >"$T/chain.at"
+out=$(printf '(result(nil))\n' | run "$Z2" logger stdio "@$T/chain.at" -f "$T/log")
+expect_eq "@file: status" "$?" 0
+expect_eq "@file: greeting written" "$(printf '%s\n' "$out" | head -1 | wc -c)" 1200006
+
 # In-place builders: another reference never sees the change, also one
 # taken while the new element is evaluated; a typed list still refuses.
 script value-semantics '{ map m = $[1: 1]; map n = m; m = add(m, 2, 2); list l = [1]; list k = l; l = add(l, 2);
