@@ -117,7 +117,7 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclarationValue(const ZSLValue& value) {
 
 ZSLValue ZSLBasicInterpreter::evaluateComposite(const ZSLValue& value) {
     if (!zslStackHasRoom()) {
-        zslStackUsedUp(value->toString());
+        zslStackUsedUp(value);
         return ZSLVoid();
     }
     switch (value->kind()) {

@@ -14,7 +14,7 @@ const char* const typeKeywords[] = {"void", "boolean", "integer", "float",      
 bool fieldAllows(const ZSLValue& declaration, const ZSLValue& v) {
     if (!declaration->isDeclaration()) return false;
     if (!zslStackHasRoomOutsideEvaluation()) {
-        zslStackUsedUp("the test of a value against " + declaration->toString());
+        zslStackUsedUp(std::string("the test of a value against a declaration"));
         return false;
     }
     return static_cast<ZSLDeclarationRep*>(declaration.rep())->allowsValue(v);
@@ -27,7 +27,7 @@ void writePart(const ZSLValue& declaration, std::string& out) {
         declaration->writeText(out);
         return;
     }
-    zslStackUsedUp("the text form of a declaration");
+    zslStackUsedUp(std::string("the text form of a declaration"));
     out += "nil";
 }
 } // namespace
@@ -144,7 +144,7 @@ void ZSLDeclAndOrRep::writeText(std::string& out) const {
 
 bool ZSLDeclAndOrRep::allowsValue(const ZSLValue& v) const {
     if (!zslStackHasRoomOutsideEvaluation()) {
-        zslStackUsedUp("the test of a value against an and/or declaration");
+        zslStackUsedUp(std::string("the test of a value against an and/or declaration"));
         return false;
     }
     if (isAnd_) return first_->allowsValue(v) && second_->allowsValue(v);

@@ -136,10 +136,10 @@ const ZSLValueRep* part(const TextFrame& f, size_t i) {
 }
 } // namespace
 
-void zslWriteNested(const ZSLValueRep* value, std::string& out) {
+void zslWriteNested(const ZSLValueRep* value, std::string& out, size_t limit) {
     std::vector<TextFrame> frames;
     frames.push_back(open(value, out));
-    while (!frames.empty()) {
+    while (!frames.empty() && out.size() < limit) {
         TextFrame& f = frames.back();
         if (f.next == f.parts) {
             close(f, out);

@@ -32,6 +32,7 @@ uintptr_t measure() {
     uintptr_t r = size / 4;
     if (r < (256u << 10)) r = 256u << 10;
     if (r > (16u << 20)) r = 16u << 20;
+    if (r > size / 2) r = size / 2;
     low = reinterpret_cast<uintptr_t>(address);
     reserve = r;
     limit = low + reserve;
@@ -45,16 +46,23 @@ bool zslStackHasRoomOutsideEvaluation() {
     return here > zslstack::low + zslstack::reserve / 2;
 }
 
-std::string zslShortText(const std::string& text) {
-    constexpr size_t shown = 200;
-    if (text.size() <= shown) return text;
-    return text.substr(0, shown) + "...";
-}
-
 void zslStackUsedUp(const std::string& what) {
+    // A line of the log shows the beginning of a long text.
+    constexpr size_t shown = 200;
+    std::string text = what.size() <= shown ? what : what.substr(0, shown) + "...";
     uintptr_t saved = zslstack::limit;
     if (zslstack::reserve > 0) zslstack::limit = zslstack::low + zslstack::reserve / 4;
-    ZSL_LOG(3, 38, "Recursion too deep, the stack is used up: %s gives void",
-            zslShortText(what).c_str());
+    ZSL_LOG(3, 38, "Recursion too deep, the stack is used up: %s gives void", text.c_str());
     zslstack::limit = saved;
+}
+
+void zslStackUsedUp(const ZSLValue& what) {
+    // Only as much of a large value is written as the log line shows.
+    ZSLValueType k = what->kind();
+    std::string text;
+    if (k == ZT_LIST || k == ZT_TERM || k == ZT_MAP)
+        zslWriteNested(what.rep(), text, 256);
+    else
+        what->writeText(text);
+    zslStackUsedUp(text);
 }

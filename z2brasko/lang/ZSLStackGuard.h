@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ZSLValue.h"
+
 namespace zslstack {
 // Below this address the thread has too little stack left for one more
 // level of evaluation; 0 until measured, 1 when the stack is unknown.
@@ -30,5 +32,4 @@ bool zslStackHasRoomOutsideEvaluation();
 // 38).  Three quarters of the reserve are lent meanwhile: the logger
 // evaluates its entry under the same guard.
 void zslStackUsedUp(const std::string& what);
-// The text of a value cut to a length that fits in a log line.
-std::string zslShortText(const std::string& text);
+void zslStackUsedUp(const ZSLValue& what);

@@ -82,7 +82,7 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     int code = zslDispatchCode(t->symbolRep());
     if (code == DC_DEEPQUOTE) return t->size() > 0 ? t->at(0) : ZSLValue(ZSLVoid());
     if (__builtin_expect(!zslStackHasRoom(), 0)) {
-        zslStackUsedUp(term->toString());
+        zslStackUsedUp(term);
         return ZSLVoid();
     }
     if ((code == DC_LOGAND || code == DC_LOGOR) && t->size() == 2)
@@ -495,7 +495,7 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
         const Definition& d = it->second;
         if (!d.declaration->allowsValue(term)) continue;
         if (!zslStackHasRoom()) {
-            zslStackUsedUp("call of " + t->toString());
+            zslStackUsedUp(term);
             return ZSLVoid();
         }
         // The definition may be replaced while it runs; keep it alive.

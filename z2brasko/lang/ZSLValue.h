@@ -555,7 +555,8 @@ class ZSLMap : public ZSLValue {
 // Text form and equality of lists, terms and maps, without recursion: a
 // value that a loop nested a million deep is as safe to write and compare
 // as a flat one.
-void zslWriteNested(const ZSLValueRep* value, std::string& out);
+// With a limit, writing stops once the text has reached that length.
+void zslWriteNested(const ZSLValueRep* value, std::string& out, size_t limit = SIZE_MAX);
 bool zslEqualNested(const ZSLValueRep* a, const ZSLValueRep* b);
 
 // Text of a signed 64-bit integer as "%Ld" writes it.

@@ -51,7 +51,9 @@ ZSLValue WFMInterpreter::callModule(const ZSLTerm& module) {
     // A module that calls itself, directly or through others, stops here at
     // the latest, before its client is even made.
     if (!zslStackHasRoom()) {
-        zslStackUsedUp("CallModule(" + module->toString() + ")");
+        ZSLTerm call("CallModule", false);
+        call->add(module);
+        zslStackUsedUp(call);
         return ZSLVoid();
     }
     std::string caller = moduleName();

@@ -12,6 +12,8 @@ T=$(mktemp -d)
 trap 'umount "$T/full" 2>/dev/null; rm -rf "$T"' EXIT
 mkdir -p /lib/Zarn2/clients
 run() { timeout 60 "$@"; }
+# One log file however long the runaway runs grow it.
+export Z2MAXLOGSIZE=1000000
 
 # long N: "1 + 1 + ... + 1" with N operands
 long() { python3 -c "import sys; print(' + '.join(['1'] * int(sys.argv[1])))" "$1"; }
