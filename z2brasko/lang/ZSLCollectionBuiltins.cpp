@@ -142,6 +142,7 @@ ZSLValue unionOf(const ZSLTermRep* t) {
 // reference held here keeps the list from changing unseen: every in-place
 // change asks that no one else holds the list.
 struct UnionCache {
+    UnionCache() { zslReleasesOutlive(); }
     ZSLValue list{ZSLNull()};
     ZSLMap seen{ZSLNull()};
 };

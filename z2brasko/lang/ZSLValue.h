@@ -40,6 +40,9 @@ int zslInternName(const std::string& name);
 extern thread_local int zslReleaseDepth __attribute__((tls_model("initial-exec")));
 extern thread_local bool zslReleasesPending __attribute__((tls_model("initial-exec")));
 constexpr int zslReleaseDepthLimit = 256;
+// A thread-local holder of values calls this when it is made, so that the
+// reps it frees at the thread's end may still wait for the outermost release.
+void zslReleasesOutlive();
 
 // Marker: a handle constructed from it holds no rep.
 struct ZSLNull {};
