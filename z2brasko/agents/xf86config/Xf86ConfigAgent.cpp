@@ -87,6 +87,9 @@ int runKelmo(const std::string& fileName) {
 // The records for a map of [value, comment] pairs; entries that cannot be
 // written are logged and left out.
 std::string probeValueRecords(const ZSLMap& map) {
+    // One debug entry per key costs more than the record; the log drops
+    // them anyway unless Z2DEBUG is set.
+    bool tracing = getenv("Z2DEBUG") != nullptr;
     std::string records;
     for (int i = 0; i < map->size(); ++i) {
         ZSLValue key = map->keyAt(i);
@@ -109,7 +112,7 @@ std::string probeValueRecords(const ZSLMap& map) {
         }
         records += "#\n#" + commentLines(elementText(list->at(1))) + "\n#\n" + keyText + "=" +
                    value + "\n\n";
-        logMessage(0, component, 666, "%s=\"%s\"", keyText.c_str(), value.c_str());
+        if (tracing) logMessage(0, component, 666, "%s=\"%s\"", keyText.c_str(), value.c_str());
     }
     return records;
 }
