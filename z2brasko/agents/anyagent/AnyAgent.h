@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AnyAgentSyntax.h"
 #include "SCRAgent.h"
 
 class AnyAgent : public SCRAgent {
@@ -29,11 +30,25 @@ class AnyAgent : public SCRAgent {
     ZSLValue writeLine(const ZSLPath& path, const ZSLValue& value);
     ZSLValue writeSource(const ZSLPath& path, const ZSLValue& value);
 
-    // The syntax language, in files of its own: the parse of lines by
-    // syntax, the part of syntax that describes a path, and a value's text.
+    // The syntax language: the parse of lines by syntax (AnyAgentParser.cpp)
+    // and the way back from a value to text (AnyAgentWriter.cpp).
     ZSLValue parseSource();
+    ZSLValue parseData(AnyAgentCursor& cursor, const ZSLValue& description, bool quiet);
+    const std::string* getLine();
+    ZSLValue parseElement(AnyAgentElement element, const ZSLTermRep* term, AnyAgentCursor& cursor,
+                          bool quiet);
+    ZSLValue parseChoice(AnyAgentCursor& cursor, const ZSLTermRep* term, bool quiet);
+    ZSLValue parseSequence(AnyAgentCursor& cursor, const ZSLTermRep* term, bool quiet);
+    ZSLValue parseList(AnyAgentCursor& cursor, const ZSLTermRep* term, bool quiet);
+    ZSLValue parseTuple(AnyAgentCursor& cursor, const ZSLTermRep* term, bool quiet);
+    std::string restOfLine(const AnyAgentCursor& cursor) const;
+
     ZSLValue findSyntax(const ZSLValue& description, const ZSLPath& path);
     std::string unparseData(const ZSLValue& description, const ZSLValue& value);
+    std::string unparseElement(AnyAgentElement element, const ZSLTermRep* term,
+                               const ZSLValue& value);
+    std::string unparseList(const ZSLTermRep* term, const ZSLValue& value);
+    std::string unparseTuple(const ZSLTermRep* term, const ZSLValue& value);
 
     bool described = false;
     bool sourceIsCommand = false;
@@ -50,6 +65,8 @@ class AnyAgent : public SCRAgent {
     std::vector<std::string> nameStack;
     std::vector<ZSLValue> valueStack;
     bool continueMark = false;
+    // Z2DEBUG, asked once per parse or write instead of once per step.
+    bool tracing = false;
 };
 
 // Level-0 entries of this agent embed whole descriptions and data: they are

@@ -74,15 +74,28 @@ mode_t currentUmask() {
     return mask;
 }
 
+// The file a chain of symbolic links ends at, even when it does not exist
+// yet; the name itself when it is no link.
+std::string linkTarget(std::string name) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+        std::string link(static_cast<size_t>(st.st_size) + 1, '\0');
+        ssize_t n = readlink(name.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size()) return name;
+        link.resize(static_cast<size_t>(n));
+        size_t slash = name.rfind('/');
+        name =
+            link[0] == '/' || slash == std::string::npos ? link : name.substr(0, slash + 1) + link;
+    }
+    return name;
+}
+
 // Replaces the file by a complete new one or leaves it as it was.  A link
 // is written through: the new file takes the place of the link's target.
 // An existing file keeps its owner and mode.
 bool replaceFile(const std::string& name, const std::string& text) {
-    std::string target = name;
-    if (char* real = realpath(name.c_str(), nullptr)) {
-        target = real;
-        free(real);
-    }
+    std::string target = linkTarget(name);
     struct stat old;
     bool existed = stat(target.c_str(), &old) == 0;
     std::string temporary = target + ".XXXXXX";
@@ -177,9 +190,18 @@ ZSLValue AnyAgent::writeSource(const ZSLPath& path, const ZSLValue& value) {
         logMessage(0, component, 22, "Write[%s]", text.c_str());
         logMessage(0, component, 23, " to %s", source.c_str());
     }
+    // One element's text as the whole file would drop the rest of it.
+    if (!path->isRoot()) {
+        logMessage(3, component, 36, "Write of %s: only the root path can be written to the file",
+                   path.toString().c_str());
+        return ZSLVoid();
+    }
     if (!replaceFile(source, text + "\n")) {
         logMessage(3, component, 24, "Cant open path %s", source.c_str());
         return ZSLVoid();
     }
+    // The next Read parses what was written, not the data from before.
+    stale = true;
+    sourceTime = 0;
     return ZSLInteger(int64_t{0});
 }
