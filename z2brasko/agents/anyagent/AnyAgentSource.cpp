@@ -45,29 +45,6 @@ ZSLList readPieces(FILE* stream) {
     return pieces;
 }
 
-struct FileDescriptor {
-    int fd;
-    explicit FileDescriptor(int d) : fd(d) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 mode_t currentUmask() {
     mode_t mask = umask(022);
     umask(mask);
@@ -91,6 +68,21 @@ std::string linkTarget(std::string name) {
     return name;
 }
 
+// A temporary file beside the target, removed unless it took the target's
+// place.
+struct TemporaryFile {
+    std::string name;
+    bool created = false;
+    explicit TemporaryFile(const std::string& target) : name(target + ".XXXXXX") {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (created) unlink(name.c_str());
+    }
+};
+
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
 // Replaces the file by a complete new one or leaves it as it was.  A link
 // is written through: the new file takes the place of the link's target.
 // An existing file keeps its owner and mode.
@@ -98,23 +90,27 @@ bool replaceFile(const std::string& name, const std::string& text) {
     std::string target = linkTarget(name);
     struct stat old;
     bool existed = stat(target.c_str(), &old) == 0;
-    std::string temporary = target + ".XXXXXX";
-    FileDescriptor file(mkstemp(temporary.data()));
-    if (file.fd < 0) return false;
-    bool ok = writeAll(file.fd, text);
-    if (existed) {
-        ok = ok && fchmod(file.fd, old.st_mode & 07777) == 0;
-        if (fchown(file.fd, old.st_uid, old.st_gid) != 0 && geteuid() == 0) ok = false;
-    } else {
-        ok = ok && fchmod(file.fd, 0664 & ~currentUmask()) == 0;
+    TemporaryFile temporary(target);
+    int fd = mkstemp(temporary.name.data());
+    if (fd < 0) return false;
+    temporary.created = true;
+    File file(fdopen(fd, "w"), fclose);
+    if (!file) {
+        close(fd);
+        return false;
     }
-    ok = ok && fsync(file.fd) == 0;
-    int fd = file.fd;
-    file.fd = -1;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    bool ok = fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    if (existed) {
+        ok = ok && fchmod(fd, old.st_mode & 07777) == 0;
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 && geteuid() == 0) ok = false;
+    } else {
+        ok = ok && fchmod(fd, 0664 & ~currentUmask()) == 0;
+    }
+    ok = ok && fflush(file.get()) == 0 && fsync(fd) == 0;
+    ok = fclose(file.release()) == 0 && ok;
+    if (!ok || rename(temporary.name.c_str(), target.c_str()) != 0) return false;
+    temporary.created = false;
+    return true;
 }
 } // namespace
 

@@ -2,8 +2,10 @@
 #include "Xf86ConfigAgent.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -17,33 +19,8 @@ namespace {
 const char* const component = "ag_xf86config";
 const char* const kelmoPath = "/usr/X11R6/bin/kelmo";
 
-struct FileDescriptor {
-    int fd;
-    explicit FileDescriptor(int d) : fd(d) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    bool close() {
-        int d = fd;
-        fd = -1;
-        return ::close(d) == 0;
-    }
-};
-
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
+// Closes the file when a Write leaves early; closing it is part of writing.
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 std::string elementText(const ZSLValue& v) {
     if (v->isString()) return static_cast<ZSLStringRep*>(v.rep())->value();
@@ -132,8 +109,10 @@ ZSLValue Xf86ConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
     // A fresh private name in /tmp whatever TMPDIR says; the file stays
     // after the run for inspection and for running kelmo again.
     std::string name = "/tmp/rc_mervoXXXXXX";
-    FileDescriptor file(mkstemp(name.data()));
-    if (file.fd < 0) {
+    int fd = mkstemp(name.data());
+    File file(fd >= 0 ? fdopen(fd, "w") : nullptr, fclose);
+    if (!file) {
+        if (fd >= 0) close(fd);
         logMessage(3, component, 2, "Can't open tempfile %s for writing", name.c_str());
         return ZSLBoolean(false);
     }
@@ -142,8 +121,9 @@ ZSLValue Xf86ConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
         return ZSLBoolean(false);
     }
     std::string records = probeValueRecords(ZSLMap(static_cast<ZSLMapRep*>(value.rep())));
+    bool written = fwrite(records.data(), 1, records.size(), file.get()) == records.size();
     // kelmo must not configure the server from a cut-off file.
-    if (!writeAll(file.fd, records) || !file.close()) {
+    if (fclose(file.release()) != 0 || !written) {
         logMessage(3, component, 2, "Can't open tempfile %s for writing", name.c_str());
         return ZSLBoolean(false);
     }

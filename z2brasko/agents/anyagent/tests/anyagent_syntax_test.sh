@@ -3,23 +3,10 @@
 # on one input line (its answer, where the cursor stays, its messages),
 # whole descriptions over several lines, the writers, the syntax a path
 # names, and files read, changed and written back.
-set -u
-Z2=$(readlink -f "${1:?z2brasko binary}")
-source "$ZARN_TESTS_DIR/check.sh"
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
+source "$(dirname "$0")/lib.sh" "$@"
 
-# agent REQUEST...: the answers of one anyagent run, one per line
-agent() {
-  rm -f "$T/log"
-  printf '%s\n' "$@" '(result(nil))' |
-    Z2DEBUG=1 timeout 20 ${AS:-} "$Z2" anyagent stdio -f "$T/log" | tail -n +2
-}
 # messages: the anyagent entries above level 0 of the last run, "<level>number text;"
-messages() {
-  [ -e "$T/log" ] || return 0
-  sed -n 's/^[^<]*<\([1-5]\)> [^:]*:anyagent\[\([0-9]*\)\] \(.*\)/<\1>\2 \3/p' "$T/log" | tr '\n' ';'
-}
+messages() { entries | grep -v '^<0>' | tr '\n' ';'; }
 # describe FILE READONLY SYNTAX [COMMENTS]: the Description request
 describe() { echo "(Description(\`\`File(\"$1\"), \"${4:-#}\", $2, \`\`$3))"; }
 
