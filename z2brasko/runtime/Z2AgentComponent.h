@@ -33,9 +33,6 @@ template <class Self, class Agent> class Z2AgentComponent : public Z2Component {
         return interpreter_->evaluate(value);
     }
 
-  protected:
-    Agent* agent() const { return agent_.get(); }
-
   private:
     std::unique_ptr<SCRInterpreter> interpreter_;
     std::unique_ptr<Agent> agent_;
