@@ -83,6 +83,18 @@ for v in '[["a", "b"]]' '"A=1"' 'nil' 17; do
   [ -e "$KELMO_STUB_DIR/args.0" ] && fail "kelmo ran for $v"
 done
 
+# A probe-value file that cannot be written whole (here: a file size
+# limit) answers false with message 2, and kelmo does not run on it.
+fresh
+big='$['
+for i in $(seq 40); do big+="\"KEY$i\": [\"value number $i\", \"comment for key $i\"], "; done
+big+='"LAST": ["x", "y"]]'
+out=$( (trap '' XFSZ; ulimit -f 1
+  printf '%s\n' "(Write(., $big))" '(result(nil))' | timeout 20 "$Z2" ag_xf86config stdio -f "$T/log") | tail -n +2)
+expect_eq "cut-off probe file" "$out" "(false)"
+grep -q '<3> .*:ag_xf86config\[2\] Can'"'"'t open tempfile /tmp/rc_mervo' "$T/log" || fail "message 2 for a cut-off file"
+[ -e "$KELMO_STUB_DIR/args.0" ] && fail "kelmo ran on a cut-off file"
+
 # Paths other than the root; Read; Dir; one component across requests
 # (two writes give two files, both kept); /tmp whatever TMPDIR says.
 fresh
