@@ -26,6 +26,9 @@ void libgrab_configure(const char* name, const char* value);
 void libgrab_inquire(const char* name, char* answer);
 void libgrab_control(char code);
 int libgrab_read_progress(char* src, char* dest, char* conv);
+// Whether the event libgrab_read_progress read last was a run's final one;
+// a run that ends before its first frame negates a count of 0.
+bool libgrab_run_ended();
 void libgrab_raise_error();
 
 // Replaces the shared error text under the engine's error lock; front ends
