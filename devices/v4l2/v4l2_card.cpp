@@ -1,14 +1,17 @@
 // Each Video4Linux 1 request of a card answered on a Video4Linux 2 device:
 // inputs, standards, tuner, controls, audio and the numbered frame buffers
-// that streaming fills. Overlay requests are kept and answered from memory.
+// that streaming fills, and a software overlay onto the X screen.
 #include "v4l2_card.h"
 
 #include "../screen.h"
 #include "../v4l1.h"
+#include "overlay.h"
 #include "pixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -59,8 +63,11 @@ class Card {
     int request(unsigned long req, void* arg);
     void* map(void* addr, std::size_t length, int prot, int flags, off_t offset);
     ssize_t read(void* buf, std::size_t count) { return v4l2_read(fd_, buf, count); }
+    int set_capture(int on);
 
   private:
+    void overlay_loop();
+    bool overlay_frame(XOverlay& ov);
     int capability(video_capability& c);
     int channel(video_channel& c);
     int set_channel(const video_channel& c);
@@ -91,7 +98,9 @@ class Card {
     video_picture pict_{};
     video_window win_{};
     std::vector<video_clip> clips_;
-    int capture_on_ = 0;
+    // The overlay thread, while capture to the screen is on.
+    std::thread overlay_;
+    std::atomic<bool> overlay_stop_{false};
     // The numbered frames live in one shared memory file so a caller's
     // mapping and unmapping are the system's own.
     int area_fd_ = -1;
@@ -108,6 +117,7 @@ class Card {
 };
 
 Card::~Card() {
+    set_capture(0);
     stop_stream();
     if (area_) munmap(area_, static_cast<std::size_t>(frame_size_) * frame_count);
     if (area_fd_ >= 0) close(area_fd_);
@@ -468,9 +478,56 @@ int Card::set_window(const video_window& w) {
     return 0;
 }
 
-int Card::request(unsigned long req, void* arg) {
+// Frames for the screen are taken only while no numbered capture waits for
+// the stream.
+bool Card::overlay_frame(XOverlay& ov) {
     std::lock_guard<std::mutex> l(mu_);
+    if (!queued_.empty()) return false;
+    if (stream_config(static_cast<int>(win_.width), static_cast<int>(win_.height), ov.palette()) <
+        0)
+        return false;
+    v4l2_buffer b{};
+    b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    b.memory = V4L2_MEMORY_MMAP;
+    if (xioctl(fd_, VIDIOC_DQBUF, &b) < 0) return false;
+    if (b.index < bufs_.size())
+        put_frame(static_cast<const uint8_t*>(bufs_[b.index].start), fourcc_, sw_, sh_, stride_,
+                  palette_, cw_, ch_, ov.pixels());
+    xioctl(fd_, VIDIOC_QBUF, &b);
+    return true;
+}
+
+void Card::overlay_loop() {
+    XOverlay ov;
+    bool ready;
+    {
+        std::lock_guard<std::mutex> l(mu_);
+        ready = ov.open(win_, clips_);
+    }
+    while (ready && !overlay_stop_.load()) {
+        if (overlay_frame(ov))
+            ov.show();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int Card::set_capture(int on) {
+    if (overlay_.joinable()) {
+        overlay_stop_ = true;
+        overlay_.join();
+    }
+    if (!on) return 0;
+    overlay_stop_ = false;
+    overlay_ = std::thread([this] { overlay_loop(); });
+    return 0;
+}
+
+int Card::request(unsigned long req, void* arg) {
     if (!arg) return fail(EFAULT);
+    // Switching the overlay waits for its thread, which takes the lock.
+    if (req == VIDIOCCAPTURE) return set_capture(*static_cast<int*>(arg));
+    std::lock_guard<std::mutex> l(mu_);
     switch (req) {
     case VIDIOCGCAP:
         return capability(*static_cast<video_capability*>(arg));
@@ -505,9 +562,6 @@ int Card::request(unsigned long req, void* arg) {
         return 0;
     case VIDIOCSWIN:
         return set_window(*static_cast<video_window*>(arg));
-    case VIDIOCCAPTURE:
-        capture_on_ = *static_cast<int*>(arg);
-        return 0;
     case VIDIOCGFBUF:
         zdev::x_screen_buffer(*static_cast<video_buffer*>(arg));
         return 0;
