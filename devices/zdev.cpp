@@ -50,6 +50,12 @@ int zdev_open(const char* path, int flags) {
     if (stat(path, &st) != 0) return -1;
     if (S_ISCHR(st.st_mode) && major(st.st_rdev) == video_major)
         return v4l2_card::open_card(path, flags);
+    // Card requests never reach another device: only plain files and the
+    // null device pass through, where every request fails.
+    if (!S_ISREG(st.st_mode) && std::strcmp(path, "/dev/null") != 0) {
+        errno = ENODEV;
+        return -1;
+    }
     return open(path, flags | O_CLOEXEC);
 }
 
