@@ -2,30 +2,17 @@
 // palettes.
 #include "picture.h"
 
-#include "../v4l1.h"
+#include "../palette.h"
 
 #include <cstring>
 #include <vector>
 
 namespace devsim {
 
+// The card offers the seven palettes up to YUV422, and RAW.
 static int bytes_per_pixel(unsigned palette) {
-    switch (palette) {
-    case VIDEO_PALETTE_GREY:
-    case VIDEO_PALETTE_HI240:
-        return 1;
-    case VIDEO_PALETTE_RGB565:
-    case VIDEO_PALETTE_RGB555:
-    case VIDEO_PALETTE_YUV422:
-    case VIDEO_PALETTE_RAW:
-        return 2;
-    case VIDEO_PALETTE_RGB24:
-        return 3;
-    case VIDEO_PALETTE_RGB32:
-        return 4;
-    default:
-        return 0;
-    }
+    bool offered = palette <= VIDEO_PALETTE_YUV422 || palette == VIDEO_PALETTE_RAW;
+    return offered ? zdev::palette_pixel_bytes(palette) : 0;
 }
 
 long picture_bytes(unsigned palette, int width, int height) {

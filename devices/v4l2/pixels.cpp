@@ -1,7 +1,7 @@
 // Palette conversion and nearest-pixel scaling for the V4L2 back end.
 #include "pixels.h"
 
-#include "../v4l1.h"
+#include "../palette.h"
 
 #include <cstring>
 #include <linux/videodev2.h>
@@ -31,23 +31,11 @@ uint32_t fourcc_of_palette(unsigned palette) {
     }
 }
 
+// Every palette that streaming or a conversion from BGR24 can fill.
 static int bytes_per_pixel(unsigned palette) {
-    switch (palette) {
-    case VIDEO_PALETTE_GREY:
-        return 1;
-    case VIDEO_PALETTE_RGB565:
-    case VIDEO_PALETTE_RGB555:
-    case VIDEO_PALETTE_YUV422:
-    case VIDEO_PALETTE_YUYV:
-    case VIDEO_PALETTE_UYVY:
-        return 2;
-    case VIDEO_PALETTE_RGB24:
-        return 3;
-    case VIDEO_PALETTE_RGB32:
-        return 4;
-    default:
-        return 0;
-    }
+    return palette == VIDEO_PALETTE_HI240 || palette == VIDEO_PALETTE_RAW
+               ? 0
+               : zdev::palette_pixel_bytes(palette);
 }
 
 long frame_bytes(unsigned palette, int width, int height) {
