@@ -384,6 +384,9 @@ void capture_open() {
     try {
         if (zdev_ioctl(cap.fd, VIDIOCGMBUF, &cap.mbuf) != 0) open_failed(errno, "VIDIOCGMBUF");
         if (cap.mbuf.frames < cap.fbs) cap.fbs = cap.mbuf.frames;
+        // The capture thread keeps two captures queued at all times.
+        if (cap.fbs < 2)
+            libgrab_error("%s error: grab needs at least 2 frame buffers, not %i", pfx(), cap.fbs);
         std::size_t n = static_cast<std::size_t>(cap.fbs > 0 ? cap.fbs : 0);
         cap.ready.assign(n, {});
         cap.state.assign(n, 0);

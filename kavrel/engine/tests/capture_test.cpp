@@ -198,6 +198,7 @@ TEST(Capture, FailuresEndTheRun) {
          {"set", "grabdevice", "/no/such/card"},
          "drv error: No such file or directory (open /no/such/card)"},
         {"fail open ENODEV\n", {}, "drv error: No such device (open /dev/bttv)"},
+        {"frames 1\n", {}, "drv error: grab needs at least 2 frame buffers, not 1"},
         {"fail VIDIOCGMBUF EIO\n", {}, "drv error: Input/output error (VIDIOCGMBUF)"},
         {"fail mmap ENOMEM\n", {}, "drv error: Cannot allocate memory (mmap 7077888 bytes)"},
         {"fail VIDIOCMCAPTURE EBUSY once\n",
