@@ -91,8 +91,10 @@ TEST(Capture, OptionsProbeAndApplyToTheCard) {
     EXPECT_EQ(c.count("VIDIOCGCAP"), 1);
 }
 
+// Cards of eight buffers give a loaded machine a third of a second before a
+// frame is lost, where the numbers below count on none.
 TEST(Capture, LimitEventsAndFrameNumbers) {
-    Card c;
+    Card c("frames 8\n");
     auto r = c.run(grab(6, {"set", "grablog", "log"}));
     EXPECT_EQ(r.status, 0);
     for (int n = 0; n < 6; ++n) {
@@ -125,8 +127,8 @@ TEST(Capture, TracedNumbersMatchTheFrames) {
         const char* skip;
         std::vector<int> names;
     } cases[] = {
-        {"", "2", {2, 5, 8, 11}},
-        {"", "-2", {0, 2, 3, 5, 6}},
+        {"frames 8\n", "2", {2, 5, 8, 11}},
+        {"frames 8\n", "-2", {0, 2, 3, 5, 6}},
         {"frames 2\n", "0", {0, 1, 2, 3}},
         {"frames 2\n", "1", {1, 3, 5}},
     };
@@ -199,6 +201,9 @@ TEST(Capture, FailuresEndTheRun) {
          "drv error: No such file or directory (open /no/such/card)"},
         {"fail open ENODEV\n", {}, "drv error: No such device (open /dev/bttv)"},
         {"frames 1\n", {}, "drv error: grab needs at least 2 frame buffers, not 1"},
+        {"",
+         {"set", "grablog", "/no/such/dir/log"},
+         "drv error: No such file or directory (open /no/such/dir/log)"},
         {"fail VIDIOCGMBUF EIO\n", {}, "drv error: Input/output error (VIDIOCGMBUF)"},
         {"fail mmap ENOMEM\n", {}, "drv error: Cannot allocate memory (mmap 7077888 bytes)"},
         {"fail VIDIOCMCAPTURE EBUSY once\n",
@@ -247,7 +252,7 @@ TEST(Capture, PauseContinueAndQuit) {
 }
 
 TEST(Capture, TwoGrabsInOneProcessThenAConversion) {
-    Card c;
+    Card c("frames 8\n");
     auto r = c.run(grab(3, {"set", "conv_file_fmt", "ppm", "set", "convname", "c_%04d.ppm"},
                         {"ctl", "s", "wait", "10000", "set", "grabname", "q_%04d.raw24", "set",
                          "grab_file_fmt", "raw24", "ctl", "s", "wait", "10000"}));
