@@ -38,7 +38,7 @@ PKGS_PELKO="proftpd-core curl"
 PKGS_VONK="libncurses-dev tmux"
 
 # --- video engine
-PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev"
+PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev libv4l-dev"
 
 # --- install, test, skarvel
 PKGS_SHELLUTILS=""

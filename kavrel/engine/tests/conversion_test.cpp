@@ -200,12 +200,8 @@ TEST(ConversionPass, PauseContinueQuitAndMessagesWhileRunning) {
     EXPECT_EQ(t.count("progress -2 ||||"), 2) << t.out;
 }
 
-TEST(ConversionPass, GrabAndLaterModulesAreNotYetAvailable) {
+TEST(ConversionPass, LaterModulesAreNotYetAvailable) {
     Scratch s;
-    auto g = s.run(
-        {"set", "always_abort", "0", "set", "grab_file_fmt", "ppm", "ctl", "s", "wait", "2500"});
-    EXPECT_TRUE(g.has("error drv error: video capture not yet available\n"));
-    EXPECT_TRUE(g.has("progress 0 ||||\n")); // the final event of a run without frames
     write_raw24(s, 1);
     auto p = s.run(
         run_and_wait(convert("raw24", "pmm-good", {"set", "inputname", "in_%04d.raw"}), "2500"));
