@@ -961,15 +961,23 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
         // disturb the groups this one refers to
         COMPEX local;
         init_compex(&local);
+        // Released, and the groups of the outer conditional back, however
+        // the branch ends (the overflow path may leave it).
+        struct Release {
+            COMPEX* own;
+            COMPEX* saved;
+            ~Release() {
+                bra_compex = saved;
+                free_compex(own);
+            }
+        } release{&local, bra_compex};
         const char* msg = compile(&local, pat.c_str(), true, true);
         if (msg) {
             printf("%s: %s\n", pat.c_str(), msg);
-            free_compex(&local);
             stop_all = true;
             break;
         }
         bool matched = execute(&local, test) != nullptr;
-        COMPEX* saved = bra_compex;
         if (local.group_count) bra_compex = &local;
         char branch[CBUFLEN];
         branch[0] = '\0';
@@ -982,8 +990,6 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
                 pattern = dointerp_impl(branch, sizeof branch, pattern + 1, ")", false);
         }
         if (*pattern == ')') pattern++;
-        bra_compex = saved;
-        free_compex(&local);
         v = branch;
         break;
     }
