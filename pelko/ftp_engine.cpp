@@ -524,9 +524,9 @@ bool FtpAbort() {
             ok = false;
             continue;
         }
-        ok = d == '2' && (std::strncmp(c.replyLine, "225", 3) == 0 ||
-                          std::strncmp(c.replyLine, "226", 3) == 0 ||
-                          std::strstr(c.replyLine, "ABOR") != nullptr);
+        ok = d == '2' &&
+             (std::strncmp(c.replyLine, "225", 3) == 0 || std::strncmp(c.replyLine, "226", 3) == 0 ||
+              std::strstr(c.replyLine, "ABOR") != nullptr);
         if (!MoreReplyPending(c)) break;
     }
     return ok;
