@@ -290,12 +290,17 @@ TEST_F(Login, RealServer) {
     EXPECT_EQ(pane(0).current_dir, "/");
     EXPECT_EQ(pane(0).system, SYS_UNIX);
     const std::string& log = log_text();
-    EXPECT_NE(log.find("Left host:  <-- 220 ProFTPD Server"), std::string::npos) << log;
+    // Each server greets in its own words.
+    const std::string kind = std::getenv("FTP_KIND") ? std::getenv("FTP_KIND") : "proftpd";
+    const char* greeting = kind == "vsftpd"      ? "220 (vsFTPd "
+                           : kind == "pure-ftpd" ? "220---------- Welcome to Pure-FTPd"
+                                                 : "220 ProFTPD Server";
+    EXPECT_NE(log.find(std::string("Left host:  <-- ") + greeting), std::string::npos) << log;
     EXPECT_NE(log.find(std::string("Left host:  --> USER ") + std::getenv("FTP_USER") + "\n"),
               std::string::npos);
     EXPECT_NE(log.find("Left host:  --> PASS\n"), std::string::npos);
     EXPECT_NE(log.find("Left host:  <-- 215 UNIX Type: L8\n"), std::string::npos);
-    EXPECT_NE(log.find("Left host:  <-- 257 \"/\" is the current directory\n"), std::string::npos);
+    EXPECT_NE(log.find("Left host:  <-- 257 \"/\" "), std::string::npos);
     EXPECT_EQ(log.find(std::getenv("FTP_PASS")), std::string::npos);
     close_control(0);
 
