@@ -157,6 +157,8 @@ int wait_for_input(int fd, int seconds, bool keep_interface) {
         return g_reply_deadline && *g_reply_deadline < d ? *g_reply_deadline : d;
     };
     auto deadline = restart();
+    // Exposures Xlib has already queued leave nothing on the socket to wake us.
+    if (repaint_only && xfd >= 0) h.process_exposures();
     for (;;) {
         // Data that is always ready (a flood of lines) must not outlast it.
         if (g_reply_deadline && clock::now() >= *g_reply_deadline) return 0;

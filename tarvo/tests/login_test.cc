@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -207,7 +208,7 @@ TEST_F(Login, HostileRepliesTimeOutAsAWhole) {
     // lines or bytes trickle in meanwhile; the window is repainted meanwhile.
     pref(PREF_Max_Time_For_Ftp_Reply).value = 2;
     int x[2];
-    ASSERT_EQ(::pipe(x), 0);
+    ASSERT_EQ(::pipe2(x, O_NONBLOCK), 0); // the hook is called when nothing may be there
     int exposures = 0;
     ui_hooks().x_fd = [&] { return x[0]; };
     ui_hooks().process_exposures = [&] {
