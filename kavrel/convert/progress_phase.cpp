@@ -27,7 +27,7 @@ bool progress_text(int event, const char*& text) {
         return false;
     }
     int frame = libgrab_read_progress(src, dest, conv);
-    if (frame < 0) {
+    if (frame < 0 || libgrab_run_ended()) {
         run_over = true;
         return false;
     }

@@ -45,6 +45,10 @@ int message_posted = 0;
 int progress_acked = 0;
 // Progress events written to the pipe less those the front end has read.
 int events_unread = 0;
+// Whether the event in the progress record is a run's final one, and
+// whether the event the front end read last was.
+std::atomic<bool> final_posted{false};
+std::atomic<bool> last_read_final{false};
 bool pending_error = false;
 // Messages posted and taken so far, and how many had been posted when the
 // pending error was raised: the worker acts on an error from another thread
@@ -229,6 +233,7 @@ void handle_message() {
         }
         libgrab_running = 0;
         engine_progress.frame = -engine_progress.frame;
+        final_posted = true;
         libgrab_post_progress();
         if (libgrab_always_abort) {
             libgrab_set_error_text("");
@@ -486,8 +491,13 @@ int libgrab_read_progress(char* src, char* dest, char* conv) {
         ChanLock l;
         --events_unread;
     }
+    last_read_final = final_posted.exchange(false);
     post(progress_acked);
     return frame;
+}
+
+bool libgrab_run_ended() {
+    return last_read_final;
 }
 
 void libgrab_post_progress() {

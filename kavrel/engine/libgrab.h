@@ -31,6 +31,9 @@ void libgrab_control(char code);
 // event is acknowledged, and a plain wait would then never end.
 void libgrab_control_serving(char code, void (*take_event)());
 int libgrab_read_progress(char* src, char* dest, char* conv);
+// Whether the event libgrab_read_progress read last was a run's final one;
+// a run that ends before its first frame negates a count of 0.
+bool libgrab_run_ended();
 void libgrab_raise_error();
 
 // Replaces the shared error text under the engine's error lock; front ends
