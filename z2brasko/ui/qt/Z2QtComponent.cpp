@@ -9,7 +9,8 @@ Z2QtComponent::~Z2QtComponent() = default;
 
 ZSLValue Z2QtComponent::evaluate(const ZSLValue& value) {
     if (!interpreter_)
-        interpreter_ = std::make_unique<ZSLUIInterpreter>(new ZGuiThread(optionCount_, optionVector_));
+        interpreter_ =
+            std::make_unique<ZSLUIInterpreter>(new ZGuiThread(optionCount_, optionVector_));
     return interpreter_->evaluate(value);
 }
 

@@ -10,8 +10,8 @@
 #include "ZGuiQt.h"
 
 ZDialog::ZDialog(ZGuiQt* gui, int number)
-    : QDialog(nullptr), ZWidget(gui, ZSLValue(ZSLNull()), static_cast<QWidget*>(this)),
-      qtGui_(gui), number_(number) {
+    : QDialog(nullptr), ZWidget(gui, ZSLValue(ZSLNull()), static_cast<QWidget*>(this)), qtGui_(gui),
+      number_(number) {
     setWindowTitle("Zarn");
 }
 

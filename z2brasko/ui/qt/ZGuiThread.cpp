@@ -65,8 +65,9 @@ void ZGuiThread::uiMain() {
     auto gui = std::make_unique<ZGuiQt>(argc_, argv_.data());
     auto receiver = std::make_unique<QObject>();
     auto notifier = std::make_unique<QSocketNotifier>(readFd_, QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, receiver.get(),
-                     [this](QSocketDescriptor, QSocketNotifier::Type) { commandAvailable(readFd_); });
+    QObject::connect(
+        notifier.get(), &QSocketNotifier::activated, receiver.get(),
+        [this](QSocketDescriptor, QSocketNotifier::Type) { commandAvailable(readFd_); });
     notifier->setEnabled(true);
     {
         std::lock_guard<std::mutex> lock(mutex_);

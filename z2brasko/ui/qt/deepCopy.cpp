@@ -19,10 +19,9 @@ ZSLStatement copyStatement(const ZSLStatement& statement) {
     case 4: {
         auto* i = static_cast<ZSLIfThenElseStatementRep*>(s);
         ZSLBlock thenPart = i->thenPart(), elsePart = i->elsePart();
-        return ZSLIfThenElseStatement(
-            deepCopy(i->condition()),
-            thenPart.isNull() ? thenPart : copyBlock(thenPart.rep()),
-            elsePart.isNull() ? elsePart : copyBlock(elsePart.rep()));
+        return ZSLIfThenElseStatement(deepCopy(i->condition()),
+                                      thenPart.isNull() ? thenPart : copyBlock(thenPart.rep()),
+                                      elsePart.isNull() ? elsePart : copyBlock(elsePart.rep()));
     }
     default:
         return ZSLSimpleStatement(s->statementtype());
@@ -100,8 +99,8 @@ ZSLValue deepCopy(const ZSLValue& value) {
         return ZSLSymbol(s->symbol(), s->isQuoted());
     }
     case ZT_LOCALE:
-        return ZSLValue(new ZSLLocaleRep(
-            ZSLString(static_cast<const ZSLLocaleRep*>(r)->value()->value())));
+        return ZSLValue(
+            new ZSLLocaleRep(ZSLString(static_cast<const ZSLLocaleRep*>(r)->value()->value())));
     case ZT_LIST: {
         auto* l = static_cast<const ZSLListRep*>(r);
         ZSLList copy;
