@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
-# outside input: ZSL text, FTP listings and site lists, RAID configuration
-# files and superblocks, kernel menu scripts and help files, news-reader
-# search patterns and dates.  One clang build in build-fuzz/.
+# outside input: ZSL text, the UI builtins' arguments, FTP listings and site
+# lists, RAID configuration files and superblocks, kernel menu scripts and
+# help files, news-reader search patterns and dates.  One clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -10,7 +10,7 @@ b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
-  tessick_fuzz lannet_fuzz vonk_fuzz_regex vonk_fuzz_date
+  tessick_fuzz lannet_fuzz vonk_fuzz_regex vonk_fuzz_date z2brasko_ui_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,6 +40,8 @@ printf 'raiddev /dev/md0\nraid-level 5\nnr-raid-disks 3\nnr-spare-disks 0\nchunk
   >"$work/seed-lannet/menu"
 
 fuzz zsl z2brasko/lang/fuzz/zsl_fuzz "${ZSL_FUZZ_SECONDS:-60}" z2brasko/lang/fuzz/corpus \
+  -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
+fuzz z2brasko-ui z2brasko/ui/fuzz/z2brasko_ui_fuzz 30 z2brasko/ui/fuzz/corpus \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 "" -max_len=4096
 fuzz pelko-sitelist pelko/fuzz/pelko_sitelist_fuzz 30 "" -max_len=4096
