@@ -16,6 +16,17 @@
 #include "deepCopy.h"
 
 namespace {
+// About 50 microseconds of pause instructions.
+constexpr int spinLimit = 2000;
+
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 ZSLTerm asTerm(const ZSLValue& v) {
     return v.isNull() || !v->isTerm() ? ZSLTerm(ZSLNull())
                                       : ZSLTerm(static_cast<ZSLTermRep*>(v.rep()));
@@ -114,6 +125,13 @@ ZSLValue ZGuiThread::sendCommand(int code) {
             return ZSLValue(ZSLNull());
         }
     }
+    // Most operations answer within microseconds: a short spin saves the
+    // caller a sleep and a wake-up; slow ones (UserInput) then sleep.
+    lock.unlock();
+    for (int spin = 0; spin < spinLimit && answered_.load(std::memory_order_acquire) < ticket;
+         ++spin)
+        cpuRelax();
+    lock.lock();
     cond_.wait(lock, [this, ticket] { return answered_ >= ticket; });
     ZSLValue result = std::move(answer_);
     answer_ = ZSLValue(ZSLNull());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -99,7 +100,8 @@ class ZGuiThread : public ZGui {
     // Every wait has its predicate: the caller's command number against the
     // last one answered.
     uint64_t sent_ = 0;
-    uint64_t answered_ = 0;
+    // Written under the mutex; also read without it while the caller spins.
+    std::atomic<uint64_t> answered_{0};
     bool started_ = false;
     bool ended_ = false;
 };
