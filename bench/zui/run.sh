@@ -11,7 +11,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 command -v zenity >/dev/null || { echo "zenity missing: ./install.sh bench" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR=$work
+export XDG_RUNTIME_DIR=$work HOME=$work XDG_CACHE_HOME=$work XDG_CONFIG_HOME=$work
 
 QT_QPA_PLATFORM=offscreen "$build/bench/zui/zui_pollinput_bench" 2>/dev/null
 

@@ -19,7 +19,7 @@
 namespace {
 class ZGuiQtTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+    static void SetUpTestSuite() { useOffscreenQt(); }
     void start(bool noWindowManager = false) {
         words = {"qt"};
         vector.clear();

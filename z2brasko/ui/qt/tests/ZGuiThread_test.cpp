@@ -20,7 +20,7 @@
 namespace {
 class ZGuiThreadTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+    static void SetUpTestSuite() { useOffscreenQt(); }
 };
 
 // Runs `f` in the UI thread soon, from another thread.

@@ -38,6 +38,7 @@ close_zarn() {
 
 session() {
   LOCPATH="$work/locales" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 XDG_RUNTIME_DIR="$work" \
+    HOME="$work" XDG_CACHE_HOME="$work" XDG_CONFIG_HOME="$work" \
     "$z2" qt "$work/session.zsl" -f "$work/log" -no-wm >"$work/out" 2>"$work/err" &
   local pid=$!
   wait_file "$work/ready-1" "$pid" && close_zarn
