@@ -16,8 +16,26 @@ ZDialog::ZDialog(ZGuiQt* gui, int number)
 }
 
 ZDialog::~ZDialog() {
-    // Leave the dialog widget while this object is still whole; the widget
-    // would otherwise hear of it only from deep inside QObject's destructor.
+    // Everything that could still reach this object as a filter or a host
+    // goes while it is whole: QDialog's destructor hides the window and
+    // sends events, and the widget tree dies only after that.
+    // (The list of children is taken again after each round: the embedded
+    // dialogs that go are children too.)
+    for (bool again = true; again;) {
+        again = false;
+        for (QWidget* w : findChildren<QWidget*>()) {
+            auto* host = dynamic_cast<ZDialogWidget*>(w);
+            if (host && !host->embedded().empty()) {
+                host->deleteEmbeddedDialogs();
+                again = true;
+                break;
+            }
+        }
+    }
+    hide();
+    removeEventFilter(this);
+    for (QObject* o : findChildren<QObject*>())
+        o->removeEventFilter(this);
     if (embeddedIn_) embeddedIn_->removeDialog(this);
     if (qtGui_->currentDialog() == this) qtGui_->forgetCurrentDialog();
 }

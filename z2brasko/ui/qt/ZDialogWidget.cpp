@@ -25,6 +25,10 @@ ZDialogWidget::ZDialogWidget(ZGuiQt* gui, const ZSLValue& id, QWidget* parent, Z
 }
 
 ZDialogWidget::~ZDialogWidget() {
+    deleteEmbeddedDialogs();
+}
+
+void ZDialogWidget::deleteEmbeddedDialogs() {
     // Each deletion takes the dialog out of embedded_ (~ZDialog).
     while (!embedded_.empty())
         qtGui_->deleteDialog(embedded_.front());

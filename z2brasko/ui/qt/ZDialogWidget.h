@@ -21,6 +21,7 @@ class ZDialogWidget : public QWidget, public ZWidget {
     void setKeyboardFocus() override { setFocus(); }
     void showDialog(ZDialog* dialog);
     void removeDialog(ZDialog* dialog);
+    void deleteEmbeddedDialogs();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

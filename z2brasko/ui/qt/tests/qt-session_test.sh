@@ -36,9 +36,11 @@ close_zarn() {
   "$sendclose" "$id"
 }
 
+# Dialogs need no OpenGL; without it no GL driver is loaded and unloaded
+# again before a sanitizer run's leak check.
 session() {
   LOCPATH="$work/locales" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 XDG_RUNTIME_DIR="$work" \
-    HOME="$work" XDG_CACHE_HOME="$work" XDG_CONFIG_HOME="$work" \
+    HOME="$work" XDG_CACHE_HOME="$work" XDG_CONFIG_HOME="$work" QT_XCB_GL_INTEGRATION=none \
     "$z2" qt "$work/session.zsl" -f "$work/log" -no-wm >"$work/out" 2>"$work/err" &
   local pid=$!
   wait_file "$work/ready-1" "$pid" && close_zarn
