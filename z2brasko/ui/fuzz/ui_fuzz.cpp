@@ -5,26 +5,17 @@
 #include <string>
 
 #include "../tests/RecordingGui.h"
-#include "Z2Log.h"
+#include "../tests/UITestSupport.h"
 #include "ZSLParser.h"
 #include "ZSLUIInterpreter.h"
 #include "ZWidget.h"
 
 namespace {
-class QuietReceiver : public Z2LogReceiver {
-  public:
-    void logEntry(int, int, const std::string&, const char*, long long,
-                  const std::string& text) override {
-        sink += text.size();
-    }
-    size_t sink = 0;
-};
-
 const char* const builtins[] = {
-    "SetCharset",   "SetKeyboard", "SetMouse",    "SetModulename", "GetLanguage",
-    "Dialog",       "UserInput",   "PollInput",   "ScreenShot",    "ShowDialog",
-    "HideDialog",   "CloseDialog", "QueryDialog", "QueryWidget",   "ChangeDialog",
-    "ChangeWidget", "ControlWidget", "ReplaceDialog", "i18n",      "SetLanguageX",
+    "SetCharset",   "SetKeyboard",   "SetMouse",      "SetModulename", "GetLanguage",
+    "Dialog",       "UserInput",     "PollInput",     "ScreenShot",    "ShowDialog",
+    "HideDialog",   "CloseDialog",   "QueryDialog",   "QueryWidget",   "ChangeDialog",
+    "ChangeWidget", "ControlWidget", "ReplaceDialog", "i18n",          "SetLanguageX",
 };
 
 ZSLTerm termOf(const ZSLValue& v) {
@@ -34,8 +25,8 @@ ZSLTerm termOf(const ZSLValue& v) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QuietReceiver receiver;
-    setCurrentLogReceiver(&receiver);
+    static UILogCatcher log;
+    log.texts.clear();
     std::string text(reinterpret_cast<const char*>(data), size);
     ZSLParser parser(text.c_str());
     auto* gui = new RecordingGui;
@@ -51,17 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ZSLTerm call(name, false);
             for (int k = 0; k < list->size(); ++k)
                 call->add(list->at(k));
-            ZSLValue r = interpreter.evaluateComponentTerm(call);
-            receiver.sink += r.toString().size();
+            interpreter.evaluateComponentTerm(call).toString();
         }
         if (list->size() >= 2) {
             ZSLTerm rest{ZSLNull()};
             ZWidget::matchIdPrefix(termOf(list->at(0)), termOf(list->at(1)), rest);
-            receiver.sink += ZWidget::appendIdPath(termOf(list->at(0)), termOf(list->at(1)))
-                                 .toString()
-                                 .size();
+            ZWidget::appendIdPath(termOf(list->at(0)), termOf(list->at(1))).toString();
         }
     }
-    receiver.sink += gui->calls.size();
     return 0;
 }

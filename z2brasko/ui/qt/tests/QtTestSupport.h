@@ -1,5 +1,5 @@
-// Shared pieces of the Qt front-end tests: the offscreen platform, parsing
-// shortcuts and a catcher for Qt's warnings.
+// Shared pieces of the Qt front-end tests: the offscreen platform, the
+// parsing shortcuts of the UI core tests and a catcher for Qt's warnings.
 #pragma once
 
 #include <QString>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ZSLParser.h"
+#include "../../tests/UITestSupport.h"
 
 // Qt on the offscreen platform, with its runtime, cache and configuration
 // directories in a private temporary directory removed at exit.
@@ -29,17 +29,6 @@ inline void useOffscreenQt() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "HOME"})
         setenv(name, scratch.path.c_str(), 1);
-}
-
-inline ZSLValue parsedValue(const std::string& text) {
-    ZSLParser parser(text.c_str());
-    return parser.parse();
-}
-
-inline ZSLTerm parsedTerm(const std::string& text) {
-    ZSLValue v = parsedValue(text);
-    if (v.isNull() || !v->isTerm()) return ZSLTerm(ZSLNull());
-    return ZSLTerm(static_cast<ZSLTermRep*>(v.rep()));
 }
 
 inline std::string text(const ZSLValue& v) {

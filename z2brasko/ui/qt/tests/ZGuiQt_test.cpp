@@ -32,9 +32,8 @@ class ZGuiQtTest : public ::testing::Test {
     }
     void SetUp() override { start(); }
     ZSLTerm dialog(const std::string& widget, const std::string& options = "") {
-        ZSLPath path = options.empty()
-                           ? ZSLPath(ZSLNull())
-                           : ZSLPath(static_cast<ZSLPathRep*>(parsedValue(options).rep()));
+        ZSLPath path = options.empty() ? ZSLPath(ZSLNull())
+                                       : ZSLPath(static_cast<ZSLPathRep*>(parsed(options).rep()));
         ZSLValue id = gui->Dialog(parsedTerm(widget), path);
         return ZSLTerm(static_cast<ZSLTermRep*>(id.rep()));
     }
@@ -223,7 +222,7 @@ TEST_F(ZGuiQtTest, DialogsEmbeddedInADialogWidget) {
     EXPECT_EQ(text(gui->QueryDialog(inner)), "nil");
 
     // Other commands go to the base; a dialog deleted with its host goes too.
-    EXPECT_EQ(text(host->controlWidget(parsedValue("`ShowDialog()"))), "null");
+    EXPECT_EQ(text(host->controlWidget(parsed("`ShowDialog()"))), "null");
     ZSLTerm again = dialog("`Dialog(`Id(`y))");
     ZSLTerm showAgain("ShowDialog", true);
     showAgain->add(again);
@@ -237,12 +236,12 @@ TEST_F(ZGuiQtTest, ButtonGroupsByIdInTheCurrentDialog) {
     EXPECT_EQ(gui->currentButtonGroup(), nullptr) << "no dialog";
     ZSLTerm id = dialog("`Dialog()");
     gui->findDialog(id);
-    ZSLValue g = parsedValue("`Id(`g)");
+    ZSLValue g = parsed("`Id(`g)");
     EXPECT_EQ(gui->findButtonGroup(g, false), nullptr);
     auto* made = static_cast<ZButtonGroup*>(gui->findButtonGroup(g, true));
     ASSERT_NE(made, nullptr);
     EXPECT_FALSE(made->claimed);
-    EXPECT_EQ(gui->openButtonGroup(parsedValue("`Id(`g)")), made);
+    EXPECT_EQ(gui->openButtonGroup(parsed("`Id(`g)")), made);
     EXPECT_TRUE(made->claimed);
     void* current = gui->currentButtonGroup();
     EXPECT_NE(current, nullptr);

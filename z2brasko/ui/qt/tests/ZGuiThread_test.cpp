@@ -35,7 +35,7 @@ void closeDialogs() {
 }
 
 ZSLValue evaluate(Z2Component& c, const char* text) {
-    return c.evaluate(parsedValue(text));
+    return c.evaluate(parsed(text));
 }
 } // namespace
 
@@ -130,7 +130,7 @@ TEST_F(ZGuiThreadTest, ComponentStartsOnFirstRequestAndAgainAfterResult) {
             first = text(id);
         } else {
             EXPECT_NE(text(id), first) << "numbers go on across UI threads";
-            EXPECT_EQ(text(component.evaluate(parsedValue(first))), first);
+            EXPECT_EQ(text(component.evaluate(parsed(first))), first);
             std::string query = "QueryDialog(" + first + ")";
             EXPECT_EQ(text(evaluate(component, query.c_str())), "nil") << "old windows are gone";
         }

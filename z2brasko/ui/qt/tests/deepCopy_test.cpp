@@ -50,7 +50,7 @@ TEST(DeepCopy, EveryKindIsCopiedWhole) {
     };
     std::vector<std::pair<std::string, ZSLValue>> values;
     for (const char* t : texts)
-        values.emplace_back(t, parsedValue(t));
+        values.emplace_back(t, parsed(t));
     ZSLDeclTerm term(ZSLSymbol("Id", true));
     term->add(ZSLSymbol("n", false), ZSLDeclType(ZT_INTEGER));
     term->add(ZSLSymbol("l", false), ZSLDeclList(ZSLDeclType(ZT_STRING)));
