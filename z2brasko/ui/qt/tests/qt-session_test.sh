@@ -28,10 +28,15 @@ wait_file() {
   return 1
 }
 
-# close_zarn: a close request to the one visible dialog window.
+# close_zarn: a close request to the one visible dialog window, once the X
+# server shows it (at most 10 s).
 close_zarn() {
-  local id
-  id=$(xdotool search --onlyvisible --name '^Zarn$' | head -n1)
+  local id=""
+  for _ in $(seq 1 200); do
+    id=$(xdotool search --onlyvisible --name '^Zarn$' 2>/dev/null | head -n1) || true
+    [ -n "$id" ] && break
+    sleep 0.05
+  done
   [ -n "$id" ] || { fail "no visible dialog window"; return 1; }
   "$sendclose" "$id"
 }
