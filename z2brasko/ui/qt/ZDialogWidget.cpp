@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <algorithm>
 
+#include "Z2Log.h"
 #include "ZDialog.h"
 #include "ZGuiQt.h"
 
@@ -64,6 +65,11 @@ QSize ZDialogWidget::minimumSizeHint() const {
 void ZDialogWidget::showDialog(ZDialog* dialog) {
     if (!dialog || !dialog->widgetRep()) return;
     auto* w = static_cast<QWidget*>(dialog->widgetRep());
+    // A dialog cannot become a page of a widget inside itself.
+    if (w == owner_ || w->isAncestorOf(this)) {
+        logMessage(2, "qt", 2, "Dialog %d cannot be shown inside itself", dialog->number());
+        return;
+    }
     if (dialog->hasFixedSize())
         w->setFixedSize(dialog->fixedSize());
     else

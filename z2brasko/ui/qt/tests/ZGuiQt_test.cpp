@@ -215,6 +215,17 @@ TEST_F(ZGuiQtTest, DialogsEmbeddedInADialogWidget) {
     o->setInputEnabled(false);
     EXPECT_TRUE(in->eventFilter(in, &key));
 
+    // A dialog shown inside itself, or inside a dialog it holds, stays out.
+    UILogCatcher log;
+    ZSLTerm itself("ShowDialog", true);
+    itself->add(outer);
+    host->controlWidget(itself);
+    auto* innerHost = new ZDialogWidget(gui.get(), ZSLValue(ZSLNull()), in, in);
+    innerHost->showDialog(o);
+    EXPECT_EQ(host->embedded().size(), 1u);
+    EXPECT_TRUE(innerHost->embedded().empty());
+    EXPECT_EQ(log.texts.size(), 2u);
+
     gui->ControlWidget(close, parsedTerm("`Id(`host)"), outer);
     EXPECT_TRUE(host->embedded().empty());
     EXPECT_EQ(host->stack()->count(), 1);
