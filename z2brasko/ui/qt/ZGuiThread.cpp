@@ -160,11 +160,11 @@ void ZGuiThread::commandAvailable(int fd) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Nothing at all: a wake-up without a command.  Part of a code:
-            // the rest is on its way.
+            // the rest is on its way, unless it never comes.
             if (got == 0) return;
             pollfd pfd{fd, POLLIN, 0};
-            poll(&pfd, 1, -1);
-            continue;
+            int ready = poll(&pfd, 1, 1000);
+            if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
         }
         fputs("Read error from pipe!\n", stderr);
         answerCommand(ZSLValue(ZSLNull()));
