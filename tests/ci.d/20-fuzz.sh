@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
-# outside input: ZSL text, FTP listings and site lists, RAID configuration
-# files and superblocks, kernel menu scripts and help files, news-reader
-# search patterns, dates and %-escape templates, and the generic file agent's
-# syntax language.  One clang build in build-fuzz/.
+# outside input: ZSL text, the UI builtins' arguments, FTP listings and site
+# lists, RAID configuration files and superblocks, kernel menu scripts and
+# help files, news-reader search patterns, dates and %-escape templates, and
+# the generic file agent's syntax language.  One clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -11,7 +11,8 @@ b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
-  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz
+  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
+  z2brasko_ui_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -63,6 +64,8 @@ for name, text in seeds.items():
 PY
 fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" "$work/seed-zsl" \
   -max_len=1048576 -dict=z2brasko/lang/fuzz/zsl.dict
+fuzz z2brasko-ui z2brasko/ui/fuzz/z2brasko_ui_fuzz 30 z2brasko/ui/fuzz/corpus \
+  -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 # Lines past the listing reader's 8 KiB limit need room.
 fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 pelko/fuzz/seeds/listing -max_len=20000
 fuzz pelko-sitelist pelko/fuzz/pelko_sitelist_fuzz 30 "" -max_len=4096
