@@ -34,6 +34,9 @@ PKGS_TARVO="proftpd-core curl libxfixes-dev"
 # --- pelko
 PKGS_PELKO="proftpd-core curl"
 
+# --- zpel: Qt 5, its X11 extras, Xlib's resource manager, the X colour list
+PKGS_ZPEL="qtbase5-dev libqt5x11extras5-dev libx11-dev x11-common"
+
 # --- vonk
 PKGS_VONK="libncurses-dev tmux"
 
@@ -50,9 +53,9 @@ PKGS_UTILS18=""
 PKGS_UTILS19="libx11-xcb-dev"
 
 # --- reference programs for the benchmarks
-PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg"
+PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg kdialog"
 
-PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_VONK $PKGS_VIDEO $PKGS_UTILS17 $PKGS_UTILS18 $PKGS_UTILS19"
+PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_ZPEL $PKGS_VONK $PKGS_VIDEO $PKGS_UTILS17 $PKGS_UTILS18 $PKGS_UTILS19"
 
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(test)

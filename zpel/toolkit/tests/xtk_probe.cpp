@@ -260,7 +260,12 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     xResources resources(builtIn.data(), nullptr, 0, &argc, argv, nullptr);
-    resources.setWdgetInit(later.data());
+    // One merge per -i line, as one widget class after another would.
+    for (const char* line : later) {
+        if (!line) break;
+        const char* one[] = {line, nullptr};
+        resources.setWdgetInit(one);
+    }
     int qtArgc = 1;
     xApplication app(qtArgc, argv);
     int rc = run(command);
