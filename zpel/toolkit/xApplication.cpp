@@ -6,7 +6,16 @@
 
 #include "compat/xXFlush.h"
 
-xApplication::xApplication(int& argc, char** argv) : QApplication(argc, argv) {
+// The toolkit paints with Qt's raster engine only; loading the GL drivers
+// that the xcb platform probes by default costs more than half the start-up
+// time of a small dialog and brings nothing.  A value the user set stays.
+static int& withoutGl(int& argc) {
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return argc;
+}
+
+xApplication::xApplication(int& argc, char** argv) : QApplication(withoutGl(argc), argv) {
     // The palettes built from the resources are drawn as meant only by a
     // style that takes its colours from the palette.
     if (QStyle* fusion = QStyleFactory::create("Fusion")) setStyle(fusion);
