@@ -9,10 +9,6 @@
 #include "xLook.h"
 #include "xResources.h"
 
-static xWidgetResInfo copyOf(const xWidgetResInfo* path) {
-    return path ? *path : xWidgetResInfo(nullptr, QByteArray(), QByteArray());
-}
-
 static bool autoFocusResource(const xWidgetResInfo* path) {
     xResources* db = xResources::instance();
     const char* v = db ? db->get(path, "autoFocus", "AutoFocus") : nullptr;
@@ -22,7 +18,7 @@ static bool autoFocusResource(const xWidgetResInfo* path) {
 }
 
 xDialog::xDialog(const xWidgetResInfo* path, QWidget* parent, const char* name, bool modal)
-    : xHooked<QDialog>(parent), path_(copyOf(path)) {
+    : xHooked<QDialog>(parent), path_(path, "", "") {
     if (name) setObjectName(QString::fromUtf8(name));
     setModal(modal);
     setDefPalette(this, &path_);
@@ -36,7 +32,7 @@ xDialog::xDialog(const xWidgetResInfo* path, QWidget* parent, const char* name, 
 }
 
 xDialog::xDialog(const xWidgetResInfo* path, xFrame* mainFrame, QWidget* parent, const char* name)
-    : xHooked<QDialog>(parent), path_(copyOf(path)) {
+    : xHooked<QDialog>(parent), path_(path, "", "") {
     if (name) setObjectName(QString::fromUtf8(name));
     setDefPalette(this, &path_);
     setDefFont(this, &path_);

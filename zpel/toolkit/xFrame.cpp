@@ -8,19 +8,15 @@
 #include "xLook.h"
 #include "xNaturalFit.h"
 
-static xWidgetResInfo copyOf(const xWidgetResInfo* path) {
-    return path ? *path : xWidgetResInfo(nullptr, QByteArray(), QByteArray());
-}
-
 xFrame::xFrame(const xWidgetResInfo* path, QWidget* parent, const char* name)
-    : xHooked<QFrame>(parent), path_(copyOf(path)) {
+    : xHooked<QFrame>(parent), path_(path, "", "") {
     init(0, 0, 10);
     if (name) setObjectName(QString::fromUtf8(name));
 }
 
 xFrame::xFrame(const xWidgetResInfo* path, int orientation, int fitWidgets, int widgetSpacing,
                QWidget* parent, const char* name)
-    : xHooked<QFrame>(parent), path_(copyOf(path)) {
+    : xHooked<QFrame>(parent), path_(path, "", "") {
     init(orientation, fitWidgets, widgetSpacing);
     if (name) setObjectName(QString::fromUtf8(name));
 }

@@ -6,12 +6,8 @@
 #include "compat/xText.h"
 #include "xLook.h"
 
-static xWidgetResInfo labelPath(const xWidgetResInfo* path) {
-    return xWidgetResInfo(path, QByteArray(), QByteArray());
-}
-
 xLabel::xLabel(const xWidgetResInfo* path, QWidget* parent, const char* name)
-    : xHooked<QLabel>(parent), path_(labelPath(path)) {
+    : xHooked<QLabel>(parent), path_(path, "", "") {
     if (name) setObjectName(QString::fromUtf8(name));
     setDefPalette(this, &path_);
     setDefFont(this, &path_);
