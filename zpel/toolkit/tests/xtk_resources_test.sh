@@ -19,7 +19,7 @@ appdef=/usr/lib/X11/app-defaults/xtk-probe
 
 res() { "$probe" "$@" 2>/dev/null; }
 
-# One specification in every source: the stronger source wins.
+# One resource line in every source: the stronger source wins.
 printf 'ZPEL*BaseColor: from-home\n' >"$HOME/.Xdefaults"
 printf 'ZPEL*BaseColor: from-appdefaults\nZPEL*Other: app-only\n' >"$appdef"
 all=(-b 'ZPEL*BaseColor: light yellow' -i 'ZPEL*BaseColor: from-widget')
@@ -32,7 +32,7 @@ rm "$appdef"
 expect_eq "widget lines last" "$(res -i 'ZPEL*BaseColor: from-widget' -i 'ZPEL*BaseColor: second' res basecolor BaseColor)" "from-widget"
 expect_eq "nothing set" "$(res res basecolor BaseColor)" "(null)"
 
-# Between different specifications Xrm's matching decides, whatever the source.
+# Between different resource names Xrm's matching decides, whatever the source.
 printf 'zpel.basecolor: tight-instance\n' >"$appdef"
 printf 'ZPEL*BaseColor: loose-class\n' >"$HOME/.Xdefaults"
 expect_eq "a tighter binding from a weaker source wins" "$(res res basecolor BaseColor)" "tight-instance"
