@@ -82,6 +82,9 @@ TEST(Dialog, FrameAndDialogHandTheFocusOn) {
     EXPECT_EQ(d.mainFrame()->focusPolicy(), Qt::NoFocus);
     d.show();
     ASSERT_TRUE(waitFor([&] { return d.isActiveWindow(); }));
+    EXPECT_TRUE(waitFor([&] { return first->hasFocus(); }))
+        << "a window opens on its first enabled field";
+    second->setFocus();
     inner->setFocus();
     EXPECT_TRUE(first->hasFocus()) << "a frame hands the focus to its first field";
     d.hide();
