@@ -19,5 +19,26 @@ xLabel::xLabel(const xWidgetResInfo* path, const char* text, QWidget* parent, co
 }
 
 void xLabel::setWidth(int n) {
-    xResize(this, QFontMetrics(font()).averageCharWidth() * n + 8, height());
+    QFontMetrics fm(font());
+    xResize(this, fm.maxWidth() * n + 8, fm.lineSpacing() + 8);
+}
+
+void xLabel::mousePressEvent(QMouseEvent* event) {
+    xMouseEvent e{this, event};
+    emit mousePressed(&e);
+}
+
+void xLabel::mouseReleaseEvent(QMouseEvent* event) {
+    xMouseEvent e{this, event};
+    emit mouseReleased(&e);
+}
+
+void xLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    xMouseEvent e{this, event};
+    emit mouseDoubleClicked(&e);
+}
+
+void xLabel::mouseMoveEvent(QMouseEvent* event) {
+    xMouseEvent e{this, event};
+    emit mouseMoved(&e);
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "compat/xWidgetHooks.h"
+#include "xMouseEvent.h"
 #include "xWidgetResInfo.h"
 
 class xLabel : public xHooked<QLabel> {
@@ -14,10 +15,24 @@ class xLabel : public xHooked<QLabel> {
     xLabel(const xWidgetResInfo* path, const char* text, QWidget* parent = nullptr,
            const char* name = nullptr);
 
-    // Width of n characters of the label's font plus 8 pixels.
+    // n characters of the font's widest glyph plus 8 pixels wide, one line
+    // plus 8 high, as an edit field.
     void setWidth(int n);
 
     const xWidgetResInfo* resInfo() const { return &path_; }
+
+  signals:
+    void mousePressed(xMouseEvent* event);
+    void mouseReleased(xMouseEvent* event);
+    void mouseDoubleClicked(xMouseEvent* event);
+    void mouseMoved(xMouseEvent* event);
+
+  protected:
+    // A label only reports the mouse; it does nothing with it itself.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
     xWidgetResInfo path_;

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "xApplication.h"
+#include "xDefaults.h"
 #include "xDialog.h"
+#include "xEdit.h"
 #include "xFrame.h"
 #include "xLook.h"
 #include "xMessageBox.h"
@@ -34,7 +36,10 @@ static const char usage[] =
     "  grid N                        buttons per column\n"
     "  dialog [m=V:H] [s=N] [WxH]... frame WxH dialog WxH\n"
     "  autofocus [VALUE|-]...        on or off each\n"
-    "  msgbox [CAPTION|-] TEXT       the result\n";
+    "  msgbox [CAPTION|-] TEXT       the result\n"
+    "  defaults [-r] FILE [TAG]...   [value] each (expanded unless -r) or (null)\n"
+    "  edit [-d FILE] TEXT           [text()] of an edit field holding TEXT\n"
+    "  macro [-d FILE] TEXT          [macroReplace(TEXT)]\n";
 
 static int fail() {
     std::fputs(usage, stderr);
@@ -143,6 +148,51 @@ static int cmdDialog(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Loads a defaults file into the process-wide table; false when it cannot
+// be opened.
+static bool loadDefaults(const std::string& file) {
+    FILE* f = std::fopen(file.c_str(), "r");
+    if (!f) {
+        std::fprintf(stderr, "xtk-probe: cannot open %s\n", file.c_str());
+        return false;
+    }
+    xDefaults::instance()->load(f, nullptr);
+    std::fclose(f);
+    return true;
+}
+
+static int cmdDefaults(std::vector<std::string> args) {
+    bool raw = !args.empty() && args[0] == "-r";
+    if (raw) args.erase(args.begin());
+    if (args.empty()) return fail();
+    if (!loadDefaults(args[0])) return 1;
+    std::string out;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const char* v = xDefaults::instance()->get(args[i].c_str(), !raw);
+        out += v ? "[" + std::string(v) + "]" : "(null)";
+    }
+    std::puts(out.c_str());
+    return 0;
+}
+
+static int cmdEdit(const std::string& cmd, std::vector<std::string> args) {
+    if (args.size() == 3 && args[0] == "-d") {
+        if (!loadDefaults(args[1])) return 1;
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() != 1) return fail();
+    QByteArray result;
+    if (cmd == "macro") {
+        result = xEdit::macroReplace(args[0].c_str());
+    } else {
+        xEdit edit(&xWidgetResInfo::root());
+        edit.setText(args[0].c_str());
+        result = edit.text();
+    }
+    std::printf("[%s]\n", result.constData());
+    return 0;
+}
+
 static int run(const std::vector<std::string>& a) {
     if (a.empty()) return fail();
     const std::string& cmd = a[0];
@@ -206,6 +256,8 @@ static int run(const std::vector<std::string>& a) {
         return 0;
     }
     if (cmd == "frame") return cmdFrame(args);
+    if (cmd == "defaults") return cmdDefaults(args);
+    if (cmd == "edit" || cmd == "macro") return cmdEdit(cmd, args);
     if (cmd == "grid" && args.size() == 1) {
         xPshBtnTable table(&root, nullptr);
         int n = std::atoi(args[0].c_str());
@@ -260,6 +312,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     xResources resources(builtIn.data(), nullptr, 0, &argc, argv, nullptr);
+    xDefaults defaults;
     // One merge per -i line, as one widget class after another would.
     for (const char* line : later) {
         if (!line) break;
