@@ -14,6 +14,7 @@
 #include "xDefaults.h"
 #include "xDialog.h"
 #include "xEdit.h"
+#include "xEditList.h"
 #include "xFrame.h"
 #include "xLook.h"
 #include "xMessageBox.h"
@@ -39,7 +40,8 @@ static const char usage[] =
     "  msgbox [CAPTION|-] TEXT       the result\n"
     "  defaults [-r] FILE [TAG]...   [value] each (expanded unless -r) or (null)\n"
     "  edit [-d FILE] TEXT           [text()] of an edit field holding TEXT\n"
-    "  macro [-d FILE] TEXT          [macroReplace(TEXT)]\n";
+    "  macro [-d FILE] TEXT          [macroReplace(TEXT)]\n"
+    "  editlist [unique] [sort] [sep=C] TEXT   [item] each\n";
 
 static int fail() {
     std::fputs(usage, stderr);
@@ -193,6 +195,33 @@ static int cmdEdit(const std::string& cmd, std::vector<std::string> args) {
     return 0;
 }
 
+static int cmdEditList(const std::vector<std::string>& args) {
+    bool unique = false, sorted = false;
+    char sep = ' ';
+    size_t i = 0;
+    for (; i + 1 < args.size(); ++i) {
+        if (args[i] == "unique")
+            unique = true;
+        else if (args[i] == "sort")
+            sorted = true;
+        else if (args[i].rfind("sep=", 0) == 0 && args[i].size() == 5)
+            sep = args[i][4];
+        else
+            return fail();
+    }
+    if (i + 1 != args.size()) return fail();
+    xEditList list(&xWidgetResInfo::root(), nullptr, nullptr, 10, 20, unique);
+    if (sorted)
+        list.insertItemsSort(args[i].c_str(), sep);
+    else
+        list.insertItems(args[i].c_str(), sep, -1);
+    std::string out;
+    for (int k = 0; k < list.count(); ++k)
+        out += "[" + list.itemText(k).toStdString() + "]";
+    std::puts(out.c_str());
+    return 0;
+}
+
 static int run(const std::vector<std::string>& a) {
     if (a.empty()) return fail();
     const std::string& cmd = a[0];
@@ -257,6 +286,7 @@ static int run(const std::vector<std::string>& a) {
     }
     if (cmd == "frame") return cmdFrame(args);
     if (cmd == "defaults") return cmdDefaults(args);
+    if (cmd == "editlist") return cmdEditList(args);
     if (cmd == "edit" || cmd == "macro") return cmdEdit(cmd, args);
     if (cmd == "grid" && args.size() == 1) {
         xPshBtnTable table(&root, nullptr);
