@@ -16,11 +16,13 @@
 #include "xEdit.h"
 #include "xEditList.h"
 #include "xFrame.h"
+#include "xLabel.h"
 #include "xLook.h"
 #include "xMessageBox.h"
 #include "xPshBtnTable.h"
 #include "xResources.h"
 #include "xStringList.h"
+#include "xTable.h"
 #include "xWidgetResInfo.h"
 
 static const char usage[] =
@@ -41,7 +43,8 @@ static const char usage[] =
     "  defaults [-r] FILE [TAG]...   [value] each (expanded unless -r) or (null)\n"
     "  edit [-d FILE] TEXT           [text()] of an edit field holding TEXT\n"
     "  macro [-d FILE] TEXT          [macroReplace(TEXT)]\n"
-    "  editlist [unique] [sort] [sep=C] TEXT   [item] each\n";
+    "  editlist [unique] [sort] [sep=C] TEXT   [item] each\n"
+    "  table COLS ROWS [cw=C:W]... [rh=H]      cell positions X,Y, then total WxH\n";
 
 static int fail() {
     std::fputs(usage, stderr);
@@ -222,6 +225,32 @@ static int cmdEditList(const std::vector<std::string>& args) {
     return 0;
 }
 
+static int cmdTable(const std::vector<std::string>& args) {
+    if (args.size() < 2) return fail();
+    int cols = std::atoi(args[0].c_str()), rows = std::atoi(args[1].c_str());
+    if (cols <= 0 || rows <= 0) return fail();
+    xTable table(&xWidgetResInfo::root(), nullptr, nullptr, cols, rows);
+    for (size_t i = 2; i < args.size(); ++i) {
+        int c, w;
+        if (std::sscanf(args[i].c_str(), "cw=%d:%d", &c, &w) == 2)
+            table.setColumnWidth(c, w);
+        else if (std::sscanf(args[i].c_str(), "rh=%d", &w) == 1)
+            table.setRowHeight(w);
+        else
+            return fail();
+    }
+    for (int i = 0; i < cols * rows; ++i)
+        table.addWidget(new xLabel(table.resInfo(), &table));
+    table.fitFrame();
+    std::string out;
+    for (QWidget* w : table.iterator())
+        out += std::to_string(w->x()) + "," + std::to_string(w->y()) + " ";
+    out +=
+        "total " + std::to_string(table.totalWidth()) + "x" + std::to_string(table.totalHeight());
+    std::puts(out.c_str());
+    return 0;
+}
+
 static int run(const std::vector<std::string>& a) {
     if (a.empty()) return fail();
     const std::string& cmd = a[0];
@@ -287,6 +316,7 @@ static int run(const std::vector<std::string>& a) {
     if (cmd == "frame") return cmdFrame(args);
     if (cmd == "defaults") return cmdDefaults(args);
     if (cmd == "editlist") return cmdEditList(args);
+    if (cmd == "table") return cmdTable(args);
     if (cmd == "edit" || cmd == "macro") return cmdEdit(cmd, args);
     if (cmd == "grid" && args.size() == 1) {
         xPshBtnTable table(&root, nullptr);
