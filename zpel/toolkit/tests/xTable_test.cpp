@@ -2,6 +2,7 @@
 // shifting texts, mouse relaying, and fitting inside a frame.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include <string>
