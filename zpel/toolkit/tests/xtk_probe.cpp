@@ -21,9 +21,13 @@
 #include "xMessageBox.h"
 #include "xPshBtnTable.h"
 #include "xResources.h"
+#include "xSocketTCP.h"
 #include "xStringList.h"
 #include "xTable.h"
+
 #include "xWidgetResInfo.h"
+#include <QTimer>
+#include <arpa/inet.h>
 
 static const char usage[] =
     "usage: xtk-probe [-b LINE]... [-i LINE]... COMMAND [ARGS...]\n"
@@ -44,7 +48,9 @@ static const char usage[] =
     "  edit [-d FILE] TEXT           [text()] of an edit field holding TEXT\n"
     "  macro [-d FILE] TEXT          [macroReplace(TEXT)]\n"
     "  editlist [unique] [sort] [sep=C] TEXT   [item] each\n"
-    "  table COLS ROWS [cw=C:W]... [rh=H]      cell positions X,Y, then total WxH\n";
+    "  table COLS ROWS [cw=C:W]... [rh=H]      cell positions X,Y, then total WxH\n"
+    "  tcp-connect HOST SERVICE [SECONDS]      one line per socket event\n"
+    "  tcp-listen [SECONDS] [--send N[:B]]     port P, then one line per event\n";
 
 static int fail() {
     std::fputs(usage, stderr);
@@ -251,6 +257,95 @@ static int cmdTable(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Prints each socket event on its own line at once; the run ends when the
+// connection closes or the time is up.
+class SocketEvents : public QObject {
+    Q_OBJECT
+  public:
+    long long toSend = 0, block = 0;
+    xSocketTCP* socket = nullptr;
+    QByteArray data;
+
+    static void say(const std::string& line) {
+        std::puts(line.c_str());
+        std::fflush(stdout);
+    }
+    void attach(xSocketTCP* s) {
+        socket = s;
+        connect(s, &xSocketTCP::readFromSocketBin, this,
+                [](xSocketBuffer b) { say("data " + std::to_string(b.length)); });
+        connect(s, &xSocketTCP::binaryWriteReady, this, [this] {
+            say("written");
+            sendNext();
+        });
+        connect(s, &xSocketTCP::socketClosed, this, [] {
+            say("closed");
+            QCoreApplication::exit(0);
+        });
+    }
+    void sendNext() {
+        if (toSend <= 0) {
+            if (block > 0) {
+                socket->disconnectTCP();
+                QCoreApplication::exit(0);
+            }
+            return;
+        }
+        long long n = std::min(toSend, block);
+        toSend -= n;
+        if (data.size() != n) data = QByteArray(int(n), 'z');
+        socket->sendToSocket(xSocketBuffer{data.data(), int(n)});
+    }
+  public slots:
+    void connecting(const char* address) { say(std::string("connecting ") + address); }
+    void status(int s) {
+        say("status " + std::to_string(s));
+        if (s == 0) sendNext();
+    }
+};
+
+static int runFor(int seconds) {
+    QTimer::singleShot(seconds * 1000, [] { QCoreApplication::exit(0); });
+    return QCoreApplication::exec();
+}
+
+static int cmdTcp(const std::string& cmd, const std::vector<std::string>& args) {
+    SocketEvents events;
+    int error = 0, seconds = 10;
+    if (cmd == "tcp-connect") {
+        if (args.size() < 2 || args.size() > 3) return fail();
+        if (args.size() == 3) seconds = std::atoi(args[2].c_str());
+        xSocketTCP s(&xWidgetResInfo::root(), &events, args[0].c_str(), args[1].c_str(), &events,
+                     SLOT(status(int)), SLOT(connecting(const char*)), &error);
+        if (error) {
+            SocketEvents::say("error " + std::to_string(error));
+            return 1;
+        }
+        events.attach(&s);
+        return runFor(seconds);
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        long long n = 0, b = 0;
+        if (args[i] == "--send" && i + 1 < args.size()) {
+            int got = std::sscanf(args[++i].c_str(), "%lld:%lld", &n, &b);
+            if (got < 1 || n <= 0) return fail();
+            events.toSend = n;
+            events.block = got == 2 && b > 0 ? b : n;
+        } else {
+            seconds = std::atoi(args[i].c_str());
+        }
+    }
+    in_addr loopback{htonl(INADDR_LOOPBACK)};
+    xSocketTCP s(&xWidgetResInfo::root(), &events, nullptr, SLOT(status(int)), &error, &loopback);
+    if (error) {
+        SocketEvents::say("error " + std::to_string(error));
+        return 1;
+    }
+    SocketEvents::say("port " + std::to_string(ntohs(s.socketName(nullptr).sin_port)));
+    events.attach(&s);
+    return runFor(seconds);
+}
+
 static int run(const std::vector<std::string>& a) {
     if (a.empty()) return fail();
     const std::string& cmd = a[0];
@@ -317,6 +412,7 @@ static int run(const std::vector<std::string>& a) {
     if (cmd == "defaults") return cmdDefaults(args);
     if (cmd == "editlist") return cmdEditList(args);
     if (cmd == "table") return cmdTable(args);
+    if (cmd == "tcp-connect" || cmd == "tcp-listen") return cmdTcp(cmd, args);
     if (cmd == "edit" || cmd == "macro") return cmdEdit(cmd, args);
     if (cmd == "grid" && args.size() == 1) {
         xPshBtnTable table(&root, nullptr);
@@ -385,3 +481,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return rc;
 }
+
+#include "xtk_probe.moc"
