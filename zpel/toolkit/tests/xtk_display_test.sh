@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The toolkit on a real X display (Xvfb with mwm): a message box answered
-# with Return, keypad Enter and Escape through xdotool, then the dialog,
-# message-box and focus-stack cases of the GoogleTest program on xcb.
+# with Return, keypad Enter and Escape through xdotool, the file dialog
+# driven by keys, then the dialog, message-box and focus-stack cases of the
+# GoogleTest program on xcb.
 set -euo pipefail
 probe=$1
 tests=$2
@@ -41,6 +42,20 @@ for pair in Return:1 KP_Enter:1 Escape:0; do
   wait "$pid" || true
   expect_eq "$key answers" "$(cat "$work/out")" "${pair#*:}"
 done
+
+# The file dialog by keyboard: it opens on the file list; Down, Return.
+mkdir -p "$work/tree"
+touch "$work/tree/a.txt" "$work/tree/b.log"
+"$probe" open "$work/tree" "" "*" >"$work/out" 2>"$work/err" &
+pid=$!
+if id=$(x_wait_window Open 20) && wait_focus "$id"; then
+  xdotool key Down Return
+else
+  fail "the file dialog did not take the focus"
+  kill "$pid"
+fi
+wait "$pid" || true
+expect_eq "file chosen by keys" "$(cat "$work/out")" "[$work/tree/b.log]"
 
 "$tests" --gtest_brief=1 --gtest_filter='Dialog.*:MessageBox.*:FocusStack.*' >"$work/gtest" 2>&1 ||
   { cat "$work/gtest" >&2; fail "dialog cases on xcb"; }

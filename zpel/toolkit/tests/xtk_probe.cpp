@@ -15,6 +15,7 @@
 #include "xDialog.h"
 #include "xEdit.h"
 #include "xEditList.h"
+#include "xFileDialog.h"
 #include "xFrame.h"
 #include "xLabel.h"
 #include "xLook.h"
@@ -50,7 +51,8 @@ static const char usage[] =
     "  editlist [unique] [sort] [sep=C] TEXT   [item] each\n"
     "  table COLS ROWS [cw=C:W]... [rh=H]      cell positions X,Y, then total WxH\n"
     "  tcp-connect HOST SERVICE [SECONDS]      one line per socket event\n"
-    "  tcp-listen [SECONDS] [--send N[:B]]     port P, then one line per event\n";
+    "  tcp-listen [SECONDS] [--send N[:B]]     port P, then one line per event\n"
+    "  open|save DIR FILE FILTER     runs the file dialog, prints [path]\n";
 
 static int fail() {
     std::fputs(usage, stderr);
@@ -413,6 +415,15 @@ static int run(const std::vector<std::string>& a) {
     if (cmd == "editlist") return cmdEditList(args);
     if (cmd == "table") return cmdTable(args);
     if (cmd == "tcp-connect" || cmd == "tcp-listen") return cmdTcp(cmd, args);
+    if ((cmd == "open" || cmd == "save") && args.size() == 3) {
+        QByteArray path = cmd == "open"
+                              ? xFileDialog::getOpenFileName(&root, args[0].c_str(),
+                                                             args[1].c_str(), args[2].c_str())
+                              : xFileDialog::getSaveFileName(&root, args[0].c_str(),
+                                                             args[1].c_str(), args[2].c_str());
+        std::printf("[%s]\n", path.constData());
+        return 0;
+    }
     if (cmd == "edit" || cmd == "macro") return cmdEdit(cmd, args);
     if (cmd == "grid" && args.size() == 1) {
         xPshBtnTable table(&root, nullptr);
