@@ -53,7 +53,7 @@ PKGS_UTILS18=""
 PKGS_UTILS19="libx11-xcb-dev"
 
 # --- reference programs for the benchmarks
-PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg kdialog"
+PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg kdialog socat"
 
 PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_ZPEL $PKGS_VONK $PKGS_VIDEO $PKGS_UTILS17 $PKGS_UTILS18 $PKGS_UTILS19"
 

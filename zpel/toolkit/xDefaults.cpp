@@ -1,10 +1,10 @@
 // Reading, looking up and expanding the defaults table (see xDefaults.h).
 #include "xDefaults.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string>
 
 static xDefaults* processDefaults = nullptr;
 static QByteArray lastExpanded;
@@ -61,26 +61,31 @@ void xDefaults::load(FILE* file, const char** builtinLines) {
     for (; builtinLines && *builtinLines; ++builtinLines)
         addLine(*builtinLines);
     if (!file) return;
-    QByteArray line;
+    // std::string: appending byte by byte to a QByteArray costs a call each.
+    std::string line;
     bool escape = false;
-    for (int c; (c = std::getc(file)) != EOF;) {
-        if (c == 255) continue;
-        if (escape) {
-            if (c == '\r') continue;
-            escape = false;
-            // A backslash at the end of a text line joins the next one.
-            if (c == '\n') continue;
-            line += '\\';
-            line += char(c);
-            continue;
-        }
-        if (c == '\n') {
-            addLine(line);
-            line.clear();
-        } else if (c == '\\') {
-            escape = true;
-        } else if (c != '\r') {
-            line += char(c);
+    char chunk[65536];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        for (size_t i = 0; i < got; ++i) {
+            const unsigned char c = static_cast<unsigned char>(chunk[i]);
+            if (c == 255) continue;
+            if (escape) {
+                if (c == '\r') continue;
+                escape = false;
+                // A backslash at the end of a text line joins the next one.
+                if (c == '\n') continue;
+                line += '\\';
+                line += char(c);
+                continue;
+            }
+            if (c == '\n') {
+                addLine(QByteArray(line.data(), int(line.size())));
+                line.clear();
+            } else if (c == '\\') {
+                escape = true;
+            } else if (c != '\r') {
+                line += char(c);
+            }
         }
     }
 }
@@ -107,7 +112,7 @@ xDefltEntry xDefaults::parseLine(const QByteArray& line) {
     xDefltEntry e;
     e.tag = QByteArray("");
     e.value = QByteArray("");
-    QByteArray tag("");
+    std::string tag;
     while (p < end && !stop(*p) && *p != '=' && !isBlank(*p))
         tag += char(std::toupper(static_cast<unsigned char>(*p++)));
     while (p < end && isBlank(*p))
@@ -116,21 +121,22 @@ xDefltEntry xDefaults::parseLine(const QByteArray& line) {
     ++p;
     while (p < end && isBlank(*p))
         ++p;
-    QByteArray value("");
+    std::string value;
+    value.reserve(size_t(end - p));
     for (; p < end && !stop(*p); ++p) {
         const char next = p + 1 < end ? p[1] : '\0';
         if ((*p == '$' || *p == '\\') && next == '$') {
-            value += "$$";
+            value.append("$$", 2);
             ++p;
         } else if ((*p == '%' || *p == '\\') && next == '%') {
-            value += "$%";
+            value.append("$%", 2);
             ++p;
         } else {
             value += *p;
         }
     }
-    e.tag = tag;
-    e.value = value;
+    e.tag = QByteArray(tag.data(), int(tag.size()));
+    e.value = QByteArray(value.data(), int(value.size()));
     return e;
 }
 
@@ -174,40 +180,93 @@ bool xDefaults::get(const QByteArray& tag, QByteArray& out, bool expand) const {
     return true;
 }
 
-// Replaces the first match of the escape pattern by its character until
-// none is left; a character of code 0 removes the sequence.
-static void decodeEscapes(QByteArray& s, const QRegularExpression& re) {
-    for (;;) {
-        QRegularExpressionMatch m = re.match(QString::fromLatin1(s));
-        if (!m.hasMatch()) return;
-        QByteArray seq = s.mid(m.capturedStart(), m.capturedLength());
+// The patterns of the expansion, matched by hand: a macro is "$", a letter
+// or "_", then letters, digits and "_" ($[a-zA-Z_]+[a-zA-Z0-9_]*); a number
+// escape is "\" and digits; a hexadecimal one "\", "x" or "X" and hex digits.
+static bool identStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+static bool identChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The first macro at or after from: its start and length, or -1.
+static int findMacro(const QByteArray& s, int from, int& length) {
+    for (int i = std::max(from, 0); i + 1 < s.size(); ++i) {
+        if (s[i] != '$' || !identStart(s[i + 1])) continue;
+        int j = i + 2;
+        while (j < s.size() && identChar(s[j]))
+            ++j;
+        length = j - i;
+        return i;
+    }
+    return -1;
+}
+
+// The first escape at or after from (hex: with x or X), its length, or -1.
+static int findEscape(const QByteArray& s, int from, bool hex, int& length) {
+    for (int i = std::max(from, 0); i + 1 < s.size(); ++i) {
+        if (s[i] != '\\') continue;
+        int j = i + 1;
+        if (hex) {
+            if (s[j] != 'x' && s[j] != 'X') continue;
+            ++j;
+            int k = j;
+            while (k < s.size() && std::isxdigit(static_cast<unsigned char>(s[k])))
+                ++k;
+            if (k == j) continue;
+            length = k - i;
+        } else {
+            int k = j;
+            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
+                ++k;
+            if (k == j) continue;
+            length = k - i;
+        }
+        return i;
+    }
+    return -1;
+}
+
+// Replaces the first escape by its character until none is left; a
+// character of code 0 removes the sequence.  Only the character at the
+// replaced place changed, so a new first match can start no earlier than
+// the byte before it: the scan goes on from there.
+static void decodeEscapes(QByteArray& s, bool hex) {
+    int length = 0;
+    for (int at = findEscape(s, 0, hex, length); at >= 0; at = findEscape(s, at - 1, hex, length)) {
+        QByteArray seq = s.mid(at, length);
         char c = strtoc(seq.constData(), nullptr);
-        s.replace(m.capturedStart(), m.capturedLength(), c ? QByteArray(1, c) : QByteArray());
+        s.replace(at, length, c ? QByteArray(1, c) : QByteArray());
     }
 }
 
 QByteArray xDefaults::expandEntry(const QByteArray& value) const {
-    static const QRegularExpression macro(QStringLiteral("\\$[a-zA-Z_]+[a-zA-Z0-9_]*"));
-    static const QRegularExpression number(QStringLiteral("\\\\[0-9]+"));
-    static const QRegularExpression hex(QStringLiteral("\\\\[xX][a-fA-F0-9]+"));
-    // Latin-1 keeps one byte per character, so match offsets are byte offsets.
     QByteArray s = value;
-    for (int done = 0; done < maxExpansions; ++done) {
-        QRegularExpressionMatch m = macro.match(QString::fromLatin1(s));
-        if (!m.hasMatch()) break;
-        QByteArray name = s.mid(m.capturedStart() + 1, m.capturedLength() - 1);
+    int length = 0, at = findMacro(s, 0, length);
+    // Each pass starts again where the first match can be now: an inserted
+    // value is expanded in turn, and a "$" just before it may join it.
+    for (int done = 0; at >= 0 && done < maxExpansions; ++done) {
+        QByteArray name = s.mid(at + 1, length - 1);
         if (const xDefltEntry* e = findEntry(name)) {
-            s.replace(m.capturedStart(), m.capturedLength(), e->value);
+            s.replace(at, length, e->value);
         } else if (const char* env = std::getenv(name.constData())) {
-            s.replace(m.capturedStart(), m.capturedLength(), QByteArray(env));
+            s.replace(at, length, QByteArray(env));
         } else {
             // An unknown name takes every macro still in the value with it.
-            s = QString::fromLatin1(s).remove(macro).toLatin1();
+            QByteArray kept;
+            int from = 0;
+            for (int m = at; m >= 0; m = findMacro(s, from, length)) {
+                kept += s.mid(from, m - from);
+                from = m + length;
+            }
+            s = kept + s.mid(from);
             break;
         }
+        at = findMacro(s, at - 1, length);
     }
-    decodeEscapes(s, number);
-    decodeEscapes(s, hex);
+    decodeEscapes(s, false);
+    decodeEscapes(s, true);
     return s;
 }
 

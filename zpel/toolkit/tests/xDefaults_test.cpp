@@ -93,6 +93,8 @@ TEST(Defaults, Expansion) {
                     "g = \\101 \\0101 \\x41 \\X4a \\q %s\n"
                     "h = $A\n"
                     "i = x\\0y\n"
+                    "j = <\\\\49>\n"
+                    "k = <$$nick>\n"
                     "self = <$self>\n"
                     "ping = [$pong]\n"
                     "pong = $ping\n");
@@ -100,9 +102,17 @@ TEST(Defaults, Expansion) {
         const char* tag;
         const char* want;
     } cases[] = {
-        {"a", "join #zarn now"}, {"b", "$#zarn"},         {"c", "$$ and $$ 5"},
-        {"d", " then "},         {"e", "zarn then "},     {"f", "from-env"},
-        {"g", "e A A J \\q %s"}, {"h", "join #zarn now"}, {"i", "xy"},
+        {"a", "join #zarn now"},
+        {"b", "$#zarn"},
+        {"c", "$$ and $$ 5"},
+        {"d", " then "},
+        {"e", "zarn then "},
+        {"f", "from-env"},
+        {"g", "e A A J \\q %s"},
+        {"h", "join #zarn now"},
+        {"i", "xy"},
+        {"j", "<\x01>"},
+        {"k", "<>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(got(*t, c.tag), c.want) << c.tag;
