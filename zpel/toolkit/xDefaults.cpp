@@ -140,13 +140,20 @@ xDefltEntry xDefaults::parseLine(const QByteArray& line) {
     return e;
 }
 
+// Tags are stored upper-case; most keys already are, and need no copy.
+static QByteArray upper(const QByteArray& key) {
+    for (char c : key)
+        if (std::islower(static_cast<unsigned char>(c))) return key.toUpper();
+    return key;
+}
+
 const xDefltEntry* xDefaults::findEntry(const QByteArray& key) const {
-    auto it = index_.constFind(key.toUpper());
+    auto it = index_.constFind(upper(key));
     return it == index_.constEnd() ? nullptr : &entries_[*it];
 }
 
 void xDefaults::setEntry(const QByteArray& tag, const QByteArray& value) {
-    QByteArray key = tag.toUpper();
+    QByteArray key = upper(tag);
     auto it = index_.constFind(key);
     if (it != index_.constEnd()) {
         entries_[*it].value = value;
