@@ -175,26 +175,22 @@ QByteArray xEdit::macroReplace(const char* s) {
 
 void xEdit::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
-    xMouseEvent e{this, event};
-    emit mousePressed(&e);
+    xEmitMouse(this, event, &xEdit::mousePressed);
 }
 
 void xEdit::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
-    xMouseEvent e{this, event};
-    emit mouseReleased(&e);
+    xEmitMouse(this, event, &xEdit::mouseReleased);
 }
 
 void xEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     QLineEdit::mouseDoubleClickEvent(event);
-    xMouseEvent e{this, event};
-    emit mouseDoubleClicked(&e);
+    xEmitMouse(this, event, &xEdit::mouseDoubleClicked);
 }
 
 void xEdit::mouseMoveEvent(QMouseEvent* event) {
     QLineEdit::mouseMoveEvent(event);
-    xMouseEvent e{this, event};
-    emit mouseMoved(&e);
+    xEmitMouse(this, event, &xEdit::mouseMoved);
 }
 
 void xEdit::keyPressEvent(QKeyEvent* event) {

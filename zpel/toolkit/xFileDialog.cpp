@@ -14,7 +14,9 @@ static xWidgetResInfo dialogPath(const xWidgetResInfo* path) {
 }
 
 // The dialog base copies the path it is given; the temporary lives as long.
-static const xWidgetResInfo* lending(const xWidgetResInfo& path) { return &path; }
+static const xWidgetResInfo* lending(const xWidgetResInfo& path) {
+    return &path;
+}
 
 static void error(const QByteArray& text) {
     xMessageBox::message("Error", text.constData());

@@ -24,21 +24,17 @@ void xLabel::setWidth(int n) {
 }
 
 void xLabel::mousePressEvent(QMouseEvent* event) {
-    xMouseEvent e{this, event};
-    emit mousePressed(&e);
+    xEmitMouse(this, event, &xLabel::mousePressed);
 }
 
 void xLabel::mouseReleaseEvent(QMouseEvent* event) {
-    xMouseEvent e{this, event};
-    emit mouseReleased(&e);
+    xEmitMouse(this, event, &xLabel::mouseReleased);
 }
 
 void xLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-    xMouseEvent e{this, event};
-    emit mouseDoubleClicked(&e);
+    xEmitMouse(this, event, &xLabel::mouseDoubleClicked);
 }
 
 void xLabel::mouseMoveEvent(QMouseEvent* event) {
-    xMouseEvent e{this, event};
-    emit mouseMoved(&e);
+    xEmitMouse(this, event, &xLabel::mouseMoved);
 }

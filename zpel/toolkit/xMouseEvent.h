@@ -9,3 +9,9 @@ struct xMouseEvent {
     QWidget* widget;
     QMouseEvent* event;
 };
+
+// Emits one of a widget's mouse signals with the record for this event.
+template <class Widget, class Signal> void xEmitMouse(Widget* w, QMouseEvent* e, Signal signal) {
+    xMouseEvent record{w, e};
+    (w->*signal)(&record);
+}
