@@ -292,17 +292,19 @@ void xSocketTCP::sendToSocket(xSocketBuffer block) {
     writeNotifier_->setEnabled(true);
 }
 
+// Writes never raise SIGPIPE: a peer that went away is a failed write,
+// whether or not the program ignores the signal.
 void xSocketTCP::readyWrite(int fd) {
     if (dead_ || fd != socket_) return;
     ssize_t n = 1;
     if (!binary_) {
         if (!writeBuffer_.isEmpty()) {
-            n = ::write(fd, writeBuffer_.constData(), size_t(writeBuffer_.size()));
+            n = ::send(fd, writeBuffer_.constData(), size_t(writeBuffer_.size()), MSG_NOSIGNAL);
             if (n > 0) writeBuffer_.remove(0, int(n));
         }
     } else if (binaryPos_ < binaryBuffer_.size()) {
-        n = ::write(fd, binaryBuffer_.constData() + binaryPos_,
-                    size_t(binaryBuffer_.size() - binaryPos_));
+        n = ::send(fd, binaryBuffer_.constData() + binaryPos_,
+                   size_t(binaryBuffer_.size() - binaryPos_), MSG_NOSIGNAL);
         if (n > 0)
             binaryPos_ += int(n);
         else if (n < 0 && !waitAgain(errno))

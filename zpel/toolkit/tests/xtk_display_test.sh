@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The toolkit on a real X display (Xvfb with mwm): a message box answered
 # with Return, keypad Enter and Escape through xdotool, the file dialog
-# driven by keys, then the dialog, message-box and focus-stack cases of the
-# GoogleTest program on xcb.
+# and the one-line query driven by keys, then the dialog, message-box and
+# focus-stack cases of the GoogleTest program on xcb.
 set -euo pipefail
 probe=$1
 tests=$2
@@ -56,6 +56,24 @@ else
 fi
 wait "$pid" || true
 expect_eq "file chosen by keys" "$(cat "$work/out")" "[$work/tree/b.log]"
+
+# The one-line query by keyboard: typed text and Return accept, Escape
+# rejects; the defaults value of its tag is expanded into the field.
+printf 'greeting = hello $who\nwho = world\n' >"$work/defaults"
+for pair in "Return:1 [hello world, again]" "Escape:0 [hello world]"; do
+  key=${pair%%:*}
+  "$probe" query -d "$work/defaults" greeting >"$work/out" 2>"$work/err" &
+  pid=$!
+  if id=$(x_wait_window Query 20) && wait_focus "$id"; then
+    [ "$key" = Return ] && xdotool key End && xdotool type ', again'
+    xdotool key "$key"
+  else
+    fail "$key: the query did not take the focus"
+    kill "$pid"
+  fi
+  wait "$pid" || true
+  expect_eq "query $key" "$(cat "$work/out")" "${pair#*:}"
+done
 
 "$tests" --gtest_brief=1 --gtest_filter='Dialog.*:MessageBox.*:FocusStack.*' >"$work/gtest" 2>&1 ||
   { cat "$work/gtest" >&2; fail "dialog cases on xcb"; }

@@ -18,6 +18,7 @@
 #include "xFileDialog.h"
 #include "xFrame.h"
 #include "xLabel.h"
+#include "xLineEditQuery.h"
 #include "xLook.h"
 #include "xMessageBox.h"
 #include "xPshBtnTable.h"
@@ -52,7 +53,8 @@ static const char usage[] =
     "  table COLS ROWS [cw=C:W]... [rh=H]      cell positions X,Y, then total WxH\n"
     "  tcp-connect HOST SERVICE [SECONDS]      one line per socket event\n"
     "  tcp-listen [SECONDS] [--send N[:B]]     port P, then one line per event\n"
-    "  open|save DIR FILE FILTER     runs the file dialog, prints [path]\n";
+    "  open|save DIR FILE FILTER     runs the file dialog, prints [path]\n"
+    "  query [-d FILE] TAG           runs the one-line query, prints RESULT [text]\n";
 
 static int fail() {
     std::fputs(usage, stderr);
@@ -415,6 +417,17 @@ static int run(const std::vector<std::string>& a) {
     if (cmd == "editlist") return cmdEditList(args);
     if (cmd == "table") return cmdTable(args);
     if (cmd == "tcp-connect" || cmd == "tcp-listen") return cmdTcp(cmd, args);
+    if (cmd == "query" && (args.size() == 1 || (args.size() == 3 && args[0] == "-d"))) {
+        xDefaults* table = nullptr;
+        if (args.size() == 3) {
+            if (!loadDefaults(args[1])) return 1;
+            table = xDefaults::instance();
+        }
+        xLineEditQuery q(&root, "Value:", nullptr, nullptr, "Query", args.back().c_str(), table);
+        int r = q.exec();
+        std::printf("%d [%s]\n", r, q.text());
+        return 0;
+    }
     if ((cmd == "open" || cmd == "save") && args.size() == 3) {
         QByteArray path = cmd == "open"
                               ? xFileDialog::getOpenFileName(&root, args[0].c_str(),
