@@ -2,7 +2,8 @@
 # Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
 # outside input: ZSL text, FTP listings and site lists, RAID configuration
 # files and superblocks, kernel menu scripts and help files, news-reader
-# search patterns and dates.  One clang build in build-fuzz/.
+# search patterns and dates, the IRC client's defaults file.  One clang
+# build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -10,7 +11,7 @@ b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
-  tessick_fuzz lannet_fuzz vonk_fuzz_regex vonk_fuzz_date
+  tessick_fuzz lannet_fuzz vonk_fuzz_regex vonk_fuzz_date zpel_defaults_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,4 +48,7 @@ fuzz tessick utils/tessick/tessick_fuzz 30 "$work/seed-tessick" -close_fd_mask=3
 fuzz lannet utils/lannet/lannet_fuzz 30 "$work/seed-lannet" -close_fd_mask=3
 fuzz vonk-regex vonk/fuzz/vonk_fuzz_regex 30 vonk/fuzz/seeds/regex -max_len=300
 fuzz vonk-date vonk/fuzz/vonk_fuzz_date 30 vonk/fuzz/seeds/date -max_len=300
+mkdir -p "$work/seed-zpel"
+printf 'nick = zarn\nchan = #$nick \\x41\\101\nself = $self$self\n' >"$work/seed-zpel/defaults"
+fuzz zpel-defaults zpel/toolkit/fuzz/zpel_defaults_fuzz 30 "$work/seed-zpel" -max_len=2048
 echo "fuzz: no faults"

@@ -104,27 +104,25 @@ const char* xEdit::text() {
     return cache_.constData();
 }
 
-static void replaceInto(QByteArray& out, const char* s, int depth);
+static void replaceInto(QByteArray& out, const char* s, int& budget);
 
-// A value of the defaults, itself expanded again (a value naming itself ends
-// at the nesting bound).
-static void appendDefault(QByteArray& out, const QByteArray& name, int depth) {
+// A value of the defaults, itself expanded again.  One call replaces at
+// most maxExpansions names in all: past that (a value naming itself, once
+// or many times over) the names stay as they stand.
+static void appendDefault(QByteArray& out, const QByteArray& name, int& budget) {
     xDefaults* table = xDefaults::instance();
-    if (!table || !table->findEntry(name)) {
+    if (!table || !table->findEntry(name) || budget <= 0) {
         out += '$';
         out += name;
         return;
     }
+    --budget;
     QByteArray value;
     table->get(name, value, true);
-    if (depth >= xDefaults::maxExpansions) {
-        out += value;
-        return;
-    }
-    replaceInto(out, value.constData(), depth + 1);
+    replaceInto(out, value.constData(), budget);
 }
 
-static void replaceInto(QByteArray& out, const char* s, int depth) {
+static void replaceInto(QByteArray& out, const char* s, int& budget) {
     char prev = ' ';
     for (const char* p = s; *p;) {
         if (*p == '$' && prev != '$') {
@@ -143,7 +141,7 @@ static void replaceInto(QByteArray& out, const char* s, int depth) {
                 prev = '$';
                 continue;
             }
-            appendDefault(out, QByteArray(start, int(p - start)), depth);
+            appendDefault(out, QByteArray(start, int(p - start)), budget);
             prev = p[-1];
             continue;
         }
@@ -169,7 +167,8 @@ static void replaceInto(QByteArray& out, const char* s, int depth) {
 
 QByteArray xEdit::macroReplace(const char* s) {
     QByteArray out("");
-    if (s) replaceInto(out, s, 0);
+    int budget = xDefaults::maxExpansions;
+    if (s) replaceInto(out, s, budget);
     return out;
 }
 

@@ -23,8 +23,8 @@ namespace {
 xDefaults& table() {
     static xDefaults* t = [] {
         auto* d = new xDefaults;
-        const char* lines[] = {"nick = zarn", "chan = #$nick", "self = $self!", "quit = \\x41",
-                               nullptr};
+        const char* lines[] = {"nick = zarn",  "chan = #$nick",        "self = $self!",
+                               "quit = \\x41", "twice = $twice$twice", nullptr};
         d->load(nullptr, lines);
         return d;
     }();
@@ -58,6 +58,11 @@ TEST(Edit, MacroReplace) {
     QByteArray self = xEdit::macroReplace("$self");
     EXPECT_TRUE(self.startsWith("$self")) << "a value naming itself ends at the bound";
     EXPECT_TRUE(self.endsWith("!!!"));
+    QByteArray twice = xEdit::macroReplace("$twice");
+    // A value naming itself twice would double at every level: the bound
+    // counts all replacements of the call (each value already expanded as
+    // the defaults expand it, itself bounded).
+    EXPECT_LE(twice.count("$twice"), 101 * 101);
 
     testApp();
     xEdit edit(&xWidgetResInfo::root());
