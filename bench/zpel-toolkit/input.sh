@@ -43,23 +43,21 @@ wait_listen "$port"
 /usr/bin/time -f "socat receiving:       $fmt" socat -u "TCP:127.0.0.1:$port" /dev/null
 
 echo "== send 1 GiB on loopback in 64 KiB blocks"
-"$probe" tcp-listen 120 --send $gib:65536 >"$work/send" &
+/usr/bin/time -f "xtk-probe tcp-listen --send: $fmt" -o "$work/t2" \
+  "$probe" tcp-listen 120 --send $gib:65536 >"$work/send" &
 sp=$!
 pids+=("$sp")
 for _ in $(seq 1 200); do grep -q '^port ' "$work/send" 2>/dev/null && break; sleep 0.02; done
 port=$(sed -n 's/^port //p' "$work/send")
 /usr/bin/time -f "socat draining the probe: $fmt" socat -u "TCP:127.0.0.1:$port" /dev/null
 wait "$sp"
+cat "$work/t2"
 echo "written blocks: $(grep -c '^written$' "$work/send")"
 port=$(free_port)
 socat -u "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" /dev/null &
 pids+=($!)
 wait_listen "$port"
 /usr/bin/time -f "socat sending:            $fmt" sh -c "head -c $gib /dev/zero | socat -b 65536 -u - TCP:127.0.0.1:$port"
-cat <<'NOTE'
-(the probe's own CPU time while sending is not separated above: run
- /usr/bin/time on the tcp-listen line by hand to see it)
-NOTE
 
 echo "== 20,000-line defaults file, every value expanded"
 export ZPEL_BENCH_HOME=/home/zarn

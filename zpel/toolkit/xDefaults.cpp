@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 static xDefaults* processDefaults = nullptr;
@@ -242,8 +243,8 @@ static int findEscape(const QByteArray& s, int from, bool hex, int& length) {
 static void decodeEscapes(QByteArray& s, bool hex) {
     int length = 0;
     for (int at = findEscape(s, 0, hex, length); at >= 0; at = findEscape(s, at - 1, hex, length)) {
-        QByteArray seq = s.mid(at, length);
-        char c = strtoc(seq.constData(), nullptr);
+        // strtoc reads no further than the match's own digits.
+        char c = strtoc(s.constData() + at, nullptr);
         s.replace(at, length, c ? QByteArray(1, c) : QByteArray());
     }
 }
@@ -254,10 +255,20 @@ QByteArray xDefaults::expandEntry(const QByteArray& value) const {
     // Each pass starts again where the first match can be now: an inserted
     // value is expanded in turn, and a "$" just before it may join it.
     for (int done = 0; at >= 0 && done < maxExpansions; ++done) {
-        QByteArray name = s.mid(at + 1, length - 1);
-        if (const xDefltEntry* e = findEntry(name)) {
+        // The name, terminated for getenv, in a buffer of its own (no
+        // allocation for the usual short names).
+        char small[64];
+        std::string big;
+        char* name = small;
+        if (length > int(sizeof small)) {
+            big.resize(size_t(length));
+            name = big.data();
+        }
+        std::memcpy(name, s.constData() + at + 1, size_t(length - 1));
+        name[length - 1] = '\0';
+        if (const xDefltEntry* e = findEntry(QByteArray::fromRawData(name, length - 1))) {
             s.replace(at, length, e->value);
-        } else if (const char* env = std::getenv(name.constData())) {
+        } else if (const char* env = std::getenv(name)) {
             s.replace(at, length, QByteArray(env));
         } else {
             // An unknown name takes every macro still in the value with it.
