@@ -2,8 +2,9 @@
 # Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
 # outside input: ZSL text, the UI builtins' arguments, FTP listings and site
 # lists, RAID configuration files and superblocks, kernel menu scripts and
-# help files, news-reader search patterns, dates and %-escape templates, and
-# the generic file agent's syntax language.  One clang build in build-fuzz/.
+# help files, news-reader search patterns, dates and %-escape templates, the
+# generic file agent's syntax language and the IRC client's defaults file.
+# One clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -12,7 +13,7 @@ CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
-  z2brasko_ui_fuzz
+  z2brasko_ui_fuzz zpel_defaults_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -76,4 +77,7 @@ fuzz vonk-date vonk/fuzz/vonk_date_fuzz 30 vonk/fuzz/seeds/date -max_len=300
 fuzz anyagent z2brasko/agents/anyagent/fuzz/anyagent_fuzz 30 z2brasko/agents/anyagent/fuzz/seeds \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 fuzz vonk-intrp vonk/fuzz/vonk_intrp_fuzz 30 vonk/fuzz/seeds/intrp -max_len=2048
+mkdir -p "$work/seed-zpel"
+printf 'nick = zarn\nchan = #$nick \\x41\\101\nself = $self$self\n' >"$work/seed-zpel/defaults"
+fuzz zpel-defaults zpel/toolkit/fuzz/zpel_defaults_fuzz 30 "$work/seed-zpel" -max_len=2048
 echo "fuzz: no faults"
