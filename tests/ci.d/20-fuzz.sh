@@ -14,6 +14,8 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelk
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Whatever a target writes goes to the step's own directory.
+export TMPDIR=$work
 export ASAN_OPTIONS=detect_leaks=1
 
 # fuzz NAME BINARY SECONDS [SEED-DIR] [libFuzzer options...]
