@@ -7,8 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-fails=0
-fail() { echo "FAIL $*" >&2; fails=$((fails + 1)); }
+source "$ZARN_TESTS_DIR/check.sh"
 
 cp "$here/help.txt" "$here/script.in" "$here/sub.in" .
 "$lannet" ignored args help.txt <script.in >out 2>err || fail "translation exit status $?"
@@ -94,5 +93,4 @@ endmenu ' ] || fail "script sourced twice"
 # A last line without a line end is not converted.
 [ "$(printf "bool 'a' CONFIG_A\nbool 'b' CONFIG_B" | "$lannet" help.txt)" = 'bool "a" CONFIG_A ' ] || fail "last line without line end"
 
-[ "$fails" = 0 ] || { echo "$fails failures" >&2; exit 1; }
-echo ok
+finish
