@@ -10,7 +10,7 @@
 namespace zarntest {
 
 class ScratchDir {
-public:
+  public:
     explicit ScratchDir(const std::string& prefix = "zarn-test") {
         const char* tmp = std::getenv("TMPDIR");
         std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + ".XXXXXX";
@@ -27,7 +27,7 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

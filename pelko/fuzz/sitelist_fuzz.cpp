@@ -1,37 +1,19 @@
 // Site-list files of any content: read without overrunning a field, and
 // written back readable.
+#include "scratch_dir.h"
 #include "site_manager.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-// The one file the runs share, in a directory of its own that goes when the
-// fuzzer ends (under $TMPDIR: the CI step points it into its own directory).
-struct FuzzDir {
-    std::string path;
-    FuzzDir() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelko-fuzz-XXXXXX";
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~FuzzDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-    static FuzzDir dir;
-    if (dir.path.empty()) return 0;
-    std::string path = dir.path + "/sitelist";
+    // The one file the runs share, in a directory of its own that goes when
+    // the fuzzer ends (under $TMPDIR: the CI step points it into its own
+    // directory).
+    static zarntest::ScratchDir dir("pelko-fuzz");
+    std::string path = dir / "sitelist";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

@@ -2,7 +2,9 @@
 # Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
 # outside input: ZSL text, FTP listings and site lists, RAID configuration
 # files and superblocks, kernel menu scripts and help files, news-reader
-# search patterns and dates.  One clang build in build-fuzz/.
+# search patterns and dates, kelmo's probe-value files, tarvo's .tarvorc and
+# FTP replies, the video engine's PNM frames and stream headers.  One clang
+# build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -10,7 +12,8 @@ b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
-  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz
+  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz \
+  kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,7 +38,12 @@ fuzz() {
   grep -E '^Done [0-9]+ runs' "$work/$name.log" || tail -1 "$work/$name.log"
 }
 
-mkdir -p "$work/seed-tessick" "$work/seed-lannet"
+mkdir -p "$work/seed-tessick" "$work/seed-lannet" "$work/seed-kelmo" "$work/seed-reply" "$work/seed-pnm"
+cp kelmo/tests/full.mervo "$work/seed-kelmo/"
+printf '220-Welcome\r\n220 Microsoft FTP Service\r\n215 UNIX Type: L8\r\n\377\375\001230 ok\r\n' \
+  >"$work/seed-reply/replies"
+{ printf '\001P6\n64 48\n255\n'; head -c 9216 /dev/zero; } >"$work/seed-pnm/ppm"
+{ printf '\000P5 64\n48 255\n'; head -c 3072 /dev/zero; } >"$work/seed-pnm/pgm"
 printf 'raiddev /dev/md0\nraid-level 5\nnr-raid-disks 3\nnr-spare-disks 0\nchunk-size 4\nparity-algorithm left-symmetric\ndevice a\nraid-disk 0\ndevice b\nparity-disk\nspare-disk\n' \
   >"$work/seed-tessick/raidtab"
 { cat utils/lannet/tests/help.txt; printf '\0'; grep -v '^source' utils/lannet/tests/script.in; } \
@@ -49,4 +57,9 @@ fuzz tessick utils/tessick/tessick_config_fuzz 30 "$work/seed-tessick" -close_fd
 fuzz lannet utils/lannet/lannet_menu_fuzz 30 "$work/seed-lannet" -close_fd_mask=3
 fuzz vonk-regex vonk/fuzz/vonk_regex_fuzz 30 vonk/fuzz/seeds/regex -max_len=300
 fuzz vonk-date vonk/fuzz/vonk_date_fuzz 30 vonk/fuzz/seeds/date -max_len=300
+fuzz kelmo-probe kelmo/fuzz/kelmo_probe_fuzz 30 "$work/seed-kelmo" -max_len=4096
+fuzz tarvo-tarvorc tarvo/fuzz/tarvo_tarvorc_fuzz 30 "" -max_len=4096
+fuzz tarvo-reply tarvo/fuzz/tarvo_reply_fuzz 30 "$work/seed-reply" -max_len=4096
+fuzz kavrel-pnm kavrel/engine/fuzz/kavrel_pnm_fuzz 30 "$work/seed-pnm" -max_len=12000 -close_fd_mask=2
+fuzz kavrel-stream-header kavrel/engine/fuzz/kavrel_stream_header_fuzz 10 "" -max_len=92
 echo "fuzz: no faults"
