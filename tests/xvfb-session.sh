@@ -31,6 +31,10 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
+# Ended by a signal (a test's time-out), the shell still cleans up.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Xvfb compiles its keymap into /var/lib/xkb: it gets a mount namespace of
 # its own with a fresh one there (/tmp, where clients find its socket, stays
