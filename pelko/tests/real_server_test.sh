@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# The engine and the transfer children against a real FTP server (proftpd on
-# 127.0.0.1): logins, directory commands, listings, downloads, resume,
-# uploads and Stop, byte for byte.
+# The engine and the transfer children against a real FTP server on
+# 127.0.0.1 (proftpd, or vsftpd or pure-ftpd as the second argument):
+# logins, directory commands, listings, downloads, resume, uploads and Stop,
+# byte for byte.
 set -uo pipefail
 driver=$1
+kind=${2:-proftpd}
+# The other servers log in through system accounts: a private root has them.
+if [ "$kind" != proftpd ] && [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+  exec bash "$ZARN_TESTS_DIR/private-root.sh" -n -- bash "$0" "$@"
+fi
 source "$ZARN_TESTS_DIR/ftp-server.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelko-real.XXXXXX")
 [ -n "$work" ] && [ -d "$work" ] || exit 1
 chmod 755 "$work" # the server drops to nobody
-ftp_server_start "$work/srv" || exit $?
+ftp_server_start "$work/srv" "$kind" || exit $?
 trap 'ftp_server_stop; rm -rf "$work"' EXIT
 local_dir=$work/local
 mkdir -p "$local_dir"

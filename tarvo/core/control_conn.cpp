@@ -35,6 +35,20 @@ void log_if_refused(int pane, int result, const char* reply) {
     if (result > 0 && quiet_or_normal()) log_reply(pane, reply);
 }
 
+// While a reply is read, no wait may run past the end of its time: a server
+// that sends a line now and then, or a byte now and then, must not keep the
+// client waiting for ever.
+std::optional<std::chrono::steady_clock::time_point> g_reply_deadline;
+
+struct ReplyDeadline {
+    explicit ReplyDeadline(int seconds) {
+        g_reply_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    }
+    ~ReplyDeadline() { g_reply_deadline.reset(); }
+    ReplyDeadline(const ReplyDeadline&) = delete;
+    ReplyDeadline& operator=(const ReplyDeadline&) = delete;
+};
+
 int reply_time() {
     return pref_int(PREF_Max_Time_For_Ftp_Reply);
 }
@@ -135,9 +149,19 @@ int open_control_connection(int index, const std::string& host, int port) {
 int wait_for_input(int fd, int seconds, bool keep_interface) {
     using clock = std::chrono::steady_clock;
     auto& h = ui_hooks();
-    int xfd = keep_interface && h.x_fd ? h.x_fd() : -1;
-    auto deadline = clock::now() + std::chrono::seconds(seconds);
+    // With the interface locked the window is still repainted.
+    bool repaint_only = !keep_interface && h.process_exposures;
+    int xfd = (keep_interface || repaint_only) && h.x_fd ? h.x_fd() : -1;
+    auto restart = [&] {
+        auto d = clock::now() + std::chrono::seconds(seconds);
+        return g_reply_deadline && *g_reply_deadline < d ? *g_reply_deadline : d;
+    };
+    auto deadline = restart();
+    // Exposures Xlib has already queued leave nothing on the socket to wake us.
+    if (repaint_only && xfd >= 0) h.process_exposures();
     for (;;) {
+        // Data that is always ready (a flood of lines) must not outlast it.
+        if (g_reply_deadline && clock::now() >= *g_reply_deadline) return 0;
         fd_set rd, ex;
         FD_ZERO(&rd);
         FD_ZERO(&ex);
@@ -156,9 +180,12 @@ int wait_for_input(int fd, int seconds, bool keep_interface) {
         // for the time that is left.
         if (n < 0 && errno == EINTR) continue;
         if (n > 0 && xfd >= 0 && (FD_ISSET(xfd, &rd) || FD_ISSET(xfd, &ex))) {
-            if (h.process_x_event) h.process_x_event();
+            if (repaint_only)
+                h.process_exposures();
+            else if (h.process_x_event)
+                h.process_x_event();
             if (FD_ISSET(fd, &rd) || FD_ISSET(fd, &ex)) return n;
-            deadline = clock::now() + std::chrono::seconds(seconds);
+            if (!repaint_only) deadline = restart();
             continue;
         }
         return n;
@@ -239,6 +266,7 @@ int get_ftp_reply(int index, char* reply, size_t capacity, int* code, int second
     PaneRecord& p = pane(index);
     if (capacity > 0) reply[0] = '\0';
     if (p.control_broken) return R_LOST;
+    ReplyDeadline whole_reply(seconds);
     size_t used = 0;
     char line[REPLY_LINE_SIZE];
     auto append = [&](const char* l) {

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -202,6 +203,53 @@ TEST_F(Login, FailuresCloseTheConnectionWithTheirWarnings) {
     }
 }
 
+TEST_F(Login, HostileRepliesTimeOutAsAWhole) {
+    // Each reply has the configured time from its command on, however many
+    // lines or bytes trickle in meanwhile; the window is repainted meanwhile.
+    pref(PREF_Max_Time_For_Ftp_Reply).value = 2;
+    int x[2];
+    ASSERT_EQ(::pipe2(x, O_NONBLOCK), 0); // the hook is called when nothing may be there
+    int exposures = 0;
+    ui_hooks().x_fd = [&] { return x[0]; };
+    ui_hooks().process_exposures = [&] {
+        char c;
+        if (::read(x[0], &c, 1) == 1) ++exposures;
+    };
+    struct Case {
+        const char* script;
+        const char* warning;
+    } cases[] = {
+        {"flood 220-more\n", "*** WARNING: Unable to connect to "},
+        {"trickle 0.4 220 a greeting that takes half a minute\n",
+         "*** WARNING: Unable to connect to "},
+        {"> 220 ready\n< USER bob\nflood 331-more\n",
+         "*** WARNING: Unable to log onto FTP server\n"},
+    };
+    for (const auto& c : cases) {
+        clear_log_text();
+        ScriptedServer server(c.script);
+        std::thread expose([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            (void)!::write(x[1], "e", 1);
+        });
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(do_connect(1, server.host(), "bob", std::nullopt, std::nullopt, nullptr), -1)
+            << c.script;
+        auto waited = std::chrono::steady_clock::now() - t0;
+        expose.join();
+        EXPECT_GE(waited, std::chrono::milliseconds(1900)) << c.script;
+        EXPECT_LT(waited, std::chrono::milliseconds(4000)) << c.script;
+        EXPECT_NE(log_text().find("Right host: Timed out waiting for response from remote host.\n"),
+                  std::string::npos)
+            << log_text();
+        EXPECT_NE(log_text().find(c.warning), std::string::npos) << log_text();
+        EXPECT_TRUE(server.finished_ok()) << server.log();
+    }
+    EXPECT_EQ(exposures, 3);
+    ::close(x[0]);
+    ::close(x[1]);
+}
+
 TEST_F(Login, RefusedLastDirectoryWarnsAndGoesOn) {
     pref(PREF_Use_Last_Dir_At_Login).value = 1;
     ScriptedServer server("> 220 ready\n< USER bob\n> 230 in\n< SYST\n> 215 UNIX\n"
@@ -243,12 +291,17 @@ TEST_F(Login, RealServer) {
     EXPECT_EQ(pane(0).current_dir, "/");
     EXPECT_EQ(pane(0).system, SYS_UNIX);
     const std::string& log = log_text();
-    EXPECT_NE(log.find("Left host:  <-- 220 ProFTPD Server"), std::string::npos) << log;
+    // Each server greets in its own words.
+    const std::string kind = std::getenv("FTP_KIND") ? std::getenv("FTP_KIND") : "proftpd";
+    const char* greeting = kind == "vsftpd"      ? "220 (vsFTPd "
+                           : kind == "pure-ftpd" ? "220---------- Welcome to Pure-FTPd"
+                                                 : "220 ProFTPD Server";
+    EXPECT_NE(log.find(std::string("Left host:  <-- ") + greeting), std::string::npos) << log;
     EXPECT_NE(log.find(std::string("Left host:  --> USER ") + std::getenv("FTP_USER") + "\n"),
               std::string::npos);
     EXPECT_NE(log.find("Left host:  --> PASS\n"), std::string::npos);
     EXPECT_NE(log.find("Left host:  <-- 215 UNIX Type: L8\n"), std::string::npos);
-    EXPECT_NE(log.find("Left host:  <-- 257 \"/\" is the current directory\n"), std::string::npos);
+    EXPECT_NE(log.find("Left host:  <-- 257 \"/\" "), std::string::npos);
     EXPECT_EQ(log.find(std::getenv("FTP_PASS")), std::string::npos);
     close_control(0);
 

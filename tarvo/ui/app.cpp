@@ -166,6 +166,13 @@ static void install_ui_hooks() {
         for (int i = 0; i < 256 && XtAppPending(app().context); ++i)
             XtAppProcessEvent(app().context, XtIMAll);
     };
+    // Moves and resizes too, so that what is repainted has its new size.
+    h.process_exposures = [] {
+        XEvent ev;
+        while (XCheckMaskEvent(app().display, ExposureMask | StructureNotifyMask, &ev))
+            XtDispatchEvent(&ev);
+        XFlush(app().display);
+    };
     h.ask_password = [](void* over) { return ask_password(over); };
     h.ask_account = [](void* over) { return ask_account(over); };
 }

@@ -2,9 +2,10 @@
 # Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
 # outside input: ZSL text, FTP listings and site lists, RAID configuration
 # files and superblocks, kernel menu scripts and help files, news-reader
-# search patterns and dates, kelmo's probe-value files, tarvo's .tarvorc and
-# FTP replies, the video engine's PNM frames and stream headers.  One clang
-# build in build-fuzz/.
+# search patterns, dates and %-escape templates, the generic file agent's
+# syntax language, kelmo's probe-value files, tarvo's .tarvorc and FTP
+# replies, the video engine's PNM frames and stream headers.  One clang build
+# in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -12,7 +13,7 @@ b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
-  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz \
+  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz
 
 work=$(mktemp -d)
@@ -51,12 +52,16 @@ printf 'raiddev /dev/md0\nraid-level 5\nnr-raid-disks 3\nnr-spare-disks 0\nchunk
 
 fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" z2brasko/lang/fuzz/corpus \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
-fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 "" -max_len=4096
+# Lines past the listing reader's 8 KiB limit need room.
+fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 pelko/fuzz/seeds/listing -max_len=20000
 fuzz pelko-sitelist pelko/fuzz/pelko_sitelist_fuzz 30 "" -max_len=4096
 fuzz tessick utils/tessick/tessick_config_fuzz 30 "$work/seed-tessick" -close_fd_mask=3
 fuzz lannet utils/lannet/lannet_menu_fuzz 30 "$work/seed-lannet" -close_fd_mask=3
 fuzz vonk-regex vonk/fuzz/vonk_regex_fuzz 30 vonk/fuzz/seeds/regex -max_len=300
 fuzz vonk-date vonk/fuzz/vonk_date_fuzz 30 vonk/fuzz/seeds/date -max_len=300
+fuzz anyagent z2brasko/agents/anyagent/fuzz/anyagent_fuzz 30 z2brasko/agents/anyagent/fuzz/seeds \
+  -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
+fuzz vonk-intrp vonk/fuzz/vonk_intrp_fuzz 30 vonk/fuzz/seeds/intrp -max_len=2048
 fuzz kelmo-probe kelmo/fuzz/kelmo_probe_fuzz 30 "$work/seed-kelmo" -max_len=4096
 fuzz tarvo-tarvorc tarvo/fuzz/tarvo_tarvorc_fuzz 30 "" -max_len=4096
 fuzz tarvo-reply tarvo/fuzz/tarvo_reply_fuzz 30 "$work/seed-reply" -max_len=4096

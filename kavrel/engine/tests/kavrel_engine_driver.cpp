@@ -64,7 +64,8 @@ bool one_event(int quiet_ms, int& frame, bool& is_progress) {
     if (fds[0].revents & POLLIN) {
         static char src[LIBGRAB_TEXT], dest[LIBGRAB_TEXT], conv[LIBGRAB_TEXT];
         frame = libgrab_read_progress(src, dest, conv);
-        std::printf("progress %d |%s|%s|%s|\n", frame, src, dest, conv);
+        std::printf("progress %d |%s|%s|%s|\n%s", frame, src, dest, conv,
+                    libgrab_run_ended() ? "ended\n" : "");
         std::fflush(stdout);
         is_progress = true;
         return true;
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
             int frame = 0;
             bool progress = false;
             while (one_event(quiet, frame, progress))
-                if (progress && frame < 0) break;
+                if (progress && (frame < 0 || libgrab_run_ended())) break;
         } else if (cmd == "events") {
             start();
             int n = std::atoi(arg(1));
