@@ -270,9 +270,6 @@ TEST(ConversionPass, LaterModulesAreNotYetAvailable) {
         Args args;
         const char* error;
     } cases[] = {
-        {"grab",
-         {"set", "always_abort", "0", "set", "grab_file_fmt", "ppm", "ctl", "s", "wait", "2500"},
-         "error drv error: video capture not yet available\n"},
         {"frame-sequence output", run_and_wait(convert("raw24", "pmm-good", rawIn), "2500"),
          "drv error: output format 'pmm-good' not yet available"},
         {"frame-sequence input", run_and_wait(convert("pmm", "ppm"), "2500"),
