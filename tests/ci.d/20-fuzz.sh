@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
-# outside input: ZSL text, FTP listings and site lists, RAID configuration
-# files and superblocks, kernel menu scripts and help files, news-reader
-# search patterns, dates and %-escape templates, the generic file agent's
-# syntax language, kelmo's probe-value files, tarvo's .tarvorc and FTP
-# replies, the video engine's PNM frames and stream headers.  One clang build
-# in build-fuzz/.
+# outside input: ZSL text, the UI builtins' arguments, FTP listings and site
+# lists, RAID configuration files and superblocks, kernel menu scripts and
+# help files, news-reader search patterns, dates and %-escape templates, the
+# generic file agent's syntax language, kelmo's probe-value files, tarvo's
+# .tarvorc and FTP replies, the video engine's PNM frames and stream
+# headers.  One clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -14,7 +14,8 @@ CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
-  kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz
+  kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
+  z2brasko_ui_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -50,7 +51,30 @@ printf 'raiddev /dev/md0\nraid-level 5\nnr-raid-disks 3\nnr-spare-disks 0\nchunk
 { cat utils/lannet/tests/help.txt; printf '\0'; grep -v '^source' utils/lannet/tests/script.in; } \
   >"$work/seed-lannet/menu"
 
-fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" z2brasko/lang/fuzz/corpus \
+# ZSL seeds: the corpus plus long and deep forms (an operator chain far
+# longer than the parser's stack, nesting up to that stack), made here so
+# that the tree keeps no megabyte files.
+mkdir -p "$work/seed-zsl"
+cp -r z2brasko/lang/fuzz/corpus/. "$work/seed-zsl/"
+python3 - "$work/seed-zsl" <<'PY'
+import os, sys
+d = sys.argv[1]
+seeds = {
+    "chain": "(" + " + ".join(["1"] * 160000) + ")",
+    "mixed-chain": "(" + " - ".join(["x * 2", "\"s\"", "[1]"] * 40000) + ")",
+    "logical-chain": "(" + " && ".join(["true"] * 50000) + ")",
+    "deep-list": "[" * 4900 + "]" * 4900,
+    "deep-parens": "(" * 4000 + "1" + ")" * 4000,
+    "deep-blocks": "{ " * 2400 + "}" * 2400,
+    "long-map": "$[" + ", ".join('"k%d": %d' % (i, i) for i in range(50000)) + "]",
+}
+for name, text in seeds.items():
+    with open(os.path.join(d, "long-" + name), "w") as f:
+        f.write(text)
+PY
+fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" "$work/seed-zsl" \
+  -max_len=1048576 -dict=z2brasko/lang/fuzz/zsl.dict
+fuzz z2brasko-ui z2brasko/ui/fuzz/z2brasko_ui_fuzz 30 z2brasko/ui/fuzz/corpus \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 # Lines past the listing reader's 8 KiB limit need room.
 fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 pelko/fuzz/seeds/listing -max_len=20000

@@ -131,6 +131,24 @@ TEST(ConversionPass, FrameOfAnotherSizeEndsThePass) {
     EXPECT_FALSE(r.has("progress 2 ||||"));
 }
 
+TEST(ConversionPass, FramesNotOfEightBitBinarySamplesEndThePass) {
+    if (!have_imagemagick()) GTEST_SKIP() << "needs ImageMagick (convert)";
+    // A 16-bit picture, a text picture and a grey picture read as colour.
+    for (const char* second : {"-depth 16 in1.ppm", "-depth 8 -compress none in1.ppm",
+                               "-depth 8 -colorspace gray pgm:in1.ppm"}) {
+        Scratch s;
+        magick(s, "-size 64x48 plasma:fractal -seed 7 -depth 8 in0.ppm");
+        magick(s, std::string("-size 64x48 plasma:fractal -seed 8 ") + second);
+        auto r = s.run(run_and_wait(
+            convert("ppm", "ppm", {"set", "inputname", "in%d.ppm", "set", "convname", "out%d.ppm"}),
+            "2500"));
+        EXPECT_TRUE(r.has("error drv error: frame is no 8-bit binary ppm file\n"))
+            << second << r.out << r.err;
+        EXPECT_EQ(pixels(s, "out0.ppm"), pixels(s, "in0.ppm")) << second;
+        EXPECT_FALSE(s.exists("out1.ppm")) << second;
+    }
+}
+
 TEST(ConversionPass, FirstConvAndLimit) {
     Scratch s;
     write_raw24(s, 10);
