@@ -3,8 +3,9 @@
 # outside input: ZSL text, the UI builtins' arguments, FTP listings and site
 # lists, RAID configuration files and superblocks, kernel menu scripts and
 # help files, news-reader search patterns, dates and %-escape templates, the
-# generic file agent's syntax language and the IRC client's defaults file.
-# One clang build in build-fuzz/.
+# generic file agent's syntax language, the IRC client's defaults file,
+# kelmo's probe-value files, tarvo's .tarvorc and FTP replies, the video
+# engine's PNM frames and stream headers.  One clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -13,10 +14,13 @@ CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
+  kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
   z2brasko_ui_fuzz zpel_defaults_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Whatever a target writes goes to the step's own directory.
+export TMPDIR=$work
 export ASAN_OPTIONS=detect_leaks=1
 
 # fuzz NAME BINARY SECONDS [SEED-DIR] [libFuzzer options...]
@@ -36,7 +40,12 @@ fuzz() {
   grep -E '^Done [0-9]+ runs' "$work/$name.log" || tail -1 "$work/$name.log"
 }
 
-mkdir -p "$work/seed-tessick" "$work/seed-lannet"
+mkdir -p "$work/seed-tessick" "$work/seed-lannet" "$work/seed-kelmo" "$work/seed-reply" "$work/seed-pnm"
+cp kelmo/tests/full.mervo "$work/seed-kelmo/"
+printf '220-Welcome\r\n220 Microsoft FTP Service\r\n215 UNIX Type: L8\r\n\377\375\001230 ok\r\n' \
+  >"$work/seed-reply/replies"
+{ printf '\001P6\n64 48\n255\n'; head -c 9216 /dev/zero; } >"$work/seed-pnm/ppm"
+{ printf '\000P5 64\n48 255\n'; head -c 3072 /dev/zero; } >"$work/seed-pnm/pgm"
 printf 'raiddev /dev/md0\nraid-level 5\nnr-raid-disks 3\nnr-spare-disks 0\nchunk-size 4\nparity-algorithm left-symmetric\ndevice a\nraid-disk 0\ndevice b\nparity-disk\nspare-disk\n' \
   >"$work/seed-tessick/raidtab"
 { cat utils/lannet/tests/help.txt; printf '\0'; grep -v '^source' utils/lannet/tests/script.in; } \
@@ -80,4 +89,9 @@ fuzz vonk-intrp vonk/fuzz/vonk_intrp_fuzz 30 vonk/fuzz/seeds/intrp -max_len=2048
 mkdir -p "$work/seed-zpel"
 printf 'nick = zarn\nchan = #$nick \\x41\\101\nself = $self$self\n' >"$work/seed-zpel/defaults"
 fuzz zpel-defaults zpel/toolkit/fuzz/zpel_defaults_fuzz 30 "$work/seed-zpel" -max_len=2048
+fuzz kelmo-probe kelmo/fuzz/kelmo_probe_fuzz 30 "$work/seed-kelmo" -max_len=4096
+fuzz tarvo-tarvorc tarvo/fuzz/tarvo_tarvorc_fuzz 30 "" -max_len=4096
+fuzz tarvo-reply tarvo/fuzz/tarvo_reply_fuzz 30 "$work/seed-reply" -max_len=4096
+fuzz kavrel-pnm kavrel/engine/fuzz/kavrel_pnm_fuzz 30 "$work/seed-pnm" -max_len=12000 -close_fd_mask=2
+fuzz kavrel-stream-header kavrel/engine/fuzz/kavrel_stream_header_fuzz 10 "" -max_len=92
 echo "fuzz: no faults"

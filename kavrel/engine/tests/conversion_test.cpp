@@ -282,19 +282,30 @@ TEST(ConversionPass, PauseContinueQuitAndMessagesWhileRunning) {
 TEST(ConversionPass, LaterModulesAreNotYetAvailable) {
     Scratch s;
     write_raw24(s, 1);
-    auto p = s.run(
-        run_and_wait(convert("raw24", "pmm-good", {"set", "inputname", "in_%04d.raw"}), "2500"));
-    EXPECT_TRUE(p.has("drv error: output format 'pmm-good' not yet available"));
-    auto m = s.run(run_and_wait(convert("pmm", "ppm"), "2500"));
-    EXPECT_TRUE(m.has("drv error: input format 'pmm' not yet available"));
-    auto t = s.run(
-        run_and_wait(convert("raw24", "ppm",
-                             {"set", "inputname", "in_%04d.raw", "set", "conv_transport", "net"}),
-                     "2500"));
-    EXPECT_TRUE(t.has("drv error: transport 'net' not yet available"));
-    auto e = s.run(
-        run_and_wait(convert("raw24", "mpeg-1", {"set", "inputname", "in_%04d.raw"}), "2500"));
-    EXPECT_TRUE(e.has("drv error: MPEG encoding not yet available"));
+    const Args rawIn{"set", "inputname", "in_%04d.raw"};
+    struct Case {
+        const char* what;
+        Args args;
+        const char* error;
+    } cases[] = {
+        {"frame-sequence output", run_and_wait(convert("raw24", "pmm-good", rawIn), "2500"),
+         "drv error: output format 'pmm-good' not yet available"},
+        {"frame-sequence input", run_and_wait(convert("pmm", "ppm"), "2500"),
+         "drv error: input format 'pmm' not yet available"},
+        {"network transport",
+         run_and_wait(convert("raw24", "ppm",
+                              {"set", "inputname", "in_%04d.raw", "set", "conv_transport", "net"}),
+                      "2500"),
+         "drv error: transport 'net' not yet available"},
+        {"MPEG", run_and_wait(convert("raw24", "mpeg-1", rawIn), "2500"),
+         "drv error: MPEG encoding not yet available"},
+    };
+    for (const Case& c : cases) {
+        auto r = s.run(c.args);
+        EXPECT_TRUE(r.has(c.error)) << c.what << ":\n" << r.out;
+        // the final event of a run that wrote no frame
+        EXPECT_TRUE(r.has("progress 0 ||||\n")) << c.what << ":\n" << r.out;
+    }
 }
 
 TEST(ConversionPass, ConvertOnlyWithoutConversionFormat) {
