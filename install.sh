@@ -23,7 +23,7 @@ PKGS_X11="libx11-dev libxt-dev libxext-dev libxmu-dev libxaw7-dev xvfb x11-utils
 PKGS_MOTIF="libmotif-dev libxpm-dev"
 
 # --- z2brasko: scanner and parser generators, crypt
-PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext qtbase5-dev libqt5x11extras5-dev locales fdisk"
+PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext qtbase5-dev libqt5x11extras5-dev locales fdisk rpm"
 
 # --- kelmo
 PKGS_KELMO=""

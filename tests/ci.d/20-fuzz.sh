@@ -15,7 +15,8 @@ CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
-  z2brasko_ui_fuzz zpel_defaults_fuzz z2brasko_fdisk_listing_fuzz
+  z2brasko_ui_fuzz zpel_defaults_fuzz z2brasko_fdisk_listing_fuzz \
+  z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -98,4 +99,12 @@ mkdir -p "$work/seed-fdisk"
 printf '/dev/hda1  *  1  100  100  784M 83 Linux\n/dev/hda5 101 150 50 392M 82 Linux swap / Solaris\n' \
   >"$work/seed-fdisk/listing"
 fuzz fdisk-listing z2brasko/agents/fdiskaccess/fuzz/z2brasko_fdisk_listing_fuzz 20 "$work/seed-fdisk" -max_len=4096
+mkdir -p "$work/seed-lilo" "$work/seed-mke2fs" "$work/seed-rpm"
+printf 'boot = /dev/hda\nprompt\nimage = /boot/vmlinuz # k\n  label = linux\n  append = "a=b"\nother = /dev/hda2\n' \
+  >"$work/seed-lilo/lilo.conf"
+printf 'Writing inode tables:  0/32\b\b\b\b\b 1/32\b\b\b\b\bdone\n' >"$work/seed-mke2fs/out"
+printf '%%%% 12.500000' >"$work/seed-rpm/line"
+fuzz liloconf z2brasko/agents/z2brasko_liloconf_fuzz 20 "$work/seed-lilo" -max_len=4096
+fuzz mke2fs-progress z2brasko/agents/z2brasko_mke2fs_progress_fuzz 20 "$work/seed-mke2fs" -max_len=4096
+fuzz rpm-percent z2brasko/agents/z2brasko_rpm_percent_fuzz 10 "$work/seed-rpm" -max_len=256
 echo "fuzz: no faults"

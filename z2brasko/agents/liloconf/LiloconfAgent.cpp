@@ -117,16 +117,7 @@ bool replaceFile(const std::string& text) {
 
 } // namespace
 
-ZSLValue LiloconfAgent::Read(const ZSLPath& path) {
-    if (path->length() != 0) {
-        logMessage(3, component, 1, "Can't handle relative path %s", path.toString().c_str());
-        return ZSLVoid();
-    }
-    std::ifstream in(fileName);
-    if (!in) {
-        logMessage(3, component, 2, "Can't open /etc/lilo.conf for reading");
-        return ZSLVoid();
-    }
+ZSLValue parseLiloConf(std::istream& in) {
     Pattern blank(blankLine), key(keyLine), keyValue(valueLine);
     ZSLMap global;
     ZSLList sections;
@@ -161,6 +152,19 @@ ZSLValue LiloconfAgent::Read(const ZSLPath& path) {
     answer->add(global);
     answer->add(sections);
     return answer;
+}
+
+ZSLValue LiloconfAgent::Read(const ZSLPath& path) {
+    if (path->length() != 0) {
+        logMessage(3, component, 1, "Can't handle relative path %s", path.toString().c_str());
+        return ZSLVoid();
+    }
+    std::ifstream in(fileName);
+    if (!in) {
+        logMessage(3, component, 2, "Can't open /etc/lilo.conf for reading");
+        return ZSLVoid();
+    }
+    return parseLiloConf(in);
 }
 
 ZSLValue LiloconfAgent::Write(const ZSLPath&, const ZSLValue& value) {

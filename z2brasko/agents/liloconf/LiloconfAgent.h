@@ -2,7 +2,12 @@
 // list of boot sections.
 #pragma once
 
+#include <istream>
+
 #include "SCRAgent.h"
+
+// The [global options, sections] value of a lilo.conf text.
+ZSLValue parseLiloConf(std::istream& in);
 
 class LiloconfAgent : public SCRAgent {
   public:
