@@ -115,13 +115,20 @@ int find_ng(const char* name) {
     return d.dat_ptr ? static_cast<int>(d.dat_len) : nextrcline;
 }
 
-// a row that moved: its hash entry, when it has one, follows it
-static void rehash_row(int r) {
-    if (!rc_hash || rcnums[r] <= 0) return;
-    HASHDATUM d = hashfetch(rc_hash, rcline[r].data(), rcnums[r] - 1);
-    if (!d.dat_ptr) return;
-    d.dat_len = static_cast<unsigned>(r);
-    hashstorelast(d);
+// The hash holds row numbers: a move renumbers the rows between its ends
+// (looking entries up by name would compare them with rows mid-move).
+static int move_from, move_to;
+
+static int renumber(HASHDATUM* d, int) {
+    int v = static_cast<int>(d->dat_len);
+    if (v == move_from)
+        v = move_to;
+    else if (move_from < move_to && v > move_from && v <= move_to)
+        v--;
+    else if (move_from > move_to && v >= move_to && v < move_from)
+        v++;
+    d->dat_len = static_cast<unsigned>(v);
+    return 0;
 }
 
 void parse_rcline(int r) {
@@ -635,8 +642,11 @@ static void move_row(int from, int to) {
     mv(softptr);
     mv(ngmax);
     mv(abs1st);
-    for (int i = std::min(from, to); i <= std::max(from, to); i++)
-        rehash_row(i);
+    if (rc_hash) {
+        move_from = from;
+        move_to = to;
+        hashwalk(rc_hash, renumber, 0);
+    }
 }
 
 static void put_where_help(int last) {
