@@ -27,7 +27,8 @@ news_server_start() {
   local conf=/etc/news/inn.conf
   sed -i -e '/^#*bindaddress:/d' -e '/^#*bindaddress6:/d' -e '/^#*domain:/d' \
     -e '/^#*pathhost:/d' -e '/^#*port:/d' -e '/^#*initialtimeout:/d' \
-    -e '/^#*docancels:/d' -e '/^#*pgpverify:/d' -e '/^#*doinnwatch:/d' "$conf"
+    -e '/^#*docancels:/d' -e '/^#*pgpverify:/d' -e '/^#*doinnwatch:/d' \
+    -e '/^#*nnrpdloadlimit:/d' "$conf"
   cat >>"$conf" <<'CONF'
 bindaddress: 127.0.0.1
 bindaddress6: none
@@ -38,6 +39,7 @@ initialtimeout: 30
 docancels: none
 pgpverify: false
 doinnwatch: false
+nnrpdloadlimit: 0
 CONF
   cat >/var/lib/news/active <<'ACT'
 control 0000000000 0000000001 n
@@ -97,6 +99,7 @@ r = status()
 if not r.startswith("335"): sys.exit("IHAVE: " + r)
 date = time.strftime("%a, %d %b %Y %H:%M:%S +0000", time.gmtime())
 lines = ["Path: tester", "From: tester@localdomain", "Newsgroups: " + group,
+         "Approved: tester@localdomain",
          "Subject: " + subject, "Message-ID: " + mid, "Date: " + date, ""]
 lines += body.split("\n")
 for l in lines:
