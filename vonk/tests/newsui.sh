@@ -1,5 +1,6 @@
 # Driving vonk in tmux for the news tests: source it after check.sh.
-#   ui_start HOME ARGS...   a new session running vonk with that home
+#   ui_start HOME ARGS...   a new session running vonk -T (typeahead kept,
+#                           so that keys sent early are not lost) with that home
 #   ui_wait TEXT            wait until TEXT is on the screen (fails the check)
 #   ui_keys KEYS...         tmux send-keys
 #   ui_screen               the screen and its history
@@ -15,7 +16,7 @@ ui_start() {
   T kill-session -t v 2>/dev/null
   # shellcheck disable=SC2086
   T -f /dev/null new-session -d -s v -x 100 -y 40 \
-    "env HOME=$home NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV $VONK $*; echo EXIT=\$?; sleep 120"
+    "env HOME=$home NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV $VONK -T $*; echo EXIT=\$?; sleep 120"
   T set-option -t v history-limit 5000 >/dev/null
 }
 ui_screen() { T capture-pane -p -J -S -2000 -t v; }

@@ -126,7 +126,7 @@ wait "$live" 2>/dev/null
 ui_start "$H" -q
 ui_wait "That process does not seem to exist anymore."
 step "in alt.test -- read now?" Space
-expect_eq "lock taken over" "$(sed -n 1p "$H/.ruvlock")" "$(pgrep -f "^$VONK -q" | head -1)"
+expect_eq "lock taken over" "$(sed -n 1p "$H/.ruvlock")" "$(pgrep -f "^$VONK -T -q" | head -1)"
 ui_keys q
 expect_eq "dead lock exit" "$(ui_end)" 0
 [ -e "$H/.ruvlock" ] && fail "lock left behind"
