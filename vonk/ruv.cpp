@@ -313,11 +313,25 @@ struct Loop {
     Next list_command();
     Next abandon_command();
     void prompt();
+    void runback_group();
     bool read_command();
     void run();
 };
 
 } // namespace
+
+// In the background each group with news is entered with the start command
+// "q" (the article level does its per-group work and leaves); the others
+// are passed with n.
+void Loop::runback_group() {
+    if (toread[ng] > 0) {
+        printf("\n%s: ", rc_name(ng));
+        fflush(stdout);
+        pass_read = true;
+        if (later.do_newsgroup) later.do_newsgroup("q");
+    }
+    ng++;
+}
 
 void Loop::prompt() {
     if (use_runback) return;
@@ -347,17 +361,6 @@ void Loop::prompt() {
 
 // false when the read was interrupted (the prompt comes again)
 bool Loop::read_command() {
-    if (use_runback) {
-        if (ng == nextrcline) {
-            fputs("\nEnd of runback.\n", stdout);
-            fflush(stdout);
-            use_runback = false;
-        } else {
-            buf[0] = toread[ng] > 0 ? 'q' : 'n';
-            buf[1] = '\0';
-            return true;
-        }
-    }
     if (!auto_started) {
         auto_started = true;
         if (const char* s = getval("STARTCMD", nullptr); s && *s) {
@@ -396,12 +399,7 @@ Next Loop::enter_group() {
     } else
         save_typeahead(start, 1024);
     if (toread[ng]) pass_read = true;
-    if (use_runback && c == 'q') {
-        printf("\n%s: ", rc_name(ng));
-        fflush(stdout);
-        safecpy(start, "q", sizeof start);
-    }
-    if (!later.do_newsgroup) return use_runback ? (ng++, Next::Move) : Next::Prompt;
+    if (!later.do_newsgroup) return Next::Prompt;
     int r = later.do_newsgroup(*start ? start : nullptr);
     switch (r) {
     case 1:
@@ -751,6 +749,17 @@ void Loop::run() {
                 current_ng = ng;
             }
             Next next = Next::Prompt;
+            if (use_runback) {
+                if (ng < nextrcline) {
+                    runback_group();
+                    continue;
+                }
+                // the end of the run in the background: the user takes over
+                fputs("\nEnd of runback.\n", stdout);
+                fflush(stdout);
+                use_runback = false;
+                next = Next::Reread;
+            }
             while (next != Next::Move) {
                 if (next == Next::Prompt) prompt();
                 direction = 1;

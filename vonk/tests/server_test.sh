@@ -112,6 +112,16 @@ printf '%s\n' 'alt.test: ' 'comp.lang.c: 1' 'comp.os.linux: 1-2' 'misc.empty: ' 
 expect_file_eq "walk .newsrc" "$H/.newsrc" "$work/want.newsrc"
 expect_file_eq "backup is the start-up file" "$H/.oldnewsrc" "$work/start.newsrc"
 
+# --- background mode: the restriction comes from BG_GROUPS, through a variable
+UI_ENV="VONKBG=TRUE 'BG_GROUPS=(MYGROUPS) (UNSET_VAR)' MYGROUPS=comp.lang.c"
+ui_start "$H" -q
+ui_wait "End of runback."
+ui_screen | grep -qx "comp.lang.c: " || fail "runback: group line"
+ui_screen | grep -q "read now?" && fail "runback: a prompt"
+ui_keys q
+expect_eq "runback exit" "$(ui_end)" 0
+UI_ENV=
+
 # --- the lock: a live process refuses the start, a dead one is taken over
 sleep 60 &
 live=$!
