@@ -191,7 +191,7 @@ void chase_xref_text(art_num n, const char* xref, bool really) {
         size_t colon = word.find(':');
         if (colon == std::string::npos) break;
         art_num num = atoi(word.c_str() + colon + 1);
-        if (!num || !really) continue;
+        if (num <= 0 || !really) continue;
         std::string group = word.substr(0, colon);
         if (group == ngname) {
             if (num >= absfirst && num <= lastart) oneless_artnum(num);

@@ -101,6 +101,10 @@ void ngdatahash_init() {
         printf("Error writing to active file %s.\n", active_name.c_str());
         server_end();
     }
+    index_active();
+}
+
+void index_active() {
     if (acthash) hashdestroy(acthash);
     acthash = hashcreate(static_cast<unsigned>(actfile.size() / 40 + 1), nullptr);
     activeitems = 0;
@@ -174,7 +178,12 @@ art_num getngsize(int r) {
     softptr[r] = off;
     long last = 0, first = 0;
     char flag = ' ';
-    sscanf(line + len, "%ld %ld %c", &last, &first, &flag);
+    // a name longer than the line buffer leaves no fields
+    const char* fields = static_cast<size_t>(len) < strlen(line) ? line + len : "";
+    sscanf(fields, "%ld %ld %c", &last, &first, &flag);
+    auto clamp = [](long v) { return v < 0 ? 0L : v > 2147483647L ? 2147483647L : v; };
+    last = clamp(last);
+    first = clamp(first);
     if (!abs1st[r]) abs1st[r] = static_cast<art_num>(first);
     if (!in_ng) {
         redirected.clear();

@@ -23,6 +23,7 @@ extern art_num absfirst, lastart;
 
 void ngdata_init();
 void ngdatahash_init();
+void index_active(); // the hash over the lines of actfile
 long findact(char* buffer, const char* name, int len, long hint);
 art_num getngsize(int r);
 bool access_ng();

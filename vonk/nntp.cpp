@@ -243,16 +243,22 @@ void nntp_command(const char* text) {
     }
 }
 
-// One line into buffer; 1 when it ended in CR LF (removed), 0 otherwise.
-static int read_line(char* buffer, int size) {
-    char* got;
+// One line into buffer (a NUL in it is kept as a byte); 1 when it ended
+// in CR LF (removed), 0 otherwise.  `got` is the number of bytes read.
+static int read_line(char* buffer, int size, size_t* got = nullptr) {
+    size_t n = 0;
     {
         HoldInterrupt hold;
-        errno = 0;
-        got = ser_rd_fp ? fgets(buffer, size, ser_rd_fp) : nullptr;
+        int c;
+        if (ser_rd_fp)
+            while (n + 1 < static_cast<size_t>(size) && (c = getc_unlocked(ser_rd_fp)) != EOF) {
+                buffer[n++] = static_cast<char>(c);
+                if (c == '\n') break;
+            }
     }
-    if (!got) lost_connection();
-    size_t n = strlen(buffer);
+    buffer[n] = '\0';
+    if (got) *got = n;
+    if (n == 0) lost_connection();
     if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
         buffer[n - 2] = '\0';
         return 1;
@@ -261,16 +267,17 @@ static int read_line(char* buffer, int size) {
 }
 
 char nntp_check(bool fatal) {
-    int whole = read_line(ser_line, sizeof ser_line);
-    if (!whole) {
-        // a status line longer than the buffer: the rest is not a line of its own
-        size_t n = strlen(ser_line);
-        if (n && ser_line[n - 1] != '\n') {
-            char rest[512];
-            while (!read_line(rest, sizeof rest) && rest[strlen(rest) - 1] != '\n') {
-            }
-        } else if (n)
+    size_t n;
+    if (!read_line(ser_line, sizeof ser_line, &n)) {
+        if (ser_line[n - 1] == '\n')
             ser_line[n - 1] = '\0';
+        else {
+            // longer than the buffer: the rest is not a line of its own
+            char rest[512];
+            size_t m;
+            while (!read_line(rest, sizeof rest, &m) && rest[m - 1] != '\n') {
+            }
+        }
     }
     if (atoi(ser_line) == 480) return nntp_handle_auth_err(fatal);
     if (atoi(ser_line) == 503) {

@@ -186,7 +186,7 @@ void catch_up(int r, int keep) {
 }
 
 int addartnum(art_num n, const char* group) {
-    if (!n) return 0;
+    if (n <= 0 || n == 2147483647) return 0;
     int r = find_ng(group);
     if (r >= nextrcline || rcnums[r] <= 0 || toread[r] == TR_BOGUS) return 0;
     if (!abs1st[r]) set_toread(r);
@@ -216,7 +216,7 @@ int addartnum(art_num n, const char* group) {
 }
 
 void subartnum(art_num n, const char* group) {
-    if (!n) return;
+    if (n <= 0 || n == 2147483647) return;
     int r = find_ng(group);
     if (r >= nextrcline || rcnums[r] <= 0) return;
     std::vector<ReadItem> items = parse_readlist(rc_list(r));

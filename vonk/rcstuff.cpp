@@ -204,6 +204,21 @@ static bool is_verbatim(const std::string& line) {
     return !line.empty() && (line[0] == ' ' || line[0] == '\t' || !line.compare(0, 7, "options"));
 }
 
+int rc_store_line(const char* text, size_t len) {
+    if (nextrcline >= maxrcline) grow_rc_arrays(maxrcline + 500);
+    int r = nextrcline++;
+    rcline[r].assign(text, len);
+    ngmax[r] = abs1st[r] = 0;
+    if (is_verbatim(rcline[r])) {
+        toread[r] = TR_JUNK;
+        rcchar[r] = ' ';
+        rcnums[r] = 0;
+        return -1;
+    }
+    parse_rcline(r);
+    return r;
+}
+
 bool rcstuff_init() {
     if (getenv("NEWSRC"))
         fputs("NEWSRC environment variable ignored -- use DOTDIR to set the directory.\n", stdout);
@@ -221,23 +236,14 @@ bool rcstuff_init() {
     ssize_t len;
     while ((len = getline(&lineptr, &cap, rcfp)) > 0) {
         if (len == 1 && lineptr[0] == '\n') continue;
-        if (nextrcline >= maxrcline) grow_rc_arrays(maxrcline + 500);
         int r = nextrcline;
+        if (r >= maxrcline) grow_rc_arrays(maxrcline + 500);
         char soft[1024];
         softptr[r] = softfp && fgets(soft, sizeof soft, softfp)
                          ? atol(std::string(soft, strnlen(soft, 9)).c_str())
                          : 0;
         if (lineptr[len - 1] == '\n') lineptr[--len] = '\0';
-        rcline[r].assign(lineptr, static_cast<size_t>(len));
-        ngmax[r] = abs1st[r] = 0;
-        nextrcline++;
-        if (is_verbatim(rcline[r])) {
-            toread[r] = TR_JUNK;
-            rcchar[r] = ' ';
-            rcnums[r] = 0;
-            continue;
-        }
-        parse_rcline(r);
+        if (rc_store_line(lineptr, static_cast<size_t>(len)) < 0) continue;
         if (rcchar[r] == '!')
             toread[r] = TR_UNSUB;
         else if (!inlist(rc_name(r)) || (suppress_cn && foundany && !paranoid))

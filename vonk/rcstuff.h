@@ -28,6 +28,9 @@ extern char addnewbydefault;
 
 bool rcstuff_init();
 void parse_rcline(int r);
+// stores one .newsrc line (without its newline) as a new row; the row, or
+// -1 for a verbatim line
+int rc_store_line(const char* text, size_t len);
 void newsrc_check();
 void write_rc();
 void checkpoint_rc();

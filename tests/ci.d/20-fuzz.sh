@@ -2,7 +2,8 @@
 # Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
 # outside input: ZSL text, FTP listings and site lists, RAID configuration
 # files and superblocks, kernel menu scripts and help files, news-reader
-# search patterns and dates.  One clang build in build-fuzz/.
+# search patterns, dates, .newsrc lines
+# and server replies.  One clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -11,6 +12,7 @@ CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
   tessick_fuzz lannet_fuzz vonk_fuzz_regex vonk_fuzz_date
+cmake --build "$b" -j"$(nproc)" --target vonk_newsrc_fuzz vonk_server_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,4 +49,6 @@ fuzz tessick utils/tessick/tessick_fuzz 30 "$work/seed-tessick" -close_fd_mask=3
 fuzz lannet utils/lannet/lannet_fuzz 30 "$work/seed-lannet" -close_fd_mask=3
 fuzz vonk-regex vonk/fuzz/vonk_fuzz_regex 30 vonk/fuzz/seeds/regex -max_len=300
 fuzz vonk-date vonk/fuzz/vonk_fuzz_date 30 vonk/fuzz/seeds/date -max_len=300
+fuzz vonk-newsrc vonk/fuzz/vonk_newsrc_fuzz 30 vonk/fuzz/seeds/newsrc -max_len=2048
+fuzz vonk-server vonk/fuzz/vonk_server_fuzz 30 vonk/fuzz/seeds/server -max_len=2048
 echo "fuzz: no faults"
