@@ -10,7 +10,8 @@
 #   news_post GROUP ID SUBJECT [BODY]   # one article through IHAVE
 #   news_describe NAME TEXT      # a line of the newsgroups file
 #   news_server_stop             # kills innd by its PID (also an EXIT trap)
-# $NEWS_LOG is INN's log directory.
+# $NEWS_LOG is INN's log directory.  When $NEWS_ACTIVE names a file, its
+# active lines are added before the server starts (many groups at once).
 
 news_server_start() {
   [ "${ZARN_PRIVATE_ROOT:-}" = 1 ] || { echo "news-server.sh: run inside private-root.sh -n" >&2; return 77; }
@@ -46,6 +47,7 @@ control 0000000000 0000000001 n
 control.cancel 0000000000 0000000001 n
 junk 0000000000 0000000001 n
 ACT
+  if [ -n "${NEWS_ACTIVE:-}" ]; then cat "$NEWS_ACTIVE" >>/var/lib/news/active; fi
   : >/var/lib/news/active.times
   : >/var/lib/news/newsgroups
   : >/var/lib/news/history

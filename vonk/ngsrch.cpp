@@ -103,28 +103,35 @@ static int best_match;
 static std::vector<std::string> ngptrs;
 static int nglen;
 
-int edit_distn(const char* a, int la, const char* b, int lb) {
+// The distance, computing only until every value of a row exceeds `limit`
+// (the last value of that row is then returned, itself over the limit).
+static int edit_limited(const char* a, int la, const char* b, int lb, int limit) {
     if (la == 0) return lb * insert_cost;
     if (lb == 0) return la * delete_cost;
     static std::vector<int> rows;
     auto w = static_cast<size_t>(la + 1);
-    rows.assign(3 * w, 0);
+    if (rows.size() < 3 * w) rows.resize(3 * w);
     int* prev2 = rows.data();
     int* prev = prev2 + w;
     int* cur = prev + w;
     for (int i = 0; i <= la; i++)
         prev[i] = i;
     for (int j = 1; j <= lb; j++) {
+        char bj = b[j - 1];
         cur[0] = j;
         int low = j;
         for (int i = 1; i <= la; i++) {
-            int v = std::min({prev[i] + 1, cur[i - 1] + 1, prev[i - 1] + (a[i - 1] != b[j - 1])});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                v = std::min(v, prev2[i - 2] + 1);
+            int v = prev[i - 1] + (a[i - 1] != bj);
+            int del = prev[i] + 1;
+            int ins = cur[i - 1] + 1;
+            if (del < v) v = del;
+            if (ins < v) v = ins;
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == bj && prev2[i - 2] + 1 < v)
+                v = prev2[i - 2] + 1;
             cur[i] = v;
-            low = std::min(low, v);
+            if (v < low) low = v;
         }
-        if (low > 7) return cur[la];
+        if (low > limit) return cur[la];
         int* t = prev2;
         prev2 = prev;
         prev = cur;
@@ -133,13 +140,18 @@ int edit_distn(const char* a, int la, const char* b, int lb) {
     return prev[la];
 }
 
+int edit_distn(const char* a, int la, const char* b, int lb) {
+    return edit_limited(a, la, b, lb, 7);
+}
+
 static int check_distance(HASHDATUM* data, int) {
     const char* line = data->dat_ptr;
     int len = 0;
     while (static_cast<unsigned>(len) < data->dat_len && line[len] != ' ' && line[len] != '\n')
         len++;
     if (std::abs(len - nglen) > 5) return 0;
-    int d = edit_distn(ngname.c_str(), nglen, line, len);
+    // distances above the best so far are dropped anyway: stop there
+    int d = edit_limited(ngname.c_str(), nglen, line, len, std::min(7, best_match));
     if (d > 7) return 0;
     if (d < best_match) {
         ngptrs.clear();

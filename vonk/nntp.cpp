@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -241,6 +242,11 @@ void nntp_command(const char* text) {
         p += w;
         left -= static_cast<size_t>(w);
     }
+    // A reply often comes as a status segment and a data segment that the
+    // server holds back until the first is acknowledged: acknowledge at once
+    // rather than after the delayed-ACK pause, or every round trip waits it.
+    int one = 1;
+    setsockopt(fileno(ser_rd_fp ? ser_rd_fp : ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
 }
 
 // One line into buffer (a NUL in it is kept as a byte); 1 when it ended
