@@ -112,6 +112,19 @@ printf '%s\n' 'alt.test: ' 'comp.lang.c: 1' 'comp.os.linux: 1-2' 'misc.empty: ' 
 expect_file_eq "walk .newsrc" "$H/.newsrc" "$work/want.newsrc"
 expect_file_eq "backup is the start-up file" "$H/.oldnewsrc" "$work/start.newsrc"
 
+# --- no .newsrc: zetsetup makes an empty one, readable by its owner only
+Z=$work/fresh
+mkdir -p "$Z"
+UI_ENV="PATH=$(cd "$(dirname "$0")/.." && pwd):$PATH"
+ui_start "$Z" -q
+ui_wait "Trying to set up a .newsrc file -- running zetsetup..."
+step "****** End of newsgroups -- what next? [qnp]" Space
+ui_keys q
+expect_eq "zetsetup exit" "$(ui_end)" 0
+expect_eq "zetsetup mode" "$(stat -c %a "$Z/.newsrc")" 600
+expect_eq "zetsetup empty" "$(stat -c %s "$Z/.newsrc")" 0
+UI_ENV=
+
 # --- background mode: the restriction comes from BG_GROUPS, through a variable
 UI_ENV="VONKBG=TRUE 'BG_GROUPS=(MYGROUPS) (UNSET_VAR)' MYGROUPS=comp.lang.c"
 ui_start "$H" -q
