@@ -45,20 +45,6 @@ static char flag_of(const char* fields) {
     return *fields;
 }
 
-// One whole data line of a listing, dot-unstuffed; false at its end.
-static bool listing_line(std::string& line) {
-    line.clear();
-    char piece[512];
-    bool at_start = true;
-    for (;;) {
-        int whole = nntp_gets(piece, sizeof piece);
-        if (at_start && whole && nntp_at_end(piece)) return false;
-        line += at_start && *piece == '.' ? piece + 1 : piece;
-        if (whole) return true;
-        at_start = false;
-    }
-}
-
 static void offer_names(FILE* fp, int flags) {
     rewind(fp);
     char name[1024];
@@ -82,7 +68,7 @@ bool find_new_groups() {
     }
     int written = 0;
     std::string line;
-    while (listing_line(line)) {
+    while (nntp_data_line(line)) {
         size_t blank = line.find(' ');
         std::string name = line.substr(0, blank);
         char flag = 0;
@@ -122,7 +108,7 @@ bool newlist(bool from_server) {
     if (!fp) {
         if (from_server) {
             std::string rest;
-            while (listing_line(rest)) {
+            while (nntp_data_line(rest)) {
             }
         }
         return false;
@@ -141,13 +127,13 @@ bool newlist(bool from_server) {
         }
         if (int_count) {
             if (from_server)
-                while (listing_line(line)) {
+                while (nntp_data_line(line)) {
                 }
             fclose(fp);
             return false;
         }
         if (wanted_line(line.c_str(), name)) fprintf(fp, "%s\n", name.c_str());
-        if (from_server) more = listing_line(line);
+        if (from_server) more = nntp_data_line(line);
     }
     offer_names(fp, 1);
     return false;

@@ -32,12 +32,8 @@ art_num absfirst = 0, lastart = 0;
 
 // Reads the rest of a listing whose first line was taken.
 static void skip_listing() {
-    char line[512];
-    bool at_start = true;
-    for (;;) {
-        int whole = nntp_gets(line, sizeof line);
-        if (at_start && whole && nntp_at_end(line)) return;
-        at_start = whole;
+    std::string line;
+    while (nntp_data_line(line)) {
     }
 }
 
@@ -84,16 +80,10 @@ void ngdatahash_init() {
     }
     active_file_open = true;
     actfile.clear();
-    char line[512];
-    bool at_start = true;
-    for (;;) {
-        int whole = nntp_gets(line, sizeof line);
-        if (at_start && whole && nntp_at_end(line)) break;
-        const char* s = line;
-        if (at_start && *s == '.') s++;
-        actfile += s;
-        if (whole) actfile += '\n';
-        at_start = whole;
+    std::string line;
+    while (nntp_data_line(line)) {
+        actfile += line;
+        actfile += '\n';
     }
     bool ok = fwrite(actfile.data(), 1, actfile.size(), actfp) == actfile.size();
     ok = fflush(actfp) == 0 && ok;

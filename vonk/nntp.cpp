@@ -246,7 +246,8 @@ void nntp_command(const char* text) {
     // server holds back until the first is acknowledged: acknowledge at once
     // rather than after the delayed-ACK pause, or every round trip waits it.
     int one = 1;
-    setsockopt(fileno(ser_rd_fp ? ser_rd_fp : ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    setsockopt(fileno(ser_rd_fp ? ser_rd_fp : ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one,
+               sizeof one);
 }
 
 // One line into buffer (a NUL in it is kept as a byte); 1 when it ended
@@ -303,6 +304,20 @@ int nntp_gets(char* buffer, int size) {
 
 bool nntp_at_end(const char* line) {
     return line[0] == '.' && (line[1] == '\0' || (line[1] == '\r' && line[2] == '\0'));
+}
+
+bool nntp_data_line(std::string& line) {
+    line.clear();
+    char piece[512];
+    bool at_start = true;
+    for (;;) {
+        int whole = nntp_gets(piece, sizeof piece);
+        if (at_start && whole && nntp_at_end(piece)) return false;
+        line += at_start && *piece == '.' ? piece + 1 : piece;
+        // a piece of a long line is continued by the next piece, not ended
+        if (whole) return true;
+        at_start = false;
+    }
 }
 
 char nntp_handle_auth_err(bool fatal) {
@@ -398,12 +413,10 @@ long nntp_stat_id(const char* msgid) {
     nntp_command(cmd);
     if (nntp_check(false) != '2') return 0;
     std::string want = " " + ngname + ":";
-    char line[512];
-    for (;;) {
-        int whole = nntp_gets(line, sizeof line);
-        if (whole && nntp_at_end(line)) break;
-        const char* p = strstr(line, want.c_str());
-        if (p && !n) n = atol(p + want.size());
+    std::string line;
+    while (nntp_data_line(line)) {
+        size_t at = line.find(want);
+        if (at != std::string::npos && !n) n = atol(line.c_str() + at + want.size());
     }
     return n;
 }
@@ -447,17 +460,9 @@ bool nntp_header(long n) {
 static bool fetch_header(long n) {
     if (!nntp_header(n)) return false;
     headbuf.clear();
-    char line[512];
-    bool at_start = true;
-    for (;;) {
-        int whole = nntp_gets(line, sizeof line);
-        if (at_start && whole && nntp_at_end(line)) break;
-        const char* s = line;
-        if (at_start && *s == '.') s++;
-        headbuf += s;
-        if (whole) headbuf += '\n';
-        at_start = whole;
-    }
+    std::string line;
+    while (nntp_data_line(line))
+        headbuf += line + '\n';
     headbuf += '\n';
     return true;
 }
@@ -489,17 +494,10 @@ FILE* nntp_body(long n) {
 
 FILE* nntp_article(long n) {
     if (!start_body(n)) return nullptr;
-    char line[512];
-    bool at_start = true;
-    for (;;) {
-        int whole = nntp_gets(line, sizeof line);
-        if (at_start && whole && nntp_at_end(line)) break;
-        const char* s = line;
-        if (at_start && *s == '.') s++;
-        fputs(s, artfp);
-        // a piece of a long line is continued by the next piece, not ended
-        if (whole) putc('\n', artfp);
-        at_start = whole;
+    std::string line;
+    while (nntp_data_line(line)) {
+        line += '\n';
+        fwrite(line.data(), 1, line.size(), artfp);
     }
     fflush(artfp);
     body_end = ftell(artfp);

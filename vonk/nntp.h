@@ -54,6 +54,9 @@ int nntp_read(char* buffer, long len);
 time_t parse_date_reply(const char* line);
 // a data line of a listing: the terminating "." (or ".\r")
 bool nntp_at_end(const char* line);
+// One whole data line of a listing (CR LF removed, a leading dot taken
+// off); false at the listing's end.
+bool nntp_data_line(std::string& line);
 
 // The header of the article being fetched, supplied by the header reader;
 // until one exists, HEAD's lines are read here.

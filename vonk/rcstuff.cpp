@@ -460,6 +460,15 @@ static std::string fmt(const char* f, const char* a) {
     return b;
 }
 
+static void forget_help() {
+    fputs(verbose ? "Type n to forget about this newsgroup.\n" : "n to forget it.\n", stdout);
+}
+
+static void unknown_key() {
+    fputs("Type h for help.\n", stdout);
+    settle_down();
+}
+
 // The user's decision on a group that is not in the .newsrc: true with the
 // separator to add it with (and whether to ask for its place), false to skip.
 static bool decide_new(const char* name, int& flags, char& sep) {
@@ -520,12 +529,10 @@ static bool decide_new(const char* name, int& flags, char& sep) {
             else
                 fputs("y or SP to subscribe, Y to subscribe all new groups, N to unsubscribe all\n",
                       stdout);
-            fputs(verbose ? "Type n to forget about this newsgroup.\n" : "n to forget it.\n",
-                  stdout);
+            forget_help();
             break;
         default:
-            fputs("Type h for help.\n", stdout);
-            settle_down();
+            unknown_key();
             break;
         }
     }
@@ -550,12 +557,10 @@ static bool ask_resubscribe(const char* name) {
                 printf("Type y or SP to resubscribe to %s.\n", name);
             else
                 fputs("y or SP to resubscribe.\n", stdout);
-            fputs(verbose ? "Type n to forget about this newsgroup.\n" : "n to forget it.\n",
-                  stdout);
+            forget_help();
             break;
         default:
-            fputs("Type h for help.\n", stdout);
-            settle_down();
+            unknown_key();
             break;
         }
     }
@@ -834,10 +839,8 @@ void cleanup_rc() {
                                 "the end in case they return.\n"
                               : "y to delete, n to keep\n",
                       stdout);
-            else {
-                fputs("Type h for help.\n", stdout);
-                settle_down();
-            }
+            else
+                unknown_key();
         }
     }
     paranoid = false;
