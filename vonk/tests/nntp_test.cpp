@@ -151,6 +151,19 @@ TEST_F(NewsTest, BodyOnDemand) {
     EXPECT_EQ(nntp_artsize(), static_cast<long>(got.size()));
 }
 
+TEST_F(NewsTest, RawTransfer) {
+    reply("282 10 bytes follow\r\n0123456789.\r\n\r\n221 next\r\n");
+    nntp_command("XTHREAD THREAD");
+    EXPECT_EQ(nntp_readcheck(), 10);
+    char b[16] = {};
+    EXPECT_EQ(nntp_read(b, 4), 4);
+    EXPECT_EQ(nntp_read(b + 4, 100), 6);
+    EXPECT_STREQ(b, "0123456789");
+    EXPECT_EQ(nntp_read(b, 4), 0); // over, the terminator taken
+    EXPECT_EQ(nntp_check(false), '2');
+    EXPECT_STREQ(ser_line, "221 next");
+}
+
 TEST(VonkNames, EditDistance) {
     struct {
         const char *a, *b;

@@ -57,6 +57,9 @@ ui_wait "Invalid (bogus) newsgroup found: not.there"
 ui_wait "Moving bogus newsgroups to the end of your .newsrc."
 ui_wait "Delete bogus newsgroups? [ny]"
 step "======   2 unread articles in comp.lang.c -- read now? [+ynq]" n
+# the run's temporary files live in one directory of its own
+priv=$(ls -d /tmp/vonk.* 2>/dev/null)
+expect_eq "private directory" "$(stat -c %a "$priv" 2>/dev/null)" 700
 step "======   1 unread article in alt.test -- read now? [+ynq]" n
 step "****** End of newsgroups -- what next? [npq]" n
 step "======   1 unread article in alt.test -- read now? [+ynq]" p
@@ -111,6 +114,7 @@ printf '%s\n' 'alt.test: ' 'comp.lang.c: 1' 'comp.os.linux: 1-2' 'misc.empty: ' 
   'comp.lang.cpp: ' 'not.there! 1-5' >"$work/want.newsrc"
 expect_file_eq "walk .newsrc" "$H/.newsrc" "$work/want.newsrc"
 expect_file_eq "backup is the start-up file" "$H/.oldnewsrc" "$work/start.newsrc"
+[ -e "$priv" ] && fail "private directory left behind"
 
 # --- no .newsrc: zetsetup makes an empty one, readable by its owner only
 Z=$work/fresh
