@@ -16,6 +16,11 @@
 news_server_start() {
   [ "${ZARN_PRIVATE_ROOT:-}" = 1 ] || { echo "news-server.sh: run inside private-root.sh -n" >&2; return 77; }
   [ -x /usr/lib/news/bin/innd ] || { echo "news-server.sh: inn2 is not installed" >&2; return 77; }
+  # a private network has the loopback device alone: port 119 is ours there
+  if [ "$(ip -o link show 2>/dev/null | grep -vc ': lo:')" != 0 ]; then
+    echo "news-server.sh: needs a private network (private-root.sh -n)" >&2
+    return 77
+  fi
   local d
   for d in /var/lib/news /var/spool/news /var/log/news /run/news; do
     mkdir -p "$d"
