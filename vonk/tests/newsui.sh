@@ -15,11 +15,11 @@ ui_start() {
   shift
   T kill-session -t v 2>/dev/null
   # shellcheck disable=SC2086
-  T -f /dev/null new-session -d -s v -x 100 -y 40 \
+  # the whole run stays in the history: steps count what they wait for
+  T -f /dev/null start-server \; set-option -g history-limit 50000 \; new-session -d -s v -x 100 -y 40 \
     "env HOME=$home NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV $VONK -T $*; echo EXIT=\$?; sleep 120"
-  T set-option -t v history-limit 5000 >/dev/null
 }
-ui_screen() { T capture-pane -p -J -S -2000 -t v; }
+ui_screen() { T capture-pane -p -J -S -50000 -t v; }
 ui_wait() {
   local i
   for i in $(seq ${UI_TRIES:-150}); do

@@ -95,6 +95,12 @@ ui_wait "  5 (UNSUB)  comp.lang.cpp! "
 ui_wait "  6 (BOGUS)  not.there! 1-5"
 step "This source is based on:" v
 step "Type h for help." z
+# the commands the later levels provide prompt again meanwhile
+here="======   0 unread articles in comp.os.linux -- read now? [ynq]"
+for k in y Y Tab + '\;' = U c h '!' '&' C-k ':' H e; do
+  step "$here" "$k"
+done
+step "$here" . q Enter
 step "Put newsgroup where? [\$^Lq]" m ' alt.test' Enter
 step "======   1 unread article in alt.test -- read now? [+ynq]" '^'
 step "Abandon changes to current newsgroup? [yn]" A
