@@ -49,6 +49,14 @@ printf '> 400 busy now\n' >"$work/g400.script"
 serve g400; check g400 1 "News server 127.0.0.2 unavailable: busy now"
 printf '> 502 go away\n' >"$work/g502.script"
 serve g502; check g502 1 "This machine does not have permission to use the 127.0.0.2 news server."
+# the server named in a file: its first line that is not empty or a comment
+printf '# news\n\n127.0.0.2\nother.host\n' >"$work/server-file"
+printf '> 502 go away\n' >"$work/gfile.script"
+serve gfile; NNTPSERVER=$work/server-file check gfile 1 "permission to use the 127.0.0.2 news server"
+NNTPSERVER=$work/no-such-file HOME=$H "$VONK" -c >"$work/nofile.out" 2>&1
+expect_eq "no server file: status" "$?" 1
+grep -qF "Couldn't get name of news server from $work/no-such-file" "$work/nofile.out" ||
+  fail "no server file: message"
 printf '> 100 odd\n' >"$work/g100.script"
 serve g100; check g100 1 "Unknown response code 100 from 127.0.0.2."
 printf '> 200 hi\n< XMODE READER\n> 500 What?\n< MODE READER\n> 201 no posting\n< list active control\n> 215 ok\n> .\n< QUIT\n> 205 bye\n' >"$work/g201.script"
