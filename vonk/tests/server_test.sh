@@ -159,7 +159,9 @@ wait "$live" 2>/dev/null
 ui_start "$H" -q
 ui_wait "That process does not seem to exist anymore."
 step "in alt.test -- read now?" Space
-expect_eq "lock taken over" "$(sed -n 1p "$H/.ruvlock")" "$(pgrep -f "^$VONK -T -q" | head -1)"
+lockpid=$(sed -n 1p "$H/.ruvlock")
+tr '\0' '\n' <"/proc/$lockpid/environ" 2>/dev/null | grep -qxF "HOME=$H" ||
+  fail "lock taken over: $lockpid is not this run's reader"
 ui_keys q
 expect_eq "dead lock exit" "$(ui_end)" 0
 [ -e "$H/.ruvlock" ] && fail "lock left behind"
