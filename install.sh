@@ -23,7 +23,7 @@ PKGS_X11="libx11-dev libxt-dev libxext-dev libxmu-dev libxaw7-dev xvfb x11-utils
 PKGS_MOTIF="libmotif-dev libxpm-dev"
 
 # --- z2brasko: scanner and parser generators, crypt
-PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext"
+PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext qtbase5-dev libqt5x11extras5-dev locales fdisk"
 
 # --- kelmo
 PKGS_KELMO=""
@@ -34,34 +34,44 @@ PKGS_TARVO="proftpd-core curl libxfixes-dev"
 # --- pelko
 PKGS_PELKO="proftpd-core curl"
 
+# --- more FTP servers for the clients' tests: Debian's FTP servers conflict
+# with each other, so these are unpacked from their packages into a tree of
+# their own (never installed, never run as services)
+FTP_SERVERS_DIR=/opt/zarn/ftp-servers
+PKGS_FTP_UNPACKED="vsftpd pure-ftpd libwrap0"
+
+# --- zpel: Qt 5, its X11 extras, Xlib's resource manager, the X colour list
+PKGS_ZPEL="qtbase5-dev libqt5x11extras5-dev libx11-dev x11-common"
+
 # --- vonk
 PKGS_VONK="libncurses-dev tmux inn2"
 
 # --- video engine
-PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev"
+PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev libv4l-dev"
 
 # --- install, test, skarvel
-PKGS_UTILS17=""
+PKGS_SHELLUTILS=""
 
 # --- tessick, lannet, tarnwick, kettler
-PKGS_UTILS18=""
+PKGS_SYSUTILS=""
 
 # --- polezeld, morvane, dimvane, wendle
-PKGS_UTILS19="libx11-xcb-dev"
+PKGS_XUTILS="libx11-xcb-dev"
 
 # --- reference programs for the benchmarks
-PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg"
+PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg mawk zenity kdialog socat"
 
-PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_VONK $PKGS_VIDEO $PKGS_UTILS17 $PKGS_UTILS18 $PKGS_UTILS19"
+PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_ZPEL $PKGS_VONK $PKGS_VIDEO $PKGS_SHELLUTILS $PKGS_SYSUTILS $PKGS_XUTILS"
 
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(test)
 pkgs=""
+unpack=0
 for g in "${groups[@]}"; do
   case "$g" in
-    test) pkgs="$pkgs $PKGS_TEST" ;;
+    test) pkgs="$pkgs $PKGS_TEST"; unpack=1 ;;
     bench) pkgs="$pkgs $PKGS_BENCH" ;;
-    all) pkgs="$pkgs $PKGS_TEST $PKGS_BENCH" ;;
+    all) pkgs="$pkgs $PKGS_TEST $PKGS_BENCH"; unpack=1 ;;
     *) echo "install.sh: unknown group '$g' (test, bench, all)" >&2; exit 2 ;;
   esac
 done
@@ -69,12 +79,39 @@ done
 sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"
 
+# The unpacked FTP servers: fetched with apt's own download, unpacked with
+# dpkg-deb, and run only by the tests (tests/ftp-server.sh).
+unpack_ftp_servers() {
+  [ -x "$FTP_SERVERS_DIR/usr/sbin/vsftpd" ] && [ -x "$FTP_SERVERS_DIR/usr/sbin/pure-ftpd" ] && return 0
+  local tmp
+  tmp=$(mktemp -d)
+  # shellcheck disable=SC2086
+  if ! (cd "$tmp" && apt-get download -qq $PKGS_FTP_UNPACKED 2>/dev/null); then
+    $sudo apt-get update -qq || { rm -rf "$tmp"; return 1; }
+    # shellcheck disable=SC2086
+    (cd "$tmp" && apt-get download -qq $PKGS_FTP_UNPACKED) || { rm -rf "$tmp"; return 1; }
+  fi
+  $sudo mkdir -p "$FTP_SERVERS_DIR"
+  local deb ok=0
+  for deb in "$tmp"/*.deb; do $sudo dpkg-deb -x "$deb" "$FTP_SERVERS_DIR" || ok=1; done
+  rm -rf "$tmp"
+  return $ok
+}
+
 missing=""
 # shellcheck disable=SC2086
 for p in $(printf '%s\n' $pkgs | sort -u); do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing="$missing $p"
 done
-[ -n "$missing" ] || exit 0
+# Without them only their tests are skipped.
+unpack_or_skip() {
+  [ "$unpack" = 0 ] && return 0
+  unpack_ftp_servers || echo "install.sh: vsftpd and pure-ftpd not unpacked; their tests will be skipped" >&2
+}
+if [ -z "$missing" ]; then
+  unpack_or_skip
+  exit 0
+fi
 
 export DEBIAN_FRONTEND=noninteractive
 # Keep packages from starting their daemons while they are installed.
@@ -111,3 +148,4 @@ $sudo apt-get install -y -qq --no-install-recommends $missing || {
   # shellcheck disable=SC2086
   $sudo apt-get install -y -qq --no-install-recommends $missing
 }
+unpack_or_skip

@@ -146,10 +146,9 @@ void CopyToSink(FILE* messages, const char* line) {
     std::fputc('\n', messages);
 }
 
+// Runs inside the step of its whole reply (see ReadReply).
 bool ReadReplyLine(FtpConnection& c, FILE* messages) {
-    ArmAlarm();
     int n = ReadLine(c, c.replyLine, kFtpReplyLineSize);
-    CancelAlarm();
     if (n <= 0) {
         std::fputs("Control socket read failed\n", stderr);
         return false;
@@ -159,14 +158,25 @@ bool ReadReplyLine(FtpConnection& c, FILE* messages) {
 }
 
 // One complete reply; its first digit, or 0 when it could not be read.
+// The whole reply is one step: a server that sends continuation lines, or
+// one byte now and then, for ever must not keep the client waiting for ever.
 char ReadReply(FtpConnection& c, FILE* messages) {
-    if (!ReadReplyLine(c, messages)) return 0;
-    if (std::strlen(c.replyLine) < 4 || c.replyLine[3] != '-') return c.replyLine[0];
-    char code[4] = {c.replyLine[0], c.replyLine[1], c.replyLine[2], ' '};
-    do {
-        if (!ReadReplyLine(c, messages)) return 0;
-    } while (std::strncmp(c.replyLine, code, 4) != 0);
-    return c.replyLine[0];
+    ArmAlarm();
+    char digit = 0;
+    if (ReadReplyLine(c, messages)) {
+        digit = c.replyLine[0];
+        if (std::strlen(c.replyLine) >= 4 && c.replyLine[3] == '-') {
+            char code[4] = {c.replyLine[0], c.replyLine[1], c.replyLine[2], ' '};
+            do {
+                if (!ReadReplyLine(c, messages)) {
+                    digit = 0;
+                    break;
+                }
+            } while (std::strncmp(c.replyLine, code, 4) != 0);
+        }
+    }
+    CancelAlarm();
+    return digit;
 }
 
 bool SendLine(FtpConnection& c, const std::string& text) {
@@ -342,6 +352,7 @@ bool ParsePwd(const char* replyLine, SiteRecord& site) {
     // The name runs to the closing quote; a quote inside it is doubled.
     std::string dir;
     std::size_t i = q + 1;
+    bool closed = false;
     while (i < line.size()) {
         if (line[i] == '"') {
             if (i + 1 < line.size() && line[i + 1] == '"') {
@@ -349,10 +360,14 @@ bool ParsePwd(const char* replyLine, SiteRecord& site) {
                 i += 2;
                 continue;
             }
+            closed = true;
             break;
         }
         dir += line[i++];
     }
+    // Without its closing quote the line was cut (or is malformed): what it
+    // holds is only the start of the directory.
+    if (!closed) return false;
     if (dir.size() > sizeof site.directory - 1) return false;
     SetField(site.directory, dir);
     return true;

@@ -6,6 +6,7 @@
 #include "ftp_engine.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -160,21 +161,44 @@ std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bo
 
 namespace {
 
+// No name with its fields comes near this; a longer line is a hostile
+// server's, and holding it whole would cost its size in memory.
+constexpr std::size_t kLongestListLine = 8192;
+
+// The next line with its line end; a line longer than the limit is read to
+// its end and dropped, with the parser's message. False at end of file.
+bool NextListLine(FILE* file, std::string& line) {
+    for (;;) {
+        line.clear();
+        bool tooLong = false;
+        int ch = 0;
+        // Byte by byte, so that a NUL inside a line stays in it (and gets
+        // the line refused) instead of ending it.
+        while ((ch = std::getc(file)) != EOF) {
+            if (line.size() < kLongestListLine + 2) // room for CR LF
+                line += char(ch);
+            else
+                tooLong = true;
+            if (ch == '\n') break;
+        }
+        if (line.empty() && ch == EOF) return false;
+        if (!tooLong) return true;
+        std::printf("error getting time (line longer than %zu bytes)\n", kLongestListLine);
+        if (ch == EOF) return false;
+    }
+}
+
 std::vector<FileEntry> CollectEntries(FILE* file, bool hideDotFiles) {
     std::vector<FileEntry> kept;
-    char* buf = nullptr;
-    std::size_t cap = 0;
-    ssize_t n;
+    std::string line;
     // Whole lines: a long line cut in two would give a second, made-up entry.
-    while ((n = getline(&buf, &cap, file)) >= 0) {
-        std::string line(buf, std::size_t(n));
+    while (NextListLine(file, line)) {
         if (line == "\r" || line == "\r\n" || line.rfind("total", 0) == 0) continue;
         FileEntry e;
         if (!ParseListLine(line, e)) continue;
         if (hideDotFiles && e.name[0] == '.') continue;
         kept.push_back(std::move(e));
     }
-    std::free(buf);
     std::vector<FileEntry> entries;
     entries.reserve(kept.size() + 2);
     entries.push_back({"./", 0, true, false, 0});
@@ -262,7 +286,10 @@ bool ParseListLine(const std::string& raw, FileEntry& entry) {
         sizeField = f5;
         date = NextField(f5);
     }
+    errno = 0;
     long long size = std::strtoll(sizeField, nullptr, 10);
+    // A size past 64 bits is no size: the entry would claim the largest one.
+    if (errno == ERANGE) return false;
     std::time_t t = 0;
     const char* namePos = nullptr;
     if (!ParseListDate(date, t, namePos)) {

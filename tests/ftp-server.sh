@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
-# A real FTP server (proftpd) on 127.0.0.1 for the FTP clients' tests.
+# A real FTP server (proftpd, or vsftpd or pure-ftpd) on 127.0.0.1 for the
+# FTP clients' tests.
 #
 #   source "$ZARN_TESTS_DIR/ftp-server.sh"
-#   ftp_server_start DIR      # starts the server with its root files under DIR
+#   ftp_server_start DIR [KIND]  # starts the server with its root files under DIR;
+#                                # KIND proftpd (default), vsftpd or pure-ftpd
 #   ... $FTP_PORT, $FTP_USER, $FTP_PASS, $FTP_HOME (the user's home, writable),
-#       $FTP_ANON (the anonymous area, readable), $FTP_LOG (server logs)
+#       $FTP_ANON (the anonymous area, readable), $FTP_LOG (server logs),
+#       $FTP_KIND (the server's name)
 #   ftp_server_stop           # also run by an EXIT trap that ftp_server_start sets
 #
 # The server runs in the foreground of a background job, as root dropping to
-# nobody, with its own configuration: no system files are read or written.
+# nobody, with its own configuration and its own /run: no system files are
+# read or written.
 # Logins: user "$FTP_USER" with password "$FTP_PASS" (home $FTP_HOME,
 # chrooted), and anonymous ("anonymous" or "ftp", any password).
+#
+# vsftpd and pure-ftpd come unpacked under /opt/zarn/ftp-servers (install.sh)
+# and log users in through the system's accounts, so they run only inside
+# tests/private-root.sh, which gets the accounts in its private /etc.
+
+FTP_SERVERS_DIR=/opt/zarn/ftp-servers
+
+_ftp_server_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 ftp_server_start() {
-  local dir=$1
+  local dir=$1 kind=${2:-proftpd}
+  if [ "$kind" != proftpd ]; then
+    _ftp_unpacked_start "$dir" "$kind"
+    return
+  fi
   command -v proftpd >/dev/null || { echo "ftp-server.sh: proftpd is not installed" >&2; return 77; }
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
@@ -27,8 +43,7 @@ ftp_server_start() {
   chown 65534:65534 "$FTP_HOME"
   chmod 755 "$dir" "$FTP_ANON"
   local hash
-  hash=$(python3 -c 'import crypt,sys; print(crypt.crypt(sys.argv[1], crypt.mksalt(crypt.METHOD_SHA512)))' "$FTP_PASS" 2>/dev/null) \
-    || hash=$(openssl passwd -6 "$FTP_PASS")
+  hash=$(_ftp_hash "$FTP_PASS")
   printf '%s:%s:65534:65534::%s:/bin/sh\n' "$FTP_USER" "$hash" "$FTP_HOME" >"$dir/passwd"
   printf 'ftp:*:65534:65534::%s:/bin/false\n' "$FTP_ANON" >>"$dir/passwd"
   printf 'nogroup:x:65534:\n' >"$dir/group"
@@ -81,27 +96,115 @@ TimeoutIdle             120
   </Limit>
 </Anonymous>
 CONF
-  proftpd -n -q -c "$dir/proftpd.conf" >"$FTP_LOG/stdout.log" 2>&1 &
+  # proftpd makes a socket under /run whatever the configuration says: the
+  # server gets a mount namespace of its own with a fresh /run (loopback is
+  # shared, so the clients reach it).
+  bash "$_ftp_server_tests/private-root.sh" -m -w /run -- \
+    proftpd -n -q -c "$dir/proftpd.conf" >"$FTP_LOG/stdout.log" 2>&1 &
   FTP_PID=$!
   trap ftp_server_stop EXIT
+  _ftp_wait_listening proftpd
+}
+
+# A SHA-512 crypt hash of the password.
+_ftp_hash() {
+  python3 -c 'import crypt,sys; print(crypt.crypt(sys.argv[1], crypt.mksalt(crypt.METHOD_SHA512)))' "$1" 2>/dev/null \
+    || openssl passwd -6 "$1"
+}
+
+# Waits until the server takes connections.
+_ftp_wait_listening() {
   local i
   for ((i = 0; i < 100; i++)); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$FTP_PORT") 2>/dev/null; then
-      export FTP_PORT FTP_USER FTP_PASS FTP_HOME FTP_ANON FTP_LOG FTP_DIR
+      FTP_KIND=$1
+      export FTP_PORT FTP_USER FTP_PASS FTP_HOME FTP_ANON FTP_LOG FTP_DIR FTP_KIND
       return 0
     fi
     kill -0 "$FTP_PID" 2>/dev/null || break
     sleep 0.05
   done
-  echo "ftp-server.sh: proftpd did not start" >&2
+  echo "ftp-server.sh: $1 did not start" >&2
   cat "$FTP_LOG"/*.log >&2 2>/dev/null
   return 1
+}
+
+# vsftpd or pure-ftpd, with the test accounts in the private root's /etc.
+_ftp_unpacked_start() {
+  local dir=$1 kind=$2 bin
+  case "$kind" in
+    vsftpd) bin=$FTP_SERVERS_DIR/usr/sbin/vsftpd ;;
+    pure-ftpd) bin=$FTP_SERVERS_DIR/usr/sbin/pure-ftpd ;;
+    *) echo "ftp-server.sh: unknown server '$kind'" >&2; return 2 ;;
+  esac
+  [ -x "$bin" ] || { echo "ftp-server.sh: $kind is not unpacked (run install.sh)" >&2; return 77; }
+  [ "${ZARN_PRIVATE_ROOT:-}" = 1 ] || { echo "ftp-server.sh: $kind runs only in tests/private-root.sh" >&2; return 77; }
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  FTP_DIR=$dir
+  FTP_USER=zarntest
+  FTP_PASS=zarn-secret
+  FTP_HOME=$dir/home
+  FTP_ANON=$dir/anon
+  FTP_LOG=$dir/log
+  mkdir -p "$FTP_HOME" "$FTP_ANON" "$FTP_LOG" "$dir/empty"
+  chown 65534:65534 "$FTP_HOME"
+  chmod 755 "$dir" "$FTP_ANON"
+  local hash
+  hash=$(_ftp_hash "$FTP_PASS")
+  sed -i '/^zarntest:/d; /^ftp:/d' /etc/passwd /etc/shadow
+  printf 'zarntest:x:65534:65534::%s:/bin/sh\nftp:x:65533:65534::%s:/usr/sbin/nologin\n' \
+    "$FTP_HOME" "$FTP_ANON" >>/etc/passwd
+  printf 'zarntest:%s:19000:0:99999:7:::\nftp:*:19000:0:99999:7:::\n' "$hash" >>/etc/shadow
+  FTP_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+  local pasv_lo=$((20000 + RANDOM % 20000))
+  if [ "$kind" = vsftpd ]; then
+    mkdir -p /etc/pam.d
+    printf 'auth required pam_unix.so\naccount required pam_unix.so\nsession required pam_unix.so\n' \
+      >/etc/pam.d/zarn-ftp
+    cat >"$dir/vsftpd.conf" <<CONF
+listen=YES
+listen_address=127.0.0.1
+listen_port=$FTP_PORT
+background=NO
+anonymous_enable=YES
+anon_root=$FTP_ANON
+ftp_username=ftp
+no_anon_password=YES
+local_enable=YES
+write_enable=YES
+local_umask=022
+chroot_local_user=YES
+allow_writeable_chroot=YES
+check_shell=NO
+pam_service_name=zarn-ftp
+secure_chroot_dir=$dir/empty
+seccomp_sandbox=NO
+isolate=NO
+isolate_network=NO
+pasv_enable=YES
+pasv_address=127.0.0.1
+pasv_min_port=$pasv_lo
+pasv_max_port=$((pasv_lo + 200))
+xferlog_enable=YES
+vsftpd_log_file=$FTP_LOG/vsftpd.log
+CONF
+    LD_LIBRARY_PATH=$FTP_SERVERS_DIR/usr/lib/x86_64-linux-gnu "$bin" "$dir/vsftpd.conf" \
+      >"$FTP_LOG/stdout.log" 2>&1 &
+  else
+    "$bin" -S "127.0.0.1,$FTP_PORT" -l unix -A -i -u 1 -H -p "$pasv_lo:$((pasv_lo + 200))" \
+      -P 127.0.0.1 -g "$dir/pid" -O "clf:$FTP_LOG/xfer.log" >"$FTP_LOG/stdout.log" 2>&1 &
+  fi
+  FTP_PID=$!
+  trap ftp_server_stop EXIT
+  _ftp_wait_listening "$kind"
 }
 
 ftp_server_stop() {
   if [ -n "${FTP_PID:-}" ]; then
     kill "$FTP_PID" 2>/dev/null
-    wait "$FTP_PID" 2>/dev/null
+    # vsftpd ends by the signal itself: that is no failure of the test.
+    wait "$FTP_PID" 2>/dev/null || true
     FTP_PID=""
   fi
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A scripted line server on 127.0.0.1, for replies no real server gives.
+"""A scripted line server on loopback, for replies no real server gives.
 
 usage: scripted-server.py [--bind A] [--port P] [--port-file F] [--log F]
                           [--timeout S] (SCRIPT | --relay HOST:PORT)
@@ -20,6 +20,11 @@ otherwise it accepts one control connection and plays SCRIPT, one step a line:
   recv F        read the data connection to its end into file F
   dclose        close the data connection
   sleep S       wait S seconds
+  flood TEXT    send TEXT and CRLF every 10 ms until the client gives up and
+                closes (the script then ends well); the client still there
+                after --timeout is a failure
+  trickle S TEXT  send TEXT and CRLF one byte every S seconds; a client that
+                closes meanwhile ends the script well
   close         close the control connection
   next          close it and accept the next control connection
   unlisten      stop listening (a client's next connection is refused)
@@ -28,10 +33,27 @@ After the script it reads until the client closes (bounded by --timeout).
 A failed expectation prints a line to stderr and exits 1; the log file (if
 given) has every line read and sent.
 """
-import argparse, re, socket, sys, time
+import argparse, re, select, socket, sys, time
 
 def unescape(s):
     return s.encode('latin-1').decode('unicode_escape').encode('latin-1')
+
+def gave_up(c, data):
+    """Sends data; true when the client has closed the connection."""
+    try:
+        c.sendall(data)
+    except (BrokenPipeError, ConnectionResetError):
+        return True
+    # A client that closed shows end of data; what it sent meanwhile is
+    # dropped, nothing answers it during a flood.
+    r, _, _ = select.select([c], [], [], 0)
+    if r:
+        try:
+            if not c.recv(65536):
+                return True
+        except OSError:
+            return True
+    return False
 
 def main():
     ap = argparse.ArgumentParser()
@@ -123,6 +145,23 @@ def main():
                 dc.close(); dc = None
             elif st.startswith('sleep '):
                 time.sleep(float(st.split()[1]))
+            elif st.startswith('flood '):
+                t = unescape(subst(raw.split(' ', 1)[1])) + b'\r\n'
+                note('> flood ' + raw.split(' ', 1)[1])
+                end = time.time() + a.timeout
+                while time.time() < end:
+                    if gave_up(c, t):
+                        return 0
+                    time.sleep(0.01)
+                print('scripted-server: the client never gave up', file=sys.stderr)
+                sys.exit(1)
+            elif st.startswith('trickle '):
+                _, secs, text = raw.split(' ', 2)
+                note('> trickle ' + text)
+                for b in unescape(subst(text)) + b'\r\n':
+                    if gave_up(c, bytes([b])):
+                        return 0
+                    time.sleep(float(secs))
             elif st == 'close':
                 c.close(); return 0
             elif st == 'next':

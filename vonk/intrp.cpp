@@ -9,6 +9,7 @@
 #include "term.h"
 #include "util.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +31,7 @@ const char* newsadmin = "news";
 std::string input_str;
 COMPEX cond_compex;
 COMPEX* bra_compex = nullptr;
+std::string (*interp_command)(const char* command) = nullptr;
 
 static const char* HOSTSETTING = ".UUCP"; // the built-in host setting
 static const int CBUFLEN = 512;
@@ -222,8 +224,9 @@ static bool reply_prefix(const char*& s) {
     return true;
 }
 
-char* refscpy(char* dest, size_t size, const char* refs) {
-    std::string out;
+// The entries of a References header, each in angle brackets.
+static std::vector<std::string> refs_entries(const char* refs) {
+    std::vector<std::string> v;
     const char* p = refs ? refs : "";
     auto sep = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == ','; };
     for (;;) {
@@ -248,6 +251,14 @@ char* refscpy(char* dest, size_t size, const char* refs) {
             else
                 entry = "<" + word + ">";
         }
+        v.push_back(std::move(entry));
+    }
+    return v;
+}
+
+char* refscpy(char* dest, size_t size, const char* refs) {
+    std::string out;
+    for (const std::string& entry : refs_entries(refs)) {
         std::string next = out.empty() ? entry : out + " " + entry;
         if (next.size() + 1 > size) break;
         out = next;
@@ -256,18 +267,19 @@ char* refscpy(char* dest, size_t size, const char* refs) {
     return dest;
 }
 
-static std::vector<std::string> split_refs(const char* refs) {
-    std::vector<std::string> v;
-    const char* p = refs;
-    while (*p) {
-        while (*p == ' ')
-            p++;
-        const char* st = p;
-        while (*p && *p != ' ')
-            p++;
-        if (p > st) v.emplace_back(st, p);
+// The References of a followup: the first entry and the last two of the
+// whole header, taken before anything is cut; when they do not fit in
+// `size` bytes the earlier ones give way, so the parent stays.
+static std::string followup_refs(const char* refs, size_t size) {
+    std::vector<std::string> e = refs_entries(refs);
+    if (e.size() >= 3) e = {e[0], e[e.size() - 2], e[e.size() - 1]};
+    for (size_t from = 0; from < e.size(); from++) {
+        std::string out;
+        for (size_t i = from; i < e.size(); i++)
+            out += (out.empty() ? "" : " ") + e[i];
+        if (out.size() + 1 <= size) return out;
     }
-    return v;
+    return "";
 }
 
 static std::string from_abbreviated(const std::string& from) {
@@ -305,6 +317,151 @@ static std::string number(long n) {
 }
 
 static int shell_depth = 0; // inside a %`command`: outside text gets quoted
+
+// Outside text inside a %`command` is fenced by these two bytes while the
+// command is expanded; once it is whole, each fenced value is written so
+// that it is literal in the quoting state the command's own text has there.
+constexpr char kLitOpen = '\001', kLitClose = '\002';
+
+static std::string fence_literal(const std::string& v) {
+    std::string out(1, kLitOpen);
+    for (char ch : v)
+        if (ch != kLitOpen && ch != kLitClose) out += ch;
+    out += kLitClose;
+    return out;
+}
+
+namespace {
+
+enum class Sh { Plain, Single, Double, Sub, Back, Comment };
+
+// The value written so that the shell reads it as one literal piece of text
+// in the state `st` (innermost last); `escaped` when a backslash of the
+// command waits for the value's first character.
+std::string literal_in(const std::string& v, const std::vector<Sh>& st, bool escaped) {
+    std::string r;
+    size_t i = 0;
+    if (escaped && !v.empty()) r += v[i++]; // the backslash makes it literal
+    std::string rest = v.substr(i);
+    switch (st.back()) {
+    case Sh::Single:
+        for (char ch : rest)
+            r += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        break;
+    case Sh::Double:
+        for (char ch : rest) {
+            if (ch == '"' || ch == '\\' || ch == '$' || ch == '`') r += '\\';
+            r += ch;
+        }
+        break;
+    case Sh::Comment:
+        // Only a line end means anything in a comment: it would end it.
+        for (char ch : rest)
+            r += ch == '\n' ? ' ' : ch;
+        break;
+    default:
+        if (!rest.empty() || i == 0) r += shell_quote(rest);
+    }
+    // Each enclosing `...` reads backslashes and backquotes once more before
+    // its command is parsed.
+    for (size_t k = st.size(); k-- > 1;) {
+        if (st[k] != Sh::Back) continue;
+        std::string b;
+        for (char ch : r) {
+            if (ch == '\\' || ch == '`' || ch == '$') b += '\\';
+            b += ch;
+        }
+        r = b;
+    }
+    return r;
+}
+
+bool word_start(char prev) {
+    return strchr(" \t\n;&|()<>", prev) != nullptr;
+}
+
+} // namespace
+
+// The expanded command with its fenced values made literal.
+static std::string shell_literalise(const char* cmd) {
+    std::vector<Sh> st{Sh::Plain};
+    bool escaped = false;
+    char prev = ' ';
+    std::string out;
+    for (const char* p = cmd; *p;) {
+        if (*p == kLitOpen) {
+            const char* e = strchr(p + 1, kLitClose);
+            std::string v(p + 1, e ? e : p + strlen(p));
+            v.erase(std::remove(v.begin(), v.end(), kLitOpen), v.end());
+            p = e ? e + 1 : p + strlen(p);
+            out += literal_in(v, st, escaped);
+            escaped = false;
+            prev = 'x';
+            continue;
+        }
+        char c = *p++;
+        out += c;
+        if (escaped) {
+            escaped = false;
+            prev = 'x';
+            continue;
+        }
+        Sh top = st.back();
+        if (top == Sh::Single) {
+            if (c == '\'') st.pop_back();
+        } else if (top == Sh::Comment) {
+            if (c == '\n') st.pop_back();
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '$' && *p == '(') {
+            out += *p++;
+            st.push_back(Sh::Sub);
+        } else if (c == '`') {
+            if (top == Sh::Back)
+                st.pop_back();
+            else
+                st.push_back(Sh::Back);
+        } else if (top == Sh::Double) {
+            if (c == '"') st.pop_back();
+        } else if (c == '\'') {
+            st.push_back(Sh::Single);
+        } else if (c == '"') {
+            st.push_back(Sh::Double);
+        } else if (c == '(') {
+            st.push_back(Sh::Sub);
+        } else if (c == ')') {
+            if (top == Sh::Sub) st.pop_back();
+        } else if (c == '#' && word_start(prev)) {
+            st.push_back(Sh::Comment);
+        }
+        prev = c;
+    }
+    return out;
+}
+
+// Templates nest through %(, %` and %"; a user's setting or macro can nest
+// them deeper than the stack holds.
+constexpr int kMaxNesting = 100;
+static int nesting = 0;
+
+struct Nested {
+    Nested() {
+        if (nesting >= kMaxNesting) abort_interp();
+        ++nesting;
+    }
+    ~Nested() { --nesting; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+};
+
+// Text expanded for a test, a pattern or a prompt never reaches the shell.
+struct NotForShell {
+    int saved = shell_depth;
+    NotForShell() { shell_depth = 0; }
+    ~NotForShell() { shell_depth = saved; }
+    NotForShell(const NotForShell&) = delete;
+    NotForShell& operator=(const NotForShell&) = delete;
+};
 
 static const char* dointerp_impl(char* dest, int destsize, const char* pattern,
                                  const char* stoppers, bool raw);
@@ -364,6 +521,7 @@ static const char* skip_escape(const char* p) {
 }
 
 const char* skipinterp(const char* pattern, const char* stoppers) {
+    Nested level;
     while (*pattern && (!stoppers || !strchr(stoppers, *pattern))) {
         if (*pattern == '%' && pattern[1])
             pattern = skip_escape(pattern + 1);
@@ -592,13 +750,10 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
     case 'r': {
         std::string refs;
         if (article_header("References", refs)) {
-            char buf[CBUFLEN];
-            refscpy(buf, sizeof buf, refs.c_str());
-            const char* lt = strrchr(buf, '<');
-            if (lt) {
-                const char* gt = strchr(lt, '>');
-                v = gt ? std::string(lt, gt + 1) : std::string(lt);
-            }
+            // The last entry of the whole header: cutting it first would
+            // give an older ancestor deep in a thread.
+            std::vector<std::string> e = refs_entries(refs.c_str());
+            if (!e.empty() && e.back().size() < CBUFLEN) v = e.back();
         }
         outside = true;
         break;
@@ -606,12 +761,7 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
     case 'R': {
         std::string refs, id;
         if (!in_ng) break;
-        char buf[CBUFLEN] = "";
-        if (article_header("References", refs)) refscpy(buf, sizeof buf, refs.c_str());
-        std::vector<std::string> e = split_refs(buf);
-        if (e.size() >= 3) e = {e[0], e[e.size() - 2], e[e.size() - 1]};
-        for (auto& x : e)
-            v += (v.empty() ? "" : " ") + x;
+        if (article_header("References", refs)) v = followup_refs(refs.c_str(), CBUFLEN);
         if (article_header("Message-ID", id) && !id.empty()) {
             if (id[0] != '<') id = "<" + id + ">";
             v += (v.empty() ? "" : " ") + id;
@@ -759,11 +909,17 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
         pattern = dointerp_impl(cmd, sizeof cmd, pattern, "`", false);
         shell_depth--;
         if (*pattern == '`') pattern++;
-        v = run_command(cmd);
+        std::string command = shell_literalise(cmd);
+        if (command.size() >= CBUFLEN) abort_interp();
+        v = interp_command ? interp_command(command.c_str()) : run_command(command.c_str());
+        // What a command prints may echo outside text: inside another
+        // command it is data too.
+        outside = shell_depth > 0;
         break;
     }
     case '"': {
         char prompt[CBUFLEN];
+        NotForShell plain;
         pattern = dointerp_impl(prompt, sizeof prompt, pattern, "\"", false);
         if (*pattern == '"') pattern++;
         v = ask_question(prompt);
@@ -772,7 +928,10 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
     case '(': {
         // %(TEST=PATTERN?THEN:ELSE)
         char test[CBUFLEN];
-        pattern = dointerp_impl(test, sizeof test, pattern, "!=", false);
+        {
+            NotForShell plain;
+            pattern = dointerp_impl(test, sizeof test, pattern, "!=", false);
+        }
         bool inverse = false;
         if (*pattern == '!') {
             inverse = true;
@@ -795,6 +954,7 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
         pattern++;
         if (pat.find('%') != std::string::npos) {
             char ex[CBUFLEN];
+            NotForShell plain;
             dointerp_impl(ex, sizeof ex, pat.c_str(), nullptr, true);
             pat = ex;
         }
@@ -802,15 +962,23 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
         // disturb the groups this one refers to
         COMPEX local;
         init_compex(&local);
+        // Released, and the groups of the outer conditional back, however
+        // the branch ends (the overflow path may leave it).
+        struct Release {
+            COMPEX* own;
+            COMPEX* saved;
+            ~Release() {
+                bra_compex = saved;
+                free_compex(own);
+            }
+        } release{&local, bra_compex};
         const char* msg = compile(&local, pat.c_str(), true, true);
         if (msg) {
             printf("%s: %s\n", pat.c_str(), msg);
-            free_compex(&local);
             stop_all = true;
             break;
         }
         bool matched = execute(&local, test) != nullptr;
-        COMPEX* saved = bra_compex;
         if (local.group_count) bra_compex = &local;
         char branch[CBUFLEN];
         branch[0] = '\0';
@@ -823,8 +991,6 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
                 pattern = dointerp_impl(branch, sizeof branch, pattern + 1, ")", false);
         }
         if (*pattern == ')') pattern++;
-        bra_compex = saved;
-        free_compex(&local);
         v = branch;
         break;
     }
@@ -837,6 +1003,7 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
 
 static const char* dointerp_impl(char* dest, int destsize, const char* pattern,
                                  const char* stoppers, bool raw) {
+    Nested level;
     char* orig = dest;
     char* qmark = nullptr;
     bool metabit = false;
@@ -884,11 +1051,13 @@ static const char* dointerp_impl(char* dest, int destsize, const char* pattern,
                 escape_value(pattern, m, before, outside, stop_all, dest, orig, destsize, qm);
             if (stop_all) break;
             v = apply_modifiers(v, m);
-            if (shell_depth && outside && !m.quote) v = shell_quote(v);
+            if (shell_depth && outside && !m.quote) v = fence_literal(v);
             if (static_cast<int>(v.size()) >= room()) abort_interp();
             if (qm) qmark = dest;
             for (char ch : v)
-                *dest++ = metabit ? static_cast<char>(ch | 0x80) : ch;
+                *dest++ = metabit && ch != kLitOpen && ch != kLitClose
+                              ? static_cast<char>(ch | 0x80)
+                              : ch;
             continue;
         }
         if (raw) {

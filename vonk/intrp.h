@@ -18,6 +18,9 @@ extern std::string input_str;
 extern COMPEX cond_compex;
 extern COMPEX* bra_compex;
 extern const char* ruvlib_default; // the reader's library directory as built
+// Runs the command of a %`command` escape in place of the shell when set:
+// the fuzzer's stand-in, so that no text it makes up reaches a shell.
+extern std::string (*interp_command)(const char* command);
 
 const char* getval(const char* name, const char* dflt);
 // Sets an environment variable for this process and its children

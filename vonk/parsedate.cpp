@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vonk {
@@ -196,16 +197,18 @@ long ToSeconds(long hours, long minutes, long seconds, Meridian m) {
     return (hours * 60L + minutes) * 60L + seconds;
 }
 
-time_t Convert(long month, long day, long year, long hours, long minutes, long seconds,
-               Meridian meridian, DstMode dst, long timezone) {
+// None when the fields are no date; a date east of Greenwich just after the
+// epoch may well come out as -1.
+std::optional<time_t> Convert(long month, long day, long year, long hours, long minutes,
+                              long seconds, Meridian meridian, DstMode dst, long timezone) {
     if (year < 0) year = -year;
     if (year < 100) year += 1900;
     if (year <= 1969) year += 100;
-    if (year < 1970 || year > 2038 || month < 1 || month > 12) return -1;
+    if (year < 1970 || year > 2038 || month < 1 || month > 12) return std::nullopt;
     int mlen = DaysNormal[month] + (month == 2 && is_leap(year) ? 1 : 0);
-    if (day < 1 || day > mlen) return -1;
+    if (day < 1 || day > mlen) return std::nullopt;
     long tod = ToSeconds(hours, minutes, seconds, meridian);
-    if (tod < 0) return -1;
+    if (tod < 0) return std::nullopt;
     long days = day - 1;
     for (long m = 1; m < month; m++)
         days += DaysNormal[m] + (m == 2 && is_leap(year) ? 1 : 0);
@@ -236,10 +239,10 @@ time_t RelativeMonth(time_t start, long months, long timezone) {
     long m = 12L * (tmv.tm_year + 1900) + tmv.tm_mon + months;
     long year = m / 12;
     long month = m % 12 + 1;
-    time_t t = Convert(month, tmv.tm_mday, year, tmv.tm_hour, tmv.tm_min, tmv.tm_sec, MER24,
-                       DSTmaybe, timezone);
-    if (t == -1) return 0;
-    return DSTcorrect(start, t);
+    std::optional<time_t> t = Convert(month, tmv.tm_mday, year, tmv.tm_hour, tmv.tm_min, tmv.tm_sec,
+                                      MER24, DSTmaybe, timezone);
+    if (!t) return 0;
+    return DSTcorrect(start, *t);
 }
 
 class Parser {
@@ -433,17 +436,23 @@ class Parser {
 
 } // namespace
 
-time_t parsedate(const char* text) {
-    if (!text) return -1;
+bool parsedate(const char* text, time_t& when) {
+    if (!text) return false;
     Parser p(text);
-    if (!p.parse()) return -1;
+    if (!p.parse()) return false;
     State& s = p.s;
-    if (s.have_time > 1 || s.have_date > 1 || (!s.have_date && !s.have_time)) return -1;
-    time_t t = Convert(s.month, s.day, s.year, s.hour, s.minutes, s.seconds, s.meridian, s.dst,
-                       s.timezone);
-    if (t == -1) return -1;
-    t += s.rel_seconds;
-    t += RelativeMonth(t, s.rel_month, s.timezone);
+    if (s.have_time > 1 || s.have_date > 1 || (!s.have_date && !s.have_time)) return false;
+    std::optional<time_t> t = Convert(s.month, s.day, s.year, s.hour, s.minutes, s.seconds,
+                                      s.meridian, s.dst, s.timezone);
+    if (!t) return false;
+    when = *t + s.rel_seconds;
+    when += RelativeMonth(when, s.rel_month, s.timezone);
+    return true;
+}
+
+time_t parsedate(const char* text) {
+    time_t t = 0;
+    if (!parsedate(text, t)) return -1;
     return t == -1 ? 0 : t;
 }
 

@@ -28,7 +28,9 @@ enum : unsigned char {
     NWBOUND = 38,
 };
 
-static const int CLSIZE = 16;
+// One bit for every byte value: a byte of 128 or more is its own member,
+// not the ASCII character of its low seven bits.
+static const int CLSIZE = 32;
 static const int INITSIZE = 80;
 
 static unsigned char trans[128];
@@ -176,7 +178,6 @@ const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
             ep += CLSIZE;
             bool first = true;
             auto setbit = [&](unsigned v) {
-                v &= 127;
                 bits[v >> 3] |= static_cast<unsigned char>(1 << (v & 7));
                 if (fold && ((v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z'))) {
                     unsigned w = v ^ 32;
@@ -266,7 +267,7 @@ const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
 }
 
 static inline bool inclass(const char* bits, char ch) {
-    unsigned v = static_cast<unsigned char>(ch) & 127;
+    unsigned v = static_cast<unsigned char>(ch);
     return (static_cast<unsigned char>(bits[v >> 3]) >> (v & 7)) & 1;
 }
 

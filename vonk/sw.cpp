@@ -57,7 +57,8 @@ void sw_file(char** buffer, bool complain) {
     while ((n = fread(chunk, 1, sizeof chunk, fp)) > 0)
         text.append(chunk, n);
     fclose(fp);
-    if (!text.empty()) text.pop_back(); // its last byte, normally the final newline
+    // Only a final line end goes: a file without one keeps its last word whole.
+    if (!text.empty() && text.back() == '\n') text.pop_back();
     sw_list(text.c_str());
 }
 

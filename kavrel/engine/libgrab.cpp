@@ -43,6 +43,12 @@ pthread_cond_t chan_cv = PTHREAD_COND_INITIALIZER;
 int buffer_free = 1;
 int message_posted = 0;
 int progress_acked = 0;
+// Progress events written to the pipe less those the front end has read.
+int events_unread = 0;
+// Whether the event in the progress record is a run's final one, and
+// whether the event the front end read last was.
+std::atomic<bool> final_posted{false};
+std::atomic<bool> last_read_final{false};
 bool pending_error = false;
 // Messages posted and taken so far, and how many had been posted when the
 // pending error was raised: the worker acts on an error from another thread
@@ -227,6 +233,7 @@ void handle_message() {
         }
         libgrab_running = 0;
         engine_progress.frame = -engine_progress.frame;
+        final_posted = true;
         libgrab_post_progress();
         if (libgrab_always_abort) {
             libgrab_set_error_text("");
@@ -262,6 +269,13 @@ void* worker(void*) {
         }
     }
     return nullptr;
+}
+
+bool engine_ending() {
+    pthread_mutex_lock(&cleanup_mu);
+    bool ending = cleaned_up;
+    pthread_mutex_unlock(&cleanup_mu);
+    return ending;
 }
 
 void copy_text(char* dest, const char* src) {
@@ -426,8 +440,32 @@ void libgrab_inquire(const char* name, char* answer) {
     post(buffer_free);
 }
 
+static void post_control(char code);
+
 void libgrab_control(char code) {
     front_wait(buffer_free);
+    post_control(code);
+}
+
+void libgrab_control_serving(char code, void (*take_event)()) {
+    for (;;) {
+        bool event;
+        {
+            ChanLock l;
+            while (buffer_free == 0 && events_unread <= 0)
+                pthread_cond_wait(&chan_cv, &chan_mu);
+            if (buffer_free > 0) {
+                --buffer_free;
+                break;
+            }
+            event = events_unread > 0;
+        }
+        if (event) take_event();
+    }
+    post_control(code);
+}
+
+static void post_control(char code) {
     if (code != 's' && code != 'q' && code != 'p' && code != 'c')
         libgrab_error("%s internal error: unknown control code", libgrab_pfx());
     engine_message.code = code;
@@ -436,21 +474,43 @@ void libgrab_control(char code) {
 
 int libgrab_read_progress(char* src, char* dest, char* conv) {
     char byte;
-    if (read(progress_pipe[0], &byte, 1) != 1)
+    if (read(progress_pipe[0], &byte, 1) != 1) {
+        // The worker may end the process, closing the pipes, right after the
+        // front end saw the last byte; that is no error of the front end.
+        if (engine_ending())
+            for (;;)
+                pause();
         libgrab_error("%s error: %s (read %s)", libgrab_pfx(), std::strerror(errno),
                       "libgrab_progresspipe");
+    }
     copy_text(src, engine_progress.srcprogress);
     copy_text(dest, engine_progress.destprogress);
     copy_text(conv, engine_progress.convprogress);
     int frame = engine_progress.frame;
+    {
+        ChanLock l;
+        --events_unread;
+    }
+    last_read_final = final_posted.exchange(false);
     post(progress_acked);
     return frame;
+}
+
+bool libgrab_run_ended() {
+    return last_read_final;
 }
 
 void libgrab_post_progress() {
     char zero = 0;
     if (write(progress_pipe[1], &zero, 1) != 1)
         libgrab_error("%s error: %s (write %s)", libgrab_pfx(), std::strerror(errno), "pipe");
+    // Counted once the byte is in the pipe and uncounted once it is read, so
+    // a positive count always means a byte to read.
+    {
+        ChanLock l;
+        ++events_unread;
+        pthread_cond_broadcast(&chan_cv);
+    }
     worker_wait(progress_acked);
 }
 

@@ -25,7 +25,15 @@ void libgrab_init();
 void libgrab_configure(const char* name, const char* value);
 void libgrab_inquire(const char* name, char* answer);
 void libgrab_control(char code);
+// Posts a control code as libgrab_control does, but while the message buffer
+// is taken keeps taking progress events through take_event (which reads them
+// with libgrab_read_progress): the worker may hold the buffer until a pending
+// event is acknowledged, and a plain wait would then never end.
+void libgrab_control_serving(char code, void (*take_event)());
 int libgrab_read_progress(char* src, char* dest, char* conv);
+// Whether the event libgrab_read_progress read last was a run's final one;
+// a run that ends before its first frame negates a count of 0.
+bool libgrab_run_ended();
 void libgrab_raise_error();
 
 // Replaces the shared error text under the engine's error lock; front ends

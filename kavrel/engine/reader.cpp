@@ -87,21 +87,53 @@ bool pnm_space(unsigned char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
 }
 
+// One header field; a comment ("#" to the line end) may stand wherever a
+// blank may, and its line end counts as the blank. The byte that ended the
+// field has been read.
+std::string pnm_field() {
+    std::string word;
+    for (;;) {
+        unsigned char ch;
+        stream_read(&ch, 1);
+        if (ch == '#') {
+            do
+                stream_read(&ch, 1);
+            while (ch != '\n' && ch != '\r');
+        }
+        if (pnm_space(ch)) {
+            if (!word.empty()) return word;
+            continue;
+        }
+        word += static_cast<char>(ch);
+        if (word.size() > 16) return word; // no size is that long
+    }
+}
+
+int pnm_number(const std::string& word) {
+    if (word.empty() || word.size() > 9 || word.find_first_not_of("0123456789") != word.npos)
+        return -1;
+    return std::stoi(word);
+}
+
 int pnm_read(int, int n) {
     int got = start_frame(n);
     if (got > n) return got;
-    // Four words (magic, width, height, maximum) and the blank after the
-    // last; the header's numbers are not checked against the options.
-    int words = 0;
-    bool in_word = false;
-    while (words < 4) {
-        unsigned char ch;
-        stream_read(&ch, 1);
-        if (pnm_space(ch)) {
-            if (in_word) ++words;
-            in_word = false;
-        } else
-            in_word = true;
+    std::string magic = pnm_field();
+    int width = pnm_number(pnm_field());
+    int height = pnm_number(pnm_field());
+    int maximum = pnm_number(pnm_field()); // and the one blank after it
+    // Only binary frames of one byte a sample can be read; a 16-bit or text
+    // file would come out as noise.
+    const char* wanted = std::strcmp(row().name, "pgm") == 0 ? "P5" : "P6";
+    if (magic != wanted || maximum < 1 || maximum > 255) {
+        libgrab_error("%s error: frame is no 8-bit binary %s file", pfx(), row().name);
+        return got;
+    }
+    // A frame of another size would be read as a scrambled picture of this
+    // one: the pass ends instead, before anything is written from it.
+    if (width != rs.width || height != rs.height) {
+        libgrab_error("%s error: image size %ix%i does not match", pfx(), width, height);
+        return got;
     }
     stream_read(rs.image.data(), rs.frame_bytes);
     return got;

@@ -227,7 +227,7 @@ TEST(Pwd, DirectoryIsTakenFromQuotes) {
         {"257 \"/home/ftp\" is the current directory\r\n", 0, true, "/home/ftp"},
         {"257 \"/a \"\"quoted\"\" dir\" is current\r\n", 0, true, "/a \"quoted\" dir"},
         {"257 \"/x\" created \"later\"\r\n", 0, true, "/x"},
-        {"257 \"/open ended\r\n", 0, true, "/open ended"},
+        {"257 \"/open ended\r\n", 0, false, ""}, // cut, or never closed
         {"257 no quotes\r\n", 0, false, ""},
         {"257 \"/home\"\r\n", 4, true, "/home"},
         {"257 \"/home\"\r\n", 5, false, ""},

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# The engine and the transfer children against a real FTP server (proftpd on
-# 127.0.0.1): logins, directory commands, listings, downloads, resume,
-# uploads and Stop, byte for byte.
+# The engine and the transfer children against a real FTP server on
+# 127.0.0.1 (proftpd, or vsftpd or pure-ftpd as the second argument):
+# logins, directory commands, listings, downloads, resume, uploads and Stop,
+# byte for byte.
 set -uo pipefail
 driver=$1
+kind=${2:-proftpd}
+# The other servers log in through system accounts: a private root has them.
+if [ "$kind" != proftpd ] && [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+  exec bash "$ZARN_TESTS_DIR/private-root.sh" -n -- bash "$0" "$@"
+fi
 source "$ZARN_TESTS_DIR/ftp-server.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelko-real.XXXXXX")
 [ -n "$work" ] && [ -d "$work" ] || exit 1
 chmod 755 "$work" # the server drops to nobody
-ftp_server_start "$work/srv" || exit $?
+ftp_server_start "$work/srv" "$kind" || exit $?
 trap 'ftp_server_stop; rm -rf "$work"' EXIT
 local_dir=$work/local
 mkdir -p "$local_dir"
 export TMPDIR=$work
 
-fails=0
+source "$ZARN_TESTS_DIR/check.sh"
 check() { # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi
+  if "${@:2}"; then echo "ok   $1"; else fail "$1"; fi
 }
 has() { grep -qxF -- "$1" "$out"; }
 n=0
@@ -145,9 +151,5 @@ CMDS
 check "wrong password" has "login fail"
 check "ports outside 1 to 65535 refused" test "$(grep -c '^connect fail' "$out")" = 2
 
-if [ "$fails" != 0 ]; then
-  echo "$fails checks failed"
-  cat "$work"/out.*.err
-  exit 1
-fi
-echo "all checks passed"
+[ "$failures" = 0 ] || cat "$work"/out.*.err
+finish

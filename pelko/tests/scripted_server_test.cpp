@@ -197,6 +197,73 @@ TEST_F(Scripted, GreetingThatNeverComesTimesOut) {
     EXPECT_EQ(FtpCurrent(), nullptr);
 }
 
+// A hostile server: replies that never end, or come one byte at a time,
+// are one step of 30 seconds as a whole, however much arrives meanwhile.
+class Hostile : public Scripted, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Hostile, EndlessGreetingEndsWithTheStep) {
+    int port = Start(GetParam(), 60);
+    testing::internal::CaptureStderr();
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(FtpConnect("127.0.0.1", port, nullptr));
+    auto secs =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Control socket read failed\n"),
+              std::string::npos);
+    EXPECT_GE(secs.count(), 29);
+    EXPECT_LE(secs.count(), 33);
+    EXPECT_EQ(FtpCurrent(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, Hostile,
+                         ::testing::Values("flood 220-and more\n",
+                                           "trickle 2 220 a greeting that takes a minute\n"),
+                         [](const auto& info) {
+                             return std::string(info.param).substr(0, 5) == "flood"
+                                        ? "ContinuationLinesForEver"
+                                        : "OneByteEveryTwoSeconds";
+                         });
+
+TEST_F(Scripted, PwdWithoutItsClosingQuoteIsRefused) {
+    std::string deep = "/" + std::string(307, 'd'); // cut at the reply buffer
+    Connect("< pwd\n> 257 \"" + deep + "\" is current\n< pwd\n> 257 \"/open ended\n" +
+            "< pwd\n> 257 \"/a\" ok\n");
+    SiteRecord site;
+    SetField(site.directory, "/before");
+    EXPECT_FALSE(FtpPwd(site));
+    EXPECT_FALSE(FtpPwd(site));
+    EXPECT_STREQ(site.directory, "/before");
+    EXPECT_TRUE(FtpPwd(site));
+    EXPECT_STREQ(site.directory, "/a");
+    Finish();
+}
+
+TEST_F(Scripted, HostileListingFieldsSkipTheirLines) {
+    // A name of 1 MiB, a size past 64 bits, then lines that are fine.
+    std::string huge = dir_ + "/huge";
+    {
+        std::ofstream f(huge, std::ios::binary);
+        f << "-rw-r--r-- 1 u g 7 Jan  1  2000 " << std::string(1 << 20, 'n') << "\r\n"
+          << "-rw-r--r-- 1 u g 99999999999999999999 Jan  1  2000 big\r\n"
+          << "-rw-r--r-- 1 u g 9223372036854775807 Jan  1  2000 max\r\n"
+          << "-rw-r--r-- 1 u g 7 Jan  1  2000 " << std::string(8000, 'k') << "\r\n"
+          << "-rw-r--r-- 1 u g 7 Jan  1  2000 ok.txt\r\n";
+    }
+    Connect(std::string("< type A\n> 200 ok\n") + kPasv + "< list .\n> 150 here\naccept\n" +
+            "datafile " + huge + "\ndclose\n> 226 done\n");
+    testing::internal::CaptureStdout();
+    auto entries = ReadRemoteListing(kSysUnix, false);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(entries);
+    std::vector<std::string> names;
+    for (const auto& e : *entries)
+        names.push_back(e.name.size() > 20 ? "long:" + std::to_string(e.name.size()) : e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"./", "../", "ok.txt", "long:8000", "max"}));
+    EXPECT_EQ((*entries)[4].size, INT64_MAX);
+    EXPECT_EQ(out, "error getting time (line longer than 8192 bytes)\n");
+    Finish();
+}
+
 TEST_F(Scripted, LoginRules) {
     Connect("< user anon\n> 230 no password needed\n< cwd x\n> 250 ok\n"
             "< user joe\n> 331 password\n< pass secret\n> 230 in\n"

@@ -29,7 +29,7 @@ int get_ftp_reply(int pane, char* reply, size_t capacity, int* code, int seconds
 int send_ftp_command(int pane, const std::string& command);
 int send_urgent_abort(int pane);
 
-// One command, one reply (see the table in the .cc file).
+// One command, one reply (see the table in the .cpp file).
 int exchange_user(int pane, const std::string& user);
 int exchange_pass(int pane, const std::string& password);
 int exchange_acct(int pane, const std::string& account);

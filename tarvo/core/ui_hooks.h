@@ -17,6 +17,9 @@ struct UiHooks {
     // that handles one pending X event, for waits that keep the window alive.
     std::function<int()> x_fd;
     std::function<void()> process_x_event;
+    // Handles pending exposures only: waits that lock the interface still
+    // repaint the window, without acting on the user's input.
+    std::function<void()> process_exposures;
     // Modal password and account questions; `over` is the dialog to centre on.
     std::function<std::optional<std::string>(void* over)> ask_password;
     std::function<std::optional<std::string>(void* over)> ask_account;

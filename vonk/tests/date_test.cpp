@@ -83,4 +83,27 @@ TEST_F(VonkDate, MinusOneBecomesZero) {
     EXPECT_EQ(parsedate("1 Jan 1970 -1 second"), 0);
 }
 
+TEST_F(VonkDate, TheFlagTellsMinusOneFromNoDate) {
+    const struct {
+        const char* text;
+        bool ok;
+        long when;
+    } cases[] = {
+        {"1 Jan 1970 -1 second", true, -1},
+        {"1 Jan 1970 00:59:59 +0100", true, -1}, // -1 straight from the fields
+        {"1 Jan 1970 00:00:00 GMT", true, 0},
+        {"10:20", false, 42},
+        {"Feb 30 1998", false, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        time_t t = 42;
+        EXPECT_EQ(parsedate(c.text, t), c.ok);
+        EXPECT_EQ(static_cast<long>(t), c.when);
+    }
+    time_t t = 42;
+    EXPECT_FALSE(parsedate(nullptr, t));
+    EXPECT_EQ(parsedate("1 Jan 1970 00:59:59 +0100"), 0);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "sw.h"
 #include "testenv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -173,6 +174,76 @@ TEST_F(VonkInterp, QuotingForTheShell) {
     EXPECT_EQ(x("%`printf 'a\\nb\\n\\n'`|"), "a b |");
 }
 
+TEST_F(VonkInterp, HostileHeadersStayTextInEveryQuotingState) {
+    in_ng = true;
+    std::string m = home + "/pwned";
+    const std::string subjects[] = {
+        "a b; touch " + m + "; echo c",
+        "x'; touch " + m + "; echo '",
+        "x\"; touch " + m + "; echo \"",
+        "$(touch " + m + ")",
+        "`touch " + m + "`",
+        "a\ntouch " + m + "\n",
+        "\\\"; touch " + m + "; #'",
+        "'\"$(touch " + m + ")\"'\\",
+    };
+    // The command's own quoting around %s, as a template author writes it,
+    // and what the output is: the Subject, the Subject split into words
+    // that printf joins, or the fixed text before a comment.
+    enum Output { kSubject, kWords, kOk };
+    struct State {
+        const char* name;
+        const char* templ;
+        Output output;
+    } states[] = {
+        {"outside", "%`printf '%%s' %s`", kSubject},
+        {"after a word", "%`printf '%%s' x%s`", kSubject},
+        {"single quotes", "%`printf '%%s' '%s'`", kSubject},
+        {"double quotes", "%`printf '%%s' \"%s\"`", kSubject},
+        {"$() in double quotes", "%`printf '%%s' \"$(printf '%%s' %s)\"`", kSubject},
+        {"backquotes", "%`printf '%%s' \\`printf '%%s' %s\\``", kWords},
+        {"backquotes in double quotes", "%`printf '%%s' \"\\`printf '%%s' \"%s\"\\`\"`", kSubject},
+        {"a nested command", "%`printf '%%s' %`printf '%%s' %s``", kSubject},
+        {"a waiting backslash", "%`printf '%%s' \\\\%s`", kSubject},
+        {"a comment", "%`printf '%%s' ok # %s`", kOk},
+        {"the ' modifier", "%`printf '%%s' '%'s'`", kSubject},
+    };
+    for (const auto& subject : subjects) {
+        hdrs["Subject"] = subject;
+        // What the shell's output becomes: line ends as blanks, the last one gone.
+        std::string want = subject;
+        while (!want.empty() && want.back() == '\n')
+            want.pop_back();
+        for (char& c : want)
+            if (c == '\n') c = ' ';
+        std::string words = want;
+        words.erase(std::remove(words.begin(), words.end(), ' '), words.end());
+        for (const auto& st : states) {
+            SCOPED_TRACE(std::string(st.name) + " / " + subject);
+            std::string out = x(st.templ);
+            std::string prefix = std::string(st.name) == "after a word" ? "x" : "";
+            EXPECT_EQ(out, st.output == kOk ? "ok" : prefix + (st.output == kWords ? words : want));
+            EXPECT_FALSE(std::filesystem::exists(m));
+            std::filesystem::remove(m);
+        }
+    }
+}
+
+TEST_F(VonkInterp, DeepTemplatesTakeTheOverflowPath) {
+    for (const char* open : {"%(", "%`", "%\""}) {
+        std::string deep;
+        for (int i = 0; i < 5000; ++i)
+            deep += open;
+        EXPECT_EXIT(x(deep.c_str()), ::testing::ExitedWithCode(1), "") << open;
+        EXPECT_EXIT(skipinterp(deep.c_str(), nullptr), ::testing::ExitedWithCode(1), "") << open;
+    }
+    // Nesting that a template really has still works.
+    std::string t = "x";
+    for (int i = 0; i < 40; ++i)
+        t = "%(a=a?" + t + ":n)";
+    EXPECT_EQ(x(t.c_str()), "x");
+}
+
 TEST_F(VonkInterp, SaverTemplatesKeepOutsideTextQuoted) {
     in_ng = true;
     art = 12;
@@ -191,9 +262,14 @@ TEST_F(VonkInterp, SaverTemplatesKeepOutsideTextQuoted) {
     size_t n = fread(out, 1, sizeof out - 1, fp);
     out[n] = '\0';
     pclose(fp);
+    // The group name's dots become slashes, those of the marker path too
+    // (the checkout may live under a path holding dots).
+    std::string group_marker = marker;
+    std::replace(group_marker.begin(), group_marker.end(), '.', '/');
     EXPECT_FALSE(std::filesystem::exists(marker)) << cmd;
+    EXPECT_FALSE(std::filesystem::exists(group_marker)) << cmd;
     std::string o = out;
-    EXPECT_NE(o.find("<alt/x$(touch " + marker + ")>"), std::string::npos) << o;
+    EXPECT_NE(o.find("<alt/x$(touch " + group_marker + ")>"), std::string::npos) << o;
     EXPECT_NE(o.find("<From evil$(touch " + marker + ")@x "), std::string::npos) << o;
 }
 
@@ -217,6 +293,23 @@ TEST_F(VonkInterp, ReferencesNormalised) {
     char small[11];
     refscpy(small, sizeof small, "<a@b> <c@d>");
     EXPECT_STREQ(small, "<a@b>");
+}
+
+TEST_F(VonkInterp, ReferencesDeepInAThreadKeepTheirLastEntries) {
+    in_ng = true;
+    std::string refs;
+    for (int i = 0; i < 60; ++i)
+        refs += "<article" + std::to_string(i) + "@news.example.org> ";
+    hdrs["References"] = refs;
+    hdrs["Message-ID"] = "<own@x>";
+    EXPECT_EQ(x("%r"), "<article59@news.example.org>");
+    EXPECT_EQ(x("%R"), "<article0@news.example.org> <article58@news.example.org> "
+                       "<article59@news.example.org> <own@x>");
+    // Entries too long for the References of a followup give way from the
+    // front: the parent stays, and no entry is cut.
+    std::string big(300, 'b');
+    hdrs["References"] = "<" + std::string(300, 'a') + "@x> <" + big + "@x> <p@x>";
+    EXPECT_EQ(x("%R"), "<" + big + "@x> <p@x> <own@x>");
 }
 
 TEST_F(VonkInterp, InstrAndEnvironment) {

@@ -85,6 +85,28 @@ TEST_F(VonkRegex, MatchTable) {
     }
 }
 
+TEST_F(VonkRegex, ClassesKeepBytesOf128AndAbove) {
+    // Latin-1 bytes, whose low seven bits spell ASCII letters.
+    const Case cases[] = {
+        {"[\xe4]", false, "d", -1},
+        {"[\xe4]", true, "D", -1},
+        {"[\xe4]", false, "x\xe4", 1},
+        {"[\x80-\xff]", false, "abcdefxyz", -1},
+        {"[\x80-\xff]", true, "Ab\xe9", 2},
+        {"[^\xe4]", false,
+         "\xe4"
+         "d",
+         1},
+        {"[^\x80-\xff]*$", false, "\xe9z", 1},
+        {"[a-z]", false, "\xe1\xfa", -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pattern);
+        ASSERT_EQ(comp(k.pattern, k.fold), nullptr);
+        EXPECT_EQ(match_at(c, k.subject), k.at) << k.subject;
+    }
+}
+
 TEST_F(VonkRegex, ErrorTexts) {
     const std::pair<const char*, const char*> cases[] = {
         {"abc\\", "Badly formed search string"},

@@ -165,6 +165,23 @@ TEST_F(VonkSwitches, ListSyntax) {
     typeahead = false;
 }
 
+TEST_F(VonkSwitches, SwitchFilesWithAndWithoutTheFinalLineEnd) {
+    for (const char* text : {"-F'>> ' -x5\n", "-F'>> ' -x5"}) {
+        SCOPED_TRACE(text);
+        std::string path = home + "/init";
+        std::ofstream(path, std::ios::binary) << text;
+        char name[512];
+        std::snprintf(name, sizeof name, "%s", path.c_str());
+        char* buffer = name;
+        testing::internal::CaptureStdout();
+        sw_file(&buffer, true);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(indstr, ">> ");
+        EXPECT_EQ(max_tree_lines, 5); // the last word keeps its last digit
+        max_tree_lines = 6;
+    }
+}
+
 TEST_F(VonkSwitches, Messages) {
     testing::internal::CaptureStdout();
     decode_switch("-Y");

@@ -1,6 +1,7 @@
 // The conversion pass of the run loop, end to end through files.
 #include "driver_run.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +69,84 @@ TEST(ConversionPass, PpmToPpmIsTheIdentity) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(s.read("out0.ppm"), s.read("in0.ppm"));
     EXPECT_EQ(s.read("out1.ppm"), s.read("in1.ppm"));
+}
+
+// ImageMagick makes the pictures and reads the results back: an independent
+// reader of the same files.
+bool have_imagemagick() {
+    return std::system("convert -version >/dev/null 2>&1") == 0;
+}
+
+void magick(const Scratch& s, const std::string& args) {
+    std::string cmd = "cd '" + s.dir() + "' && convert " + args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// The pixels of a picture file as ImageMagick reads them.
+std::vector<uint8_t> pixels(const Scratch& s, const std::string& name) {
+    magick(s, name + " -depth 8 rgb:" + name + ".rgb");
+    return s.read(name + ".rgb");
+}
+
+TEST(ConversionPass, PpmHeadersWithComments) {
+    if (!have_imagemagick()) GTEST_SKIP() << "needs ImageMagick (convert)";
+    Scratch s;
+    // A comment line after the magic number, as GIMP writes it, and
+    // comments between the numbers of the header too.
+    magick(s, "-size 64x48 plasma:fractal -seed 5 -depth 8 -set comment 'Created with GIMP' "
+              "in0.ppm");
+    magick(s, "-size 64x48 plasma:fractal -seed 6 -depth 8 rgb:in1.rgb");
+    std::vector<uint8_t> in1;
+    for (char c : std::string("P6 # one\n64 # two\n48\n# three\n255\n"))
+        in1.push_back(static_cast<uint8_t>(c));
+    auto raster = s.read("in1.rgb");
+    in1.insert(in1.end(), raster.begin(), raster.end());
+    s.write("in1.ppm", in1);
+    auto r = s.run(run_and_wait(
+        convert("ppm", "ppm", {"set", "inputname", "in%d.ppm", "set", "convname", "out%d.ppm"})));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(r.has(" error: ")) << r.out << r.err;
+    for (const char* n : {"0", "1"}) {
+        std::string in = std::string("in") + n + ".ppm", out = std::string("out") + n + ".ppm";
+        ASSERT_TRUE(s.exists(out)) << out;
+        EXPECT_EQ(pixels(s, out), pixels(s, in)) << out;
+    }
+}
+
+TEST(ConversionPass, FrameOfAnotherSizeEndsThePass) {
+    if (!have_imagemagick()) GTEST_SKIP() << "needs ImageMagick (convert)";
+    Scratch s;
+    magick(s, "-size 64x48 plasma:fractal -seed 7 -depth 8 in0.ppm");
+    magick(s, "-size 32x24 plasma:fractal -seed 8 -depth 8 in1.ppm");
+    magick(s, "-size 64x48 plasma:fractal -seed 9 -depth 8 in2.ppm");
+    auto r = s.run(run_and_wait(
+        convert("ppm", "ppm", {"set", "inputname", "in%d.ppm", "set", "convname", "out%d.ppm"}),
+        "2500"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.has("error drv error: image size 32x24 does not match\n")) << r.out << r.err;
+    EXPECT_EQ(pixels(s, "out0.ppm"), pixels(s, "in0.ppm"));
+    // Nothing is written from the frame, nor after it.
+    EXPECT_FALSE(s.exists("out1.ppm"));
+    EXPECT_FALSE(s.exists("out2.ppm"));
+    EXPECT_FALSE(r.has("progress 2 ||||"));
+}
+
+TEST(ConversionPass, FramesNotOfEightBitBinarySamplesEndThePass) {
+    if (!have_imagemagick()) GTEST_SKIP() << "needs ImageMagick (convert)";
+    // A 16-bit picture, a text picture and a grey picture read as colour.
+    for (const char* second : {"-depth 16 in1.ppm", "-depth 8 -compress none in1.ppm",
+                               "-depth 8 -colorspace gray pgm:in1.ppm"}) {
+        Scratch s;
+        magick(s, "-size 64x48 plasma:fractal -seed 7 -depth 8 in0.ppm");
+        magick(s, std::string("-size 64x48 plasma:fractal -seed 8 ") + second);
+        auto r = s.run(run_and_wait(
+            convert("ppm", "ppm", {"set", "inputname", "in%d.ppm", "set", "convname", "out%d.ppm"}),
+            "2500"));
+        EXPECT_TRUE(r.has("error drv error: frame is no 8-bit binary ppm file\n"))
+            << second << r.out << r.err;
+        EXPECT_EQ(pixels(s, "out0.ppm"), pixels(s, "in0.ppm")) << second;
+        EXPECT_FALSE(s.exists("out1.ppm")) << second;
+    }
 }
 
 TEST(ConversionPass, FirstConvAndLimit) {
@@ -200,26 +279,33 @@ TEST(ConversionPass, PauseContinueQuitAndMessagesWhileRunning) {
     EXPECT_EQ(t.count("progress -2 ||||"), 2) << t.out;
 }
 
-TEST(ConversionPass, GrabAndLaterModulesAreNotYetAvailable) {
+TEST(ConversionPass, LaterModulesAreNotYetAvailable) {
     Scratch s;
-    auto g = s.run(
-        {"set", "always_abort", "0", "set", "grab_file_fmt", "ppm", "ctl", "s", "wait", "2500"});
-    EXPECT_TRUE(g.has("error drv error: video capture not yet available\n"));
-    EXPECT_TRUE(g.has("progress 0 ||||\n")); // the final event of a run without frames
     write_raw24(s, 1);
-    auto p = s.run(
-        run_and_wait(convert("raw24", "pmm-good", {"set", "inputname", "in_%04d.raw"}), "2500"));
-    EXPECT_TRUE(p.has("drv error: output format 'pmm-good' not yet available"));
-    auto m = s.run(run_and_wait(convert("pmm", "ppm"), "2500"));
-    EXPECT_TRUE(m.has("drv error: input format 'pmm' not yet available"));
-    auto t = s.run(
-        run_and_wait(convert("raw24", "ppm",
-                             {"set", "inputname", "in_%04d.raw", "set", "conv_transport", "net"}),
-                     "2500"));
-    EXPECT_TRUE(t.has("drv error: transport 'net' not yet available"));
-    auto e = s.run(
-        run_and_wait(convert("raw24", "mpeg-1", {"set", "inputname", "in_%04d.raw"}), "2500"));
-    EXPECT_TRUE(e.has("drv error: MPEG encoding not yet available"));
+    const Args rawIn{"set", "inputname", "in_%04d.raw"};
+    struct Case {
+        const char* what;
+        Args args;
+        const char* error;
+    } cases[] = {
+        {"frame-sequence output", run_and_wait(convert("raw24", "pmm-good", rawIn), "2500"),
+         "drv error: output format 'pmm-good' not yet available"},
+        {"frame-sequence input", run_and_wait(convert("pmm", "ppm"), "2500"),
+         "drv error: input format 'pmm' not yet available"},
+        {"network transport",
+         run_and_wait(convert("raw24", "ppm",
+                              {"set", "inputname", "in_%04d.raw", "set", "conv_transport", "net"}),
+                      "2500"),
+         "drv error: transport 'net' not yet available"},
+        {"MPEG", run_and_wait(convert("raw24", "mpeg-1", rawIn), "2500"),
+         "drv error: MPEG encoding not yet available"},
+    };
+    for (const Case& c : cases) {
+        auto r = s.run(c.args);
+        EXPECT_TRUE(r.has(c.error)) << c.what << ":\n" << r.out;
+        // the final event of a run that wrote no frame
+        EXPECT_TRUE(r.has("progress 0 ||||\n")) << c.what << ":\n" << r.out;
+    }
 }
 
 TEST(ConversionPass, ConvertOnlyWithoutConversionFormat) {

@@ -30,6 +30,9 @@ class Scratch {
     DriverResult run(const std::vector<std::string>& args, int signal = 0, int signal_after_ms = 0,
                      long file_size_limit = 0) const;
 
+    // NAME=VALUE settings added to the driver's environment.
+    std::vector<std::string> env;
+
   private:
     std::string dir_;
 };

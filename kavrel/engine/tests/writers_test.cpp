@@ -110,10 +110,10 @@ TEST(Writers, RawAndPnmReadBackByTheirReaders) {
     EXPECT_EQ(std::string(pgm.begin(), pgm.begin() + 13), "P5\n64 48\n255\n");
 }
 
-TEST(Writers, PnmReaderSkipsHeaderBytesAsWords) {
+TEST(Writers, PnmReaderSkipsHeaderFieldsAndComments) {
     Scratch s;
     Picture p = write_ppm_input(s, 32, 32, 1);
-    // A comment counts as words and shifts the raster, as the format reader does.
+    // The fields may be split by any blanks.
     auto raster = gradient(32, 32, 0);
     std::string header = "P6 32\n32 255\n";
     std::vector<uint8_t> f(header.begin(), header.end());
@@ -122,15 +122,14 @@ TEST(Writers, PnmReaderSkipsHeaderBytesAsWords) {
     auto r = convert(s, p, "ppm", "odd%d.ppm", "ppm", "o%d.ppm");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(s.read("o0.ppm"), ppm_file(32, 32, raster));
-    // A comment line is read as words: the raster starts early.
+    // A comment line is skipped: the raster starts after the header.
     std::string commented = "P6\n# c\n32 32\n255\n";
     std::vector<uint8_t> c(commented.begin(), commented.end());
     c.insert(c.end(), raster.begin(), raster.end());
     s.write("odd0.ppm", c);
-    convert(s, p, "ppm", "odd%d.ppm", "ppm", "o%d.ppm");
-    auto shifted = s.read("o0.ppm");
-    std::string start(shifted.begin() + 13, shifted.begin() + 20);
-    EXPECT_EQ(start, "32\n255\n");
+    r = convert(s, p, "ppm", "odd%d.ppm", "ppm", "o%d.ppm");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s.read("o0.ppm"), ppm_file(32, 32, raster));
 }
 
 TEST(Writers, GreyAndPlanarYuvFiles) {
