@@ -1,4 +1,6 @@
-# Driving vonk in tmux for the news tests: source it after check.sh.
+# Driving vonk in tmux for the news tests.
+#   news_test_init VONK     first: the script runs again inside
+#                           private-root.sh -n, with check.sh; no tmux: skip
 #   ui_start HOME ARGS...   a new session running vonk -T (typeahead kept,
 #                           so that keys sent early are not lost) with that home
 #   ui_wait TEXT            wait until TEXT is on the screen (fails the check)
@@ -6,6 +8,15 @@
 #   ui_screen               the screen and its history
 #   ui_end                  wait for the exit line and return vonk's status
 # $UI_ENV holds extra "NAME=value" words for vonk's environment.
+news_test_init() {
+  export VONK=$1
+  if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+    exec "$ZARN_TESTS_DIR/private-root.sh" -n -- bash "$0" "$@"
+  fi
+  command -v tmux >/dev/null || exit 77
+  source "$ZARN_TESTS_DIR/check.sh"
+}
+
 ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
 UI_ENV=${UI_ENV:-}
 T() { tmux -S "$ui_sock" "$@"; }

@@ -4,13 +4,8 @@
 # flag, a 503 time-out replayed or ending the run, a bad date reply, and a
 # refused single listing (the whole list, then near misses with -G).
 set -u
-export VONK=$1
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  exec "$ZARN_TESTS_DIR/private-root.sh" -n -- bash "$0" "$@"
-fi
-command -v tmux >/dev/null || exit 77
-source "$ZARN_TESTS_DIR/check.sh"
 source "$(dirname "$0")/newsui.sh"
+news_test_init "$@"
 work=$(mktemp -d /tmp/vonk-scripted.XXXXXX)
 trap 'ui_stop; rm -rf "$work"' EXIT
 export NNTPSERVER=127.0.0.2

@@ -4,14 +4,9 @@
 # with auto-subscription, bogus and redirected groups, x and A, and the
 # commands it sends (through a relay).
 set -u
-export VONK=$1
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  exec "$ZARN_TESTS_DIR/private-root.sh" -n -- bash "$0" "$@"
-fi
-command -v tmux >/dev/null || exit 77
-source "$ZARN_TESTS_DIR/check.sh"
-source "$ZARN_TESTS_DIR/news-server.sh"
 source "$(dirname "$0")/newsui.sh"
+news_test_init "$@"
+source "$ZARN_TESTS_DIR/news-server.sh"
 news_server_start || exit $?
 work=$(mktemp -d /tmp/vonk-server.XXXXXX)
 trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
