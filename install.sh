@@ -44,7 +44,7 @@ PKGS_FTP_UNPACKED="vsftpd pure-ftpd libwrap0"
 PKGS_ZPEL="qtbase5-dev libqt5x11extras5-dev libx11-dev x11-common"
 
 # --- vonk
-PKGS_VONK="libncurses-dev tmux"
+PKGS_VONK="libncurses-dev tmux inn2"
 
 # --- video engine
 PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev libv4l-dev"
@@ -124,7 +124,28 @@ if [ ! -e "$policy" ]; then
 fi
 trap '[ $made_policy = 1 ] && $sudo rm -f "$policy"' EXIT
 
+# inn2's post-install check fails on a host name without a domain: give its
+# configuration one and finish the configuration (the service stays stopped).
+inn_domain_fix() {
+  local conf=/etc/news/inn.conf
+  [ -f "$conf" ] || return 0
+  if ! grep -q '^domain:[[:space:]]*[^[:space:]]' "$conf"; then
+    if grep -q '^#*[[:space:]]*domain:' "$conf"; then
+      $sudo sed -i 's/^#*[[:space:]]*domain:.*/domain: localdomain/' "$conf"
+    else
+      echo 'domain: localdomain' | $sudo tee -a "$conf" >/dev/null
+    fi
+  fi
+  $sudo dpkg --configure -a
+}
+
+# a half-configured inn2 from an earlier run is finished first
+inn_domain_fix
 $sudo apt-get update -qq
 # shellcheck disable=SC2086
-$sudo apt-get install -y -qq --no-install-recommends $missing
+$sudo apt-get install -y -qq --no-install-recommends $missing || {
+  inn_domain_fix
+  # shellcheck disable=SC2086
+  $sudo apt-get install -y -qq --no-install-recommends $missing
+}
 unpack_or_skip

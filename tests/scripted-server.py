@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""A scripted line server on 127.0.0.1, for replies no real server gives.
+"""A scripted line server on loopback, for replies no real server gives.
 
-usage: scripted-server.py [--port-file F] [--log F] [--timeout S] SCRIPT
+usage: scripted-server.py [--bind A] [--port P] [--port-file F] [--log F]
+                          [--timeout S] (SCRIPT | --relay HOST:PORT)
 
-Accepts one control connection and plays SCRIPT, one step a line:
+Listens on --bind (default 127.0.0.1) and --port (default: one the kernel
+picks, printed or written to --port-file).  With --relay it passes every
+connection on to HOST:PORT and logs each line the client sends ("< LINE");
+otherwise it accepts one control connection and plays SCRIPT, one step a line:
   > TEXT        send TEXT and CRLF     (escapes: \\r \\n \\t \\xNN \\\\)
   >> TEXT       send TEXT without CRLF (same escapes)
   < REGEX       read one line (CRLF stripped); it must match REGEX as a whole
@@ -22,6 +26,8 @@ Accepts one control connection and plays SCRIPT, one step a line:
   trickle S TEXT  send TEXT and CRLF one byte every S seconds; a client that
                 closes meanwhile ends the script well
   close         close the control connection
+  next          close it and accept the next control connection
+  unlisten      stop listening (a client's next connection is refused)
   # ...         comment; empty lines are skipped
 After the script it reads until the client closes (bounded by --timeout).
 A failed expectation prints a line to stderr and exits 1; the log file (if
@@ -54,15 +60,19 @@ def main():
     ap.add_argument('--port-file')
     ap.add_argument('--log')
     ap.add_argument('--timeout', type=float, default=20.0)
-    ap.add_argument('script')
+    ap.add_argument('--bind', default='127.0.0.1')
+    ap.add_argument('--port', type=int, default=0)
+    ap.add_argument('--relay')
+    ap.add_argument('script', nargs='?')
     a = ap.parse_args()
-    steps = [l.rstrip('\n') for l in open(a.script, encoding='latin-1')]
+    if not a.relay and not a.script:
+        ap.error('a SCRIPT or --relay is needed')
     log = open(a.log, 'w') if a.log else None
     def note(s):
         if log:
             log.write(s + '\n'); log.flush()
     ls = socket.socket(); ls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    ls.bind(('127.0.0.1', 0)); ls.listen(1)
+    ls.bind((a.bind, a.port)); ls.listen(5)
     port = ls.getsockname()[1]
     if a.port_file:
         with open(a.port_file + '.tmp', 'w') as f: f.write('%d\n' % port)
@@ -70,6 +80,9 @@ def main():
     else:
         print(port, flush=True)
     ls.settimeout(a.timeout)
+    if a.relay:
+        return relay(ls, a.relay, note)
+    steps = [l.rstrip('\n') for l in open(a.script, encoding='latin-1')]
     c, _ = ls.accept(); c.settimeout(a.timeout)
     buf = b''
     def readline():
@@ -151,6 +164,11 @@ def main():
                     time.sleep(float(secs))
             elif st == 'close':
                 c.close(); return 0
+            elif st == 'next':
+                c.close(); buf = b''
+                c, _ = ls.accept(); c.settimeout(a.timeout)
+            elif st == 'unlisten':
+                ls.close()
             else:
                 print('scripted-server: bad step %r' % raw, file=sys.stderr); sys.exit(2)
         end = time.time() + a.timeout
@@ -165,6 +183,45 @@ def main():
     except socket.timeout:
         print('scripted-server: timed out', file=sys.stderr)
         sys.exit(1)
+    return 0
+
+def relay(ls, target, note):
+    """Passes connections on to target, one thread pair each, logging the
+    client's lines; ends when no new connection comes within the time-out."""
+    import threading
+    host, port = target.rsplit(':', 1)
+    def pump(src, dst, log_lines):
+        pending = b''
+        try:
+            while True:
+                d = src.recv(65536)
+                if not d:
+                    break
+                dst.sendall(d)
+                if log_lines:
+                    pending += d
+                    while b'\n' in pending:
+                        line, pending = pending.split(b'\n', 1)
+                        note('< ' + line.rstrip(b'\r').decode('latin-1'))
+        except OSError:
+            pass
+        for s in (src, dst):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+    threads = []
+    while True:
+        try:
+            c, _ = ls.accept()
+        except (socket.timeout, OSError):
+            break
+        u = socket.create_connection((host, int(port)))
+        for args in ((c, u, True), (u, c, False)):
+            t = threading.Thread(target=pump, args=args, daemon=True)
+            t.start(); threads.append(t)
+    for t in threads:
+        t.join()
     return 0
 
 if __name__ == '__main__':

@@ -77,6 +77,18 @@ struct LaterModules {
     void (*sc_sv_savefile)() = nullptr;
     void (*nntp_cleanup)() = nullptr;
     bool (*sv_in_setup)() = nullptr;
+    // the article level and the commands of the newsgroup prompt that later
+    // modules provide; until one is filled, its command prompts again
+    int (*do_newsgroup)(const char* start_cmds) = nullptr; // article loop
+    void (*ask_catchup)() = nullptr;                       // catch-up
+    int (*help_ng)() = nullptr;                            // help: a key to push back
+    int (*escapade)() = nullptr;                           // '!'
+    int (*switcheroo)() = nullptr;                         // '&'
+    void (*edit_kfile)() = nullptr;                        // global KILL file
+    int (*sg_main)() = nullptr;                            // group scan (':')
+    void (*sh_main)(int) = nullptr;                        // help scan (H)
+    void (*scf_menu)() = nullptr;                          // scan configuration (e)
+    void (*build_cache)() = nullptr;                       // article cache of a new group
 };
 extern LaterModules later;
 

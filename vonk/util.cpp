@@ -197,7 +197,9 @@ int makedir(const char* path, int kind) {
 
 char* temp_filename() {
     char name[512];
-    snprintf(name, sizeof name, "/tmp/vonk%s.%d", filexp("%$"), tmpfile_num++);
+    // in the run's private spool directory once there is one
+    snprintf(name, sizeof name, "%s/vonk%s.%d", spool.empty() ? "/tmp" : spool.c_str(),
+             filexp("%$"), tmpfile_num++);
     return savestr(name);
 }
 

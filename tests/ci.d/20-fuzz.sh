@@ -5,7 +5,8 @@
 # help files, news-reader search patterns, dates and %-escape templates, the
 # generic file agent's syntax language, the IRC client's defaults file,
 # kelmo's probe-value files, tarvo's .tarvorc and FTP replies, the video
-# engine's PNM frames and stream headers.  One clang build in build-fuzz/.
+# engine's PNM frames and stream headers, the news reader's .newsrc lines and
+# server replies.  One clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -16,7 +17,8 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelk
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
   z2brasko_ui_fuzz zpel_defaults_fuzz z2brasko_fdisk_listing_fuzz \
-  z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz
+  z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz \
+  vonk_newsrc_fuzz vonk_server_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -107,4 +109,6 @@ printf '%%%% 12.500000' >"$work/seed-rpm/line"
 fuzz liloconf z2brasko/agents/z2brasko_liloconf_fuzz 20 "$work/seed-lilo" -max_len=4096
 fuzz mke2fs-progress z2brasko/agents/z2brasko_mke2fs_progress_fuzz 20 "$work/seed-mke2fs" -max_len=4096
 fuzz rpm-percent z2brasko/agents/z2brasko_rpm_percent_fuzz 10 "$work/seed-rpm" -max_len=256
+fuzz vonk-newsrc vonk/fuzz/vonk_newsrc_fuzz 30 vonk/fuzz/seeds/newsrc -max_len=2048
+fuzz vonk-server vonk/fuzz/vonk_server_fuzz 30 vonk/fuzz/seeds/server -max_len=2048
 echo "fuzz: no faults"

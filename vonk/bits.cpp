@@ -1,0 +1,203 @@
+// Per-article read marks of the open group and their round trip through
+// the .newsrc read list.
+#include "bits.h"
+
+#include "ngdata.h"
+#include "nntp.h"
+#include "rcln.h"
+#include "rcstuff.h"
+#include "ruv.h"
+#include "term.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace vonk {
+
+std::vector<unsigned> artflags;
+art_num firstart = 0;
+long checkcount = 0, chase_count = 0;
+bool output_chase_phrase = false;
+
+static unsigned dummy_flags;
+
+unsigned& flags_of(art_num n) {
+    if (n < absfirst || n > lastart) {
+        dummy_flags = AF_READ | AF_MISSING;
+        return dummy_flags;
+    }
+    return artflags[static_cast<size_t>(n - absfirst)];
+}
+
+void grow_marks(art_num n) {
+    if (n < absfirst) return;
+    artflags.resize(static_cast<size_t>(n - absfirst + 1), 0);
+}
+
+void rc_to_bits() {
+    int r = ng;
+    artflags.assign(lastart >= absfirst ? static_cast<size_t>(lastart - absfirst + 1) : 0, 0);
+    std::vector<ReadItem> items = parse_readlist(rc_list(r));
+    size_t k = 0;
+    if (!items.empty() && items[0].range && items[0].lo == 1) {
+        firstart = std::max(items[0].hi + 1, absfirst);
+        k = 1;
+    } else
+        firstart = absfirst;
+    for (art_num i = absfirst; i < firstart && i <= lastart; i++)
+        flags_of(i) |= AF_READ;
+    long unread = static_cast<long>(lastart) - firstart + 1;
+    art_num pos = firstart;
+    for (; k < items.size(); k++) {
+        art_num lo = std::min(std::max(items[k].lo, firstart), lastart + 1);
+        art_num hi = std::min(items[k].hi, lastart);
+        for (; pos < lo; pos++)
+            flags_of(pos) &= ~AF_READ;
+        for (art_num i = lo; i <= hi; i++) {
+            flags_of(i) |= AF_READ;
+            unread--;
+        }
+        if (hi + 1 > pos) pos = hi + 1;
+    }
+    for (; pos <= lastart; pos++)
+        flags_of(pos) &= ~AF_READ;
+    toread[r] = unread < 0 ? 0 : unread;
+}
+
+void bits_to_rc() {
+    int r = ng;
+    art_num f = absfirst;
+    while (f <= lastart && (flags_of(f) & AF_READ))
+        f++;
+    char b[64];
+    std::string list;
+    snprintf(b, sizeof b, " 1-%ld,", static_cast<long>(f - 1));
+    list = b;
+    long unread = 0;
+    for (art_num i = f; i <= lastart; i++) {
+        if (!(flags_of(i) & AF_READ)) {
+            unread++;
+            continue;
+        }
+        art_num a = i;
+        while (i < lastart && (flags_of(i + 1) & AF_READ))
+            i++;
+        if (i > a)
+            snprintf(b, sizeof b, "%ld-%ld,", static_cast<long>(a), static_cast<long>(i));
+        else
+            snprintf(b, sizeof b, "%ld,", static_cast<long>(a));
+        list += b;
+    }
+    list.pop_back();
+    set_rc_list(r, list);
+    rc_changed = true;
+    if (rcchar[r] == '!') {
+        printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(r));
+        toread[r] = TR_UNSUB;
+    } else
+        toread[r] = unread;
+}
+
+void oneless_artnum(art_num n) {
+    if (n < absfirst || n > lastart) return;
+    unsigned& fl = flags_of(n);
+    if (fl & AF_READ) return;
+    fl |= AF_READ;
+    if (fl & AF_SEL) {
+        fl &= ~AF_SEL;
+        selected_count--;
+    }
+    if (toread[ng] > 0) toread[ng]--;
+}
+
+void onemissing(art_num n) {
+    oneless_artnum(n);
+    if (n >= absfirst && n <= lastart) {
+        flags_of(n) |= AF_MISSING | AF_CACHED | AF_THREADED;
+        flags_of(n) &= ~AF_DELAYED_UNMARK;
+    }
+}
+
+void check_first(art_num n) {
+    art_num m = std::max(n, absfirst);
+    if (m < firstart) firstart = m;
+}
+
+void onemore(art_num n) {
+    if (n < absfirst || n > lastart) return;
+    unsigned& fl = flags_of(n);
+    if (!(fl & AF_READ)) return;
+    check_first(n);
+    fl &= ~(AF_READ | AF_DEL);
+    toread[ng]++;
+}
+
+void delay_unmark(art_num n) {
+    unsigned& fl = flags_of(n);
+    if (fl & AF_DELAYED_UNMARK) return;
+    fl |= AF_DELAYED_UNMARK;
+    dmcount++;
+}
+
+void yankback() {
+    if (!dmcount) return;
+    const char* s = dmcount == 1 ? "" : "s";
+    if (mode == 't')
+        snprintf(buf, sizeof buf, "Returned %ld Marked article%s.", dmcount, s);
+    else
+        printf("\nReturning %ld Marked article%s...\n", dmcount, s);
+    for (art_num i = absfirst; i <= lastart; i++) {
+        unsigned& fl = flags_of(i);
+        if ((fl & AF_DELAYED_UNMARK) && !(fl & AF_MISSING)) {
+            art = i;
+            onemore(i);
+        }
+        fl &= ~AF_DELAYED_UNMARK;
+    }
+    dmcount = 0;
+}
+
+void setmissingbits() {
+    if (!nntp_listgroup()) return;
+    art_num next = absfirst;
+    char line[512];
+    for (;;) {
+        int whole = nntp_gets(line, sizeof line);
+        if (whole && nntp_at_end(line)) break;
+        art_num listed = atoi(line);
+        for (; next < listed && next <= lastart; next++)
+            onemissing(next);
+        if (listed >= next) next = listed + 1;
+    }
+}
+
+void chase_xref_text(art_num n, const char* xref, bool really) {
+    (void)n;
+    const char* p = xref;
+    while (*p == ' ')
+        p++;
+    while (*p && *p != ' ')
+        p++; // the server's name
+    for (;;) {
+        while (*p == ' ')
+            p++;
+        if (!*p) break;
+        const char* w = p;
+        while (*p && *p != ' ')
+            p++;
+        std::string word(w, p);
+        size_t colon = word.find(':');
+        if (colon == std::string::npos) break;
+        art_num num = atoi(word.c_str() + colon + 1);
+        if (num <= 0 || !really) continue;
+        std::string group = word.substr(0, colon);
+        if (group == ngname) {
+            if (num >= absfirst && num <= lastart) oneless_artnum(num);
+        } else
+            addartnum(num, group.c_str());
+    }
+}
+
+} // namespace vonk

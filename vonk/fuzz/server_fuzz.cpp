@@ -1,0 +1,50 @@
+// Fuzzes what the server sends: status and data lines through the line
+// layer, date replies, and an active list indexed and looked up.
+#include "ngdata.h"
+#include "nntp.h"
+#include "rcstuff.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+using namespace vonk;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text += "\n";            // the stream never ends inside the exchange
+    handling_timeout = true; // a 503 time-out is not replayed here
+    ser_rd_fp = fmemopen(text.data(), text.size(), "r");
+    if (!ser_rd_fp) return 0;
+    bool status = true;
+    while (ftell(ser_rd_fp) < static_cast<long>(text.size())) {
+        if (status) {
+            nntp_check(false);
+            (void)parse_date_reply(ser_line);
+        } else {
+            char line[512];
+            nntp_gets(line, sizeof line);
+            (void)nntp_at_end(line);
+        }
+        status = !status;
+    }
+    fclose(ser_rd_fp);
+    ser_rd_fp = nullptr;
+
+    // the same bytes as an active list
+    static FILE* dummy = fopen("/dev/null", "r");
+    actfile.assign(reinterpret_cast<const char*>(data), size);
+    actfp = dummy;
+    index_active();
+    rc_reset();
+    size_t blank = actfile.find_first_of(" \n");
+    std::string first = actfile.substr(0, blank == std::string::npos ? 0 : blank);
+    for (const std::string& name : {first, std::string("control"), std::string("a.b")}) {
+        if (name.empty() || name.find('\0') != std::string::npos) continue;
+        int r = add_newsgroup(name.c_str(), ':');
+        (void)getngsize(r);
+    }
+    actfp = nullptr;
+    return 0;
+}

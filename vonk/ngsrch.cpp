@@ -1,0 +1,212 @@
+// Group search at the newsgroup prompt and near misses for typed names.
+#include "ngsrch.h"
+
+#include "final.h"
+#include "hash.h"
+#include "ngdata.h"
+#include "rcln.h"
+#include "rcstuff.h"
+#include "ruv.h"
+#include "sw.h"
+#include "term.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vonk {
+
+COMPEX ngcompex;
+bool ng_doread = false;
+int insert_cost = 1, delete_cost = 1, change_cost = 1, swap_cost = 1;
+
+void ngsrch_init() {
+    init_compex(&ngcompex);
+}
+
+const char* ng_comp(COMPEX* c, const char* pattern, bool regex, bool fold) {
+    if (!*pattern) return c->code ? nullptr : "No previous search pattern";
+    std::string p;
+    for (const char* s = pattern; *s; s++) {
+        if (*s == '*')
+            p += ".*";
+        else if (*s == '.')
+            p += "\\.";
+        else if (*s == '?')
+            p += '.';
+        else
+            p += *s;
+    }
+    return compile(c, p.c_str(), regex, fold);
+}
+
+bool ng_wanted() {
+    return execute(&ngcompex, rc_name(ng)) != nullptr;
+}
+
+int ng_search(char* patbuf, bool get_cmd) {
+    char dir = *patbuf;
+    if (get_cmd && patbuf == buf && !finish_command(false)) return NGS_ABORT;
+    int_count = 0;
+    char* s = patbuf + 1;
+    while (*s == ' ')
+        s++;
+    char* pattern = s;
+    if (*s) ng_doread = false;
+    for (; *s; s++) {
+        if (*s == '\\' && s[1]) {
+            s++;
+            continue;
+        }
+        if (*s == dir) {
+            *s++ = '\0';
+            if (strchr(s, 'r')) ng_doread = true;
+            break;
+        }
+    }
+    if (const char* err = ng_comp(&ngcompex, pattern, true, true)) {
+        printf("\n%s\n", err);
+        return NGS_ERROR;
+    }
+    fputs("\nSearching...", stdout);
+    fflush(stdout);
+    for (;;) {
+        if (dir == '?') {
+            if (ng == 0)
+                ng = nextrcline;
+            else
+                ng--;
+        } else if (++ng > nextrcline)
+            ng = 0;
+        if (int_count) {
+            int_count = 0;
+            return NGS_INTR;
+        }
+        if (ng == current_ng) return NGS_NOTFOUND;
+        if (ng == nextrcline || toread[ng] < 0 || !ng_wanted()) continue;
+        if (toread[ng] == 0) set_toread(ng);
+        if (toread[ng] > 0) return NGS_FOUND;
+        if (toread[ng] == 0) {
+            if (ng_doread) return NGS_FOUND;
+            printf("\n[0 unread in %s -- skipping]", rc_name(ng));
+            fflush(stdout);
+        }
+    }
+}
+
+// ------------------------------------------------------------ near misses
+
+static int best_match;
+static std::vector<std::string> ngptrs;
+static int nglen;
+
+// The distance, computing only until every value of a row exceeds `limit`
+// (the last value of that row is then returned, itself over the limit).
+static int edit_limited(const char* a, int la, const char* b, int lb, int limit) {
+    if (la == 0) return lb * insert_cost;
+    if (lb == 0) return la * delete_cost;
+    static std::vector<int> rows;
+    auto w = static_cast<size_t>(la + 1);
+    if (rows.size() < 3 * w) rows.resize(3 * w);
+    int* prev2 = rows.data();
+    int* prev = prev2 + w;
+    int* cur = prev + w;
+    for (int i = 0; i <= la; i++)
+        prev[i] = i;
+    for (int j = 1; j <= lb; j++) {
+        char bj = b[j - 1];
+        cur[0] = j;
+        int low = j;
+        for (int i = 1; i <= la; i++) {
+            int v = prev[i - 1] + (a[i - 1] != bj);
+            int del = prev[i] + 1;
+            int ins = cur[i - 1] + 1;
+            if (del < v) v = del;
+            if (ins < v) v = ins;
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == bj && prev2[i - 2] + 1 < v)
+                v = prev2[i - 2] + 1;
+            cur[i] = v;
+            if (v < low) low = v;
+        }
+        if (low > limit) return cur[la];
+        int* t = prev2;
+        prev2 = prev;
+        prev = cur;
+        cur = t;
+    }
+    return prev[la];
+}
+
+int edit_distn(const char* a, int la, const char* b, int lb) {
+    return edit_limited(a, la, b, lb, 7);
+}
+
+static int check_distance(HASHDATUM* data, int) {
+    const char* line = data->dat_ptr;
+    int len = 0;
+    while (static_cast<unsigned>(len) < data->dat_len && line[len] != ' ' && line[len] != '\n')
+        len++;
+    if (std::abs(len - nglen) > 5) return 0;
+    // distances above the best so far are dropped anyway: stop there
+    int d = edit_limited(ngname.c_str(), nglen, line, len, std::min(7, best_match));
+    if (d > 7) return 0;
+    if (d < best_match) {
+        ngptrs.clear();
+        best_match = d;
+    } else if (d > best_match)
+        return 0;
+    std::string name(line, static_cast<size_t>(len));
+    if (ngptrs.size() < 9 && safe_ngname(name.c_str())) ngptrs.push_back(name);
+    return 0;
+}
+
+bool find_close_match() {
+    if (!acthash) return false;
+    ngptrs.clear();
+    best_match = 1 << 20;
+    nglen = static_cast<int>(ngname.size());
+    hashwalk(acthash, check_distance, 0);
+    if (ngptrs.empty()) return false;
+    if (ngptrs.size() == 1) {
+        printf(verbose ? "(I assume you meant %s)\n" : "(Using %s)\n", ngptrs[0].c_str());
+        set_ngname(ngptrs[0].c_str());
+        return true;
+    }
+    return get_near_miss();
+}
+
+bool get_near_miss() {
+    if (verbose) fputs("However, here are some close matches:\n", stdout);
+    std::string answers;
+    for (size_t i = 0; i < ngptrs.size(); i++) {
+        printf("  %d.  %s\n", static_cast<int>(i + 1), ngptrs[i].c_str());
+        answers += static_cast<char>('1' + i);
+    }
+    answers += 'n';
+    for (;;) {
+        char c =
+            in_char(verbose ? "Which of these would you like?" : "Which?", 'A', answers.c_str());
+        printcmd();
+        putchar('\n');
+        if (c >= '1' && c < static_cast<char>('1' + ngptrs.size())) {
+            set_ngname(ngptrs[static_cast<size_t>(c - '1')].c_str());
+            return true;
+        }
+        if (strchr("nNqQxX", c) && c) return false;
+        if (c == 'h' || c == 'H') {
+            fputs(verbose
+                      ? "  You entered an illegal newsgroup name, and these are the nearest "
+                        "possible\n  matches.  If you want one of these, then enter its number.  "
+                        "Otherwise\n  just say 'n'.\n"
+                      : "Illegal newsgroup, enter a number or 'n'.\n",
+                  stdout);
+            continue;
+        }
+        fputs("Type h for help.\n", stdout);
+    }
+}
+
+} // namespace vonk

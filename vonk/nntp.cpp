@@ -1,0 +1,705 @@
+// The news server connection.  Every exchange is one command line, one
+// status line and, for listings, data lines the caller reads itself.
+#include "nntp.h"
+
+#include "common.h"
+#include "final.h"
+#include "intrp.h"
+#include "ngdata.h"
+#include "rcstuff.h"
+#include "sw.h"
+#include "term.h"
+#include "util.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vonk {
+
+char ser_line[512];
+char last_command[512];
+FILE *ser_rd_fp = nullptr, *ser_wr_fp = nullptr;
+bool CompliantServer = false, listgroup_works = true, handling_timeout = false;
+long body_pos = -1, body_end = 0, rawbytes = -1;
+char artname[20];
+FILE* artfp = nullptr;
+std::string headbuf;
+long htype_body_start = 0;
+
+static std::string server_name;
+
+namespace {
+// SIGINT waits while a line is read, so that an interrupt never splits one.
+struct HoldInterrupt {
+    sigset_t old;
+    HoldInterrupt() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigprocmask(SIG_BLOCK, &set, &old);
+    }
+    ~HoldInterrupt() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+} // namespace
+
+static void close_streams() {
+    if (ser_rd_fp) fclose(ser_rd_fp);
+    if (ser_wr_fp) fclose(ser_wr_fp);
+    ser_rd_fp = ser_wr_fp = nullptr;
+}
+
+[[noreturn]] void server_end() {
+    static bool ending = false;
+    if (!ending) {
+        ending = true;
+        if (doing_ng) {
+            if (later.fold_marks) later.fold_marks();
+            doing_ng = false;
+        }
+        if (rc_changed && later.write_rc) later.write_rc();
+    }
+    finalize(1);
+}
+
+[[noreturn]] static void lost_connection() {
+    close_streams();
+    fputs("\nUnexpected close of server socket.\n", stderr);
+    server_end();
+}
+
+// ------------------------------------------------------------- connection
+
+static bool server_from_file(const char* file, std::string& name) {
+    FILE* fp = fopen(file, "r");
+    if (fp) {
+        char line[256];
+        while (fgets(line, sizeof line, fp)) {
+            line[strcspn(line, "\n")] = '\0';
+            if (!*line || *line == '#') continue;
+            line[127] = '\0';
+            name = line;
+            break;
+        }
+        fclose(fp);
+    }
+    if (!name.empty()) return true;
+    fprintf(stderr,
+            "Couldn't get name of news server from %s\nEither fix this file, or put NNTPSERVER "
+            "in your environment.\n",
+            file);
+    return false;
+}
+
+int nntp_connect(int startup) {
+    const char* env = getenv("NNTPSERVER");
+    std::string name = env ? env : "/etc/nntpserver";
+    if (name[0] == '/') {
+        std::string file = name;
+        name.clear();
+        if (!server_from_file(file.c_str(), name)) return 0;
+    }
+    server_name = name;
+    int code = server_init(name.c_str());
+    switch (code) {
+    case 201:
+        if (startup)
+            fputs("NOTE:  This machine does not have permission to post articles.\n\n", stdout);
+        return 1;
+    case 200:
+        return 1;
+    case 400: {
+        const char* text = ser_line + 3;
+        while (*text == ' ')
+            text++;
+        fprintf(stderr, "News server %s unavailable: %s\n", name.c_str(), text);
+        break;
+    }
+    case -1:
+        fprintf(stderr, "News server %s unavailable, try again later.\n", name.c_str());
+        break;
+    case 502:
+        fprintf(stderr, "This machine does not have permission to use the %s news server.\n\n",
+                name.c_str());
+        break;
+    default:
+        fprintf(stderr, "Unknown response code %d from %s.\n", code, name.c_str());
+        break;
+    }
+    close_streams();
+    return 0;
+}
+
+int get_tcp_socket(const char* name) {
+    struct servent* sp = getservbyname("nntp", "tcp");
+    if (!sp) {
+        fputs("nntp/tcp: Unknown service.\n", stderr);
+        return -1;
+    }
+    std::vector<in_addr> addrs;
+    in_addr a;
+    if (isdigit(static_cast<unsigned char>(name[0])) && inet_aton(name, &a)) addrs.push_back(a);
+    if (addrs.empty()) {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* res = nullptr;
+        if (getaddrinfo(name, nullptr, &hints, &res) != 0 || !res) {
+            fprintf(stderr, "%s: Unknown host.\n", name);
+            return -1;
+        }
+        for (addrinfo* p = res; p; p = p->ai_next)
+            addrs.push_back(reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr);
+        freeaddrinfo(res);
+    }
+    bool failed_before = false;
+    for (in_addr& ad : addrs) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        if (s < 0) {
+            perror("socket");
+            return -1;
+        }
+        fcntl(s, F_SETFD, FD_CLOEXEC);
+        sockaddr_in sin{};
+        sin.sin_family = AF_INET;
+        sin.sin_port = static_cast<in_port_t>(sp->s_port);
+        sin.sin_addr = ad;
+        if (failed_before) fprintf(stderr, "trying %s\n", inet_ntoa(ad));
+        if (connect(s, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0) return s;
+        int e = errno;
+        fprintf(stderr, "connection to %s: ", inet_ntoa(ad));
+        errno = e;
+        perror("");
+        close(s);
+        failed_before = true;
+    }
+    fputs("giving up...\n", stderr);
+    return -1;
+}
+
+int server_init(const char* name) {
+    int s = get_tcp_socket(name);
+    if (s < 0) return -1;
+    int s2 = dup(s);
+    ser_rd_fp = fdopen(s, "r");
+    if (!ser_rd_fp) {
+        perror("server_init: fdopen #1");
+        close(s);
+        if (s2 >= 0) close(s2);
+        return -1;
+    }
+    ser_wr_fp = s2 >= 0 ? fdopen(s2, "w") : nullptr;
+    if (!ser_wr_fp) {
+        perror("server_init: fdopen #2");
+        close_streams();
+        if (s2 >= 0) close(s2);
+        return -1;
+    }
+    fcntl(s2, F_SETFD, FD_CLOEXEC);
+    CompliantServer = false;
+    nntp_check(false);
+    if (*ser_line == '2') {
+        char line[512];
+        nntp_command("XMODE READER");
+        nntp_gets(line, sizeof line);
+        if (atoi(line) == 500) {
+            nntp_command("MODE READER");
+            nntp_gets(line, sizeof line);
+        } else
+            CompliantServer = true;
+        if (atoi(line) != 500) safecpy(ser_line, line, sizeof ser_line);
+    }
+    return atoi(ser_line);
+}
+
+// ------------------------------------------------------------------ lines
+
+void nntp_command(const char* text) {
+    safecpy(last_command, text, sizeof last_command);
+    if (!ser_wr_fp) return;
+    std::string line = text;
+    line += "\r\n";
+    // a server that went away shows as the end of input at the next read;
+    // the write itself must not raise SIGPIPE
+    const char* p = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        ssize_t w = send(fileno(ser_wr_fp), p, left, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        p += w;
+        left -= static_cast<size_t>(w);
+    }
+    // A reply often comes as a status segment and a data segment that the
+    // server holds back until the first is acknowledged: acknowledge at once
+    // rather than after the delayed-ACK pause, or every round trip waits it.
+    int one = 1;
+    setsockopt(fileno(ser_rd_fp ? ser_rd_fp : ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one,
+               sizeof one);
+}
+
+// One line into buffer (a NUL in it is kept as a byte); 1 when it ended
+// in CR LF (removed), 0 otherwise.  `got` is the number of bytes read.
+static int read_line(char* buffer, int size, size_t* got = nullptr) {
+    size_t n = 0;
+    {
+        HoldInterrupt hold;
+        int c;
+        if (ser_rd_fp)
+            while (n + 1 < static_cast<size_t>(size) && (c = getc_unlocked(ser_rd_fp)) != EOF) {
+                buffer[n++] = static_cast<char>(c);
+                if (c == '\n') break;
+            }
+    }
+    buffer[n] = '\0';
+    if (got) *got = n;
+    if (n == 0) lost_connection();
+    if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
+        buffer[n - 2] = '\0';
+        return 1;
+    }
+    return 0;
+}
+
+char nntp_check(bool fatal) {
+    size_t n;
+    if (!read_line(ser_line, sizeof ser_line, &n)) {
+        if (ser_line[n - 1] == '\n')
+            ser_line[n - 1] = '\0';
+        else {
+            // longer than the buffer: the rest is not a line of its own
+            char rest[512];
+            size_t m;
+            while (!read_line(rest, sizeof rest, &m) && rest[m - 1] != '\n') {
+            }
+        }
+    }
+    if (atoi(ser_line) == 480) return nntp_handle_auth_err(fatal);
+    if (atoi(ser_line) == 503) {
+        for (const char* p = ser_line; *p; p++)
+            if (strncasecmp(p, "timeout", 7) == 0) return nntp_handle_timeout(fatal);
+    }
+    if (fatal && *ser_line == '5') {
+        fprintf(stderr, "\n%s\n", ser_line);
+        server_end();
+    }
+    return *ser_line;
+}
+
+int nntp_gets(char* buffer, int size) {
+    return read_line(buffer, size);
+}
+
+bool nntp_at_end(const char* line) {
+    return line[0] == '.' && (line[1] == '\0' || (line[1] == '\r' && line[2] == '\0'));
+}
+
+bool nntp_data_line(std::string& line) {
+    line.clear();
+    char piece[512];
+    bool at_start = true;
+    for (;;) {
+        int whole = nntp_gets(piece, sizeof piece);
+        if (at_start && whole && nntp_at_end(piece)) return false;
+        line += at_start && *piece == '.' ? piece + 1 : piece;
+        // a piece of a long line is continued by the next piece, not ended
+        if (whole) return true;
+        at_start = false;
+    }
+}
+
+char nntp_handle_auth_err(bool fatal) {
+    if (fatal) {
+        fprintf(stderr, "\n%s\n", ser_line);
+        server_end();
+    }
+    return '4';
+}
+
+char nntp_handle_timeout(bool fatal) {
+    if (handling_timeout) return '5';
+    handling_timeout = true;
+    char command[512];
+    safecpy(command, last_command, sizeof command);
+    close_streams();
+    if (!nntp_connect(0) || (in_ng && !nntp_group(ngname.c_str(), -1))) {
+        fputs("\n503 Server timed out.\n", stderr);
+        close_streams();
+        server_end();
+    }
+    nntp_command(command);
+    char r = nntp_check(fatal);
+    handling_timeout = false;
+    return r;
+}
+
+void nntp_close(bool send_quit) {
+    if (send_quit && ser_wr_fp) {
+        nntp_command("QUIT");
+        // the answer to QUIT does not matter, nor does a server gone already
+        if (ser_rd_fp) {
+            HoldInterrupt hold;
+            char line[512];
+            if (!fgets(line, sizeof line, ser_rd_fp)) line[0] = '\0';
+        }
+    }
+    close_streams();
+}
+
+void nntp_cleanup() {
+    if (artfp) {
+        fclose(artfp);
+        artfp = nullptr;
+    }
+    if (*artname) unlink((spool + "/" + artname).c_str());
+    ngdata_cleanup();
+    nntp_close(true);
+}
+
+// ----------------------------------------------------------------- groups
+
+bool nntp_group(const char* name, int row) {
+    char cmd[512];
+    snprintf(cmd, sizeof cmd, "GROUP %s", name);
+    nntp_command(cmd);
+    if (nntp_check(false) != '2') {
+        switch (atoi(ser_line)) {
+        case 411:
+        case 480:
+        case 482:
+        case 501:
+        case 502:
+            return false;
+        default:
+            fprintf(stderr, "\nServer's response to GROUP %s:\n%s\n", name, ser_line);
+            server_end();
+        }
+    }
+    if (row >= 0) {
+        long count = 0, first = 0, last = 0;
+        sscanf(ser_line, "%*d%ld%ld%ld", &count, &first, &last);
+        if (count) {
+            abs1st[row] = static_cast<art_num>(first);
+            if (last > ngmax[row]) ngmax[row] = static_cast<art_num>(last);
+        } else
+            abs1st[row] = ngmax[row] + 1;
+    }
+    return true;
+}
+
+long nntp_stat_id(const char* msgid) {
+    char cmd[512];
+    snprintf(cmd, sizeof cmd, "STAT %s", msgid);
+    nntp_command(cmd);
+    if (nntp_check(true) != '2') return 0;
+    long n = 0;
+    sscanf(ser_line, "%*d%ld", &n);
+    if (n || ngname.empty()) return n;
+    // a server that follows RFC 3977 says 0 here: the number in the current
+    // group comes from the article's Xref line
+    snprintf(cmd, sizeof cmd, "XHDR xref %s", msgid);
+    nntp_command(cmd);
+    if (nntp_check(false) != '2') return 0;
+    std::string want = " " + ngname + ":";
+    std::string line;
+    while (nntp_data_line(line)) {
+        size_t at = line.find(want);
+        if (at != std::string::npos && !n) n = atol(line.c_str() + at + want.size());
+    }
+    return n;
+}
+
+// ------------------------------------------------------------ the article
+
+const char* nntp_artname() {
+    if (!*artname) snprintf(artname, sizeof artname, "nruv.%ld", static_cast<long>(getpid()));
+    return artname;
+}
+
+// The article file lives in the reader's private directory; it is made once
+// (never following a link) and emptied for each article.
+static FILE* open_artfile() {
+    if (artfp) {
+        fflush(artfp);
+        if (ftruncate(fileno(artfp), 0) == 0 && fseek(artfp, 0, SEEK_SET) == 0) return artfp;
+        fclose(artfp);
+        artfp = nullptr;
+    }
+    std::string path = spool + "/" + nntp_artname();
+    unlink(path.c_str());
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) artfp = fdopen(fd, "w+");
+    if (!artfp) {
+        if (fd >= 0) close(fd);
+        fprintf(stderr, "\nUnable to write temporary file: '%s'.\n", path.c_str());
+        finalize(1);
+    }
+    return artfp;
+}
+
+bool nntp_header(long n) {
+    char cmd[64];
+    snprintf(cmd, sizeof cmd, "HEAD %ld", n);
+    nntp_command(cmd);
+    return nntp_check(true) == '2';
+}
+
+// Reads the header lines of a HEAD reply into headbuf.
+static bool fetch_header(long n) {
+    if (!nntp_header(n)) return false;
+    headbuf.clear();
+    std::string line;
+    while (nntp_data_line(line))
+        headbuf += line + '\n';
+    headbuf += '\n';
+    return true;
+}
+
+static bool start_body(long n) {
+    if (!fetch_header(n)) return false;
+    open_artfile();
+    char cmd[64];
+    snprintf(cmd, sizeof cmd, "BODY %ld", n);
+    nntp_command(cmd);
+    if (nntp_check(true) != '2') {
+        fclose(artfp);
+        artfp = nullptr;
+        errno = ENOENT;
+        return false;
+    }
+    fwrite(headbuf.data(), 1, headbuf.size(), artfp);
+    fflush(artfp);
+    body_end = htype_body_start = ftell(artfp);
+    return true;
+}
+
+FILE* nntp_body(long n) {
+    if (!start_body(n)) return nullptr;
+    body_pos = 0;
+    rewind(artfp);
+    return artfp;
+}
+
+FILE* nntp_article(long n) {
+    if (!start_body(n)) return nullptr;
+    std::string line;
+    while (nntp_data_line(line)) {
+        line += '\n';
+        fwrite(line.data(), 1, line.size(), artfp);
+    }
+    fflush(artfp);
+    body_end = ftell(artfp);
+    body_pos = -1;
+    rewind(artfp);
+    return artfp;
+}
+
+static bool body_at_line_start = true;
+
+int nntp_copybody(char* buffer, int size, long offset) {
+    if (body_end >= offset) return 1;
+    fseek(artfp, body_end, SEEK_SET);
+    for (;;) {
+        int whole = nntp_gets(buffer, size - 1);
+        char* s = buffer;
+        if (body_at_line_start) {
+            if (whole && nntp_at_end(buffer)) {
+                fflush(artfp);
+                fseek(artfp, body_pos, SEEK_SET);
+                body_pos = -1;
+                return 0;
+            }
+            if (*s == '.') s++;
+        }
+        size_t n = strlen(s);
+        if (whole) s[n++] = '\n';
+        fwrite(s, 1, n, artfp);
+        body_end = ftell(artfp);
+        body_at_line_start = whole;
+        if (body_end >= offset && whole) break;
+    }
+    fflush(artfp);
+    return 1;
+}
+
+static bool key_waiting() {
+    int n = 0;
+    return ioctl(0, FIONREAD, &n) == 0 && n > 0;
+}
+
+int nntp_finishbody(int mode_) {
+    if (body_pos < 0) return 0;
+    char b[1024];
+    if (mode_ == 1) {
+        fputs(verbose ? "Receiving the rest of the article..." : "Receiving...", stdout);
+        fflush(stdout);
+    }
+    fseek(artfp, body_end, SEEK_SET);
+    if (mode_ == 1 || mode_ == 2) {
+        nntp_copybody(b, sizeof b, 2147483647L);
+    } else {
+        while (body_pos >= 0 && !macro_pending() && !key_waiting())
+            if (!nntp_copybody(b, sizeof b, body_end + 1)) break;
+        if (body_pos >= 0) fseek(artfp, body_pos, SEEK_SET);
+    }
+    if (mode_ == 1) {
+        tputs_str(CR);
+        tputs_str(CE);
+        tputs_str(CR);
+    }
+    return 1;
+}
+
+int nntp_seekart(long offset) {
+    if (body_pos >= 0) {
+        if (offset > body_end) {
+            char b[1024];
+            fseek(artfp, body_end, SEEK_SET);
+            nntp_copybody(b, sizeof b, offset);
+            if (body_pos >= 0) body_pos = offset;
+        } else
+            body_pos = offset;
+    }
+    return fseek(artfp, offset, SEEK_SET);
+}
+
+long nntp_tellart() {
+    return body_pos >= 0 ? body_pos : ftell(artfp);
+}
+
+char* nntp_readart(char* buffer, int size) {
+    if (body_pos < 0) return fgets(buffer, size, artfp);
+    if (body_pos == body_end) {
+        if (!nntp_copybody(buffer, size, body_pos + 1)) return nullptr;
+        // the copied text is also the caller's line
+        fseek(artfp, body_pos, SEEK_SET);
+        if (!fgets(buffer, size, artfp)) return nullptr;
+        body_pos = ftell(artfp);
+        if (body_pos >= body_end) fseek(artfp, body_end, SEEK_SET);
+        return buffer;
+    }
+    fseek(artfp, body_pos, SEEK_SET);
+    if (!fgets(buffer, size, artfp)) return nullptr;
+    body_pos = ftell(artfp);
+    if (body_pos >= body_end) fseek(artfp, body_end, SEEK_SET);
+    return buffer;
+}
+
+long nntp_artsize() {
+    return body_pos < 0 ? body_end : -1;
+}
+
+// ------------------------------------------------------- time and listings
+
+static bool leap_feb(int year) {
+    return year % 4 == 0;
+}
+
+time_t parse_date_reply(const char* line) {
+    if (*line != '1') return -1;
+    const char* p = strrchr(line, ' ');
+    p = p ? p + 1 : line;
+    if (strlen(p) < 14) return -1;
+    for (int i = 0; i < 14; i++)
+        if (!isdigit(static_cast<unsigned char>(p[i]))) return -1;
+    auto num = [&](int at, int len) {
+        int v = 0;
+        for (int i = 0; i < len; i++)
+            v = v * 10 + (p[at + i] - '0');
+        return v;
+    };
+    int y = num(0, 4), mo = num(4, 2), d = num(6, 2), h = num(8, 2), mi = num(10, 2),
+        s = num(12, 2);
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mo < 1 || mo > 12) return -1;
+    int mdays = days[mo - 1] + (mo == 2 && leap_feb(y) ? 1 : 0);
+    if (d < 1 || d > mdays || h > 23 || mi > 59 || s > 59) return -1;
+    struct tm tm {};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    return timegm(&tm);
+}
+
+time_t nntp_time() {
+    nntp_command(CompliantServer ? "XDATE" : "DATE");
+    nntp_check(false);
+    time_t t = parse_date_reply(ser_line);
+    return t < 0 ? time(nullptr) : t;
+}
+
+bool nntp_newgroups(time_t t) {
+    struct tm tm;
+    gmtime_r(&t, &tm);
+    char cmd[64];
+    snprintf(cmd, sizeof cmd, "NEWGROUPS %02d%02d%02d %02d%02d%02d GMT", tm.tm_year % 100,
+             tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    nntp_command(cmd);
+    return nntp_check(true) == '2';
+}
+
+bool nntp_listgroup() {
+    if (!listgroup_works) return false;
+    nntp_command(CompliantServer ? "XLISTGROUP" : "LISTGROUP");
+    if (nntp_check(false) == '2') return true;
+    listgroup_works = false;
+    return false;
+}
+
+int nntp_list(const char* type, const char* arg, int len) {
+    std::string cmd =
+        std::string("list ") + type + " " + std::string(arg, static_cast<size_t>(len));
+    nntp_command(cmd.c_str());
+    if (nntp_check(false) != '2') return *ser_line == '5' ? -1 : 0;
+    nntp_gets(ser_line, sizeof ser_line);
+    if (nntp_at_end(ser_line)) return 0;
+    return 1;
+}
+
+long nntp_readcheck() {
+    if (nntp_check(false) != '2') {
+        rawbytes = -1;
+        return -1;
+    }
+    long n = -1;
+    if (sscanf(ser_line, "%*d%ld", &n) != 1) n = -1;
+    rawbytes = n;
+    return n;
+}
+
+int nntp_read(char* buffer, long len) {
+    if (rawbytes < 0) return 0;
+    long want = len < rawbytes ? len : rawbytes;
+    size_t got;
+    {
+        HoldInterrupt hold;
+        got = want > 0 ? fread(buffer, 1, static_cast<size_t>(want), ser_rd_fp) : 0;
+    }
+    if (want > 0 && got == 0) lost_connection();
+    rawbytes -= static_cast<long>(got);
+    if (rawbytes == 0) {
+        char tail[5];
+        HoldInterrupt hold;
+        if (fread(tail, 1, sizeof tail, ser_rd_fp) != sizeof tail) {
+        }
+        rawbytes = -1;
+    }
+    return static_cast<int>(got);
+}
+
+} // namespace vonk

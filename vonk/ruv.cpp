@@ -1,0 +1,811 @@
+// Start-up, the newsgroup prompt and the way out.  Everything below the
+// prompt (the article level and the scan modes) is reached through `later`.
+#include "ruv.h"
+
+#include "addng.h"
+#include "bits.h"
+#include "common.h"
+#include "final.h"
+#include "intrp.h"
+#include "last.h"
+#include "macro.h"
+#include "ngdata.h"
+#include "ngsrch.h"
+#include "nntp.h"
+#include "only.h"
+#include "rcln.h"
+#include "rcstuff.h"
+#include "scf.h"
+#include "search.h"
+#include "settings.h"
+#include "sw.h"
+#include "term.h"
+#include "util.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vonk {
+
+int ng = 0;
+std::string dfltcmd;
+bool ThreadedGroup = false, write_less = false, sc_have_newsclip = false;
+long our_pid = 0;
+static std::string group_default;
+static bool have_group_default = false;
+static bool auto_started = false;
+static int lock_fd = -1;
+static std::string private_dir; // the spool directory this run made
+
+static const char* const version_line = "vonk 1.0, the Zarn news reader";
+static const char* const parent_ident = "jup, a threaded news reader";
+static const char* const parent_patch = "patch level 1";
+static const char* const report_address = "Send problem reports to the Zarn maintainers.";
+
+void set_ngname(const char* name) {
+    ngname = name;
+    ngdir = ngname;
+    for (char& c : ngdir)
+        if (c == '.') c = '/';
+}
+
+void ruv_init() {}
+
+// ------------------------------------------------------- private directory
+
+// Every temporary file of the run lives in one directory of its own, mode
+// 0700; it is also the spool directory.
+static void make_private_dir() {
+    std::string tmpl = (tmpdir.empty() ? std::string("/tmp") : tmpdir) + "/vonk.XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data())) {
+        private_dir = name.data();
+        chmod(private_dir.c_str(), 0700);
+        spool = private_dir;
+    }
+    if (private_dir.empty() || chdir(spool.c_str()) != 0) {
+        printf("Can't chdir to directory %s\n", spool.c_str());
+        finalize(1);
+    }
+}
+
+static void remove_private_dir() {
+    if (private_dir.empty()) return;
+    if (DIR* d = opendir(private_dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+            unlink((private_dir + "/" + e->d_name).c_str());
+        }
+        closedir(d);
+    }
+    rmdir(private_dir.c_str());
+    private_dir.clear();
+}
+
+static void cleanup_at_exit() {
+    nntp_cleanup();
+    if (lock_fd >= 0) close(lock_fd);
+    lock_fd = -1;
+    remove_private_dir();
+}
+
+// ---------------------------------------------------------------- the lock
+
+static bool process_lives(long pid) {
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// A lock another run still holds (its flock) counts as live even when its
+// number now names some other process.
+static bool lock_held(const std::string& name) {
+    int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+void lock_check() {
+    std::string name = filexp("%./.ruvlock");
+    long pid = 0;
+    bool existed = false;
+    if (FILE* fp = fopen(name.c_str(), "r")) {
+        existed = true;
+        char line[1024];
+        if (fgets(line, sizeof line, fp)) pid = atol(line);
+        fclose(fp);
+    }
+    if (pid) {
+        printf(verbose ? "You seem to have left a jup running, process %d.\n"
+                       : "Jup left running, #%d.\n",
+               static_cast<int>(pid));
+        if (process_lives(pid) || lock_held(name)) {
+            fputs(verbose
+                      ? "\nYou may not have two copies of jup running simultaneously.  Goodbye.\n"
+                      : "\nCan't start another.\n",
+                  stdout);
+            fflush(stdout);
+            resetty();
+            remove_private_dir();
+            exit(0);
+        }
+        fflush(stdout);
+        sleep(2);
+        fputs(verbose ? "\nThat process does not seem to exist anymore.  The count of read "
+                        "articles\nmay be incorrect in the last newsgroup accessed by that other "
+                        "(defunct)\nprocess.\n\n"
+                      : "\nProcess crashed.\n",
+              stdout);
+        if (!lastngname.empty())
+            printf(verbose ? "(The last newsgroup accessed was %s.)\n\n" : "(In %s.)\n\n",
+                   lastngname.c_str());
+        get_anything();
+        putchar('\n');
+    }
+    int fd = -1;
+    for (int attempt = 0; attempt < 2 && fd < 0; attempt++) {
+        if (existed || attempt) unlink(name.c_str());
+        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0) close(fd);
+        printf("Can't create %s\n", name.c_str());
+        sig_catcher(0);
+    }
+    lock_fd = fd;
+    lockname = name;
+    char text[32];
+    int n = snprintf(text, sizeof text, "%ld\n", our_pid);
+    if (write(fd, text, static_cast<size_t>(n)) != n) {
+        printf("Can't create %s\n", name.c_str());
+        sig_catcher(0);
+    }
+}
+
+void newsnews_check() {
+    std::string name = filexp("%X/newsnews.vonk");
+    FILE* fp = fopen(name.c_str(), "r");
+    if (!fp) return;
+    struct stat st;
+    if (fstat(fileno(fp), &st) == 0 && st.st_mtime > lasttime) {
+        char line[1024];
+        while (fgets(line, sizeof line, fp))
+            fputs(line, stdout);
+        get_anything();
+        putchar('\n');
+    }
+    fclose(fp);
+}
+
+// ---------------------------------------------------------------- runback
+
+static void runback_words(const char* text, int depth) {
+    const char* p = text;
+    while (*p) {
+        while (*p == ' ' || *p == '\n' || *p == '\t')
+            p++;
+        if (!*p) break;
+        const char* w = p;
+        while (*p && *p != ' ' && *p != '\n' && *p != '\t')
+            p++;
+        std::string word(w, p);
+        if (word[0] == '(') {
+            size_t close = word.find(')');
+            if (close == std::string::npos) return;
+            // a variable naming itself would never end
+            if (depth > 20) continue;
+            std::string var = word.substr(1, close - 1);
+            if (const char* v = getval(var.c_str(), nullptr)) runback_words(v, depth + 1);
+        } else
+            setngtodo(word.c_str());
+    }
+}
+
+void runback_init() {
+    use_runback = true;
+    runback_words("(BG_GROUPS)", 0);
+}
+
+// ----------------------------------------------------------------- start-up
+
+static void mouse_setting(const char* argv0) {
+    const char* term = getenv("TERM");
+    bool xterm = term && !strncmp(term, "xterm", 5);
+    size_t n = strlen(argv0);
+    bool ends_x = n && argv0[n - 1] == 'x';
+    if (xterm) use_xterm_mouse = true;
+    const char* v = getval("VONKXMOUSE", dflt::VONKXMOUSE);
+    if (atoi(v) == 1) use_xterm_mouse = true;
+    if (atoi(v) == 2) use_xterm_mouse = false;
+    if (ends_x) use_xterm_mouse = true;
+    xmouse_on();
+}
+
+bool initialize(int argc, char** argv) {
+    static char scratch[1024];
+    our_pid = static_cast<long>(getpid());
+    term_init();
+    search_init();
+    if (argc >= 2 && !strcmp(argv[1], "-c")) checkflag = true;
+    intrp_init(scratch);
+    char* b = scratch;
+    sw_init(argc, argv, &b);
+    final_init();
+    if (!checkflag) cwd_check();
+    make_private_dir();
+    scf_init();
+    if (!checkflag) {
+        term_set(scratch);
+        last_init(scratch);
+        lock_check();
+        newsnews_check();
+    }
+    if (!nntp_connect(1)) finalize(1);
+    ngdata_init();
+    bool found = rcstuff_init();
+    addng_init();
+    ngsrch_init();
+    only_init();
+    ruv_init();
+    ruv_rc_init();
+    util_init();
+    const char* nclip = getval("NCLIP", dflt::NCLIP);
+    sc_have_newsclip = strcmp(nclip, "///") != 0;
+    if (sc_have_newsclip) {
+        const char* xm = getval("XTERMMOUSE", dflt::XTERMMOUSE);
+        const char* term = getenv("TERM");
+        bool xterm = term && !strncmp(term, "xterm", 5);
+        size_t n = strlen(argv[0]);
+        if (strchr("yY1", *xm) && *xm)
+            use_xterm_mouse = use_xterm_mouse || xterm;
+        else if (strchr("aA", *xm) && *xm)
+            use_xterm_mouse = true;
+        else if (!strchr("nN0", *xm) || !*xm)
+            use_xterm_mouse = use_xterm_mouse || (n && argv[0][n - 1] == 'x');
+    }
+    if (strcmp(getval("VONKBG", dflt::VONKBG), "FALSE")) {
+        runback_init();
+        suppress_cn = true;
+    }
+    write_less = !strcmp(getval("WRITE_LESS", dflt::WRITE_LESS), "TRUE");
+    if (const char* g = getval("GROUPDEFAULT", nullptr)) {
+        group_default = g;
+        have_group_default = true;
+    }
+    if (!use_runback && !quickstart && find_new_groups()) {
+        starthere = 0;
+        found = true;
+    }
+    lasttime = static_cast<long>(time(nullptr));
+    writelast();
+    if (maxngtodo && scanactive()) found = true;
+    mouse_setting(argv[0]);
+    return found;
+}
+
+// --------------------------------------------------------- the prompt loop
+
+namespace {
+
+enum class Next { Prompt, Reread, Move };
+
+struct Loop {
+    int prevng = 0;
+    int direction = 1;
+    bool show = false;
+    bool pass_read = false;
+    bool abandon = false;
+    std::string prev_name;
+
+    Next command();
+    Next enter_group();
+    Next goto_group();
+    Next restrict_command();
+    Next list_command();
+    Next abandon_command();
+    void prompt();
+    void runback_group();
+    bool read_command();
+    void run();
+};
+
+} // namespace
+
+// In the background each group with news is entered with the start command
+// "q" (the article level does its per-group work and leaves); the others
+// are passed with n.
+void Loop::runback_group() {
+    if (toread[ng] > 0) {
+        printf("\n%s: ", rc_name(ng));
+        fflush(stdout);
+        pass_read = true;
+        if (later.do_newsgroup) later.do_newsgroup("q");
+    }
+    ng++;
+}
+
+void Loop::prompt() {
+    if (use_runback) return;
+    if (ng == nextrcline) {
+        dfltcmd = pass_read ? "npq" : "qnp";
+        printf(verbose ? "\n****** End of newsgroups -- what next? [%s] "
+                       : "\n**** End -- next? [%s] ",
+               dfltcmd.c_str());
+    } else {
+        ThreadedGroup = use_threads && rcchar[ng] != '0';
+        if (have_group_default)
+            dfltcmd = group_default;
+        else if (select_on && toread[ng] >= select_on)
+            dfltcmd = "+ynq";
+        else
+            dfltcmd = "ynq";
+        const char* stars = ThreadedGroup ? "======" : "******";
+        if (verbose)
+            printf("\n%s %3ld unread article%s in %s -- read now? [%s] ", stars, toread[ng],
+                   toread[ng] == 1 ? "" : "s", rc_name(ng), dfltcmd.c_str());
+        else
+            printf("\n%s %3ld in %s -- read? [%s] ", stars + 2, toread[ng], rc_name(ng),
+                   dfltcmd.c_str());
+    }
+    fflush(stdout);
+}
+
+// false when the read was interrupted (the prompt comes again)
+bool Loop::read_command() {
+    if (!auto_started) {
+        auto_started = true;
+        if (const char* s = getval("STARTCMD", nullptr); s && *s) {
+            if (*s == ':') {
+                safecpy(buf, s, sizeof buf);
+                return true;
+            }
+            pushstring(s, 0);
+        }
+    }
+    eat_typeahead();
+    getcmd(buf);
+    if (errno == EINTR || *buf == '\f') {
+        putchar('\n');
+        return false;
+    }
+    setdef(buf, dfltcmd.c_str());
+    printcmd();
+    return true;
+}
+
+Next Loop::enter_group() {
+    char c = *buf;
+    if (ng == nextrcline) {
+        fputs("\nNot on a newsgroup.", stdout);
+        return Next::Prompt;
+    }
+    static char start[1100];
+    start[0] = '\0';
+    if (c == '.') {
+        if (!finish_command(false)) return Next::Reread;
+        safecpy(start, buf + 1, sizeof start);
+    } else if (strchr("+U=;", c)) {
+        start[0] = c;
+        save_typeahead(start + 1, 1024);
+    } else
+        save_typeahead(start, 1024);
+    if (toread[ng]) pass_read = true;
+    if (!later.do_newsgroup) return Next::Prompt;
+    int r = later.do_newsgroup(*start ? start : nullptr);
+    switch (r) {
+    case 1:
+        return Next::Prompt;
+    case 2:
+        ng = prevng;
+        show = true;
+        return Next::Move;
+    case 3:
+        direction = -1;
+        if (ng > 0) ng--;
+        return Next::Move;
+    case 4:
+    case 0:
+    case -1:
+        ng++;
+        return Next::Move;
+    default:
+        return Next::Move;
+    }
+}
+
+Next Loop::goto_group() {
+    bool is_m = *buf == 'm';
+    if (!finish_command(true)) return Next::Reread;
+    char* name = buf + 1;
+    while (*name == ' ')
+        name++;
+    size_t n = strlen(name);
+    while (n && (name[n - 1] == ' ' || name[n - 1] == '\t' || name[n - 1] == '\n'))
+        name[--n] = '\0';
+    std::string want = name;
+    if (is_m && want.empty()) {
+        if (current_ng >= nextrcline) return Next::Prompt;
+        want = rc_name(current_ng);
+    } else if (strspn(name, "0123456789") == n) {
+        int line = atoi(name);
+        if (line >= nextrcline) {
+            printf("\nOnly %d groups. Try again.\n", nextrcline);
+            return Next::Prompt;
+        }
+        want = rc_name(line);
+    }
+    set_ngname(want.c_str());
+    if (!get_ng(want.c_str(), is_m ? 3 : 2)) ng = current_ng;
+    show = true;
+    return Next::Move;
+}
+
+Next Loop::restrict_command() {
+    char c = *buf;
+    if (!finish_command(true)) return Next::Reread;
+    end_only();
+    char* arg = buf + 1;
+    while (*arg == ' ')
+        arg++;
+    if (*arg) {
+        std::string a = arg;
+        sw_list(a.c_str());
+        if (strstr(a.c_str(), "-d")) cwd_check();
+        putchar('\n');
+        if (c == 'a' && maxngtodo) scanactive();
+        emptyOnly = c == 'o' && maxngtodo;
+    } else
+        emptyOnly = false;
+    ng = 0;
+    pass_read = false;
+    return Next::Move;
+}
+
+Next Loop::list_command() {
+    if (!finish_command(true)) return Next::Reread;
+    const char* pat = buf + 1;
+    while (*pat == ' ')
+        pat++;
+    char cmd[2048];
+    snprintf(cmd, sizeof cmd, "%s '%s'", filexp("newsgroups"), pat);
+    resetty();
+    int st = doshell("/bin/sh", cmd);
+    if (st) fputs(verbose ? "    (Error from newsgroups program)\n" : "(Error)\n", stdout);
+    noecho_cbreak();
+    return Next::Prompt;
+}
+
+Next Loop::abandon_command() {
+    if (ng == nextrcline) return Next::Prompt;
+    for (;;) {
+        char a = in_char(verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?", 'B',
+                         verbose ? "yn" : "ynh");
+        printcmd();
+        if (a == 'h') {
+            fputs("Type y or SP to abandon the changes to this group since you started jup.\n",
+                  stdout);
+            fputs("Type n to leave the group as it is.\n", stdout);
+            continue;
+        }
+        if (a == 'y') {
+            abandon_ng(ng);
+            break;
+        }
+        if (a == 'n' || a == 'q') break;
+        fputs("Type h for help.\n", stdout);
+        settle_down();
+    }
+    show = true;
+    return Next::Move;
+}
+
+Next Loop::command() {
+    char c = *buf;
+    switch (c) {
+    case 'y':
+    case 'Y':
+    case '\t':
+    case '.':
+    case '+':
+    case ';':
+    case '=':
+    case 'U':
+        return enter_group();
+    case 'n':
+        if (ng < nextrcline) {
+            if (toread[ng] > 0) pass_read = true;
+        } else {
+            putchar('\n');
+            pass_read = true;
+        }
+        ng++;
+        return Next::Move;
+    case 'N':
+        ng++;
+        show = true;
+        return Next::Move;
+    case 'p':
+        direction = -1;
+        if (ng > 0) ng--;
+        return Next::Move;
+    case 'P':
+        direction = -1;
+        if (ng > 0) ng--;
+        show = true;
+        return Next::Move;
+    case '-':
+        if (prev_name.empty() || !get_ng(prev_name.c_str(), 0)) ng = current_ng;
+        show = true;
+        return Next::Move;
+    case '1':
+        ng = 0;
+        show = true;
+        return Next::Move;
+    case '^':
+        putchar('\n');
+        ng = 0;
+        return Next::Move;
+    case '$':
+        ng = nextrcline;
+        pass_read = true;
+        return Next::Move;
+    case 'q':
+    case 'Q':
+        putchar('\n');
+        pass_read = false;
+        ng = nextrcline + 1;
+        return Next::Move;
+    case 'x': {
+        putchar('\n');
+        char a = in_char("Confirm: exit and abandon .newsrc changes?", 'A', "yn");
+        printcmd();
+        if (a != 'y') return Next::Prompt;
+        fputs("\nMoving changed version to '.newnewsrc'.", stdout);
+        putchar('\n');
+        abandon = true;
+        pass_read = false;
+        ng = nextrcline + 1;
+        return Next::Move;
+    }
+    case 'g':
+    case 'm':
+        return goto_group();
+    case '/':
+    case '?': {
+        int r = ng_search(buf, true);
+        switch (r) {
+        case NGS_ABORT:
+            return Next::Reread;
+        case NGS_FOUND:
+            show = true;
+            return Next::Move;
+        case NGS_INTR:
+            fputs(verbose ? "\n(Interrupted)\n" : "\n(Intr)\n", stdout);
+            ng = current_ng;
+            return Next::Prompt;
+        case NGS_NOTFOUND:
+            fputs(verbose ? "\n\nNot found -- use a or g to add newsgroups\n" : "\n\nNot found\n",
+                  stdout);
+            ng = current_ng;
+            return Next::Prompt;
+        default:
+            ng = current_ng;
+            return Next::Prompt;
+        }
+    }
+    case 'c':
+        if (ng < nextrcline && later.ask_catchup) {
+            later.ask_catchup();
+            if (toread[ng] == 0) {
+                ng++;
+                return Next::Move;
+            }
+        }
+        return Next::Prompt;
+    case 'u':
+        if (ng < nextrcline && toread[ng] >= 0) {
+            printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(ng));
+            rcchar[ng] = '!';
+            toread[ng] = TR_UNSUB;
+            rc_changed = true;
+            sg_changed_newsrc = true;
+            ng++;
+            return Next::Move;
+        }
+        return Next::Prompt;
+    case 't':
+        if (!use_threads) {
+            fputs("\n\nNot running in thread mode.\n", stdout);
+            return Next::Prompt;
+        }
+        if (ng < nextrcline && toread[ng] >= 0) {
+            rcchar[ng] = rcchar[ng] == '0' ? ':' : '0';
+            printf("\n\n%s will be read %sthreaded.\n", rc_name(ng), rcchar[ng] == '0' ? "un" : "");
+            rc_changed = true;
+            set_toread(ng);
+        }
+        show = true;
+        return Next::Move;
+    case 'A':
+        return abandon_command();
+    case 'o':
+    case 'O':
+    case 'a':
+        return restrict_command();
+    case 'L':
+        list_newsgroups();
+        return Next::Prompt;
+    case 'l':
+        return list_command();
+    case ':':
+        return Next::Prompt; // the group scan comes with the scan modes
+    case 'H':
+        if (!later.sh_main) return Next::Prompt;
+        later.sh_main(0);
+        return Next::Move;
+    case 'e':
+        if (later.scf_menu) later.scf_menu();
+        return Next::Prompt;
+    case 'h':
+        if (later.help_ng) {
+            int k = later.help_ng();
+            if (k > 0) pushchar(static_cast<char>(k));
+        }
+        return Next::Prompt;
+    case '!':
+        return later.escapade && later.escapade() ? Next::Reread : Next::Prompt;
+    case '&':
+        return later.switcheroo && later.switcheroo() ? Next::Reread : Next::Prompt;
+    case '\013':
+        if (later.edit_kfile) later.edit_kfile();
+        return Next::Prompt;
+    case 'v':
+        printf("\n%s", version_line);
+        fputs("\nThis source is based on:", stdout);
+        printf("\n%s\n%s\n", parent_ident, parent_patch);
+        printf("%s\n", report_address);
+        return Next::Prompt;
+    default:
+        printf("\n%s", "Type h for help.\n");
+        settle_down();
+        return Next::Prompt;
+    }
+}
+
+void Loop::run() {
+    bool another_pass = true;
+    while (another_pass) {
+        pass_read = false;
+        if (findlast) {
+            findlast = false;
+            starthere = 0;
+            ng = 0;
+            if (!lastngname.empty()) {
+                int r = find_ng(lastngname.c_str());
+                if (r < nextrcline) {
+                    set_ngname(lastngname.c_str());
+                    set_toread(r);
+                    if (toread[r] > 0) ng = r;
+                }
+            }
+        } else {
+            ng = starthere;
+            starthere = 0;
+        }
+        while (ng <= nextrcline) {
+            if (ng == nextrcline) {
+                mode = 'f';
+                if (maxngtodo && !use_runback) {
+                    if (!pass_read) {
+                        fputs(verbose ? "\nNo articles under restriction."
+                                      : "\nNo \"only\" articles.",
+                              stdout);
+                        end_only();
+                        pass_read = true;
+                    } else
+                        printf(verbose ? "\nRestriction %s%s still in effect.\n"
+                                       : "\n(\"Only\" mode.)\n",
+                               ngtodo[0].c_str(), maxngtodo > 1 ? ", etc." : "");
+                }
+            } else {
+                mode = 'n';
+                bool fits = false;
+                if (toread[ng] >= 0) {
+                    set_ngname(rc_name(ng));
+                    fits = inlist(ngname.c_str());
+                    if (fits) set_toread(ng);
+                    if (paranoid) {
+                        int keep = current_ng;
+                        current_ng = ng;
+                        cleanup_rc();
+                        ng = current_ng;
+                        current_ng = keep;
+                        if (ng < nextrcline) set_ngname(rc_name(ng));
+                    }
+                }
+                if (ng >= nextrcline) continue;
+                if (toread[ng] < 0 || !fits || (toread[ng] < 1 && !show && !emptyOnly)) {
+                    ng += direction;
+                    if (ng < 0) {
+                        ng = 1;
+                        direction = 1;
+                    }
+                    continue;
+                }
+            }
+            show = false;
+            if (ng != current_ng) {
+                prevng = current_ng;
+                if (current_ng < nextrcline) prev_name = rc_name(current_ng);
+                current_ng = ng;
+            }
+            Next next = Next::Prompt;
+            if (use_runback) {
+                if (ng < nextrcline) {
+                    runback_group();
+                    continue;
+                }
+                // the end of the run in the background: the user takes over
+                fputs("\nEnd of runback.\n", stdout);
+                fflush(stdout);
+                use_runback = false;
+                next = Next::Reread;
+            }
+            while (next != Next::Move) {
+                if (next == Next::Prompt) prompt();
+                direction = 1;
+                if (!read_command()) {
+                    next = Next::Prompt;
+                    continue;
+                }
+                next = command();
+            }
+        }
+        another_pass = pass_read;
+        if (another_pass && actfp && actFetchTime && time(nullptr) - lastactfetch > actFetchTime) {
+            fputs("Grabbing new active file...", stdout);
+            fflush(stdout);
+            ngdata_cleanup();
+            ngdata_init();
+            tputs_str(CR);
+            tputs_str(CE);
+        }
+    }
+}
+
+int ruv_main(int argc, char** argv) {
+    later.setngtodo = only_setngtodo;
+    later.fold_marks = bits_to_rc;
+    later.write_rc = write_rc;
+    later.checkpoint_rc = checkpoint_rc;
+    later.nntp_cleanup = cleanup_at_exit;
+    select_on = 1;
+    bool found = initialize(argc, argv);
+    if (maxngtodo)
+        starthere = 0;
+    else if (!found) {
+        if (verbose)
+            fputs(
+                "No unread news in subscribed-to newsgroups.  To subscribe to a new\nnewsgroup use "
+                "the g<newsgroup> command.\n",
+                stdout);
+        starthere = nextrcline;
+    }
+    current_ng = 0;
+    Loop loop;
+    loop.run();
+    write_rc();
+    if (loop.abandon) get_old_rc();
+    finalize(0);
+}
+
+} // namespace vonk

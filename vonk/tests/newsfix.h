@@ -1,0 +1,87 @@
+// A fake server on a socket pair and a private home for the news modules:
+// replies are queued before the call, what the reader sent is read after.
+#pragma once
+
+#include "intrp.h"
+#include "ngdata.h"
+#include "nntp.h"
+#include "only.h"
+#include "rcstuff.h"
+#include "sw.h"
+#include "testenv.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vonktest {
+
+class NewsTest : public ::testing::Test {
+  protected:
+    std::string home;
+    int peer = -1;
+
+    void SetUp() override {
+        home = fresh_home(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        vonk::homedir = vonk::dotdir = vonk::spool = home;
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        vonk::ser_rd_fp = fdopen(sv[0], "r");
+        vonk::ser_wr_fp = fdopen(dup(sv[0]), "w");
+        peer = sv[1];
+        fcntl(peer, F_SETFL, O_NONBLOCK);
+        vonk::rc_reset();
+        vonk::ngdata_cleanup();
+        vonk::CompliantServer = false;
+        vonk::listgroup_works = true;
+        vonk::in_ng = false;
+        vonk::ngname.clear();
+        vonk::suppress_cn = false;
+        vonk::countdown = 5;
+        vonk::fuzzyGet = false;
+    }
+    void TearDown() override {
+        vonk::ngdata_cleanup();
+        if (vonk::ser_rd_fp) fclose(vonk::ser_rd_fp);
+        if (vonk::ser_wr_fp) fclose(vonk::ser_wr_fp);
+        vonk::ser_rd_fp = vonk::ser_wr_fp = nullptr;
+        close(peer);
+    }
+    void reply(const std::string& text) {
+        ASSERT_EQ(write(peer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    std::string sent() {
+        std::string all;
+        char b[4096];
+        ssize_t n;
+        while ((n = read(peer, b, sizeof b)) > 0)
+            all.append(b, static_cast<size_t>(n));
+        return all;
+    }
+    // the whole active list fetched into the private copy
+    void active(const std::string& lines) {
+        std::string crlf;
+        for (char c : lines)
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        reply("215 list follows\r\n" + crlf + ".\r\n");
+        vonk::ngdatahash_init();
+        sent();
+    }
+    void newsrc(const std::string& text) {
+        std::ofstream(home + "/.newsrc") << text;
+        vonk::rcstuff_init();
+    }
+    std::string file(const std::string& name) {
+        std::ifstream in(home + "/" + name);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+} // namespace vonktest

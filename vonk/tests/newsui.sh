@@ -1,0 +1,74 @@
+# Driving vonk in tmux for the news tests.
+#   news_test_init VONK     first: the script runs again inside
+#                           private-root.sh -n, with check.sh; no tmux: skip
+#   ui_start HOME ARGS...   a new session running vonk -T (typeahead kept,
+#                           so that keys sent early are not lost) with that home
+#   ui_wait TEXT            wait until TEXT is on the screen (fails the check)
+#   ui_keys KEYS...         tmux send-keys
+#   ui_screen               the screen and its history
+#   ui_end                  wait for the exit line and return vonk's status
+# $UI_ENV holds extra "NAME=value" words for vonk's environment.
+news_test_init() {
+  export VONK=$1
+  if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+    exec "$ZARN_TESTS_DIR/private-root.sh" -n -- bash "$0" "$@"
+  fi
+  command -v tmux >/dev/null || exit 77
+  source "$ZARN_TESTS_DIR/check.sh"
+}
+
+ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
+UI_ENV=${UI_ENV:-}
+T() { tmux -S "$ui_sock" "$@"; }
+
+ui_start() {
+  local home=$1
+  shift
+  T kill-session -t v 2>/dev/null
+  # shellcheck disable=SC2086
+  # the whole run stays in the history: steps count what they wait for
+  T -f /dev/null start-server \; set-option -g history-limit 50000 \; new-session -d -s v -x 100 -y 40 \
+    "env HOME=$home NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV $VONK -T $*; echo EXIT=\$?; sleep 120"
+}
+ui_screen() { T capture-pane -p -J -S -50000 -t v; }
+ui_wait() {
+  local i
+  for i in $(seq ${UI_TRIES:-150}); do
+    ui_screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waiting for '$1'"
+  ui_screen | grep -v '^$' | tail -15 >&2
+  return 1
+}
+ui_count() { ui_screen | grep -cF -- "$1"; }
+# waits until TEXT is on the screen N times
+ui_wait_n() {
+  local i
+  for i in $(seq ${UI_TRIES:-150}); do
+    [ "$(ui_count "$2")" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "waiting for '$2' $1 times"
+  ui_screen | grep -v '^$' | tail -15 >&2
+  return 1
+}
+ui_keys() { T send-keys -t v "$@"; }
+ui_end() {
+  ui_wait "EXIT=" || return 99
+  ui_screen | sed -n 's/^EXIT=//p' | tail -1
+}
+ui_stop() { T kill-server 2>/dev/null; }
+# step TEXT KEYS...: send the keys, wait for one more TEXT on the screen and
+# for the reader to wait at a prompt again (keys typed earlier are dropped)
+step() {
+  local want=$1 n i
+  shift
+  n=$(ui_count "$want")
+  ui_keys "$@"
+  ui_wait_n $((n + 1)) "$want" || return 1
+  for i in $(seq 50); do
+    ui_screen | grep -v '^ *$' | tail -1 | grep -qE '\] *$|EXIT=' && return 0
+    sleep 0.1
+  done
+}

@@ -1,0 +1,220 @@
+// The server layer against a scripted peer: reader mode, status classes,
+// listings, dates, group replies and article fetching.
+#include "newsfix.h"
+#include "ngsrch.h"
+#include "rcln.h"
+#include "sw.h"
+#include "term.h"
+
+#include <ctime>
+
+using namespace vonk;
+using vonktest::NewsTest;
+
+namespace {
+
+TEST_F(NewsTest, DateReplies) {
+    struct {
+        const char* line;
+        time_t want; // -1: rejected
+    } cases[] = {
+        {"111 20000301123000", 951913800},   {"111 20000230123000", -1}, // 30 February
+        {"111 20040229000000", 1078012800},  {"111 20030229000000", -1},
+        {"111 2000030112300", -1},  // 13 digits
+        {"111 20001301000000", -1}, // month 13
+        {"111 20000301240000", -1},          {"500 What?", -1},
+        {"111 x 19991231235959", 946684799},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(parse_date_reply(c.line), c.want) << c.line;
+    // a refused date is the local clock
+    reply("500 What?\r\n");
+    time_t before = time(nullptr);
+    EXPECT_GE(nntp_time(), before);
+    EXPECT_EQ(sent(), "DATE\r\n");
+}
+
+TEST_F(NewsTest, NewgroupsTimeFormat) {
+    reply("231 list follows\r\n");
+    struct tm tm {};
+    tm.tm_year = 105;
+    tm.tm_mon = 0;
+    tm.tm_mday = 2;
+    tm.tm_hour = 3;
+    tm.tm_min = 4;
+    tm.tm_sec = 5;
+    EXPECT_TRUE(nntp_newgroups(timegm(&tm)));
+    EXPECT_EQ(sent(), "NEWGROUPS 050102 030405 GMT\r\n");
+}
+
+TEST_F(NewsTest, CompliantServerCommands) {
+    CompliantServer = true;
+    reply("111 20000301123000\r\n211 list\r\n");
+    EXPECT_EQ(nntp_time(), 951913800);
+    EXPECT_TRUE(nntp_listgroup());
+    EXPECT_EQ(sent(), "XDATE\r\nXLISTGROUP\r\n");
+    // a refused list-group command is never sent again
+    CompliantServer = false;
+    reply("500 What?\r\n");
+    EXPECT_FALSE(nntp_listgroup());
+    EXPECT_FALSE(nntp_listgroup());
+    EXPECT_EQ(sent(), "LISTGROUP\r\n");
+}
+
+TEST_F(NewsTest, StatusClasses) {
+    // 480 to a command read without the fatal flag fails quietly
+    reply("480 Authentication required\r\n");
+    nntp_command("GROUP x");
+    EXPECT_EQ(nntp_check(false), '4');
+    // a status line longer than the buffer does not leave a false line behind
+    reply("200 " + std::string(700, 'y') + "\r\n211 next\r\n");
+    EXPECT_EQ(nntp_check(false), '2');
+    EXPECT_EQ(nntp_check(false), '2');
+    EXPECT_STREQ(ser_line, "211 next");
+    // single listings: a line, an empty list, a 5xx and another refusal
+    reply("215 ok\r\ng 5 1 y\r\n.\r\n215 ok\r\n.\r\n500 What?\r\n480 Auth\r\n");
+    EXPECT_EQ(nntp_list("active", "gxyz", 1), 1);
+    EXPECT_STREQ(ser_line, "g 5 1 y");
+    EXPECT_TRUE(nntp_gets(ser_line, sizeof ser_line));
+    EXPECT_EQ(nntp_list("active", "none", 4), 0);
+    EXPECT_EQ(nntp_list("active", "x", 1), -1);
+    EXPECT_EQ(nntp_list("active", "y", 1), 0);
+    EXPECT_EQ(sent(),
+              "GROUP x\r\nlist active g\r\nlist active none\r\nlist active x\r\nlist active y\r\n");
+}
+
+TEST_F(NewsTest, FatalEndsKeepMarks) {
+    active("g 10 1 y\n");
+    newsrc("g: 1-2\n");
+    addartnum(5, "g");
+    rc_changed = true;
+    reply("480 Authentication required\r\n");
+    EXPECT_EXIT(
+        {
+            later.write_rc = write_rc;
+            nntp_command("HEAD 1");
+            nntp_check(true);
+        },
+        testing::ExitedWithCode(1), "480 Authentication required");
+    EXPECT_EQ(file(".newsrc"), "g: 1-2,5\n");
+    EXPECT_EXIT(
+        {
+            later.write_rc = write_rc;
+            shutdown(peer, SHUT_RDWR);
+            nntp_check(false);
+        },
+        testing::ExitedWithCode(1), "Unexpected close of server socket");
+}
+
+TEST_F(NewsTest, GroupReplies) {
+    active("g 10 3 y\n");
+    newsrc("g: 1-2\n");
+    ngmax[0] = 12;
+    reply("211 0 0 0 g\r\n411 no such group\r\n");
+    EXPECT_TRUE(nntp_group("g", 0));
+    EXPECT_EQ(abs1st[0], 13);
+    EXPECT_FALSE(nntp_group("g", 0));
+    reply("211 5 4 20 g\r\n");
+    EXPECT_TRUE(nntp_group("g", 0));
+    EXPECT_EQ(abs1st[0], 4);
+    EXPECT_EQ(ngmax[0], 20);
+    // a server that numbers STAT 0: the number comes from the Xref line
+    ngname = "g";
+    reply("223 0 <m@x> status\r\n221 xref\r\n<m@x> host other:4 g:17\r\n.\r\n");
+    EXPECT_EQ(nntp_stat_id("<m@x>"), 17);
+    EXPECT_EQ(sent(), "GROUP g\r\nGROUP g\r\nGROUP g\r\nSTAT <m@x>\r\nXHDR xref <m@x>\r\n");
+}
+
+TEST_F(NewsTest, WholeArticleLines) {
+    std::string longline(600, 'L');
+    reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\n..x\r\n" + longline + "\r\nend\r\n.\r\n");
+    FILE* fp = nntp_article(7);
+    ASSERT_TRUE(fp);
+    std::string all;
+    char b[2048];
+    while (fgets(b, sizeof b, fp))
+        all += b;
+    EXPECT_EQ(all, "Subject: s\n\n.x\n" + longline + "\nend\n");
+    EXPECT_EQ(sent(), "HEAD 7\r\nBODY 7\r\n");
+}
+
+TEST_F(NewsTest, BodyOnDemand) {
+    reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\none\r\n..two\r\nthree\r\n.\r\n");
+    FILE* fp = nntp_body(3);
+    ASSERT_TRUE(fp);
+    EXPECT_EQ(nntp_artsize(), -1);
+    char b[512];
+    std::string got;
+    while (nntp_readart(b, sizeof b))
+        got += b;
+    EXPECT_EQ(got, "Subject: s\n\none\n.two\nthree\n");
+    EXPECT_EQ(nntp_artsize(), static_cast<long>(got.size()));
+}
+
+TEST_F(NewsTest, RawTransfer) {
+    reply("282 10 bytes follow\r\n0123456789.\r\n\r\n221 next\r\n");
+    nntp_command("XTHREAD THREAD");
+    EXPECT_EQ(nntp_readcheck(), 10);
+    char b[16] = {};
+    EXPECT_EQ(nntp_read(b, 4), 4);
+    EXPECT_EQ(nntp_read(b + 4, 100), 6);
+    EXPECT_STREQ(b, "0123456789");
+    EXPECT_EQ(nntp_read(b, 4), 0); // over, the terminator taken
+    EXPECT_EQ(nntp_check(false), '2');
+    EXPECT_STREQ(ser_line, "221 next");
+}
+
+TEST(VonkNames, EditDistance) {
+    struct {
+        const char *a, *b;
+        int d;
+    } cases[] = {
+        {"comp.lang.c", "comp.lnag.c", 1}, // one exchange
+        {"comp.lang.c", "comp.lang.cc", 1},
+        {"comp.lang.c", "comp.lang.c", 0},
+        {"", "abc", 3},
+        {"abc", "", 3},
+        {"abcdef", "badcfe", 3},
+        {"kitten", "sitting", 3},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(
+            edit_distn(c.a, static_cast<int>(strlen(c.a)), c.b, static_cast<int>(strlen(c.b))), c.d)
+            << c.a << " / " << c.b;
+    // far apart: computing stops early with a value over the limit
+    EXPECT_GT(edit_distn("aaaaaaaaaaaaaaaaaaaa", 20, "bbbbbbbbbbbbbbbbbbbb", 20), 7);
+}
+
+TEST_F(NewsTest, NearMisses) {
+    std::string act;
+    for (int i = 0; i < 10; i++)
+        act += "comp.lang.c" + std::to_string(i) + " 3 1 y\n";
+    act += "alt.something.else 3 1 y\nbad/name.x 3 1 y\n";
+    active(act);
+    fuzzyGet = true;
+    // ten equally close: nine offered; the answer picks the fourth
+    testing::internal::CaptureStdout();
+    ngname = "comp.lang.c";
+    pushchar('4');
+    bool chosen = find_close_match();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(chosen);
+    EXPECT_NE(out.find("  9.  "), std::string::npos);
+    EXPECT_EQ(out.find("  10.  "), std::string::npos);
+    EXPECT_EQ(ngname.rfind("comp.lang.c", 0), 0u);
+    // one close name is taken at once; a name too far off finds nothing
+    ngname = "alt.somethin.else";
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(find_close_match());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "(I assume you meant alt.something.else)\n");
+    ngname = "zzzzzzzzzzzzzzz";
+    EXPECT_FALSE(find_close_match());
+    ngname = "bad.name.x";
+    testing::internal::CaptureStdout();
+    bool took = find_close_match();
+    std::string o2 = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(o2.find("bad/name"), std::string::npos);
+    (void)took;
+}
+
+} // namespace
