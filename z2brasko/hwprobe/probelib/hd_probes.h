@@ -1,0 +1,14 @@
+// The probes of the library; each appends its devices to the list.
+#pragma once
+
+#include "hd.h"
+
+void hd_probe_pci(const hd_query* query);
+void hd_probe_ide(const hd_query* query);
+void hd_probe_scsi(const hd_query* query);
+void hd_probe_cdrom(const hd_query* query);
+
+// Whether some PCI device of the list is on the special-EIDE or the
+// PCMCIA-bridge table.
+bool hd_has_special_eide();
+bool hd_has_pcmcia_bridge();
