@@ -3,7 +3,8 @@
 # outside input: ZSL text, FTP listings and site lists, RAID configuration
 # files and superblocks, kernel menu scripts and help files, news-reader
 # search patterns, dates and %-escape templates, and the generic file agent's
-# syntax language.  One clang build in build-fuzz/.
+# syntax language, the hardware name list and the kernel files the hardware
+# probe reads.  One clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -11,7 +12,8 @@ b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
-  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz
+  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
+  hwprobe_fuzz_idlist hwprobe_fuzz_proc
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,4 +54,8 @@ fuzz vonk-date vonk/fuzz/vonk_date_fuzz 30 vonk/fuzz/seeds/date -max_len=300
 fuzz anyagent z2brasko/agents/anyagent/fuzz/anyagent_fuzz 30 z2brasko/agents/anyagent/fuzz/seeds \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 fuzz vonk-intrp vonk/fuzz/vonk_intrp_fuzz 30 vonk/fuzz/seeds/intrp -max_len=2048
+fuzz hwprobe-idlist z2brasko/hwprobe/fuzz/hwprobe_fuzz_idlist 30 z2brasko/hwprobe/fuzz/seeds/idlist \
+  -max_len=4096 -close_fd_mask=3
+fuzz hwprobe-proc z2brasko/hwprobe/fuzz/hwprobe_fuzz_proc 30 z2brasko/hwprobe/fuzz/seeds/proc \
+  -max_len=8192 -close_fd_mask=3
 echo "fuzz: no faults"

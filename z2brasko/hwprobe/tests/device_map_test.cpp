@@ -14,7 +14,7 @@ std::string mapText(unsigned index) {
     return v.isNull() ? "null" : v.toString();
 }
 
-class DeviceMaps : public testing::Test {
+class HwDeviceMaps : public testing::Test {
   protected:
     void SetUp() override {
         hd_release();
@@ -31,7 +31,7 @@ class DeviceMaps : public testing::Test {
     TempRoot root; // no /proc/modules: nothing loaded
 };
 
-TEST_F(DeviceMaps, KeysInOrderWithNamesAndResources) {
+TEST_F(HwDeviceMaps, KeysInOrderWithNamesAndResources) {
     hd_t* d = hd_new_record();
     d->bus = bus_pci;
     d->flags = pci_flag_agp;
@@ -85,7 +85,7 @@ TEST_F(DeviceMaps, KeysInOrderWithNamesAndResources) {
               std::string::npos);
 }
 
-TEST_F(DeviceMaps, DriverKindsProcessorBiosAndCompatibleIds) {
+TEST_F(HwDeviceMaps, DriverKindsProcessorBiosAndCompatibleIds) {
     hd_t* mon = hd_new_record();
     mon->vendor = hd_eisa_id("CTX");
     mon->device = 0x1a566;
@@ -143,7 +143,7 @@ TEST_F(DeviceMaps, DriverKindsProcessorBiosAndCompatibleIds) {
     EXPECT_NE(mapText(6).find("\"apm_supported\":false, \"apm_enabled\":false"), std::string::npos);
 }
 
-TEST_F(DeviceMaps, AttachedToNestsOnlyTowardsLowerIndices) {
+TEST_F(HwDeviceMaps, AttachedToNestsOnlyTowardsLowerIndices) {
     for (int i = 0; i < 3; ++i)
         hd_new_record()->unix_dev_name = hd_strdup(("/dev/d" + std::to_string(i + 1)).c_str());
     hd_record(2)->attached_to = 1;

@@ -11,7 +11,7 @@
 #include "hd_probes.h"
 
 namespace {
-TEST(Text, TrimHexDecimalAndEisa) {
+TEST(HwText, TrimHexDecimalAndEisa) {
     char* t = hd_trimmed(" \t ab c\x01  rest", 8);
     EXPECT_STREQ(t, "ab c");
     free(t);
@@ -29,7 +29,7 @@ TEST(Text, TrimHexDecimalAndEisa) {
     EXPECT_EQ(hd_eisa_letters(hd_eisa_id("ADP")), "ADP");
 }
 
-TEST(Resources, MergesAndValues) {
+TEST(HwResources, MergesAndValues) {
     hd_res_list dev{}, got{};
     hd_add_res(&dev, res_io, 0x60, 0, 0);
     hd_add_res(&dev, res_io, 0x70, 2, 1);
@@ -79,7 +79,7 @@ std::string summary() {
     return s;
 }
 
-TEST(ProbeOrder, QueriesRestrictTheProbesThatHonourThem) {
+TEST(HwProbeOrder, QueriesRestrictTheProbesThatHonourThem) {
     TempRoot root;
     writeTree(root);
     struct Case {
@@ -125,14 +125,14 @@ TEST(ProbeOrder, QueriesRestrictTheProbesThatHonourThem) {
     EXPECT_EQ(hd_list(), nullptr);
 }
 
-TEST(ProbeOrder, EmptyMachineGivesNoList) {
+TEST(HwProbeOrder, EmptyMachineGivesNoList) {
     TempRoot root;
     unsigned count = 5;
     EXPECT_EQ(hd_run_probes(&count, nullptr), nullptr);
     EXPECT_EQ(count, 0u);
 }
 
-TEST(Cdrom, VolumeDescriptorOnlyWithItsOption) {
+TEST(HwCdrom, VolumeDescriptorOnlyWithItsOption) {
     TempRoot root;
     root.write("/proc/sys/dev/cdrom/info", "drive name:\tsr0\tsr1\n");
     std::string image(34816, '\0');
@@ -164,7 +164,7 @@ TEST(Cdrom, VolumeDescriptorOnlyWithItsOption) {
     hd_release();
 }
 
-TEST(Pci, SizingOnlyWithItsOptionOnAWritableFile) {
+TEST(HwPci, SizingOnlyWithItsOptionOnAWritableFile) {
     TempRoot root;
     root.write("/proc/bus/pci/devices", "0008\t80861237\t0\te0000008\td001\t0\t0\t0\t0\t0\n");
     std::string config(64, '\0');

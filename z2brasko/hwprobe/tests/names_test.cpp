@@ -39,7 +39,7 @@ const char* const list = "# comment\n"
                          "\t0a1.00300 generic eisa sub\n"
                          "ZZZZ\n";
 
-TEST(NameList, EveryLineFormFillsItsTable) {
+TEST(HwNameList, EveryLineFormFillsItsTable) {
     EXPECT_EQ(load(list), "oops at line 21\n");
     EXPECT_EQ(str(hd_bus_name(0x84)), "SCSI");
     EXPECT_EQ(str(hd_bus_name(0x85)), "(none)");
@@ -69,7 +69,7 @@ TEST(NameList, EveryLineFormFillsItsTable) {
     EXPECT_EQ(hd_sub_device_class(5, 6, ctx, 0x100a1), 0x300u);
 }
 
-TEST(NameList, BadLinesAreReportedByNumber) {
+TEST(HwNameList, BadLinesAreReportedByNumber) {
     struct Case {
         const char* text;
         const char* messages;
@@ -88,13 +88,13 @@ TEST(NameList, BadLinesAreReportedByNumber) {
     EXPECT_EQ(str(hd_sub_device_name(0x10de, 0x20, 0x1234, 0x1043)), "board");
 }
 
-TEST(NameList, LongLinesAreReadInPiecesOf255) {
+TEST(HwNameList, LongLinesAreReadInPiecesOf255) {
     std::string name(300, 'n');
     EXPECT_EQ(load("1002 " + name + "\n"), "oops at line 2\n");
     EXPECT_EQ(str(hd_vendor_name(0x1002)), name.substr(0, 200));
 }
 
-TEST(NameList, FileBelowTheRootElseBuiltIn) {
+TEST(HwNameList, FileBelowTheRootElseBuiltIn) {
     {
         TempRoot root;
         root.write("/lib/Zarn2/id_list", "B 04 Our PCI\n");
@@ -129,7 +129,7 @@ hd_t device(unsigned vendor, unsigned dev) {
     return d;
 }
 
-TEST(DriverInfo, ModulesWithPlaceholdersConfigurationAndLimits) {
+TEST(HwDriverInfo, ModulesWithPlaceholdersConfigurationAndLimits) {
     TempRoot root;
     root.write("/proc/modules", "aha152x 1234 0 - Live 0x0\nne2 1 0\n");
     load(list);
@@ -183,7 +183,7 @@ TEST(DriverInfo, ModulesWithPlaceholdersConfigurationAndLimits) {
     }
 }
 
-TEST(DriverInfo, MouseXServerDisplayAndUnknownKinds) {
+TEST(HwDriverInfo, MouseXServerDisplayAndUnknownKinds) {
     load("1002 A\n\t0001 [p|microsoft|ms] m\n\t0002 [x|MACH64||1f|135] x\n"
          "\t0003 [d|1280x1024|30-64|50-100|85] d\n\t0004 [q|what] q\n\t0005 [x] no bar\n"
          "\t0006 plain\n\t0007 [d|640x480|junk] d2\n"
