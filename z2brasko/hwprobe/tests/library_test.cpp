@@ -195,3 +195,34 @@ TEST(HwPci, SizingOnlyWithItsOptionOnAWritableFile) {
     hd_release();
 }
 } // namespace
+
+namespace {
+TEST(HwPci, DebugLevelTwoPrintsTheRawData) {
+    TempRoot root;
+    root.write("/proc/bus/pci/devices", "0108\t80861237\tb\t0\t0\t0\t0\t0\t0\t0\n");
+    hd_query q{};
+    q.options = 2 << 12;
+    testing::internal::CaptureStdout();
+    hd_run_probes(nullptr, &q);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(),
+        "----------  PCI raw data ----------\n"
+        "0 bus 01, slot 01, func 0, vend 8086, dev 1237, sub_vend 0000, sub_dev 0000, rev 00\n"
+        "  class 00, sub_class 00 prog_if 00, irq 11\n"
+        "----------  PCI raw data end ----------\n");
+    q.options = 1 << 12;
+    testing::internal::CaptureStdout();
+    hd_run_probes(nullptr, &q);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(hd_record(1)->slot, 0x101u);
+    hd_release();
+}
+
+TEST(HwMemory, ExhaustionEndsTheProgram) {
+    EXPECT_EXIT(hd_grow(nullptr, SIZE_MAX / 8, 16), testing::ExitedWithCode(17),
+                "^memory oops 7\n$");
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EXIT(hd_alloc(SIZE_MAX / 2, 4), testing::ExitedWithCode(11), "^memory oops 1\n$");
+#endif
+}
+} // namespace
