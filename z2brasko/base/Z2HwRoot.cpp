@@ -9,23 +9,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "Z2Descriptor.h"
+
 namespace {
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 bool testGeometry(const std::string& node, Z2DiskGeometry& geometry) {
-    Descriptor fd(open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Z2Descriptor fd(open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return false;
     FILE* f = fopen((node + ".geo").c_str(), "re");
     if (!f) return false;
@@ -53,7 +41,7 @@ std::string z2HwPath(const char* path) {
 
 bool z2DiskGeometry(const char* devicePath, Z2DiskGeometry& geometry) {
     if (z2HwRoot()) return testGeometry(z2HwPath(devicePath), geometry);
-    Descriptor fd(open(devicePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Z2Descriptor fd(open(devicePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return false;
     hd_geometry geo{};
     if (ioctl(fd.get(), HDIO_GETGEO, &geo) != 0) return false;

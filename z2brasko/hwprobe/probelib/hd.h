@@ -192,6 +192,7 @@ unsigned hd_count();
 // earlier records may move.
 hd_t* hd_new_record();
 hd_t* hd_record(unsigned index); // by 1-based index, null when none
+void hd_free_extra(hd_t* record);
 
 void hd_add_res(hd_res_list* list, unsigned kind, uint64_t a, uint64_t b, uint64_t c);
 void hd_clear_res(hd_res_list* list);

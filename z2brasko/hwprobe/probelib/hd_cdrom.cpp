@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Z2Descriptor.h"
 #include "hd_probes.h"
 
 namespace {

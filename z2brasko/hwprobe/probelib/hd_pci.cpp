@@ -6,23 +6,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Z2Descriptor.h"
 #include "hd_probes.h"
 
 namespace {
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 unsigned word(const unsigned char* c, unsigned at) {
     return c[at] | (c[at + 1] << 8);
 }
@@ -81,8 +68,8 @@ void readConfigSpace(hd_pci_raw& r, const hd_query* q) {
     std::string path = hd_path(name);
     // Read-only unless the query asks for sizing, which alone writes.
     bool sizing = q && (q->options & opt_pci_size);
-    Descriptor fd(sizing ? open(path.c_str(), O_RDWR | O_CLOEXEC) : -1);
-    Descriptor readOnly(fd.get() < 0 ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1);
+    Z2Descriptor fd(sizing ? open(path.c_str(), O_RDWR | O_CLOEXEC) : -1);
+    Z2Descriptor readOnly(fd.get() < 0 ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1);
     int in = fd.get() >= 0 ? fd.get() : readOnly.get();
     if (in < 0) return;
     // One byte beyond the space, so that a capability's next pointer at 0xff

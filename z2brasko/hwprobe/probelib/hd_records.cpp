@@ -16,23 +16,12 @@ unsigned deviceCount = 0;
     _exit(status);
 }
 
-void freeExtra(hd_t& d) {
-    if (d.ext_kind == ext_cdrom && d.ext) {
-        auto* info = static_cast<hd_cdrom_info*>(d.ext);
-        for (char* text : {info->volume, info->publisher, info->preparer, info->application,
-                           info->creation_date})
-            free(text);
-    }
-    d.ext = hd_free(d.ext);
-    d.ext_kind = ext_none;
-}
-
 void freeRecord(hd_t& d) {
     for (char* text : {d.dev_name, d.vend_name, d.sub_dev_name, d.sub_vend_name, d.rev_name,
                        d.serial, d.err_text1, d.err_text2, d.unix_dev_name})
         free(text);
     hd_clear_res(&d.res);
-    freeExtra(d);
+    hd_free_extra(&d);
 }
 
 bool hasEntry(const hd_res_list* list, unsigned kind, uint64_t number) {
@@ -73,6 +62,17 @@ char* hd_strdup(const char* text) {
 void* hd_free(void* p) {
     free(p);
     return nullptr;
+}
+
+void hd_free_extra(hd_t* d) {
+    if (d->ext_kind == ext_cdrom && d->ext) {
+        auto* info = static_cast<hd_cdrom_info*>(d->ext);
+        for (char* text : {info->volume, info->publisher, info->preparer, info->application,
+                           info->creation_date})
+            free(text);
+    }
+    d->ext = hd_free(d->ext);
+    d->ext_kind = ext_none;
 }
 
 hd_t* hd_list() {
