@@ -1,7 +1,8 @@
 // libFuzzer target: the input, cut at NUL bytes, becomes the kernel files
-// the PCI, IDE, SCSI and CD-ROM probes read (the PCI list, one
-// configuration space, /proc/scsi/scsi, an IDE drive's files, the CD-ROM
-// list and a disc), below a private hardware root; then one probe run.
+// the probes read (the PCI list, one configuration space, /proc/scsi/scsi,
+// an IDE drive's files, the CD-ROM list and a disc, the resource tables,
+// cpuinfo, meminfo, nvram and net/dev), below a private hardware root;
+// then one probe run.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +23,19 @@ const char* const files[] = {"/proc/bus/pci/devices",
                              "/proc/ide/hda/identify",
                              "/proc/sys/dev/cdrom/info",
                              "/dev/sda.geo",
-                             "/dev/sr0"};
+                             "/dev/sr0",
+                             "/proc/ioports",
+                             "/proc/dma",
+                             "/proc/interrupts",
+                             "/proc/cpuinfo",
+                             "/proc/meminfo",
+                             "/proc/nvram",
+                             "/proc/net/dev"};
 
 const char* const dirs[] = {
-    "/proc",         "/proc/bus", "/proc/bus/pci", "/proc/bus/pci/00",    "/proc/scsi", "/proc/ide",
-    "/proc/ide/hda", "/proc/sys", "/proc/sys/dev", "/proc/sys/dev/cdrom", "/dev"};
+    "/proc",         "/proc/bus",           "/proc/bus/pci", "/proc/bus/pci/00",
+    "/proc/scsi",    "/proc/ide",           "/proc/ide/hda", "/proc/sys",
+    "/proc/sys/dev", "/proc/sys/dev/cdrom", "/dev",          "/proc/net"};
 
 std::string root;
 

@@ -124,6 +124,8 @@ enum hd_boot_arch : unsigned {
 
 struct hd_cpu_info {
     unsigned architecture, family, model, boot;
+    unsigned stepping, cache, clock;
+    char *vend_name, *model_name;
 };
 
 struct hd_bios_info {

@@ -3,17 +3,11 @@
 
 namespace {
 // Probes that the list does not have yet find nothing.
-void hd_probe_floppy(const hd_query*) {}
-void hd_probe_sys_resources(const hd_query*) {}
-void hd_probe_cpu(const hd_query*) {}
-void hd_probe_memory(const hd_query*) {}
 void hd_probe_monitor(const hd_query*) {}
 void hd_probe_bios(const hd_query*) {}
 void hd_probe_isapnp(const hd_query*) {}
 void hd_probe_serial(const hd_query*) {}
-void hd_probe_legacy(const hd_query*) {}
 void hd_probe_mouse(const hd_query*) {}
-void hd_probe_net(const hd_query*) {}
 } // namespace
 
 hd_t* hd_run_probes(unsigned* count, const hd_query* q) {

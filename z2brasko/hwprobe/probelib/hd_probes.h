@@ -8,6 +8,14 @@ void hd_probe_ide(const hd_query* query);
 void hd_probe_scsi(const hd_query* query);
 void hd_probe_cdrom(const hd_query* query);
 
+void hd_probe_sys_resources(const hd_query* query);
+void hd_probe_legacy(const hd_query* query);
+void hd_probe_cpu(const hd_query* query);
+void hd_probe_memory(const hd_query* query);
+void hd_probe_floppy(const hd_query* query);
+void hd_probe_net(const hd_query* query);
+unsigned hd_cpu_clock(unsigned mhz);
+
 // Whether some PCI device of the list is on the special-EIDE or the
 // PCMCIA-bridge table.
 bool hd_has_special_eide();

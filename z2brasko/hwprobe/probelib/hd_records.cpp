@@ -71,6 +71,11 @@ void hd_free_extra(hd_t* d) {
                            info->creation_date})
             free(text);
     }
+    if (d->ext_kind == ext_cpu && d->ext) {
+        auto* cpu = static_cast<hd_cpu_info*>(d->ext);
+        free(cpu->vend_name);
+        free(cpu->model_name);
+    }
     d->ext = hd_free(d->ext);
     d->ext_kind = ext_none;
 }

@@ -119,7 +119,10 @@ TEST_F(HwDeviceMaps, DriverKindsProcessorBiosAndCompatibleIds) {
     cpu->base_class = bc_internal;
     cpu->sub_class = 3;
     auto* info = static_cast<hd_cpu_info*>(hd_alloc(1, sizeof(hd_cpu_info)));
-    *info = hd_cpu_info{arch_intel, 6, 8, boot_lilo};
+    info->architecture = arch_intel;
+    info->family = 6;
+    info->model = 8;
+    info->boot = boot_lilo;
     cpu->ext_kind = ext_cpu;
     cpu->ext = info;
     hd_t* pci = hd_new_record();

@@ -84,13 +84,31 @@ logged 0 7 "Write (.bybus:1)" || fail "message 7"
 logged 2 8 "read-only" || fail "message 8"
 logged 0 12 'Read(.bybus.isa) -> nil' || fail "message 12 (nil)"
 
-# A machine where every file is missing: every Read nil, Dir still answers.
+# A machine where every file is missing: only the memory device, which is
+# made in any case; Dir answers as always.
 mkdir "$T/empty"
 expect_eq "no devices" "$(agent "$T/empty" '(Read(.bybus))' '(Read(.again))' '(Dir(.))')" \
-  '(nil)
-(nil)
+  '($["none":[$["bus":"None", "baseclass":"Internally Used Class", "subclass":"Internally Used Class", "rev":"0"]]])
+(true)
 (["bybus", "byclass", "again"])'
-expect_eq "hw probe failed twice" "$(grep -c '<3> .*:probe\[5\] hw probe failed' "$T/log")" 2
+
+# The machine's fixed parts: system devices from the resource tables'
+# owners, processors, memory from /proc/kcore, floppies from nvram attached
+# to their controller, network interfaces.
+cp -r "$FIX/system" "$T/system"
+truncate -s $((64 * 1024 * 1024 + $(getconf PAGESIZE))) "$T/system/proc/kcore"
+expect_eq "system maps" "$(agent "$T/system" '(Read(.bybus))')" "$(cat "$HERE/expected/system-bybus")"
+expect_eq "system classes" "$(agent "$T/system" '(Read(.byclass.internal))' | grep -o '"[a-z]*":\[' | tr '\n' ' ')" \
+  '"memory":[ "cpu":[ "fpu":[ '
+# Legacy controllers merge into the PCI functions: the kernel's ide0 and
+# vga+ ranges land in the one IDE and the one VGA controller.
+python3 "$HERE/make-pci-tree.py" "$T/legacy"
+cp -r "$FIX/system/proc/ioports" "$FIX/system/proc/interrupts" "$T/legacy/proc/"
+out=$(agent "$T/legacy" '(Read(.byclass.storage.ide))' '(Read(.byclass.display.vga))')
+expect_eq "ide0 merged" "$(sed -n 1p <<<"$out" | grep -o '"start":[0-9]*, "length":[0-9]*' | tr '\n' ' ')" \
+  '"start":65440, "length":0 "start":496, "length":8 "start":1014, "length":1 "start":59392, "length":0 "start":368, "length":8 "start":886, "length":1 '
+expect_eq "interrupt merged once" "$(sed -n 1p <<<"$out" | grep -o '"irq":\$\["irq":[0-9]*\]')" '"irq":$["irq":14]'
+expect_eq "vga+ merged" "$(sed -n 2p <<<"$out" | grep -o '"start":960, "length":32')" '"start":960, "length":32'
 
 # PCI: header ids matching or not, I/O and memory kinds by command bits,
 # capabilities, header type 2, a 64-bit base address, names and drivers from

@@ -1,6 +1,8 @@
 // The library core through its own calls: text helpers, resources and
 // merges, query restrictions and the probe order, the list's lifetime, the
 // disc volume read and base address sizing.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -86,7 +88,7 @@ TEST(HwProbeOrder, QueriesRestrictTheProbesThatHonourThem) {
         unsigned options, bus, base_class, sub_class;
         const char* devices;
     } cases[] = {
-        {0, 0, 0, 0, "1:4/0.0 2:133/262.0 3:133/262.2 4:0/262.2 "},
+        {0, 0, 0, 0, "1:0/257.2 2:4/0.0 3:133/262.0 4:133/262.2 5:0/262.2 "},
         {opt_bus, 4, 0, 0, "1:4/0.0 2:133/262.0 3:133/262.2 "},
         {opt_bus, 1, 0, 0, "1:133/262.0 2:133/262.2 "},
         {opt_class, 0, 263, 0, ""},
@@ -116,19 +118,29 @@ TEST(HwProbeOrder, QueriesRestrictTheProbesThatHonourThem) {
     keep.options = opt_keep | opt_bus;
     keep.bus = 4;
     hd_run_probes(nullptr, &keep);
-    EXPECT_EQ(hd_count(), 7u);
-    EXPECT_EQ(hd_record(7)->index, 7u);
+    EXPECT_EQ(hd_count(), 8u);
+    EXPECT_EQ(hd_record(8)->index, 8u);
     hd_run_probes(nullptr, &none);
-    EXPECT_EQ(hd_count(), 4u);
+    EXPECT_EQ(hd_count(), 5u);
     hd_release();
     EXPECT_EQ(hd_count(), 0u);
     EXPECT_EQ(hd_list(), nullptr);
 }
 
-TEST(HwProbeOrder, EmptyMachineGivesNoList) {
+// The memory device is made in any case and carries the error.
+TEST(HwProbeOrder, EmptyMachineGivesOnlyTheMemoryDevice) {
     TempRoot root;
     unsigned count = 5;
-    EXPECT_EQ(hd_run_probes(&count, nullptr), nullptr);
+    hd_t* list = hd_run_probes(&count, nullptr);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(list[0].base_class, unsigned(bc_internal));
+    EXPECT_EQ(list[0].sub_class, 2u);
+    EXPECT_EQ(list[0].err, unsigned(ENOENT));
+    EXPECT_STREQ(list[0].err_text1, strerror(ENOENT));
+    EXPECT_STREQ(list[0].err_text2, "/proc/kcore");
+    EXPECT_EQ(list[0].res.count, 0u);
+    hd_query cdroms{opt_class | opt_sub_class, 0, 0, 0, bc_storage_device, 2, 0};
+    EXPECT_EQ(hd_run_probes(&count, &cdroms), nullptr);
     EXPECT_EQ(count, 0u);
 }
 
@@ -143,12 +155,12 @@ TEST(HwCdrom, VolumeDescriptorOnlyWithItsOption) {
     put(813, "1999010112000000");
     root.write("/dev/sr0", image);
     root.write("/dev/sr1", "short");
-    hd_query q{};
+    hd_query q{opt_class | opt_sub_class, 0, 0, 0, bc_storage_device, 2, 0};
     hd_run_probes(nullptr, &q);
     ASSERT_EQ(hd_count(), 2u);
     EXPECT_EQ(hd_record(1)->unix_dev_name, std::string("/dev/sr1")) << "last name first";
     EXPECT_EQ(hd_record(2)->ext, nullptr);
-    q.options = opt_cdrom_volume;
+    q.options |= opt_cdrom_volume;
     hd_run_probes(nullptr, &q);
     hd_t* sr0 = hd_record(2);
     ASSERT_EQ(sr0->ext_kind, ext_cdrom);
@@ -172,11 +184,11 @@ TEST(HwPci, SizingOnlyWithItsOptionOnAWritableFile) {
     config.replace(0, sizeof head, reinterpret_cast<const char*>(head), sizeof head);
     config.replace(0x10, 8, std::string("\x08\x00\x00\xe0\x01\xd0\x00\x00", 8));
     root.write("/proc/bus/pci/00/01.0", config);
-    hd_query q{};
+    hd_query q{opt_bus, bus_pci, 0, 0, 0, 0, 0};
     hd_run_probes(nullptr, &q);
     ASSERT_EQ(hd_count(), 1u);
     EXPECT_EQ(hd_record(1)->res.items[0].b, 0u) << "not sized without the option";
-    q.options = opt_pci_size;
+    q.options |= opt_pci_size;
     testing::internal::CaptureStderr();
     hd_run_probes(nullptr, &q);
     testing::internal::GetCapturedStderr();
@@ -200,8 +212,7 @@ namespace {
 TEST(HwPci, DebugLevelTwoPrintsTheRawData) {
     TempRoot root;
     root.write("/proc/bus/pci/devices", "0108\t80861237\tb\t0\t0\t0\t0\t0\t0\t0\n");
-    hd_query q{};
-    q.options = 2 << 12;
+    hd_query q{opt_bus | 2 << 12, bus_pci, 0, 0, 0, 0, 0};
     testing::internal::CaptureStdout();
     hd_run_probes(nullptr, &q);
     EXPECT_EQ(
@@ -210,7 +221,7 @@ TEST(HwPci, DebugLevelTwoPrintsTheRawData) {
         "0 bus 01, slot 01, func 0, vend 8086, dev 1237, sub_vend 0000, sub_dev 0000, rev 00\n"
         "  class 00, sub_class 00 prog_if 00, irq 11\n"
         "----------  PCI raw data end ----------\n");
-    q.options = 1 << 12;
+    q.options = opt_bus | 1 << 12;
     testing::internal::CaptureStdout();
     hd_run_probes(nullptr, &q);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
