@@ -1,7 +1,8 @@
 // libFuzzer target: the input, cut at NUL bytes, becomes the kernel files
 // the probes read (the PCI list, one configuration space, /proc/scsi/scsi,
 // an IDE drive's files, the CD-ROM list and a disc, the resource tables,
-// cpuinfo, meminfo, nvram and net/dev), below a private hardware root;
+// cpuinfo, meminfo, nvram, net/dev and the boot options), below a private
+// hardware root;
 // then one probe run.
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +31,8 @@ const char* const files[] = {"/proc/bus/pci/devices",
                              "/proc/cpuinfo",
                              "/proc/meminfo",
                              "/proc/nvram",
-                             "/proc/net/dev"};
+                             "/proc/net/dev",
+                             "/proc/cmdline"};
 
 const char* const dirs[] = {
     "/proc",         "/proc/bus",           "/proc/bus/pci", "/proc/bus/pci/00",

@@ -130,6 +130,11 @@ struct hd_cpu_info {
 
 struct hd_bios_info {
     bool apm_supported, apm_enabled;
+    unsigned apm_major, apm_minor, apm_flags, vbe_version;
+    uint64_t vbe_memory;
+    unsigned ser_port[4], par_port[3];
+    bool pnp_present;
+    unsigned pnp_id;
 };
 
 enum hd_flag : unsigned {

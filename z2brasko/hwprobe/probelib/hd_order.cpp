@@ -3,8 +3,6 @@
 
 namespace {
 // Probes that the list does not have yet find nothing.
-void hd_probe_monitor(const hd_query*) {}
-void hd_probe_bios(const hd_query*) {}
 void hd_probe_isapnp(const hd_query*) {}
 void hd_probe_serial(const hd_query*) {}
 void hd_probe_mouse(const hd_query*) {}

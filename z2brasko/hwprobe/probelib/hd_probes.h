@@ -15,6 +15,8 @@ void hd_probe_memory(const hd_query* query);
 void hd_probe_floppy(const hd_query* query);
 void hd_probe_net(const hd_query* query);
 unsigned hd_cpu_clock(unsigned mhz);
+void hd_probe_monitor(const hd_query* query);
+void hd_probe_bios(const hd_query* query);
 
 // Whether some PCI device of the list is on the special-EIDE or the
 // PCMCIA-bridge table.

@@ -84,11 +84,11 @@ logged 0 7 "Write (.bybus:1)" || fail "message 7"
 logged 2 8 "read-only" || fail "message 8"
 logged 0 12 'Read(.bybus.isa) -> nil' || fail "message 12 (nil)"
 
-# A machine where every file is missing: only the memory device, which is
-# made in any case; Dir answers as always.
+# A machine where every file is missing: only the memory and BIOS devices,
+# which are made in any case; Dir answers as always.
 mkdir "$T/empty"
 expect_eq "no devices" "$(agent "$T/empty" '(Read(.bybus))' '(Read(.again))' '(Dir(.))')" \
-  '($["none":[$["bus":"None", "baseclass":"Internally Used Class", "subclass":"Internally Used Class", "rev":"0"]]])
+  '($["none":[$["bus":"None", "baseclass":"Internally Used Class", "subclass":"Internally Used Class", "rev":"0"], $["bus":"None", "baseclass":"Internally Used Class", "subclass":"Internally Used Class", "apm_supported":false, "apm_enabled":false, "rev":"0"]]])
 (true)
 (["bybus", "byclass", "again"])'
 
@@ -99,7 +99,12 @@ cp -r "$FIX/system" "$T/system"
 truncate -s $((64 * 1024 * 1024 + $(getconf PAGESIZE))) "$T/system/proc/kcore"
 expect_eq "system maps" "$(agent "$T/system" '(Read(.bybus))')" "$(cat "$HERE/expected/system-bybus")"
 expect_eq "system classes" "$(agent "$T/system" '(Read(.byclass.internal))' | grep -o '"[a-z]*":\[' | tr '\n' ' ')" \
-  '"memory":[ "cpu":[ "fpu":[ '
+  '"memory":[ "cpu":[ "fpu":[ "bios":[ '
+# Monitor and BIOS from the boot option: names and display driver from the
+# built-in list, size in cm, established and standard timings, APM.
+expect_eq "monitor and BIOS" "$(agent "$T/system" '(Read(.byclass.monitor))' '(Read(.byclass.internal.bios))')" \
+  '([$["bus":"None", "baseclass":"Monitor", "subclass":"Monitor", "device":"A", "vendor":"C", "rev":"0", "display":$["width":1280, "height":1024, "min_vsync":30, "max_vsync":64, "min_hsync":50, "max_hsync":100, "bandwidth":85], "resource":$["size":$["unit":"cm", "x":36, "y":29], "monitor_resol":[$["width":720, "height":400, "vfreq":70], $["width":720, "height":400, "vfreq":88], $["width":640, "height":480, "vfreq":60], $["width":640, "height":480, "vfreq":67], $["width":640, "height":480, "vfreq":85]]]]])
+([$["bus":"None", "baseclass":"Internally Used Class", "subclass":"Internally Used Class", "apm_supported":true, "apm_enabled":true, "rev":"0"]])'
 # Legacy controllers merge into the PCI functions: the kernel's ide0 and
 # vga+ ranges land in the one IDE and the one VGA controller.
 python3 "$HERE/make-pci-tree.py" "$T/legacy"

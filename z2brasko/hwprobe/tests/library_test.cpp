@@ -88,7 +88,7 @@ TEST(HwProbeOrder, QueriesRestrictTheProbesThatHonourThem) {
         unsigned options, bus, base_class, sub_class;
         const char* devices;
     } cases[] = {
-        {0, 0, 0, 0, "1:0/257.2 2:4/0.0 3:133/262.0 4:133/262.2 5:0/262.2 "},
+        {0, 0, 0, 0, "1:0/257.2 2:0/257.5 3:4/0.0 4:133/262.0 5:133/262.2 6:0/262.2 "},
         {opt_bus, 4, 0, 0, "1:4/0.0 2:133/262.0 3:133/262.2 "},
         {opt_bus, 1, 0, 0, "1:133/262.0 2:133/262.2 "},
         {opt_class, 0, 263, 0, ""},
@@ -118,21 +118,23 @@ TEST(HwProbeOrder, QueriesRestrictTheProbesThatHonourThem) {
     keep.options = opt_keep | opt_bus;
     keep.bus = 4;
     hd_run_probes(nullptr, &keep);
-    EXPECT_EQ(hd_count(), 8u);
-    EXPECT_EQ(hd_record(8)->index, 8u);
+    EXPECT_EQ(hd_count(), 9u);
+    EXPECT_EQ(hd_record(9)->index, 9u);
     hd_run_probes(nullptr, &none);
-    EXPECT_EQ(hd_count(), 5u);
+    EXPECT_EQ(hd_count(), 6u);
     hd_release();
     EXPECT_EQ(hd_count(), 0u);
     EXPECT_EQ(hd_list(), nullptr);
 }
 
-// The memory device is made in any case and carries the error.
-TEST(HwProbeOrder, EmptyMachineGivesOnlyTheMemoryDevice) {
+// The memory device is made in any case and carries the error; the BIOS
+// device is made in any case too.
+TEST(HwProbeOrder, EmptyMachineGivesOnlyMemoryAndBios) {
     TempRoot root;
     unsigned count = 5;
     hd_t* list = hd_run_probes(&count, nullptr);
-    ASSERT_EQ(count, 1u);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(list[1].base_class * 10 + list[1].sub_class, 2575u);
     EXPECT_EQ(list[0].base_class, unsigned(bc_internal));
     EXPECT_EQ(list[0].sub_class, 2u);
     EXPECT_EQ(list[0].err, unsigned(ENOENT));
