@@ -3,8 +3,8 @@
 # outside input: ZSL text, FTP listings and site lists, RAID configuration
 # files and superblocks, kernel menu scripts and help files, news-reader
 # search patterns, dates and %-escape templates, and the generic file agent's
-# syntax language, the hardware name list and the kernel files the hardware
-# probe reads.  One clang build in build-fuzz/.
+# syntax language, the hardware name list, the kernel files the hardware
+# probe reads and what a serial mouse answers.  One clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -13,7 +13,7 @@ CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
-  hwprobe_fuzz_idlist hwprobe_fuzz_proc
+  hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,4 +58,6 @@ fuzz hwprobe-idlist z2brasko/hwprobe/fuzz/hwprobe_fuzz_idlist 30 z2brasko/hwprob
   -max_len=4096 -close_fd_mask=3
 fuzz hwprobe-proc z2brasko/hwprobe/fuzz/hwprobe_fuzz_proc 30 z2brasko/hwprobe/fuzz/seeds/proc \
   -max_len=8192 -close_fd_mask=3
+fuzz hwprobe-mouse z2brasko/hwprobe/fuzz/hwprobe_fuzz_mouse 30 z2brasko/hwprobe/fuzz/seeds/mouse \
+  -max_len=300 -close_fd_mask=3
 echo "fuzz: no faults"

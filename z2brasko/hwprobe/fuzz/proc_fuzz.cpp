@@ -1,9 +1,9 @@
 // libFuzzer target: the input, cut at NUL bytes, becomes the kernel files
 // the probes read (the PCI list, one configuration space, /proc/scsi/scsi,
 // an IDE drive's files, the CD-ROM list and a disc, the resource tables,
-// cpuinfo, meminfo, nvram, net/dev and the boot options), below a private
-// hardware root;
-// then one probe run.
+// cpuinfo, meminfo, nvram, net/dev, the boot options, the serial driver's
+// list and the PS/2 mouse's answer), below a private hardware root; then
+// one probe run.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +32,14 @@ const char* const files[] = {"/proc/bus/pci/devices",
                              "/proc/meminfo",
                              "/proc/nvram",
                              "/proc/net/dev",
-                             "/proc/cmdline"};
+                             "/proc/cmdline",
+                             "/proc/tty/driver/serial",
+                             "/dev/psaux"};
 
 const char* const dirs[] = {
-    "/proc",         "/proc/bus",           "/proc/bus/pci", "/proc/bus/pci/00",
-    "/proc/scsi",    "/proc/ide",           "/proc/ide/hda", "/proc/sys",
-    "/proc/sys/dev", "/proc/sys/dev/cdrom", "/dev",          "/proc/net"};
+    "/proc",     "/proc/bus",     "/proc/bus/pci", "/proc/bus/pci/00", "/proc/scsi",
+    "/proc/ide", "/proc/ide/hda", "/proc/sys",     "/proc/sys/dev",    "/proc/sys/dev/cdrom",
+    "/dev",      "/proc/net",     "/proc/tty",     "/proc/tty/driver"};
 
 std::string root;
 

@@ -4,8 +4,6 @@
 namespace {
 // Probes that the list does not have yet find nothing.
 void hd_probe_isapnp(const hd_query*) {}
-void hd_probe_serial(const hd_query*) {}
-void hd_probe_mouse(const hd_query*) {}
 } // namespace
 
 hd_t* hd_run_probes(unsigned* count, const hd_query* q) {

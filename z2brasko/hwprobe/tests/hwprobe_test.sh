@@ -105,6 +105,12 @@ expect_eq "system classes" "$(agent "$T/system" '(Read(.byclass.internal))' | gr
 expect_eq "monitor and BIOS" "$(agent "$T/system" '(Read(.byclass.monitor))' '(Read(.byclass.internal.bios))')" \
   '([$["bus":"None", "baseclass":"Monitor", "subclass":"Monitor", "device":"A", "vendor":"C", "rev":"0", "display":$["width":1280, "height":1024, "min_vsync":30, "max_vsync":64, "min_hsync":50, "max_hsync":100, "bandwidth":85], "resource":$["size":$["unit":"cm", "x":36, "y":29], "monitor_resol":[$["width":720, "height":400, "vfreq":70], $["width":720, "height":400, "vfreq":88], $["width":640, "height":480, "vfreq":60], $["width":640, "height":480, "vfreq":67], $["width":640, "height":480, "vfreq":85]]]]])
 ([$["bus":"None", "baseclass":"Internally Used Class", "subclass":"Internally Used Class", "apm_supported":true, "apm_enabled":true, "rev":"0"]])'
+# Serial lines of the serial driver keep their own ranges (with the length
+# from the resource table); the kernel's other serial range makes a device
+# of its own; the PS/2 controller's counted interrupt makes a PS/2 mouse.
+expect_eq "serial lines and PS/2 mouse" "$(agent "$T/system" '(Read(.byclass.comm.ser))' '(Read(.bybus.ps2))')" \
+  '([$["bus":"None", "baseclass":"Communication controller", "subclass":"Communication controller", "device":"16550A", "rev":"0", "dev_name":"/dev/ttyS0", "resource":$["io":$["start":1016, "length":8, "mode":"rw", "active":true], "irq":$["irq":4]]], $["bus":"None", "baseclass":"Communication controller", "subclass":"Communication controller", "rev":"0", "resource":$["io":$["start":760, "length":8, "mode":"rw", "active":true]]]])
+([$["bus":"PS/2", "baseclass":"Mouse", "subclass":"Mouse", "device":"G", "vendor":"P", "rev":"0", "attached_to":$["bus":"None", "baseclass":"PS/2 Controller", "subclass":"PS/2 Controller", "rev":"0", "resource":$["irq":$["irq":12]]], "dev_name":"/dev/psaux", "mouse":$["xf86":"ps/2", "gpm":"ps2"]]])'
 # Legacy controllers merge into the PCI functions: the kernel's ide0 and
 # vga+ ranges land in the one IDE and the one VGA controller.
 python3 "$HERE/make-pci-tree.py" "$T/legacy"
