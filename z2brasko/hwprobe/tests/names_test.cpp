@@ -104,7 +104,9 @@ TEST(HwNameList, FileBelowTheRootElseBuiltIn) {
     }
     TempRoot empty;
     // A list in the working directory is never read.
-    std::string cwd = get_current_dir_name();
+    char* here = get_current_dir_name();
+    std::string cwd = here ? here : "/";
+    free(here);
     empty.write("/cwd/id_list", "B 04 From the working directory\n");
     ASSERT_EQ(chdir((empty.dir() + "/cwd").c_str()), 0);
     hd_load_names();
