@@ -4,10 +4,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <memory>
+#include <vector>
 
 #include "Z2Descriptor.h"
 #include "Z2HwRoot.h"
+#include "hd_line.h"
 #include "hd_probes.h"
 
 namespace {
@@ -159,6 +164,132 @@ hd_mouse_answer hd_mouse_analyse(const unsigned char* b, size_t n, unsigned debu
     return a;
 }
 
+namespace {
+struct Port {
+    unsigned device; // index of the serial line's record
+    std::unique_ptr<HdLine> line;
+    termios saved{};
+    int savedBits = 0;
+    bool hasSaved = false, hasBits = false;
+    unsigned char buf[256];
+    size_t fill = 0;
+};
+
+bool setSpeed(int fd, speed_t speed) {
+    termios t{};
+    t.c_cflag = CS7 | CREAD | HUPCL | CLOCAL;
+    t.c_iflag = IGNBRK | IGNPAR;
+    t.c_oflag = 0;
+    t.c_lflag = 0;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return cfsetispeed(&t, speed) == 0 && cfsetospeed(&t, speed) == 0 &&
+           tcsetattr(fd, TCSAFLUSH, &t) == 0;
+}
+
+bool isConsoleLine(const char* devicePath) {
+    const char* name = strrchr(devicePath, '/');
+    name = name ? name + 1 : devicePath;
+    FILE* f = hd_open_file("/sys/class/tty/console/active");
+    if (!f) return false;
+    char word[64];
+    bool found = false;
+    while (!found && fscanf(f, "%63s", word) == 1)
+        found = strcmp(word, name) == 0;
+    fclose(f);
+    return found;
+}
+
+void openPorts(std::vector<Port>& ports) {
+    for (unsigned i = 1; i <= hd_count(); ++i) {
+        const hd_t* d = hd_record(i);
+        if (d->base_class != bc_comm || d->sub_class != 0 || !d->unix_dev_name) continue;
+        // A console line must not be reprogrammed.
+        if (isConsoleLine(d->unix_dev_name)) continue;
+        std::unique_ptr<HdLine> line = HdLine::open(d->unix_dev_name);
+        if (!line) continue;
+        Port p;
+        p.device = i;
+        p.hasSaved = tcgetattr(line->fd(), &p.saved) == 0;
+        p.hasBits = line->modemLines(p.savedBits);
+        p.line = std::move(line);
+        ports.push_back(std::move(p));
+    }
+}
+
+// Every line at each speed at once: the 100-ms waits are shared.
+void resetMice(std::vector<Port>& ports) {
+    const std::pair<unsigned, speed_t> speeds[] = {
+        {9600, B9600}, {4800, B4800}, {2400, B2400}, {1200, B1200}};
+    for (const auto& [baud, speed] : speeds) {
+        std::vector<bool> ok(ports.size(), true);
+        for (size_t i = 0; i < ports.size(); ++i) {
+            int fd = ports[i].line->fd();
+            if (!setSpeed(fd, speed) || write(fd, "*n", 2) != 2) {
+                ok[i] = false;
+                fprintf(stderr, "%u, %d %s\n", baud, errno, strerror(errno));
+            }
+        }
+        usleep(100000);
+        for (size_t i = 0; i < ports.size(); ++i)
+            if (ok[i] && !setSpeed(ports[i].line->fd(), B1200))
+                fprintf(stderr, "%u, %d %s\n", baud, errno, strerror(errno));
+    }
+    for (Port& p : ports)
+        p.line->setModemLines(0);
+}
+
+void readAnswers(std::vector<Port>& ports) {
+    usleep(200000);
+    for (Port& p : ports)
+        p.line->setModemLines(TIOCM_DTR | TIOCM_RTS);
+    std::vector<pollfd> fds;
+    for (Port& p : ports)
+        fds.push_back(pollfd{p.line->fd(), POLLIN, 0});
+    while (poll(fds.data(), fds.size(), 200) > 0) {
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (!(fds[i].revents & POLLIN)) continue;
+            Port& p = ports[i];
+            ssize_t n = read(p.line->fd(), p.buf + p.fill, sizeof p.buf - p.fill);
+            if (n > 0) p.fill += static_cast<size_t>(n);
+            // A full buffer or a line that went away stops being watched.
+            if (n <= 0 || p.fill == sizeof p.buf) fds[i].fd = -1;
+        }
+    }
+}
+
+void serialMice(const hd_query* q) {
+    std::vector<Port> ports;
+    openPorts(ports);
+    if (ports.empty()) return;
+    resetMice(ports);
+    readAnswers(ports);
+    for (Port& p : ports) {
+        hd_mouse_answer a = hd_mouse_analyse(p.buf, p.fill, hd_debug_level(q));
+        // The line is left as it was found.
+        if (p.hasSaved) tcsetattr(p.line->fd(), TCSANOW, &p.saved);
+        if (p.hasBits) p.line->setModemLines(p.savedBits);
+        std::string node = hd_record(p.device)->unix_dev_name;
+        p.line.reset();
+        if (!a.mouse) continue;
+        hd_t* d = hd_new_record();
+        d->base_class = bc_mouse;
+        d->sub_class = 1;
+        d->bus = bus_serial;
+        d->unix_dev_name = hd_strdup(node.c_str());
+        d->attached_to = p.device;
+        if (a.packet) {
+            d->vendor = hd_eisa_id(a.id.c_str());
+            d->device = static_cast<unsigned>(hd_hex(a.id.c_str() + 3, 4)) | 0x10000;
+        } else {
+            d->vendor = hd_eisa_id("PNP");
+            d->device = 0x10f0c;
+        }
+    }
+}
+} // namespace
+
 void hd_probe_mouse(const hd_query* q) {
     ps2Mouse(q);
+    serialMice(q);
 }

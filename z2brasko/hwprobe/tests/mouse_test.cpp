@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TempRoot.h"
+#include "hd_line.h"
 #include "hd_probes.h"
 
 namespace {
@@ -128,5 +129,46 @@ TEST(HwMouseAnswer, PlainAnswersAndPlugAndPlayPackets) {
               "garbage[0]: \"\"\nnon-pnp[1]: 0x4d \"M\"\n"
               "pnp[11]: 0x28 0x01 0x24 0x4c 0x47 0x49 0x38 0x30 0x30 0x31 0x29 \"(.$LGI8001)\"\n"
               "moves[1]: 0x7a \"z\"\nis mouse\nbits: 7\nPnP Rev: 1.00\nPnP ID: \"LGI8001\"\n");
+}
+} // namespace
+
+namespace {
+// Serial mice on the fake lines: the file's bytes answer once DTR and RTS
+// rise after having dropped; a console line is never opened.
+TEST(HwSerialMouse, FakeLinesAnswerAfterPowerUp) {
+    TempRoot root;
+    const std::string pkt6 = std::string("\x08\x01\x24", 3) + six("LGI8001") + "\x09";
+    root.write("/dev/ttyS0", "M");
+    root.write("/dev/ttyS1", "\x13" + pkt6);
+    root.write("/dev/ttyS2", std::string("(\x01\x24", 3) + "LGI8001)");
+    root.write("/dev/ttyS3", "");
+    root.write("/dev/ttyS5", "M");
+    root.write("/sys/class/tty/console/active", "tty0 ttyS5\n");
+    hd_release();
+    for (int n : {0, 1, 2, 3, 4, 5}) {
+        hd_t* line = hd_new_record();
+        line->base_class = bc_comm;
+        line->unix_dev_name = hd_strdup(("/dev/ttyS" + std::to_string(n)).c_str());
+    }
+    size_t callsBefore = HdLine::fakeCalls().size();
+    hd_probe_mouse(nullptr);
+    std::string mice;
+    for (unsigned i = 7; i <= hd_count(); ++i) {
+        const hd_t* m = hd_record(i);
+        mice += std::string(m->unix_dev_name) + " " + std::to_string(m->bus) + " " +
+                std::to_string(m->attached_to) + " " + hd_eisa_letters(m->vendor) + " " +
+                std::to_string(m->device) + "|";
+    }
+    EXPECT_EQ(mice, "/dev/ttyS0 129 1 PNP " + std::to_string(0x10f0c) + "|/dev/ttyS1 129 2 LGI " +
+                        std::to_string(0x18001) + "|");
+    // Four lines opened: each read, dropped, raised and set back as found.
+    std::vector<std::string> calls(HdLine::fakeCalls().begin() + callsBefore,
+                                   HdLine::fakeCalls().end());
+    std::string text;
+    for (const std::string& c : calls)
+        text += c + ",";
+    EXPECT_EQ(text, "get,get,get,get,set 0,set 0,set 0,set 0,set 6,set 6,set 6,set 6,"
+                    "set 6,set 6,set 6,set 6,");
+    hd_release();
 }
 } // namespace
