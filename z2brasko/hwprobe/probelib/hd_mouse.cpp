@@ -183,8 +183,12 @@ bool setSpeed(int fd, speed_t speed) {
     t.c_lflag = 0;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    return cfsetispeed(&t, speed) == 0 && cfsetospeed(&t, speed) == 0 &&
-           tcsetattr(fd, TCSAFLUSH, &t) == 0;
+    if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return false;
+    if (tcsetattr(fd, TCSAFLUSH, &t) == 0) return true;
+    // A line that keeps its own character size (a pty) still took the
+    // speed; the C library reports the difference as EINVAL.
+    termios now{};
+    return errno == EINVAL && tcgetattr(fd, &now) == 0 && cfgetospeed(&now) == speed;
 }
 
 bool isConsoleLine(const char* devicePath) {
