@@ -76,8 +76,10 @@ for name, text in seeds.items():
     with open(os.path.join(d, "long-" + name), "w") as f:
         f.write(text)
 PY
+# A megabyte of text takes seconds through the sanitizers, more on a busy
+# machine: the ZSL runs get a longer limit per input.
 fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" "$work/seed-zsl" \
-  -max_len=1048576 -dict=z2brasko/lang/fuzz/zsl.dict
+  -max_len=1048576 -dict=z2brasko/lang/fuzz/zsl.dict -timeout=60
 fuzz z2brasko-ui z2brasko/ui/fuzz/z2brasko_ui_fuzz 30 z2brasko/ui/fuzz/corpus \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 # Lines past the listing reader's 8 KiB limit need room.
