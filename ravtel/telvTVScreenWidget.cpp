@@ -18,6 +18,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/dpms.h>
+#include <cstdlib>
+#include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -523,15 +526,26 @@ int telvTVScreenWidget::computeClips(bool given, int x, int y, int w, int h) {
     unsigned i = 0;
     while (i < n && children[i] != top)
         ++i;
-    for (++i; i < n; ++i) {
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-        int dx = a.x - x, dy = a.y - y;
-        int right = dx + a.width + 2 * a.border_width;
-        int bottom = dy + a.height + 2 * a.border_width;
-        if (right >= 0 && dx < w && bottom >= 0 && dy < h)
-            device->addCapAClip(std::max(dx, 0), std::max(dy, 0), std::min(right, w),
-                                std::min(bottom, h), 0, 0);
+    // Every window above asked at once: one round trip, not two per window.
+    xcb_connection_t* c = QX11Info::connection();
+    std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> asked;
+    for (unsigned k = i + 1; k < n; ++k)
+        asked.emplace_back(xcb_get_window_attributes(c, static_cast<xcb_window_t>(children[k])),
+                           xcb_get_geometry(c, static_cast<xcb_window_t>(children[k])));
+    for (auto& [attrCookie, geoCookie] : asked) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, attrCookie, nullptr);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, geoCookie, nullptr);
+        if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE) {
+            int dx = g->x - x, dy = g->y - y;
+            int right = dx + g->width + 2 * g->border_width;
+            int bottom = dy + g->height + 2 * g->border_width;
+            if (right >= 0 && dx < w && bottom >= 0 && dy < h)
+                device->addCapAClip(std::max(dx, 0), std::max(dy, 0), std::min(right, w),
+                                    std::min(bottom, h), 0, 0);
+        }
+        std::free(a);
+        std::free(g);
     }
     if (children) XFree(children);
     return device->setCapAWin(x, y, w, h);
