@@ -17,8 +17,7 @@ void dropPrivileges() {
 int main(int argc, char** argv) {
     dropPrivileges();
     qInstallMessageHandler(ravtelMessageHandler);
-    // Qt 5 draws on the visual it chose; the colour specification of old
-    // has no meaning left.
+    // Qt 5 draws on the visual it chose: no colour setting is made.
     auto* app = new TVApplication(argc, argv);
     app->exec();
     delete app;

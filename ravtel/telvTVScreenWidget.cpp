@@ -37,6 +37,19 @@ int ignoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
+// One axis of the overlay: the widget's extent, centred when the card
+// cannot show all of it, in multiples of 4.
+void fitAxis(int size, int max, int current, int& offset, int& out, bool& changed, bool& shrank) {
+    if (size > max) {
+        offset = (size - max) / 2;
+        out = max & ~3;
+    } else {
+        out = size & ~3;
+    }
+    if (out != current) changed = true;
+    if (out < current) shrank = true;
+}
+
 void styleOSD(QWidget* w) {
     w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                       Qt::WindowStaysOnTopHint);
@@ -463,22 +476,8 @@ void telvTVScreenWidget::placeOverlay(bool refresh) {
     int x = g.x() & ~3, y = g.y() & ~3;
     bool changed = false;
     int xoff = 0, yoff = 0, w, h;
-    if (width() > maxW) {
-        xoff = (width() - maxW) / 2;
-        w = maxW & ~3;
-    } else {
-        w = width() & ~3;
-    }
-    if (w != cw) changed = true;
-    if (w < cw) shrank = true;
-    if (height() > maxH) {
-        yoff = (height() - maxH) / 2;
-        h = maxH & ~3;
-    } else {
-        h = height() & ~3;
-    }
-    if (h != ch) changed = true;
-    if (h < ch) shrank = true;
+    fitAxis(width(), maxW, cw, xoff, w, changed, shrank);
+    fitAxis(height(), maxH, ch, yoff, h, changed, shrank);
     if (g.x() & 3) {
         x += 4;
         w -= 4;
