@@ -20,7 +20,9 @@ trap cleanup EXIT
 mkdir -m 700 "$dir/run"
 export HOME=$dir XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run
 export DEVSIM_MAP=/dev/video DEVSIM_TRACE=$dir/trace
-export ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0
+# Qt unloads its platform plugins before the leak check runs, so what they
+# keep cannot be told from the viewer's own; the unit tests check leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0:detect_leaks=0
 
 # wait_for SECONDS COMMAND...: until the command succeeds.
 wait_for() {
