@@ -39,9 +39,11 @@ class reader {
         if (w.isEmpty()) bad = true;
         return w;
     }
-    // The next word and the rest of its line.
+    // The rest of the line after the blanks. An empty name, as the writer
+    // writes it, stays empty rather than taking the next line.
     QByteArray name(int limit) {
-        skipSpace();
+        while (pos < data.size() && (data[pos] == ' ' || data[pos] == '\t'))
+            ++pos;
         if (pos >= data.size()) bad = true;
         QByteArray n;
         while (pos < data.size() && data[pos] != '\n') {
@@ -69,6 +71,11 @@ class reader {
     bool bad = false;
 };
 
+// Every byte of the line, a zero byte included.
+QString text(const QByteArray& b) {
+    return QString::fromLocal8Bit(b.constData(), b.size());
+}
+
 void readChannel(reader& in, channel& c) {
     int v = channelFileVersion;
     if (v < 0 || v > 3) {
@@ -76,10 +83,10 @@ void readChannel(reader& in, channel& c) {
         return;
     }
     in.word();
-    c.name = QString::fromLocal8Bit(in.name(nameLimit));
+    c.name = text(in.name(nameLimit));
     in.word();
     c.frequency = in.number();
-    c.channelName = v == 3 ? QString::fromLocal8Bit(in.name(nameLimit)) : QStringLiteral("??");
+    c.channelName = v == 3 ? text(in.name(nameLimit)) : QStringLiteral("??");
     in.word();
     c.color = in.number();
     c.brightness = in.number();

@@ -2,10 +2,12 @@
 // files, a file without a header, bounded reads and the current program.
 #include "channelFile.h"
 #include "rcfile.h"
+#include "xawtvImport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -144,10 +146,63 @@ TEST_F(Programs, LongWordsAndNamesAreCut) {
     EXPECT_EQ(list.items[0]->name.size(), 254);
     EXPECT_EQ(list.items[0]->channelName.size(), 254);
     EXPECT_EQ(list.items[0]->contrast, 4); // the rest of the long lines skipped
+    // An empty name reads back empty instead of taking the next line.
+    list.items[0]->name = "";
+    writeChannels(path, list);
+    readChannels(path, false, list, *settings);
+    EXPECT_EQ(list.items[0]->name, "");
+    EXPECT_EQ(list.items[0]->frequency, 5);
     // The writer keeps any length.
     list.items[0]->name = QString(300, 'x');
     writeChannels(path, list);
     EXPECT_TRUE(stored(path).contains("Chnl: " + QByteArray(300, 'x') + "\n"));
+}
+
+} // namespace
+
+namespace {
+
+QStringList logged;
+
+void collect(QtMsgType t, const QMessageLogContext&, const QString& text) {
+    if (t != QtDebugMsg) logged << text;
+}
+
+TEST_F(Programs, XawtvSections) {
+    file("# xawtv\nfreqtab = pal-europe\nsource = 1\nfullscreen = 768x576\n"
+         "nonsense\n\n[ARD]\nchannel = E5\nbright = 40\nkey = F1\n"
+         "[x]\n% comment\ncolor = 100\nsource = 2\nchannel = 21");
+    logged.clear();
+    qInstallMessageHandler(collect);
+    ASSERT_TRUE(importXawtv(path, list, *settings));
+    qInstallMessageHandler(nullptr);
+    ASSERT_EQ(list.items.size(), 2u);
+    const channel& a = *list.items[0];
+    EXPECT_EQ(a.name, "ARD");
+    EXPECT_EQ(a.frequency, 2804);
+    EXPECT_EQ(a.brightness, 40);
+    EXPECT_EQ(a.color, 254);
+    EXPECT_EQ(a.contrast, 216);
+    EXPECT_EQ(a.country, -1);
+    EXPECT_EQ(a.input, 1);
+    EXPECT_TRUE(a.channelName.isNull());
+    const channel& x = *list.items[1];
+    EXPECT_EQ(x.name, "x");
+    EXPECT_EQ(x.color, 100);
+    EXPECT_EQ(x.input, 0);
+    EXPECT_EQ(x.frequency, 7540); // the last line, without a newline, still counts
+    EXPECT_EQ(list.current, 1);
+    EXPECT_EQ(logged, (QStringList{"main: scan xawtv: tag <fullscreen> ignored!",
+                                   "main: xawtv: parse error nonsense: in " + path + "\n",
+                                   "main: scan xawtv: tag <key> ignored!"}));
+
+    channelList empty;
+    qInstallMessageHandler(collect);
+    EXPECT_FALSE(importXawtv(dir.path() + "/none", empty, *settings));
+    qInstallMessageHandler(nullptr);
+    ASSERT_EQ(empty.items.size(), 1u);
+    EXPECT_EQ(empty.items[0]->name, "<no channel>");
+    EXPECT_TRUE(empty.items[0]->channelName.isNull());
 }
 
 } // namespace
