@@ -1,6 +1,6 @@
-// The simulated cards a test program runs against: the program runs
-// once more with the simulator preloaded and these cards listed; that run
-// removes the files when it ends. Include it in one file per program.
+// The simulated cards and mixers a test program runs against: the program
+// runs once more with the simulator preloaded and these devices listed;
+// that run removes the files when it ends.
 #pragma once
 
 #include <cstdio>
@@ -10,14 +10,20 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace simulatedDevices {
 
-const char* const cards[][2] = {
+inline const char* const cards[][2] = {
     {"plain", "fbuf 1024x768x24\n"},
     {"noclip", "type 11\nfbuf 1024x768x24\n"},
     {"three", "inputs Television,Composite1,S-Video\nfbuf 1024x768x24\n"},
     {"busy", "fail VIDIOCMCAPTURE EAGAIN once\nfbuf 1024x768x24\n"},
     {"stuck", "fail VIDIOCCAPTURE EINVAL\nfbuf 1024x768x24\n"},
+    // Mixers: Line In (6), Microphone (7) and CD (8) can record.
+    {"mixer", ""},
+    {"mixer-cdmono",
+     "channel 0 stereo\nchannel 6 stereo rec\nchannel 7 mono rec\nchannel 8 mono rec\n"},
+    {"mixer-allmono", "channel 6 mono rec\nchannel 7 mono rec\nchannel 8 mono rec\n"},
+    {"mixer-notreble", "channel 0 stereo\nchannel 6 stereo rec\nchannel 8 stereo rec\n"},
 };
 
 struct simulated {
@@ -33,8 +39,9 @@ struct simulated {
         std::string map;
         for (auto& c : cards) {
             std::ofstream(std::string(tmpl) + "/" + c[0]) << c[1];
-            map +=
-                std::string(map.empty() ? "" : ",") + "/dev/rv-" + c[0] + "=" + tmpl + "/" + c[0];
+            // A mixer's path must end in a name that begins "mixer".
+            std::string dev = std::string(c[0]).rfind("mixer", 0) == 0 ? "/dev/" : "/dev/rv-";
+            map += std::string(map.empty() ? "" : ",") + dev + c[0] + "=" + tmpl + "/" + c[0];
         }
         const char* asan = std::getenv("ASAN_OPTIONS");
         setenv("ASAN_OPTIONS",
@@ -67,6 +74,9 @@ struct simulated {
         std::remove((std::string(d) + "/trace").c_str());
         rmdir(d);
     }
-} sim;
+};
 
-} // namespace
+// One per program, however many files include this.
+inline simulated sim;
+
+} // namespace simulatedDevices
