@@ -35,4 +35,19 @@ struct channelList {
         items.clear();
         current = -1;
     }
+    int size() const { return static_cast<int>(items.size()); }
+    // The previous program; before the first comes the last.
+    void up() {
+        if (!items.empty()) current = current <= 0 ? size() - 1 : current - 1;
+    }
+    // The next program; after the last comes the first.
+    void down() {
+        if (!items.empty()) current = current + 1 >= size() ? 0 : current + 1;
+    }
+    // Program n becomes current when there is one; false otherwise.
+    bool switchTo(int n) {
+        if (static_cast<unsigned>(n) >= static_cast<unsigned>(size())) return false;
+        current = n;
+        return true;
+    }
 };
