@@ -4,6 +4,7 @@
 #include "telvTVScreenWidget.h"
 
 #include "channel.h"
+#include "snapshot.h"
 #include "v4l1if.h"
 
 #include <QDateTime>
@@ -585,4 +586,18 @@ void telvTVScreenWidget::refreshTVActionSLOT() {
     XDestroyWindow(dpy, r);
     XFlush(dpy);
     refreshEcho = true;
+}
+
+void telvTVScreenWidget::snapShotSLOT(const char* prefix, int fixed, int width, int height,
+                                      int format, int quality) {
+    // No clip is recorded yet, so capture alone decides.
+    if (!capture) return;
+    device->setupGrab(fixed != 0, &width, &height, 4);
+    char* frame = device->grab(true);
+    if (!frame) return;
+    QString name =
+        writeSnapshot(QString::fromLocal8Bit(prefix), snapshots,
+                      reinterpret_cast<unsigned char*>(frame), width, height, format, quality);
+    if (!name.isEmpty() && osdLevel > 1)
+        showOSDSLOT(nullptr, -1024, 0, 0, qPrintable("wrote " + name));
 }

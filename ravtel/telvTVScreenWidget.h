@@ -54,7 +54,7 @@ class telvTVScreenWidget : public QWidget {
     int overlayHeight() const { return device->getCapAHeight(); }
     int maxOverlayWidth() const { return maxW; }
     int maxOverlayHeight() const { return maxH; }
-    int snapshotCounter() const { return snapshots; }
+    unsigned snapshotCounter() const { return snapshots; }
     int refreshInterval() const { return refreshMs; }
     static int defaultWidth() { return 320; }
     static int defaultHeight() { return 240; }
@@ -92,6 +92,8 @@ class telvTVScreenWidget : public QWidget {
     void unShowOSDSLOT();
     void Shellx11EventSLOT(XEvent* e);
     void refreshTVActionSLOT();
+    void snapShotSLOT(const char* prefix, int fixed, int width, int height, int format,
+                      int quality);
 
   signals:
     void keyPressedSIGNAL(int key);
@@ -148,7 +150,7 @@ class telvTVScreenWidget : public QWidget {
     QTimer osdTimer;
     int osdMs = 3000;
     QPixmap title;
-    int snapshots = 0;
+    unsigned snapshots = 0;
     bool initialised = false;
     long rootMaskBefore = 0;
     void (*previousHandler)() = nullptr; // an XErrorHandler

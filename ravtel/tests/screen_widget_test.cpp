@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QX11Info>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -166,6 +168,29 @@ TEST_F(Screen, OnScreenDisplayByLevel) {
     // Placed from the overlay window: (8, 8) 400x300.
     EXPECT_EQ(bar->geometry(), QRect(8 + 40, 8 + 300 - 60, 320, 15));
     EXPECT_TRUE(waitFor([&] { return !bar->isVisible(); }, 5000)); // hidden after 3 s
+}
+
+TEST_F(Screen, SnapshotsOfTheOverlaySizeOnlyWithCapture) {
+    QTemporaryDir dir;
+    QByteArray prefix = QFile::encodeName(dir.path() + "/snap");
+    make(5, 7, 400, 300);
+    screen->showOSDEnableSLOT(2);
+    screen->snapShotSLOT(prefix.constData(), 0, 160, 120, 2, 75);
+    QFile f(dir.path() + "/snap000.pnm");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // With no fixed size, the overlay window's.
+    QByteArray header = "P6\n" + QByteArray::number(screen->overlayWidth()) + "\n" +
+                        QByteArray::number(screen->overlayHeight()) + "\n255\n";
+    EXPECT_EQ(f.read(header.size()), header);
+    EXPECT_GT(screen->overlayWidth(), 300);
+    EXPECT_EQ(static_cast<QLabel*>(topLevel("label"))->text(),
+              " wrote " + dir.path() + "/snap000.pnm");
+    screen->snapShotSLOT(prefix.constData(), 1, 160, 120, 1, 75);
+    EXPECT_TRUE(QFile::exists(dir.path() + "/snap000.jpg"));
+    TearDown();
+    make(5, 7, 400, 300, false);
+    screen->snapShotSLOT(prefix.constData(), 1, 160, 120, 2, 75);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/snap001.pnm"));
 }
 
 TEST_F(Screen, VisualOfTheRootDepth) {
