@@ -34,6 +34,10 @@ void jpegExit(j_common_ptr c) {
 
 // False with errno or the library's text in why.
 bool writeJpeg(FILE* f, unsigned char* frame, int width, int height, int quality, QString& why) {
+    // Made before the library may jump back past this frame's objects.
+    std::vector<JSAMPROW> rows(static_cast<size_t>(height));
+    for (int i = 0; i < height; ++i)
+        rows[static_cast<size_t>(i)] = frame + static_cast<long>(i) * width * 3;
     jpeg_compress_struct c{};
     jpegError e{};
     c.err = jpeg_std_error(&e.mgr);
@@ -52,9 +56,6 @@ bool writeJpeg(FILE* f, unsigned char* frame, int width, int height, int quality
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
     jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPROW> rows(static_cast<size_t>(height));
-    for (int i = 0; i < height; ++i)
-        rows[static_cast<size_t>(i)] = frame + static_cast<long>(i) * width * 3;
     jpeg_write_scanlines(&c, rows.data(), static_cast<JDIMENSION>(height));
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
