@@ -1,0 +1,175 @@
+// Building the viewer's windows from the command line and the settings,
+// the clean-up in its fixed order, and the X event routing.
+#include "TVApplication.h"
+
+#include "parsecl.h"
+#include "ravtelOptions.h"
+#include "rcfile.h"
+#include "telvTVScreenWidget.h"
+
+#include <KLocalizedString>
+#include <KMainWindow>
+#include <QSessionManager>
+#include <QX11Info>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+// The window an X event is reported for, and its Xlib shape.
+bool xlibShape(const xcb_generic_event_t* ev, XEvent& xe) {
+    xe = XEvent{};
+    xe.type = ev->response_type & 0x7f;
+    switch (xe.type) {
+    case XCB_EXPOSE: {
+        auto* e = reinterpret_cast<const xcb_expose_event_t*>(ev);
+        xe.xexpose.window = e->window;
+        xe.xexpose.x = e->x, xe.xexpose.y = e->y;
+        xe.xexpose.width = e->width, xe.xexpose.height = e->height;
+        xe.xexpose.count = e->count;
+        return true;
+    }
+    case XCB_VISIBILITY_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_visibility_notify_event_t*>(ev);
+        xe.xvisibility.window = e->window;
+        xe.xvisibility.state = e->state;
+        return true;
+    }
+    case XCB_MAP_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
+        xe.xmap.event = e->event;
+        xe.xmap.window = e->window;
+        return true;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev);
+        xe.xunmap.event = e->event;
+        xe.xunmap.window = e->window;
+        return true;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
+        xe.xconfigure.event = e->event;
+        xe.xconfigure.window = e->window;
+        xe.xconfigure.x = e->x, xe.xconfigure.y = e->y;
+        xe.xconfigure.width = e->width, xe.xconfigure.height = e->height;
+        return true;
+    }
+    case XCB_CREATE_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(ev);
+        xe.xcreatewindow.parent = e->parent;
+        xe.xcreatewindow.window = e->window;
+        return true;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev);
+        xe.xdestroywindow.event = e->event;
+        xe.xdestroywindow.window = e->window;
+        return true;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(ev);
+        xe.xreparent.event = e->event;
+        xe.xreparent.window = e->window;
+        return true;
+    }
+    case XCB_CIRCULATE_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_circulate_notify_event_t*>(ev);
+        xe.xcirculate.event = e->event;
+        xe.xcirculate.window = e->window;
+        return true;
+    }
+    case XCB_GRAVITY_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_gravity_notify_event_t*>(ev);
+        xe.xgravity.event = e->event;
+        xe.xgravity.window = e->window;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    Q_INIT_RESOURCE(ravtel);
+    KLocalizedString::setApplicationDomain("ravtel");
+    setApplicationName("ravtel");
+    options = new parsecl(argc, argv);
+    addRavtelOptions(*options);
+    options->parse();
+
+    settings = new rcfile;
+    settings->readConfig();
+    settings->checkVersion(true);
+
+    mainWindow = new KMainWindow;
+    mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    QByteArray device = options->getString(optDevice, settings->bttvDeviceName).toLocal8Bit();
+    static QByteArray devicePath; // the device keeps the path, not a copy
+    devicePath = device;
+    screen = new telvTVScreenWidget(mainWindow, "tvscreen",
+                                    captureOption(*options, settings->capture) != 0,
+                                    devicePath.constData(), 772, 0);
+    mainWindow->setCentralWidget(screen);
+    mainWindow->setWindowTitle(QStringLiteral("ravtel"));
+    mainWindow->resize(telvTVScreenWidget::defaultWidth(), telvTVScreenWidget::defaultHeight());
+    screen->setRefreshMode(options->getInt(optRefresh, 3));
+
+    setRootEventTarget(screen);
+    installNativeEventFilter(this);
+    connect(this, &QGuiApplication::commitDataRequest, this, &TVApplication::shutDownSLOT);
+    connect(this, &QGuiApplication::saveStateRequest, this, [this](QSessionManager& sm) {
+        sessionManagerSLOT();
+        QStringList cmd{applicationFilePath()};
+        cmd << options->words();
+        sm.setRestartCommand(cmd);
+    });
+
+    mainWindow->installEventFilter(this);
+    mainWindow->show();
+    if (settings->screensaver) screen->toggleScreenSaverSLOT();
+    screen->postInit();
+}
+
+TVApplication::~TVApplication() {
+    shutDownSLOT();
+}
+
+void TVApplication::shutDownSLOT() {
+    if (cleanedUp) return;
+    cleanedUp = true;
+    rootTarget = nullptr;
+    removeNativeEventFilter(this);
+    delete mainWindow; // and with it the screen widget and the device
+    mainWindow = nullptr;
+    screen = nullptr;
+    delete settings; // writes the configuration
+    settings = nullptr;
+    delete options;
+    options = nullptr;
+}
+
+bool TVApplication::eventFilter(QObject* o, QEvent* e) {
+    if (o != mainWindow) return QApplication::eventFilter(o, e);
+    if (e->type() == QEvent::Close) quit();
+    // The picture follows the window: its moves reach the screen widget.
+    if (e->type() == QEvent::Move && screen && mainWindow->isVisible()) sendEvent(screen, e);
+    return QApplication::eventFilter(o, e);
+}
+
+bool TVApplication::nativeEventFilter(const QByteArray& type, void* message, long*) {
+    if (type != "xcb_generic_event_t") return false;
+    XEvent xe;
+    if (!xlibShape(static_cast<xcb_generic_event_t*>(message), xe)) return false;
+    if (xe.xany.window == QX11Info::appRootWindow()) {
+        if (!rootTarget) return false;
+        postEvent(rootTarget, new rootXEvent(xe.type, xe.xany.window, &xe, sizeof xe));
+        return true;
+    }
+    if (screen && xe.xany.window == screen->winId()) screen->x11Event(&xe);
+    if (screen && mainWindow && xe.xany.window == mainWindow->winId())
+        screen->Shellx11EventSLOT(&xe);
+    return false;
+}

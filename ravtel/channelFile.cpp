@@ -1,0 +1,191 @@
+// Programs files. Reads are bounded: a word keeps 51 characters, a name
+// 254, and the rest of an over-long line is skipped.
+#include "channelFile.h"
+
+#include "rcfile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtGlobal>
+#include <cstdio>
+#include <sys/stat.h>
+
+int channelFileVersion = 3;
+
+namespace {
+
+constexpr int wordLimit = 51;
+constexpr int nameLimit = 254;
+
+// A character stream over the whole file that fails like an input stream.
+class reader {
+  public:
+    explicit reader(QByteArray d) : data(std::move(d)) {}
+    bool failed() const { return bad; }
+    // Skips up to and including the next "*"; false at the end.
+    bool skipToStar() {
+        for (int n = 0; n < 1000 && pos < data.size(); ++n)
+            if (data[pos++] == '*') return true;
+        bad = true;
+        return false;
+    }
+    QByteArray word() {
+        skipSpace();
+        QByteArray w;
+        while (pos < data.size() && !isSpace(data[pos])) {
+            if (w.size() < wordLimit) w += data[pos];
+            ++pos;
+        }
+        if (w.isEmpty()) bad = true;
+        return w;
+    }
+    // The rest of the line after the blanks. An empty name, as the writer
+    // writes it, stays empty rather than taking the next line.
+    QByteArray name(int limit) {
+        while (pos < data.size() && (data[pos] == ' ' || data[pos] == '\t'))
+            ++pos;
+        if (pos >= data.size()) bad = true;
+        QByteArray n;
+        while (pos < data.size() && data[pos] != '\n') {
+            if (n.size() < limit) n += data[pos];
+            ++pos;
+        }
+        return n;
+    }
+    int number() {
+        QByteArray w = word();
+        bool ok = false;
+        int v = w.toInt(&ok, 10);
+        if (!ok) bad = true;
+        return ok ? v : 0;
+    }
+
+  private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void skipSpace() {
+        while (pos < data.size() && isSpace(data[pos]))
+            ++pos;
+    }
+    QByteArray data;
+    int pos = 0;
+    bool bad = false;
+};
+
+// Every byte of the line, a zero byte included.
+QString text(const QByteArray& b) {
+    return QString::fromLocal8Bit(b.constData(), b.size());
+}
+
+void readChannel(reader& in, channel& c) {
+    int v = channelFileVersion;
+    if (v < 0 || v > 3) {
+        std::fprintf(stderr, "Warning: Unsupported channel file format %d\n", v);
+        return;
+    }
+    in.word();
+    c.name = text(in.name(nameLimit));
+    in.word();
+    c.frequency = in.number();
+    c.channelName = v == 3 ? text(in.name(nameLimit)) : QStringLiteral("??");
+    in.word();
+    c.color = in.number();
+    c.brightness = in.number();
+    c.hue = in.number();
+    c.contrast = in.number();
+    in.word();
+    c.norm = in.number();
+    c.input = in.number();
+    if (v == 1) in.word();
+    if (v >= 2) {
+        in.word();
+        c.country = in.number();
+    }
+    if (v != 3) c.country = -1;
+}
+
+} // namespace
+
+std::unique_ptr<channel> channelFromSettings(const rcfile& s, const QString& name,
+                                             const QString& channelName) {
+    auto c = std::make_unique<channel>();
+    c->frequency = s.frequency;
+    c->name = name;
+    c->color = s.color;
+    c->brightness = s.brightness;
+    c->hue = s.hue;
+    c->contrast = s.contrast;
+    c->norm = s.norm;
+    c->input = s.input;
+    c->country = -1;
+    c->channelName = channelName;
+    return c;
+}
+
+bool writeChannels(const QString& path, const channelList& list) {
+    channelFileVersion = 3;
+    QSaveFile f(path);
+    QByteArray out = "### 3\n# ravtel programs file\n#\n";
+    for (const auto& c : list.items) {
+        out += "*\nChnl: " + c->name.toLocal8Bit() + "\nFrq: " + QByteArray::number(c->frequency) +
+               " " + (c->channelName.isNull() ? QByteArray("??") : c->channelName.toLocal8Bit()) +
+               "\nCBHC: " + QByteArray::number(c->color) + " " + QByteArray::number(c->brightness) +
+               " " + QByteArray::number(c->hue) + " " + QByteArray::number(c->contrast) +
+               "\nNIS: " + QByteArray::number(c->norm) + " " + QByteArray::number(c->input) +
+               "\nCntry: " + QByteArray::number(c->country) + "\n";
+    }
+    bool existed = QFile::exists(path);
+    bool ok = f.open(QIODevice::WriteOnly) && f.write(out) == out.size() && f.commit();
+    if (ok && !existed) {
+        mode_t mask = umask(0);
+        umask(mask);
+        chmod(QFile::encodeName(path).constData(), 0664 & ~mask);
+    }
+    if (!ok) qWarning("main: Can't save programs to file <%s>!", qPrintable(path));
+    return ok;
+}
+
+bool readChannels(const QString& path, bool noHeader, channelList& list, const rcfile& settings) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        qWarning("main: Can't load program-file %s!", qPrintable(path));
+        if (list.items.empty()) list.append(channelFromSettings(settings, "<no name>", "??"));
+        return false;
+    }
+    reader in(f.readAll());
+    f.close();
+    list.clear();
+    bool rewrite = false, headerless = false;
+    int version = 0;
+    if (!noHeader) {
+        QByteArray first = in.word();
+        bool ok = false;
+        version = in.word().toInt(&ok, 10);
+        if (!ok) version = 0;
+        headerless = first != "###";
+        if (version == 0) version = 1;
+        rewrite = version != 3;
+    }
+    channelFileVersion = version;
+    while (in.skipToStar()) {
+        auto c = std::make_unique<channel>();
+        readChannel(in, *c);
+        list.items.push_back(std::move(c));
+        if (in.failed()) break;
+    }
+    int n = static_cast<int>(list.items.size());
+    if (n > 0) {
+        int want = settings.ol_channel;
+        list.current = want == -1 || want > n ? 0 : want == n ? n - 1 : want;
+    }
+    if (version < 0 || version > 3) rewrite = false;
+    if (rewrite) {
+        // The rewrite drops the first record of a file without a header:
+        // the old file stays beside it.
+        if (headerless) {
+            QFile::remove(path + "~");
+            QFile::copy(path, path + "~");
+        }
+        writeChannels(path, list);
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+// ravtel, the TV viewer.
+#include "TVApplication.h"
+#include "messageHandler.h"
+
+#include <unistd.h>
+
+namespace {
+
+// Never run with borrowed rights: a set-id start drops to the real ids.
+void dropPrivileges() {
+    if (getgid() != getegid() && setresgid(getgid(), getgid(), getgid()) != 0) _exit(1);
+    if (getuid() != geteuid() && setresuid(getuid(), getuid(), getuid()) != 0) _exit(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    dropPrivileges();
+    qInstallMessageHandler(ravtelMessageHandler);
+    // Qt 5 draws on the visual it chose: no colour setting is made.
+    auto* app = new TVApplication(argc, argv);
+    app->exec();
+    delete app;
+    return 0;
+}

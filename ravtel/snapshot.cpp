@@ -1,0 +1,107 @@
+// Snapshots are created exclusively, so an existing file of the same
+// number is never truncated; a failed write is reported.
+#include "snapshot.h"
+
+#include <QFile>
+#include <QtGlobal>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void swapRedBlue(unsigned char* p, long pixels) {
+    for (long i = 0; i < pixels; ++i, p += 3)
+        std::swap(p[0], p[2]);
+}
+
+struct jpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf back;
+    char text[JMSG_LENGTH_MAX];
+};
+
+void jpegExit(j_common_ptr c) {
+    auto* e = reinterpret_cast<jpegError*>(c->err);
+    (*c->err->format_message)(c, e->text);
+    std::longjmp(e->back, 1);
+}
+
+// False with errno or the library's text in why.
+bool writeJpeg(FILE* f, unsigned char* frame, int width, int height, int quality, QString& why) {
+    // Made before the library may jump back past this frame's objects.
+    std::vector<JSAMPROW> rows(static_cast<size_t>(height));
+    for (int i = 0; i < height; ++i)
+        rows[static_cast<size_t>(i)] = frame + static_cast<long>(i) * width * 3;
+    jpeg_compress_struct c{};
+    jpegError e{};
+    c.err = jpeg_std_error(&e.mgr);
+    e.mgr.error_exit = jpegExit;
+    if (setjmp(e.back)) {
+        jpeg_destroy_compress(&c);
+        why = errno ? std::strerror(errno) : e.text;
+        return false;
+    }
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    jpeg_write_scanlines(&c, rows.data(), static_cast<JDIMENSION>(height));
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return true;
+}
+
+} // namespace
+
+QString writeSnapshot(const QString& prefix, unsigned& counter, unsigned char* frame, int width,
+                      int height, int format, int quality) {
+    const char* ext = format == 1 ? ".jpg" : ".pnm";
+    QString name;
+    int fd = -1;
+    for (;;) {
+        name = prefix + QString::asprintf("%03x", counter) + ext;
+        fd = open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  0664);
+        if (fd >= 0 || errno != EEXIST) break;
+        ++counter;
+    }
+    if (fd < 0) {
+        qWarning("screen: Can't open file %s: %s", qPrintable(name), std::strerror(errno));
+        return {};
+    }
+    FILE* f = fdopen(fd, "wb");
+    swapRedBlue(frame, static_cast<long>(width) * height);
+    QString why;
+    errno = 0;
+    bool ok = f != nullptr;
+    if (ok && format == 1) {
+        ok = writeJpeg(f, frame, width, height, quality, why);
+    } else if (ok) {
+        size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+        ok = std::fprintf(f, "P6\n%d\n%d\n255\n", width, height) > 0 &&
+             std::fwrite(frame, 1, bytes, f) == bytes;
+        // The picture belongs to whoever started the viewer.
+        [[maybe_unused]] int owned = fchown(fd, getuid(), getgid());
+    }
+    if (!f)
+        close(fd);
+    else if (std::fclose(f) != 0)
+        ok = false;
+    if (!ok) {
+        if (why.isEmpty()) why = std::strerror(errno ? errno : EIO);
+        qWarning("screen: Can't write file %s: %s", qPrintable(name), qPrintable(why));
+        return {};
+    }
+    return name;
+}

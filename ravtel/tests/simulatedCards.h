@@ -1,0 +1,82 @@
+// The simulated cards and mixers a test program runs against: the program
+// runs once more with the simulator preloaded and these devices listed;
+// that run removes the files when it ends.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace simulatedDevices {
+
+inline const char* const cards[][2] = {
+    {"plain", "fbuf 1024x768x24\n"},
+    {"noclip", "type 11\nfbuf 1024x768x24\n"},
+    {"three", "inputs Television,Composite1,S-Video\nfbuf 1024x768x24\n"},
+    {"busy", "fail VIDIOCMCAPTURE EAGAIN once\nfbuf 1024x768x24\n"},
+    {"stuck", "fail VIDIOCCAPTURE EINVAL\nfbuf 1024x768x24\n"},
+    // Mixers: Line In (6), Microphone (7) and CD (8) can record.
+    {"mixer", ""},
+    {"mixer-cdmono",
+     "channel 0 stereo\nchannel 6 stereo rec\nchannel 7 mono rec\nchannel 8 mono rec\n"},
+    {"mixer-allmono", "channel 6 mono rec\nchannel 7 mono rec\nchannel 8 mono rec\n"},
+    {"mixer-notreble", "channel 0 stereo\nchannel 6 stereo rec\nchannel 8 stereo rec\n"},
+};
+
+struct simulated {
+    std::string dir;
+    simulated() {
+        if (const char* d = std::getenv("RAVTEL_TEST_CARDS")) {
+            dir = d;
+            std::atexit(cleanup);
+            return;
+        }
+        char tmpl[] = "/tmp/ravtel_tests.XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        std::string map;
+        for (auto& c : cards) {
+            std::ofstream(std::string(tmpl) + "/" + c[0]) << c[1];
+            // A mixer's path must end in a name that begins "mixer".
+            std::string dev = std::string(c[0]).rfind("mixer", 0) == 0 ? "/dev/" : "/dev/rv-";
+            map += std::string(map.empty() ? "" : ",") + dev + c[0] + "=" + tmpl + "/" + c[0];
+        }
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        setenv("LD_PRELOAD", DEVSIM_LIB, 1);
+        setenv("DEVSIM_MAP", map.c_str(), 1);
+        setenv("RAVTEL_TEST_CARDS", tmpl, 1);
+        // exec keeps the process id; death tests' children must not clean up.
+        setenv("RAVTEL_TEST_OWNER", std::to_string(getpid()).c_str(), 1);
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) return;
+        self[n] = 0;
+        std::ifstream cmd("/proc/self/cmdline");
+        std::vector<std::string> args;
+        for (std::string a; std::getline(cmd, a, '\0');)
+            args.push_back(a);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(self, argv.data());
+    }
+    static void cleanup() {
+        const char* d = std::getenv("RAVTEL_TEST_CARDS");
+        const char* owner = std::getenv("RAVTEL_TEST_OWNER");
+        if (!d || !owner || std::to_string(getpid()) != owner) return;
+        for (auto& c : cards)
+            std::remove((std::string(d) + "/" + c[0]).c_str());
+        std::remove((std::string(d) + "/trace").c_str());
+        rmdir(d);
+    }
+};
+
+// One per program, however many files include this.
+inline simulated sim;
+
+} // namespace simulatedDevices

@@ -1,0 +1,21 @@
+// Opening and closing the device node, shared by every back end.
+#include "v4lxif.h"
+
+#include "zdev.h"
+
+#include <QtGlobal>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+v4lxif::v4lxif(const char* device, int kind) : kind_(kind), device_(device) {
+    fd = zdev_open(device, O_RDWR);
+    if (fd < 0)
+        qFatal("v4lx: Error opening v4lx device %s: %s in ::v4lxif", device, std::strerror(errno));
+}
+
+v4lxif::~v4lxif() {
+    if (fd >= 0 && zdev_close(fd) != 0)
+        qWarning("v4l1: Error closing the v4lx device %s: %s in ::v4lxif", device_,
+                 std::strerror(errno));
+}
