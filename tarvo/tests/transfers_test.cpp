@@ -1,0 +1,413 @@
+// Listings, transfers and the copy and delete engines: tables of the pure
+// rules, the scripted server for replies no real server gives, and a real
+// FTP server when the test runs with one.
+#include "control_conn.h"
+#include "copy_engine.h"
+#include "data_port.h"
+#include "delete_engine.h"
+#include "listings.h"
+#include "local_files.h"
+#include "login.h"
+#include "password_mask.h"
+#include "remote_cmds.h"
+#include "server_types.h"
+#include "test_support.h"
+#include "transfer.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+using namespace tarvo;
+using tarvo_test::ScriptedServer;
+using tarvo_test::TempHome;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Transfers : testing::Test {
+    TempHome home;
+    void SetUp() override {
+        ::signal(SIGPIPE, SIG_IGN);
+        tarvo_test::fresh_state(DIAG_NORMAL);
+        init_pane_records();
+    }
+    void TearDown() override {
+        // The engines change the working directory into the test's tree.
+        if (::chdir("/") != 0) ADD_FAILURE();
+        close_control(0);
+        close_control(1);
+    }
+    // Logs pane `index` in to the scripted server (USER, SYST, PWD).
+    void login(int index, ScriptedServer& s) {
+        ASSERT_EQ(do_connect(index, s.host(), "u", std::nullopt, std::nullopt, nullptr), 0)
+            << log_text();
+    }
+};
+
+const char* LOGIN = "> 220 ready\n< USER u\n> 230 in\n< SYST\n> 215 UNIX Type: L8\n"
+                    "< PWD\n> 257 \"/d\"\n";
+
+} // namespace
+
+TEST(TransferRules, ParseTransferSize) {
+    struct {
+        const char* reply;
+        long long size;
+    } cases[] = {
+        {"150 Opening BINARY mode data connection for f (1234 bytes)", 1234},
+        {"150 Opening f (56k)", 57344},
+        {"150 Opening f (12)", 12},
+        {"150 Opening f (12 blocks)", -1},
+        {"150 Opening f", -1},
+        {"150 (x) then (77 bytes)", 77},
+        {"150 (77 bytes) then (x)", -1},
+        {"150 (", -1},
+        {"150 (99999999999999999999999 bytes)", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_transfer_size(c.reply), c.size) << c.reply;
+}
+
+TEST(TransferRules, AsciiBothWays) {
+    struct {
+        std::vector<std::string> chunks;
+        std::string local;
+    } down[] = {
+        {{"a\r\nb\r\n"}, "a\nb\n"},
+        {{"a\r", "\nb"}, "a\nb"},       // CR at a chunk end, LF in the next
+        {{"a\r", "b"}, "a\rb"},         // a lone CR stays
+        {{"a\r"}, "a\r"},               // CR at the end of the data
+        {{"a\r", "\r", "\n"}, "a\r\n"}, // only the CR before the LF goes
+        {{"\r\r\n"}, "\r\n"},
+    };
+    for (const auto& c : down) {
+        bool pending = false;
+        std::string out;
+        for (const auto& chunk : c.chunks) {
+            std::string buf(chunk.size() + 1, '\0');
+            buf.resize(ascii_to_local(chunk.data(), chunk.size(), buf.data(), pending));
+            out += buf;
+        }
+        if (pending) out += '\r';
+        EXPECT_EQ(out, c.local) << c.chunks[0];
+    }
+    for (auto [in, net] : {std::pair<std::string, std::string>{"a\nb\n", "a\r\nb\r\n"},
+                           {"no line feed", "no line feed"},
+                           {"\n\n", "\r\n\r\n"}}) {
+        std::string buf(2 * in.size(), '\0');
+        buf.resize(local_to_ascii(in.data(), in.size(), buf.data()));
+        EXPECT_EQ(buf, net);
+    }
+}
+
+TEST(TransferRules, StripTypeSymbol) {
+    TempHome home;
+    tarvo_test::fresh_state();
+    struct {
+        int symbols, system, server;
+        const char* name;
+        const char* stripped;
+    } cases[] = {
+        {1, SYS_UNIX, SRV_UNKNOWN, "dir/", "dir"},    {1, SYS_UNIX, SRV_UNKNOWN, "run*", "run"},
+        {1, SYS_UNIX, SRV_UNKNOWN, "lnk@", "lnk"},    {1, SYS_UNIX, SRV_UNKNOWN, "sock=", "sock"},
+        {1, SYS_UNIX, SRV_UNKNOWN, "plain", "plain"}, {0, SYS_UNIX, SRV_UNKNOWN, "star*", "star*"},
+        {1, SYS_MAC, SRV_MAC_NCSATELNET, "F/", "F"},  {1, SYS_MAC, SRV_MAC_NCSATELNET, "F*", "F*"},
+        {1, SYS_DOS, SRV_DOS_WINQVT, "D/", "D"},      {1, SYS_NT, SRV_NT, "D/", "D/"},
+        {1, SYS_UNIX, SRV_UNKNOWN, "", ""},
+    };
+    for (const auto& c : cases) {
+        pref(PREF_Symbols_On_Dir_Entries).value = c.symbols;
+        std::string n = c.name;
+        strip_type_symbol(c.system, c.server, n);
+        EXPECT_EQ(n, c.stripped) << c.name << " on " << c.system << "/" << c.server;
+    }
+}
+
+TEST(TransferRules, ListingCleanUpPerServerType) {
+    struct {
+        int system, server;
+        bool symbols;
+        StringArray in, out;
+    } cases[] = {
+        {SYS_UNIX, SRV_UNKNOWN, false, {"b", ".", "..", "a"}, {"a", "b"}},
+        {SYS_UNIX, SRV_UNKNOWN, true, {"b/", "./", "../", "a"}, {"a", "b/"}},
+        {SYS_VMS, SRV_VMS_MULTINET, false, {"B.TXT;1", ".", ".."}, {".", "..", "B.TXT;1"}},
+        {SYS_VMS, SRV_VMS_3_0, false, {"B.TXT;1", "A.DIR;1"}, {"a.dir;1", "b.txt;1"}},
+        {SYS_MAC, SRV_MAC_NCSATELNET, false, {"Folder/", "f"}, {"Folder", "f"}},
+        {SYS_MAC, SRV_MAC_NCSATELNET, true, {"Folder/"}, {"Folder/"}},
+    };
+    for (auto& c : cases) {
+        clean_short_listing(c.system, c.server, c.symbols, c.in);
+        EXPECT_EQ(c.in, c.out) << c.system << "/" << c.server;
+    }
+    StringArray lines = {"total 12",
+                         "drwxr-xr-x 2 x 4096 Jan 1 .",
+                         "drwxr-xr-x 2 x 4096 Jan 1 ..",
+                         "-rw-r--r-- 1 x 3 Jan 1 f",
+                         "-rw-r--r-- 1 x 3 Jan 1 total",
+                         "totally"};
+    clean_long_listing(lines);
+    EXPECT_EQ(lines,
+              (StringArray{"-rw-r--r-- 1 x 3 Jan 1 f", "-rw-r--r-- 1 x 3 Jan 1 total", "totally"}));
+    EXPECT_EQ(short_list_command(SYS_UNIX, 0, true), "NLST -aF");
+    EXPECT_EQ(short_list_command(SYS_MAC, SRV_MAC_FTPD, true), "NLST -aF");
+    EXPECT_EQ(short_list_command(SYS_UNIX, 0, false), "NLST -a");
+    EXPECT_EQ(short_list_command(SYS_VMS, 0, true), "NLST");
+    EXPECT_EQ(long_list_command(SYS_UNIX, false), "LIST -al");
+    EXPECT_EQ(long_list_command(SYS_UNIX, true), "LIST -alt");
+    EXPECT_EQ(long_list_command(SYS_NT, true), "NLST -galtr");
+    EXPECT_EQ(long_list_command(SYS_VMS, true), "LIST");
+}
+
+TEST(TransferRules, ListingReaderAndUnsafeNames) {
+    ListingReader r;
+    std::string longname(5000, 'x');
+    std::string data = "a\r\n" + longname + "\nlast";
+    // Fed a byte at a time, as a slow server sends it.
+    for (char c : data)
+        r.feed(&c, 1);
+    EXPECT_EQ(r.take(true), (StringArray{"a", longname, "last"}));
+    for (const char* bad : {"", ".", "..", "a/b", "x\ry", "x\ny"})
+        EXPECT_FALSE(safe_entry_name(bad)) << bad;
+    EXPECT_FALSE(safe_entry_name(std::string("a\0b", 3)));
+    EXPECT_TRUE(safe_entry_name("...")) << "three dots are a name";
+}
+
+TEST(TransferRules, SortStringsOnSortedAndReversedInput) {
+    for (bool reversed : {false, true}) {
+        StringArray a;
+        for (int i = 0; i < 200000; ++i)
+            a.push_back(std::to_string(1000000 + (reversed ? -i : i)));
+        StringArray want = a;
+        std::sort(want.begin(), want.end());
+        sort_strings(a, a.size(),
+                     [](const std::string& x, const std::string& y) { return x.compare(y); });
+        EXPECT_EQ(a, want);
+    }
+}
+
+TEST_F(Transfers, LocalListingsWithSymbolsAndHostileNames) {
+    fs::path d = home.path("list dir;'\"$(touch pwned)");
+    fs::create_directories(d / "sub");
+    std::ofstream(d / "run") << "#!/bin/sh\n";
+    fs::permissions(d / "run", fs::perms::owner_all);
+    std::ofstream(d / "plain") << "x";
+    fs::create_symlink("plain", d / "lnk");
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::string sp = (d / "sock").string();
+    if (sp.size() < sizeof sa.sun_path) {
+        std::strcpy(sa.sun_path, sp.c_str());
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    }
+    ::close(s);
+    StringArray names;
+    ASSERT_EQ(local_short_list(d.string(), &names, true), 0);
+    EXPECT_EQ(names, (StringArray{"lnk@", "plain", "run*", "sock=", "sub/"}));
+    ASSERT_EQ(local_short_list(d.string(), &names, false), 0);
+    EXPECT_EQ(names, (StringArray{"lnk", "plain", "run", "sock", "sub"}));
+    EXPECT_EQ(local_short_list(home.path("missing"), &names, false), -1);
+
+    ASSERT_EQ(local_long_list(d.string(), &names), 0);
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_TRUE(names[0].ends_with(" lnk -> plain")) << names[0];
+    EXPECT_FALSE(fs::exists(home.path("pwned")));
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST_F(Transfers, RemoteListingRetriesEmptyAndRefused) {
+    std::string script = LOGIN;
+    script += "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 450 busy\n"
+              "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 150 here\n"
+              "connect 127.0.0.1 {lastport}\ndata b\\r\\n.\\r\\n..\\r\\na\\r\\nlast\ndclose\n"
+              "> 226 done\n"
+              "< CWD /e\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 550 No files found\n"
+              "< CWD /f\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 553 refused\n"
+              "< CWD /g\n> 421 bye\n";
+    ScriptedServer s(script);
+    login(1, s);
+    pref(PREF_Diagnostics).value = DIAG_VERBOSE;
+    StringArray names;
+    ASSERT_EQ(remote_short_list(1, "/d", &names, false), 0) << log_text();
+    EXPECT_EQ(names, (StringArray{"a", "b", "last"}));
+    EXPECT_NE(log_text().find("*** Directory list failed.  Will retry.\n"), std::string::npos);
+    ASSERT_EQ(remote_short_list(1, "/e", &names, false), 0);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(remote_short_list(1, "/f", &names, false), -1);
+    EXPECT_EQ(remote_short_list(1, "/g", &names, false), -3);
+    close_control(1);
+    EXPECT_TRUE(s.finished_ok()) << s.log();
+}
+
+TEST_F(Transfers, WrapperRetriesAndUploadRetry) {
+    std::string script = LOGIN;
+    // CWD with 450 three times then success; DELE refused; STOR 452 retried.
+    script += "< CWD /x\n> 450 a\n< CWD /x\n> 451 b\n< CWD /x\n> 452 c\n< CWD /x\n> 250 ok\n"
+              "< CWD /d\n> 250 ok\n< DELE f\n> 550 no\n"
+              "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< STOR up\n> 452 full\n"
+              "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< STOR up\n> 150 go\n"
+              "connect 127.0.0.1 {lastport}\nrecv " +
+              home.path("got") + "\n> 552 exceeded\n";
+    ScriptedServer s(script);
+    login(1, s);
+    EXPECT_EQ(change_remote_dir(1, "/x", false, true), 0);
+    EXPECT_EQ(delete_remote_file(1, "/d/f", false), -1);
+    EXPECT_NE(log_text().find("550 no"), std::string::npos);
+    home.write("up", "line1\nline2\n");
+    TransferContext& t = transfer_context();
+    t = TransferContext{};
+    t.src = 0;
+    t.dst = 1;
+    t.mode = MODE_ASCII;
+    t.src_path = home.path("up");
+    t.dst_path = "/d/up";
+    t.entry_name = "up";
+    const auto& m = transfer_method(HOST_LOCAL, HOST_REMOTE);
+    ASSERT_EQ(m.start(), 0) << log_text();
+    int r;
+    while ((r = m.step()) == 1) {
+    }
+    EXPECT_EQ(r, R_RETRY);
+    close_control(1);
+    EXPECT_TRUE(s.finished_ok()) << s.log();
+    EXPECT_EQ(home.read("got"), "line1\r\nline2\r\n");
+}
+
+// Run by tarvo_transfers_proftpd with a server started by tests/ftp-server.sh.
+TEST_F(Transfers, RealServer) {
+    const char* port = std::getenv("FTP_PORT");
+    if (!port) GTEST_SKIP() << "needs FTP_PORT (run through transfers_proftpd_test.sh)";
+    const fs::path remote_root = std::getenv("FTP_HOME");
+    std::string host = std::string("127.0.0.1 ") + port;
+    auto connect = [&](int index) {
+        ASSERT_EQ(do_connect(index, host, std::getenv("FTP_USER"),
+                             mask_password(std::getenv("FTP_PASS")), std::nullopt, nullptr),
+                  0)
+            << log_text();
+    };
+    connect(1);
+    pref(PREF_Diagnostics).value = DIAG_DEBUG;
+    // A local tree with a binary file, a text file and nested directories.
+    fs::path local = home.path("local");
+    fs::create_directories(local / "tree/a/b");
+    std::string blob(3 * 1024 * 1024 + 7, '\0');
+    std::mt19937 rng(7);
+    for (auto& c : blob)
+        c = static_cast<char>(rng());
+    std::ofstream(local / "tree/blob", std::ios::binary) << blob;
+    std::ofstream(local / "tree/a/text") << "one\ntwo\n";
+    std::ofstream(local / "tree/a/b/empty");
+    pane(0).host_kind = HOST_LOCAL;
+    pane(0).current_dir = local.string();
+    auto run = [](CopyJob& job) {
+        for (int i = 0; i < 1000000 && !copy_step(job); ++i) {
+        }
+        return job.outcome;
+    };
+    auto make_job = [&](int op, int mode, int src, int dst, StringArray entries) {
+        CopyJob job;
+        job.operation = op;
+        job.mode = mode;
+        job.src = src;
+        job.dst = dst;
+        job.src_kind = pane(src).host_kind;
+        job.dst_kind = pane(dst).host_kind;
+        job.src_system = pane(src).system;
+        job.dst_system = pane(dst).system;
+        job.src_base = pane(src).current_dir;
+        job.dst_base = pane(dst).current_dir;
+        job.levels[0].assign(entries.begin(), entries.end());
+        for (int index : {dst, src}) {
+            if (pane(index).host_kind == HOST_REMOTE) {
+                EXPECT_EQ(exchange_type(index, mode), 0);
+            }
+        }
+        return job;
+    };
+    auto same_tree = [](const fs::path& a, const fs::path& b) {
+        std::string cmd = "diff -r '" + a.string() + "' '" + b.string() + "'";
+        return std::system(cmd.c_str()) == 0;
+    };
+
+    // Rcopy up, then down into another directory: both trees equal.
+    CopyJob up = make_job(OP_RCOPY, MODE_BINARY, 0, 1, {"tree"});
+    EXPECT_EQ(run(up), CopyJob::FINISHED) << log_text();
+    EXPECT_TRUE(same_tree(local / "tree", remote_root / "tree")) << log_text();
+    EXPECT_NE(log_text().find("*** Successfully transferred file:  tree/blob\n      3145735 bytes "
+                              "transferred in "),
+              std::string::npos)
+        << log_text();
+    // Rcopy onto the existing remote directory stops at once.
+    CopyJob again = make_job(OP_RCOPY, MODE_BINARY, 0, 1, {"tree"});
+    EXPECT_EQ(run(again), CopyJob::FINISHED);
+    EXPECT_NE(log_text().find("*** WARNING: Unable to make directory /tree\n"), std::string::npos);
+
+    fs::create_directories(local / "down");
+    pane(0).current_dir = (local / "down").string();
+    CopyJob down = make_job(OP_RCOPY, MODE_BINARY, 1, 0, {"tree"});
+    EXPECT_EQ(run(down), CopyJob::FINISHED) << log_text();
+    EXPECT_TRUE(same_tree(local / "tree", local / "down/tree"));
+
+    // ASCII download of the text file gives it back; Copy of a directory is
+    // no file; an unsafe listed name is refused.
+    clear_log_text();
+    pane(1).current_dir = "/tree/a";
+    fs::create_directories(local / "ascii");
+    pane(0).current_dir = (local / "ascii").string();
+    CopyJob text = make_job(OP_COPY, MODE_ASCII, 1, 0, {"text", "b", "../escape"});
+    EXPECT_EQ(run(text), CopyJob::FINISHED);
+    EXPECT_TRUE(same_tree(local / "tree/a/text", local / "ascii/text"));
+    EXPECT_NE(log_text().find("*** WARNING: Unable to initialize transfer of b\n"),
+              std::string::npos)
+        << log_text();
+    EXPECT_NE(log_text().find("*** WARNING: Unable to initialize transfer of ../escape\n"),
+              std::string::npos);
+
+    // Store_Unique: a second download of the same file goes to text.1.
+    pref(PREF_Store_Unique).value = 1;
+    CopyJob unique = make_job(OP_COPY, MODE_BINARY, 1, 0, {"text"});
+    EXPECT_EQ(run(unique), CopyJob::FINISHED);
+    EXPECT_TRUE(fs::exists(local / "ascii/text.1"));
+    pref(PREF_Store_Unique).value = 0;
+
+    // Remote to remote: a second connection to the server copies the blob.
+    connect(0);
+    pane(0).current_dir = "/tree";
+    ASSERT_EQ(make_remote_dir(1, "/fxp"), 0);
+    pane(1).current_dir = "/fxp";
+    CopyJob fxp = make_job(OP_COPY, MODE_BINARY, 0, 1, {"blob"});
+    EXPECT_EQ(run(fxp), CopyJob::FINISHED) << log_text();
+    EXPECT_TRUE(same_tree(remote_root / "tree/blob", remote_root / "fxp/blob"));
+
+    // Rename, then a recursive delete of the whole remote tree.
+    EXPECT_EQ(rename_remote(1, "/fxp/blob", "/fxp/blob2"), 0);
+    EXPECT_TRUE(fs::exists(remote_root / "fxp/blob2"));
+    EXPECT_EQ(rename_remote(1, "/fxp/none", "/fxp/x"), -1);
+    pane(1).current_dir = "/";
+    DeleteJob del;
+    del.pane = 1;
+    del.recursive = true;
+    del.levels[0] = {"tree", "fxp"};
+    for (int i = 0; i < 100000 && !delete_step(del); ++i) {
+    }
+    EXPECT_EQ(del.outcome, DeleteJob::DONE);
+    EXPECT_FALSE(fs::exists(remote_root / "tree")) << log_text();
+    EXPECT_FALSE(fs::exists(remote_root / "fxp"));
+    EXPECT_NE(log_text().find("*** Successfully deleted:  tree/a/b/empty\n"), std::string::npos);
+
+    // A local recursive delete too.
+    pane(0).host_kind = HOST_LOCAL;
+    pane(0).current_dir = local.string();
+    DeleteJob ldel;
+    ldel.pane = 0;
+    ldel.recursive = true;
+    ldel.levels[0] = {"down"};
+    for (int i = 0; i < 100000 && !delete_step(ldel); ++i) {
+    }
+    EXPECT_FALSE(fs::exists(local / "down"));
+}
