@@ -104,8 +104,8 @@ long long parse_transfer_size(const std::string& reply) {
     if (i >= reply.size() || !std::isdigit(static_cast<unsigned char>(reply[i]))) return -1;
     long long n = 0;
     while (i < reply.size() && std::isdigit(static_cast<unsigned char>(reply[i]))) {
-        if (n > (1LL << 50)) return -1; // no file is that large
         n = n * 10 + (reply[i++] - '0');
+        if (n > (1LL << 50)) return -1; // no file is that large; nothing overflows
     }
     std::string rest = reply.substr(i);
     if (rest.starts_with(" bytes)") || rest.starts_with(")")) return n;

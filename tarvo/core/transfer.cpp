@@ -545,6 +545,14 @@ size_t local_to_ascii(const char* in, size_t n, char* out) {
     return o;
 }
 
+int monitor_percentage(long long size, long long moved) {
+    if (size < 0) return -1;
+    if (size == 0) return 100;
+    if (moved < 0) return -1;
+    long long p = moved * 100 / size;
+    return static_cast<int>(p > 100 ? 100 : p);
+}
+
 void report_transfer_rate(double seconds, long long size) {
     char line[200];
     std::string text = "      ";

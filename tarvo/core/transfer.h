@@ -47,4 +47,8 @@ size_t local_to_ascii(const char* in, size_t n, char* out);
 
 void report_transfer_rate(double seconds, long long size);
 
+// The percentage a monitor shows for the figures of the context: -1 when it
+// stays as it is (size known, bytes unknown).
+int monitor_percentage(long long size, long long moved);
+
 } // namespace tarvo

@@ -11,6 +11,7 @@
 #include "password_mask.h"
 #include "remote_cmds.h"
 #include "server_types.h"
+#include "table_geometry.h"
 #include "test_support.h"
 #include "transfer.h"
 
@@ -67,6 +68,7 @@ TEST(TransferRules, ParseTransferSize) {
         {"150 (77 bytes) then (x)", -1},
         {"150 (", -1},
         {"150 (99999999999999999999999 bytes)", -1},
+        {"150 (000010000000000000000k)", -1}, // would overflow once multiplied
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse_transfer_size(c.reply), c.size) << c.reply;
@@ -102,6 +104,56 @@ TEST(TransferRules, AsciiBothWays) {
         buf.resize(local_to_ascii(in.data(), in.size(), buf.data()));
         EXPECT_EQ(buf, net);
     }
+}
+
+TEST(TransferRules, MonitorPercentages) {
+    struct {
+        long long size, moved;
+        int percent;
+    } cases[] = {{1000, 0, 0},      {1000, 999, 99}, {1000, 1000, 100},
+                 {1000, 5000, 100}, {0, 0, 100},     {-1, 500, -1},
+                 {1000, -1, -1},    {3, 1, 33},      {1LL << 40, 1LL << 39, 50}};
+    for (const auto& c : cases)
+        EXPECT_EQ(monitor_percentage(c.size, c.moved), c.percent) << c.size << " " << c.moved;
+}
+
+TEST(TransferRules, TableLayoutAndHitTest) {
+    // Cells 50 x 16: pitch 52 x 18 from a margin of 4.
+    TableLayout empty = table_layout(0, 400, 200, 50, 16, 15);
+    EXPECT_EQ(empty.columns, 0);
+    EXPECT_EQ(empty.width, 1);
+    EXPECT_EQ(empty.height, 1);
+    EXPECT_EQ(table_hit(empty, 0, 50, 16, 10, 10), -1);
+    // 25 entries, W = 216: (216-8)/52 = 4 columns, 7 rows; H = 116 shows only
+    // (116-8)/18 = 6 rows, so the scroll bar's room leaves (216-15-15)/52 = 3.
+    TableLayout t = table_layout(25, 216, 116, 50, 16, 15);
+    EXPECT_EQ(t.columns, 3);
+    EXPECT_EQ(t.rows, 9);
+    EXPECT_EQ(t.width, 3 * 52 + 8);
+    EXPECT_EQ(t.height, 9 * 18 + 8);
+    TableLayout roomy = table_layout(25, 216, 400, 50, 16, 15);
+    EXPECT_EQ(roomy.columns, 4);
+    EXPECT_EQ(roomy.rows, 7);
+    struct {
+        int x, y, index;
+    } hits[] = {
+        {4, 4, 0},
+        {53, 19, 0},
+        {3, 10, -1},
+        {10, 3, -1}, // margins
+        {54, 10, -1},
+        {55, 10, -1},
+        {10, 20, -1},
+        {10, 21, -1}, // the 2-pixel gaps
+        {56, 10, 9},
+        {10, 22, 1},
+        {108, 4, 18},
+        {108, 4 + 6 * 18, 24},
+        {108, 4 + 7 * 18, -1}, // past the last entry
+        {4 + 3 * 52, 4, -1},   // past the last column
+    };
+    for (const auto& h : hits)
+        EXPECT_EQ(table_hit(t, 25, 50, 16, h.x, h.y), h.index) << h.x << "," << h.y;
 }
 
 TEST(TransferRules, StripTypeSymbol) {
@@ -276,6 +328,54 @@ TEST_F(Transfers, WrapperRetriesAndUploadRetry) {
     close_control(1);
     EXPECT_TRUE(s.finished_ok()) << s.log();
     EXPECT_EQ(home.read("got"), "line1\r\nline2\r\n");
+}
+
+TEST_F(Transfers, ServerTypeRulesForAlloAndDeletes) {
+    // UniTree: a binary upload announces its size with ALLO before STOR.
+    ScriptedServer unitree("> 220 UniTree FTP server ready\n< USER u\n> 230 in\n< SYST\n"
+                           "> 215 UNIX Type: L8\n< PWD\n> 257 \"/d\"\n"
+                           "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< ALLO 5\n> 200 ok\n"
+                           "< STOR f\n> 150 go\nconnect 127.0.0.1 {lastport}\nrecv " +
+                           home.path("got") + "\n> 226 done\n");
+    login(1, unitree);
+    EXPECT_EQ(pane(1).server, SRV_UNIX_UNITREE);
+    home.write("f", "12345");
+    TransferContext& t = transfer_context();
+    t = TransferContext{};
+    t.src = 0;
+    t.dst = 1;
+    t.src_path = home.path("f");
+    t.dst_path = "/d/f";
+    const auto& m = transfer_method(HOST_LOCAL, HOST_REMOTE);
+    ASSERT_EQ(m.start(), 0) << log_text();
+    int r;
+    while ((r = m.step()) == 1) {
+    }
+    EXPECT_EQ(r, 0);
+    close_control(1);
+    EXPECT_TRUE(unitree.finished_ok()) << unitree.log();
+    EXPECT_EQ(home.read("got"), "12345");
+
+    // MAC_FTPD: a file goes with DELE, a directory (CWD works) with RMD.
+    ScriptedServer mac("> 220 Quelm's Macintosh FTP daemon\n< USER u\n> 230 in\n< SYST\n"
+                       "> 215 MACOS Quelm's Server\n"
+                       "< PWD\n> 257 \"/d\"\n"
+                       "< CWD /d/f\n> 550 not a folder\n< CWD /d\n> 250 ok\n< DELE f\n> 250 ok\n"
+                       "< CWD /d/sub\n> 250 ok\n< CWD /d\n> 250 ok\n< RMD sub\n> 250 ok\n");
+    login(1, mac);
+    DeleteJob del;
+    del.pane = 1;
+    del.levels[0] = {"f", "sub"};
+    while (!delete_step(del)) {
+    }
+    EXPECT_EQ(del.outcome, DeleteJob::DONE);
+    close_control(1);
+    EXPECT_TRUE(mac.finished_ok()) << mac.log() << log_text();
+
+    // VMS_3_0: an emptied subdirectory B of [A] goes with RMD of "[A]B";
+    // one directly below the top has no such form and is reported.
+    EXPECT_EQ(vms_parent_form("DISK:[A.B]"), "DISK:[A]B");
+    EXPECT_EQ(vms_parent_form("DISK:[A]"), "");
 }
 
 // Run by tarvo_transfers_proftpd with a server started by tests/ftp-server.sh.

@@ -10,6 +10,7 @@
 #include "pane.h"
 #include "pane_view.h"
 #include "remote_path.h"
+#include "table_geometry.h"
 
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
@@ -38,6 +39,7 @@ struct Table {
     std::vector<std::string> names;
     std::vector<bool> selected;
     int columns = 0, rows = 0;
+    TableLayout geometry;
 };
 Table tables[2];
 
@@ -92,24 +94,13 @@ void draw_cell(int index, int i) {
 
 void layout(int index) {
     Table& t = tables[index];
-    int n = static_cast<int>(t.names.size());
-    if (n == 0) {
-        t.columns = t.rows = 0;
-        XtVaSetValues(t.area, XmNwidth, 1, XmNheight, 1, NULL);
-        return;
-    }
-    Dimension W = 0, H = 0;
+    Dimension W = 0, H = 0, sb = 0;
     XtVaGetValues(t.scrolled, XmNwidth, &W, XmNheight, &H, NULL);
-    t.columns = std::max(1, (static_cast<int>(W) - 8) / (t.w + 2));
-    t.rows = (n + t.columns - 1) / t.columns;
-    if ((static_cast<int>(H) - 8) / (t.h + 2) < t.rows) {
-        Dimension sb = 0;
-        if (Widget bar = vertical_scroll_bar(t.scrolled)) XtVaGetValues(bar, XmNwidth, &sb, NULL);
-        t.columns = std::max(1, (static_cast<int>(W) - sb - 15) / (t.w + 2));
-        t.rows = (n + t.columns - 1) / t.columns;
-    }
-    XtVaSetValues(t.area, XmNwidth, t.columns * (t.w + 2) + 8, XmNheight, t.rows * (t.h + 2) + 8,
-                  NULL);
+    if (Widget bar = vertical_scroll_bar(t.scrolled)) XtVaGetValues(bar, XmNwidth, &sb, NULL);
+    t.geometry = table_layout(static_cast<int>(t.names.size()), W, H, t.w, t.h, sb);
+    t.columns = t.geometry.columns;
+    t.rows = t.geometry.rows;
+    XtVaSetValues(t.area, XmNwidth, t.geometry.width, XmNheight, t.geometry.height, NULL);
 }
 
 void redraw_all(int index) {
@@ -140,14 +131,7 @@ void cb_expose(Widget, XtPointer client, XtPointer call) {
 
 int hit(int index, int x, int y) {
     const Table& t = tables[index];
-    int n = static_cast<int>(t.names.size());
-    if (n == 0 || x <= 3 || y <= 3) return -1;
-    int c = (x - 4) / (t.w + 2);
-    if (c >= t.columns || (x - 4) % (t.w + 2) >= t.w) return -1;
-    int r = (y - 4) / (t.h + 2);
-    if (r >= t.rows || (y - 4) % (t.h + 2) >= t.h) return -1;
-    int i = r + c * t.rows;
-    return i < n ? i : -1;
+    return table_hit(t.geometry, static_cast<int>(t.names.size()), t.w, t.h, x, y);
 }
 
 void toggle(int index, int i) {

@@ -95,14 +95,6 @@ bool& operation_abort_flag() {
     return op_abort;
 }
 
-int monitor_percentage(long long size, long long moved) {
-    if (size < 0) return -1;
-    if (size == 0) return 100;
-    if (moved < 0) return -1;
-    long long p = moved * 100 / size;
-    return static_cast<int>(p > 100 ? 100 : p);
-}
-
 void create_monitor() {
     if (monitor) return;
     Arg a[1];

@@ -24,8 +24,4 @@ bool& operation_abort_flag();
 void show_abort_notice();
 void hide_abort_notice();
 
-// The percentage the transfer monitor shows for the figures: -1 when it
-// stays as it is (size known, bytes unknown).
-int monitor_percentage(long long size, long long moved);
-
 } // namespace tarvo

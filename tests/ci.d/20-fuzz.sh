@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
-# outside input: ZSL text, FTP listings and site lists, RAID configuration
+# outside input: ZSL text, FTP listings, transfer replies and site lists, RAID configuration
 # files and superblocks, kernel menu scripts and help files, news-reader
 # search patterns, dates and %-escape templates, and the generic file agent's
 # syntax language.  One clang build in build-fuzz/.
@@ -11,7 +11,8 @@ b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
-  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz
+  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
+  tarvo_listing_fuzz tarvo_transfer_size_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,4 +53,6 @@ fuzz vonk-date vonk/fuzz/vonk_date_fuzz 30 vonk/fuzz/seeds/date -max_len=300
 fuzz anyagent z2brasko/agents/anyagent/fuzz/anyagent_fuzz 30 z2brasko/agents/anyagent/fuzz/seeds \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 fuzz vonk-intrp vonk/fuzz/vonk_intrp_fuzz 30 vonk/fuzz/seeds/intrp -max_len=2048
+fuzz tarvo-listing tarvo/fuzz/tarvo_listing_fuzz 30 "" -max_len=20000
+fuzz tarvo-transfer-size tarvo/fuzz/tarvo_transfer_size_fuzz 30 "" -max_len=300
 echo "fuzz: no faults"
