@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -517,34 +518,42 @@ const TransferMethod& transfer_method(int source_kind, int destination_kind) {
 }
 
 size_t ascii_to_local(const char* in, size_t n, char* out, bool& pending_cr) {
-    size_t o = 0;
-    for (size_t i = 0; i < n; ++i) {
-        char c = in[i];
-        if (pending_cr) {
-            pending_cr = false;
-            if (c != '\n') out[o++] = '\r';
+    size_t o = 0, i = 0;
+    if (n > 0 && pending_cr) {
+        pending_cr = false;
+        if (in[0] != '\n') out[o++] = '\r';
+    }
+    while (i < n) {
+        // Runs without a carriage return are copied whole.
+        const void* cr = std::memchr(in + i, '\r', n - i);
+        size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - in) : n;
+        std::memcpy(out + o, in + i, end - i);
+        o += end - i;
+        if (end == n) break;
+        if (end + 1 == n) {
+            pending_cr = true;
+            break;
         }
-        if (c == '\r') {
-            if (i + 1 == n) {
-                pending_cr = true;
-                continue;
-            }
-            if (in[i + 1] == '\n') continue;
-        }
-        out[o++] = c;
+        if (in[end + 1] != '\n') out[o++] = '\r';
+        i = end + 1;
     }
     return o;
 }
 
 size_t local_to_ascii(const char* in, size_t n, char* out) {
-    size_t o = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (in[i] == '\n') out[o++] = '\r';
-        out[o++] = in[i];
+    size_t o = 0, i = 0;
+    while (i < n) {
+        const void* lf = std::memchr(in + i, '\n', n - i);
+        size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - in) : n;
+        std::memcpy(out + o, in + i, end - i);
+        o += end - i;
+        if (end == n) break;
+        out[o++] = '\r';
+        out[o++] = '\n';
+        i = end + 1;
     }
     return o;
 }
-
 int monitor_percentage(long long size, long long moved) {
     if (size < 0) return -1;
     if (size == 0) return 100;
