@@ -114,9 +114,16 @@ bool is_directory(CopyJob& job, const std::string& full, int* lost) {
     return ::chdir(full.c_str()) == 0;
 }
 
+// Removes what a View left in its private directory, and nothing else.
+void remove_view_leftovers(const CopyJob& job) {
+    const std::string& target = transfer_context().target;
+    if (job.operation == OP_VIEW && target.starts_with(job.dst_base + "/"))
+        remove_view_file(target);
+}
+
 void fail_start(CopyJob& job, const std::string& name) {
     report_warning("Unable to initialize transfer of " + name);
-    if (job.operation == OP_VIEW) remove_view_file(transfer_context().dst_path);
+    remove_view_leftovers(job);
     drop_entry(job);
 }
 
@@ -124,6 +131,7 @@ bool start_entry(CopyJob& job) {
     const std::string rel = relative_path(job);
     std::string name = job.levels[job.level].front();
     TransferContext& t = transfer_context();
+    t = TransferContext{};
     if (!safe_entry_name(name)) {
         fail_start(job, name);
         return false;
@@ -203,7 +211,7 @@ bool step_entry(CopyJob& job) {
     }
     if (r == R_FAIL) {
         report_warning("Unable to complete transfer of " + t.entry_name);
-        if (job.operation == OP_VIEW) remove_view_file(t.dst_path);
+        remove_view_leftovers(job);
         drop_entry(job);
         return false;
     }

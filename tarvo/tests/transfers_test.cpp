@@ -484,6 +484,27 @@ TEST_F(Transfers, RealServer) {
     EXPECT_EQ(run(fxp), CopyJob::FINISHED) << log_text();
     EXPECT_TRUE(same_tree(remote_root / "tree/blob", remote_root / "fxp/blob"));
 
+    // View fetches into a private directory; a View that fails removes only
+    // what it made, never the file an earlier copy left in the context.
+    ::setenv("TMPDIR", home.dir.c_str(), 1);
+    pane(1).current_dir = "/tree/a";
+    for (const char* name : {"text", "missing"}) {
+        CopyJob view = make_job(OP_VIEW, MODE_BINARY, 1, 1, {name});
+        view.dst_kind = HOST_LOCAL;
+        view.dst_system = SYS_UNIX;
+        view.dst_base = make_temp_dir_name();
+        ASSERT_TRUE(view.dst_base.starts_with(home.dir + "/tarvo")) << view.dst_base;
+        EXPECT_EQ(run(view), CopyJob::FINISHED);
+        if (std::string(name) == "text") {
+            EXPECT_EQ(view.view_path, view.dst_base + "/text");
+            EXPECT_TRUE(same_tree(local / "tree/a/text", view.view_path));
+            remove_view_file(view.view_path);
+        }
+        EXPECT_FALSE(fs::exists(view.dst_base)) << name;
+    }
+    EXPECT_TRUE(fs::exists(local / "ascii/text.1"));
+    ::unsetenv("TMPDIR");
+
     // Rename, then a recursive delete of the whole remote tree.
     EXPECT_EQ(rename_remote(1, "/fxp/blob", "/fxp/blob2"), 0);
     EXPECT_TRUE(fs::exists(remote_root / "fxp/blob2"));
