@@ -59,16 +59,7 @@ int main(int argc, char** argv) {
     pane(0).current_dir = argv[8];
     int src = op == "put" ? 0 : 1, dst = 1 - src;
     if (op == "fxp") src = 1, dst = 0;
-    CopyJob job;
-    job.operation = OP_COPY;
-    job.mode = mode;
-    job.src = src;
-    job.dst = dst;
-    job.src_kind = pane(src).host_kind;
-    job.dst_kind = pane(dst).host_kind;
-    job.src_base = pane(src).current_dir;
-    job.dst_base = pane(dst).current_dir;
-    job.levels[0] = {argv[9]};
+    CopyJob job = make_copy_job(OP_COPY, mode, src, dst, {argv[9]});
     for (int index : {dst, src})
         if (pane(index).host_kind == HOST_REMOTE && exchange_type(index, mode) != 0) return 1;
     while (!copy_step(job)) {

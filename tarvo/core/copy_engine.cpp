@@ -221,6 +221,25 @@ bool step_entry(CopyJob& job) {
 
 } // namespace
 
+CopyJob make_copy_job(int operation, int mode, int src, int dst,
+                      const std::vector<std::string>& entries) {
+    CopyJob job;
+    job.operation = operation;
+    job.mode = mode;
+    job.src = src;
+    job.dst = dst;
+    const PaneRecord &s = pane(src), &d = pane(dst);
+    job.src_kind = s.host_kind;
+    job.src_system = s.system;
+    job.src_server = s.server;
+    job.src_base = s.current_dir;
+    job.dst_kind = d.host_kind;
+    job.dst_system = d.system;
+    job.dst_base = d.current_dir;
+    job.levels[0].assign(entries.begin(), entries.end());
+    return job;
+}
+
 bool copy_step(CopyJob& job) {
     if (job.outcome != CopyJob::RUNNING) return true;
     if (job.in_progress) return step_entry(job);

@@ -33,6 +33,10 @@ struct CopyJob {
     std::string view_path;
 };
 
+// A job over `entries` of pane `src` into the current directory of `dst`,
+// as the pane records stand now (a View sets its own destination).
+CopyJob make_copy_job(int operation, int mode, int src, int dst,
+                      const std::vector<std::string>& entries);
 // One call of the work procedure: false while the job goes on.
 bool copy_step(CopyJob& job);
 // The name of a new private directory for View, or empty.

@@ -410,18 +410,7 @@ TEST_F(Transfers, RealServer) {
         return job.outcome;
     };
     auto make_job = [&](int op, int mode, int src, int dst, StringArray entries) {
-        CopyJob job;
-        job.operation = op;
-        job.mode = mode;
-        job.src = src;
-        job.dst = dst;
-        job.src_kind = pane(src).host_kind;
-        job.dst_kind = pane(dst).host_kind;
-        job.src_system = pane(src).system;
-        job.dst_system = pane(dst).system;
-        job.src_base = pane(src).current_dir;
-        job.dst_base = pane(dst).current_dir;
-        job.levels[0].assign(entries.begin(), entries.end());
+        CopyJob job = make_copy_job(op, mode, src, dst, entries);
         for (int index : {dst, src}) {
             if (pane(index).host_kind == HOST_REMOTE) {
                 EXPECT_EQ(exchange_type(index, mode), 0);

@@ -22,13 +22,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-wait_for() {
-  local i
-  for ((i = 0; i < 100; i++)); do "$@" && return 0; sleep 0.1; done
-  echo "timed out waiting for: $*" >&2
-  return 1
-}
-
 # answer KEY ENDING: one run; KEY answers the question (Escape: No,
 # Return: Yes); ENDING is how the server lets the connection go.
 run() {
@@ -59,7 +52,7 @@ close
 SCRIPT
   python3 "$tests/scripted-server.py" --port-file "$dir/port" --timeout 20 "$dir/script" &
   spid=$!
-  wait_for test -s "$dir/port"
+  x_wait_until 10 test -s "$dir/port"
   HOME=$dir/home USER=me "$bin" 2>"$dir/stderr" &
   tpid=$!
   local win
@@ -80,7 +73,7 @@ SCRIPT
   x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
   sleep 0.3
   xdotool key Return
-  wait_for test -s "$dir/home/tarvo.log"
+  x_wait_until 10 test -s "$dir/home/tarvo.log"
   kill "$tpid"
   wait "$tpid" 2>/dev/null || true
   tpid=""

@@ -27,14 +27,6 @@ cleanup() {
 ftp_server_start "$work/ftp"
 trap cleanup EXIT
 
-# wait_for CONDITION...: up to 10 s for a shell condition to hold.
-wait_for() {
-  local i
-  for ((i = 0; i < 100; i++)); do "$@" && return 0; sleep 0.1; done
-  echo "timed out waiting for: $*" >&2
-  return 1
-}
-
 home=$work/home
 mkdir -p "$home/loc/sub"
 echo hello >"$home/loc/file1"
@@ -68,8 +60,8 @@ sleep 0.2
 x_click "$win" 30 186
 sleep 0.3
 x_click "$win" 253 184 # >>Copy>>
-wait_for cmp -s "$FTP_HOME/bin1" "$home/loc/bin1"
-wait_for cmp -s "$FTP_HOME/file1" "$home/loc/file1"
+x_wait_until 10 cmp -s "$FTP_HOME/bin1" "$home/loc/bin1"
+x_wait_until 10 cmp -s "$FTP_HOME/file1" "$home/loc/file1"
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-uploaded.png" "$win"
 
 # Right pane now: bin1 file1 rdir rfile.  Download rfile.
@@ -77,7 +69,7 @@ sleep 0.5
 x_click "$win" 330 220
 sleep 0.3
 x_click "$win" 253 184 # <<Copy<<
-wait_for cmp -s "$FTP_HOME/rfile" "$home/loc/rfile"
+x_wait_until 10 cmp -s "$FTP_HOME/rfile" "$home/loc/rfile"
 
 # Recursive delete of rdir from the right pane's Ops menu.
 sleep 0.5
@@ -86,7 +78,7 @@ sleep 0.3
 x_click "$win" 470 93
 sleep 0.5
 x_click "$win" 566 206
-wait_for test ! -e "$FTP_HOME/rdir"
+x_wait_until 10 test ! -e "$FTP_HOME/rdir"
 
 # Rename: select bin1 and file1 on the right; an empty name is refused and
 # asked again, then bin1 becomes renamed; Cancel leaves file1.
@@ -102,7 +94,7 @@ sleep 0.5
 x_wait_window "Rename" 5 >/dev/null
 xdotool type --delay 20 "renamed"
 xdotool key Return
-wait_for test -e "$FTP_HOME/renamed"
+x_wait_until 10 test -e "$FTP_HOME/renamed"
 [ ! -e "$FTP_HOME/bin1" ]
 sleep 0.5
 xdotool key Escape
@@ -115,7 +107,7 @@ x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
 sleep 0.3
 xdotool key Return
 log=$home/tarvo.log
-wait_for test -s "$log"
+x_wait_until 10 test -s "$log"
 grep -qx '\*\*\* Successfully transferred file:  bin1' "$log"
 grep -qx '\*\*\* Successfully transferred file:  rfile' "$log"
 grep -qx '\*\*\* Successfully deleted:  rdir/deeper/f' "$log"

@@ -152,28 +152,39 @@ void toggle(int index, int i) {
     update_pane_sensitivity(1);
 }
 
+// The dialog of a pane's list window with its Close and Help buttons at the
+// given positions and a separator above them; returns the separator.
+Widget list_window(int index, const char* suffix, Widget* dialog, int close_right, int help_left,
+                   int sep_offset, XtCallbackProc on_close, XtCallbackProc on_help) {
+    Arg a[1];
+    XtSetArg(a[0], XmNautoUnmanage, False);
+    std::string name = std::string(side(index)) + suffix;
+    *dialog = XmCreateFormDialog(pane_widgets(index).dir_list, (char*)name.c_str(), a, 1);
+    XtPointer client = reinterpret_cast<XtPointer>(static_cast<long>(index));
+    auto button = [&](const char* n, int left, int right, XtCallbackProc cb) {
+        Widget b = XtVaCreateManagedWidget(
+            n, xmPushButtonWidgetClass, *dialog, XmNbottomAttachment, XmATTACH_FORM,
+            XmNbottomOffset, 10, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
+            XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, right, NULL);
+        XtAddCallback(b, XmNactivateCallback, cb, client);
+        return b;
+    };
+    Widget close = button("closeButton", 20, close_right, on_close);
+    button("helpButton", help_left, 80, on_help);
+    set_wm_close(*dialog, on_close, client);
+    register_modal_flag(*dialog);
+    return XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, *dialog,
+                                   XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, close,
+                                   XmNbottomOffset, sep_offset, XmNleftAttachment, XmATTACH_FORM,
+                                   XmNrightAttachment, XmATTACH_FORM, NULL);
+}
+
 void build_table(int index) {
     Table& t = tables[index];
     if (t.dialog) return;
-    Arg a[1];
-    XtSetArg(a[0], XmNautoUnmanage, False);
-    std::string name = std::string(side(index)) + "DirTable";
-    t.dialog = XmCreateFormDialog(pane_widgets(index).dir_list, (char*)name.c_str(), a, 1);
+    Widget sep =
+        list_window(index, "DirTable", &t.dialog, 36, 64, 10, cb_table_close, cb_table_help);
     XtPointer client = reinterpret_cast<XtPointer>(static_cast<long>(index));
-    Widget close = XtVaCreateManagedWidget(
-        "closeButton", xmPushButtonWidgetClass, t.dialog, XmNbottomAttachment, XmATTACH_FORM,
-        XmNbottomOffset, 10, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 20,
-        XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 36, NULL);
-    XtAddCallback(close, XmNactivateCallback, cb_table_close, client);
-    Widget help = XtVaCreateManagedWidget(
-        "helpButton", xmPushButtonWidgetClass, t.dialog, XmNbottomAttachment, XmATTACH_FORM,
-        XmNbottomOffset, 10, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 64,
-        XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 80, NULL);
-    XtAddCallback(help, XmNactivateCallback, cb_table_help, client);
-    Widget sep = XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, t.dialog,
-                                         XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget,
-                                         close, XmNbottomOffset, 10, XmNleftAttachment,
-                                         XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, NULL);
     t.scrolled = XtVaCreateManagedWidget(
         "scrolledWindow", xmScrolledWindowWidgetClass, t.dialog, XmNscrollingPolicy, XmAUTOMATIC,
         XmNuserData, client, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 7, XmNleftAttachment,
@@ -207,8 +218,6 @@ void build_table(int index) {
     v.foreground = bg;
     v.background = fg;
     t.inverse = XCreateGC(app().display, root, GCFont | GCForeground | GCBackground, &v);
-    set_wm_close(t.dialog, cb_table_close, client);
-    register_modal_flag(t.dialog);
 }
 
 void cb_long_close(Widget, XtPointer client, XtPointer) {
@@ -226,25 +235,7 @@ void cb_long_help(Widget, XtPointer client, XtPointer) {
 void build_long(int index) {
     LongWindow& l = longs[index];
     if (l.dialog) return;
-    Arg a[1];
-    XtSetArg(a[0], XmNautoUnmanage, False);
-    std::string name = std::string(side(index)) + "DirLong";
-    l.dialog = XmCreateFormDialog(pane_widgets(index).dir_list, (char*)name.c_str(), a, 1);
-    XtPointer client = reinterpret_cast<XtPointer>(static_cast<long>(index));
-    Widget close = XtVaCreateManagedWidget(
-        "closeButton", xmPushButtonWidgetClass, l.dialog, XmNbottomAttachment, XmATTACH_FORM,
-        XmNbottomOffset, 10, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 20,
-        XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 32, NULL);
-    XtAddCallback(close, XmNactivateCallback, cb_long_close, client);
-    Widget help = XtVaCreateManagedWidget(
-        "helpButton", xmPushButtonWidgetClass, l.dialog, XmNbottomAttachment, XmATTACH_FORM,
-        XmNbottomOffset, 10, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 68,
-        XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 80, NULL);
-    XtAddCallback(help, XmNactivateCallback, cb_long_help, client);
-    Widget sep = XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, l.dialog,
-                                         XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget,
-                                         close, XmNbottomOffset, 8, XmNleftAttachment,
-                                         XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, NULL);
+    Widget sep = list_window(index, "DirLong", &l.dialog, 32, 68, 8, cb_long_close, cb_long_help);
     Arg t[9];
     int n = 0;
     XtSetArg(t[n], XmNeditable, False), ++n;
@@ -261,8 +252,6 @@ void build_long(int index) {
                   XmNbottomOffset, 8, NULL);
     XtManageChild(l.text);
     text_background(l.text, vertical_scroll_bar(XtParent(l.text)));
-    set_wm_close(l.dialog, cb_long_close, client);
-    register_modal_flag(l.dialog);
 }
 
 void cb_path_close(Widget, XtPointer client, XtPointer) {

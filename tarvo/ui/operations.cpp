@@ -149,27 +149,11 @@ void start_copy(int operation) {
     XSync(app().display, False);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     set_controls_sensitive(false);
-    copy_job = CopyJob{};
-    CopyJob& job = copy_job;
-    job.operation = operation;
-    job.mode = mode;
-    job.src = src;
-    job.dst = dst;
-    for (const auto& n : selected_names(src))
-        job.levels[0].push_back(n);
-    const PaneRecord& s = pane(src);
-    job.src_kind = s.host_kind;
-    job.src_system = s.system;
-    job.src_server = s.server;
-    job.src_base = s.current_dir;
+    copy_job = make_copy_job(operation, mode, src, dst, selected_names(src));
     if (operation == OP_VIEW) {
-        job.dst_kind = HOST_LOCAL;
-        job.dst_system = SYS_UNIX;
-        job.dst_base = temp;
-    } else {
-        job.dst_kind = pane(dst).host_kind;
-        job.dst_system = pane(dst).system;
-        job.dst_base = pane(dst).current_dir;
+        copy_job.dst_kind = HOST_LOCAL;
+        copy_job.dst_system = SYS_UNIX;
+        copy_job.dst_base = temp;
     }
     copy_abort_flag() = false;
     auto& h = engine_hooks();
