@@ -82,10 +82,15 @@ rm -rf "$R"/d10000 "$R"/d50000 "$R"/d100000
 
 echo "== recursive delete of 10,000 files (3 commands a file: CWD probe, CWD, DELE)"
 make_del() { rm -rf "$R/del"; mkdir -p "$R/del"; (cd "$R/del" && seq -f "f%05g" 1 10000 | xargs touch); chown -R 65534:65534 "$R/del"; }
-q=$work/curl-q
-{ for i in $(seq -f "%05g" 1 10000); do
+# curl keeps at most 300 KB of replies a session, so it sends the same
+# commands in ten sessions of 1,000 files.
+for k in 0 1 2 3 4 5 6 7 8 9; do
+  for i in $(seq -f "%05g" $((k * 1000 + 1)) $((k * 1000 + 1000))); do
     printf -- '-Q "*CWD /del/f%s"\n-Q "CWD /del"\n-Q "DELE f%s"\n' "$i" "$i"
-  done; printf -- '-Q "CWD /"\n-Q "RMD del"\n'; } >"$q"
+  done >"$work/curl-q$k"
+done
+printf -- '-Q "CWD /"\n-Q "RMD del"\n' >>"$work/curl-q9"
 hyperfine -N --runs 3 --prepare "bash -c '$(declare -f make_del); R=$R; make_del'" \
   "$once 127.0.0.1 $FTP_PORT $FTP_USER $FTP_PASS rdelete i / $L del" \
-  "curl -s -I $url/ --user $auth -K $q"
+  "bash -c 'for k in 0 1 2 3 4 5 6 7 8 9; do curl -s -I $url/ --user $auth -K $work/curl-q\$k || exit 1; done'"
+[ ! -e "$R/del" ]
