@@ -457,6 +457,24 @@ TEST_F(Transfers, RealServer) {
     EXPECT_NE(log_text().find("*** WARNING: Unable to initialize transfer of ../escape\n"),
               std::string::npos);
 
+    // Abort in the middle of a download: the urgent abort is answered, the
+    // job ends as aborted and the connection goes on working.
+    {
+        std::string big(64 * 1024 * 1024, 'b');
+        std::ofstream(remote_root / "tree/a/big", std::ios::binary) << big;
+        CopyJob abort = make_job(OP_COPY, MODE_BINARY, 1, 0, {"big"});
+        int steps = 0;
+        while (!copy_step(abort) && ++steps < 3) {
+        }
+        ASSERT_EQ(abort.outcome, CopyJob::RUNNING) << log_text();
+        abort.abort_requested = true;
+        EXPECT_EQ(run(abort), CopyJob::ABORTED) << log_text();
+        EXPECT_LT(fs::file_size(local / "ascii/big"), big.size());
+        std::string pwd;
+        EXPECT_EQ(print_working_dir(1, &pwd), 0) << log_text();
+        fs::remove(remote_root / "tree/a/big");
+    }
+
     // Store_Unique: a second download of the same file goes to text.1.
     pref(PREF_Store_Unique).value = 1;
     CopyJob unique = make_job(OP_COPY, MODE_BINARY, 1, 0, {"text"});
