@@ -102,6 +102,18 @@ x_wait_no_window "Rename" 5
 [ -e "$FTP_HOME/file1" ]
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-renamed.png" "$win"
 
+# The right pane's tabular list (file1 renamed rfile): a double-click on
+# the first cell tries to enter file1, which the server refuses.
+x_menu_pick "$win" 385 92 461 228 '"Right" Tabular Directory List'
+table=$(x_wait_window '"Right" Tabular Directory List' 5)
+sleep 0.5
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-table.png" "$table"
+xdotool mousemove --window "$table" 24 20 click --repeat 2 --delay 80 1
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$table")"
+x_click "$table" $((WIDTH * 28 / 100)) $((HEIGHT - 20)) # Close
+x_wait_no_window '"Right" Tabular Directory List' 5
+
 # Save the log and read what the windows did.
 x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
 sleep 0.3
@@ -114,6 +126,7 @@ grep -qx '\*\*\* Successfully deleted:  rdir/deeper/f' "$log"
 grep -qx '\*\*\* Successfully deleted:  rdir' "$log"
 grep -qx '\*\*\* WARNING: Unable to rename bin1' "$log"
 grep -qx '\*\*\* Successfully renamed: bin1' "$log"
+grep -qx '\*\*\* WARNING: Unable to change directory' "$log"
 kill "$tpid"
 wait "$tpid" 2>/dev/null || true
 tpid=""
