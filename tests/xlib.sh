@@ -56,3 +56,13 @@ x_menu_pick() {
   echo "x_menu_pick: '$name' did not open" >&2
   return 1
 }
+
+# x_wait_until SECONDS COMMAND...: waits until COMMAND succeeds (checked
+# every 0.1 s), for effects of a click that show outside the display.
+x_wait_until() {
+  local secs=$1 i
+  shift
+  for ((i = 0; i < secs * 10; i++)); do "$@" && return 0; sleep 0.1; done
+  echo "x_wait_until: still not true after ${secs}s: $*" >&2
+  return 1
+}

@@ -69,7 +69,13 @@ void sort_strings(std::vector<std::string>& a, size_t count,
                         std::swap(a[j - 1], a[j]);
                 break;
             }
-            // Pivot: the first element of the range.
+            // Pivot: the median of the first, middle and last elements, moved
+            // to the front, so sorted input does not make the sort quadratic.
+            size_t mid = lo + (hi - lo) / 2;
+            if (compare(a[mid], a[lo]) < 0) std::swap(a[mid], a[lo]);
+            if (compare(a[hi], a[lo]) < 0) std::swap(a[hi], a[lo]);
+            if (compare(a[hi], a[mid]) < 0) std::swap(a[hi], a[mid]);
+            std::swap(a[lo], a[mid]);
             size_t store = lo;
             for (size_t i = lo + 1; i <= hi; ++i)
                 if (compare(a[i], a[lo]) < 0) std::swap(a[++store], a[i]);

@@ -5,9 +5,13 @@
 #include "diag_log.h"
 #include "pane.h"
 #include "prefs.h"
+#include "remote_path.h"
 #include "server_types.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarvo {
 
@@ -21,7 +25,134 @@ void note_retry(const char* line) {
     if (diagnostics_level() >= DIAG_VERBOSE) append_to_log(line);
 }
 
+int reply_time() {
+    return pref_int(PREF_Max_Time_For_Ftp_Reply);
+}
+
+// One command and its reply under the common rule: class `wanted` is
+// success, a transient reply asks for a retry (1) while retries remain.
+int one_exchange(int index, const std::string& command, int wanted, bool keep_interface, int& tries,
+                 const char* retry_line, int send_failure) {
+    int r = send_ftp_command(index, command);
+    if (r < 0) return send_failure ? send_failure : r;
+    char reply[REPLY_SIZE];
+    int code = 0;
+    r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time(), keep_interface);
+    if (r == wanted) return 0;
+    if (r == R_LOST) return R_LOST;
+    if (r == R_TIMEOUT) return (log_timeout(index), R_FAIL);
+    if (r == 4 && transient(code) && tries < pref_int(PREF_Max_Ftp_Retries)) {
+        ++tries;
+        note_retry(retry_line);
+        return 1;
+    }
+    if (r > 0 && diagnostics_level() <= DIAG_NORMAL) log_reply(index, reply);
+    return R_FAIL;
+}
+
+// CWD to the parent of `path`, then `verb` with the name (or the whole path).
+int parent_then(int index, const std::string& path, const std::string& verb, bool full_path,
+                bool keep_interface, const char* retry_line, int send_failure) {
+    std::string dir, name;
+    parse_path(pane(index).system, path, &dir, &name);
+    for (int tries = 0;;) {
+        int r = change_remote_dir(index, dir, false, true);
+        if (r < 0) return r;
+        r = one_exchange(index, verb + " " + (full_path ? path : name), 2, keep_interface, tries,
+                         retry_line, send_failure);
+        if (r != 1) return r;
+    }
+}
+
 } // namespace
+
+int make_remote_dir(int index, const std::string& path) {
+    return parent_then(index, path, "MKD", pane(index).system == SYS_VMS, false,
+                       "*** Make directory failed.  Will retry.\n", 0);
+}
+
+int delete_remote_file(int index, const std::string& path, bool keep_interface) {
+    return parent_then(index, path, "DELE", false, keep_interface,
+                       "*** Delete failed.  Will retry.\n", R_FAIL);
+}
+
+int remove_remote_dir(int index, const std::string& path, bool keep_interface) {
+    return parent_then(index, path, "RMD", false, keep_interface,
+                       "*** Remove directory failed.  Will retry.\n", R_FAIL);
+}
+
+int rename_remote(int index, const std::string& old_path, const std::string& new_path) {
+    const PaneRecord& p = pane(index);
+    const bool by_parent = p.server == SRV_MAC_VERSATERM;
+    const char* retry = "*** Rename failed.  Will retry.\n";
+    for (int tries = 0;;) {
+        std::string from = old_path, to = new_path, dir;
+        if (by_parent) {
+            parse_path(p.system, old_path, &dir, &from);
+            int r = change_remote_dir(index, dir, false, true);
+            if (r < 0) return r;
+        }
+        int r = one_exchange(index, "RNFR " + from, 3, true, tries, retry, 0);
+        if (r == 1) continue;
+        if (r != 0) return r;
+        if (by_parent) {
+            parse_path(p.system, new_path, &dir, &to);
+            r = change_remote_dir(index, dir, false, true);
+            if (r < 0) return r;
+        }
+        r = one_exchange(index, "RNTO " + to, 2, true, tries, retry, 0);
+        if (r != 1) return r;
+    }
+}
+
+int send_quoted_command(int index, const std::string& text) {
+    int r = send_ftp_command(index, text);
+    if (r < 0) return r;
+    for (;;) {
+        char reply[REPLY_SIZE];
+        int code = 0;
+        r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time(), true);
+        if (r == R_LOST || r == R_FAIL) return r;
+        if (r == R_TIMEOUT) return (log_timeout(index), R_FAIL);
+        if (diagnostics_level() <= DIAG_NORMAL) log_reply(index, reply);
+        if (r != 1) return 0;
+    }
+}
+
+int change_local_dir(int index, const std::string& path, bool log_failure) {
+    if (::chdir(path.c_str()) == 0) return 0;
+    if (log_failure) log_local_error(index, path);
+    return R_FAIL;
+}
+
+int get_local_dir(std::string* path) {
+    char buf[4096];
+    if (!::getcwd(buf, sizeof buf)) return R_FAIL;
+    *path = buf;
+    return 0;
+}
+
+int make_local_dir(int index, const std::string& path, mode_t mode) {
+    if (::mkdir(path.c_str(), mode) == 0) return 0;
+    log_local_error(index, path);
+    return R_FAIL;
+}
+
+int delete_local_entry(int index, const std::string& path) {
+    if (::unlink(path.c_str()) == 0) return 0;
+    // Linux answers EISDIR for a directory where others answer EPERM.
+    if (errno == EPERM || errno == EISDIR) {
+        if (::rmdir(path.c_str()) == 0) return 0;
+    }
+    log_local_error(index, path);
+    return R_FAIL;
+}
+
+int rename_local(int index, const std::string& old_path, const std::string& new_path) {
+    if (::rename(old_path.c_str(), new_path.c_str()) == 0) return 0;
+    log_local_error(index, "Rename");
+    return R_FAIL;
+}
 
 int change_remote_dir(int index, const std::string& path, bool keep_interface, bool log_failure) {
     for (int tries = 0;; ++tries) {

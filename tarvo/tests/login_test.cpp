@@ -19,59 +19,10 @@
 #include <unistd.h>
 
 using namespace tarvo;
+using tarvo_test::ScriptedServer;
 using tarvo_test::TempHome;
 
 namespace {
-
-// One run of tests/scripted-server.py with a script; bounded in time.
-struct ScriptedServer {
-    std::string dir;
-    pid_t pid = -1;
-    int port = 0;
-    explicit ScriptedServer(const std::string& script) {
-        char tmpl[] = "/tmp/tarvo-ss.XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        std::ofstream(dir + "/script") << script;
-        std::string py = std::string(ZARN_TESTS_DIR) + "/scripted-server.py";
-        std::string pf = dir + "/port", lf = dir + "/log", sf = dir + "/script";
-        pid = ::fork();
-        if (pid == 0) {
-            ::execlp("python3", "python3", py.c_str(), "--port-file", pf.c_str(), "--log",
-                     lf.c_str(), "--timeout", "10", sf.c_str(), (char*)nullptr);
-            ::_exit(127);
-        }
-        for (int i = 0; i < 200 && port == 0; ++i) {
-            std::ifstream in(pf);
-            if (!(in >> port)) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-    }
-    // Waits for the server to finish; true when it played the script.
-    bool finished_ok() {
-        int status = 0;
-        for (int i = 0; i < 400; ++i) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
-    }
-    std::string log() {
-        std::ifstream in(dir + "/log");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    ~ScriptedServer() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-        std::filesystem::remove_all(dir);
-    }
-    std::string host() const { return "127.0.0.1 " + std::to_string(port); }
-};
 
 struct Login : testing::Test {
     TempHome home;

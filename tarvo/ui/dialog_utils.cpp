@@ -58,6 +58,8 @@ void cb_verify_click(Widget w, XtPointer, XtPointer call) {
     ring_bell();
 }
 
+} // namespace
+
 // Shows a modal dialog and keeps the window alive until a button sets
 // answer; the dialog is taken down again before the answer is returned.
 int run_modal(Widget dialog, int& answer) {
@@ -75,8 +77,6 @@ void set_text_resource(Widget w, const char* resource, const std::string& text) 
     XtVaSetValues(w, resource, s, NULL);
     XmStringFree(s);
 }
-
-} // namespace
 
 void ring_bell() {
     if (app().display) XBell(app().display, 0);

@@ -37,5 +37,8 @@ Widget vertical_scroll_bar(Widget scrolled);
 std::string cstring_to_text(XmString s);
 XmString text_to_cstring(const std::string& text);
 void ring_bell();
+// Shows a modal dialog until a button sets `answer`, then takes it down.
+int run_modal(Widget dialog, int& answer);
+void set_text_resource(Widget w, const char* resource, const std::string& text);
 
 } // namespace tarvo

@@ -6,6 +6,7 @@
 #include "connect_dialogs.h"
 #include "diag_log.h"
 #include "dialog_utils.h"
+#include "dir_windows.h"
 #include "fatal.h"
 #include "log_window.h"
 #include "other_modules.h"
@@ -163,18 +164,6 @@ void cb_dir_menu_popup(Widget, XtPointer c, XtPointer) {
 void cb_copy(Widget, XtPointer client, XtPointer) {
     set_status_ok();
     start_copy(pane_of(client));
-}
-
-void cb_list_selection(Widget, XtPointer client, XtPointer) {
-    set_status_ok();
-    int p = pane_of(client);
-    clear_pane_selection(1 - p);
-    update_copy_buttons();
-    update_pane_sensitivity(0);
-    update_pane_sensitivity(1);
-}
-void cb_list_default(Widget, XtPointer, XtPointer) {
-    set_status_ok();
 }
 
 WidgetClass push_gadget = xmPushButtonGadgetClass;
@@ -356,8 +345,10 @@ void build_host_pane(int p, Widget parent) {
 
     Widget submenu = nullptr;
     XtVaGetValues(previous_cascade, XmNsubMenuId, &submenu, NULL);
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         w.previous_dirs[i] = XtVaCreateWidget("Dummy", xmPushButtonGadgetClass, submenu, NULL);
+        XtAddCallback(w.previous_dirs[i], XmNactivateCallback, cb_previous_dir, client);
+    }
     Widget dir_pulldown = nullptr;
     XtVaGetValues(w.dir, XmNsubMenuId, &dir_pulldown, NULL);
     XtAddCallback(XtParent(dir_pulldown), XmNpopupCallback, cb_dir_menu_popup, client);
@@ -367,9 +358,11 @@ void build_host_pane(int p, Widget parent) {
                                                XmNtopOffset, 12, XmNleftAttachment, XmATTACH_FORM,
                                                XmNrightAttachment, XmATTACH_FORM, NULL);
     w.dir_name_menu = XmCreatePulldownMenu(name_form, (char*)"dirNameMenu", nullptr, 0);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         w.dir_name_entries[i] =
             XtVaCreateWidget("Dummy", xmPushButtonGadgetClass, w.dir_name_menu, NULL);
+        XtAddCallback(w.dir_name_entries[i], XmNactivateCallback, cb_dirname_entry, client);
+    }
     XtManageChild(w.dir_name_entries[0]);
     Arg oa[1];
     XtSetArg(oa[0], XmNsubMenuId, w.dir_name_menu);

@@ -1,22 +1,30 @@
 // What the panes show of their host: the entry list, the path menu and the
-// directory cache.  Listings of directories come from the listing module;
-// until a pane has one its list stays empty.
+// directory cache, directory changes, and the reconnect offer.
 #pragma once
+#include <X11/Intrinsic.h>
 #include <string>
 #include <vector>
 
 namespace tarvo {
 
 int refresh_pane(int pane, bool keep_selection);
+void change_directory(int pane, const std::string& path);
 void update_dirname_menu(int pane);
-void update_path_window(int pane);
 void add_dir_to_cache(int pane);
 std::vector<std::string> selected_entries(int pane);
 int selected_count(int pane);
 void clear_pane_selection(int pane);
-// A pane whose control connection broke: closed and marked not connected.
+// The reconnect offer for a pane whose control connection was lost.
 void lost_connection(int pane);
 // After every change of a pane's connection.
 void connection_follow_up(int pane, bool with_cache);
+// The selected entries with their type symbols removed, in list order.
+std::vector<std::string> selected_names(int pane);
+
+// Callbacks of the pane's list and path menu (client data: the pane).
+void cb_list_selection(Widget, XtPointer, XtPointer);
+void cb_list_default(Widget, XtPointer, XtPointer);
+void cb_dirname_entry(Widget, XtPointer, XtPointer);
+void cb_previous_dir(Widget, XtPointer, XtPointer);
 
 } // namespace tarvo

@@ -38,28 +38,14 @@ int write_cache_file() {
     return 0;
 }
 
-void start_copy(int) {}
 void open_change_dir(int) {}
 void open_make_dir(int) {}
-void open_path_window(int) {}
-void open_long_window(int) {}
-void open_table_window(int) {}
 void open_wildcard(int) {}
-void delete_selection(int, bool) {}
 void move_selection(int) {}
-void open_rename(int) {}
 void open_quote(int) {}
-void fill_previous_dirs(int) {}
-
-void resize_dirtable_action(Widget, XEvent*, String*, Cardinal*) {}
-void dirtable_mouse_action(Widget, XEvent*, String*, Cardinal*) {}
 
 void create_help_window() {}
-void create_monitor() {}
-void create_mp_monitor() {}
 void create_change_dir_dialog() {}
-void create_dir_table(int) {}
-void create_dir_long(int) {}
 
 namespace {
 

@@ -21,7 +21,8 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelk
   vonk_newsrc_fuzz vonk_server_fuzz \
   hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz \
-  ravtel_channels_fuzz
+  ravtel_channels_fuzz \
+  tarvo_listing_fuzz tarvo_transfer_size_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -123,4 +124,6 @@ fuzz hwprobe-proc z2brasko/hwprobe/fuzz/hwprobe_fuzz_proc 30 z2brasko/hwprobe/fu
 fuzz hwprobe-mouse z2brasko/hwprobe/fuzz/hwprobe_fuzz_mouse 30 z2brasko/hwprobe/fuzz/seeds/mouse \
   -max_len=300 -close_fd_mask=3
 fuzz ravtel-channels ravtel/fuzz/ravtel_channels_fuzz 30 ravtel/fuzz/seeds -max_len=4096
+fuzz tarvo-listing tarvo/fuzz/tarvo_listing_fuzz 30 "" -max_len=20000
+fuzz tarvo-transfer-size tarvo/fuzz/tarvo_transfer_size_fuzz 30 "" -max_len=300
 echo "fuzz: no faults"

@@ -1,0 +1,314 @@
+// Directory listings (see listings.h).
+#include "listings.h"
+
+#include "control_conn.h"
+#include "data_port.h"
+#include "diag_log.h"
+#include "local_files.h"
+#include "pane.h"
+#include "prefs.h"
+#include "remote_cmds.h"
+#include "server_types.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tarvo {
+
+namespace {
+
+int by_bytes(const std::string& a, const std::string& b) {
+    return a.compare(b);
+}
+
+bool is_total_line(const std::string& line) {
+    // "total %d" as sscanf reads it: the word, blanks, then a number.
+    if (!line.starts_with("total")) return false;
+    size_t i = 5;
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+        ++i;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
+    return i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]));
+}
+
+bool is_dot_line(const std::string& line) {
+    return line.ends_with(" .") || line.ends_with(" ..");
+}
+
+bool transient(int code) {
+    return code >= 450 && code <= 459;
+}
+
+// Restores SIGCHLD's handler when the long listing is done.
+struct DefaultChildSignal {
+    struct sigaction old {};
+    DefaultChildSignal() {
+        struct sigaction sa {};
+        sa.sa_handler = SIG_DFL;
+        ::sigaction(SIGCHLD, &sa, &old);
+    }
+    ~DefaultChildSignal() { ::sigaction(SIGCHLD, &old, nullptr); }
+};
+
+} // namespace
+
+void ListingReader::feed(const char* data, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        char c = data[i];
+        if (c == '\r') continue;
+        if (c == '\n') {
+            lines_.push_back(std::move(partial_));
+            partial_.clear();
+        } else {
+            partial_ += c;
+        }
+    }
+}
+
+StringArray ListingReader::take(bool finished) {
+    if (finished && !partial_.empty()) {
+        lines_.push_back(std::move(partial_));
+        partial_.clear();
+    }
+    return std::move(lines_);
+}
+
+int local_short_list(const std::string& directory, StringArray* out, bool symbols) {
+    DIR* d = ::opendir(directory.c_str());
+    if (!d) {
+        if (errno == EACCES) {
+            *out = {".unreadable"};
+            return 0;
+        }
+        return -1;
+    }
+    bool in_dir = symbols && ::chdir(directory.c_str()) == 0;
+    StringArray names;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (in_dir && ::lstat(e->d_name, &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                name += '/';
+            else if (S_ISLNK(st.st_mode))
+                name += '@';
+            else if (S_ISSOCK(st.st_mode))
+                name += '=';
+            else if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
+                name += '*';
+        }
+        names.push_back(std::move(name));
+    }
+    ::closedir(d);
+    sort_strings(names, names.size(), by_bytes);
+    *out = std::move(names);
+    return 0;
+}
+
+int local_long_list(const std::string& directory, StringArray* out) {
+    DefaultChildSignal default_sigchld;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) < 0) return -1;
+    const char* options = pref_int(PREF_Sort_Long_Lists_By_Date) ? "-galt" : "-gal";
+    // The directory is one argument of ls; no shell sees it.
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::execl("/bin/ls", "ls", options, "--", directory.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    Fd in(fds[0]);
+    ListingReader reader;
+    char buf[65536];
+    bool failed = false;
+    for (;;) {
+        ssize_t n = sys_read(in.get(), buf, sizeof buf);
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0) break;
+        reader.feed(buf, static_cast<size_t>(n));
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (failed) return -1;
+    StringArray lines = reader.take(true);
+    clean_long_listing(lines);
+    *out = std::move(lines);
+    return 0;
+}
+
+std::string short_list_command(int system, int server, bool symbols) {
+    if (symbols && (system == SYS_UNIX || system == SYS_NT || server == SRV_MAC_FTPD))
+        return "NLST -aF";
+    if (system == SYS_UNIX) return "NLST -a";
+    return "NLST";
+}
+
+std::string long_list_command(int system, bool by_date) {
+    // Servers of today answer NLST with bare names whatever its options, so
+    // a UNIX long listing asks LIST for them.
+    if (system == SYS_UNIX) return by_date ? "LIST -alt" : "LIST -al";
+    if (system == SYS_NT && by_date) return "NLST -galtr";
+    return "LIST";
+}
+
+void clean_short_listing(int system, int server, bool symbols, StringArray& names) {
+    if (server == SRV_VMS_3_0)
+        for (auto& n : names)
+            for (auto& c : n)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!symbols &&
+        (server == SRV_MAC_VERSATERM || server == SRV_MAC_NCSATELNET || server == SRV_DOS_WINQVT))
+        for (auto& n : names)
+            if (n.ends_with('/')) n.pop_back();
+    if (system != SYS_VMS) {
+        const char* dot = symbols ? "./" : ".";
+        const char* dotdot = symbols ? "../" : "..";
+        std::erase_if(names, [&](const std::string& n) { return n == dot || n == dotdot; });
+    }
+    sort_strings(names, names.size(), by_bytes);
+}
+
+void clean_long_listing(StringArray& lines) {
+    std::erase_if(lines, [](const std::string& l) { return is_total_line(l) || is_dot_line(l); });
+}
+
+int remote_dir_list(int index, const std::string& directory, const std::string& command,
+                    StringArray* out) {
+    std::string word = command.substr(0, command.find(' '));
+    if (word != "NLST" && word != "LIST") return R_FAIL;
+    const int reply_time = pref_int(PREF_Max_Time_For_Ftp_Reply);
+    const bool quiet = diagnostics_level() <= DIAG_NORMAL;
+    int retries = 0;
+    auto may_retry = [&](int code) {
+        if (!transient(code) || retries >= pref_int(PREF_Max_Ftp_Retries)) return false;
+        ++retries;
+        if (diagnostics_level() >= DIAG_VERBOSE)
+            append_to_log("*** Directory list failed.  Will retry.\n");
+        return true;
+    };
+    for (;;) {
+        int r = change_remote_dir(index, directory, false, true);
+        if (r < 0) return r;
+        int listener = open_data_port(index);
+        if (listener < 0) return listener;
+        Fd l(listener);
+        r = send_ftp_command(index, command);
+        if (r < 0) return r;
+        char reply[REPLY_SIZE];
+        int code = 0;
+        r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time, false);
+        if (r == 1) {
+            Fd data(accept_data_connection(index, l.release(), false));
+            if (!data) return R_FAIL;
+            ListingReader reader;
+            char buf[65536];
+            for (;;) {
+                ssize_t n = read_connection(index, data.get(), buf, sizeof buf, reply_time, false);
+                if (n == R_TIMEOUT) {
+                    send_urgent_abort(index);
+                    while (read_connection(index, data.get(), buf, sizeof buf, 10, false) > 0) {
+                    }
+                    data.reset();
+                    int a = get_ftp_reply(index, reply, sizeof reply, &code, 15, false);
+                    if (a > 0) a = get_ftp_reply(index, reply, sizeof reply, &code, 5, false);
+                    if (a == R_TIMEOUT) log_timeout(index);
+                    return a == R_LOST ? R_LOST : R_FAIL;
+                }
+                if (n < 0) return R_FAIL;
+                if (n == 0) break;
+                reader.feed(buf, static_cast<size_t>(n));
+            }
+            data.reset();
+            StringArray lines = reader.take(true);
+            if (diagnostics_level() == DIAG_DEBUG)
+                for (const auto& line : lines)
+                    append_to_log(line + "\n");
+            r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time, false);
+            if (r == 2) {
+                *out = std::move(lines);
+                return 0;
+            }
+            if (r == R_LOST) return R_LOST;
+            if (r == 4 && may_retry(code)) continue;
+            if (r == R_TIMEOUT) return (log_timeout(index), R_FAIL);
+            if (r > 0 && quiet) log_reply(index, reply);
+            return R_FAIL;
+        }
+        if (r == 4) {
+            if (may_retry(code)) continue;
+            if (quiet) log_reply(index, reply);
+            return R_FAIL;
+        }
+        if (r == 5) {
+            if (code == 550 || code == 501) {
+                out->clear();
+                return 0;
+            }
+            if (quiet) log_reply(index, reply);
+            return R_FAIL;
+        }
+        if (r == R_LOST) return R_LOST;
+        if (r == R_TIMEOUT) return (log_timeout(index), R_FAIL);
+        if (r > 0 && quiet) log_reply(index, reply);
+        return R_FAIL;
+    }
+}
+
+int remote_short_list(int index, const std::string& directory, StringArray* out, bool symbols) {
+    const PaneRecord& p = pane(index);
+    StringArray names;
+    int r =
+        remote_dir_list(index, directory, short_list_command(p.system, p.server, symbols), &names);
+    if (r != 0) return r;
+    clean_short_listing(p.system, p.server, symbols, names);
+    *out = std::move(names);
+    return 0;
+}
+
+int remote_long_list(int index, const std::string& directory, StringArray* out) {
+    const PaneRecord& p = pane(index);
+    StringArray lines;
+    int r = remote_dir_list(index, directory,
+                            long_list_command(p.system, pref_int(PREF_Sort_Long_Lists_By_Date)),
+                            &lines);
+    if (r != 0) return r;
+    if (p.system == SYS_UNIX) clean_long_listing(lines);
+    *out = std::move(lines);
+    return 0;
+}
+
+void strip_type_symbol(int system, int server, std::string& name) {
+    if (!pref_int(PREF_Symbols_On_Dir_Entries) || name.empty()) return;
+    char last = name.back();
+    if (system == SYS_UNIX) {
+        if (last == '*' || last == '/' || last == '=' || last == '@') name.pop_back();
+    } else if (last == '/' && (server == SRV_MAC_VERSATERM || server == SRV_MAC_NCSATELNET ||
+                               server == SRV_DOS_WINQVT)) {
+        name.pop_back();
+    }
+}
+
+bool safe_entry_name(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string("/\r\n\0", 4)) == std::string::npos;
+}
+
+} // namespace tarvo

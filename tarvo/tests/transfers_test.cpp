@@ -1,0 +1,541 @@
+// Listings, transfers and the copy and delete engines: tables of the pure
+// rules, the scripted server for replies no real server gives, and a real
+// FTP server when the test runs with one.
+#include "control_conn.h"
+#include "copy_engine.h"
+#include "data_port.h"
+#include "delete_engine.h"
+#include "listings.h"
+#include "local_files.h"
+#include "login.h"
+#include "password_mask.h"
+#include "remote_cmds.h"
+#include "server_types.h"
+#include "table_geometry.h"
+#include "test_support.h"
+#include "transfer.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+using namespace tarvo;
+using tarvo_test::ScriptedServer;
+using tarvo_test::TempHome;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Transfers : testing::Test {
+    TempHome home;
+    void SetUp() override {
+        ::signal(SIGPIPE, SIG_IGN);
+        tarvo_test::fresh_state(DIAG_NORMAL);
+        init_pane_records();
+    }
+    void TearDown() override {
+        // The engines change the working directory into the test's tree.
+        if (::chdir("/") != 0) ADD_FAILURE();
+        close_control(0);
+        close_control(1);
+    }
+    // Logs pane `index` in to the scripted server (USER, SYST, PWD).
+    void login(int index, ScriptedServer& s) {
+        ASSERT_EQ(do_connect(index, s.host(), "u", std::nullopt, std::nullopt, nullptr), 0)
+            << log_text();
+    }
+};
+
+const char* LOGIN = "> 220 ready\n< USER u\n> 230 in\n< SYST\n> 215 UNIX Type: L8\n"
+                    "< PWD\n> 257 \"/d\"\n";
+
+} // namespace
+
+TEST(TransferRules, ParseTransferSize) {
+    struct {
+        const char* reply;
+        long long size;
+    } cases[] = {
+        {"150 Opening BINARY mode data connection for f (1234 bytes)", 1234},
+        {"150 Opening f (56k)", 57344},
+        {"150 Opening f (12)", 12},
+        {"150 Opening f (12 blocks)", -1},
+        {"150 Opening f", -1},
+        {"150 (x) then (77 bytes)", 77},
+        {"150 (77 bytes) then (x)", -1},
+        {"150 (", -1},
+        {"150 (99999999999999999999999 bytes)", -1},
+        {"150 (000010000000000000000k)", -1}, // would overflow once multiplied
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_transfer_size(c.reply), c.size) << c.reply;
+}
+
+TEST(TransferRules, AsciiBothWays) {
+    struct {
+        std::vector<std::string> chunks;
+        std::string local;
+    } down[] = {
+        {{"a\r\nb\r\n"}, "a\nb\n"},
+        {{"a\r", "\nb"}, "a\nb"},       // CR at a chunk end, LF in the next
+        {{"a\r", "b"}, "a\rb"},         // a lone CR stays
+        {{"a\r"}, "a\r"},               // CR at the end of the data
+        {{"a\r", "\r", "\n"}, "a\r\n"}, // only the CR before the LF goes
+        {{"\r\r\n"}, "\r\n"},
+    };
+    for (const auto& c : down) {
+        bool pending = false;
+        std::string out;
+        for (const auto& chunk : c.chunks) {
+            std::string buf(chunk.size() + 1, '\0');
+            buf.resize(ascii_to_local(chunk.data(), chunk.size(), buf.data(), pending));
+            out += buf;
+        }
+        if (pending) out += '\r';
+        EXPECT_EQ(out, c.local) << c.chunks[0];
+    }
+    for (auto [in, net] : {std::pair<std::string, std::string>{"a\nb\n", "a\r\nb\r\n"},
+                           {"no line feed", "no line feed"},
+                           {"\n\n", "\r\n\r\n"}}) {
+        std::string buf(2 * in.size(), '\0');
+        buf.resize(local_to_ascii(in.data(), in.size(), buf.data()));
+        EXPECT_EQ(buf, net);
+    }
+}
+
+TEST(TransferRules, MonitorPercentages) {
+    struct {
+        long long size, moved;
+        int percent;
+    } cases[] = {{1000, 0, 0},      {1000, 999, 99}, {1000, 1000, 100},
+                 {1000, 5000, 100}, {0, 0, 100},     {-1, 500, -1},
+                 {1000, -1, -1},    {3, 1, 33},      {1LL << 40, 1LL << 39, 50}};
+    for (const auto& c : cases)
+        EXPECT_EQ(monitor_percentage(c.size, c.moved), c.percent) << c.size << " " << c.moved;
+}
+
+TEST(TransferRules, TableLayoutAndHitTest) {
+    // Cells 50 x 16: pitch 52 x 18 from a margin of 4.
+    TableLayout empty = table_layout(0, 400, 200, 50, 16, 15);
+    EXPECT_EQ(empty.columns, 0);
+    EXPECT_EQ(empty.width, 1);
+    EXPECT_EQ(empty.height, 1);
+    EXPECT_EQ(table_hit(empty, 0, 50, 16, 10, 10), -1);
+    // 25 entries, W = 216: (216-8)/52 = 4 columns, 7 rows; H = 116 shows only
+    // (116-8)/18 = 6 rows, so the scroll bar's room leaves (216-15-15)/52 = 3.
+    TableLayout t = table_layout(25, 216, 116, 50, 16, 15);
+    EXPECT_EQ(t.columns, 3);
+    EXPECT_EQ(t.rows, 9);
+    EXPECT_EQ(t.width, 3 * 52 + 8);
+    EXPECT_EQ(t.height, 9 * 18 + 8);
+    TableLayout roomy = table_layout(25, 216, 400, 50, 16, 15);
+    EXPECT_EQ(roomy.columns, 4);
+    EXPECT_EQ(roomy.rows, 7);
+    struct {
+        int x, y, index;
+    } hits[] = {
+        {4, 4, 0},
+        {53, 19, 0},
+        {3, 10, -1},
+        {10, 3, -1}, // margins
+        {54, 10, -1},
+        {55, 10, -1},
+        {10, 20, -1},
+        {10, 21, -1}, // the 2-pixel gaps
+        {56, 10, 9},
+        {10, 22, 1},
+        {108, 4, 18},
+        {108, 4 + 6 * 18, 24},
+        {108, 4 + 7 * 18, -1}, // past the last entry
+        {4 + 3 * 52, 4, -1},   // past the last column
+    };
+    for (const auto& h : hits)
+        EXPECT_EQ(table_hit(t, 25, 50, 16, h.x, h.y), h.index) << h.x << "," << h.y;
+}
+
+TEST(TransferRules, StripTypeSymbol) {
+    TempHome home;
+    tarvo_test::fresh_state();
+    struct {
+        int symbols, system, server;
+        const char* name;
+        const char* stripped;
+    } cases[] = {
+        {1, SYS_UNIX, SRV_UNKNOWN, "dir/", "dir"},    {1, SYS_UNIX, SRV_UNKNOWN, "run*", "run"},
+        {1, SYS_UNIX, SRV_UNKNOWN, "lnk@", "lnk"},    {1, SYS_UNIX, SRV_UNKNOWN, "sock=", "sock"},
+        {1, SYS_UNIX, SRV_UNKNOWN, "plain", "plain"}, {0, SYS_UNIX, SRV_UNKNOWN, "star*", "star*"},
+        {1, SYS_MAC, SRV_MAC_NCSATELNET, "F/", "F"},  {1, SYS_MAC, SRV_MAC_NCSATELNET, "F*", "F*"},
+        {1, SYS_DOS, SRV_DOS_WINQVT, "D/", "D"},      {1, SYS_NT, SRV_NT, "D/", "D/"},
+        {1, SYS_UNIX, SRV_UNKNOWN, "", ""},
+    };
+    for (const auto& c : cases) {
+        pref(PREF_Symbols_On_Dir_Entries).value = c.symbols;
+        std::string n = c.name;
+        strip_type_symbol(c.system, c.server, n);
+        EXPECT_EQ(n, c.stripped) << c.name << " on " << c.system << "/" << c.server;
+    }
+}
+
+TEST(TransferRules, ListingCleanUpPerServerType) {
+    struct {
+        int system, server;
+        bool symbols;
+        StringArray in, out;
+    } cases[] = {
+        {SYS_UNIX, SRV_UNKNOWN, false, {"b", ".", "..", "a"}, {"a", "b"}},
+        {SYS_UNIX, SRV_UNKNOWN, true, {"b/", "./", "../", "a"}, {"a", "b/"}},
+        {SYS_VMS, SRV_VMS_MULTINET, false, {"B.TXT;1", ".", ".."}, {".", "..", "B.TXT;1"}},
+        {SYS_VMS, SRV_VMS_3_0, false, {"B.TXT;1", "A.DIR;1"}, {"a.dir;1", "b.txt;1"}},
+        {SYS_MAC, SRV_MAC_NCSATELNET, false, {"Folder/", "f"}, {"Folder", "f"}},
+        {SYS_MAC, SRV_MAC_NCSATELNET, true, {"Folder/"}, {"Folder/"}},
+    };
+    for (auto& c : cases) {
+        clean_short_listing(c.system, c.server, c.symbols, c.in);
+        EXPECT_EQ(c.in, c.out) << c.system << "/" << c.server;
+    }
+    StringArray lines = {"total 12",
+                         "drwxr-xr-x 2 x 4096 Jan 1 .",
+                         "drwxr-xr-x 2 x 4096 Jan 1 ..",
+                         "-rw-r--r-- 1 x 3 Jan 1 f",
+                         "-rw-r--r-- 1 x 3 Jan 1 total",
+                         "totally"};
+    clean_long_listing(lines);
+    EXPECT_EQ(lines,
+              (StringArray{"-rw-r--r-- 1 x 3 Jan 1 f", "-rw-r--r-- 1 x 3 Jan 1 total", "totally"}));
+    EXPECT_EQ(short_list_command(SYS_UNIX, 0, true), "NLST -aF");
+    EXPECT_EQ(short_list_command(SYS_MAC, SRV_MAC_FTPD, true), "NLST -aF");
+    EXPECT_EQ(short_list_command(SYS_UNIX, 0, false), "NLST -a");
+    EXPECT_EQ(short_list_command(SYS_VMS, 0, true), "NLST");
+    EXPECT_EQ(long_list_command(SYS_UNIX, false), "LIST -al");
+    EXPECT_EQ(long_list_command(SYS_UNIX, true), "LIST -alt");
+    EXPECT_EQ(long_list_command(SYS_NT, true), "NLST -galtr");
+    EXPECT_EQ(long_list_command(SYS_VMS, true), "LIST");
+}
+
+TEST(TransferRules, ListingReaderAndUnsafeNames) {
+    ListingReader r;
+    std::string longname(5000, 'x');
+    std::string data = "a\r\n" + longname + "\nlast";
+    // Fed a byte at a time, as a slow server sends it.
+    for (char c : data)
+        r.feed(&c, 1);
+    EXPECT_EQ(r.take(true), (StringArray{"a", longname, "last"}));
+    for (const char* bad : {"", ".", "..", "a/b", "x\ry", "x\ny"})
+        EXPECT_FALSE(safe_entry_name(bad)) << bad;
+    EXPECT_FALSE(safe_entry_name(std::string("a\0b", 3)));
+    EXPECT_TRUE(safe_entry_name("...")) << "three dots are a name";
+}
+
+TEST(TransferRules, SortStringsOnSortedAndReversedInput) {
+    for (bool reversed : {false, true}) {
+        StringArray a;
+        for (int i = 0; i < 200000; ++i)
+            a.push_back(std::to_string(1000000 + (reversed ? -i : i)));
+        StringArray want = a;
+        std::sort(want.begin(), want.end());
+        sort_strings(a, a.size(),
+                     [](const std::string& x, const std::string& y) { return x.compare(y); });
+        EXPECT_EQ(a, want);
+    }
+}
+
+TEST_F(Transfers, LocalListingsWithSymbolsAndHostileNames) {
+    fs::path d = home.path("list dir;'\"$(touch pwned)");
+    fs::create_directories(d / "sub");
+    std::ofstream(d / "run") << "#!/bin/sh\n";
+    fs::permissions(d / "run", fs::perms::owner_all);
+    std::ofstream(d / "plain") << "x";
+    fs::create_symlink("plain", d / "lnk");
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::string sp = (d / "sock").string();
+    if (sp.size() < sizeof sa.sun_path) {
+        std::strcpy(sa.sun_path, sp.c_str());
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    }
+    ::close(s);
+    StringArray names;
+    ASSERT_EQ(local_short_list(d.string(), &names, true), 0);
+    EXPECT_EQ(names, (StringArray{"lnk@", "plain", "run*", "sock=", "sub/"}));
+    ASSERT_EQ(local_short_list(d.string(), &names, false), 0);
+    EXPECT_EQ(names, (StringArray{"lnk", "plain", "run", "sock", "sub"}));
+    EXPECT_EQ(local_short_list(home.path("missing"), &names, false), -1);
+
+    ASSERT_EQ(local_long_list(d.string(), &names), 0);
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_TRUE(names[0].ends_with(" lnk -> plain")) << names[0];
+    EXPECT_FALSE(fs::exists(home.path("pwned")));
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST_F(Transfers, RemoteListingRetriesEmptyAndRefused) {
+    std::string script = LOGIN;
+    script += "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 450 busy\n"
+              "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 150 here\n"
+              "connect 127.0.0.1 {lastport}\ndata b\\r\\n.\\r\\n..\\r\\na\\r\\nlast\ndclose\n"
+              "> 226 done\n"
+              "< CWD /e\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 550 No files found\n"
+              "< CWD /f\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 553 refused\n"
+              "< CWD /g\n> 421 bye\n";
+    ScriptedServer s(script);
+    login(1, s);
+    pref(PREF_Diagnostics).value = DIAG_VERBOSE;
+    StringArray names;
+    ASSERT_EQ(remote_short_list(1, "/d", &names, false), 0) << log_text();
+    EXPECT_EQ(names, (StringArray{"a", "b", "last"}));
+    EXPECT_NE(log_text().find("*** Directory list failed.  Will retry.\n"), std::string::npos);
+    ASSERT_EQ(remote_short_list(1, "/e", &names, false), 0);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(remote_short_list(1, "/f", &names, false), -1);
+    EXPECT_EQ(remote_short_list(1, "/g", &names, false), -3);
+    close_control(1);
+    EXPECT_TRUE(s.finished_ok()) << s.log();
+}
+
+TEST_F(Transfers, WrapperRetriesAndUploadRetry) {
+    std::string script = LOGIN;
+    // CWD with 450 three times then success; DELE refused; STOR 452 retried.
+    script += "< CWD /x\n> 450 a\n< CWD /x\n> 451 b\n< CWD /x\n> 452 c\n< CWD /x\n> 250 ok\n"
+              "< CWD /d\n> 250 ok\n< DELE f\n> 550 no\n"
+              "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< STOR up\n> 452 full\n"
+              "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< STOR up\n> 150 go\n"
+              "connect 127.0.0.1 {lastport}\nrecv " +
+              home.path("got") + "\n> 552 exceeded\n";
+    ScriptedServer s(script);
+    login(1, s);
+    EXPECT_EQ(change_remote_dir(1, "/x", false, true), 0);
+    EXPECT_EQ(delete_remote_file(1, "/d/f", false), -1);
+    EXPECT_NE(log_text().find("550 no"), std::string::npos);
+    home.write("up", "line1\nline2\n");
+    TransferContext& t = transfer_context();
+    t = TransferContext{};
+    t.src = 0;
+    t.dst = 1;
+    t.mode = MODE_ASCII;
+    t.src_path = home.path("up");
+    t.dst_path = "/d/up";
+    t.entry_name = "up";
+    const auto& m = transfer_method(HOST_LOCAL, HOST_REMOTE);
+    ASSERT_EQ(m.start(), 0) << log_text();
+    int r;
+    while ((r = m.step()) == 1) {
+    }
+    EXPECT_EQ(r, R_RETRY);
+    close_control(1);
+    EXPECT_TRUE(s.finished_ok()) << s.log();
+    EXPECT_EQ(home.read("got"), "line1\r\nline2\r\n");
+}
+
+TEST_F(Transfers, ServerTypeRulesForAlloAndDeletes) {
+    // UniTree: a binary upload announces its size with ALLO before STOR.
+    ScriptedServer unitree("> 220 UniTree FTP server ready\n< USER u\n> 230 in\n< SYST\n"
+                           "> 215 UNIX Type: L8\n< PWD\n> 257 \"/d\"\n"
+                           "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< ALLO 5\n> 200 ok\n"
+                           "< STOR f\n> 150 go\nconnect 127.0.0.1 {lastport}\nrecv " +
+                           home.path("got") + "\n> 226 done\n");
+    login(1, unitree);
+    EXPECT_EQ(pane(1).server, SRV_UNIX_UNITREE);
+    home.write("f", "12345");
+    TransferContext& t = transfer_context();
+    t = TransferContext{};
+    t.src = 0;
+    t.dst = 1;
+    t.src_path = home.path("f");
+    t.dst_path = "/d/f";
+    const auto& m = transfer_method(HOST_LOCAL, HOST_REMOTE);
+    ASSERT_EQ(m.start(), 0) << log_text();
+    int r;
+    while ((r = m.step()) == 1) {
+    }
+    EXPECT_EQ(r, 0);
+    close_control(1);
+    EXPECT_TRUE(unitree.finished_ok()) << unitree.log();
+    EXPECT_EQ(home.read("got"), "12345");
+
+    // MAC_FTPD: a file goes with DELE, a directory (CWD works) with RMD.
+    ScriptedServer mac("> 220 Quelm's Macintosh FTP daemon\n< USER u\n> 230 in\n< SYST\n"
+                       "> 215 MACOS Quelm's Server\n"
+                       "< PWD\n> 257 \"/d\"\n"
+                       "< CWD /d/f\n> 550 not a folder\n< CWD /d\n> 250 ok\n< DELE f\n> 250 ok\n"
+                       "< CWD /d/sub\n> 250 ok\n< CWD /d\n> 250 ok\n< RMD sub\n> 250 ok\n");
+    login(1, mac);
+    DeleteJob del;
+    del.pane = 1;
+    del.levels[0] = {"f", "sub"};
+    while (!delete_step(del)) {
+    }
+    EXPECT_EQ(del.outcome, DeleteJob::DONE);
+    close_control(1);
+    EXPECT_TRUE(mac.finished_ok()) << mac.log() << log_text();
+
+    // VMS_3_0: an emptied subdirectory B of [A] goes with RMD of "[A]B";
+    // one directly below the top has no such form and is reported.
+    EXPECT_EQ(vms_parent_form("DISK:[A.B]"), "DISK:[A]B");
+    EXPECT_EQ(vms_parent_form("DISK:[A]"), "");
+}
+
+// Run by tarvo_transfers_proftpd with a server started by tests/ftp-server.sh.
+TEST_F(Transfers, RealServer) {
+    const char* port = std::getenv("FTP_PORT");
+    if (!port) GTEST_SKIP() << "needs FTP_PORT (run through transfers_proftpd_test.sh)";
+    const fs::path remote_root = std::getenv("FTP_HOME");
+    std::string host = std::string("127.0.0.1 ") + port;
+    auto connect = [&](int index) {
+        ASSERT_EQ(do_connect(index, host, std::getenv("FTP_USER"),
+                             mask_password(std::getenv("FTP_PASS")), std::nullopt, nullptr),
+                  0)
+            << log_text();
+    };
+    connect(1);
+    pref(PREF_Diagnostics).value = DIAG_DEBUG;
+    // A local tree with a binary file, a text file and nested directories.
+    fs::path local = home.path("local");
+    fs::create_directories(local / "tree/a/b");
+    std::string blob(3 * 1024 * 1024 + 7, '\0');
+    std::mt19937 rng(7);
+    for (auto& c : blob)
+        c = static_cast<char>(rng());
+    std::ofstream(local / "tree/blob", std::ios::binary) << blob;
+    std::ofstream(local / "tree/a/text") << "one\ntwo\n";
+    std::ofstream(local / "tree/a/b/empty");
+    pane(0).host_kind = HOST_LOCAL;
+    pane(0).current_dir = local.string();
+    auto run = [](CopyJob& job) {
+        for (int i = 0; i < 1000000 && !copy_step(job); ++i) {
+        }
+        return job.outcome;
+    };
+    auto make_job = [&](int op, int mode, int src, int dst, StringArray entries) {
+        CopyJob job = make_copy_job(op, mode, src, dst, entries);
+        for (int index : {dst, src}) {
+            if (pane(index).host_kind == HOST_REMOTE) {
+                EXPECT_EQ(exchange_type(index, mode), 0);
+            }
+        }
+        return job;
+    };
+    auto same_tree = [](const fs::path& a, const fs::path& b) {
+        std::string cmd = "diff -r '" + a.string() + "' '" + b.string() + "'";
+        return std::system(cmd.c_str()) == 0;
+    };
+
+    // Rcopy up, then down into another directory: both trees equal.
+    CopyJob up = make_job(OP_RCOPY, MODE_BINARY, 0, 1, {"tree"});
+    EXPECT_EQ(run(up), CopyJob::FINISHED) << log_text();
+    EXPECT_TRUE(same_tree(local / "tree", remote_root / "tree")) << log_text();
+    EXPECT_NE(log_text().find("*** Successfully transferred file:  tree/blob\n      3145735 bytes "
+                              "transferred in "),
+              std::string::npos)
+        << log_text();
+    // Rcopy onto the existing remote directory stops at once.
+    CopyJob again = make_job(OP_RCOPY, MODE_BINARY, 0, 1, {"tree"});
+    EXPECT_EQ(run(again), CopyJob::FINISHED);
+    EXPECT_NE(log_text().find("*** WARNING: Unable to make directory /tree\n"), std::string::npos);
+
+    fs::create_directories(local / "down");
+    pane(0).current_dir = (local / "down").string();
+    CopyJob down = make_job(OP_RCOPY, MODE_BINARY, 1, 0, {"tree"});
+    EXPECT_EQ(run(down), CopyJob::FINISHED) << log_text();
+    EXPECT_TRUE(same_tree(local / "tree", local / "down/tree"));
+
+    // ASCII download of the text file gives it back; Copy of a directory is
+    // no file; an unsafe listed name is refused.
+    clear_log_text();
+    pane(1).current_dir = "/tree/a";
+    fs::create_directories(local / "ascii");
+    pane(0).current_dir = (local / "ascii").string();
+    CopyJob text = make_job(OP_COPY, MODE_ASCII, 1, 0, {"text", "b", "../escape"});
+    EXPECT_EQ(run(text), CopyJob::FINISHED);
+    EXPECT_TRUE(same_tree(local / "tree/a/text", local / "ascii/text"));
+    EXPECT_NE(log_text().find("*** WARNING: Unable to initialize transfer of b\n"),
+              std::string::npos)
+        << log_text();
+    EXPECT_NE(log_text().find("*** WARNING: Unable to initialize transfer of ../escape\n"),
+              std::string::npos);
+
+    // Abort in the middle of a download: the urgent abort is answered, the
+    // job ends as aborted and the connection goes on working.
+    {
+        std::string big(64 * 1024 * 1024, 'b');
+        std::ofstream(remote_root / "tree/a/big", std::ios::binary) << big;
+        CopyJob abort = make_job(OP_COPY, MODE_BINARY, 1, 0, {"big"});
+        int steps = 0;
+        while (!copy_step(abort) && ++steps < 3) {
+        }
+        ASSERT_EQ(abort.outcome, CopyJob::RUNNING) << log_text();
+        abort.abort_requested = true;
+        EXPECT_EQ(run(abort), CopyJob::ABORTED) << log_text();
+        EXPECT_LT(fs::file_size(local / "ascii/big"), big.size());
+        std::string pwd;
+        EXPECT_EQ(print_working_dir(1, &pwd), 0) << log_text();
+        fs::remove(remote_root / "tree/a/big");
+    }
+
+    // Store_Unique: a second download of the same file goes to text.1.
+    pref(PREF_Store_Unique).value = 1;
+    CopyJob unique = make_job(OP_COPY, MODE_BINARY, 1, 0, {"text"});
+    EXPECT_EQ(run(unique), CopyJob::FINISHED);
+    EXPECT_TRUE(fs::exists(local / "ascii/text.1"));
+    pref(PREF_Store_Unique).value = 0;
+
+    // Remote to remote: a second connection to the server copies the blob.
+    connect(0);
+    pane(0).current_dir = "/tree";
+    ASSERT_EQ(make_remote_dir(1, "/fxp"), 0);
+    pane(1).current_dir = "/fxp";
+    CopyJob fxp = make_job(OP_COPY, MODE_BINARY, 0, 1, {"blob"});
+    EXPECT_EQ(run(fxp), CopyJob::FINISHED) << log_text();
+    EXPECT_TRUE(same_tree(remote_root / "tree/blob", remote_root / "fxp/blob"));
+
+    // View fetches into a private directory; a View that fails removes only
+    // what it made, never the file an earlier copy left in the context.
+    ::setenv("TMPDIR", home.dir.c_str(), 1);
+    pane(1).current_dir = "/tree/a";
+    for (const char* name : {"text", "missing"}) {
+        CopyJob view = make_job(OP_VIEW, MODE_BINARY, 1, 1, {name});
+        view.dst_kind = HOST_LOCAL;
+        view.dst_system = SYS_UNIX;
+        view.dst_base = make_temp_dir_name();
+        ASSERT_TRUE(view.dst_base.starts_with(home.dir + "/tarvo")) << view.dst_base;
+        EXPECT_EQ(run(view), CopyJob::FINISHED);
+        if (std::string(name) == "text") {
+            EXPECT_EQ(view.view_path, view.dst_base + "/text");
+            EXPECT_TRUE(same_tree(local / "tree/a/text", view.view_path));
+            remove_view_file(view.view_path);
+        }
+        EXPECT_FALSE(fs::exists(view.dst_base)) << name;
+    }
+    EXPECT_TRUE(fs::exists(local / "ascii/text.1"));
+    ::unsetenv("TMPDIR");
+
+    // Rename, then a recursive delete of the whole remote tree.
+    EXPECT_EQ(rename_remote(1, "/fxp/blob", "/fxp/blob2"), 0);
+    EXPECT_TRUE(fs::exists(remote_root / "fxp/blob2"));
+    EXPECT_EQ(rename_remote(1, "/fxp/none", "/fxp/x"), -1);
+    pane(1).current_dir = "/";
+    DeleteJob del;
+    del.pane = 1;
+    del.recursive = true;
+    del.levels[0] = {"tree", "fxp"};
+    for (int i = 0; i < 100000 && !delete_step(del); ++i) {
+    }
+    EXPECT_EQ(del.outcome, DeleteJob::DONE);
+    EXPECT_FALSE(fs::exists(remote_root / "tree")) << log_text();
+    EXPECT_FALSE(fs::exists(remote_root / "fxp"));
+    EXPECT_NE(log_text().find("*** Successfully deleted:  tree/a/b/empty\n"), std::string::npos);
+
+    // A local recursive delete too.
+    pane(0).host_kind = HOST_LOCAL;
+    pane(0).current_dir = local.string();
+    DeleteJob ldel;
+    ldel.pane = 0;
+    ldel.recursive = true;
+    ldel.levels[0] = {"down"};
+    for (int i = 0; i < 100000 && !delete_step(ldel); ++i) {
+    }
+    EXPECT_FALSE(fs::exists(local / "down"));
+}

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Under Xvfb with mwm against the scripted server: a directory change that
+# the server answers with 421 and a dropped connection bring the reconnect
+# offer; declined, the pane is not connected; accepted, tarvo logs in again
+# (the server is gone, so the pane ends up not connected too).
+set -euo pipefail
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tests=${ZARN_TESTS_DIR:-$here/../../tests}
+
+if [ -z "${DISPLAY_SESSION:-}" ]; then
+  export DISPLAY_SESSION=1
+  exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
+fi
+source "$tests/xlib.sh"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+work=$(mktemp -d /tmp/tarvo-xr.XXXXXX)
+tpid="" spid=""
+cleanup() {
+  [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
+  [ -n "$spid" ] && kill "$spid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# answer KEY ENDING: one run; KEY answers the question (Escape: No,
+# Return: Yes); ENDING is how the server lets the connection go.
+run() {
+  local key=$1 ending=$2 dir=$work/$1
+  mkdir -p "$dir/home"
+  printf 'Diagnostics: Debug\n' >"$dir/home/.tarvorc"
+  cat >"$dir/script" <<SCRIPT
+> 220 ready
+< USER .*
+> 230 in
+< SYST
+> 215 UNIX Type: L8
+< PWD
+> 257 "/"
+< CWD /
+> 250 ok
+< PORT .*
+> 200 ok
+< NLST -a
+> 150 here
+connect 127.0.0.1 {lastport}
+data dir1\r\n
+dclose
+> 226 done
+< CWD /dir1
+$ending
+close
+SCRIPT
+  python3 "$tests/scripted-server.py" --port-file "$dir/port" --timeout 20 "$dir/script" &
+  spid=$!
+  x_wait_until 10 test -s "$dir/port"
+  HOME=$dir/home USER=me "$bin" 2>"$dir/stderr" &
+  tpid=$!
+  local win
+  win=$(x_wait_window "QOST TARVO" 15)
+  sleep 0.5
+  x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
+  sleep 0.3
+  xdotool type --delay 20 "127.0.0.1 $(cat "$dir/port")"
+  xdotool key Return
+  sleep 1.5
+  # Double-click dir1: the server drops the connection.
+  xdotool mousemove --window "$win" 330 170 click --repeat 2 --delay 80 1
+  x_wait_window "Question" 10 >/dev/null
+  sleep 0.3
+  xdotool key "$key"
+  x_wait_no_window "Question" 10
+  sleep 1
+  x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
+  sleep 0.3
+  xdotool key Return
+  x_wait_until 10 test -s "$dir/home/tarvo.log"
+  kill "$tpid"
+  wait "$tpid" 2>/dev/null || true
+  tpid=""
+  wait "$spid" 2>/dev/null || true
+  spid=""
+  cp "$dir/home/tarvo.log" "$dir/log"
+}
+
+run Escape "> 421 Service closing"
+grep -qx 'Right host: <-- 421 Service closing' "$work/Escape/log"
+[ "$(grep -c '^\*\*\* Will try to connect to remote$' "$work/Escape/log")" = 1 ]
+
+run Return "# a dropped connection"
+# Accepted: a second connection was tried, and failed with the server gone.
+[ "$(grep -c '^\*\*\* Will try to connect to remote$' "$work/Return/log")" = 2 ]
+echo "x reconnect test passed"

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# End to end under Xvfb with mwm against proftpd: browse into a local
+# directory by double-click, upload and download with the Copy button
+# (binary, byte for byte), a recursive delete from the Ops menu, and the
+# Rename dialog (empty name, rename, Cancel).
+set -euo pipefail
+bin=$1
+shots=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+tests=${ZARN_TESTS_DIR:-$here/../../tests}
+
+if [ -z "${DISPLAY_SESSION:-}" ]; then
+  export DISPLAY_SESSION=1
+  exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
+fi
+source "$tests/xlib.sh"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+source "$tests/ftp-server.sh"
+work=$(mktemp -d /tmp/tarvo-xt.XXXXXX)
+chmod 755 "$work" # the server runs as nobody below it
+tpid=""
+cleanup() {
+  [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
+  ftp_server_stop
+  rm -rf "$work"
+}
+ftp_server_start "$work/ftp"
+trap cleanup EXIT
+
+home=$work/home
+mkdir -p "$home/loc/sub"
+echo hello >"$home/loc/file1"
+head -c 300000 /dev/urandom >"$home/loc/bin1"
+printf 'Inquire_On_Copy: No\nInquire_On_Delete: No\nRecursive_Delete_Enabled: Yes\n' >"$home/.tarvorc"
+mkdir -p "$FTP_HOME/rdir/deeper"
+echo remote >"$FTP_HOME/rfile"
+echo inner >"$FTP_HOME/rdir/deeper/f"
+chown -R 65534:65534 "$FTP_HOME"
+
+HOME=$home USER=$FTP_USER "$bin" 2>"$work/stderr" &
+tpid=$!
+win=$(x_wait_window "QOST TARVO" 15)
+sleep 0.5
+
+x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
+sleep 0.3
+xdotool type --delay 20 "127.0.0.1 $FTP_PORT"
+xdotool key Return
+x_wait_window "Password" 10 >/dev/null
+sleep 0.3
+xdotool type --delay 20 "$FTP_PASS"
+xdotool key Return
+sleep 1.5
+
+# Left pane (home: .tarvorc, loc): double-click loc, then bin1 and file1.
+xdotool mousemove --window "$win" 30 186 click --repeat 2 --delay 80 1
+sleep 1
+x_click "$win" 30 170
+sleep 0.2
+x_click "$win" 30 186
+sleep 0.3
+x_click "$win" 253 184 # >>Copy>>
+x_wait_until 10 cmp -s "$FTP_HOME/bin1" "$home/loc/bin1"
+x_wait_until 10 cmp -s "$FTP_HOME/file1" "$home/loc/file1"
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-uploaded.png" "$win"
+
+# Right pane now: bin1 file1 rdir rfile.  Download rfile.
+sleep 0.5
+x_click "$win" 330 220
+sleep 0.3
+x_click "$win" 253 184 # <<Copy<<
+x_wait_until 10 cmp -s "$FTP_HOME/rfile" "$home/loc/rfile"
+
+# Recursive delete of rdir from the right pane's Ops menu.
+sleep 0.5
+x_click "$win" 330 203
+sleep 0.3
+x_click "$win" 470 93
+sleep 0.5
+x_click "$win" 566 206
+x_wait_until 10 test ! -e "$FTP_HOME/rdir"
+
+# Rename: select bin1 and file1 on the right; an empty name is refused and
+# asked again, then bin1 becomes renamed; Cancel leaves file1.
+sleep 0.5
+x_click "$win" 330 170
+sleep 0.2
+x_click "$win" 330 186
+sleep 0.3
+x_menu_pick "$win" 470 93 536 160 "Rename"
+sleep 0.3
+xdotool key Return
+sleep 0.5
+x_wait_window "Rename" 5 >/dev/null
+xdotool type --delay 20 "renamed"
+xdotool key Return
+x_wait_until 10 test -e "$FTP_HOME/renamed"
+[ ! -e "$FTP_HOME/bin1" ]
+sleep 0.5
+xdotool key Escape
+x_wait_no_window "Rename" 5
+[ -e "$FTP_HOME/file1" ]
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-renamed.png" "$win"
+
+# The right pane's tabular list (file1 renamed rfile): a double-click on
+# the first cell tries to enter file1, which the server refuses.
+x_menu_pick "$win" 385 92 461 228 '"Right" Tabular Directory List'
+table=$(x_wait_window '"Right" Tabular Directory List' 5)
+sleep 0.5
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-table.png" "$table"
+xdotool mousemove --window "$table" 24 20 click --repeat 2 --delay 80 1
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$table")"
+x_click "$table" $((WIDTH * 28 / 100)) $((HEIGHT - 20)) # Close
+x_wait_no_window '"Right" Tabular Directory List' 5
+
+# Save the log and read what the windows did.
+x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
+sleep 0.3
+xdotool key Return
+log=$home/tarvo.log
+x_wait_until 10 test -s "$log"
+grep -qx '\*\*\* Successfully transferred file:  bin1' "$log"
+grep -qx '\*\*\* Successfully transferred file:  rfile' "$log"
+grep -qx '\*\*\* Successfully deleted:  rdir/deeper/f' "$log"
+grep -qx '\*\*\* Successfully deleted:  rdir' "$log"
+grep -qx '\*\*\* WARNING: Unable to rename bin1' "$log"
+grep -qx '\*\*\* Successfully renamed: bin1' "$log"
+grep -qx '\*\*\* WARNING: Unable to change directory' "$log"
+kill "$tpid"
+wait "$tpid" 2>/dev/null || true
+tpid=""
+echo "x transfers test passed"
