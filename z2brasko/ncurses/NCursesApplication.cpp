@@ -70,6 +70,7 @@ int NCursesApplication::execute() {
     std::setlocale(LC_NUMERIC, "C");
     openControllingTerminal();
     if (!terminalScreen) ::initscr();
+    NCursesWindow::newScreen();
     rootWin = new NCursesWindow(::stdscr);
     init(wantColors);
     if (ts > 0) title();

@@ -30,6 +30,12 @@ void NCursesWindow::setUpOnce() {
     ::cbreak();
 }
 
+void NCursesWindow::newScreen() {
+    if (!layerReady) return;
+    layerReady = false;
+    if (colorState > 0) colorState = 0;
+}
+
 NCursesWindow::NCursesWindow() {
     if (!layerReady) setUpOnce();
     setDefaultModes();

@@ -28,6 +28,9 @@ class NCursesWindow {
     virtual int noutrefresh() { return ::wnoutrefresh(cursesWin); }
 
     static void setUpOnce();
+    // A later screen of the same process (a second user interface): its
+    // terminal modes and colours are set up again on the first window.
+    static void newScreen();
     void setDefaultModes();
     [[noreturn]] void raiseError(const char* message) const;
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "NCursesApplication.h"
 #include "Z2NcursesComponent.h"
 #include "ZWidget.h"
 #include "debugStream.h"
@@ -142,4 +143,30 @@ TEST(NcursesComponent, CreatorAnswersTheExactName) {
     EXPECT_TRUE(component->isServer());
     EXPECT_EQ(component->name(), "ncurses");
     delete component;
+}
+
+namespace {
+class PlainApplication : public NCursesApplication {
+  public:
+    int run() override { return 0; }
+};
+} // namespace
+
+TEST(NcursesApplication, OneAtATimeAndAgainAfterTheEnd) {
+    EXPECT_EQ(startApplication(0, nullptr), 1);
+    auto* first = new PlainApplication;
+    EXPECT_EQ(NCursesApplication::getApplication(), first);
+    std::string message;
+    try {
+        PlainApplication second;
+    } catch (const z2nc::NCursesException& e) {
+        message = e.message;
+        EXPECT_EQ(e.errorCode, -1);
+    }
+    EXPECT_EQ(message, "Application object already created.");
+    EXPECT_EQ(NCursesApplication::getApplication(), first);
+    delete first;
+    EXPECT_EQ(NCursesApplication::getApplication(), nullptr);
+    PlainApplication third;
+    EXPECT_EQ(NCursesApplication::getApplication(), &third);
 }

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "NCursesPanel.h"
+#include "ZGuiNcurses.h"
 #include "debugStream.h"
 
 TEST(ScreenForms, WindowAndPanel) {
@@ -29,4 +34,35 @@ TEST(ScreenForms, WindowAndPanel) {
     std::ostringstream hidden;
     hidden << static_cast<const z2nc::NCursesPanel*>(&panel);
     EXPECT_EQ(hidden.str(), "PAN{WIN{" + panelAddress.str() + "[(1,1)(10-40)]}(h)}");
+}
+
+// The server words choose the panel test only with "-t" right after the
+// server's name; every user interface here is a new one in the same
+// process, which the application object allows once the last has ended.
+TEST(ScreenUI, ServerWordsAndOneUIAfterAnother) {
+    // The user interface opens the terminal named by standard error.
+    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(tty, 0);
+    dup2(tty, 2);
+    close(tty);
+    struct Case {
+        std::vector<std::string> words;
+        bool testMode;
+    };
+    const Case cases[] = {{{"ncurses", "-t"}, true},
+                          {{"ncurses", "-t", "more"}, true},
+                          {{"ncurses", "other", "-t"}, false},
+                          {{"ncurses"}, false},
+                          {{}, false}};
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (const std::string& w : c.words)
+            argv.push_back(const_cast<char*>(w.c_str()));
+        argv.push_back(nullptr);
+        auto* gui = new ZGuiNcurses(static_cast<int>(c.words.size()), argv.data());
+        EXPECT_EQ(gui->inTestMode(), c.testMode) << c.words.size();
+        EXPECT_TRUE(gui->isColored());
+        EXPECT_EQ(gui->titleAttr(), COLOR_PAIR(6));
+        delete gui;
+    }
 }
