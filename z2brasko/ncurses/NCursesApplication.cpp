@@ -77,6 +77,18 @@ int NCursesApplication::execute() {
     return run();
 }
 
+const short NCursesApplication::pairColours[8][2] = {
+    {COLOR_YELLOW, COLOR_BLUE}, {COLOR_CYAN, COLOR_BLUE},   {COLOR_BLACK, COLOR_BLUE},
+    {COLOR_BLACK, COLOR_CYAN},  {COLOR_BLUE, COLOR_YELLOW}, {COLOR_BLACK, COLOR_GREEN},
+    {COLOR_WHITE, COLOR_BLACK}, {COLOR_YELLOW, COLOR_RED}};
+
+void NCursesApplication::definePairs(short count) {
+    for (short pair = 1; pair <= count; ++pair) {
+        rootWin->setColor(pair);
+        rootWin->setPalette(pairColours[pair - 1][0], pairColours[pair - 1][1]);
+    }
+}
+
 void NCursesApplication::init(bool wantColors) {
     if (wantColors) NCursesWindow::useColors();
     if (NCursesWindow::numberOfColors() < 2) {
@@ -84,13 +96,7 @@ void NCursesApplication::init(bool wantColors) {
         return;
     }
     colored = true;
-    static const short palette[6][2] = {{COLOR_YELLOW, COLOR_BLUE}, {COLOR_CYAN, COLOR_BLUE},
-                                        {COLOR_BLACK, COLOR_BLUE},  {COLOR_BLACK, COLOR_CYAN},
-                                        {COLOR_BLUE, COLOR_YELLOW}, {COLOR_BLACK, COLOR_GREEN}};
-    for (short pair = 1; pair <= 6; ++pair) {
-        rootWin->setColor(pair);
-        rootWin->setPalette(palette[pair - 1][0], palette[pair - 1][1]);
-    }
+    definePairs(6);
     rootWin->bkgd(' ' | windowBackgroundAttr());
 }
 

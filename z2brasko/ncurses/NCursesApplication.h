@@ -34,6 +34,11 @@ class NCursesApplication {
     static int initTitleWindow(z2nc::NCursesWindow& win);
 
   protected:
+    // Foreground and background of colour pairs 1 to 8; the base defines
+    // the first six, the text front-end all of them.
+    static const short pairColours[8][2];
+    void definePairs(short count);
+
     bool colored;
     z2nc::NCursesWindow* rootWin = nullptr;
 

@@ -36,14 +36,7 @@ void ZGuiNcurses::init(bool wantColors) {
         colored = false;
     } else {
         colored = true;
-        static const short palette[8][2] = {{COLOR_YELLOW, COLOR_BLUE}, {COLOR_CYAN, COLOR_BLUE},
-                                            {COLOR_BLACK, COLOR_BLUE},  {COLOR_BLACK, COLOR_CYAN},
-                                            {COLOR_BLUE, COLOR_YELLOW}, {COLOR_BLACK, COLOR_GREEN},
-                                            {COLOR_WHITE, COLOR_BLACK}, {COLOR_YELLOW, COLOR_RED}};
-        for (short pair = 1; pair <= 8; ++pair) {
-            rootWin->setColor(pair);
-            rootWin->setPalette(palette[pair - 1][0], palette[pair - 1][1]);
-        }
+        definePairs(8);
     }
     ::wbkgd(::stdscr, ' ' | (colored ? COLOR_PAIR(7) : 0));
 }
