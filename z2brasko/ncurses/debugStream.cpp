@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "NCRect.h"
 #include "NCursesPanel.h"
 #include "ZWidget.h"
 
@@ -103,11 +104,12 @@ std::ostream& operator<<(std::ostream& os, const ZWidget* widget) {
 
 std::ostream& operator<<(std::ostream& os, const z2nc::NCursesWindow* window) {
     if (!window) return os << "WIN(nil)";
-    auto atLeastOne = [](int n) { return static_cast<unsigned>(n + 1 < 1 ? 1 : n + 1); };
-    return os << "WIN{" << static_cast<const void*>(window) << "[("
-              << static_cast<unsigned>(window->begy()) << ","
-              << static_cast<unsigned>(window->begx()) << ")(" << atLeastOne(window->maxy()) << "-"
-              << atLeastOne(window->maxx()) << ")]}";
+    // A window without curses window answers -1 for its last line and
+    // column; its size still shows as 1 by 1.
+    NCRect rect{NCPos(static_cast<uint32_t>(window->begy()), static_cast<uint32_t>(window->begx())),
+                NCSize(static_cast<uint32_t>(window->maxy() + 1),
+                       static_cast<uint32_t>(window->maxx() + 1))};
+    return os << "WIN{" << static_cast<const void*>(window) << rect << "}";
 }
 
 std::ostream& operator<<(std::ostream& os, const z2nc::NCursesPanel* panel) {
