@@ -9,15 +9,25 @@
 #include <unistd.h>
 #include <vector>
 
+#include "NCWidget.h"
 #include "NCursesPanel.h"
 #include "ZGuiNcurses.h"
 #include "debugStream.h"
 
+namespace {
+// A screen on the pane's terminal; the window over stdscr keeps curses up.
+z2nc::NCursesWindow* startScreenOnce() {
+    static z2nc::NCursesWindow* root = [] {
+        FILE* tty = std::fopen("/dev/tty", "r+");
+        ::set_term(::newterm(nullptr, tty, tty));
+        return new z2nc::NCursesWindow(::stdscr);
+    }();
+    return root;
+}
+} // namespace
+
 TEST(ScreenForms, WindowAndPanel) {
-    FILE* tty = std::fopen("/dev/tty", "r+");
-    ASSERT_NE(tty, nullptr);
-    ::set_term(::newterm(nullptr, tty, tty));
-    auto* root = new z2nc::NCursesWindow(::stdscr); // kept: curses stays up
+    z2nc::NCursesWindow* root = startScreenOnce();
     std::ostringstream address;
     address << static_cast<const void*>(root);
     std::ostringstream rootForm;
@@ -65,4 +75,24 @@ TEST(ScreenUI, ServerWordsAndOneUIAfterAnother) {
         EXPECT_EQ(gui->titleAttr(), COLOR_PAIR(6));
         delete gui;
     }
+}
+
+// Init on any widget lays out and draws its whole dialog: a plain widget
+// with children is a frame with its class name in the top border, one
+// without shows its class name.
+TEST(ScreenWidgets, InitDrawsTheWholeTree) {
+    startScreenOnce();
+    NCWidget root(nullptr, ZSLValue(ZSLNull()), nullptr);
+    auto* child = new NCWidget(nullptr, ZSLValue(ZSLNull()), &root);
+    EXPECT_TRUE(child->Init());
+    ASSERT_TRUE(root.HasWin());
+    ASSERT_TRUE(child->HasWin());
+    char line[32] = {};
+    root.Win()->instr(0, 1, line, 8);
+    EXPECT_EQ(std::string(line), "NCWidget");
+    child->Win()->instr(0, 0, line, 8);
+    EXPECT_EQ(std::string(line), "NCWidget");
+    EXPECT_EQ(root.rect().Sze, NCSize(3, 10));
+    EXPECT_TRUE(root.Init()); // again: windows made anew
+    EXPECT_TRUE(child->HasWin());
 }
