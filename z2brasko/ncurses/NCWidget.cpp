@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "createWidget.h"
 #include "debugStream.h"
 
 using z2nc::NCursesWindow;
@@ -234,6 +235,35 @@ void NCWidget::CheckWin() {
     Redraw();
     for (NCWidget* child = firstChild; child; child = child->nextSibling)
         child->CheckWin();
+}
+
+// ---------------------------------------------------------------- children
+
+void NCWidget::CreateChildren(const ZSLTerm& term, int first, bool stretch) {
+    if (term.isNull()) return;
+    for (int n = first; n < term->size(); ++n) {
+        ZSLValue argument = term->value(n);
+        if (argument.isNull() || !argument->isTerm()) continue;
+        ZSLTerm child(static_cast<ZSLTermRep*>(argument.rep()));
+        if (child->symbol().isNull()) continue;
+        const std::string& name = child->name();
+        if (name == "Stretch") {
+            if (child->size() > 0) {
+                CreateChildren(child, 0, true);
+            } else {
+                // The stretch box comes with the boxes; until then a plain
+                // widget that takes the spare space.
+                auto* box = new NCWidget(gui(), ZSLValue(ZSLNull()), this);
+                box->setStretchable(true);
+            }
+        } else if (name == "Spacing") {
+            CreateChildren(child, 0, false);
+        } else if (name == "Item") {
+            AddItem(child);
+        } else {
+            createWidget(gui(), this, child, stretch);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- lending

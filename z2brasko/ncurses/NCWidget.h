@@ -51,6 +51,8 @@ class NCWidget : public ZWidget, public NCDispatchable, public NCLayout {
 
     void writeDebugForm(std::ostream& os) const override;
 
+    // Builds children from the arguments of `term` from index `first` on.
+    void CreateChildren(const ZSLTerm& term, int first, bool stretch);
     void DelWin();
     void CheckWin();
     void GetChildrenFrom(NCWidget* other);

@@ -49,5 +49,4 @@ class ZGuiNcurses : public NCursesApplication, public ZGui {
   private:
     bool testMode = false;
     std::list<NCDialog*> dialogs;
-    bool stretchFlag = false;
 };
