@@ -8,6 +8,7 @@
 #include "ZGui.h"
 
 class NCDialog;
+class ZWidget;
 
 class ZGuiNcurses : public NCursesApplication, public ZGui {
   public:
@@ -46,7 +47,19 @@ class ZGuiNcurses : public NCursesApplication, public ZGui {
     void* findButtonGroup(const ZSLValue& id, bool create) override;
     void returnNow() override;
 
+    NCDialog* findDialog(const ZSLTerm& dialogId);
+    NCDialog* topDialog() const { return dialogs.empty() ? nullptr : dialogs.back(); }
+    NCDialog* raiseDialog(NCDialog* dialog);
+    NCDialog* lowerDialog(NCDialog* dialog);
+    NCDialog* forgetDialog(NCDialog* dialog);
+
   private:
+    // The widget of `dialog` that `widgetId` names, with the debug lines
+    // every widget operation shares.
+    ZWidget* lookUp(NCDialog* dialog, const ZSLTerm& widgetId);
+
     bool testMode = false;
     std::list<NCDialog*> dialogs;
+    // The dialog whose key loop runs now: the one a returning widget stops.
+    NCDialog* inputDialog = nullptr;
 };
