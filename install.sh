@@ -23,7 +23,7 @@ PKGS_X11="libx11-dev libxt-dev libxext-dev libxmu-dev libxaw7-dev xvfb x11-utils
 PKGS_MOTIF="libmotif-dev libxpm-dev"
 
 # --- z2brasko: scanner and parser generators, crypt
-PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext qtbase5-dev libqt5x11extras5-dev locales fdisk rpm"
+PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext qtbase5-dev libqt5x11extras5-dev locales fdisk rpm libncurses-dev tmux"
 
 # --- kelmo
 PKGS_KELMO=""
@@ -62,7 +62,7 @@ PKGS_SYSUTILS=""
 PKGS_XUTILS="libx11-xcb-dev"
 
 # --- reference programs for the benchmarks
-PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg mawk zenity kdialog socat pciutils lshw libjpeg-turbo-progs"
+PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg mawk zenity kdialog socat pciutils lshw libjpeg-turbo-progs dialog whiptail"
 
 PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_ZPEL $PKGS_VONK $PKGS_VIDEO $PKGS_RAVTEL $PKGS_SHELLUTILS $PKGS_SYSUTILS $PKGS_XUTILS"
 

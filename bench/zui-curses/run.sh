@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# z2brasko's text front-end: a whole run that starts curses, draws the title
+# line and background and ends, 200 runs under hyperfine in a tmux pane,
+# beside dialog --infobox and whiptail --infobox in the same pane; and the
+# peak resident memory of that run beside the same script on "cat"; the
+# same script on "cat" is timed too, as the floor of the program's start.
+# The commands write to the pane's terminal itself (hyperfine's own output
+# goes there too and is overdrawn); only the exported table is read back.
+# usage: bench/zui-curses/run.sh [BUILD-DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+for tool in hyperfine dialog whiptail tmux; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: ./install.sh bench" >&2; exit 1; }
+done
+z2=$build/z2brasko/runtime/z2brasko
+TMUX_DIR=$(mktemp -d)
+source "$root/tests/tmux.sh"
+work=$TMUX_DIR
+trap 'tmux_kill; rm -rf "$work"' EXIT
+
+cat >"$work/start.zsl" <<'ZSL'
+{ UI(`GetLanguage()); return true; }
+ZSL
+cat >"$work/inside.sh" <<EOF2
+set -e
+export TERM=xterm
+hyperfine -N --runs 200 --warmup 5 --style basic --output inherit --export-markdown '$work/times.md' \\
+  -n 'z2brasko ncurses' "$z2 ncurses $work/start.zsl -f $work/log" \\
+  -n 'z2brasko cat (floor)' "$z2 cat $work/start.zsl -f $work/log" \\
+  -n 'dialog --infobox' "dialog --infobox x 3 10" \\
+  -n 'whiptail --infobox' "whiptail --infobox x 8 20"
+/usr/bin/time -f %M -o '$work/rss.ncurses' $z2 ncurses $work/start.zsl -f $work/log
+/usr/bin/time -f %M -o '$work/rss.cat' $z2 cat $work/start.zsl -f $work/log </dev/null >/dev/null
+EOF2
+tmux_start 80 24 "bash '$work/inside.sh'"
+rc=$(tmux_status 600)
+[ "$rc" = 0 ] || { tmux_capture; exit 1; }
+cat "$work/times.md"
+echo
+ncurses_kb=$(cat "$work/rss.ncurses")
+cat_kb=$(cat "$work/rss.cat")
+echo "peak resident memory: ncurses ${ncurses_kb} kB, cat ${cat_kb} kB, difference $((ncurses_kb - cat_kb)) kB"

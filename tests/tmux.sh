@@ -1,0 +1,55 @@
+# Shell helpers for tests of curses screens: a private tmux server (its own
+# socket in the test's directory, no user configuration) with one pane.
+# Source it after check.sh; set TMUX_DIR to the test's own directory first.
+#   tmux_start COLS LINES CMD   a detached pane of that size running CMD
+#   tmux_capture [-e]           the pane's text (-e: with colour escapes)
+#   tmux_wait TEXT [SECONDS]    until the pane shows TEXT (default 10 s)
+#   tmux_keys KEY...            send keys (tmux send-keys names)
+#   tmux_status [SECONDS]       wait for CMD to end, print its exit status
+#   tmux_kill                   stop the server (tmux_start traps it)
+: "${TMUX_DIR:?set TMUX_DIR to the test directory}"
+TMUX_SOCKET=$TMUX_DIR/tmux.sock
+unset TMUX
+
+tmux_cmd() { tmux -S "$TMUX_SOCKET" -f /dev/null "$@"; }
+
+tmux_start() {
+  local cols=$1 lines=$2
+  shift 2
+  rm -f "$TMUX_DIR/tmux.status"
+  # The pane stays after the command ends, so its last screen can be read;
+  # the exit status goes to a file.
+  tmux_cmd new-session -d -s t -x "$cols" -y "$lines" \
+    "$* ; echo \$? >\"$TMUX_DIR/tmux.status.part\"; mv \"$TMUX_DIR/tmux.status.part\" \"$TMUX_DIR/tmux.status\"; exec sleep 600"
+}
+
+tmux_capture() { tmux_cmd capture-pane -p "$@" -t t; }
+
+tmux_wait() {
+  local text=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    tmux_capture | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  echo "tmux_wait: no '$text' within ${limit}s; the pane shows:" >&2
+  tmux_capture >&2
+  return 1
+}
+
+tmux_keys() { tmux_cmd send-keys -t t "$@"; }
+
+tmux_status() {
+  local limit=${1:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    if [ -e "$TMUX_DIR/tmux.status" ]; then
+      cat "$TMUX_DIR/tmux.status"
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "tmux_status: the command did not end within ${limit}s" >&2
+  echo timeout
+  return 1
+}
+
+tmux_kill() { tmux_cmd kill-server 2>/dev/null || true; }

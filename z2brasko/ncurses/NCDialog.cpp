@@ -1,0 +1,221 @@
+// Dialog panels: sizing and centring, show and hide, the input step, the
+// arrow keys that move a dialog and the screen for a dialog too large.
+#include "NCDialog.h"
+
+#include <algorithm>
+
+#include "ZGui.h"
+#include "debugStream.h"
+
+using z2nc::NCursesPanel;
+
+namespace {
+// Dialog numbers count up from here and are never reused in a process, so
+// the id of a closed dialog never names a new one.
+int64_t nextDialogNumber = 134702179;
+} // namespace
+
+NCDialog::NCDialog(ZGui* gui, const ZSLPath& options)
+    : NCWidget(gui, ZSLValue(ZSLNull()), nullptr), number(nextDialogNumber++),
+      dialogId(ZGui::createIdTerm(ZSLInteger(number))) {
+    dispatcher = std::make_unique<NCDispatcher>(*this);
+    bool defaultSize = false;
+    bool warnColor = false;
+    if (!options.isNull()) {
+        defaultSize = ZGui::hasOption(options, "defaultsize");
+        warnColor = ZGui::hasOption(options, "warncolor");
+    }
+    setFramed(true);
+    const NCSize& screen = NCLayout::screenRect().Sze;
+    uint32_t h = 1;
+    uint32_t w = std::max<uint32_t>(static_cast<uint32_t>(frameTitle.size()), 1);
+    if (defaultSize) {
+        h = std::max(h, screen.H());
+        w = std::max(w, screen.W());
+    }
+    minSize() = NCSize(std::min(h + 2, screen.H()), std::min(w + 2, screen.W()));
+    if (warnColor) {
+        normalAttr = passiveAttr = COLOR_PAIR(8);
+        activeAttr = COLOR_PAIR(5);
+    }
+    typeName = "NCDialog";
+}
+
+NCDialog::~NCDialog() {
+    if (panel) {
+        panel->hide();
+        panel->refresh();
+    }
+}
+
+NCDialog::RefreshNesting::~RefreshNesting() {
+    if (dialog_.refreshDepth > 1) {
+        --dialog_.refreshDepth;
+        return;
+    }
+    dialog_.InputDone();
+    dialog_.refreshDepth = 0;
+}
+
+void NCDialog::InputDone() {
+    if (panel) panel->refresh();
+}
+
+bool NCDialog::Init() {
+    debugStream << "Init"
+                << "+++++" << std::endl;
+    debugStream << "Init"
+                << " " << this << std::endl;
+    NCWidget::Init();
+    InputDone();
+    dispatcher->Next();
+    debugStream << "Init"
+                << " " << this << std::endl;
+    debugStream << "Init"
+                << "-----" << std::endl;
+    return true;
+}
+
+void NCDialog::refuseTooLarge() {
+    {
+        NCursesPanel message(7, 30, 1, 1);
+        message.bkgd(COLOR_PAIR(5));
+        message.leaveok(true);
+        message.addstr(1, 1, "unable to layout dialog");
+        message.printw(2, 1, "have %dx%d", LINES, COLS);
+        message.printw(3, 1, "need %ux%u", rect().Sze.H(), rect().Sze.W());
+        message.addstr(5, 1, "any key to abort :(");
+        message.refresh();
+        ::wgetch(::stdscr);
+        message.hide();
+        message.refresh();
+    }
+    throw z2nc::NCursesException("Cannot construct window", -1);
+}
+
+bool NCDialog::CreateWin() {
+    NCRect& r = rect();
+    if (r.Sze.H() > static_cast<uint32_t>(LINES) || r.Sze.W() > static_cast<uint32_t>(COLS))
+        refuseTooLarge();
+    const NCSize& screen = NCLayout::screenRect().Sze;
+    if (r.Sze.H() < screen.H()) r.Pos.setL((screen.H() - r.Sze.H()) / 2);
+    if (r.Sze.W() < screen.W()) r.Pos.setC((screen.W() - r.Sze.W()) / 2);
+    int lines = static_cast<int>(r.Sze.H());
+    int columns = static_cast<int>(r.Sze.W());
+    int line = static_cast<int>(r.Pos.L());
+    int column = static_cast<int>(r.Pos.C());
+    if (panel) {
+        panel->resize(lines, columns);
+        panel->mvwin(line, column);
+        return true;
+    }
+    auto created = std::make_unique<NCursesPanel>(lines, columns, line, column);
+    if (!created->hidden()) created->hide();
+    panel = created.get();
+    win = std::move(created);
+    return true;
+}
+
+bool NCDialog::Redraw() {
+    if (!panel) return false;
+    panel->bkgd(normalAttr);
+    panel->erase();
+    SetBackground();
+    Draw();
+    return true;
+}
+
+bool NCDialog::Draw() {
+    if (!panel) return false;
+    panel->bkgdset(normalAttr | (IsActive() ? A_REVERSE : 0));
+    panel->frame(frameTitle.c_str(), nullptr);
+    return true;
+}
+
+void NCDialog::Show() {
+    if (!panel) Init();
+    if (!panel) return;
+    RefreshNesting nesting(*this);
+    panel->show();
+}
+
+void NCDialog::Hide() {
+    if (!panel) return;
+    RefreshNesting nesting(*this);
+    SetDialogActive(false);
+    panel->hide();
+    panel->bottom();
+}
+
+void NCDialog::SetDialogActive(bool on) {
+    if (!panel) return;
+    RefreshNesting nesting(*this);
+    SetActive(on);
+}
+
+void NCDialog::DoInput(bool wait) {
+    if (!panel) return;
+    {
+        RefreshNesting nesting(*this);
+        Show();
+        SetDialogActive(true);
+    }
+    dispatcher->ProcessInput(wait);
+    if (wait) {
+        RefreshNesting nesting(*this);
+        SetDialogActive(false);
+    }
+}
+
+void NCDialog::StopInput() {
+    dispatcher->SetReturn();
+    RefreshNesting nesting(*this);
+    SetDialogActive(false);
+}
+
+bool NCDialog::movePanel(int line, int column) {
+    panel->mvwin(line, column);
+    panel->refresh();
+    return true;
+}
+
+bool NCDialog::HandleInput(int& key) {
+    debugStream << "HandleInput"
+                << " "
+                << "NCDialog:: " << DebugKey{key} << std::endl;
+    if (key == 10 || key == KEY_BACKSPACE) {
+        if (key == 10)
+            dispatcher->Next();
+        else
+            dispatcher->Prev();
+        if (panel) panel->refresh();
+        return true;
+    }
+    if (key != KEY_DOWN && key != KEY_UP && key != KEY_LEFT && key != KEY_RIGHT) return false;
+    if (!panel) return true;
+    int line = panel->begy();
+    int column = panel->begx();
+    if (key == KEY_DOWN && line + panel->height() < LINES) return movePanel(line + 1, column);
+    if (key == KEY_UP && line >= 1) return movePanel(line - 1, column);
+    if (key == KEY_LEFT && column >= 1) return movePanel(line, column - 1);
+    if (key == KEY_RIGHT && column + panel->width() < COLS) return movePanel(line, column + 1);
+    return true;
+}
+
+// Radio-button groups come with the radio buttons.
+void* NCDialog::ButtonGroupFor(ZSLValue&) {
+    return nullptr;
+}
+
+ZWidget* NCDialog::FindWidget(const ZSLTerm& id) {
+    return findWidget(id);
+}
+
+void NCDialog::writeDebugForm(std::ostream& os) const {
+    os << this;
+}
+
+std::ostream& operator<<(std::ostream& os, const NCDialog* dialog) {
+    if (!dialog) return os << "NCD(nil)";
+    return os << "NCD{" << static_cast<const NCWidget*>(dialog) << "}";
+}

@@ -1,0 +1,63 @@
+// The curses dialog: the root of a widget tree in a framed, centred panel of
+// its own, with the dispatcher that reads keys while the script waits.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "NCWidget.h"
+#include "NCursesPanel.h"
+
+class NCDialog : public NCWidget {
+  public:
+    NCDialog(ZGui* gui, const ZSLPath& options);
+    ~NCDialog() override;
+
+    void Show();
+    void Hide();
+    void DoInput(bool wait);
+    void SetDialogActive(bool on);
+    void StopInput();
+    ZWidget* FindWidget(const ZSLTerm& id);
+    const ZSLTerm& DialogId() const { return dialogId; }
+    int64_t DialogNumber() const { return number; }
+    bool HasPanel() const { return panel != nullptr; }
+
+    ZSLValue getValue() override { return ZSLNull(); }
+    void* ButtonGroupFor(ZSLValue& groupId) override;
+    bool Init() override;
+    bool CreateWin() override;
+    bool DestroyWin() override { return true; }
+    bool Redraw() override;
+    bool Draw() override;
+    bool HandleInput(int& key) override;
+    void InputDone() override;
+    bool InitLayout() override { return true; }
+
+    void writeDebugForm(std::ostream& os) const override;
+
+  private:
+    // Screen-changing operations nest; the outermost one updates the screen.
+    class RefreshNesting {
+      public:
+        explicit RefreshNesting(NCDialog& dialog) : dialog_(dialog) { ++dialog_.refreshDepth; }
+        ~RefreshNesting();
+        RefreshNesting(const RefreshNesting&) = delete;
+        RefreshNesting& operator=(const RefreshNesting&) = delete;
+
+      private:
+        NCDialog& dialog_;
+    };
+
+    [[noreturn]] void refuseTooLarge();
+    bool movePanel(int line, int column);
+
+    int64_t number;
+    ZSLTerm dialogId{ZSLNull()};
+    std::string frameTitle;
+    z2nc::NCursesPanel* panel = nullptr;
+    int refreshDepth = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const NCDialog* dialog);

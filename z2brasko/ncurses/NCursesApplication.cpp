@@ -1,0 +1,131 @@
+// Curses up and down: the rip-off title line, the controlling terminal
+// (even when standard input and output are pipes), the attributes that the
+// layer's forms, menus and soft labels ask for.
+#include "NCursesApplication.h"
+
+#include <clocale>
+#include <unistd.h>
+
+using z2nc::NCursesWindow;
+
+NCursesApplication* NCursesApplication::application = nullptr;
+NCursesWindow* NCursesApplication::titleWin = nullptr;
+bool NCursesApplication::useStandardScreen = true;
+SCREEN* NCursesApplication::terminalScreen = nullptr;
+FILE* NCursesApplication::terminalIn = nullptr;
+FILE* NCursesApplication::terminalOut = nullptr;
+
+NCursesApplication::NCursesApplication(bool wantColors) : colored(wantColors) {
+    if (application) throw z2nc::NCursesException("Application object already created.", -1);
+    application = this;
+}
+
+NCursesApplication::~NCursesApplication() {
+    delete titleWin;
+    titleWin = nullptr;
+    delete rootWin;
+    rootWin = nullptr;
+    ::endwin();
+    if (terminalScreen) {
+        ::delscreen(terminalScreen);
+        terminalScreen = nullptr;
+    }
+    if (terminalIn) std::fclose(terminalIn);
+    if (terminalOut) std::fclose(terminalOut);
+    terminalIn = terminalOut = nullptr;
+    // A later user interface in the same process may start afresh.
+    application = nullptr;
+}
+
+int NCursesApplication::initTitleWindow(NCursesWindow& win) {
+    titleWin = &win;
+    return 0;
+}
+
+void NCursesApplication::openControllingTerminal() {
+    if (useStandardScreen || !(isatty(1) || isatty(2))) return;
+    const char* name = ttyname(1);
+    if (!name) name = ttyname(2);
+    if (!name) return;
+    FILE* in = std::fopen(name, "re");
+    FILE* out = std::fopen(name, "we");
+    if (in && out) terminalScreen = ::newterm(nullptr, out, in);
+    if (!terminalScreen) {
+        if (in) std::fclose(in);
+        if (out) std::fclose(out);
+        return;
+    }
+    terminalIn = in;
+    terminalOut = out;
+    ::set_term(terminalScreen);
+}
+
+int NCursesApplication::execute() {
+    bool wantColors = colored;
+    int ts = titlesize();
+    if (ts > 0) NCursesWindow::ripOffLine(ts, initTitleWindow);
+    // Line drawing and UTF-8 text need the user's locale; the text forms of
+    // floats keep their point.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    openControllingTerminal();
+    if (!terminalScreen) ::initscr();
+    NCursesWindow::newScreen();
+    rootWin = new NCursesWindow(::stdscr);
+    init(wantColors);
+    if (ts > 0) title();
+    return run();
+}
+
+const short NCursesApplication::pairColours[8][2] = {
+    {COLOR_YELLOW, COLOR_BLUE}, {COLOR_CYAN, COLOR_BLUE},   {COLOR_BLACK, COLOR_BLUE},
+    {COLOR_BLACK, COLOR_CYAN},  {COLOR_BLUE, COLOR_YELLOW}, {COLOR_BLACK, COLOR_GREEN},
+    {COLOR_WHITE, COLOR_BLACK}, {COLOR_YELLOW, COLOR_RED}};
+
+void NCursesApplication::definePairs(short count) {
+    for (short pair = 1; pair <= count; ++pair) {
+        rootWin->setColor(pair);
+        rootWin->setPalette(pairColours[pair - 1][0], pairColours[pair - 1][1]);
+    }
+}
+
+void NCursesApplication::init(bool wantColors) {
+    if (wantColors) NCursesWindow::useColors();
+    if (NCursesWindow::numberOfColors() < 2) {
+        colored = false;
+        return;
+    }
+    colored = true;
+    definePairs(6);
+    rootWin->bkgd(' ' | windowBackgroundAttr());
+}
+
+chtype NCursesApplication::foregroundAttr() const {
+    return colored ? COLOR_PAIR(1) : A_BOLD;
+}
+chtype NCursesApplication::backgroundAttr() const {
+    return colored ? COLOR_PAIR(2) : A_NORMAL;
+}
+chtype NCursesApplication::inactiveAttr() const {
+    return colored ? (COLOR_PAIR(3) | A_DIM) : A_DIM;
+}
+chtype NCursesApplication::labelAttr() const {
+    return colored ? COLOR_PAIR(4) : A_NORMAL;
+}
+chtype NCursesApplication::dialogBackgroundAttr() const {
+    return colored ? COLOR_PAIR(4) : A_NORMAL;
+}
+chtype NCursesApplication::windowBackgroundAttr() const {
+    return colored ? COLOR_PAIR(5) : A_NORMAL;
+}
+chtype NCursesApplication::titleAttr() const {
+    return colored ? COLOR_PAIR(6) : A_BOLD;
+}
+
+int startApplication(int argc, char** argv) {
+    NCursesApplication* app = NCursesApplication::getApplication();
+    if (!app) return 1;
+    app->handleArgs(argc, argv);
+    ::endwin();
+    return app->execute();
+}

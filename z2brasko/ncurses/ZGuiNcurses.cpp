@@ -1,0 +1,352 @@
+// Start-up and end of the text user interface: the colour pairs every
+// curses widget uses, the title line and the patterned background.
+#include "ZGuiNcurses.h"
+
+#include <cstring>
+
+#include "NCDialog.h"
+#include "createWidget.h"
+#include "debugStream.h"
+
+using z2nc::NCursesWindow;
+
+ZGuiNcurses::ZGuiNcurses(int argc, char** argv) : NCursesApplication(true) {
+    startApplication(argc, argv);
+    debugStream << "ZGuiNcurses" << std::endl;
+}
+
+ZGuiNcurses::~ZGuiNcurses() {
+    debugStream << "~"
+                << "ZGuiNcurses" << std::endl;
+    dialogs.clear();
+}
+
+void ZGuiNcurses::handleArgs(int argc, char** argv) {
+    debugStream << "handleArgs"
+                << " "
+                << "Args: " << argc << std::endl;
+    useStandardScreen = false;
+    if (argc > 1 && argv && argv[1] && std::strcmp(argv[1], "-t") == 0) testMode = true;
+}
+
+void ZGuiNcurses::init(bool wantColors) {
+    debugStream << "init" << std::endl;
+    if (wantColors) NCursesWindow::useColors();
+    debugStream << "colors()" << NCursesWindow::numberOfColors() << std::endl;
+    debugStream << "pairs() " << COLOR_PAIRS << std::endl;
+    if (NCursesWindow::numberOfColors() < 2) {
+        colored = false;
+    } else {
+        colored = true;
+        definePairs(8);
+    }
+    ::wbkgd(::stdscr, ' ' | (colored ? COLOR_PAIR(7) : 0));
+}
+
+int ZGuiNcurses::titlesize() {
+    debugStream << "titlesize" << std::endl;
+    return 1;
+}
+
+void ZGuiNcurses::title() {
+    debugStream << "title" << std::endl;
+    if (!titleWin) return;
+    titleWin->bkgd(titleAttr());
+    if (titleWin->move(0, (COLS - 4) / 2) != ERR) titleWin->addstr("Zarn2");
+    titleWin->noutrefresh();
+}
+
+int ZGuiNcurses::useSLKs() {
+    debugStream << "useSLKs" << std::endl;
+    return -1;
+}
+
+int ZGuiNcurses::run() {
+    debugStream << "run" << std::endl;
+    debugStream << titleWin << std::endl;
+    debugStream << rootWin << std::endl;
+    rootWin->setColor(7);
+    rootWin->setPalette(COLOR_WHITE, COLOR_BLACK);
+    ::wbkgd(::stdscr, ACS_CKBOARD | (colored ? COLOR_PAIR(7) : 0));
+    rootWin->refresh();
+    return 0;
+}
+
+// ---------------------------------------------------------------- the stack
+
+NCDialog* ZGuiNcurses::findDialog(const ZSLTerm& dialogId) {
+    if (dialogId.isNull()) return topDialog();
+    if (ZGui::getIdTerm(dialogId).isNull()) return nullptr;
+    ZSLValue number = zguiArgument(dialogId, 0);
+    if (number.isNull() || !number->isInteger()) return nullptr;
+    int64_t wanted = ZGui::getInteger(number, 0);
+    for (NCDialog* dialog : dialogs)
+        if (dialog->DialogNumber() == wanted) return dialog;
+    return nullptr;
+}
+
+NCDialog* ZGuiNcurses::raiseDialog(NCDialog* dialog) {
+    if (!dialog) return nullptr;
+    dialogs.remove(dialog);
+    dialogs.push_back(dialog);
+    return dialog;
+}
+
+NCDialog* ZGuiNcurses::lowerDialog(NCDialog* dialog) {
+    if (!dialog) return nullptr;
+    dialogs.remove(dialog);
+    dialogs.push_front(dialog);
+    return dialog;
+}
+
+NCDialog* ZGuiNcurses::forgetDialog(NCDialog* dialog) {
+    if (dialog) dialogs.remove(dialog);
+    return dialog;
+}
+
+// ---------------------------------------------------------------- operations
+
+ZSLValue ZGuiNcurses::Dialog(const ZSLTerm& widgetTerm, const ZSLPath& options) {
+    debugStream << "Dialog"
+                << "+++++" << std::endl;
+    debugStream << "Dialog"
+                << " " << ZSLValue(widgetTerm) << std::endl;
+    auto* dialog = new NCDialog(this, options);
+    raiseDialog(dialog);
+    debugStream << "Dialog"
+                << " "
+                << "Display" << std::endl;
+    createWidget(this, dialog, widgetTerm, false);
+    debugStream << "Dialog"
+                << " " << ZSLValue(dialog->DialogId()) << std::endl;
+    debugStream << "Dialog"
+                << "-----" << std::endl;
+    return dialog->DialogId();
+}
+
+ZSLValue ZGuiNcurses::ScreenShot(const ZSLTerm&, const ZSLValue&) {
+    debugStream << "ScreenShot" << std::endl;
+    return ZSLNull();
+}
+
+ZSLValue ZGuiNcurses::ShowDialog(const ZSLTerm& dialogId) {
+    debugStream << "ShowDialog"
+                << " " << ZSLValue(dialogId) << std::endl;
+    NCDialog* dialog = raiseDialog(findDialog(dialogId));
+    if (!dialog) return ZSLNull();
+    dialog->Show();
+    return ZSLVoid();
+}
+
+ZSLValue ZGuiNcurses::HideDialog(const ZSLTerm& dialogId) {
+    debugStream << "HideDialog"
+                << " " << ZSLValue(dialogId) << std::endl;
+    NCDialog* dialog = lowerDialog(findDialog(dialogId));
+    if (!dialog) return ZSLNull();
+    dialog->Hide();
+    return ZSLVoid();
+}
+
+ZSLValue ZGuiNcurses::CloseDialog(const ZSLTerm& dialogId) {
+    debugStream << "CloseDialog"
+                << " " << ZSLValue(dialogId) << std::endl;
+    NCDialog* dialog = forgetDialog(findDialog(dialogId));
+    if (!dialog) return ZSLNull();
+    if (dialog == inputDialog) inputDialog = nullptr;
+    delete dialog;
+    return ZSLVoid();
+}
+
+ZSLValue ZGuiNcurses::ReplaceDialog(const ZSLTerm& showId, const ZSLTerm& closeId) {
+    debugStream << "ReplaceDialog" << std::endl;
+    CloseDialog(closeId);
+    return ShowDialog(showId);
+}
+
+ZSLValue ZGuiNcurses::UserInput(const ZSLTerm& dialogId) {
+    debugStream << "UserInput"
+                << " " << ZSLValue(dialogId) << std::endl;
+    if (pendingInput.isNull()) {
+        if (NCDialog* dialog = findDialog(dialogId)) {
+            inputDialog = dialog;
+            dialog->DoInput(true);
+            inputDialog = nullptr;
+        }
+    }
+    ZSLValue result = pendingInput.isNull() ? ZSLValue(ZSLVoid()) : pendingInput;
+    pendingInput = ZSLValue(ZSLNull());
+    debugStream << "UserInput"
+                << " "
+                << "Result: " << result << std::endl;
+    return result;
+}
+
+ZSLValue ZGuiNcurses::PollInput(const ZSLTerm& dialogId, const ZSLValue& accept) {
+    debugStream << "PollInput"
+                << "+++++" << std::endl;
+    debugStream << "PollInput"
+                << " " << ZSLValue(dialogId) << std::endl;
+    debugStream << "PollInput"
+                << " " << accept << std::endl;
+    NCDialog* dialog = findDialog(dialogId);
+    if (!dialog) return ZSLNull();
+    bool poll = ZGui::getBool(accept, false);
+    if (pendingInput.isNull() && poll) {
+        inputDialog = dialog;
+        dialog->DoInput(false);
+        inputDialog = nullptr;
+    }
+    ZSLValue result = pendingInput;
+    if (!result.isNull()) {
+        pendingInput = ZSLValue(ZSLNull());
+    } else {
+        if (!poll) dialog->SetDialogActive(false);
+        result = ZSLVoid();
+    }
+    debugStream << "PollInput"
+                << " " << result << std::endl;
+    debugStream << "PollInput"
+                << "-----" << std::endl;
+    return result;
+}
+
+ZSLValue ZGuiNcurses::ChangeDialog(const ZSLValue& values, const ZSLTerm& dialogId) {
+    debugStream << "ChangeDialog"
+                << "+++++" << std::endl;
+    debugStream << "ChangeDialog"
+                << " " << ZSLValue(dialogId) << std::endl;
+    debugStream << "ChangeDialog"
+                << " "
+                << "Contents: " << values << std::endl;
+    if (values.isNull() || !values->isMap()) return ZSLNull();
+    NCDialog* dialog = findDialog(dialogId);
+    if (!dialog) return ZSLNull();
+    dialog->changeValues(ZSLTerm(ZSLNull()), ZSLMap(static_cast<ZSLMapRep*>(values.rep())));
+    debugStream << "ChangeDialog"
+                << " " << std::endl;
+    debugStream << "ChangeDialog"
+                << "-----" << std::endl;
+    return ZSLVoid();
+}
+
+ZSLValue ZGuiNcurses::QueryDialog(const ZSLTerm& dialogId) {
+    debugStream << "QueryDialog"
+                << "+++++" << std::endl;
+    debugStream << "QueryDialog"
+                << " " << ZSLValue(dialogId) << std::endl;
+    NCDialog* dialog = findDialog(dialogId);
+    if (!dialog) return ZSLNull();
+    queryMap = ZSLMap();
+    dialog->queryValues(ZSLTerm(ZSLNull()));
+    debugStream << "QueryDialog"
+                << " "
+                << "Map: " << ZSLValue(queryMap) << std::endl;
+    debugStream << "QueryDialog"
+                << "-----" << std::endl;
+    return queryMap;
+}
+
+ZSLValue ZGuiNcurses::SetCharset(const ZSLValue&) {
+    debugStream << "SetCharset" << std::endl;
+    return ZSLNull();
+}
+
+ZSLValue ZGuiNcurses::SetKeyboard(const ZSLValue&) {
+    return ZSLBoolean(true);
+}
+
+ZWidget* ZGuiNcurses::lookUp(NCDialog* dialog, const ZSLTerm& widgetId) {
+    if (!dialog || ZGui::getIdTerm(widgetId).isNull()) return nullptr;
+    return dialog->FindWidget(widgetId);
+}
+
+ZSLValue ZGuiNcurses::QueryWidget(const ZSLTerm& widgetId, const ZSLTerm& dialogId) {
+    debugStream << "QueryWidget"
+                << "+++++" << std::endl;
+    debugStream << "QueryWidget"
+                << " " << ZSLValue(dialogId) << std::endl;
+    debugStream << "QueryWidget"
+                << " "
+                << "Which: " << ZSLValue(widgetId) << std::endl;
+    NCDialog* dialog = findDialog(dialogId);
+    if (!dialog || ZGui::getIdTerm(widgetId).isNull()) return ZSLNull();
+    ZWidget* widget = dialog->FindWidget(widgetId);
+    debugStream << "QueryWidget"
+                << " "
+                << "Widget: " << widget << std::endl;
+    ZSLValue result = widget ? widget->getValue() : ZSLValue(ZSLNull());
+    if (widget && result.isNull()) result = ZSLVoid();
+    debugStream << "QueryWidget"
+                << " "
+                << "Result: " << result << std::endl;
+    debugStream << "QueryWidget"
+                << "-----" << std::endl;
+    return result;
+}
+
+ZSLValue ZGuiNcurses::ChangeWidget(const ZSLValue& value, const ZSLTerm& widgetId,
+                                   const ZSLTerm& dialogId) {
+    debugStream << "ChangeWidget"
+                << "+++++" << std::endl;
+    debugStream << "ChangeWidget"
+                << " " << ZSLValue(dialogId) << std::endl;
+    debugStream << "ChangeWidget"
+                << " "
+                << "Which: " << ZSLValue(widgetId) << std::endl;
+    debugStream << "ChangeWidget"
+                << " "
+                << "Contents: " << value << std::endl;
+    if (value.isNull()) return ZSLNull();
+    ZWidget* widget = lookUp(findDialog(dialogId), widgetId);
+    if (!widget) {
+        debugStream << "ChangeWidget"
+                    << " " << std::endl;
+        debugStream << "ChangeWidget"
+                    << "-----" << std::endl;
+        return ZSLNull();
+    }
+    widget->setValue(value);
+    return ZSLVoid();
+}
+
+ZSLValue ZGuiNcurses::ControlWidget(const ZSLValue& command, const ZSLTerm& widgetId,
+                                    const ZSLTerm& dialogId) {
+    debugStream << "ControlWidget"
+                << "+++++" << std::endl;
+    debugStream << "ControlWidget"
+                << " " << ZSLValue(dialogId) << std::endl;
+    debugStream << "ControlWidget"
+                << " "
+                << "Which: " << ZSLValue(widgetId) << std::endl;
+    debugStream << "ControlWidget"
+                << " "
+                << "Command: " << command << std::endl;
+    if (command.isNull() || !command->isTerm()) return ZSLNull();
+    ZWidget* widget = lookUp(findDialog(dialogId), widgetId);
+    if (!widget) {
+        debugStream << "ControlWidget"
+                    << " " << std::endl;
+        debugStream << "ControlWidget"
+                    << "-----" << std::endl;
+        return ZSLNull();
+    }
+    widget->controlWidget(command);
+    return ZSLVoid();
+}
+
+void* ZGuiNcurses::openButtonGroup(const ZSLValue&) {
+    return nullptr;
+}
+void ZGuiNcurses::setCurrentButtonGroup(void*) {}
+void* ZGuiNcurses::currentButtonGroup() {
+    return nullptr;
+}
+void* ZGuiNcurses::findButtonGroup(const ZSLValue&, bool) {
+    return nullptr;
+}
+// Stops the dialog whose key loop runs, which need not be the top one.
+void ZGuiNcurses::returnNow() {
+    debugStream << "returnNow" << std::endl;
+    NCDialog* dialog = inputDialog ? inputDialog : topDialog();
+    if (dialog) dialog->StopInput();
+}

@@ -1,0 +1,96 @@
+// The widget factory: argument positions, children, stretch flags, and the
+// names that make no widget, over a root widget without a terminal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "UITestSupport.h"
+#include "createWidget.h"
+#include "debugStream.h"
+
+namespace {
+// The tree below a widget: each child as its id (or -), an s when it is
+// stretchable, and its own children in brackets.
+std::string tree(const NCWidget* widget) {
+    std::string out;
+    for (const NCWidget* child = widget->FirstChild(); child; child = child->NextSibling()) {
+        if (!out.empty()) out += " ";
+        out += child->id().isNull() ? "-" : child->id().toString();
+        if (const_cast<NCWidget*>(child)->stretchable()) out += "s";
+        std::string inner = tree(child);
+        if (!inner.empty()) out += "[" + inner + "]";
+    }
+    return out;
+}
+
+std::string built(const std::string& text, bool stretch = false) {
+    NCWidget root(nullptr, ZSLValue(ZSLNull()), nullptr);
+    createWidget(nullptr, &root, parsedTerm(text), stretch);
+    return tree(&root);
+}
+} // namespace
+
+TEST(WidgetFactory, PositionsChildrenAndStretch) {
+    const struct {
+        const char* term;
+        const char* want;
+    } cases[] = {
+        {"`VBox(`Id(`v), `Label(`Id(`a), \"x\"), `HBox(`Label(\"y\")))", "`Id(`v)[`Id(`a) -[-]]"},
+        {"`Frame(`Id(`f), \"label\", `Label(`Id(`l), \"x\"))", "`Id(`f)[`Id(`l)]"},
+        {"`Frame(\"label\", `Label(`Id(`l), \"x\"))", "-[`Id(`l)]"},
+        // the Id is expected at 0: a Checkbox with only a label has none
+        {"`Checkbox(\"label\", true)", "-"},
+        {"`Checkbox(`Id(`c), \"label\", true)", "`Id(`c)"},
+        // a push button's option path shifts its Id to 1
+        {"`Pushbutton(.default, `Id(`ok), \"OK\")", "`Id(`ok)"},
+        {"`Pushbutton(`Id(`ok), \"OK\")", "`Id(`ok)"},
+        // unlisted names are transparent containers
+        {"`Foo(`Id(`x), `Label(`Id(`l), \"a\"))", "`Id(`x)[`Id(`l)]"},
+        // Stretch gives its children the flag; font terms take it away
+        {"`VBox(`Stretch(`Label(`Id(`a), \"x\")), `Stretch())", "-[`Id(`a)s -s]"},
+        {"`VBox(`Stretch(`FontSize(1, `Label(`Id(`a), \"x\"))))", "-[`Id(`a)]"},
+        {"`VBox(`Spacing(`Label(`Id(`a), \"x\")), `Spacing())", "-[`Id(`a)]"},
+        // names that make no widget
+        {"`ZarnImage(\"a.png\")", ""},
+        {"`FontSize(1)", ""},
+        {"`VBox(`Label(\"x\"), 5, \"text\")", "-[-]"},
+        // selection boxes: the item list, and the items as children
+        {"`SelectionBox(`Id(`s), \"l\", [`Item(\"a\"), `Item(\"b\"), \"c\"])", "`Id(`s)"},
+        {"`SelectionBox(.notify, `Id(`s), \"l\", 5, 0, `Label(`Id(`in), \"x\"))",
+         "`Id(`s)[`Id(`in)]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(built(c.term), c.want) << c.term;
+    EXPECT_EQ(built("`Label(`Id(`a), \"x\")", true), "`Id(`a)s");
+}
+
+TEST(WidgetFactory, DebugLinesOfUnknownAndIgnoredNames) {
+    char dir[] = "/tmp/ncfactory.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string log = std::string(dir) + "/dbg";
+    setenv("VA_ROVI_DBG", log.c_str(), 1);
+    debugStream.start();
+    built("`Foo(`VelkImage(), `Stretch(`Label(\"x\")))");
+    built("`SelectionBox(`Id(`s), \"l\", [`Item(\"a\"), `Item(\"b\"), \"c\"])");
+    unsetenv("VA_ROVI_DBG");
+    debugStream.start();
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    EXPECT_NE(s.find("Display 0 (ZT_TERM)`Foo(`VelkImage(), `Stretch(`Label(\"x\")))\n"), s.npos)
+        << s;
+    EXPECT_NE(s.find("\nDisplay Unknown widget Foo\n"), s.npos) << s;
+    EXPECT_NE(s.find("\nDisplayImage IGNORED\n"), s.npos) << s;
+    EXPECT_NE(s.find("\nDisplay 1 (ZT_TERM)`Label(\"x\")\n"), s.npos) << s;
+    // Two Item terms of the list reach AddItem; the string is skipped.
+    size_t items = 0;
+    for (size_t at = s.find("\nAddItem \n"); at != s.npos; at = s.find("\nAddItem \n", at + 1))
+        ++items;
+    EXPECT_EQ(items, 2u) << s;
+    std::filesystem::remove_all(dir);
+}

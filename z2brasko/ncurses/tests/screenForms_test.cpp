@@ -1,0 +1,98 @@
+// The debug forms of windows and panels, on a real terminal (run inside a
+// tmux pane by the layer's screen_test.sh).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "NCWidget.h"
+#include "NCursesPanel.h"
+#include "ZGuiNcurses.h"
+#include "debugStream.h"
+
+namespace {
+// A screen on the pane's terminal; the window over stdscr keeps curses up.
+z2nc::NCursesWindow* startScreenOnce() {
+    static z2nc::NCursesWindow* root = [] {
+        FILE* tty = std::fopen("/dev/tty", "r+");
+        ::set_term(::newterm(nullptr, tty, tty));
+        return new z2nc::NCursesWindow(::stdscr);
+    }();
+    return root;
+}
+} // namespace
+
+TEST(ScreenForms, WindowAndPanel) {
+    z2nc::NCursesWindow* root = startScreenOnce();
+    std::ostringstream address;
+    address << static_cast<const void*>(root);
+    std::ostringstream rootForm;
+    rootForm << root;
+    EXPECT_EQ(rootForm.str(), "WIN{" + address.str() + "[(0,0)(24-80)]}");
+
+    z2nc::NCursesPanel panel(10, 40, 1, 1);
+    std::ostringstream panelAddress;
+    panelAddress << static_cast<const void*>(static_cast<z2nc::NCursesWindow*>(&panel));
+    std::ostringstream shown;
+    shown << static_cast<const z2nc::NCursesPanel*>(&panel);
+    EXPECT_EQ(shown.str(), "PAN{WIN{" + panelAddress.str() + "[(1,1)(10-40)]}(H)}");
+    panel.hide();
+    std::ostringstream hidden;
+    hidden << static_cast<const z2nc::NCursesPanel*>(&panel);
+    EXPECT_EQ(hidden.str(), "PAN{WIN{" + panelAddress.str() + "[(1,1)(10-40)]}(h)}");
+}
+
+// The server words choose the panel test only with "-t" right after the
+// server's name; every user interface here is a new one in the same
+// process, which the application object allows once the last has ended.
+TEST(ScreenUI, ServerWordsAndOneUIAfterAnother) {
+    // The user interface opens the terminal named by standard error.
+    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(tty, 0);
+    dup2(tty, 2);
+    close(tty);
+    struct Case {
+        std::vector<std::string> words;
+        bool testMode;
+    };
+    const Case cases[] = {{{"ncurses", "-t"}, true},
+                          {{"ncurses", "-t", "more"}, true},
+                          {{"ncurses", "other", "-t"}, false},
+                          {{"ncurses"}, false},
+                          {{}, false}};
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (const std::string& w : c.words)
+            argv.push_back(const_cast<char*>(w.c_str()));
+        argv.push_back(nullptr);
+        auto* gui = new ZGuiNcurses(static_cast<int>(c.words.size()), argv.data());
+        EXPECT_EQ(gui->inTestMode(), c.testMode) << c.words.size();
+        EXPECT_TRUE(gui->isColored());
+        EXPECT_EQ(gui->titleAttr(), COLOR_PAIR(6));
+        delete gui;
+    }
+}
+
+// Init on any widget lays out and draws its whole dialog: a plain widget
+// with children is a frame with its class name in the top border, one
+// without shows its class name.
+TEST(ScreenWidgets, InitDrawsTheWholeTree) {
+    startScreenOnce();
+    NCWidget root(nullptr, ZSLValue(ZSLNull()), nullptr);
+    auto* child = new NCWidget(nullptr, ZSLValue(ZSLNull()), &root);
+    EXPECT_TRUE(child->Init());
+    ASSERT_TRUE(root.HasWin());
+    ASSERT_TRUE(child->HasWin());
+    char line[32] = {};
+    root.Win()->instr(0, 1, line, 8);
+    EXPECT_EQ(std::string(line), "NCWidget");
+    child->Win()->instr(0, 0, line, 8);
+    EXPECT_EQ(std::string(line), "NCWidget");
+    EXPECT_EQ(root.rect().Sze, NCSize(3, 10));
+    EXPECT_TRUE(root.Init()); // again: windows made anew
+    EXPECT_TRUE(child->HasWin());
+}
