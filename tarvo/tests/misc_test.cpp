@@ -5,6 +5,7 @@
 #include "local_files.h"
 #include "password_mask.h"
 #include "test_support.h"
+#include "wildcard.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -130,4 +131,24 @@ TEST(HostCache, EntriesAndAnonymousUsers) {
     add_to_cache("a.org", "bob");
     EXPECT_EQ(host_user_entries(false), (std::vector<std::string>{"a.org   (bob)"}));
     EXPECT_EQ(host_user_entries(true), (std::vector<std::string>{"b.org   (ftp)"}));
+}
+
+TEST(Wildcard, PatternTable) {
+    struct {
+        const char* name;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"a.c", "*.c", true},   {".b.c", "*.c", false},   {".b.c", ".*", true},
+        {"bx", "[a-c]x", true}, {"dx", "[a-c]x", false},  {"0x", "[a-c]x", false},
+        {"a", "[-a]", true},    {"-", "[-a]", false},     {"ab", "a?", true},
+        {"a", "a?", false},     {"abc", "a*c", true},     {"abd", "a*c", false},
+        {"", "*", true},        {"", "", true},           {"a", "", false},
+        {"b", "[ab", true},     {"bc", "[ab", false},     {"c", "[ab", false},
+        {"x", "[]", false},     {"\xe1", "a", true}, // the name's top bit is cleared
+        {"core", "c*r*", true}, {"READ.ME", "*.*", true}, {"z", "[a-cx-z]", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tarvo::wildcard_match(c.name, c.pattern), c.match)
+            << c.name << " / " << c.pattern;
 }
