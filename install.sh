@@ -23,7 +23,7 @@ PKGS_X11="libx11-dev libxt-dev libxext-dev libxmu-dev libxaw7-dev xvfb x11-utils
 PKGS_MOTIF="libmotif-dev libxpm-dev"
 
 # --- z2brasko: scanner and parser generators, crypt
-PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext"
+PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext qtbase5-dev libqt5x11extras5-dev locales fdisk rpm"
 
 # --- kelmo
 PKGS_KELMO=""
@@ -39,6 +39,9 @@ PKGS_PELKO="proftpd-core curl"
 # their own (never installed, never run as services)
 FTP_SERVERS_DIR=/opt/zarn/ftp-servers
 PKGS_FTP_UNPACKED="vsftpd pure-ftpd libwrap0"
+
+# --- zpel: Qt 5, its X11 extras, Xlib's resource manager, the X colour list
+PKGS_ZPEL="qtbase5-dev libqt5x11extras5-dev libx11-dev x11-common"
 
 # --- vonk
 PKGS_VONK="libncurses-dev tmux"
@@ -56,9 +59,9 @@ PKGS_SYSUTILS=""
 PKGS_XUTILS="libx11-xcb-dev"
 
 # --- reference programs for the benchmarks
-PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg mawk pciutils lshw"
+PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg mawk zenity kdialog socat pciutils lshw"
 
-PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_VONK $PKGS_VIDEO $PKGS_SHELLUTILS $PKGS_SYSUTILS $PKGS_XUTILS"
+PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_ZPEL $PKGS_VONK $PKGS_VIDEO $PKGS_SHELLUTILS $PKGS_SYSUTILS $PKGS_XUTILS"
 
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(test)

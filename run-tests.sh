@@ -1,20 +1,41 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds everything and runs every test.
 # Extra checks (sanitizer builds, fuzzing) live in tests/ci.d/, run in order.
+# The last line counts the tests that passed, failed and were skipped; the
+# script exits non-zero when a test or a check failed.
+# ZARN_WERROR=ON (as CI sets it) turns compiler warnings into errors.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./install.sh
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_WERROR="${ZARN_WERROR:-OFF}"
 cmake --build build -j"$jobs"
+
+# counts LOG: "P passed, F failed, S skipped" from a ctest log; a test that
+# neither passed nor was skipped (failed, timed out, not run) failed.
+counts() {
+  local total passed skipped
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1" | tail -n1)
+  passed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' "$1" || true)
+  skipped=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Skipped ' "$1" || true)
+  echo "$passed passed, $((${total:-0} - passed - skipped)) failed, $skipped skipped"
+}
+
+status=0
 log=build/ctest-summary.log
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 900 | tee "$log"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 900 2>&1 | tee "$log" || status=1
+checks=""
 for step in tests/ci.d/*.sh; do
   [ -e "$step" ] || continue
   echo "=== $step"
-  bash "$step"
+  if bash "$step"; then
+    checks="$checks, $(basename "$step" .sh) ok"
+  else
+    checks="$checks, $(basename "$step" .sh) FAILED"
+    status=1
+  fi
 done
-# The suite's count, once more as the last line.
-total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n1)
-failed=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n1)
-echo "tests: $((total - failed)) passed, $failed failed"
+sanitized=""
+[ -f build-asan/ctest-summary.log ] && sanitized="; sanitizer run: $(counts build-asan/ctest-summary.log)"
+echo "tests: $(counts "$log")$sanitized; checks:${checks#,}"
+exit $status

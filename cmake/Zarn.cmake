@@ -16,12 +16,22 @@ function(zarn_add_subfolders)
   endforeach()
 endfunction()
 
-# zarn_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2])
+# zarn_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2]
+#            [WRAPPED pattern])
 # A GoogleTest program whose cases are registered with CTest one by one.
+# WRAPPED names the cases (a gtest filter) that run only through a wrapper
+# script (a server or a display around them): those are left out of the
+# discovery, so that they are not counted twice, once as skipped.
 function(zarn_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WRAPPED" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(filter "*")
+  if(ARG_WRAPPED)
+    set(filter "-${ARG_WRAPPED}")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # tests/ holds the helpers every test program may include (scratch_dir.h).
+  target_include_directories(${name} PRIVATE ${ZARN_TESTS_DIR})
   target_compile_definitions(${name} PRIVATE
     ZARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZARN_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -29,6 +39,7 @@ function(zarn_gtest name)
     TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "${filter}"
     PROPERTIES LABELS "${ARG_LABELS}"
                ENVIRONMENT "ZARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZARN_BINARY_DIR=${CMAKE_BINARY_DIR};ZARN_TESTS_DIR=${ZARN_TESTS_DIR}")
 endfunction()
@@ -69,6 +80,7 @@ function(zarn_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${ZARN_TESTS_DIR})
   foreach(lib ${ARG_LIBS})
     target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()

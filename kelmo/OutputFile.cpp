@@ -1,4 +1,5 @@
-// Atomic replacement of the X server configuration file.
+// Writing the X server configuration file: replaced atomically where that
+// keeps what the path names, written in place where it would not.
 #include "OutputFile.h"
 
 #include <cerrno>
@@ -44,17 +45,38 @@ std::string followLinks(std::string path) {
     return path;
 }
 
+// Devices, FIFOs, sockets and files with other names (hard links) are
+// written in place, truncated and written as a plain write would: a rename
+// would put a regular file in the node's place or split the links.
+WriteResult writeInPlace(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {errno, false};
+    int err = 0;
+    if (!writeAll(fd, text)) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    return {err, true};
+}
+
 } // namespace
 
 WriteResult writeOutputFile(const std::string& named,
                             const std::vector<std::vector<std::string>>& lists) {
     const std::string path = followLinks(named);
+    struct stat st;
+    const bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) return {ELOOP, false}; // links that never end
     std::string text;
     for (const auto& list : lists)
         for (const auto& piece : list) {
             text += piece;
             if (piece.find("EndSection") != std::string::npos) text += "\n";
         }
+
+    if (exists && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || st.st_nlink != 1))
+        return writeInPlace(path, text);
+
+    if (exists && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || st.st_nlink != 1))
+        return writeInPlace(path, text);
 
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
@@ -64,10 +86,10 @@ WriteResult writeOutputFile(const std::string& named,
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return {errno, false};
 
-    // An existing file keeps its mode; a new one gets the process's default.
-    struct stat st;
+    // An existing file keeps its owner, group and mode; a new one gets the
+    // process's defaults.
     mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -76,7 +98,8 @@ WriteResult writeOutputFile(const std::string& named,
     }
 
     int err = 0;
-    if (::fchmod(fd, mode) != 0) err = errno;
+    if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) err = errno;
+    if (!err && ::fchmod(fd, mode) != 0) err = errno;
     if (!err && !writeAll(fd, text)) err = errno;
     if (!err && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
     if (::close(fd) != 0 && !err) err = errno;

@@ -1,5 +1,7 @@
-// Writes the finished configuration file: a temporary file beside it, then a
-// rename, so a failed run never leaves a half-written configuration behind.
+// Writes the finished configuration file: a regular file (or a new one) is
+// replaced through a temporary file beside it and a rename, so a failed run
+// never leaves a half-written configuration behind; device nodes, FIFOs,
+// sockets and hard-linked files are truncated and written in place.
 #pragma once
 
 #include <string>

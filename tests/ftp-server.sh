@@ -11,7 +11,8 @@
 #   ftp_server_stop           # also run by an EXIT trap that ftp_server_start sets
 #
 # The server runs in the foreground of a background job, as root dropping to
-# nobody, with its own configuration: no system files are read or written.
+# nobody, with its own configuration and its own /run: no system files are
+# read or written.
 # Logins: user "$FTP_USER" with password "$FTP_PASS" (home $FTP_HOME,
 # chrooted), and anonymous ("anonymous" or "ftp", any password).
 #
@@ -20,6 +21,8 @@
 # tests/private-root.sh, which gets the accounts in its private /etc.
 
 FTP_SERVERS_DIR=/opt/zarn/ftp-servers
+
+_ftp_server_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 ftp_server_start() {
   local dir=$1 kind=${2:-proftpd}
@@ -93,7 +96,11 @@ TimeoutIdle             120
   </Limit>
 </Anonymous>
 CONF
-  proftpd -n -q -c "$dir/proftpd.conf" >"$FTP_LOG/stdout.log" 2>&1 &
+  # proftpd makes a socket under /run whatever the configuration says: the
+  # server gets a mount namespace of its own with a fresh /run (loopback is
+  # shared, so the clients reach it).
+  bash "$_ftp_server_tests/private-root.sh" -m -w /run -- \
+    proftpd -n -q -c "$dir/proftpd.conf" >"$FTP_LOG/stdout.log" 2>&1 &
   FTP_PID=$!
   trap ftp_server_stop EXIT
   _ftp_wait_listening proftpd

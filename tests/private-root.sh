@@ -4,13 +4,17 @@
 # and vanishes when it ends, so tests may use /etc, /var, /usr, /lib, /floppy,
 # /dev and the like as the programs expect, without touching the machine.
 #
-# usage: private-root.sh [-b DIR]... [-w DIR]... [-n] [-p] -- command [args...]
+# usage: private-root.sh [-b DIR]... [-w DIR]... [-n] [-p] [-m] -- command [args...]
 #   -b DIR  bind DIR (read-write, same path) into the private root; the work
 #           tree and the build tree are bound by default when given in
 #           ZARN_BIND (colon separated) or found from this script's location
 #   -w DIR  start DIR empty (a fresh tmpfs) inside the private root
 #   -n      also a private network namespace (loopback only, brought up)
 #   -p      also a private PID namespace with its own /proc
+#   -m      mounts only: no overlay root, the machine's tree as it is with a
+#           fresh tmpfs over each -w DIR that exists; the command replaces
+#           this script (same process), so a server started this way keeps
+#           its process id.  For servers that write fixed system paths.
 # The command runs as root in the private root with the same working
 # directory (if it exists there).
 set -euo pipefail
@@ -19,17 +23,19 @@ binds=()
 wipes=()
 netns=0
 pidns=0
+mountsonly=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -b) binds+=("$2"); shift 2 ;;
     -w) wipes+=("$2"); shift 2 ;;
     -n) netns=1; shift ;;
     -p) pidns=1; shift ;;
+    -m) mountsonly=1; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: private-root.sh [-b DIR]... [-w DIR]... [-n] [-p] -- command" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: private-root.sh [-b DIR]... [-w DIR]... [-n] [-p] [-m] -- command" >&2; exit 2; }
 
 if [ "$(id -u)" != 0 ]; then
   echo "private-root.sh: needs root (or run the test through unshare -r)" >&2
@@ -52,13 +58,34 @@ if [ "${ZARN_PRIVATE_INNER:-}" != 1 ]; then
   export ZARN_PRIVATE_BINDS
   ZARN_PRIVATE_BINDS=$(printf '%s\n' "${binds[@]}")
   ZARN_PRIVATE_WIPES=$(printf '%s\n' "${wipes[@]+"${wipes[@]}"}")
-  export ZARN_PRIVATE_WIPES
+  export ZARN_PRIVATE_WIPES ZARN_PRIVATE_MOUNTSONLY=$mountsonly
   exec unshare "${flags[@]}" -- "$0" -- "$@"
+fi
+
+if [ "$ZARN_PRIVATE_MOUNTSONLY" = 1 ]; then
+  while IFS= read -r d; do
+    [ -n "$d" ] && [ -d "$d" ] || continue
+    mount -t tmpfs -o mode=755 private-wipe "$d"
+  done <<<"$ZARN_PRIVATE_WIPES"
+  [ "$ZARN_PRIVATE_NET" = 1 ] && { ip link set lo up 2>/dev/null || true; }
+  unset ZARN_PRIVATE_INNER ZARN_PRIVATE_BINDS ZARN_PRIVATE_WIPES ZARN_PRIVATE_NET ZARN_PRIVATE_PID ZARN_PRIVATE_MOUNTSONLY
+  exec "$@"
 fi
 
 # Inside the new namespaces.
 cwd=$(pwd)
-scratch=$(mktemp -d /tmp/private-root.XXXXXX)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/private-root.XXXXXX")
+# The scratch directory is on the machine's file system: it goes on every
+# exit, also when one of the mounts below fails.
+cleanup() {
+  cd /
+  umount -l "$scratch" 2>/dev/null || true
+  rmdir "$scratch" 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mount -t tmpfs -o mode=755 private-root "$scratch"
 mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
 mount -t overlay overlay -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root"
@@ -94,13 +121,10 @@ if [ "$ZARN_PRIVATE_NET" = 1 ]; then
   ip link set lo up 2>/dev/null || true
 fi
 
-unset ZARN_PRIVATE_INNER ZARN_PRIVATE_BINDS ZARN_PRIVATE_WIPES ZARN_PRIVATE_NET ZARN_PRIVATE_PID
+unset ZARN_PRIVATE_INNER ZARN_PRIVATE_BINDS ZARN_PRIVATE_WIPES ZARN_PRIVATE_NET ZARN_PRIVATE_PID ZARN_PRIVATE_MOUNTSONLY
 export ZARN_PRIVATE_ROOT=1
 cd "$new"
 if [ -d "$new$cwd" ]; then wd=$cwd; else wd=/; fi
 rc=0
 chroot "$new" /bin/sh -c 'cd "$1" && shift && exec "$@"' sh "$wd" "$@" || rc=$?
-cd /
-umount -l "$scratch" 2>/dev/null || true
-rmdir "$scratch" 2>/dev/null || true
 exit $rc

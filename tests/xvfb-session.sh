@@ -21,7 +21,7 @@ done
 [ $# -gt 0 ] || { echo "usage: xvfb-session.sh [--wm] [--size WxHxD] -- command" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "xvfb-session.sh: Xvfb is not installed" >&2; exit 77; }
 
-dir=$(mktemp -d /tmp/xvfb-session.XXXXXX)
+dir=$(mktemp -d "${TMPDIR:-/tmp}/xvfb-session.XXXXXX")
 xpid=""
 wmpid=""
 cleanup() {
@@ -31,9 +31,18 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
+# Ended by a signal (a test's time-out), the shell still cleans up.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "$size" -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+# Xvfb compiles its keymap into /var/lib/xkb: it gets a mount namespace of
+# its own with a fresh one there (/tmp, where clients find its socket, stays
+# shared).
+bash "$(dirname "${BASH_SOURCE[0]}")/private-root.sh" -m -w /var/lib/xkb -w /run -- \
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "$size" -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
 xpid=$!
+export ZARN_XVFB_PID=$xpid
 for _ in $(seq 1 100); do
   [ -s "$dir/display" ] && break
   sleep 0.05

@@ -11,11 +11,11 @@ if [ "${MORVANE_BENCH_IN_X:-}" != 1 ]; then
   MORVANE_BENCH_IN_X=1 exec bash "$root/tests/xvfb-session.sh" -- bash "$0" "$build"
 fi
 xstub=$build/utils/morvane/tests/xstub
-"$xstub" tree 500 >/tmp/morvane-bench.ready &
+work=$(mktemp -d)
+"$xstub" tree 500 >"$work/ready" &
 tree=$!
-trap 'kill $tree 2>/dev/null' EXIT
-for _ in $(seq 1 100); do [ -s /tmp/morvane-bench.ready ] && break; sleep 0.05; done
-rm -f /tmp/morvane-bench.ready
+trap 'kill $tree 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 1 100); do [ -s "$work/ready" ] && break; sleep 0.05; done
 echo "top-level windows: $(xwininfo -root -children | grep -c '"tree"')"
 hyperfine -N --warmup 2 --runs 20 \
   -n "morvane -debug until dialog" "$xstub waitmap Confirm $build/utils/morvane/morvane -debug" \

@@ -3,7 +3,10 @@
 // a script of 10^4 SCR reads from an agent inside the process and from an
 // agent program.  Run as "bench_agent" this program is that agent program.
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -84,7 +87,7 @@ void BM_SCRReadExternal(benchmark::State& state) {
 // log of the user (for root, /var/log/z2log).
 char childOptionName[] = "logger";
 char childOptionF[] = "-f";
-char childOptionFile[] = "/tmp/z2runtime-bench.log";
+char childOptionFile[4096]; // the scratch log, set in main
 char* childOptions[] = {childOptionName, childOptionF, childOptionFile, nullptr};
 
 // The logger of a z2brasko child evaluates each request and sends it back.
@@ -123,13 +126,19 @@ int main(int argc, char** argv) {
     if (n <= 0) return 1;
     selfPath.assign(path, static_cast<size_t>(n));
     // Log entries of the runs go to a scratch file, not the user's log.
+    const char* tmp = getenv("TMPDIR");
+    std::string scratch = std::string(tmp && *tmp ? tmp : "/tmp") + "/z2runtime-bench.XXXXXX";
+    if (!mkdtemp(scratch.data())) return 1;
+    snprintf(childOptionFile, sizeof childOptionFile, "%s/log", scratch.c_str());
     static Z2LoggerComponent logger;
-    char* options[] = {const_cast<char*>("logger"), const_cast<char*>("-f"),
-                       const_cast<char*>("/tmp/z2runtime-bench.log"), nullptr};
+    char* options[] = {const_cast<char*>("logger"), const_cast<char*>("-f"), childOptionFile,
+                       nullptr};
     logger.setServerOptions(3, options);
     setCurrentLogger(&logger);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     setCurrentLogger(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
     return 0;
 }

@@ -12,7 +12,7 @@ cd "$here/scripts"
 [ -e foreach.zsl ] || python3 make-foreach.py
 for task in loop fib buildlist sort maplist foreach; do
     echo "== $task"
-    hyperfine -N -w 1 -r "${RUNS:-5}" --export-json "/tmp/zsl-bench-$task.json" \
+    hyperfine -N -w 1 -r "${RUNS:-5}" \
         -n zsl "$zsl $task.zsl" -n tclsh "tclsh $task.tcl" -n lua "lua5.4 $task.lua" 2>&1 |
         grep -E "Time|±|zsl|tclsh|lua" | grep -v Range || true
     for cmd in "$zsl $task.zsl" "tclsh $task.tcl" "lua5.4 $task.lua"; do

@@ -118,10 +118,17 @@ int pnm_number(const std::string& word) {
 int pnm_read(int, int n) {
     int got = start_frame(n);
     if (got > n) return got;
-    pnm_field(); // the magic number
+    std::string magic = pnm_field();
     int width = pnm_number(pnm_field());
     int height = pnm_number(pnm_field());
-    pnm_field(); // the maximum value, and the one blank after it
+    int maximum = pnm_number(pnm_field()); // and the one blank after it
+    // Only binary frames of one byte a sample can be read; a 16-bit or text
+    // file would come out as noise.
+    const char* wanted = std::strcmp(row().name, "pgm") == 0 ? "P5" : "P6";
+    if (magic != wanted || maximum < 1 || maximum > 255) {
+        libgrab_error("%s error: frame is no 8-bit binary %s file", pfx(), row().name);
+        return got;
+    }
     // A frame of another size would be read as a scrambled picture of this
     // one: the pass ends instead, before anything is written from it.
     if (width != rs.width || height != rs.height) {

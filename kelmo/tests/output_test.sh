@@ -57,4 +57,45 @@ run_kelmo -f "$T/p"
 expect_file_eq "comments and skipped lines only" "$T/c.out" "$TESTDIR/default.XF86Config"
 [ -e "$T/Vorlin.log" ] && fail "default probe ran the mode-line program"
 
+# What the output path names decides how it is written: a regular file with
+# one name is replaced whole and keeps its owner, group and mode; other
+# kinds are written in place.
+outto() { probe "$T/p" "CONFIG=$1"; run_kelmo -f "$T/p"; }
+printf 'old\n' >"$T/owned"
+chown 65534:65534 "$T/owned"
+chmod 640 "$T/owned"
+outto "$T/owned"
+expect_eq "owned file status" "$rc" 0
+expect_eq "owned file keeps owner, group, mode" "$(stat -c '%u:%g %a' "$T/owned")" "65534:65534 640"
+expect_file_eq "owned file content" "$T/owned" "$TESTDIR/default.XF86Config"
+
+printf 'old\n' >"$T/linked"
+ln "$T/linked" "$T/other-name"
+outto "$T/linked"
+expect_eq "hard link status" "$rc" 0
+expect_eq "hard link kept" "$(stat -c %h "$T/linked")" 2
+expect_file_eq "hard link, other name" "$T/other-name" "$TESTDIR/default.XF86Config"
+
+mknod "$T/null" c 1 3
+ln -s "$T/null" "$T/to-null"
+outto "$T/to-null"
+expect_eq "link to a device status" "$rc$err" 0
+expect_eq "device stays a device" "$(stat -c %F "$T/null")" "character special file"
+
+mkfifo "$T/fifo"
+timeout 20 cat "$T/fifo" >"$T/from-fifo" &
+reader=$!
+outto "$T/fifo"
+wait "$reader" || true
+expect_eq "FIFO status" "$rc" 0
+expect_eq "FIFO stays a FIFO" "$(stat -c %F "$T/fifo")" "fifo"
+expect_file_eq "FIFO reader got the file" "$T/from-fifo" "$TESTDIR/default.XF86Config"
+
+ln -s "$T/loop-b" "$T/loop-a"
+ln -s "$T/loop-a" "$T/loop-b"
+outto "$T/loop-a"
+expect_eq "symlink loop status" "$rc" 40
+expect_eq "symlink loop message" "$err" "Kelmo: could not create $T/loop-a: Too many levels of symbolic links
+"
+
 finish

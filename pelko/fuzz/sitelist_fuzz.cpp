@@ -1,5 +1,6 @@
 // Site-list files of any content: read without overrunning a field, and
 // written back readable.
+#include "scratch_dir.h"
 #include "site_manager.h"
 
 #include <cstdio>
@@ -8,11 +9,11 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/pelko-fuzz-XXXXXX";
-        return std::string(mkdtemp(tmpl));
-    }();
-    std::string path = dir + "/sitelist";
+    // The one file the runs share, in a directory of its own that goes when
+    // the fuzzer ends (under $TMPDIR: the CI step points it into its own
+    // directory).
+    static zarntest::ScratchDir dir("pelko-fuzz");
+    std::string path = dir / "sitelist";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

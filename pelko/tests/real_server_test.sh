@@ -20,9 +20,9 @@ local_dir=$work/local
 mkdir -p "$local_dir"
 export TMPDIR=$work
 
-fails=0
+source "$ZARN_TESTS_DIR/check.sh"
 check() { # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok   $1"; else echo "FAIL $1"; fails=$((fails + 1)); fi
+  if "${@:2}"; then echo "ok   $1"; else fail "$1"; fi
 }
 has() { grep -qxF -- "$1" "$out"; }
 n=0
@@ -151,9 +151,5 @@ CMDS
 check "wrong password" has "login fail"
 check "ports outside 1 to 65535 refused" test "$(grep -c '^connect fail' "$out")" = 2
 
-if [ "$fails" != 0 ]; then
-  echo "$fails checks failed"
-  cat "$work"/out.*.err
-  exit 1
-fi
-echo "all checks passed"
+[ "$failures" = 0 ] || cat "$work"/out.*.err
+finish

@@ -10,11 +10,13 @@ if [ "$kind" != proftpd ] && [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
   exec bash "$tests/private-root.sh" -n -- bash "$0" "$@"
 fi
 source "$tests/ftp-server.sh"
-work=$(mktemp -d /tmp/tarvo-ftp.XXXXXX)
+source "$tests/check.sh"
+work=$(mktemp -d)
 chmod 755 "$work" # the server runs as nobody below it
 rc=0
 ftp_server_start "$work/ftp" "$kind" || rc=$?
 [ "$rc" = 0 ] || { rm -rf "$work"; exit "$rc"; }
 trap 'ftp_server_stop; rm -rf "$work"' EXIT
-"$bin" --gtest_filter='Login.RealServer' --gtest_also_run_disabled_tests 2>&1 | tee "$work/out"
-grep -q '\[  PASSED  \] 1 test' "$work/out"
+"$bin" --gtest_filter='Login.RealServer' 2>&1 | tee "$work/out" || fail "the login case failed"
+grep -q '\[  PASSED  \] 1 test' "$work/out" || fail "the login case did not run"
+finish

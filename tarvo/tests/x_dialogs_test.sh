@@ -12,6 +12,7 @@ if [ -z "${DISPLAY_SESSION:-}" ]; then
   exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
 fi
 source "$tests/xlib.sh"
+source "$tests/check.sh"
 # Under a sanitizer build the toolkit's own allocations at exit are no finding.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 work=$(mktemp -d /tmp/tarvo-xd.XXXXXX)
@@ -169,7 +170,7 @@ rc=0
 for _ in $(seq 1 50); do kill -0 "$tpid" 2>/dev/null || break; sleep 0.1; done
 wait "$tpid" || rc=$?
 tpid=""
-[ "$rc" = 0 ] || { echo "tarvo ended with $rc" >&2; cat "$work/stderr" >&2; exit 1; }
+[ "$rc" = 0 ] || { fail "tarvo ended with $rc"; cat "$work/stderr" >&2; finish; }
 # "Yes" saved the preferences on the way out.
 grep -qx "Diagnostics: Debug" "$rc_file"
-echo "x dialogs test passed"
+finish

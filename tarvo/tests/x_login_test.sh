@@ -16,6 +16,7 @@ source "$tests/xlib.sh"
 # Under a sanitizer build the toolkit's own allocations at exit are no finding.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 source "$tests/ftp-server.sh"
+source "$tests/check.sh"
 work=$(mktemp -d /tmp/tarvo-x.XXXXXX)
 chmod 755 "$work" # the server runs as nobody below it
 tpid=""
@@ -80,7 +81,7 @@ grep -qx '\*\*\* System is UNIX' "$log"
 grep -qx '\*\*\* Server is UNKNOWN' "$log"
 grep -qx "Right host: --> PWD" "$log"
 grep -qx 'Right host: <-- 257 "/" is the current directory' "$log"
-if grep -q "$FTP_PASS" "$log"; then echo "password in the log" >&2; exit 1; fi
+if grep -q "$FTP_PASS" "$log"; then fail "password in the log"; fi
 
 # File -> Quit ends with status 0 (no preference was changed: no question).
 xdotool mousemove --window "$win" 17 15 click 1
@@ -90,5 +91,5 @@ rc=0
 for _ in $(seq 1 50); do kill -0 "$tpid" 2>/dev/null || break; sleep 0.1; done
 wait "$tpid" || rc=$?
 tpid=""
-[ "$rc" = 0 ] || { echo "tarvo ended with $rc" >&2; cat "$work/stderr" >&2; exit 1; }
-echo "x login test passed"
+[ "$rc" = 0 ] || { fail "tarvo ended with $rc"; cat "$work/stderr" >&2; }
+finish

@@ -6,6 +6,7 @@ cd "$(dirname "$0")/../.."
 jobs=$(nproc)
 b=build-asan
 cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_SANITIZE=ON -DZARN_BENCH=OFF >/dev/null
+rm -f "$b/ctest-summary.log"
 cmake --build "$b" -j"$jobs"
 # Sanitized frames are several times larger; the interpreter measures its
 # recursion guard against the stack limit, so give the programs the room a
@@ -18,4 +19,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 # The running-set test hides /proc behind a fixture, and the sanitizers read
 # their options and threads from there.
-ctest --test-dir "$b" --output-on-failure -j"$jobs" --timeout 900 -E tessick_e2e_running
+# run-tests.sh counts the results from the log.
+log=$b/ctest-summary.log
+ctest --test-dir "$b" --output-on-failure -j"$jobs" --timeout 900 -E tessick_e2e_running 2>&1 | tee "$log"

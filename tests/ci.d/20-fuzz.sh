@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Bounded libFuzzer runs (with ASan and UBSan) of every parser that reads
-# outside input: ZSL text, FTP listings and site lists, RAID configuration
-# files and superblocks, kernel menu scripts and help files, news-reader
-# search patterns, dates and %-escape templates, and the generic file agent's
-# syntax language, the hardware name list, the kernel files the hardware
-# probe reads and what a serial mouse answers.  One clang build in build-fuzz/.
+# outside input: ZSL text, the UI builtins' arguments, FTP listings and site
+# lists, RAID configuration files and superblocks, kernel menu scripts and
+# help files, news-reader search patterns, dates and %-escape templates, the
+# generic file agent's syntax language, the IRC client's defaults file,
+# kelmo's probe-value files, tarvo's .tarvorc and FTP replies, the video
+# engine's PNM frames and stream headers, the hardware name list, the kernel
+# files the hardware probe reads and what a serial mouse answers.  One clang
+# build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
@@ -13,10 +16,15 @@ CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
+  kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
+  z2brasko_ui_fuzz zpel_defaults_fuzz z2brasko_fdisk_listing_fuzz \
+  z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz \
   hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Whatever a target writes goes to the step's own directory.
+export TMPDIR=$work
 export ASAN_OPTIONS=detect_leaks=1
 
 # fuzz NAME BINARY SECONDS [SEED-DIR] [libFuzzer options...]
@@ -36,13 +44,41 @@ fuzz() {
   grep -E '^Done [0-9]+ runs' "$work/$name.log" || tail -1 "$work/$name.log"
 }
 
-mkdir -p "$work/seed-tessick" "$work/seed-lannet"
+mkdir -p "$work/seed-tessick" "$work/seed-lannet" "$work/seed-kelmo" "$work/seed-reply" "$work/seed-pnm"
+cp kelmo/tests/full.mervo "$work/seed-kelmo/"
+printf '220-Welcome\r\n220 Microsoft FTP Service\r\n215 UNIX Type: L8\r\n\377\375\001230 ok\r\n' \
+  >"$work/seed-reply/replies"
+{ printf '\001P6\n64 48\n255\n'; head -c 9216 /dev/zero; } >"$work/seed-pnm/ppm"
+{ printf '\000P5 64\n48 255\n'; head -c 3072 /dev/zero; } >"$work/seed-pnm/pgm"
 printf 'raiddev /dev/md0\nraid-level 5\nnr-raid-disks 3\nnr-spare-disks 0\nchunk-size 4\nparity-algorithm left-symmetric\ndevice a\nraid-disk 0\ndevice b\nparity-disk\nspare-disk\n' \
   >"$work/seed-tessick/raidtab"
 { cat utils/lannet/tests/help.txt; printf '\0'; grep -v '^source' utils/lannet/tests/script.in; } \
   >"$work/seed-lannet/menu"
 
-fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" z2brasko/lang/fuzz/corpus \
+# ZSL seeds: the corpus plus long and deep forms (an operator chain far
+# longer than the parser's stack, nesting up to that stack), made here so
+# that the tree keeps no megabyte files.
+mkdir -p "$work/seed-zsl"
+cp -r z2brasko/lang/fuzz/corpus/. "$work/seed-zsl/"
+python3 - "$work/seed-zsl" <<'PY'
+import os, sys
+d = sys.argv[1]
+seeds = {
+    "chain": "(" + " + ".join(["1"] * 160000) + ")",
+    "mixed-chain": "(" + " - ".join(["x * 2", "\"s\"", "[1]"] * 40000) + ")",
+    "logical-chain": "(" + " && ".join(["true"] * 50000) + ")",
+    "deep-list": "[" * 4900 + "]" * 4900,
+    "deep-parens": "(" * 4000 + "1" + ")" * 4000,
+    "deep-blocks": "{ " * 2400 + "}" * 2400,
+    "long-map": "$[" + ", ".join('"k%d": %d' % (i, i) for i in range(50000)) + "]",
+}
+for name, text in seeds.items():
+    with open(os.path.join(d, "long-" + name), "w") as f:
+        f.write(text)
+PY
+fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" "$work/seed-zsl" \
+  -max_len=1048576 -dict=z2brasko/lang/fuzz/zsl.dict
+fuzz z2brasko-ui z2brasko/ui/fuzz/z2brasko_ui_fuzz 30 z2brasko/ui/fuzz/corpus \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 # Lines past the listing reader's 8 KiB limit need room.
 fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 pelko/fuzz/seeds/listing -max_len=20000
@@ -54,6 +90,26 @@ fuzz vonk-date vonk/fuzz/vonk_date_fuzz 30 vonk/fuzz/seeds/date -max_len=300
 fuzz anyagent z2brasko/agents/anyagent/fuzz/anyagent_fuzz 30 z2brasko/agents/anyagent/fuzz/seeds \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 fuzz vonk-intrp vonk/fuzz/vonk_intrp_fuzz 30 vonk/fuzz/seeds/intrp -max_len=2048
+mkdir -p "$work/seed-zpel"
+printf 'nick = zarn\nchan = #$nick \\x41\\101\nself = $self$self\n' >"$work/seed-zpel/defaults"
+fuzz zpel-defaults zpel/toolkit/fuzz/zpel_defaults_fuzz 30 "$work/seed-zpel" -max_len=2048
+fuzz kelmo-probe kelmo/fuzz/kelmo_probe_fuzz 30 "$work/seed-kelmo" -max_len=4096
+fuzz tarvo-tarvorc tarvo/fuzz/tarvo_tarvorc_fuzz 30 "" -max_len=4096
+fuzz tarvo-reply tarvo/fuzz/tarvo_reply_fuzz 30 "$work/seed-reply" -max_len=4096
+fuzz kavrel-pnm kavrel/engine/fuzz/kavrel_pnm_fuzz 30 "$work/seed-pnm" -max_len=12000 -close_fd_mask=2
+fuzz kavrel-stream-header kavrel/engine/fuzz/kavrel_stream_header_fuzz 10 "" -max_len=92
+mkdir -p "$work/seed-fdisk"
+printf '/dev/hda1  *  1  100  100  784M 83 Linux\n/dev/hda5 101 150 50 392M 82 Linux swap / Solaris\n' \
+  >"$work/seed-fdisk/listing"
+fuzz fdisk-listing z2brasko/agents/fdiskaccess/fuzz/z2brasko_fdisk_listing_fuzz 20 "$work/seed-fdisk" -max_len=4096
+mkdir -p "$work/seed-lilo" "$work/seed-mke2fs" "$work/seed-rpm"
+printf 'boot = /dev/hda\nprompt\nimage = /boot/vmlinuz # k\n  label = linux\n  append = "a=b"\nother = /dev/hda2\n' \
+  >"$work/seed-lilo/lilo.conf"
+printf 'Writing inode tables:  0/32\b\b\b\b\b 1/32\b\b\b\b\bdone\n' >"$work/seed-mke2fs/out"
+printf '%%%% 12.500000' >"$work/seed-rpm/line"
+fuzz liloconf z2brasko/agents/z2brasko_liloconf_fuzz 20 "$work/seed-lilo" -max_len=4096
+fuzz mke2fs-progress z2brasko/agents/z2brasko_mke2fs_progress_fuzz 20 "$work/seed-mke2fs" -max_len=4096
+fuzz rpm-percent z2brasko/agents/z2brasko_rpm_percent_fuzz 10 "$work/seed-rpm" -max_len=256
 fuzz hwprobe-idlist z2brasko/hwprobe/fuzz/hwprobe_fuzz_idlist 30 z2brasko/hwprobe/fuzz/seeds/idlist \
   -max_len=4096 -close_fd_mask=3
 fuzz hwprobe-proc z2brasko/hwprobe/fuzz/hwprobe_fuzz_proc 30 z2brasko/hwprobe/fuzz/seeds/proc \

@@ -11,7 +11,6 @@
 #include <X11/Xaw/Scrollbar.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -23,8 +22,6 @@ namespace {
 std::unique_ptr<PortIO> io;
 Palette palette;
 Widget valueLabel;
-XtSignalId signalId;
-volatile sig_atomic_t caughtSignal = 0;
 
 String fallbackResources[] = {
     const_cast<char*>("*literal.label: Brightness"),
@@ -61,20 +58,6 @@ void quitButton(Widget, XtPointer, XtPointer) {
 }
 void quitAction(Widget, XEvent*, String*, Cardinal*) {
     restoreAndExit();
-}
-
-// Runs from the event loop, where the ports may be written safely.
-void onSignalNoticed(XtPointer, XtSignalId*) {
-    palette.writeScaled(*io, fullLevel);
-    int sig = caughtSignal;
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    std::exit(128 + sig);
-}
-
-void onSignal(int sig) {
-    caughtSignal = sig;
-    XtNoticeSignal(signalId);
 }
 
 XtActionsRec actions[] = {{const_cast<char*>("quit"), quitAction}};
@@ -120,18 +103,10 @@ int main(int argc, char** argv) {
     XtAddCallback(quit, XtNcallback, quitButton, nullptr);
 
     XtRealizeWidget(toplevel);
-    // Closing through the window manager restores the palette as Quit does.
-    Atom wmDelete = XInternAtom(XtDisplay(toplevel), "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(XtDisplay(toplevel), XtWindow(toplevel), &wmDelete, 1);
-    XtOverrideTranslations(toplevel, XtParseTranslationTable("<Message>WM_PROTOCOLS: quit()"));
-    signalId = XtAppAddSignal(app, onSignalNoticed, nullptr);
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(sig, &sa, nullptr);
 
     palette.save(*io);
+    // Only Quit restores: ended any other way (the window manager, a signal)
+    // the screen stays at its last level, one run of dimvane away from back.
     XtAppMainLoop(app);
     return 0;
 }

@@ -171,10 +171,12 @@ std::string Translator::getString(const std::string& line, size_t& pos) {
     return word;
 }
 
-bool Translator::getQString(const std::string& line, size_t& pos, std::string& text) {
+bool Translator::getQString(const std::string& line, size_t& pos, std::string& text,
+                            char* quoteUsed) {
     size_t open = line.find_first_of("'\"", pos);
     if (open == std::string::npos) return false;
     char quote = line[open];
+    if (quoteUsed) *quoteUsed = quote;
     size_t close = open + 1;
     while (close < line.size() && !(line[close] == quote && line[close - 1] != '\\'))
         ++close;
@@ -192,7 +194,7 @@ const std::string* Translator::translatedLabel(const std::string& symbol) const 
 
 void Translator::printLabel(const std::string& s) {
     // The configurator evaluates the script with a shell: inside double
-    // quotes, \ $ ` and " would be taken as shell syntax.
+    // quotes, \ $ ` and " of a help label would be taken as shell syntax.
     bool dq = s.find('"') != std::string::npos;
     if (dq && s.find('\'') == std::string::npos) {
         put('\'');
@@ -208,11 +210,22 @@ void Translator::printLabel(const std::string& s) {
     put("\" ");
 }
 
-void Translator::printTranslatedLabel(const std::string& symbol, const std::string* text) {
-    const std::string* label = translatedLabel(symbol);
-    if (label == nullptr) label = text;
+void Translator::printTranslatedLabel(const std::string& symbol, const std::string* text,
+                                      char quote) {
+    if (const std::string* label = translatedLabel(symbol)) {
+        printLabel(*label);
+        return;
+    }
+    // The script's own prompt is shell text already and goes out as it is:
+    // in double quotes, or, when it holds a double quote, in the quotes the
+    // script gave it (single ones, or double ones around its \").
     static const std::string empty;
-    printLabel(label ? *label : empty);
+    const std::string& t = text ? *text : empty;
+    if (t.find('"') == std::string::npos) quote = '"';
+    put(quote);
+    put(t);
+    put(quote);
+    put(' ');
 }
 
 void Translator::tokenizeLine(const std::string& line) {
@@ -259,12 +272,13 @@ void Translator::tokenizeLine(const std::string& line) {
     lastKind_ = kw->kind;
     skipBlanks(s, pos);
     std::string prompt, text;
+    char quote = '"';
     switch (kw->kind) {
     case Kind::Bool:
     case Kind::RunFunction: {
-        bool have = getQString(s, pos, prompt);
+        bool have = getQString(s, pos, prompt, &quote);
         std::string symbol = getString(s, pos);
-        printTranslatedLabel(symbol, have ? &prompt : nullptr);
+        printTranslatedLabel(symbol, have ? &prompt : nullptr, quote);
         put(symbol);
         put(' ');
         break;
@@ -273,10 +287,10 @@ void Translator::tokenizeLine(const std::string& line) {
     case Kind::Int:
     case Kind::String:
     case Kind::ShowFile: {
-        bool have = getQString(s, pos, prompt);
+        bool have = getQString(s, pos, prompt, &quote);
         std::string symbol = getString(s, pos);
         std::string def = getString(s, pos);
-        printTranslatedLabel(symbol, have ? &prompt : nullptr);
+        printTranslatedLabel(symbol, have ? &prompt : nullptr, quote);
         put(symbol);
         put(' ');
         put(def);
@@ -284,21 +298,21 @@ void Translator::tokenizeLine(const std::string& line) {
     }
     case Kind::Comment: {
         std::string symbol = getString(s, pos);
-        bool have = getQString(s, pos, text);
+        bool have = getQString(s, pos, text, &quote);
         put(symbol);
         put(' ');
-        printTranslatedLabel(symbol, have ? &text : nullptr);
+        printTranslatedLabel(symbol, have ? &text : nullptr, quote);
         break;
     }
     case Kind::BeginMenu:
     case Kind::MainMenuName: {
         std::string symbol = getString(s, pos);
-        bool have = getQString(s, pos, text);
-        printTranslatedLabel(symbol, have ? &text : nullptr);
+        bool have = getQString(s, pos, text, &quote);
+        printTranslatedLabel(symbol, have ? &text : nullptr, quote);
         break;
     }
     case Kind::Choice: {
-        bool havePrompt = getQString(s, pos, prompt);
+        bool havePrompt = getQString(s, pos, prompt, &quote);
         std::string list;
         getQString(s, pos, list);
         std::string def = getString(s, pos);
@@ -306,7 +320,7 @@ void Translator::tokenizeLine(const std::string& line) {
         skipBlanks(list, lp);
         getString(list, lp); // label of the first pair
         std::string symbol1 = getString(list, lp);
-        if (!list.empty()) printTranslatedLabel(symbol1, havePrompt ? &prompt : nullptr);
+        if (!list.empty()) printTranslatedLabel(symbol1, havePrompt ? &prompt : nullptr, quote);
         put('\'');
         put(list);
         put("' ");

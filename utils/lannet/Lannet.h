@@ -75,14 +75,15 @@ class Translator {
     FILE* openFile(const std::string& name, bool script);
 
     const std::string* translatedLabel(const std::string& symbol) const;
-    void printTranslatedLabel(const std::string& symbol, const std::string* text);
+    void printTranslatedLabel(const std::string& symbol, const std::string* text, char quote);
     void printLabel(const std::string& s);
     void put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), out_); }
     void put(char c) { fputc_unlocked(c, out_); }
 
     // Word readers over the line being converted, starting at pos.
     std::string getString(const std::string& line, size_t& pos);
-    bool getQString(const std::string& line, size_t& pos, std::string& text);
+    bool getQString(const std::string& line, size_t& pos, std::string& text,
+                    char* quoteUsed = nullptr);
 
     FILE* out_;
     std::vector<HelpEntry> helpList_;

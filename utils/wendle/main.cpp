@@ -41,14 +41,6 @@ std::string dropLast(std::string s) {
     return s;
 }
 
-// The list's texts go to the shell as single words, whatever they hold.
-std::string shellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 void run(const std::string& command) {
     std::fprintf(stderr, "Pellam Random Effect executing: %s\n", command.c_str());
     std::fflush(stderr);
@@ -110,16 +102,12 @@ static int wendleMain(int argc, char** argv) {
     banner = dropLast(banner) + " -file ";
     first = dropLast(first);
     const Entry& chosen = entries[static_cast<size_t>(std::rand()) % entries.size()];
-    // A kept line end ends the command line; inside the quotes it would turn
-    // into part of the word instead.
-    auto word = [](std::string text) {
-        bool lineEnd = !text.empty() && text.back() == '\n';
-        if (lineEnd) text.pop_back();
-        return shellQuote(text) + (lineEnd ? "\n" : "");
-    };
-    // An entry without ":" is all first part, line end included.
-    if (first != "none" && first != "NONE") run(first + " " + word(chosen.effect));
-    run(banner + word(chosen.file));
+    // The list is configuration its owner trusts (as root only a list of
+    // root's own is read): its texts are shell text, so an entry may give the
+    // banner program further arguments or use variables.  An entry without
+    // ":" is all first part, line end included.
+    if (first != "none" && first != "NONE") run(first + " " + chosen.effect);
+    run(banner + chosen.file);
     return 0;
 }
 

@@ -10,11 +10,11 @@ fi
 work=$(mktemp -d /tmp/vonk-driver.XXXXXX)
 export HOME=$work
 unset JUPINIT RUVINIT DOTDIR
-fail=0
+source "$ZARN_TESTS_DIR/check.sh"
 check() { # name expected actual
     if [ "$2" != "$3" ]; then
         printf 'FAIL %s\n  want: %q\n  got:  %q\n' "$1" "$2" "$3"
-        fail=1
+        failures=$((failures + 1))
     fi
 }
 
@@ -27,18 +27,18 @@ check regex-error "error: Missing ]" "$("$D" regex '[ab')"
 # the overflow message and the fatal exit status
 out=$("$D" interp -s 10 -H 'Subject: 01234567890123456789' '%s'); rc=$?
 check overflow-status 1 "$rc"
-case $out in *"% interp buffer overflow!"*) ;; *) echo "FAIL overflow text: $out"; fail=1 ;; esac
+case $out in *"% interp buffer overflow!"*) ;; *) echo "FAIL overflow text: $out"; failures=$((failures + 1)) ;; esac
 
 # switch sources: the library INIT file (-K), JUPINIT naming a file, the command line
 printf -- '-Q=fromfile -C\n' >"$work/sw"
 out=$(JUPINIT=$work/sw "$D" switches -C9 comp.lang.\*)
 case $out in *"-C9 "*"-K "*"-Qfromfile "*"Current restriction: comp.lang.*"*) ;;
-    *) echo "FAIL switch sources: $out"; fail=1 ;; esac
+    *) echo "FAIL switch sources: $out"; failures=$((failures + 1)) ;; esac
 out=$(JUPINIT=$work/missing "$D" switches)
-case $out in "Can't open $work/missing"*) ;; *) echo "FAIL missing JUPINIT: $out"; fail=1 ;; esac
+case $out in "Can't open $work/missing"*) ;; *) echo "FAIL missing JUPINIT: $out"; failures=$((failures + 1)) ;; esac
 out=$("$D" switches -V); rc=$?
 check version-status 0 "$rc"
-case $out in *"Jup version:"*"NNTP news access."*) ;; *) echo "FAIL -V: $out"; fail=1 ;; esac
+case $out in *"Jup version:"*"NNTP news access."*) ;; *) echo "FAIL -V: $out"; failures=$((failures + 1)) ;; esac
 
 # the scan configuration: created, set, kept unwritten when unchanged
 check getval-default 15 "$("$D" getval SVDISPLAY 15)"
@@ -62,4 +62,4 @@ out=$(env -u TERM "$D" term </dev/null 2>/dev/null | head -1)
 check dumb-term "term (unset) 24x80" "$out"
 
 rm -rf "$work"
-exit $fail
+finish

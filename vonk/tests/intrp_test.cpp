@@ -262,9 +262,14 @@ TEST_F(VonkInterp, SaverTemplatesKeepOutsideTextQuoted) {
     size_t n = fread(out, 1, sizeof out - 1, fp);
     out[n] = '\0';
     pclose(fp);
+    // The group name's dots become slashes, those of the marker path too
+    // (the checkout may live under a path holding dots).
+    std::string group_marker = marker;
+    std::replace(group_marker.begin(), group_marker.end(), '.', '/');
     EXPECT_FALSE(std::filesystem::exists(marker)) << cmd;
+    EXPECT_FALSE(std::filesystem::exists(group_marker)) << cmd;
     std::string o = out;
-    EXPECT_NE(o.find("<alt/x$(touch " + marker + ")>"), std::string::npos) << o;
+    EXPECT_NE(o.find("<alt/x$(touch " + group_marker + ")>"), std::string::npos) << o;
     EXPECT_NE(o.find("<From evil$(touch " + marker + ")@x "), std::string::npos) << o;
 }
 

@@ -15,8 +15,8 @@ ulimit -c 0
 # the driver reads keys from a pipe that stays open and silent
 mkfifo "$work/keys"
 exec 3<>"$work/keys"
-fail=0
-bad() { echo "FAIL: $*"; fail=1; }
+source "$ZARN_TESTS_DIR/check.sh"
+bad() { fail "$@"; }
 
 wait_for() { # file pattern
     for _ in $(seq 100); do
@@ -34,7 +34,7 @@ start() {
     pid=$(sed -n 's/^ready //p' "$work/out")
 }
 
-finish() { # expected status
+ended() { # expected status
     local rc=0
     wait "$job"; rc=$?
     [ "$rc" = "$1" ] || bad "exit status $rc, wanted $1 ($(cat "$work/out"))"
@@ -46,28 +46,28 @@ marks_written() {
 }
 
 # SIGHUP: saved, nothing printed
-start; kill -HUP "$pid"; finish 1
+start; kill -HUP "$pid"; ended 1
 marks_written HUP
 grep -q Caught "$work/out" && bad "SIGHUP printed a message"
 
 # SIGTERM: the caught message
-start; kill -TERM "$pid"; finish 1
+start; kill -TERM "$pid"; ended 1
 marks_written TERM
 grep -q -- "Caught a SIGTERM--.newsrc restored" "$work/out" || bad "TERM message: $(cat "$work/out")"
 
 # terse wording
-start -t; kill -TERM "$pid"; finish 1
+start -t; kill -TERM "$pid"; ended 1
 grep -q -- "Signal 15--bye bye" "$work/out" || bad "terse message: $(cat "$work/out")"
 
 # SIGSEGV: caught message, marks written, then a core dump (abort)
-start; kill -SEGV "$pid"; finish 134
+start; kill -SEGV "$pid"; ended 134
 marks_written SEGV
 grep -q -- "Caught a SIGSEGV--.newsrc restored" "$work/out" || bad "SEGV message"
 
 # a second interrupt before the first was handled
 start; kill -INT "$pid"
 wait_for "$work/out" "interrupted" || bad "first interrupt not seen"
-kill -INT "$pid"; finish 1
+kill -INT "$pid"; ended 1
 grep -q "Bye-bye." "$work/err" || bad "no Bye-bye on standard error"
 grep -q -- "Caught an internal error--.newsrc restored" "$work/out" || bad "internal error message"
 marks_written INT
@@ -91,6 +91,6 @@ kill -CONT "$pid"
 wait_for "$work/out" "redraw" || bad "no redraw after continue: $(cat "$work/out")"
 [ "$(grep -c 'redraw' "$work/out")" = 1 ] || bad "more than one redraw"
 grep -q "redraw.*mailcount=0" "$work/out" || bad "mail count not reset on continue"
-kill -TERM "$pid"; finish 1
+kill -TERM "$pid"; ended 1
 
-exit $fail
+finish

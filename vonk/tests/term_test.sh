@@ -11,7 +11,7 @@ fi
 command -v tmux >/dev/null || exit 77
 work=$(mktemp -d /tmp/vonk-term.XXXXXX)
 sock=$work/tmux.sock
-fail=0
+source "$ZARN_TESTS_DIR/check.sh"
 T() { tmux -S "$sock" "$@"; }
 trap 'T kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -29,7 +29,7 @@ wait_screen() {
     done
     echo "FAIL: waiting for '$1'"
     screen | tail -20
-    fail=1
+    failures=$((failures + 1))
     return 1
 }
 count() { screen | grep -cF -- "$1"; }
@@ -48,7 +48,7 @@ keys : a b c BSpace d Enter; wait_screen "line=[:abd]"
 keys : BSpace;          wait_screen "cancelled"
 keys : z z C-u
 for _ in $(seq 50); do [ "$(count cancelled)" -ge 2 ] && break; sleep 0.1; done
-[ "$(count cancelled)" = 2 ] || { echo "FAIL: kill did not cancel"; fail=1; }
+[ "$(count cancelled)" = 2 ] || { echo "FAIL: kill did not cancel"; failures=$((failures + 1)); }
 keys : Escape '~' Enter; wait_screen "line=[:$work]"
 keys : '%~/q' Escape Escape Enter; wait_screen "line=[:$work/q]"
 keys : a '\' Enter;     wait_screen 'line=[:a\]'
@@ -58,17 +58,17 @@ keys t Enter;           wait_screen "line=[:rst]"
 
 # paged output: 23 lines, a newline shows one more, q stops
 keys M;                 wait_screen "[Type space to continue]"
-screen | grep -qx "line 23" || { echo "FAIL: first page"; fail=1; }
+screen | grep -qx "line 23" || { echo "FAIL: first page"; failures=$((failures + 1)); }
 keys Enter;             wait_screen "line 24"
 keys q;                 wait_screen "print_lines=-1"
-screen | grep -qx "line 25" && { echo "FAIL: line 25 shown"; fail=1; }
+screen | grep -qx "line 25" && { echo "FAIL: line 25 shown"; failures=$((failures + 1)); }
 
 # a %"question" reads a whole line in cooked mode, then one-key reading resumes
 keys Q;                 wait_screen "Your name?"
 keys B o b Enter;       wait_screen "got=Bob[Bob]"
 keys x
 for _ in $(seq 50); do [ "$(count key=120)" -ge 2 ] && break; sleep 0.1; done
-[ "$(count key=120)" = 2 ] || { echo "FAIL: one-key mode not back"; fail=1; }
+[ "$(count key=120)" = 2 ] || { echo "FAIL: one-key mode not back"; failures=$((failures + 1)); }
 
 keys P;                 wait_screen "Really? [yn]"
 keys Enter;             wait_screen "answer=y"
@@ -76,7 +76,7 @@ keys Enter;             wait_screen "answer=y"
 # typeahead: the second key of one burst is thrown away at the next prompt
 keys bc;                wait_screen "key=98"
 sleep 0.3
-[ "$(count key=99)" = 0 ] || { echo "FAIL: typeahead kept"; fail=1; }
+[ "$(count key=99)" = 0 ] || { echo "FAIL: typeahead kept"; failures=$((failures + 1)); }
 
 # a window resize redraws once (mode a)
 T resize-window -t v -x 100 -y 30
@@ -84,12 +84,12 @@ wait_screen "redraw 30x100"
 
 # xterm mouse reporting on and off
 keys o;                 wait_screen "mouse=1"
-[ "$(T display -p -t v '#{mouse_standard_flag}')" = 1 ] || { echo "FAIL: mouse not on"; fail=1; }
+[ "$(T display -p -t v '#{mouse_standard_flag}')" = 1 ] || { echo "FAIL: mouse not on"; failures=$((failures + 1)); }
 keys o;                 wait_screen "mouse=0"
-[ "$(T display -p -t v '#{mouse_standard_flag}')" = 0 ] || { echo "FAIL: mouse not off"; fail=1; }
+[ "$(T display -p -t v '#{mouse_standard_flag}')" = 0 ] || { echo "FAIL: mouse not off"; failures=$((failures + 1)); }
 
 keys L;                 wait_screen "macro loop?"
 sleep 0.5 # the bell and the discarded typeahead come first
 keys q;                 wait_screen "EXIT=0"
 wait_screen "MODES=restored"
-exit $fail
+finish

@@ -1,18 +1,20 @@
-// A private home directory under the build tree for tests that use files.
+// A private home directory for tests that use files: the test's own mkdtemp
+// directory, removed when the test program ends.
 #pragma once
 
+#include "scratch_dir.h"
+
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace vonktest {
 
 inline std::string fresh_home(const std::string& name) {
-    std::string dir =
-        std::string(ZARN_BINARY_DIR) + "/vonk-test-home/" + name + "-" + std::to_string(getpid());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    static std::vector<std::unique_ptr<zarntest::ScratchDir>> homes;
+    homes.push_back(std::make_unique<zarntest::ScratchDir>("vonk-" + name));
+    const std::string& dir = homes.back()->path();
     setenv("HOME", dir.c_str(), 1);
     unsetenv("DOTDIR");
     return dir;

@@ -2,6 +2,7 @@
 #include "ZSLInterpreter.h"
 
 #include "ZSLLog.h"
+#include "ZSLStackGuard.h"
 
 ZSLBasicInterpreter::ZSLBasicInterpreter(ZSLBasicInterpreter* parent)
     : parent_(parent), root_(parent ? parent->root_ : this) {}
@@ -115,6 +116,10 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclarationValue(const ZSLValue& value) {
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateComposite(const ZSLValue& value) {
+    if (!zslStackHasRoom()) {
+        zslStackUsedUp(value);
+        return ZSLVoid();
+    }
     switch (value->kind()) {
     case ZT_DECLARATION:
         return evaluateDeclarationValue(value);

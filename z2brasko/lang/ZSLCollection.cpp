@@ -112,14 +112,7 @@ ZSLList ZSLListRep::functionalAdd(const ZSLValue& v) const {
 }
 
 bool ZSLListRep::equal(const ZSLList& other) const {
-    const ZSLListRep* o = other.rep();
-    if (elements_.size() != o->elements_.size()) return false;
-    bool same = true;
-    // Every pair is compared, also after a difference: the comparisons of
-    // maps, declarations and blocks log.
-    for (size_t i = 0; i < elements_.size(); ++i)
-        if (!elements_[i]->equal(o->elements_[i])) same = false;
-    return same;
+    return zslEqualNested(this, other.rep());
 }
 
 void ZSLListRep::writeCommaList(std::string& out) const {
@@ -136,9 +129,7 @@ std::string ZSLListRep::commaList() const {
 }
 
 void ZSLListRep::writeText(std::string& out) const {
-    out += '[';
-    writeCommaList(out);
-    out += ']';
+    zslWriteNested(this, out);
 }
 
 // ---------------------------------------------------------------- term
@@ -169,82 +160,11 @@ ZSLTerm ZSLTermRep::functionalAdd(const ZSLValue& v) const {
 }
 
 bool ZSLTermRep::equal(const ZSLTerm& other) const {
-    bool sameName = name() == other->name();
-    bool sameArgs = ZSLListRep::equal(other);
-    return sameName && sameArgs;
+    return zslEqualNested(this, other.rep());
 }
-
-namespace {
-struct OperatorText {
-    const char* name;
-    const char* text;
-};
-const OperatorText unaryOperators[] = {
-    {"%negate", "-"}, {"%not", "!"}, {"%shallowquote", "`"}, {"%deepquote", "``"}, {"", ""}};
-const OperatorText binaryOperators[] = {
-    {"%plus", " + "},   {"%minus", " - "},   {"%mult", " * "}, {"%div", " / "},
-    {"%equal", " == "}, {"%and", " & "},     {"%or", " | "},   {"%st", " < "},
-    {"%gt", " > "},     {"%se", " <= "},     {"%ge", " >= "},  {"%neq", " != "},
-    {"%logor", " || "}, {"%logand", " && "}, {"%mod", " % "},  {"", ""}};
-
-const char* findOperator(const OperatorText* table, const std::string& name) {
-    for (; table->name[0]; ++table)
-        if (name == table->name) return table->text;
-    return nullptr;
-}
-} // namespace
 
 void ZSLTermRep::writeText(std::string& out) const {
-    const std::string& n = name();
-    size_t args = elements_.size();
-    if (!n.empty() && n[0] == '%') {
-        if (args == 1) {
-            if (const char* op = findOperator(unaryOperators, n)) {
-                out += '(';
-                out += op;
-                out += '(';
-                elements_[0]->writeText(out);
-                out += "))";
-                return;
-            }
-        }
-        if (args == 2) {
-            if (const char* op = findOperator(binaryOperators, n)) {
-                out += '(';
-                elements_[0]->writeText(out);
-                out += op;
-                elements_[1]->writeText(out);
-                out += ')';
-                return;
-            }
-        }
-        if (n == "%assign") {
-            value(0)->writeText(out);
-            out += " = (";
-            value(1)->writeText(out);
-            out += ')';
-            return;
-        }
-        if (n == "%declare") {
-            value(0)->writeText(out);
-            out += ' ';
-            value(1)->writeText(out);
-            out += " = ";
-            value(2)->writeText(out);
-            return;
-        }
-        if (n == "%define") {
-            out += "define ";
-            value(0)->writeText(out);
-            out += ' ';
-            value(1)->writeText(out);
-            return;
-        }
-    }
-    symbolRep()->writeText(out);
-    out += '(';
-    writeCommaList(out);
-    out += ')';
+    zslWriteNested(this, out);
 }
 
 // ---------------------------------------------------------------- map
@@ -432,12 +352,5 @@ bool ZSLMapRep::equal(const ZSLMap&) const {
 }
 
 void ZSLMapRep::writeText(std::string& out) const {
-    out += "$[";
-    for (size_t i = 0; i < keys_.size(); ++i) {
-        if (i) out += ", ";
-        keys_[i]->writeText(out);
-        out += ':';
-        values_[i]->writeText(out);
-    }
-    out += ']';
+    zslWriteNested(this, out);
 }

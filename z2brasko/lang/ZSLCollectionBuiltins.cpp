@@ -117,23 +117,36 @@ bool sortsBefore(const ZSLValue& a, const ZSLValue& b) {
     return a->compare(b) == -1;
 }
 
+// "Already in the result" is decided by equal(); a map of the result's
+// elements keeps that from scanning the result for every element.
+void unionInto(ZSLListRep* result, ZSLMapRep* seen, const ZSLListRep* l) {
+    for (int i = 0; i < l->size(); ++i) {
+        const ZSLValue& v = l->at(i);
+        if (seen->findKey(v) >= 0) continue;
+        seen->add(v, v);
+        result->add(v);
+    }
+}
+
 ZSLValue unionOf(const ZSLTermRep* t) {
     if (t->size() != 2 || !t->at(0)->isList() || !t->at(1)->isList()) return notHandled();
-    // "Already in the result" is decided by equal(); a map of the result's
-    // elements keeps that from scanning the result for every element.
     ZSLList result;
     ZSLMap seen;
-    for (int which = 0; which < 2; ++which) {
-        const ZSLListRep* l = listOf(t->at(which));
-        for (int i = 0; i < l->size(); ++i) {
-            const ZSLValue& v = l->at(i);
-            if (seen->findKey(v) >= 0) continue;
-            seen->add(v, v);
-            result->add(v);
-        }
-    }
+    unionInto(result.rep(), seen.rep(), listOf(t->at(0)));
+    unionInto(result.rep(), seen.rep(), listOf(t->at(1)));
     return result;
 }
+
+// The last result of `x = union(x, ...)` and the map of its elements, so
+// that the next such union in a loop costs the new elements only.  The
+// reference held here keeps the list from changing unseen: every in-place
+// change asks that no one else holds the list.
+struct UnionCache {
+    UnionCache() { zslReleasesOutlive(); }
+    ZSLValue list{ZSLNull()};
+    ZSLMap seen{ZSLNull()};
+};
+thread_local UnionCache lastUnion;
 
 ZSLValue flatten(const ZSLTermRep* t) {
     if (t->size() != 1 || !t->at(0)->isList()) return notHandled();
@@ -171,6 +184,20 @@ ZSLValue toset(const ZSLTermRep* t) {
 } // namespace
 
 namespace zslbuiltin {
+ZSLValue unionGrowing(const ZSLValue& list, const ZSLValue& more, int holders) {
+    if (lastUnion.list == list && list->referenceCount() == holders + 1) {
+        unionInto(static_cast<ZSLListRep*>(list.rep()), lastUnion.seen.rep(), listOf(more));
+        return list;
+    }
+    ZSLList result;
+    ZSLMap seen;
+    unionInto(result.rep(), seen.rep(), listOf(list));
+    unionInto(result.rep(), seen.rep(), listOf(more));
+    lastUnion.list = result;
+    lastUnion.seen = seen;
+    return result;
+}
+
 ZSLValue collectionBuiltin(int code, const ZSLTermRep* t, ZSLBasicInterpreter* interpreter) {
     switch (code) {
     case DC_IS:

@@ -2,6 +2,7 @@
 #include "ZSLDeclaration.h"
 
 #include "ZSLLog.h"
+#include "ZSLStackGuard.h"
 
 namespace {
 const char* const typeKeywords[] = {"void", "boolean", "integer", "float",       "string",
@@ -12,7 +13,22 @@ const char* const typeKeywords[] = {"void", "boolean", "integer", "float",      
 // such a field accepts nothing rather than being asked as a declaration.
 bool fieldAllows(const ZSLValue& declaration, const ZSLValue& v) {
     if (!declaration->isDeclaration()) return false;
+    if (!zslStackHasRoomOutsideEvaluation()) {
+        zslStackUsedUp(std::string("the test of a value against a declaration"));
+        return false;
+    }
     return static_cast<ZSLDeclarationRep*>(declaration.rep())->allowsValue(v);
+}
+
+// A declaration that a loop nested deeper than the stack allows is written
+// as void.
+void writePart(const ZSLValue& declaration, std::string& out) {
+    if (zslStackHasRoomOutsideEvaluation()) {
+        declaration->writeText(out);
+        return;
+    }
+    zslStackUsedUp(std::string("the text form of a declaration"));
+    out += "nil";
 }
 } // namespace
 
@@ -44,7 +60,7 @@ bool ZSLDeclTypeRep::allowsValue(const ZSLValue& v) const {
 
 void ZSLDeclListRep::writeText(std::string& out) const {
     out += "list(";
-    element_->writeText(out);
+    writePart(element_, out);
     out += ')';
 }
 bool ZSLDeclListRep::allowsValue(const ZSLValue& v) const {
@@ -87,7 +103,7 @@ void ZSLDeclStructRep::writeFields(std::string& out) const {
     }
     for (size_t i = 0; i < names_.size(); ++i) {
         if (i) out += ", ";
-        declarations_[i]->writeText(out);
+        writePart(declarations_[i], out);
         out += ' ';
         out += names_[i];
     }
@@ -120,13 +136,17 @@ bool ZSLDeclTermRep::allowsValue(const ZSLValue& v) const {
 
 void ZSLDeclAndOrRep::writeText(std::string& out) const {
     out += '(';
-    first_->writeText(out);
+    writePart(first_, out);
     out += isAnd_ ? '&' : '|';
-    second_->writeText(out);
+    writePart(second_, out);
     out += ')';
 }
 
 bool ZSLDeclAndOrRep::allowsValue(const ZSLValue& v) const {
+    if (!zslStackHasRoomOutsideEvaluation()) {
+        zslStackUsedUp(std::string("the test of a value against an and/or declaration"));
+        return false;
+    }
     if (isAnd_) return first_->allowsValue(v) && second_->allowsValue(v);
     return first_->allowsValue(v) || second_->allowsValue(v);
 }

@@ -96,6 +96,8 @@ class ZSLDeclAndOrRep : public ZSLDeclarationRep {
     void writeText(std::string& out) const override;
     bool allowsValue(const ZSLValue& v) const override;
     bool isAnd() const { return isAnd_; }
+    const ZSLDeclaration& first() const { return first_; }
+    const ZSLDeclaration& second() const { return second_; }
 
   private:
     ZSLDeclaration first_;

@@ -65,12 +65,19 @@ class ZSLBasicInterpreter {
     ZSLBasicInterpreter* parent() const { return parent_; }
     ZSLBasicInterpreter* root() const { return root_; }
 
-    // Calls of user definitions deeper than this give void and a log entry
-    // instead of overflowing the process stack.
-    static constexpr int maxCallDepth = 1000;
-
   protected:
+    // A derived interpreter answers true when its evaluateComponentTerm
+    // never handles a term named like an operator, a special form or a
+    // builtin ("%plus", "%assign", "list", "add", "size" ...) and its
+    // evaluateBuiltin is ZSLInterpreter's for them.  Such terms then skip
+    // the component hook and take the same shortcuts as in a plain
+    // ZSLInterpreter (integer operators, assignment to a variable, add).
+    // Asked once per scope.
+    virtual bool keepsFastPaths() const { return false; }
+
     ZSLValue evaluateLogical(const ZSLValue& left, const ZSLValue& right, bool isAnd);
+    // One && or || whose left operand has been evaluated.
+    ZSLValue logicalStep(const ZSLValue& left, const ZSLValue& right, bool isAnd);
     ZSLValue evaluateAssign(const ZSLTerm& term);
     void assignVariable(const ZSLValue& target, ZSLValue value);
     ZSLValue evaluateDefine(const ZSLTerm& term);
@@ -95,7 +102,8 @@ class ZSLBasicInterpreter {
     }
     ZSLValue undeclaredVariable(const ZSLSymbolRep* symbol);
     bool takesShortcut(const ZSLTermRep* t) const {
-        return t->size() == 2 && !t->isQuoted() && hooksArePlain() && !hasDefinition(t->symbolRep());
+        return t->size() == 2 && !t->isQuoted() && hooksArePlain() &&
+               !hasDefinition(t->symbolRep());
     }
     bool hasDefinition(const ZSLSymbolRep* name) const {
         size_t id = static_cast<size_t>(name->internedName());
@@ -103,6 +111,9 @@ class ZSLBasicInterpreter {
         return id < defined.size() && defined[id];
     }
     ZSLValue evaluateArguments(const ZSLTermRep* t, int code);
+    ZSLValue combineArguments(const ZSLTermRep* t, int code, ZSLValue a, ZSLValue b);
+    ZSLValue evaluateChain(const ZSLTermRep* top);
+    bool assignInPlace(const ZSLValue& target, const ZSLValue& value);
     bool integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y) const;
     ZSLValue assignArguments(const ZSLTermRep* t, bool& assigned);
     bool assignInteger(const ZSLValue& target, const ZSLValue& value);
@@ -140,13 +151,9 @@ class ZSLBasicInterpreter {
     // By interned name: whether definitions_ has an entry, so that terms of
     // other names skip the table.
     std::vector<bool> definedNames_;
-    int callDepth_ = 0;
-    // Whether this object is exactly a ZSLInterpreter, whose hooks are
-    // known (-1: not asked yet).
+    // Whether this object's hooks leave the shortcut terms to the builtins
+    // (-1: not asked yet).
     mutable signed char plainHooks_ = -1;
-    // Where the outermost definition call began: deeper calls also stop
-    // when they have used half the stack, whatever their frames cost.
-    uintptr_t stackBase_ = 0;
 };
 
 class ZSLInterpreter : public ZSLBasicInterpreter {

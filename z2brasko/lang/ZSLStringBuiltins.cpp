@@ -61,10 +61,16 @@ ZSLValue tofloat(const ZSLTermRep* t) {
     return notHandled();
 }
 
+constexpr int maxPrecision = 1074;
+
 ZSLValue tostring(const ZSLTermRep* t) {
     if (t->size() != 2 || !t->at(0)->isFloat() || !t->at(1)->isInteger()) return notHandled();
     double d = static_cast<ZSLFloatRep*>(t->at(0).rep())->value();
     int precision = static_cast<int32_t>(low32(t->at(1)));
+    // A double has at most 1074 digits after the point (its smallest
+    // subnormal); more would only add zeros, and printf cannot write texts
+    // beyond 2 GB at all.  So the precision is cut to that.
+    if (precision > maxPrecision) precision = maxPrecision;
     int n = snprintf(nullptr, 0, "%.*f", precision, d);
     if (n < 0) return ZSLString("");
     std::string s(static_cast<size_t>(n) + 1, '\0');

@@ -2,26 +2,16 @@
 // the hooks are asked.
 #include <cstdint>
 #include <cstdio>
-#include <sys/resource.h>
 #include <typeinfo>
+#include <vector>
 
+#include "ZSLBuiltins.h"
 #include "ZSLDispatch.h"
 #include "ZSLInterpreter.h"
 #include "ZSLLog.h"
+#include "ZSLStackGuard.h"
 
 namespace {
-uintptr_t stackAllowance() {
-    static const uintptr_t allowance = [] {
-        rlimit limit{};
-        uintptr_t size = 8u << 20;
-        if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            size = static_cast<uintptr_t>(limit.rlim_cur);
-        if (size > (64u << 20)) size = 64u << 20;
-        return size / 2;
-    }();
-    return allowance;
-}
-
 // The integer result of an arithmetic operator on two integers; false where
 // the builtin would log or not handle it (division by zero, %and, %or).
 bool integerArithmetic(int code, int64_t x, int64_t y, int64_t& result) {
@@ -76,16 +66,25 @@ bool isShortcutCode(int code) {
     return code == DC_ASSIGN || code == DC_ADD ||
            (code >= DC_EQUAL && code <= DC_MOD && code != DC_NEGATE);
 }
+
+// Left operands deeper than this are taken from the bottom up.
+constexpr int chainDepth = 32;
 } // namespace
 
 void ZSLBasicInterpreter::findHooks() const {
-    plainHooks_ = typeid(*this) == typeid(ZSLInterpreter) ? 1 : 0;
+    // Asked for every scope: the virtual answer first, since comparing type
+    // names may cost a string comparison.
+    plainHooks_ = keepsFastPaths() || typeid(*this) == typeid(ZSLInterpreter) ? 1 : 0;
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     const ZSLTermRep* t = term.rep();
     int code = zslDispatchCode(t->symbolRep());
     if (code == DC_DEEPQUOTE) return t->size() > 0 ? t->at(0) : ZSLValue(ZSLVoid());
+    if (__builtin_expect(!zslStackHasRoom(), 0)) {
+        zslStackUsedUp(term);
+        return ZSLVoid();
+    }
     if ((code == DC_LOGAND || code == DC_LOGOR) && t->size() == 2)
         return evaluateLogical(t->at(0), t->at(1), code == DC_LOGAND);
     // Assignments and integer operators are most of what loops evaluate.
@@ -147,10 +146,64 @@ bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& 
     return true;
 }
 
+bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& value) {
+    // `x = add(x, ...)` and `x = union(x, ...)`: where the variable holds the
+    // only reference to its list, term or map, no one can see the old value
+    // again, so the new elements join it in place instead of a copy (of a
+    // map's whole index, of a union's set of elements) per call.
+    if (!value->isTerm()) return false;
+    const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
+    int n = t->size();
+    int code = zslDispatchCode(t->symbolRep());
+    bool isUnion = code == DC_UNION;
+    if ((isUnion ? n != 2 : code != DC_ADD || (n != 2 && n != 3)) || t->isQuoted() ||
+        !hooksArePlain() || hasDefinition(t->symbolRep()))
+        return false;
+    const ZSLValue& first = t->at(0);
+    int name = static_cast<ZSLSymbolRep*>(target.rep())->internedName();
+    if (!first->isSymbol() || static_cast<ZSLSymbolRep*>(first.rep())->isQuoted() ||
+        static_cast<ZSLSymbolRep*>(first.rep())->internedName() != name)
+        return false;
+    ZSLVariable* v = findVariable(name);
+    if (!v) return false;
+    ZSLValueType kind = v->value->kind();
+    bool fits =
+        isUnion ? kind == ZT_LIST : (n == 3 ? kind == ZT_MAP : kind == ZT_LIST || kind == ZT_TERM);
+    if (!fits) return false;
+    // The declaration must accept the grown value as it accepted the old
+    // one: only a declaration that looks at the kind alone is sure to.
+    const ZSLDeclarationRep* d = v->declaration.rep();
+    if (typeid(*d) != typeid(ZSLDeclAnyRep) && typeid(*d) != typeid(ZSLDeclTypeRep)) return false;
+    // The arguments may change the variable, or take a second reference to
+    // its value: hold the value as the builtin would have received it.
+    ZSLValue held = v->value;
+    ZSLValue key = evaluate(t->at(1));
+    ZSLValue element = n == 3 ? evaluate(t->at(2)) : ZSLValue(ZSLNull());
+    v = findVariable(name);
+    bool same = v && v->value == held && !hasDefinition(t->symbolRep());
+    if (same && isUnion && key->isList()) {
+        assignVariable(target, zslbuiltin::unionGrowing(held, key, 2));
+        return true;
+    }
+    if (!same || isUnion || held->referenceCount() != 2) {
+        ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
+        evaluated->add(std::move(held));
+        evaluated->add(std::move(key));
+        if (n == 3) evaluated->add(std::move(element));
+        assignVariable(target, evaluateEvaluated(evaluated, code));
+        return true;
+    }
+    if (n == 3)
+        static_cast<ZSLMapRep*>(held.rep())->add(key, element);
+    else
+        static_cast<ZSLListRep*>(held.rep())->add(std::move(key));
+    return true;
+}
+
 ZSLValue ZSLBasicInterpreter::assignArguments(const ZSLTermRep* t, bool& assigned) {
     const ZSLValue& target = t->at(0);
     bool plainTarget = target->isSymbol() && static_cast<ZSLSymbolRep*>(target.rep())->isQuoted();
-    if (plainTarget && assignInteger(target, t->at(1))) {
+    if (plainTarget && (assignInteger(target, t->at(1)) || assignInPlace(target, t->at(1)))) {
         assigned = true;
         return ZSLValue(ZSLNull());
     }
@@ -174,35 +227,69 @@ ZSLValue ZSLBasicInterpreter::evaluateArguments(const ZSLTermRep* t, int code) {
         ZSLValue result = assignArguments(t, assigned);
         return assigned ? ZSLValue(ZSLVoid()) : result;
     }
-    if (code == DC_ADD) {
-        ZSLValue a = evaluate(t->at(0));
-        ZSLValue b = evaluate(t->at(1));
-        if (!hasDefinition(t->symbolRep())) {
-            if (a->isList()) return static_cast<ZSLListRep*>(a.rep())->functionalAdd(b);
-            if (a->isTerm()) return static_cast<ZSLTermRep*>(a.rep())->functionalAdd(b);
-        }
-        ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
-        evaluated->add(std::move(a));
-        evaluated->add(std::move(b));
-        return evaluateEvaluated(evaluated, code);
-    }
     int64_t x, y;
-    if (integerArguments(t, x, y)) {
+    if (code != DC_ADD && integerArguments(t, x, y)) {
         ZSLValue r = integerOperator(code, x, y);
         if (!r.isNull()) return r;
     }
+    if (t->at(0)->isTerm()) {
+        // A chain of left-associative operators is as deep as it is long.
+        int depth = 0;
+        for (const ZSLTermRep* l = t; depth < chainDepth; ++depth) {
+            if (!l->at(0)->isTerm()) break;
+            l = static_cast<ZSLTermRep*>(l->at(0).rep());
+            int c = zslDispatchCode(l->symbolRep());
+            if (c == DC_ASSIGN || !isShortcutCode(c) || !takesShortcut(l)) break;
+        }
+        if (depth == chainDepth) return evaluateChain(t);
+    }
     ZSLValue a = evaluate(t->at(0));
     ZSLValue b = evaluate(t->at(1));
+    return combineArguments(t, code, std::move(a), std::move(b));
+}
+
+// The builtin's result for two evaluated operands, or the term asked as
+// usual where a definition or a hook may take it.
+ZSLValue ZSLBasicInterpreter::combineArguments(const ZSLTermRep* t, int code, ZSLValue a,
+                                               ZSLValue b) {
     // Evaluating the arguments may have defined the name.
-    if (!hasDefinition(t->symbolRep()) && a->isInteger() && b->isInteger()) {
-        ZSLValue r = integerOperator(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
-                                     static_cast<ZSLIntegerRep*>(b.rep())->value());
-        if (!r.isNull()) return r;
+    if (!hasDefinition(t->symbolRep())) {
+        if (code == DC_ADD) {
+            if (a->isList()) return static_cast<ZSLListRep*>(a.rep())->functionalAdd(b);
+            if (a->isTerm()) return static_cast<ZSLTermRep*>(a.rep())->functionalAdd(b);
+        } else if (a->isInteger() && b->isInteger()) {
+            ZSLValue r = integerOperator(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
+                                         static_cast<ZSLIntegerRep*>(b.rep())->value());
+            if (!r.isNull()) return r;
+        }
     }
     ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
     evaluated->add(std::move(a));
     evaluated->add(std::move(b));
     return evaluateEvaluated(evaluated, code);
+}
+
+// The operator terms down the left side of a long chain, each of which the
+// recursion would have taken as a shortcut, are evaluated from the
+// innermost outward: in the recursion's order, without its depth.
+ZSLValue ZSLBasicInterpreter::evaluateChain(const ZSLTermRep* top) {
+    std::vector<const ZSLTermRep*> spine{top};
+    for (;;) {
+        const ZSLValue& left = spine.back()->at(0);
+        if (!left->isTerm()) break;
+        const ZSLTermRep* l = static_cast<ZSLTermRep*>(left.rep());
+        int c = zslDispatchCode(l->symbolRep());
+        if (c == DC_ASSIGN || !isShortcutCode(c) || !takesShortcut(l)) break;
+        spine.push_back(l);
+    }
+    ZSLValue value = evaluate(spine.back()->at(0));
+    for (size_t i = spine.size(); i > 0; --i) {
+        const ZSLTermRep* s = spine[i - 1];
+        ZSLValue b = evaluate(s->at(1));
+        value =
+            combineArguments(s, zslDispatchCode(s->symbolRep()), std::move(value), std::move(b));
+    }
+    return value;
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateStatementValue(const ZSLValue& value) {
@@ -270,8 +357,12 @@ ZSLValue ZSLBasicInterpreter::evaluateEvaluated(const ZSLTerm& evaluated, int co
         result = callDefinition(evaluated, this);
         if (!result.isNull()) return result;
     }
-    result = evaluateComponentTerm(evaluated);
-    if (!result.isNull()) return result;
+    // Names of the language itself are never component terms of an
+    // interpreter that keeps the fast paths.
+    if (code == DC_NONE || !hooksArePlain()) {
+        result = evaluateComponentTerm(evaluated);
+        if (!result.isNull()) return result;
+    }
 
     switch (code) {
     case DC_ASSIGN:
@@ -298,10 +389,34 @@ ZSLValue ZSLBasicInterpreter::evaluateEvaluated(const ZSLTerm& evaluated, int co
     return ZSLVoid();
 }
 
+namespace {
+// The left operand when it is itself an && or || of two operands.
+const ZSLTermRep* logicalLeft(const ZSLValue& left) {
+    if (!left->isTerm()) return nullptr;
+    const ZSLTermRep* l = static_cast<ZSLTermRep*>(left.rep());
+    int code = zslDispatchCode(l->symbolRep());
+    return (code == DC_LOGAND || code == DC_LOGOR) && l->size() == 2 ? l : nullptr;
+}
+} // namespace
+
 ZSLValue ZSLBasicInterpreter::evaluateLogical(const ZSLValue& left, const ZSLValue& right,
                                               bool isAnd) {
+    // A chain such as a && b && c nests to the left; its operators are
+    // taken from the innermost outward, without recursion.
+    std::vector<std::pair<const ZSLValue*, bool>> outer{{&right, isAnd}};
+    const ZSLValue* innermost = &left;
+    while (const ZSLTermRep* l = logicalLeft(*innermost)) {
+        outer.push_back({&l->at(1), zslDispatchCode(l->symbolRep()) == DC_LOGAND});
+        innermost = &l->at(0);
+    }
+    ZSLValue value = evaluate(*innermost);
+    for (size_t i = outer.size(); i > 0; --i)
+        value = logicalStep(value, *outer[i - 1].first, outer[i - 1].second);
+    return value;
+}
+
+ZSLValue ZSLBasicInterpreter::logicalStep(const ZSLValue& l, const ZSLValue& right, bool isAnd) {
     const char* op = isAnd ? "&&" : "||";
-    ZSLValue l = evaluate(left);
     if (!l->isBoolean()) {
         ZSL_LOG(3, 29, "Logical operator %s not allowed with non boolean argument %s", op,
                 l->toString().c_str());
@@ -379,13 +494,8 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
     for (auto it = range.first; it != range.second; ++it) {
         const Definition& d = it->second;
         if (!d.declaration->allowsValue(term)) continue;
-        // The frame address, not a local's: sanitizers may move locals.
-        uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        if (callDepth_ == 0) stackBase_ = here;
-        bool stackUsedUp = stackBase_ > here && stackBase_ - here > stackAllowance();
-        if (callDepth_ >= maxCallDepth || stackUsedUp) {
-            ZSL_LOG(3, 38, "Recursion too deep: call of %s at %d nested definition calls",
-                    t->toString().c_str(), callDepth_);
+        if (!zslStackHasRoom()) {
+            zslStackUsedUp(term);
             return ZSLVoid();
         }
         // The definition may be replaced while it runs; keep it alive.
@@ -396,10 +506,7 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
             scope->enterVariable(
                 declaration->fieldNameId(i),
                 ZSLVariable{declaration->fieldDeclaration(i), t->at(i), ZSLStatement(ZSLNull())});
-        ++callDepth_;
-        ZSLValue result = scope->evaluate(body);
-        --callDepth_;
-        return result;
+        return scope->evaluate(body);
     }
     return ZSLValue(ZSLNull());
 }

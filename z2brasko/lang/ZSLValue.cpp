@@ -84,6 +84,12 @@ namespace {
 thread_local std::vector<ZSLElementRep*> pendingReleases;
 } // namespace
 
+void zslReleasesOutlive() {
+    // Using the list registers its destruction, which thread-local objects
+    // made later on the same thread precede.
+    pendingReleases.reserve(pendingReleases.capacity());
+}
+
 // Freeing a rep frees what it holds; a value nested a million deep (built by
 // a loop) must not take a million stack frames.  Beyond a modest depth, reps
 // wait for the outermost release.

@@ -40,6 +40,9 @@ int zslInternName(const std::string& name);
 extern thread_local int zslReleaseDepth __attribute__((tls_model("initial-exec")));
 extern thread_local bool zslReleasesPending __attribute__((tls_model("initial-exec")));
 constexpr int zslReleaseDepthLimit = 256;
+// A thread-local holder of values calls this when it is made, so that the
+// reps it frees at the thread's end may still wait for the outermost release.
+void zslReleasesOutlive();
 
 // Marker: a handle constructed from it holds no rep.
 struct ZSLNull {};
@@ -551,6 +554,13 @@ class ZSLMap : public ZSLValue {
     ZSL_HANDLE_ACCESS(ZSLMap, ZSLValue, ZSLMapRep)
     ZSLMap() : ZSLValue(new ZSLMapRep()) {}
 };
+
+// Text form and equality of lists, terms and maps, without recursion: a
+// value that a loop nested a million deep is as safe to write and compare
+// as a flat one.
+// With a limit, writing stops once the text has reached that length.
+void zslWriteNested(const ZSLValueRep* value, std::string& out, size_t limit = SIZE_MAX);
+bool zslEqualNested(const ZSLValueRep* a, const ZSLValueRep* b);
 
 // Text of a signed 64-bit integer as "%Ld" writes it.
 void zslAppendInteger(std::string& out, int64_t v);

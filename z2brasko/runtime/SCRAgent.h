@@ -15,6 +15,10 @@ class SCRAgent {
     virtual ZSLValue Write(const ZSLPath& path, const ZSLValue& value) = 0;
     virtual ZSLValue Dir(const ZSLPath& path) = 0;
     virtual ZSLValue Execute(const ZSLPath& path);
+    // Any other term that no definition took.  Terms named like an
+    // operator, a special form or a builtin of the language stay the
+    // language's and do not come here (the interpreter keeps its fast
+    // paths for them).
     virtual ZSLValue otherCommand(const ZSLTerm& term);
 };
 
@@ -27,6 +31,9 @@ class SCRInterpreter : public ZSLInterpreter {
     ZSLValue evaluateComponentTerm(const ZSLTerm& term) override;
 
     SCRAgent* agent() const { return agent_; }
+
+  protected:
+    bool keepsFastPaths() const override { return true; }
 
   private:
     SCRAgent* agent_;

@@ -1,6 +1,7 @@
 // The workflow manager's file and shell terms: Read, ReadZ2, ReadString,
 // Write, Symlink, Mkdir and Shell.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,39 @@ void makeParents(const std::string& name, mode_t mode) {
     for (size_t i = 1; i < name.size(); ++i)
         if (name[i] == '/') mkdir(name.substr(0, i).c_str(), mode);
 }
+
+// While a shell command runs, the caller leaves Ctrl-C and Ctrl-\ to the
+// command (which shares its terminal) and keeps SIGCHLD from a handler that
+// might reap the child first, as system(3) does; the child gets the
+// caller's own dispositions and mask back.
+class ShellSignals {
+  public:
+    ShellSignals() {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &oldInt_);
+        sigaction(SIGQUIT, &ignore, &oldQuit_);
+        sigset_t child;
+        sigemptyset(&child);
+        sigaddset(&child, SIGCHLD);
+        sigprocmask(SIG_BLOCK, &child, &oldMask_);
+    }
+    ~ShellSignals() { restore(); }
+    ShellSignals(const ShellSignals&) = delete;
+    ShellSignals& operator=(const ShellSignals&) = delete;
+    // Also what the child calls before exec.
+    void restore() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGQUIT, &oldQuit_, nullptr);
+        sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+    }
+
+  private:
+    struct sigaction oldInt_ = {};
+    struct sigaction oldQuit_ = {};
+    sigset_t oldMask_;
+};
 
 bool writeAll(int fd, const std::string& text) {
     const char* p = text.data();
@@ -141,9 +175,11 @@ ZSLValue wfmShell(const std::string& command, const ZSLMapRep* environment) {
     script += command + "\n";
     logMessage(0, "wfm", 666, "Script: \n%s", script.c_str());
     fflush(nullptr);
+    ShellSignals signals;
     pid_t pid = fork();
     if (pid < 0) return ZSLValue(ZSLNull());
     if (pid == 0) {
+        signals.restore();
         execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

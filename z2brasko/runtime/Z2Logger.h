@@ -27,6 +27,10 @@ class ZSLLoggerInterpreter : public ZSLInterpreter {
     long long maxFileSize() const { return maxFileSize_; }
     int maxFileNumber() const { return maxFileNumber_; }
 
+  protected:
+    // Log is its only term.
+    bool keepsFastPaths() const override { return true; }
+
   private:
     std::string logFileName_;
     ZSLLoggerInterpreter* parent_;

@@ -2,6 +2,7 @@
 #include "Z2WFMComponent.h"
 
 #include "Z2Log.h"
+#include "ZSLStackGuard.h"
 
 WFMInterpreter::WFMInterpreter(Z2Component* uiServer, const ZSLTerm& moduleTerm,
                                WFMInterpreter* parent)
@@ -47,6 +48,14 @@ ZSLValue WFMInterpreter::evaluateSCR(const ZSLValue& value) {
 }
 
 ZSLValue WFMInterpreter::callModule(const ZSLTerm& module) {
+    // A module that calls itself, directly or through others, stops here at
+    // the latest, before its client is even made.
+    if (!zslStackHasRoom()) {
+        ZSLTerm call("CallModule", false);
+        call->add(module);
+        zslStackUsedUp(call);
+        return ZSLVoid();
+    }
     std::string caller = moduleName();
     std::string called = module->name();
     std::unique_ptr<Z2Component> client(createClient(called.c_str()));

@@ -16,6 +16,11 @@ class WFMInterpreter : public ZSLInterpreter {
 
     std::string moduleName() const;
 
+  protected:
+    // Its own terms have names of their own; operators, special forms and
+    // builtins are the language's.
+    bool keepsFastPaths() const override { return true; }
+
   private:
     ZSLValue sendTo(Z2Component* component, const ZSLValue& value);
     ZSLValue evaluateSCR(const ZSLValue& value);

@@ -131,6 +131,24 @@ TEST(ConversionPass, FrameOfAnotherSizeEndsThePass) {
     EXPECT_FALSE(r.has("progress 2 ||||"));
 }
 
+TEST(ConversionPass, FramesNotOfEightBitBinarySamplesEndThePass) {
+    if (!have_imagemagick()) GTEST_SKIP() << "needs ImageMagick (convert)";
+    // A 16-bit picture, a text picture and a grey picture read as colour.
+    for (const char* second : {"-depth 16 in1.ppm", "-depth 8 -compress none in1.ppm",
+                               "-depth 8 -colorspace gray pgm:in1.ppm"}) {
+        Scratch s;
+        magick(s, "-size 64x48 plasma:fractal -seed 7 -depth 8 in0.ppm");
+        magick(s, std::string("-size 64x48 plasma:fractal -seed 8 ") + second);
+        auto r = s.run(run_and_wait(
+            convert("ppm", "ppm", {"set", "inputname", "in%d.ppm", "set", "convname", "out%d.ppm"}),
+            "2500"));
+        EXPECT_TRUE(r.has("error drv error: frame is no 8-bit binary ppm file\n"))
+            << second << r.out << r.err;
+        EXPECT_EQ(pixels(s, "out0.ppm"), pixels(s, "in0.ppm")) << second;
+        EXPECT_FALSE(s.exists("out1.ppm")) << second;
+    }
+}
+
 TEST(ConversionPass, FirstConvAndLimit) {
     Scratch s;
     write_raw24(s, 10);
@@ -264,19 +282,30 @@ TEST(ConversionPass, PauseContinueQuitAndMessagesWhileRunning) {
 TEST(ConversionPass, LaterModulesAreNotYetAvailable) {
     Scratch s;
     write_raw24(s, 1);
-    auto p = s.run(
-        run_and_wait(convert("raw24", "pmm-good", {"set", "inputname", "in_%04d.raw"}), "2500"));
-    EXPECT_TRUE(p.has("drv error: output format 'pmm-good' not yet available"));
-    auto m = s.run(run_and_wait(convert("pmm", "ppm"), "2500"));
-    EXPECT_TRUE(m.has("drv error: input format 'pmm' not yet available"));
-    auto t = s.run(
-        run_and_wait(convert("raw24", "ppm",
-                             {"set", "inputname", "in_%04d.raw", "set", "conv_transport", "net"}),
-                     "2500"));
-    EXPECT_TRUE(t.has("drv error: transport 'net' not yet available"));
-    auto e = s.run(
-        run_and_wait(convert("raw24", "mpeg-1", {"set", "inputname", "in_%04d.raw"}), "2500"));
-    EXPECT_TRUE(e.has("drv error: MPEG encoding not yet available"));
+    const Args rawIn{"set", "inputname", "in_%04d.raw"};
+    struct Case {
+        const char* what;
+        Args args;
+        const char* error;
+    } cases[] = {
+        {"frame-sequence output", run_and_wait(convert("raw24", "pmm-good", rawIn), "2500"),
+         "drv error: output format 'pmm-good' not yet available"},
+        {"frame-sequence input", run_and_wait(convert("pmm", "ppm"), "2500"),
+         "drv error: input format 'pmm' not yet available"},
+        {"network transport",
+         run_and_wait(convert("raw24", "ppm",
+                              {"set", "inputname", "in_%04d.raw", "set", "conv_transport", "net"}),
+                      "2500"),
+         "drv error: transport 'net' not yet available"},
+        {"MPEG", run_and_wait(convert("raw24", "mpeg-1", rawIn), "2500"),
+         "drv error: MPEG encoding not yet available"},
+    };
+    for (const Case& c : cases) {
+        auto r = s.run(c.args);
+        EXPECT_TRUE(r.has(c.error)) << c.what << ":\n" << r.out;
+        // the final event of a run that wrote no frame
+        EXPECT_TRUE(r.has("progress 0 ||||\n")) << c.what << ":\n" << r.out;
+    }
 }
 
 TEST(ConversionPass, ConvertOnlyWithoutConversionFormat) {

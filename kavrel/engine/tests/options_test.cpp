@@ -32,7 +32,11 @@ TEST(EngineOptions, DefaultsAndLists) {
                     "get", "grab_transport",
                     "get", "do_sound",
                     "get", "soundrate",
-                    "get", "norm"});
+                    "get", "norm",
+                    "set", "grab_file_fmt", "gif",
+                    "get", "grab_file_fmt",
+                    "get", "grab_file_fmt list",
+                    "get", "grab_file_fmt"});
     EXPECT_EQ(r.status, 0);
     for (const char* line :
          {"fbs=32\n", "width=640\n", "height=480\n", "convname=./\n", "conv_transport=file\n",
@@ -43,8 +47,11 @@ TEST(EngineOptions, DefaultsAndLists) {
           "input_file_fmt list= ppm pgm pmm rawyuv raw8 raw16 raw24\n", "gif jpg mpeg-1 mpeg-2\n",
           "grab_transport=file\n", "do_sound=1\n", "soundrate=44100\n", "norm=AUTO\n"})
         EXPECT_TRUE(r.has(line)) << line << r.out;
-    // After a list the module's chosen row is its first one.
-    EXPECT_TRUE(r.has("grab_file_fmt=jpg\n"));
+    // After a list the module's chosen row is its first one again.
+    EXPECT_TRUE(r.has("grab_file_fmt=gif\ngrab_file_fmt list= jpg8 X24 X16 X8 term ppm pgm "
+                      "pmm-best pmm-good pmm-fastest pmm-bestgrey pmm-grey pmm-fast yuv rawgrey "
+                      "rawyuv422 rawyuv raw24 raw16 raw8 gif jpg\ngrab_file_fmt=jpg\n"))
+        << r.out;
 }
 
 TEST(EngineOptions, RangesAreReportedAndValuesKept) {

@@ -1,4 +1,5 @@
 #include "Palette.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ TEST(Palette, LevelScale) {
 }
 
 TEST(Palette, ScalesEntriesUpTo254AndKeepsEntry255) {
-    std::string path = testing::TempDir() + "dimvane-palette";
+    zarntest::ScratchDir dir("dimvane-palette");
+    std::string path = dir / "palette";
     {
         std::ofstream f(path);
         for (int i = 0; i < 256; ++i)

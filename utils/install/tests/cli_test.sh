@@ -14,8 +14,7 @@ fi
 work=$(mktemp -d /tmp/install-cli.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+source "$ZARN_TESTS_DIR/check.sh"
 
 # i STATUS STDERR ARGS...: runs install as "install"; STDERR is the whole
 # expected standard error ("" for none).
@@ -250,5 +249,4 @@ EOF_PO
     expect "catalogue lookup" "$err" "install: zu wenige Argumente"
 fi
 
-echo "install checks done, $fails failed"
-exit $((fails > 0))
+finish

@@ -12,8 +12,9 @@ cd "$work"
 # Names resolve from the hosts file only: nothing leaves the namespace.
 echo "hosts: files" >/etc/nsswitch.conf
 printf '127.0.0.1 localhost\n127.0.0.1 routerhost\n' >/etc/hosts
-fails=0
-fail() { echo "FAIL $*" >&2; for f in out err got; do [ -e $f ] && { echo "--- $f" >&2; cat $f >&2; }; done; fails=$((fails + 1)); }
+source "$ZARN_TESTS_DIR/check.sh"
+# Each failure shows what the program said.
+fail() { echo "FAIL $*" >&2; for f in out err got; do [ -e $f ] && { echo "--- $f" >&2; cat $f >&2; }; done; failures=$((failures + 1)); }
 recv_pid=
 # send COUNT ARGS...: runs kettler while the receiver waits for COUNT datagrams.
 send() {
@@ -71,5 +72,4 @@ rc=0; "$kettler" off 127.0.0.1 >out 2>err || rc=$?
 
 cd /
 rm -rf "$work"
-[ "$fails" = 0 ] || { echo "$fails failures" >&2; exit 1; }
-echo ok
+finish

@@ -4,22 +4,25 @@
 set -euo pipefail
 lannet=$ZARN_BINARY_DIR/utils/lannet/lannet
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/lannet.XXXXXX)
+work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-fails=0
-fail() { echo "FAIL $*" >&2; fails=$((fails + 1)); }
+source "$ZARN_TESTS_DIR/check.sh"
 
 cp "$here/help.txt" "$here/script.in" "$here/sub.in" .
 "$lannet" ignored args help.txt <script.in >out 2>err || fail "translation exit status $?"
 cmp -s out "$here/expected.out" || { diff -u "$here/expected.out" out >&2 || true; fail "translation output"; }
 [ ! -s err ] || fail "translation wrote to stderr"
 
-# A translated label reaches the configurator's shell as plain text.
+# A translated label reaches the configurator's shell as plain text; a
+# script's own prompt is shell text already and is written as it is.
 printf 'Evil $(touch pwned) `touch pwned2` \\ "x" $HOME\nCONFIG_EVIL\nAlso $(touch pwned3)\nCONFIG_E2\n' >evil.txt
-printf "bool 'x' CONFIG_EVIL\nbool 'x' CONFIG_E2\nbool 'Own \$(touch pwned4) \\\\ x' CONFIG_OWN\n" | "$lannet" evil.txt >evil.sh
-got=$(sh -c 'bool() { printf "[%s]\n" "$1"; }; . ./evil.sh')
-want=$(printf '[%s]\n' 'Evil $(touch pwned) `touch pwned2` \ "x" $HOME' 'Also $(touch pwned3)' 'Own $(touch pwned4) \ x')
+printf '%s\n' "bool 'x' CONFIG_EVIL" "bool 'x' CONFIG_E2" 'bool "Costs \$5" CONFIG_X' \
+  "bool 'Say \"hi\"' CONFIG_Y" 'bool "Say \"hi\" or don'"'"'t" CONFIG_Z' 'bool '"'"'Is $HOME'"'"' CONFIG_H' |
+  "$lannet" evil.txt >evil.sh
+got=$(HOME=/home/x sh -c 'bool() { printf "[%s]\n" "$1"; }; . ./evil.sh')
+want=$(printf '[%s]\n' 'Evil $(touch pwned) `touch pwned2` \ "x" $HOME' 'Also $(touch pwned3)' 'Costs $5' \
+  'Say "hi"' "Say \"hi\" or don't" 'Is /home/x')
 [ "$got" = "$want" ] || fail "labels evaluated by the shell: $got"
 ! ls pwned* >/dev/null 2>&1 || fail "a label ran a command"
 
@@ -90,5 +93,4 @@ endmenu ' ] || fail "script sourced twice"
 # A last line without a line end is not converted.
 [ "$(printf "bool 'a' CONFIG_A\nbool 'b' CONFIG_B" | "$lannet" help.txt)" = 'bool "a" CONFIG_A ' ] || fail "last line without line end"
 
-[ "$fails" = 0 ] || { echo "$fails failures" >&2; exit 1; }
-echo ok
+finish

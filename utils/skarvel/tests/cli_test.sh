@@ -7,8 +7,7 @@ SKARVEL=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+source "$ZARN_TESTS_DIR/check.sh"
 
 # expect NAME WANT-STATUS WANT-STDOUT-FILE-OR-EMPTY -- args...
 run() {
@@ -88,5 +87,4 @@ if [ -w /dev/full ]; then
     [ "$rc" = 5 ] && [ "$out" = "error writing /dev/full" ] || fail "write error: $rc '$out'"
 fi
 
-[ "$fails" = 0 ] && echo "all skarvel checks passed"
-exit $((fails > 0))
+finish

@@ -13,8 +13,9 @@ work=$(mktemp -d /tmp/tarnwick.XXXXXX)
 chmod 777 "$work"
 cd "$work"
 export TARNWICK_RECORD=$work/record
-fails=0
-fail() { echo "FAIL [$group] $*" >&2; for f in out err record; do [ -e $f ] && { echo "--- $f" >&2; cat $f >&2; }; done; fails=$((fails + 1)); }
+source "$ZARN_TESTS_DIR/check.sh"
+# Each failure shows what the program said.
+fail() { echo "FAIL [$group] $*" >&2; for f in out err record; do [ -e $f ] && { echo "--- $f" >&2; cat $f >&2; }; done; failures=$((failures + 1)); }
 run() { rc=0; "$@" >out 2>err || rc=$?; }
 calls() { sed 's/^pid=[0-9]* //' record 2>/dev/null || true; }
 
@@ -151,5 +152,4 @@ daemons)
 esac
 cd /
 rm -rf "$work"
-[ "$fails" = 0 ] || { echo "$fails failures in $group" >&2; exit 1; }
-echo "ok $group"
+finish

@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 export TZ=UTC
 work=$(mktemp -d /tmp/tessick.XXXXXX)
 cd "$work"
-fails=0
+source "$ZARN_TESTS_DIR/check.sh"
 # The machine's mount table names all sorts of paths; start from none.
 rm -f /etc/mtab
 : >/etc/mtab
@@ -31,7 +31,7 @@ run() { # run tessick ARGS...; leaves out, err, rc
   timeout 60 "$tessick" "$@" >out 2>err || rc=$?
   clean_err
 }
-fail() { echo "FAIL [$group] $*" >&2; echo "--- stdout" >&2; cat out >&2 || true; echo "--- stderr" >&2; cat err >&2 || true; fails=$((fails + 1)); }
+fail() { echo "FAIL [$group] $*" >&2; echo "--- stdout" >&2; cat out >&2 || true; echo "--- stderr" >&2; cat err >&2 || true; failures=$((failures + 1)); }
 want_rc() { [ "$rc" = "$1" ] || fail "exit status $rc, wanted $1 ($2)"; }
 has() { grep -qxF -- "$2" "$1" || fail "$1 lacks line: $2 ($3)"; }
 lacks() { ! grep -qF -- "$2" "$1" || fail "$1 has: $2 ($3)"; }
@@ -366,5 +366,4 @@ esac
 
 cd /
 rm -rf "$work"
-[ "$fails" = 0 ] || { echo "$fails failures in $group" >&2; exit 1; }
-echo "ok $group"
+finish

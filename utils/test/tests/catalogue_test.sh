@@ -9,6 +9,7 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
     exec bash "$ZARN_TESTS_DIR/private-root.sh" -- bash "$0" "$@"
 fi
 command -v msgfmt >/dev/null || exit 77
+source "$ZARN_TESTS_DIR/check.sh"
 dir=/usr/share/locale/de/LC_MESSAGES
 mkdir -p "$dir"
 msgfmt -o "$dir/cottar.mo" - <<'EOF_PO'
@@ -19,7 +20,7 @@ msgid "too many arguments\n"
 msgstr "zu viele Argumente\n"
 EOF_PO
 err=$( (exec -a test "$TESTBIN" a b c d e) 2>&1); rc=$?
-[ "$rc" = 1 ] && [ "$err" = "test: too many arguments" ] || { echo "FAIL: C locale: $rc '$err'"; exit 1; }
+expect_eq "C locale" "$rc $err" "1 test: too many arguments"
 err=$( (export LC_ALL=C.UTF-8 LANGUAGE=de; exec -a test "$TESTBIN" a b c d e) 2>&1); rc=$?
-[ "$rc" = 1 ] && [ "$err" = "test: zu viele Argumente" ] || { echo "FAIL: catalogue: $rc '$err'"; exit 1; }
-echo "catalogue lookup works"
+expect_eq "catalogue" "$rc $err" "1 test: zu viele Argumente"
+finish

@@ -8,7 +8,7 @@ TESTBIN=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-fails=0
+source "$ZARN_TESTS_DIR/check.sh"
 checks=0
 
 # t STATUS STDERR ARGS... : runs as "test"; STDERR is the text after "test: "
@@ -21,7 +21,7 @@ t() {
     [ -n "$want_err" ] && want_err="test: $want_err"
     if [ "$rc" != "$want" ] || [ "$err" != "$want_err" ]; then
         echo "FAIL: test $(printf '<%s> ' "$@")-> $rc '$err', wanted $want '$want_err'"
-        fails=$((fails + 1))
+        failures=$((failures + 1))
     fi
 }
 # b: the same as "[" (the caller gives the closing "]" or not).
@@ -33,7 +33,7 @@ b() {
     [ -n "$want_err" ] && want_err="[: $want_err"
     if [ "$rc" != "$want" ] || [ "$err" != "$want_err" ]; then
         echo "FAIL: [ $(printf '<%s> ' "$@")-> $rc '$err', wanted $want '$want_err'"
-        fails=$((fails + 1))
+        failures=$((failures + 1))
     fi
 }
 
@@ -139,22 +139,22 @@ b 0 "" "(" a ")" "]"
 b 1 "too many arguments" a b c d e "]"
 # only the exact name "[" is the bracket form
 err=$( (exec -a /bin/[ "$TESTBIN" "]") 2>&1); rc=$?
-[ "$rc" = 0 ] && [ -z "$err" ] || { echo "FAIL: a path ending in [ is not the bracket form"; fails=$((fails+1)); }
+[ "$rc" = 0 ] && [ -z "$err" ] || { echo "FAIL: a path ending in [ is not the bracket form"; failures=$((failures + 1)); }
 
 # --- options
 out=$( (exec -a test "$TESTBIN" --help) ); rc=$?
-[ "$rc" = 0 ] && [[ "$out" == "Usage: test EXPRESSION"* ]] || { echo "FAIL: --help"; fails=$((fails+1)); }
-[[ "$out" == *"Beware that parentheses need to be escaped"* ]] || { echo "FAIL: --help text"; fails=$((fails+1)); }
-out=$( (exec -a test "$TESTBIN" --h) ); [[ "$out" == Usage:* ]] || { echo "FAIL: --h"; fails=$((fails+1)); }
+[ "$rc" = 0 ] && [[ "$out" == "Usage: test EXPRESSION"* ]] || { echo "FAIL: --help"; failures=$((failures + 1)); }
+[[ "$out" == *"Beware that parentheses need to be escaped"* ]] || { echo "FAIL: --help text"; failures=$((failures + 1)); }
+out=$( (exec -a test "$TESTBIN" --h) ); [[ "$out" == Usage:* ]] || { echo "FAIL: --h"; failures=$((failures + 1)); }
 out=$( (exec -a '[' "$TESTBIN" --help "]") ); rc=$?
-[ "$rc" = 0 ] && [[ "$out" == "Usage: [ EXPRESSION"* ]] || { echo "FAIL: [ --help ]"; fails=$((fails+1)); }
+[ "$rc" = 0 ] && [[ "$out" == "Usage: [ EXPRESSION"* ]] || { echo "FAIL: [ --help ]"; failures=$((failures + 1)); }
 out=$( (exec -a test "$TESTBIN" --vers) ); rc=$?
-[ "$rc" = 0 ] && [ "$(head -1 <<<"$out")" = "test (Orsk cottar) 2.0" ] || { echo "FAIL: --version"; fails=$((fails+1)); }
+[ "$rc" = 0 ] && [ "$(head -1 <<<"$out")" = "test (Orsk cottar) 2.0" ] || { echo "FAIL: --version"; failures=$((failures + 1)); }
 t 1 "argument expected" --help x
 t 1 "argument expected" --version x
 if [ -w /dev/full ]; then
     err=$( (exec -a test "$TESTBIN" --version) 2>&1 >/dev/full); rc=$?
-    [ "$rc" = 1 ] && [[ "$err" == "test: write error"* ]] || { echo "FAIL: --version to a full disk: $rc $err"; fails=$((fails+1)); }
+    [ "$rc" = 1 ] && [[ "$err" == "test: write error"* ]] || { echo "FAIL: --version to a full disk: $rc $err"; failures=$((failures + 1)); }
 fi
 
 # --- file tests
@@ -213,7 +213,7 @@ t 1 "integer expression expected after -t" -t x
 t 1 "" -t 99999999999
 if command -v script >/dev/null; then
     out=$(script -qec "$TESTBIN -t 1 && echo tty-yes" /dev/null </dev/null 2>/dev/null | tr -d '\r')
-    [[ "$out" == *tty-yes* ]] || { echo "FAIL: -t 1 on a terminal"; fails=$((fails+1)); }
+    [[ "$out" == *tty-yes* ]] || { echo "FAIL: -t 1 on a terminal"; failures=$((failures + 1)); }
 fi
 
 # --- random token soup: always a clean true, false or syntax error, never a crash
@@ -225,9 +225,9 @@ for _ in $(seq 1 300); do
     (exec -a test "$TESTBIN" "${args[@]}") >/dev/null 2>&1 </dev/null; rc=$?
     if [ "$rc" -gt 1 ]; then
         echo "FAIL: test $(printf '<%s> ' "${args[@]}")-> $rc"
-        fails=$((fails + 1))
+        failures=$((failures + 1))
     fi
 done
 
-echo "$checks checks, $fails failed"
-exit $((fails > 0))
+echo "$checks checks"
+finish

@@ -3,7 +3,7 @@
 WENDLE=$1
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
-T=$(mktemp -d /tmp/wendle-test.XXXXXX)
+T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 mkdir "$T/bin"
 # rec NAME ARGS...: one line per run, the arguments separated by "|"
@@ -36,17 +36,17 @@ run_wendle "$T/list"
 expect_eq "status" "$rc" 0
 expect_eq "commands run" "$(cat "$LOG")" "pre|effect1
 banner|-file|/tmp/fire.bnr"
-expect_eq "messages" "$err" "Pellam Random Effect executing: rec pre 'effect1'
-Pellam Random Effect executing: rec banner -file '/tmp/fire.bnr'"
+expect_eq "messages" "$err" "Pellam Random Effect executing: rec pre effect1
+Pellam Random Effect executing: rec banner -file /tmp/fire.bnr"
 # The entry keeps its line end, so the message ends in an empty line.
 expect_eq "line end kept" "$(tail -c 2 "$T/err" | od -An -c | tr -d ' ')" '\n\n'
 
 # An entry without ":": the line end of its first part ends the first
-# command (it is no part of the effect's name); the banner gets an empty file.
+# command (it is no part of the effect's name); the banner gets no file.
 printf 'rec banner\nrec pre\neffect2\n' >"$T/list"
 run_wendle "$T/list"
 expect_eq "entry without colon" "$(cat "$LOG")" "pre|effect2
-banner|-file|"
+banner|-file"
 
 # "none" and "NONE" skip the first command; "None" or "nonesuch" is one.
 for first in none NONE; do
@@ -59,13 +59,13 @@ run_wendle "$T/list"
 expect_eq "None is a command" "$(cat "$LOG")" "None|e
 banner|-file|/x.bnr"
 
-# Texts of the list reach the commands as single words; a last line without
-# a line end; further colons dropped.
-printf 'rec banner\nrec pre\n%s' "eff;touch $T/pwned \$(id):/tmp/a b;c:d.bnr" >"$T/list"
-run_wendle "$T/list"
-expect_eq "quoted parts" "$(cat "$LOG")" "pre|eff;touch $T/pwned \$(id)
-banner|-file|/tmp/a b;cd.bnr"
-[ -e "$T/pwned" ] && fail "a list entry was run as a command"
+# The list's texts are shell text: an entry gives the banner program further
+# arguments, variables expand; a last line without a line end; further
+# colons dropped.
+printf 'rec banner\nrec pre\n%s' 'eff $HOME:/tmp/fire.bnr -delay 5 -dir $HOME:/x' >"$T/list"
+HOME=/home/wendle run_wendle "$T/list"
+expect_eq "entries as shell text" "$(cat "$LOG")" "pre|eff|/home/wendle
+banner|-file|/tmp/fire.bnr|-delay|5|-dir|/home/wendle/x"
 
 # Every entry can be chosen and only entries are chosen (bounded tries).
 { echo "rec banner"; echo none; for i in 1 2 3; do echo "e$i:/f$i"; done; } >"$T/list"
@@ -77,11 +77,25 @@ done
 bad=$(sort -u <<<"$seen" | grep -vxE '/f[123]|' || true)
 expect_eq "only listed files are chosen" "$bad" ""
 
-# Long parts are cut, more than 32 entries ignored.
+# Long parts are cut: the first part to 79 characters, the second to 191
+# (its line end cut off with the rest).
 long=$(printf 'x%.0s' $(seq 1 100))
-printf 'rec banner\nrec pre\n%s:%s\n' "$long" "/$long$long" >"$T/list"
+printf 'rec banner\nrec pre\n%s:/f\n' "$long" >"$T/list"
 run_wendle "$T/list"
-expect_eq "effect cut to 79" "$(sed -n 1p "$LOG" | cut -d'|' -f2 | tr -d '\n' | wc -c)" 79
+expect_eq "effect cut to 79" "$(sed -n 1p "$LOG" | cut -d'|' -f2)" "${long:0:79}"
+printf 'rec banner\nnone\ne:%s\n' "/$long$long" >"$T/list"
+run_wendle "$T/list"
+expect_eq "file cut to 191" "$(cut -d'|' -f3 "$LOG")" "/$long${long:0:90}"
+
+# Only the first 32 entries are used.  Runs in the same second draw the
+# same number, so each run has another count of entries after the 32nd.
+for extra in $(seq 1 24); do
+  { echo "rec banner"; echo none
+    for i in $(seq 1 32); do echo "e$i:/in"; done
+    for i in $(seq 1 "$extra"); do echo "x$i:/out"; done; } >"$T/list"
+  run_wendle "$T/list"
+  expect_eq "entry beyond the 32nd chosen ($extra more)" "$(cut -d'|' -f3 "$LOG")" "/in"
+done
 
 # No entry at all.
 for content in "" "rec banner\n" "rec banner\nnone\n"; do

@@ -2,19 +2,27 @@
 # Runs the bundled demo as the README's first command does, with canned
 # answers and with no input at all, and checks what it did.
 set -u
+source "$ZARN_TESTS_DIR/check.sh"
 demo=${1:?run.sh}
 build=${2:?build directory}
-fails=0
 expect() { # name pattern text
-  if ! grep -qF -- "$2" <<<"$3"; then
-    echo "FAIL $1: missing $2"; fails=$((fails+1))
-  fi
+  grep -qF -- "$2" <<<"$3" || fail "$1: missing $2"
 }
-before=$(ls -d /usr/local/lib/Zarn2 /usr/local/bin/z2gf /var/log/z2log 2>/dev/null)
+# What the demo would change if it wrote the machine: the paths, their
+# kinds, modes, sizes and contents.
+machine() {
+  local p
+  for p in /usr/local/lib/Zarn2 /usr/local/bin/z2gf /var/log/z2log; do
+    [ -e "$p" ] || [ -L "$p" ] || { echo "$p absent"; continue; }
+    find "$p" -printf '%p %y %m %s %l\n' | sort
+    find "$p" -type f -exec sha256sum {} + | sort
+  done
+}
+before=$(machine)
 
 out=$(printf '"Anna"\nnil\nnil\nnil\n' | timeout 60 "$demo" "$build" 2>/dev/null)
 rc=$?
-[ "$rc" = 0 ] || { echo "FAIL exit status $rc"; fails=$((fails+1)); }
+expect_eq "exit status" "$rc" 0
 expect "asks" '(AskString("What is your name?", "World"))' "$out"
 expect "module" '(SetModulename("greet"))' "$out"
 expect "card" '(ShowMessage("Hello, Anna!"))' "$out"
@@ -26,11 +34,9 @@ expect "log module" 'greet[1] making a card for Anna' "$out"
 # No input: every question gets void and the demo ends with its defaults.
 out=$(timeout 60 "$demo" "$build" </dev/null 2>/dev/null)
 rc=$?
-[ "$rc" = 0 ] || { echo "FAIL exit status without input $rc"; fails=$((fails+1)); }
+expect_eq "exit status without input" "$rc" 0
 expect "defaults" '(ShowMessage("Hello, World!"))' "$out"
 expect "defaults stored" 'user="World"' "$out"
 
-after=$(ls -d /usr/local/lib/Zarn2 /usr/local/bin/z2gf /var/log/z2log 2>/dev/null)
-[ "$before" = "$after" ] || { echo "FAIL the demo changed the machine"; fails=$((fails+1)); }
-[ "$fails" = 0 ] && echo "all passed"
-exit $((fails > 0))
+expect_eq "the machine's paths the demo uses" "$(machine)" "$before"
+finish

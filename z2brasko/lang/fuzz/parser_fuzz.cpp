@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes through the scanner and parser; every
-// value that parses is written in its text form and read back once.
+// value that parses is written in its text form, read back once and
+// compared with the first.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string form = "(" + v.toString() + ")";
         ZSLParser again(form.c_str());
         ZSLValue back = again.parse();
-        if (!back.isNull()) receiver.sink += back.toString().size();
+        if (back.isNull()) continue;
+        receiver.sink += back.toString().size() + back->equal(v);
     }
     return 0;
 }

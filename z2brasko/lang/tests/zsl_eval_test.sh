@@ -3,6 +3,7 @@
 # are answered one by one (the driver must not wait for more input), and a
 # script file is evaluated with its log lines.
 set -euo pipefail
+source "$ZARN_TESTS_DIR/check.sh"
 driver=${1:?usage: zsl_eval_test.sh ZSL-EVAL}
 work=$(mktemp -d)
 trap 'exec 3>&- 4<&- 2>/dev/null; kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -13,8 +14,8 @@ exec 3>"$work/in" 4<"$work/out"
 ask() {
     printf '%s' "$1" >&3
     local line
-    read -r -t 10 line <&4 || { echo "no answer to $1" >&2; exit 1; }
-    [ "$line" = "$2" ] || { echo "for $1: got '$line', expected '$2'" >&2; exit 1; }
+    read -r -t 10 line <&4 || { fail "no answer to $1"; finish; }
+    expect_eq "answer to $1" "$line" "$2"
 }
 ask '(1 + 2 * 3)' '7'
 ask '[1, "a"]' '[1, "a"]'
@@ -33,11 +34,11 @@ ZSL
 expected='42
 log <3> libzsl[39] Division by zero in (7 / 0)
 nil'
-[ "$(cat "$work/result")" = "$expected" ] || { echo "script output:"; cat "$work/result"; exit 1; }
+expect_eq "script output" "$(cat "$work/result")" "$expected"
 # Runaway recursion stops before the stack runs out, however small it is.
 cat >"$work/deep.zsl" <<'ZSL'
 { define d(integer n) ``{ if (n == 0) return 0; if (true) { while (true) { return d(n - 1) + 1; } } }; return d(900); }
 ZSL
-(ulimit -s 512 && "$driver" "$work/deep.zsl") >"$work/deep" || { echo "deep recursion crashed"; exit 1; }
-grep -q 'libzsl\[38\] Recursion too deep' "$work/deep" || { echo "no recursion message"; exit 1; }
-echo ok
+(ulimit -s 512 && "$driver" "$work/deep.zsl") >"$work/deep" || fail "deep recursion crashed"
+grep -q 'libzsl\[38\] Recursion too deep' "$work/deep" || fail "no recursion message"
+finish

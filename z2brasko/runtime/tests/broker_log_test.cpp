@@ -118,12 +118,33 @@ TEST(Broker, BuiltinNames) {
     EXPECT_EQ(chdir(old), 0);
 }
 
+// Runs in a private root with a fresh /lib/Zarn2 (the z2runtime_private_root
+// test), where it may make component files in the level directory.
 TEST(Broker, ComponentPathNeedsOthersExecute) {
-    // componentPath joins under the level directory; the file test itself
-    // is checked through a level-free helper path by stat semantics.
-    EXPECT_EQ(componentPath("surely-not-there", true, 4), "");
-    EXPECT_EQ(fopenInLevels("surely/not/there", "r", -1), nullptr);
-    EXPECT_EQ(openInLevels("surely/not/there", O_RDONLY, 0), -1);
+    if (!getenv("ZARN_PRIVATE_ROOT")) GTEST_SKIP() << "runs in a private root only";
+    int level = defaultLevel();
+    std::string dir = levelPath(level, "servers");
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << dir;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool found;
+    } cases[] = {
+        {"everyone", 0755, true},    {"others-x-only", 0701, true}, {"owner-group", 0750, false},
+        {"not-executable", 0644, false},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir + "/" + c.name;
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << path;
+        close(fd);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        EXPECT_EQ(componentPath(c.name, true, level), c.found ? path : "") << c.name;
+        EXPECT_EQ(componentPath(c.name, false, level), "") << c.name << " is no client";
+    }
+    ASSERT_EQ(mkdir((dir + "/a-directory").c_str(), 0755), 0);
+    EXPECT_EQ(componentPath("a-directory", true, level), "");
+    EXPECT_EQ(componentPath("missing", true, level), "");
 }
 
 TEST(Broker, StubOperationsLogInternalErrors) {

@@ -6,10 +6,10 @@ set -u
 Z2=$(readlink -f "${1:?z2brasko binary}")
 [ "${ZARN_PRIVATE_ROOT:-}" = 1 ] || { echo "must run under private-root.sh"; exit 2; }
 T=$(mktemp -d)
-fails=0
+source "$ZARN_TESTS_DIR/check.sh"
 check() {
   if [ "$2" != "$3" ]; then
-    echo "FAIL $1"; echo "  expected: $(printf %q "$2")"; echo "  actual:   $(printf %q "$3")"; fails=$((fails+1))
+    echo "FAIL $1"; echo "  expected: $(printf %q "$2")"; echo "  actual:   $(printf %q "$3")"; failures=$((failures + 1))
   fi
 }
 run() { timeout 20 "$@"; }
@@ -60,7 +60,7 @@ printf '#!/bin/bash\ntouch /tmp/lazyagent.started\necho "(hi)"\nread -r line\n' 
 chmod 755 /lib/Zarn2/servers/lazyagent
 echo '{ return 1; }' >"$T/quiet.zsl"
 check "never asked" ' rc=0' "$(run "$Z2" lazyagent "$T/quiet.zsl" -f "$T/log" </dev/null; echo " rc=$?")"
-[ ! -e /tmp/lazyagent.started ] || { echo "FAIL a server never asked was started"; fails=$((fails+1)); }
+[ ! -e /tmp/lazyagent.started ] || { echo "FAIL a server never asked was started"; failures=$((failures + 1)); }
 
 # Only a regular file with the others-execute bit is a program.
 printf '#!/bin/bash\necho "(hi)"\n' >/lib/Zarn2/servers/owneronly
@@ -73,7 +73,7 @@ done
 # With Z2LEVEL 6 a script of level 5 comes before the built-in stdio.
 echo '{ return UI(`z2log(.error, "lvl6", 1, "script stdio")); }' >/var/lib/Zarn2/clients/stdio.zsl
 Z2LEVEL=6 run "$Z2" logger stdio -f "$T/l6" </dev/null >/dev/null
-grep -q 'lvl6\[1\] script stdio' "$T/l6" || { echo "FAIL Z2LEVEL 6"; fails=$((fails+1)); }
+grep -q 'lvl6\[1\] script stdio' "$T/l6" || { echo "FAIL Z2LEVEL 6"; failures=$((failures + 1)); }
 check "Z2LEVEL 4 keeps built-in stdio" '(`stdio())' "$(run "$Z2" logger stdio -f "$T/l4" </dev/null)"
 rm /var/lib/Zarn2/clients/stdio.zsl
 
@@ -85,14 +85,14 @@ out=$(run "$Z2" deadagent "$T/dead.zsl" -f "$T/deadlog" </dev/null; echo "rc=$?"
 check "dead server" "rc=0" "$out"
 grep -q "libz2\[6\] Couldn't launch external server deadagent" "$T/deadlog" &&
   grep -q "libz2\[2\] Cannot execute external program /usr/lib/Zarn2/servers/deadagent" "$T/deadlog" ||
-  { echo "FAIL dead server log"; cat "$T/deadlog"; fails=$((fails+1)); }
+  { echo "FAIL dead server log"; cat "$T/deadlog"; failures=$((failures + 1)); }
 # The default log of root; "-f" as the last word is reported before any
 # component besides the logger is made, so its entry lands there too.
 run "$Z2" nosuch >/dev/null 2>&1
-grep -q "gf\[1\] Can't find component nosuch" /var/log/z2log || { echo "FAIL no /var/log/z2log"; fails=$((fails+1)); }
+grep -q "gf\[1\] Can't find component nosuch" /var/log/z2log || { echo "FAIL no /var/log/z2log"; failures=$((failures + 1)); }
 check "-f last" "Option -f is missing an argument.
 rc=5" "$(run "$Z2" logger stdio -f 2>&1 >/dev/null; echo "rc=$?")"
-grep -q "gf\[17\] Option -f is missing an argument$" /var/log/z2log || { echo "FAIL -f last log"; fails=$((fails+1)); }
+grep -q "gf\[17\] Option -f is missing an argument$" /var/log/z2log || { echo "FAIL -f last log"; failures=$((failures + 1)); }
 
 # Scripts by level: level 2 before level 5, /floppy replaces a built-in.
 echo '{ return "level2"; }' >/usr/local/lib/Zarn2/clients/menu.zsl
@@ -109,9 +109,9 @@ echo '{ return "floppy wfm"; }' >/floppy/clients/wfm.zsl
 # The script stands in for wfm; it cannot run itself as its own workflow
 # manager, so it ends with void instead of recursing.
 check "floppy replaces wfm" '(result(nil))' "$(run "$Z2" wfm -f "$T/wfmlog" </dev/null)"
-grep -q "libz2\[1\] Can't locate component wfm" "$T/wfmlog" || { echo "FAIL floppy wfm"; fails=$((fails+1)); }
+grep -q "libz2\[1\] Can't locate component wfm" "$T/wfmlog" || { echo "FAIL floppy wfm"; failures=$((failures + 1)); }
 check "Z2LEVEL 0 keeps built-ins" '(result(nil))' "$(Z2LEVEL=0 run "$Z2" wfm -f "$T/wfmlog0" </dev/null)"
-grep -q "wfm\[6\] Missing arguments" "$T/wfmlog0" || { echo "FAIL Z2LEVEL 0 wfm"; fails=$((fails+1)); }
+grep -q "wfm\[6\] Missing arguments" "$T/wfmlog0" || { echo "FAIL Z2LEVEL 0 wfm"; failures=$((failures + 1)); }
 rm /floppy/clients/wfm.zsl
 # A client program in clients/ gets its level in Z2LEVEL.
 printf '#!/bin/bash\necho "(result(\\"$Z2LEVEL\\"))"\n' >/var/lib/Zarn2/clients/lvl
@@ -139,7 +139,7 @@ out=$(run "$Z2" "$T/scr.zsl" -f "$T/scrlog" </dev/null)
 check "scr" '(result([["3", Read(.x.y)], ["3", Write(., 5)], ["3", Dir(.z)], ["3", Execute(.q)], nil, nil, $["from":2], nil]))' "$out"
 grep -q "scr\[3\] Couldn't find an agent to handle .none" "$T/scrlog" &&
   grep -q "scr\[2\] Can't find component nosuch" "$T/scrlog" ||
-  { echo "FAIL scr log"; cat "$T/scrlog"; fails=$((fails+1)); }
+  { echo "FAIL scr log"; cat "$T/scrlog"; failures=$((failures + 1)); }
 
 # CallModule with Args and SetModulename through cat.
 echo '{ return [Args(), Args(0)]; }' >/lib/Zarn2/clients/sub.zsl
@@ -167,11 +167,10 @@ out=$(printf '("fr")\n(1)\n' | Z2DEBUG=1 run "$Z2" tmod --translate -f "$T/tlog"
 check "missing catalogue" '(GetLanguage())
 (Label("Hello", "Untranslated"))' "$out"
 grep -q 'translator\[5\] translation module is probably missing </lib/Zarn2/locale/fr/LC_MESSAGES/tmod.mo>' "$T/tlog" ||
-  { echo "FAIL missing catalogue log"; fails=$((fails+1)); }
+  { echo "FAIL missing catalogue log"; failures=$((failures + 1)); }
 out=$(printf '(1)\n' | run "$Z2" tmod -f "$T/log")
 check "no -T" '(Label(_("Hello"), _("Untranslated")))
 (result(1))' "$out"
 
 rm -rf "$T"
-[ "$fails" = 0 ] && echo "all passed"
-exit $((fails > 0))
+finish

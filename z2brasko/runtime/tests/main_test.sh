@@ -5,10 +5,10 @@ set -u
 Z2=$(readlink -f "${1:?z2brasko binary}")
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-fails=0
+source "$ZARN_TESTS_DIR/check.sh"
 check() { # name expected actual
   if [ "$2" != "$3" ]; then
-    echo "FAIL $1"; echo "  expected: $(printf %q "$2")"; echo "  actual:   $(printf %q "$3")"; fails=$((fails+1))
+    echo "FAIL $1"; echo "  expected: $(printf %q "$2")"; echo "  actual:   $(printf %q "$3")"; failures=$((failures + 1))
   fi
 }
 run() { timeout 20 "$@"; }
@@ -61,7 +61,7 @@ rc=5" "$(err "$Z2" logger stdio -f "$T/log" -l)"
 check "-l unknown" "Can't log to nosuch: No such server component.
 Warning: Can't make log entry, logger not yet existing.
 rc=5" "$(err "$Z2" logger stdio -f "$T/log" -l nosuch)"
-grep -q '<3> .*:gf\[1\] Can'"'"'t find component nosuch' "$T/log" || { echo "FAIL log of unknown component"; fails=$((fails+1)); }
+grep -q '<3> .*:gf\[1\] Can'"'"'t find component nosuch' "$T/log" || { echo "FAIL log of unknown component"; failures=$((failures + 1)); }
 
 # Client values: words, -s, @file; the greeting shows the argument term.
 printf '1 "two"\n[3]\n' >"$T/three"
@@ -73,7 +73,7 @@ check "client values" '(`stdio(5, 7, 1, "two", [3], (2 + 2)))' "$out"
 printf '(z2log(.warning, "ptest", 3, "from -p"))\n' >"$T/p"
 out=$(printf '(result(1))\n' | run "$Z2" logger stdio -p "$T/p" -e '(z2log(.error, "etest", 4, "from -e"))' -f "$T/log")
 grep -q '<2> .*:ptest\[3\] from -p' "$T/log" && grep -q '<3> .*:etest\[4\] from -e' "$T/log" ||
-  { echo "FAIL -p/-e"; fails=$((fails+1)); }
+  { echo "FAIL -p/-e"; failures=$((failures + 1)); }
 out=$(printf '(result(1))\n' | run "$Z2" logger stdio -f "$T/log" -x more 2>&1)
 check "-x to server options" 'z2logger: Unknown option -x has been ignored.
 z2logger: Unknown option more has been ignored.
@@ -83,7 +83,7 @@ z2logger: Unknown option more has been ignored.
 rm -f "$T/log2"
 printf '(z2log(.milestone, "fmt", 9, "hello"))\n(result(nil))\n' | run "$Z2" logger stdio --logfile "$T/log2" >/dev/null
 grep -Eq "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} <1> $(hostname)\([0-9]+\):fmt\[9\] hello$" "$T/log2" ||
-  { echo "FAIL line format"; cat "$T/log2"; fails=$((fails+1)); }
+  { echo "FAIL line format"; cat "$T/log2"; failures=$((failures + 1)); }
 # Rotation through the program with Z2MAXLOGSIZE=0 and Z2MAXLOGNUM=2.
 rm -f "$T"/rot*
 for i in 1 2 3; do
@@ -91,12 +91,12 @@ for i in 1 2 3; do
     Z2MAXLOGSIZE=0 Z2MAXLOGNUM=2 run "$Z2" logger stdio -f "$T/rot" >/dev/null
 done
 check "rotation" "2" "$(ls "$T" | grep -c '^rot')"
-grep -q 'rot\[3\]' "$T/rot" && grep -q 'rot\[2\]' "$T/rot-1" || { echo "FAIL rotation contents"; fails=$((fails+1)); }
+grep -q 'rot\[3\]' "$T/rot" && grep -q 'rot\[2\]' "$T/rot-1" || { echo "FAIL rotation contents"; failures=$((failures + 1)); }
 
 # -l cat: log entries go to standard output as Log terms; at the end of
 # input the logger's own complaint is dropped instead of recursing.
 out=$(printf '(z2log(.error, "x", 1, "via cat"))\n' | run "$Z2" logger stdio -f "$T/log" -l cat | head -3)
-case "$out" in *'(Log(3, 1, "'*'", "x", '*', "via cat"))'*) ;; *) echo "FAIL -l cat: $out"; fails=$((fails+1)) ;; esac
+case "$out" in *'(Log(3, 1, "'*'", "x", '*', "via cat"))'*) ;; *) echo "FAIL -l cat: $out"; failures=$((failures + 1)) ;; esac
 
 # A client started under its own name talks to "cat"; an external client
 # program named by path speaks the wire format.
@@ -167,5 +167,4 @@ mkdir -p "$T/dir"
 printf '{ return Args(); }\n' >"$T/dir/a.b.zsl"
 check "name from path" '(result(`a()))' "$(run "$Z2" "$T/dir/a.b.zsl" -f "$T/log" </dev/null)"
 
-[ "$fails" = 0 ] && echo "all passed"
-exit $((fails > 0))
+finish

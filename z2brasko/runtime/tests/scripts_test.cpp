@@ -173,8 +173,7 @@ TEST(WorkflowManager, SCRIsCreatedOnFirstUseAndRetriedWhenMissing) {
         unsetenv("Z2LEVEL");
     EXPECT_EQ(r.toString(), "[nil, nil]");
     EXPECT_EQ(log.count("<0> wfm[666] Creating SCR"), 2);
-    EXPECT_EQ(log.count("<3> wfm[8] Can't connect to repository. No component 'scr' available"),
-              2);
+    EXPECT_EQ(log.count("<3> wfm[8] Can't connect to repository. No component 'scr' available"), 2);
 }
 
 TEST(SCRInterpreter, MapsTermsOntoTheAgent) {
@@ -302,7 +301,8 @@ TEST(FileTerms, WriteKeepsTheOldFileWhenItCannotWrite) {
     mkdir(ro.c_str(), 0755);
     writeFile(ro + "/keep", "old\n");
     chmod(ro.c_str(), 0555);
-    // Root writes anyway; the test means something only for other users.
+    // Root writes anyway; robustness_test.sh fills a small file system
+    // instead, which stops root as well.
     if (geteuid() != 0) {
         EXPECT_FALSE(wfmWrite(ro + "/keep", ZSLInteger(1), 0644));
         EXPECT_EQ(readFile(ro + "/keep"), "old\n");
@@ -375,9 +375,12 @@ TEST(ExternalProgramTest, StatusCodesAndLines) {
         EXPECT_EQ(p.readLine(), "");
     }
     {
-        ExternalProgram p(parseValue("([\"-c\", \"exit 4\"])"), "/bin/sh");
-        EXPECT_TRUE(p.isRunning() || true);
+        // Until close reaps it, the child counts as running (also once it
+        // has exited); afterwards it does not.
+        ExternalProgram p(parseValue("([\"-c\", \"read x; exit 4\"])"), "/bin/sh");
+        EXPECT_TRUE(p.isRunning());
         EXPECT_EQ(p.close(), 4);
+        EXPECT_FALSE(p.isRunning());
         EXPECT_TRUE(p.kill());
     }
 }

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# private-root.sh leaves nothing behind, also when a mount fails, and its
+# mounts-only mode puts a fresh tmpfs over a directory for one command.
+set -euo pipefail
+source "$ZARN_TESTS_DIR/check.sh"
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+pr=$ZARN_TESTS_DIR/private-root.sh
+mkdir "$T/tmp" "$T/over"
+echo machine >"$T/over/file"
+export TMPDIR=$T/tmp
+
+rc=0; bash "$pr" -- sh -c 'echo x >/etc/zarn-private-root-probe' || rc=$?
+expect_eq "run status" "$rc" 0
+[ -e /etc/zarn-private-root-probe ] && fail "a write in the private root reached the machine"
+expect_eq "scratch left after a run" "$(ls -A "$T/tmp")" ""
+
+# A tmpfs cannot go over a file: the mount fails and the script ends.
+rc=0; bash "$pr" -w /etc/passwd -- true 2>/dev/null || rc=$?
+[ "$rc" -ne 0 ] || fail "a failed mount ended with status 0"
+expect_eq "scratch left after a failed mount" "$(ls -A "$T/tmp")" ""
+
+out=$(bash "$pr" -m -w "$T/over" -- sh -c 'ls -A "$1"; echo new >"$1/file"; cat "$1/file"' sh "$T/over")
+expect_eq "mounts only: fresh directory for the command" "$out" new
+expect_eq "mounts only: the machine's directory unchanged" "$(cat "$T/over/file")" machine
+expect_eq "mounts only: scratch left" "$(ls -A "$T/tmp")" ""
+finish

@@ -1,0 +1,202 @@
+// LiloconfAgent: reads /etc/lilo.conf line by line and writes it anew in a
+// canonical layout.
+#include "LiloconfAgent.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <regex.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Z2AgentComponent.h"
+#include "Z2Log.h"
+
+namespace {
+
+const char* const component = "liloconf";
+const char* const fileName = "/etc/lilo.conf";
+
+// Keys are lower-case words with digits, "_" and "-" (lba32, map-drive,
+// read_only would otherwise be lost on write-back).
+const char* const blankLine = "^[[:space:]]*\\(\\|#.*\\)$";
+const char* const keyLine = "^[[:space:]]*\\([[:lower:][:digit:]_-]\\+\\)[[:space:]]*\\(\\|#.*\\)$";
+const char* const valueLine =
+    "^[[:space:]]*\\([[:lower:][:digit:]_-]\\+\\)[[:space:]]*=[[:space:]]*"
+    "\\([^#]*[^#[:space:]]\\)[[:space:]]*\\(\\|#.*\\)$";
+
+struct Pattern {
+    regex_t re;
+    explicit Pattern(const char* text) { regcomp(&re, text, 0); }
+    ~Pattern() { regfree(&re); }
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+    bool match(const std::string& line, regmatch_t* m, std::size_t n) {
+        return regexec(&re, line.c_str(), n, m, 0) == 0;
+    }
+};
+
+std::string sub(const std::string& line, const regmatch_t& m) {
+    return line.substr(static_cast<std::size_t>(m.rm_so),
+                       static_cast<std::size_t>(m.rm_eo - m.rm_so));
+}
+
+bool isOptionMap(const ZSLValue& v) {
+    if (v.isNull() || !v->isMap()) return false;
+    const ZSLMapRep* m = static_cast<const ZSLMapRep*>(v.rep());
+    for (int i = 0; i < m->size(); ++i) {
+        ZSLValue key = m->keyAt(i), val = m->valueAt(i);
+        if (key.isNull() || !key->isString()) return false;
+        if (!val.isNull() && !val->isVoid() && !val->isString()) return false;
+    }
+    return true;
+}
+
+bool isSection(const ZSLValue& v) {
+    if (v.isNull() || !v->isTerm()) return false;
+    const ZSLTermRep* t = static_cast<const ZSLTermRep*>(v.rep());
+    if (t->name() != "image" && t->name() != "other") return false;
+    return t->size() == 2 && !t->at(0).isNull() && t->at(0)->isString() && isOptionMap(t->at(1));
+}
+
+// [map of options, list of image/other terms] and nothing else.
+bool isConfiguration(const ZSLValue& v) {
+    if (v.isNull() || !v->isList()) return false;
+    const ZSLListRep* l = static_cast<const ZSLListRep*>(v.rep());
+    if (l->size() != 2 || !isOptionMap(l->at(0))) return false;
+    if (l->at(1).isNull() || !l->at(1)->isList()) return false;
+    const ZSLListRep* sections = static_cast<const ZSLListRep*>(l->at(1).rep());
+    for (int i = 0; i < sections->size(); ++i)
+        if (!isSection(sections->at(i))) return false;
+    return true;
+}
+
+const std::string& str(const ZSLValue& v) {
+    return static_cast<const ZSLStringRep*>(v.rep())->value();
+}
+
+void optionLines(std::string& out, const ZSLValue& map, const char* indent) {
+    const ZSLMapRep* m = static_cast<const ZSLMapRep*>(map.rep());
+    for (int i = 0; i < m->size(); ++i) {
+        ZSLValue val = m->valueAt(i);
+        out += indent + str(m->keyAt(i));
+        if (!val.isNull() && val->isString()) out += " = " + str(val);
+        out += '\n';
+    }
+}
+
+// Replaces the file through a temporary file beside it, keeping its mode
+// (a boot loader configuration may hold a password: new files are 0600).
+bool replaceFile(const std::string& text) {
+    std::string temp = std::string(fileName) + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    struct stat st;
+    mode_t mode = stat(fileName, &st) == 0 ? st.st_mode & 07777 : 0600;
+    bool ok = fchmod(fd, mode) == 0;
+    if (ok && stat(fileName, &st) == 0) ok = fchown(fd, st.st_uid, st.st_gid) == 0 || getuid() != 0;
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (ok && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), fileName) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace
+
+ZSLValue parseLiloConf(std::istream& in) {
+    Pattern blank(blankLine), key(keyLine), keyValue(valueLine);
+    ZSLMap global;
+    ZSLList sections;
+    ZSLValue current = global;
+    std::string line;
+    regmatch_t m[4];
+    while (std::getline(in, line)) {
+        if (blank.match(line, m, 4)) continue;
+        std::string name;
+        ZSLValue value = ZSLVoid();
+        if (key.match(line, m, 4)) {
+            name = sub(line, m[1]);
+        } else if (keyValue.match(line, m, 4)) {
+            name = sub(line, m[1]);
+            value = ZSLString(sub(line, m[2]));
+        } else {
+            logMessage(2, component, 3, "Syntaxerror in /etc/lilo.conf");
+            continue;
+        }
+        if (name == "image" || name == "other") {
+            ZSLMap options;
+            ZSLTerm section(name, true);
+            section->add(value->isVoid() ? ZSLValue(ZSLString("")) : value);
+            section->add(options);
+            sections->add(section);
+            current = options;
+            continue;
+        }
+        static_cast<ZSLMapRep*>(current.rep())->add(ZSLString(name), value);
+    }
+    ZSLList answer;
+    answer->add(global);
+    answer->add(sections);
+    return answer;
+}
+
+ZSLValue LiloconfAgent::Read(const ZSLPath& path) {
+    if (path->length() != 0) {
+        logMessage(3, component, 1, "Can't handle relative path %s", path.toString().c_str());
+        return ZSLVoid();
+    }
+    std::ifstream in(fileName);
+    if (!in) {
+        logMessage(3, component, 2, "Can't open /etc/lilo.conf for reading");
+        return ZSLVoid();
+    }
+    return parseLiloConf(in);
+}
+
+ZSLValue LiloconfAgent::Write(const ZSLPath&, const ZSLValue& value) {
+    if (!isConfiguration(value)) {
+        logMessage(3, component, 4, "Bad value for /etc/lilo.conf: %s",
+                   value.isNull() ? "nil" : value.toString().c_str());
+        return ZSLInteger(int64_t{1});
+    }
+    const ZSLListRep* l = static_cast<const ZSLListRep*>(value.rep());
+    std::string text;
+    optionLines(text, l->at(0), "");
+    const ZSLListRep* sections = static_cast<const ZSLListRep*>(l->at(1).rep());
+    for (int i = 0; i < sections->size(); ++i) {
+        const ZSLTermRep* t = static_cast<const ZSLTermRep*>(sections->at(i).rep());
+        text += t->name() + " = " + str(t->at(0)) + "\n";
+        optionLines(text, t->at(1), "    ");
+    }
+    if (!replaceFile(text)) return ZSLInteger(int64_t{1});
+    return ZSLVoid();
+}
+
+ZSLValue LiloconfAgent::Dir(const ZSLPath&) {
+    return ZSLList();
+}
+
+class Z2LiloconfComponent : public Z2AgentComponent<Z2LiloconfComponent, LiloconfAgent> {
+  public:
+    static constexpr const char* componentName = "ag_liloconf";
+};
+
+class Z2CCLiloconf : public Z2AgentCreator<Z2LiloconfComponent> {};
+
+namespace {
+Z2CCLiloconf liloconfCreator;
+}

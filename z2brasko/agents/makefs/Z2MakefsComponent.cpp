@@ -1,0 +1,154 @@
+// Z2MakefsComponent: the mke2fs run, its progress and the server's answers.
+#include "Z2MakefsComponent.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "ExternalProgram.h"
+#include "Z2AgentComponent.h"
+#include "Z2Log.h"
+
+namespace {
+
+const char* const component = "makefs";
+constexpr std::size_t textLimit = 99;
+
+enum class Verdict { goOn, cancel, error };
+
+// What the server's answer to a progress term means.
+Verdict verdict(const ZSLValue& answer) {
+    if (answer.isNull() || answer->isVoid()) return Verdict::goOn;
+    if (answer->isPath()) {
+        const ZSLPathRep* p = static_cast<const ZSLPathRep*>(answer.rep());
+        if (p->length() == 1 && p->component(0) == "cancel") return Verdict::cancel;
+    }
+    logMessage(3, component, 30, "displayserver returned %s", answer.toString().c_str());
+    return Verdict::error;
+}
+
+ZSLValue answerOf(Verdict v) {
+    return ZSLPath(v == Verdict::cancel ? ".cancel" : v == Verdict::error ? ".error" : ".ok");
+}
+
+Verdict report(Z2Component* server, const ZSLValue& callback, double percent) {
+    logMessage(0, component, 62, "Reporting progress: %f percent", percent);
+    if (callback.isNull() || !server) return Verdict::goOn;
+    ZSLTerm term(static_cast<const ZSLSymbolRep*>(callback.rep())->symbol(), false);
+    term->add(ZSLInteger(static_cast<int64_t>(percent)));
+    return verdict(server->evaluate(term));
+}
+
+ZSLValue element(const ZSLListRep* l, int n) {
+    return l && n < l->size() ? l->at(n) : ZSLValue(ZSLVoid());
+}
+
+int64_t integerOr0(const ZSLValue& v) {
+    return !v.isNull() && v->isInteger() ? static_cast<const ZSLIntegerRep*>(v.rep())->value() : 0;
+}
+
+} // namespace
+
+bool Mke2fsProgress::take(int byte, double& percent) {
+    switch (mode_) {
+    case skipping:
+        if (byte == '\b') mode_ = afterBackspace;
+        return false;
+    case afterBackspace:
+        if (byte == '\b') return false;
+        if (byte == 'd') {
+            finished_ = true;
+            mode_ = skipping;
+            return false;
+        }
+        text_.assign(1, static_cast<char>(byte));
+        mode_ = collecting;
+        return false;
+    case collecting:
+        if (byte != '\b') {
+            // A text that never ends is cut, not grown.
+            if (text_.size() < textLimit) text_ += static_cast<char>(byte);
+            return false;
+        }
+        mode_ = afterBackspace;
+        std::size_t slash = text_.find('/');
+        if (slash == std::string::npos) return false;
+        long long a = std::strtoll(text_.c_str(), nullptr, 10);
+        long long b = std::strtoll(text_.c_str() + slash + 1, nullptr, 10);
+        if (b == 0) return false; // a counter out of nothing says nothing
+        percent = static_cast<double>(a) / static_cast<double>(b) * 100.0;
+        logMessage(0, component, 72, "progress: %f percent", percent);
+        return true;
+    }
+    return false;
+}
+
+ZSLValue Z2MakefsComponent::doActualWork(Z2Component* server) {
+    const ZSLListRep* args = !arguments_.isNull() && (arguments_->isList() || arguments_->isTerm())
+                                 ? static_cast<const ZSLListRep*>(arguments_.rep())
+                                 : nullptr;
+    ZSLValue callback = element(args, 0);
+    if (!callback->isSymbol()) callback = ZSLNull();
+    ZSLValue deviceValue = element(args, 1);
+    std::string device =
+        deviceValue->isString() ? static_cast<const ZSLStringRep*>(deviceValue.rep())->value() : "";
+    long long bytesPerInode = integerOr0(element(args, 2));
+    long long fragmentSize = integerOr0(element(args, 3));
+
+    logMessage(1, component, 1, "Formatting partition: <%s>", device.c_str());
+    Verdict v = report(server, callback, 0);
+    if (v != Verdict::goOn) return answerOf(v);
+
+    std::vector<std::string> words = {"/sbin/mke2fs", "-v", "-O", "none", "-F"};
+    char option[64];
+    if (bytesPerInode != 0) {
+        std::snprintf(option, sizeof option, "-i %lld", bytesPerInode);
+        words.push_back(option);
+    }
+    if (fragmentSize != 0) {
+        std::snprintf(option, sizeof option, "-f %lld", fragmentSize);
+        words.push_back(option);
+    }
+    words.push_back(device);
+    std::string joined;
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        joined += (joined.empty() ? "" : " ") + w;
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    logMessage(0, component, 82, "command: <%s>", joined.c_str());
+    ExternalProgram mke2fs(argv.data(), 2);
+    FILE* out = mke2fs.readStream();
+    auto next = [out]() { return out ? std::fgetc(out) : -1; };
+    Mke2fsProgress parser;
+    for (;;) {
+        double percent = 0;
+        if (parser.parse(next, percent) == Mke2fsProgress::percentage) {
+            v = report(server, callback, percent);
+            if (v != Verdict::goOn) {
+                mke2fs.kill();
+                mke2fs.close();
+                return answerOf(v);
+            }
+            continue;
+        }
+        report(server, callback, 100);
+        // What follows the counting (a big file system's last counters,
+        // the summary) is read out, so mke2fs never blocks on a full pipe.
+        while (next() >= 0) {
+        }
+        logMessage(0, component, 666, "status()");
+        int status = mke2fs.close();
+        if (status != 0) {
+            logMessage(2, component, 11, "mke2fs returned %d", status);
+            return ZSLPath(".error");
+        }
+        return ZSLPath(".ok");
+    }
+}
+
+namespace {
+class Z2CCMakefs : public Z2AgentCreator<Z2MakefsComponent, false> {};
+Z2CCMakefs makefsCreator;
+} // namespace

@@ -1,0 +1,157 @@
+// RcConfigAgent: the key file and the run of tamblo.  Boot scripts source
+// the merged file as root, so names and values that would be shell code are
+// refused.
+#include "RcConfigAgent.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ExternalProgram.h"
+#include "Z2AgentComponent.h"
+#include "Z2Log.h"
+
+namespace {
+
+const char* const component = "ag_rcconfig";
+
+std::string elementText(const ZSLValue& v) {
+    if (!v.isNull() && v->isString()) return static_cast<const ZSLStringRep*>(v.rep())->value();
+    return v.isNull() ? std::string("nil") : v.toString();
+}
+
+bool shellName(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+bool literalInQuotes(const std::string& value) {
+    return value.find_first_of("\"\\$`\n") == std::string::npos;
+}
+
+// Every further comment line starts with "# " too.
+std::string commentText(const std::string& comment) {
+    std::string out;
+    for (char c : comment) {
+        out += c;
+        if (c == '\n') out += "# ";
+    }
+    return out;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int runTamblo(const std::string& target, const std::string& keyFile) {
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        // The agent's standard input may be a pipe conversation.
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) dup2(null, 0);
+        execlp("tamblo", "tamblo", "-x", target.c_str(), keyFile.c_str(), target.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
+}
+
+} // namespace
+
+ZSLValue RcConfigAgent::Read(const ZSLPath&) {
+    logMessage(5, component, 1, "Sorry. No reading of rc.config implemented yet");
+    return ZSLVoid();
+}
+
+ZSLValue RcConfigAgent::Dir(const ZSLPath&) {
+    return ZSLList();
+}
+
+ZSLValue RcConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
+    std::string target;
+    if (path->length() == 0)
+        target = targetRootPath("/etc/rc.config");
+    else if (path->component(0) == "sendmailconfig")
+        target = targetRootPath("/etc/rc.config.d/sendmail.rc.config");
+    else
+        return ZSLVoid();
+    char keyName[] = "/tmp/tambloXXXXXX";
+    int fd = mkstemp(keyName);
+    if (fd < 0) {
+        logMessage(3, component, 2, "Can't open tempfile %s for writing", keyName);
+        return ZSLBoolean(false);
+    }
+    if (value.isNull() || !value->isMap()) {
+        close(fd);
+        logMessage(3, component, 3, "Argument to Write should be but is not a map");
+        return ZSLBoolean(false);
+    }
+    const ZSLMapRep* map = static_cast<const ZSLMapRep*>(value.rep());
+    std::string records;
+    for (int i = 0; i < map->size(); ++i) {
+        ZSLValue key = map->keyAt(i), pair = map->valueAt(i);
+        if (key.isNull() || !key->isString()) {
+            logMessage(3, component, 4, "Cannot write invalid key %s, must be a string",
+                       key.isNull() ? "nil" : key.toString().c_str());
+            continue;
+        }
+        const std::string& name = static_cast<const ZSLStringRep*>(key.rep())->value();
+        if (!shellName(name)) {
+            logMessage(3, component, 6, "Refused key %s: not a shell variable name", name.c_str());
+            continue;
+        }
+        const ZSLListRep* list =
+            !pair.isNull() && pair->isList() ? static_cast<const ZSLListRep*>(pair.rep()) : nullptr;
+        if (!list || list->size() != 2) {
+            logMessage(3, component, 5,
+                       "Invalid value %s. Must be a pair [ string value, string comment ]",
+                       pair.isNull() ? "nil" : pair.toString().c_str());
+            continue;
+        }
+        std::string text = elementText(list->at(0));
+        if (!literalInQuotes(text)) {
+            logMessage(3, component, 7, "Refused value for %s", name.c_str());
+            continue;
+        }
+        records += "#\n# " + commentText(elementText(list->at(1))) + "\n#\n" + name + "=\"" + text +
+                   "\"\n\n";
+        logMessage(0, component, 666, "%s=\"%s\"", name.c_str(), text.c_str());
+    }
+    bool written = writeAll(fd, records);
+    if (close(fd) != 0 || !written) {
+        logMessage(3, component, 2, "Can't open tempfile %s for writing", keyName);
+        return ZSLBoolean(false);
+    }
+    return ZSLBoolean(runTamblo(target, keyName) == 0);
+}
+
+class Z2RcConfigComponent : public Z2AgentComponent<Z2RcConfigComponent, RcConfigAgent> {
+  public:
+    static constexpr const char* componentName = "ag_rcconfig";
+};
+
+class Z2CCRcConfig : public Z2AgentCreator<Z2RcConfigComponent> {};
+
+namespace {
+Z2CCRcConfig rcConfigCreator;
+}

@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# ag_dumpto, ag_exec, ag_liloconf, ag_rcconfig (with tamblo) and
+# ag_password end to end through the program, in a throw-away private root:
+# they write /etc, /tmp, /sbin and target roots as they would on a machine.
+Z2=$(readlink -f "${1:?z2brasko binary}")
+TAMBLO=$(readlink -f "${2:?tamblo binary}")
+if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+  ZARN_BIND="$(dirname "$Z2"):$(dirname "$TAMBLO")${ZARN_BIND:+:$ZARN_BIND}"
+  export ZARN_BIND
+  exec bash "$ZARN_TESTS_DIR/private-root.sh" -w /mnt -- bash "$0" "$Z2" "$TAMBLO"
+fi
+set -u
+source "$ZARN_TESTS_DIR/check.sh"
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+export PATH="$(dirname "$TAMBLO"):$PATH"
+unset Z2_TARGET_ROOT
+
+# agent NAME REQUEST...: the answers of one run, one per line
+agent() {
+  local name=$1
+  shift
+  printf '%s\n' "$@" '(result(nil))' | Z2DEBUG=1 timeout 30 "$Z2" "$name" stdio -f "$T/log" | tail -n +2
+}
+logged() { grep -F "$2[$3] $4" "$T/log" | grep -qF "<$1> "; }
+
+# --- ag_dumpto
+expect_eq "dump answer" "$(agent ag_dumpto '(Write(.tmp.xdump, [1, $["a":"x"]]))')" "(nil)"
+printf '[\n  1,\n  $[\n    "a" : "x"\n  ]\n]\n' >"$T/want"
+expect_file_eq "dump layout" /tmp/xdump "$T/want"
+agent ag_dumpto '(Write(.tmp.xdump, $["k":[1, 2], "e":[], "m":$[]]))' >/dev/null
+printf '$[\n  "k" : [\n    1,\n    2\n  ],\n  "e" : [\n  ],\n  "m" : $[\n  ]\n]\n' >"$T/want"
+expect_file_eq "second dump replaces the first; lists after keys" /tmp/xdump "$T/want"
+expect_eq "root path and missing directory" "$(agent ag_dumpto '(Write(., 1))' '(Write(.tmp.nodir.x, 1))' '(Read(.tmp.xdump))')" "(nil)
+(nil)
+(nil)"
+[ -e /tmp/nodir ] && fail "a dump made a directory"
+logged 3 dumpto 4 "Can't write /tmp/nodir/x: No such file or directory" || fail "dump failure logged"
+
+# --- ag_exec
+mkdir /mnt/m
+cat >/sbin/modprobe <<'STUB'
+#!/bin/sh
+echo "$*" >>/tmp/modprobe.args
+exit 3
+STUB
+chmod 755 /sbin/modprobe
+expect_eq "exec answers" "$(agent ag_exec \
+  '(Write(.mount, ["none", "/mnt/m", "tmpfs"]))' \
+  '(Write(.mount.again, ["none", "/mnt/m", "tmpfs", 0]))' \
+  '(Write(.umount, "/mnt/m"))' \
+  '(Write(.umount, "/mnt/m"))' \
+  '(Write(.mkdir, ["/mnt/d", 448]))' \
+  '(Write(.mkdir, ["/mnt/d", 448]))' \
+  '(Write(.rmdir, "/mnt/d"))' \
+  '(Write(.modprobe, 5))' \
+  '(Write(.modprobe, "snd-dummy index=1"))' \
+  '(Write(.frobnicate, "x"))' \
+  '(Read(.mount))')" "(false)
+(true)
+(true)
+(false)
+(true)
+(false)
+(true)
+(-1)
+(768)
+(nil)
+(nil)"
+logged 3 ag_exec 2 "need four list elements for mount" || fail "message 2"
+logged 3 ag_exec 22 "umount '/mnt/m' failed: 22" || fail "message 22"
+logged 3 ag_exec 24 "mkdir /mnt/d failed: 17" || fail "message 24"
+logged 3 ag_exec 13 "argument for modprobe not string" || fail "message 13"
+expect_eq "modprobe got the text" "$(cat /tmp/modprobe.args)" "snd-dummy index=1"
+
+# --- ag_liloconf
+cat >/etc/lilo.conf <<'LILO'
+# boot loader
+boot = /dev/hda
+prompt
+lba32
+Timeout = 50
+image = /boot/vmlinuz   # the kernel
+    label = linux
+    append = "mem=64M hdc=ide-scsi"
+    label = second
+other = /dev/hda2
+  label = dos
+LILO
+chmod 640 /etc/lilo.conf
+want='([$["boot":"/dev/hda", "prompt":nil, "lba32":nil], [`image("/boot/vmlinuz", $["label":"second", "append":"\"mem=64M hdc=ide-scsi\""]), `other("/dev/hda2", $["label":"dos"])]])'
+expect_eq "lilo read" "$(agent ag_liloconf '(Read(.))')" "$want"
+logged 2 liloconf 3 "Syntaxerror in /etc/lilo.conf" || fail "syntax error logged"
+expect_eq "lilo write back" "$(agent ag_liloconf "(Write(.x, $want))")" "(nil)"
+printf 'boot = /dev/hda\nprompt\nlba32\nimage = /boot/vmlinuz\n    label = second\n    append = "mem=64M hdc=ide-scsi"\nother = /dev/hda2\n    label = dos\n' >"$T/want"
+expect_file_eq "lilo canonical layout" /etc/lilo.conf "$T/want"
+expect_eq "lilo mode kept" "$(stat -c %a /etc/lilo.conf)" 640
+cp /etc/lilo.conf "$T/lilo.before"
+expect_eq "lilo bad shapes" "$(agent ag_liloconf '(Write(., [$[], [`kernel("x", $[])]]))' '(Write(., [$["a":1], []]))' '(Write(., 5))' '(Read(.boot))')" "(1)
+(1)
+(1)
+(nil)"
+logged 3 liloconf 4 'Bad value for /etc/lilo.conf: 5' || fail "message 4"
+logged 3 liloconf 1 "Can't handle relative path .boot" || fail "message 1"
+expect_file_eq "lilo untouched by bad shapes" /etc/lilo.conf "$T/lilo.before"
+rm /etc/lilo.conf
+expect_eq "lilo missing" "$(agent ag_liloconf '(Read(.))')" "(nil)"
+logged 3 liloconf 2 "Can't open /etc/lilo.conf for reading" || fail "message 2"
+
+# --- tamblo
+printf '# set up\nHOSTNAME="old"\nOTHER=1\nHOSTNAME="second"\n' >"$T/rc"
+printf '#\n# the host\n#\nHOSTNAME="linux"\n\n#\n# new one\n#\nNEW="v"\n\n' >"$T/keys"
+tamblo -x "$T/rc" "$T/keys" "$T/out"
+expect_eq "tamblo status" "$?" 0
+printf '# set up\nHOSTNAME="linux"\nOTHER=1\nHOSTNAME="second"\n#\n# new one\n#\nNEW="v"\n\n' >"$T/want"
+expect_file_eq "tamblo merge" "$T/out" "$T/want"
+tamblo -x "$T/none" "$T/keys" "$T/out2"
+expect_eq "tamblo into a missing target" "$(grep -c '=' "$T/out2")" 2
+rc=0; tamblo -x a b 2>/dev/null || rc=$?
+expect_eq "tamblo usage" "$rc" 2
+rc=0; tamblo -x "$T/rc" "$T/keys" /mnt/nodir/out 2>"$T/err" || rc=$?
+expect_eq "tamblo write failure" "$rc" 1
+grep -q "cannot write /mnt/nodir/out" "$T/err" || fail "tamblo says why"
+
+# --- ag_rcconfig
+mkdir -p /mnt/tr/etc/rc.config.d
+printf 'HOSTNAME="old"\nKEEP="yes"\n' >/mnt/tr/etc/rc.config
+rm -f /tmp/tamblo*
+export Z2_TARGET_ROOT=/mnt/tr
+expect_eq "rcconfig answers" "$(agent ag_rcconfig \
+  '(Write(., $["HOSTNAME":["linux", "the host"], "A B":["x", "c"], "EVIL":["$(reboot)", "c"], "P":"x", 5:["a", "b"], "N":[1, 2], "C":["v", "two\nlines"]]))' \
+  '(Write(.sendmailconfig.x, $["SMTP":["yes", "mail"]]))' \
+  '(Write(.other, $["X":["1", "c"]]))' \
+  '(Read(.))')" "(true)
+(true)
+(nil)
+(nil)"
+unset Z2_TARGET_ROOT
+printf 'HOSTNAME="linux"\nKEEP="yes"\n#\n# 2\n#\nN="1"\n\n#\n# two\n# lines\n#\nC="v"\n\n' >"$T/want"
+expect_file_eq "rc.config merged" /mnt/tr/etc/rc.config "$T/want"
+grep -q '^SMTP="yes"$' /mnt/tr/etc/rc.config.d/sendmail.rc.config || fail "sendmail file merged"
+logged 3 ag_rcconfig 6 "Refused key A B: not a shell variable name" || fail "message 6"
+logged 3 ag_rcconfig 7 "Refused value for EVIL" || fail "message 7"
+logged 3 ag_rcconfig 5 'Invalid value "x". Must be a pair [ string value, string comment ]' || fail "message 5"
+logged 3 ag_rcconfig 4 "Cannot write invalid key 5, must be a string" || fail "message 4"
+expect_eq "two key files, kept and private" "$(stat -c %a /tmp/tamblo?????? | sort -u)" 600
+expect_eq "key file count" "$(ls /tmp/tamblo?????? | wc -l)" 2
+printf '#\n# the host\n#\nHOSTNAME="linux"\n\n' >"$T/want"
+first=$(grep -l HOSTNAME /tmp/tamblo??????)
+expect_eq "key record bytes" "$(head -c 33 "$first" | od -c | head -3)" "$(od -c <"$T/want" | head -3)"
+
+# --- ag_password: pwconv in a small root of its own
+R=/mnt/t
+mkdir -p $R/etc $R/usr/sbin
+cp /usr/sbin/pwconv $R/usr/sbin/
+for l in $(ldd /usr/sbin/pwconv | grep -o '/[^ ]*'); do
+  mkdir -p "$R$(dirname "$l")"
+  cp -L "$l" "$R$l"
+done
+printf 'root:x:0:0:root:/root:/bin/bash\nrootkit:x:1000:1000::/home/r:/bin/sh\n' >$R/etc/passwd
+printf 'root:x:10957:0:99999:7:::\nrootkit:!:10957:0:99999:7:::\n' >$R/etc/shadow
+printf 'root:x:0:\n' >$R/etc/group
+chmod 640 $R/etc/shadow
+chgrp 42 $R/etc/shadow
+secret='$6$salt$SeCrEtHaSh'
+export Z2_TARGET_ROOT=$R
+expect_eq "password answers" "$(agent ag_password "(Write(.root, \"$secret\"))" '(Write(.root, 5))' \
+  '(Write(.user, "x"))' '(Write(.root, "a:b"))' '(Write(.root, ""))' '(Read(.root))')" "(true)
+(nil)
+(nil)
+(false)
+(false)
+(nil)"
+expect_eq "shadow root line" "$(sed -n 1p $R/etc/shadow)" "root:$secret:10957:0:99999:7:::"
+expect_eq "other lines unchanged" "$(sed -n 2p $R/etc/shadow)" 'rootkit:!:10957:0:99999:7:::'
+expect_eq "shadow owner and mode kept" "$(stat -c '%a %g' $R/etc/shadow)" "640 42"
+logged 3 ag_password 2 "Refused password field" || fail "message 2"
+grep -qF 'SeCrEt' "$T/log" && fail "the password reached the log"
+[ -z "$(find $R/etc -name '.shadow.*')" ] || fail "a temporary copy stayed"
+printf 'rootkit:!:1:0:99999:7:::\n' >$R/etc/shadow
+printf 'rootkit:x:1000:1000::/home/r:/bin/sh\n' >$R/etc/passwd
+expect_eq "no root line" "$(agent ag_password '(Write(.root, "$6$x"))')" "(false)"
+logged 3 ag_password 3 "No root entry in $R/etc/shadow" || fail "message 3"
+rm $R/usr/sbin/pwconv
+expect_eq "no pwconv" "$(agent ag_password '(Write(.root, "$6$x"))')" "(false)"
+# A full file system: the old file stays whole.
+S=/mnt/small
+mkdir $S
+mount -t tmpfs -o size=8m zarn-small $S
+cp -a $R/. $S/
+cp /usr/sbin/pwconv $S/usr/sbin/
+printf 'root:x:0:0:root:/root:/bin/bash\n' >$S/etc/passwd
+printf 'root:old:1:0:99999:7:::\n' >$S/etc/shadow
+cp $S/etc/shadow "$T/shadow.before"
+# Full, but for three pages: room for pwconv, none for a long field.
+dd if=/dev/zero of=$S/fill bs=4k 2>/dev/null || true
+truncate -s -12288 $S/fill
+export Z2_TARGET_ROOT=$S
+long=$(printf 'x%.0s' $(seq 16000))
+expect_eq "room for a short field" "$(agent ag_password '(Write(.root, "$6$short"))')" "(true)"
+cp $S/etc/shadow "$T/shadow.before"
+expect_eq "full file system" "$(agent ag_password "(Write(.root, \"$long\"))")" "(false)"
+expect_file_eq "old shadow kept" $S/etc/shadow "$T/shadow.before"
+umount $S
+unset Z2_TARGET_ROOT
+finish

@@ -1,0 +1,35 @@
+// The one guard against recursion that would overflow the stack: definition
+// calls, evaluation of nested terms, blocks and lists (so eval, the
+// iterating builtins and module calls too), and the recursive parts of
+// declarations measure how much of the thread's real stack is left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ZSLValue.h"
+
+namespace zslstack {
+// Below this address the thread has too little stack left for one more
+// level of evaluation; 0 until measured, 1 when the stack is unknown.
+extern thread_local uintptr_t limit __attribute__((tls_model("initial-exec")));
+uintptr_t measure();
+} // namespace zslstack
+
+// Whether the current thread may go one level deeper.
+inline bool zslStackHasRoom() {
+    uintptr_t limit = zslstack::limit;
+    if (__builtin_expect(limit == 0, 0)) limit = zslstack::measure();
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) > limit;
+}
+
+// The same for recursion outside evaluation (declarations), which keeps
+// half of the reserve: a declaration tested while evaluation is near the
+// limit must not fail for want of stack.
+bool zslStackHasRoomOutsideEvaluation();
+
+// Logs that `what` was not evaluated or written for want of stack (message
+// 38).  Three quarters of the reserve are lent meanwhile: the logger
+// evaluates its entry under the same guard.
+void zslStackUsedUp(const std::string& what);
+void zslStackUsedUp(const ZSLValue& what);

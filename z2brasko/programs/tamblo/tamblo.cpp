@@ -1,0 +1,142 @@
+// tamblo: merges the NAME="value" records of a key file into a shell
+// configuration file.  A record replaces the first line of the target that
+// assigns NAME, or is appended with its comment block; every other line
+// stays.  The output is written through a temporary file and a rename.
+//
+// usage: tamblo -x TARGET KEYFILE OUTPUT
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Record {
+    std::string name;
+    std::string line;     // NAME="value"
+    std::string comments; // the comment lines before it, each with its line end
+};
+
+// The name a line assigns ("NAME=…" after optional blanks), or "".
+std::string assignedName(const std::string& line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos) return "";
+    std::size_t end = at;
+    while (end < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+        ++end;
+    if (end == at || end >= line.size() || line[end] != '=') return "";
+    if (std::isdigit(static_cast<unsigned char>(line[at]))) return "";
+    return line.substr(at, end - at);
+}
+
+bool readLines(const char* name, std::vector<std::string>& lines, bool missingIsEmpty) {
+    std::ifstream in(name);
+    if (!in) return missingIsEmpty && errno == ENOENT;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return !in.bad();
+}
+
+std::vector<Record> readRecords(const std::vector<std::string>& lines) {
+    std::vector<Record> records;
+    std::string comments;
+    for (const std::string& line : lines) {
+        if (!line.empty() && line[0] == '#') {
+            comments += line + "\n";
+            continue;
+        }
+        std::string name = assignedName(line);
+        if (!name.empty()) {
+            records.push_back({name, line, comments});
+            comments.clear();
+        }
+    }
+    return records;
+}
+
+bool writeOutput(const char* output, const std::string& text) {
+    std::string temp = std::string(output) + ".tambloXXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = true;
+    if (stat(output, &st) == 0) {
+        ok = fchmod(fd, st.st_mode & 07777) == 0;
+        if (ok && fchown(fd, st.st_uid, st.st_gid) != 0 && getuid() == 0) ok = false;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        ok = fchmod(fd, 0644 & ~mask) == 0;
+    }
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (ok && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(temp.c_str(), output) != 0) ok = false;
+    int err = errno;
+    if (!ok) unlink(temp.c_str());
+    errno = err;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5 || std::strcmp(argv[1], "-x") != 0) {
+        std::fprintf(stderr, "usage: tamblo -x TARGET KEYFILE OUTPUT\n");
+        return 2;
+    }
+    const char *target = argv[2], *keyFile = argv[3], *output = argv[4];
+    std::vector<std::string> lines, keyLines;
+    if (!readLines(target, lines, true)) {
+        std::fprintf(stderr, "tamblo: cannot read %s: %s\n", target, std::strerror(errno));
+        return 1;
+    }
+    if (!readLines(keyFile, keyLines, false)) {
+        std::fprintf(stderr, "tamblo: cannot read %s: %s\n", keyFile, std::strerror(errno));
+        return 1;
+    }
+    for (const Record& r : readRecords(keyLines)) {
+        bool replaced = false;
+        for (std::string& line : lines) {
+            if (assignedName(line) == r.name) {
+                line = r.line;
+                replaced = true;
+                break;
+            }
+        }
+        if (replaced) continue;
+        std::istringstream comments(r.comments);
+        for (std::string c; std::getline(comments, c);)
+            lines.push_back(c);
+        lines.push_back(r.line);
+        lines.push_back("");
+    }
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    if (!writeOutput(output, text)) {
+        std::fprintf(stderr, "tamblo: cannot write %s: %s\n", output, std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}

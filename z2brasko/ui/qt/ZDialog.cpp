@@ -1,0 +1,127 @@
+// Dialog windows: input gating, the window's close button and the dialog's
+// direct child widgets.
+#include "ZDialog.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+
+#include "ZDialogWidget.h"
+#include "ZGuiQt.h"
+
+ZDialog::ZDialog(ZGuiQt* gui, int number)
+    : QDialog(nullptr), ZWidget(gui, ZSLValue(ZSLNull()), static_cast<QWidget*>(this)), qtGui_(gui),
+      number_(number) {
+    setWindowTitle("Zarn");
+}
+
+ZDialog::~ZDialog() {
+    // Everything that could still reach this object as a filter or a host
+    // goes while it is whole: QDialog's destructor hides the window and
+    // sends events, and the widget tree dies only after that.
+    // (The list of children is taken again after each round: the embedded
+    // dialogs that go are children too.)
+    for (bool again = true; again;) {
+        again = false;
+        for (QWidget* w : findChildren<QWidget*>()) {
+            auto* host = dynamic_cast<ZDialogWidget*>(w);
+            if (host && !host->embedded().empty()) {
+                host->deleteEmbeddedDialogs();
+                again = true;
+                break;
+            }
+        }
+    }
+    hide();
+    removeEventFilter(this);
+    for (QObject* o : findChildren<QObject*>())
+        o->removeEventFilter(this);
+    if (embeddedIn_) embeddedIn_->removeDialog(this);
+    if (qtGui_->currentDialog() == this) qtGui_->forgetCurrentDialog();
+}
+
+namespace {
+// What a user does to a window; everything else (painting, geometry,
+// showing, closing, children) still reaches a dialog that takes no input.
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::InputMethodQuery:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::FocusAboutToChange:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool ZDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (hostDialog_) return hostDialog_->eventFilter(watched, event);
+    if (inputEnabled_) return false;
+    return isUserInput(event->type());
+}
+
+void ZDialog::setInputEnabled(bool enabled) {
+    inputEnabled_ = enabled;
+    if (enabled && !qtGui_->hasWindowManager()) activateWindow();
+}
+
+void ZDialog::setFixedDialogSize(QSize size) {
+    fixedSize_ = size;
+    hasFixedSize_ = true;
+    setMinimumSize(size);
+    setMaximumSize(size);
+}
+
+void ZDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    qtGui_->returnUserInput(ZGui::createIdTerm(ZSLPath(".closewindow")));
+}
+
+void ZDialog::keyPressEvent(QKeyEvent* event) {
+    // QDialog would hide the window on Escape behind the script's back; the
+    // default and cancel keys belong to the buttons.
+    QWidget::keyPressEvent(event);
+}
+
+std::vector<ZWidget*> ZDialog::children() {
+    std::vector<ZWidget*> found;
+    auto collect = [&found](const QObjectList& objects) {
+        for (QObject* o : objects)
+            if (ZWidget* w = dynamic_cast<ZWidget*>(o)) found.push_back(w);
+    };
+    collect(QObject::children());
+    // The frame box sits between the dialog and its top widget; looking
+    // through it keeps a framed dialog's values reachable.
+    if (frameBox_) collect(frameBox_->children());
+    return found;
+}

@@ -1,0 +1,66 @@
+// Shared test set-up of the toolkit's tests (see toolkit_env.h).
+#include "toolkit_env.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "xApplication.h"
+#include "xResources.h"
+
+namespace {
+
+struct Env {
+    std::string dir;
+    std::unique_ptr<xResources> resources;
+    std::unique_ptr<xApplication> app;
+    int argc = 1;
+    char arg0[32] = "zpel_toolkit_tests";
+    char* argv[2] = {arg0, nullptr};
+
+    Env() {
+        std::string pattern = std::filesystem::temp_directory_path() / "zpel-toolkit-XXXXXX";
+        dir = mkdtemp(pattern.data());
+        setenv("HOME", dir.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const char* none[] = {nullptr};
+        resources = std::make_unique<xResources>(none, nullptr, 0, &argc, argv, nullptr);
+        app = std::make_unique<xApplication>(argc, argv);
+    }
+    ~Env() {
+        app.reset();
+        resources.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Env& env() {
+    static Env e;
+    return e;
+}
+
+} // namespace
+
+xApplication& testApp() {
+    return *env().app;
+}
+xResources& testResources() {
+    return *env().resources;
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}

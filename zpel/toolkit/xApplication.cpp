@@ -1,0 +1,65 @@
+// The application object and its focus stack (see xApplication.h).
+#include "xApplication.h"
+
+#include <QStyleFactory>
+#include <QWidget>
+
+#include "compat/xXFlush.h"
+
+// The toolkit paints with Qt's raster engine only; loading the GL drivers
+// that the xcb platform probes by default costs more than half the start-up
+// time of a small dialog and brings nothing.  A value the user set stays.
+static int& withoutGl(int& argc) {
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return argc;
+}
+
+xApplication::xApplication(int& argc, char** argv) : QApplication(withoutGl(argc), argv) {
+    // The palettes built from the resources are drawn as meant only by a
+    // style that takes its colours from the palette.
+    if (QStyle* fusion = QStyleFactory::create("Fusion")) setStyle(fusion);
+}
+
+xApplication::~xApplication() {
+    stack_.clear();
+}
+
+xApplication* xApplication::instance() {
+    return dynamic_cast<xApplication*>(QCoreApplication::instance());
+}
+
+void xApplication::setActiveWindow(QWidget* window) {
+    if (!window) return;
+    stack_.prepend(window);
+    window->activateWindow();
+}
+
+void xApplication::activateTop() {
+    stack_.removeAll(QPointer<QWidget>());
+    if (!stack_.isEmpty()) stack_.front()->activateWindow();
+}
+
+void xApplication::restoreActiveWindow() {
+    stack_.removeAll(QPointer<QWidget>());
+    if (!stack_.isEmpty()) stack_.removeFirst();
+    processEvents();
+    xFlushX();
+    activateTop();
+}
+
+void xApplication::restoreActiveWindow(QWidget* leaving) {
+    stack_.removeAll(QPointer<QWidget>());
+    const bool wasTop = !stack_.isEmpty() && stack_.front() == leaving;
+    stack_.removeOne(leaving);
+    processEvents();
+    xFlushX();
+    if (wasTop) activateTop();
+}
+
+QList<QWidget*> xApplication::activeWindows() const {
+    QList<QWidget*> out;
+    for (const QPointer<QWidget>& w : stack_)
+        if (w) out.append(w);
+    return out;
+}

@@ -1,0 +1,76 @@
+// The file selection dialog: directories beside files, "File:", "Path:" and
+// "Filter:" lines, "Show Hidden Files" and "File Must Exist", and "Select",
+// "Filter" and "Cancel".  Relative names always resolve against the
+// dialog's own directory, never the working directory.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+
+#include "xCheckBox.h"
+#include "xDialog.h"
+#include "xLineEdit.h"
+#include "xListBox.h"
+#include "xPshBtnFrame.h"
+
+class xFileDialog : public xDialog {
+    Q_OBJECT
+  public:
+    xFileDialog(const xWidgetResInfo* path, const char* dir, const char* file, const char* filter,
+                QWidget* parent, const char* name, bool mustExist, bool modal);
+    xFileDialog(const xWidgetResInfo* path, QWidget* parent, const char* name, bool mustExist,
+                bool modal);
+
+    using xDialog::exec;
+    int exec(const char* file);
+    QByteArray selectedFile();
+    void setShowHidden(bool on);
+    void setMustExist(bool on);
+
+    static QByteArray getOpenFileName(const xWidgetResInfo* path, const char* dir, const char* file,
+                                      const char* filter, QWidget* parent = nullptr,
+                                      const char* name = nullptr);
+    static QByteArray getSaveFileName(const xWidgetResInfo* path, const char* dir, const char* file,
+                                      const char* filter, QWidget* parent = nullptr,
+                                      const char* name = nullptr);
+
+    xLineEdit* fileLine() const { return fileLine_; }
+    xLineEdit* pathLine() const { return pathLine_; }
+    xLineEdit* filterLine() const { return filterLine_; }
+    xListBox* directoryList() const { return dirList_; }
+    xListBox* fileList() const { return fileList_; }
+    xCheckBox* hiddenBox() const { return hiddenBox_; }
+    xCheckBox* mustExistBox() const { return mustExistBox_; }
+    xPshBtnFrame* buttonRow() const { return buttons_; }
+
+  public slots:
+    void moveToDirectory(const char* name);
+    void moveToDirectory(int i);
+    void haveSelection();
+    void haveSelection(int i);
+    void haveHighlight(int i);
+    void haveButton(int id);
+    void setFilter();
+    void newPath();
+    void toggleHidden();
+
+  signals:
+    void fileSelected(const char* file);
+
+  private:
+    void build(const char* dir, const char* file, const char* filter, bool mustExist);
+    void refill();
+    QString resolved(const QByteArray& name) const;
+    static QByteArray runStatic(const xWidgetResInfo* path, const char* dir, const char* file,
+                                const char* filter, QWidget* parent, const char* name,
+                                bool mustExist, const char* caption);
+
+    xWidgetResInfo path_;
+    xLineEdit *fileLine_ = nullptr, *pathLine_ = nullptr, *filterLine_ = nullptr;
+    xFrame* listRow_ = nullptr;
+    xFrame* options_ = nullptr;
+    xListBox *dirList_ = nullptr, *fileList_ = nullptr;
+    xCheckBox *hiddenBox_ = nullptr, *mustExistBox_ = nullptr;
+    xPshBtnFrame* buttons_ = nullptr;
+    QDir dirs_, files_;
+};
