@@ -22,7 +22,8 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelk
   hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz \
   ravtel_channels_fuzz \
-  tarvo_listing_fuzz tarvo_transfer_size_fuzz
+  tarvo_listing_fuzz tarvo_transfer_size_fuzz \
+  hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

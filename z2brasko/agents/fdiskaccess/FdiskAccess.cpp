@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "Z2HwRoot.h"
+#include "DiskGeometry.h"
 
 // fdisk itself, in its mode closest to the old dialogue (cylinder units,
 // DOS-compatible placement): a two-line wrapper at the fixed path.
@@ -67,8 +67,8 @@ FdiskAccess::~FdiskAccess() {
 
 void FdiskAccess::readGeometry() {
     if (disk_ == "/dev/") return;
-    Z2DiskGeometry g;
-    if (z2DiskGeometry(disk_.c_str(), g)) {
+    DiskGeometry g;
+    if (readDiskGeometry(disk_, g)) {
         heads_ = g.heads;
         sectors_ = g.sectors;
         cylinders_ = g.cylinders;

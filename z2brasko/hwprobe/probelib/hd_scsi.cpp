@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "Z2HwRoot.h"
+#include "DiskGeometry.h"
 #include "hd_probes.h"
 
 namespace {
@@ -81,8 +81,8 @@ void hd_probe_scsi(const hd_query*) {
         setText(d->vend_name, vendor);
         setText(d->dev_name, model);
         setText(d->rev_name, rev);
-        Z2DiskGeometry geo;
-        if (disk && z2DiskGeometry(node.c_str(), geo)) {
+        DiskGeometry geo;
+        if (disk && readDiskGeometry(node, geo)) {
             hd_add_res(&d->res, res_disk_log_geo, geo.cylinders, geo.heads, geo.sectors);
             hd_add_res(&d->res, res_size, geo.cylinders * geo.heads * geo.sectors, 0,
                        size_unit_sectors);
