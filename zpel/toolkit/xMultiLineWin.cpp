@@ -140,7 +140,9 @@ void xMultiLineWin::putWord(QByteArray& row, QByteArray& word, int& chCnt, char 
 
 void xMultiLineWin::flushRow(const QByteArray& row) {
     const int n = lineCount();
-    if ((n < rows_ || botLineOfs == n) && botLineOfs != bufLen_ - 1) ++botLineOfs;
+    // A short window scrolled "back" shows its newest row already; it keeps
+    // following instead of pointing one row past the newest.
+    if (n < rows_ || botLineOfs >= n) botLineOfs = std::min(n + 1, bufLen_ - 1);
     xMultiLineBuf::putString(row.constData());
     if (testForScroll()) scrollWindowImage(1);
 }
