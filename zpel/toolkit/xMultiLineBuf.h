@@ -56,7 +56,7 @@ struct xTextAttributes {
     void reset(const QPalette& palette);
     // Font variant of base, pen and background on the painter.
     void setAttributes(QPainter& painter, const QFont& base);
-    // Reads one specification from row[pos] (the byte after '['); returns
+    // Reads one bracket item from row[pos] (the byte after '['); returns
     // the position after it.  Returns -1 when the byte is no code, so the
     // caller draws '[' and that byte as text.
     int applySpec(const QByteArray& row, int pos, const QPalette& palette);

@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as messages for a small text window
 // (split at NUL into several putString calls), then drawn offscreen and
-// scrolled both ways: rows, specifications and escapes stay inside the row.
+// scrolled both ways: rows, bracket items and escapes stay inside the row.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
