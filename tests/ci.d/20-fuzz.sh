@@ -94,7 +94,9 @@ mkdir -p "$work/seed-wire"
 printf '\001:a!b@c PRIVMSG #c :\001ACTION \002hi\003 4,12x\001\r\nPING :s\r\n:s 353 me = #c :a @b\n' >"$work/seed-wire/line"
 fuzz zpel-wire zpel/irc/fuzz/zpel_wire_fuzz 30 "$work/seed-wire" -max_len=4096
 fuzz zpel-escapes zpel/irc/fuzz/zpel_escapes_fuzz 20 "" -max_len=512
-fuzz zpel-window zpel/irc/fuzz/zpel_window_fuzz 30 "" -max_len=1024
+# Fontconfig keeps its font cache until the process ends.
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+  fuzz zpel-window zpel/irc/fuzz/zpel_window_fuzz 30 "" -max_len=1024
 fuzz kelmo-probe kelmo/fuzz/kelmo_probe_fuzz 30 "$work/seed-kelmo" -max_len=4096
 fuzz tarvo-tarvorc tarvo/fuzz/tarvo_tarvorc_fuzz 30 "" -max_len=4096
 fuzz tarvo-reply tarvo/fuzz/tarvo_reply_fuzz 30 "$work/seed-reply" -max_len=4096
