@@ -144,7 +144,9 @@ void xMultiLineWin::flushRow(const QByteArray& row) {
     // following instead of pointing one row past the newest.
     if (n < rows_ || botLineOfs >= n) botLineOfs = std::min(n + 1, bufLen_ - 1);
     xMultiLineBuf::putString(row.constData());
-    if (testForScroll()) scrollWindowImage(1);
+    // The picture moves up a row: one update of the window, which Qt joins
+    // with the others of this turn, so a flood repaints once, not per row.
+    if (testForScroll() && isVisible()) update(0, 0, width(), height());
 }
 
 bool xMultiLineWin::testForScroll() const {
@@ -173,8 +175,8 @@ void xMultiLineWin::scrollWindowImage(int n) {
         update(0, 0, w, rows_ * ls);
         return;
     }
-    // Qt moves the pixels and repaints the uncovered band in the next turn
-    // of the event loop, once however many rows came meanwhile.
+    // Qt moves the pixels now and repaints the uncovered band in the next
+    // turn of the event loop.
     scroll(0, -n * ls, QRect(0, 0, w, rows_ * ls));
 }
 
