@@ -20,14 +20,16 @@ TEST(xMultiLineBuf, RingKeepsOneSlotFree) {
     ring.fromNewest(0, &index, &count);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(count, 0);
-    for (const char* s : {"a", "b", "c"}) ring.putString(s);
+    for (const char* s : {"a", "b", "c"})
+        ring.putString(s);
     EXPECT_EQ(*ring.fromNewest(0, &index, &count), "c");
     EXPECT_EQ(index, 2);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(*ring.fromNewest(-3, &index, &count), "c");
     EXPECT_EQ(*ring.fromNewest(9, &index, &count), "a");
     EXPECT_EQ(count, 3);
-    for (const char* s : {"d", "e"}) ring.putString(s);
+    for (const char* s : {"d", "e"})
+        ring.putString(s);
     EXPECT_EQ(ring.lineCount(), 4);
     const QByteArray* oldest = ring.fromNewest(9, &index, &count);
     EXPECT_EQ(*oldest, "b");
@@ -54,7 +56,7 @@ TEST_F(Window, FollowsNewRowsUnlessScrolledBack) {
     win.putString("b");
     EXPECT_FALSE(win.testForScroll());
     win.scrollWindow(-5);
-    EXPECT_EQ(win.bottomLineOfs(), 3);  // never above the window's height
+    EXPECT_EQ(win.bottomLineOfs(), 3); // never above the window's height
     win.putString("c");
     EXPECT_EQ(win.bottomLineOfs(), 3);
     EXPECT_FALSE(win.testForScroll());
@@ -71,7 +73,8 @@ TEST_F(Window, FollowsNewRowsUnlessScrolledBack) {
 
 TEST_F(Window, FullRingMovesThePictureWhateverTheView) {
     xMultiLineWin win(&xWidgetResInfo::root(), nullptr, "w", 10, 1, 4);
-    for (const char* s : {"a", "b", "c"}) win.putString(s);
+    for (const char* s : {"a", "b", "c"})
+        win.putString(s);
     EXPECT_EQ(win.bottomLineOfs(), 3);
     win.scrollWindow(-1);
     EXPECT_EQ(win.bottomLineOfs(), 2);
@@ -103,12 +106,15 @@ QImage drawn(xMultiLineWin& win) {
     return image;
 }
 
-QColor entry(const int (&t)[16][3], int i) { return QColor(t[i][0], t[i][1], t[i][2]); }
+QColor entry(const int (&t)[16][3], int i) {
+    return QColor(t[i][0], t[i][1], t[i][2]);
+}
 
 int pixelsOf(const QImage& image, const QColor& c, int rowHeight) {
     int n = 0;
     for (int y = 0; y < rowHeight; ++y)
-        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == c;
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == c;
     return n;
 }
 
@@ -118,7 +124,7 @@ TEST_F(Window, PainterColours) {
     std::memcpy(saved, table, sizeof saved);
     struct Case {
         const char* text;
-        QColor cellBackground;  // under the first character
+        QColor cellBackground; // under the first character
         QColor someForeground;
     };
     xMultiLineWin probe(&xWidgetResInfo::root(), nullptr, "w", 20, 1, 10);
@@ -158,6 +164,25 @@ TEST_F(Window, PainterColours) {
     EXPECT_GT(pixelsOf(drawn(a), text, 40), pixelsOf(drawn(b), text, 40));
 }
 
+TEST_F(Window, FrameScrollBarFollowsTheRows) {
+    xMultiLineFrame frame(&xWidgetResInfo::root(), nullptr, "f", 20, 3, 300);
+    xVertScrollBar* bar = frame.scrollBar();
+    xMultiLineWin* win = frame.multiLineWin();
+    EXPECT_EQ(bar->pageStep(), 3);
+    EXPECT_EQ(bar->maximum(), 0);
+    for (int i = 0; i < 10; ++i)
+        win->putString(QByteArray::number(i).constData());
+    EXPECT_EQ(bar->maximum(), 7);
+    EXPECT_EQ(bar->value(), 7); // one past the top row's index, clamped
+    emit bar->prevPage();
+    EXPECT_EQ(win->bottomLineOfs(), 7);
+    emit bar->nextLine();
+    EXPECT_EQ(win->bottomLineOfs(), 8);
+    emit bar->sliderMoved(0);
+    EXPECT_EQ(win->bottomLineOfs(), 3);
+    EXPECT_EQ(frame.width(), win->width() + 2 * QFontMetrics(win->font()).maxWidth());
+}
+
 void doubleClick(QWidget* w, QPoint at) {
     QMouseEvent e(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
@@ -177,7 +202,7 @@ TEST_F(Window, DoubleClickedWords) {
     doubleClick(win, QPoint(inChan, y));
     const int inSaid = 2 + m.horizontalAdvance("[abc] sa") + 1;
     doubleClick(win, QPoint(inSaid, y));
-    doubleClick(win, QPoint(inSaid, 5 * m.lineSpacing()));  // below the rows
+    doubleClick(win, QPoint(inSaid, 5 * m.lineSpacing())); // below the rows
     ASSERT_EQ(words.count(), 3);
     EXPECT_EQ(words.at(0).at(0).toString(), "[abc]");
     EXPECT_EQ(words.at(1).at(0).toString(), "#zarn");
@@ -190,4 +215,4 @@ TEST_F(Window, DoubleClickedWords) {
     EXPECT_EQ(rec(1).text, "");
 }
 
-}  // namespace
+} // namespace
