@@ -3,7 +3,8 @@
 # outside input: ZSL text, the UI builtins' arguments, FTP listings and site
 # lists, RAID configuration files and superblocks, kernel menu scripts and
 # help files, news-reader search patterns, dates and %-escape templates, the
-# generic file agent's syntax language, the IRC client's defaults file,
+# generic file agent's syntax language, the IRC client's defaults file, the
+# IRC server's bytes, typed attribute escapes and the text window's input,
 # kelmo's probe-value files, tarvo's .tarvorc and FTP replies, the video
 # engine's PNM frames and stream headers, the news reader's .newsrc lines and
 # server replies.  One clang build in build-fuzz/.
@@ -19,7 +20,10 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelk
   kavrel_stream_header_fuzz z2brasko_ui_fuzz zpel_defaults_fuzz z2brasko_fdisk_listing_fuzz \
   z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz \
   vonk_newsrc_fuzz vonk_server_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
-  ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz
+  ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
+  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
+  kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
+  z2brasko_ui_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz zpel_window_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -95,6 +99,13 @@ fuzz vonk-intrp vonk/fuzz/vonk_intrp_fuzz 30 vonk/fuzz/seeds/intrp -max_len=2048
 mkdir -p "$work/seed-zpel"
 printf 'nick = zarn\nchan = #$nick \\x41\\101\nself = $self$self\n' >"$work/seed-zpel/defaults"
 fuzz zpel-defaults zpel/toolkit/fuzz/zpel_defaults_fuzz 30 "$work/seed-zpel" -max_len=2048
+mkdir -p "$work/seed-wire"
+printf '\001:a!b@c PRIVMSG #c :\001ACTION \002hi\003 4,12x\001\r\nPING :s\r\n:s 353 me = #c :a @b\n' >"$work/seed-wire/line"
+fuzz zpel-wire zpel/irc/fuzz/zpel_wire_fuzz 30 "$work/seed-wire" -max_len=4096
+fuzz zpel-escapes zpel/irc/fuzz/zpel_escapes_fuzz 20 "" -max_len=512
+# Fontconfig keeps its font cache until the process ends.
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+  fuzz zpel-window zpel/irc/fuzz/zpel_window_fuzz 30 "" -max_len=1024
 fuzz kelmo-probe kelmo/fuzz/kelmo_probe_fuzz 30 "$work/seed-kelmo" -max_len=4096
 fuzz tarvo-tarvorc tarvo/fuzz/tarvo_tarvorc_fuzz 30 "" -max_len=4096
 fuzz tarvo-reply tarvo/fuzz/tarvo_reply_fuzz 30 "$work/seed-reply" -max_len=4096
