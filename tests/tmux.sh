@@ -8,7 +8,8 @@
 #   tmux_status [SECONDS]       wait for CMD to end, print its exit status
 #   tmux_kill                   stop the server (tmux_start traps it)
 : "${TMUX_DIR:?set TMUX_DIR to the test directory}"
-TMUX_SOCKET=$TMUX_DIR/tmux.sock
+TMUX_RUN=0
+TMUX_SOCKET=$TMUX_DIR/tmux.0.sock
 unset TMUX
 
 tmux_cmd() { tmux -S "$TMUX_SOCKET" -f /dev/null "$@"; }
@@ -16,6 +17,10 @@ tmux_cmd() { tmux -S "$TMUX_SOCKET" -f /dev/null "$@"; }
 tmux_start() {
   local cols=$1 lines=$2
   shift 2
+  # Every pane gets a server of its own: a server still going down after
+  # tmux_kill must not take the next pane with it.
+  TMUX_RUN=$((TMUX_RUN + 1))
+  TMUX_SOCKET=$TMUX_DIR/tmux.$TMUX_RUN.sock
   rm -f "$TMUX_DIR/tmux.status"
   # The pane stays after the command ends, so its last screen can be read;
   # the exit status goes to a file.

@@ -23,6 +23,7 @@ class NCDialog : public NCWidget {
     const ZSLTerm& DialogId() const { return dialogId; }
     int64_t DialogNumber() const { return number; }
     bool HasPanel() const { return panel != nullptr; }
+    bool InputFailed() const { return dispatcher->InputFailed(); }
 
     ZSLValue getValue() override { return ZSLNull(); }
     void* ButtonGroupFor(ZSLValue& groupId) override;

@@ -160,6 +160,7 @@ void NCDispatcher::ProcessInput(bool wait) {
             Dispatch(key);
         root.InputDone();
     } while (!returnFlag && key != ERR);
+    inputFailed = wait && key == ERR;
     if (!wait) ::nodelay(::stdscr, false);
     if (returnFlag) ::flushinp();
 }

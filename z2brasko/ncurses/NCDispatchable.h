@@ -65,6 +65,8 @@ class NCDispatcher {
 
     NCDispatchable* ActiveItem() const { return activeItem; }
     bool ReturnRequested() const { return returnFlag; }
+    // The last waiting key loop ended because the terminal gave no key.
+    bool InputFailed() const { return inputFailed; }
 
   private:
     void MarkItem(NCDispatchable* item, bool on);
@@ -74,4 +76,5 @@ class NCDispatcher {
     NCDispatchable& root;
     NCDispatchable* activeItem = nullptr;
     bool returnFlag = false;
+    bool inputFailed = false;
 };

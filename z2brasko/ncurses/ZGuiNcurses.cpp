@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "NCDialog.h"
+#include "Z2Log.h"
 #include "createWidget.h"
 #include "debugStream.h"
 
@@ -171,6 +172,13 @@ ZSLValue ZGuiNcurses::UserInput(const ZSLTerm& dialogId) {
             inputDialog = dialog;
             dialog->DoInput(true);
             inputDialog = nullptr;
+            // A terminal that hung up answers every read at once: the wait
+            // ends with void, and the log says so once.
+            static bool reported = false;
+            if (dialog->InputFailed() && !reported) {
+                reported = true;
+                logMessage(2, "ncurses", 1, "UserInput: the terminal gives no more keys");
+            }
         }
     }
     ZSLValue result = pendingInput.isNull() ? ZSLValue(ZSLVoid()) : pendingInput;

@@ -56,8 +56,14 @@ NCWidget* createWidget(ZGui* ui, NCWidget* parent, const ZSLTerm& term, bool str
     if (term.isNull() || term->symbol().isNull()) return nullptr;
     const std::string& name = term->name();
     int i = idShift(term, 0);
-    if (name == "VBox" || name == "HBox" || name == "Dialog")
-        return plain(ui, parent, term, 0, stretch, i);
+    if (name == "HBox") {
+        // Until the boxes come, a plain widget that at least lies across.
+        NCWidget* box = plain(ui, parent, term, 0, stretch, -1);
+        box->setHorizontal(true);
+        box->CreateChildren(term, i, false);
+        return box;
+    }
+    if (name == "VBox" || name == "Dialog") return plain(ui, parent, term, 0, stretch, i);
     if (name == "Frame") return plain(ui, parent, term, 0, stretch, i + 1);
     if (name == "Label" || name == "Header" || name == "Checkbox" || name == "Radiobutton" ||
         name == "Textentry" || name == "Password" || name == "ProgressBar" || name == "RichText")

@@ -8,17 +8,9 @@
 #include <string>
 
 #include "NCDialog.h"
+#include "TestScreen.h"
 
 namespace {
-void startScreen() {
-    static bool started = [] {
-        FILE* tty = std::fopen("/dev/tty", "r+");
-        ::set_term(::newterm(nullptr, tty, tty));
-        new z2nc::NCursesWindow(::stdscr); // kept: curses stays up
-        return true;
-    }();
-    (void)started;
-}
 
 class Tall : public NCWidget {
   public:
@@ -31,7 +23,7 @@ class Tall : public NCWidget {
 } // namespace
 
 TEST(ScreenDialogs, CentredMovedHiddenAndShownAgain) {
-    startScreen();
+    testScreen();
     NCDialog dialog(nullptr, ZSLPath(ZSLNull()));
     auto* child = new NCWidget(nullptr, ZSLValue(ZSLNull()), &dialog);
     dialog.Show();
@@ -69,7 +61,7 @@ TEST(ScreenDialogs, CentredMovedHiddenAndShownAgain) {
 }
 
 TEST(ScreenDialogs, DefaultSizeFillsTheScreenAndStaysAtTheEdge) {
-    startScreen();
+    testScreen();
     NCDialog dialog(nullptr, ZSLPath(".defaultsize.warncolor"));
     new NCWidget(nullptr, ZSLValue(ZSLNull()), &dialog);
     dialog.Show();
@@ -86,7 +78,7 @@ TEST(ScreenDialogs, DefaultSizeFillsTheScreenAndStaysAtTheEdge) {
 }
 
 TEST(ScreenDialogs, TooLargeShowsTheMessageThenFails) {
-    startScreen();
+    testScreen();
     NCDialog dialog(nullptr, ZSLPath(ZSLNull()));
     new Tall(&dialog);
     ::ungetch(' ');

@@ -6,24 +6,12 @@
 #include <cstdio>
 
 #include "DispatchTestTree.h"
-#include "NCursesWindow.h"
+#include "TestScreen.h"
 
 using namespace dispatchtest;
 
-namespace {
-void startScreen() {
-    static bool started = [] {
-        FILE* tty = std::fopen("/dev/tty", "r+");
-        ::set_term(::newterm(nullptr, tty, tty));
-        new z2nc::NCursesWindow(::stdscr); // kept: curses stays up
-        return true;
-    }();
-    (void)started;
-}
-} // namespace
-
 TEST(ScreenKeys, PollingDispatchesErrOnceAndKeepsTypeahead) {
-    startScreen();
+    testScreen();
     Dialog dialog;
     dialog.dispatcher->ProcessInput(false);
     EXPECT_EQ(dialog.root->seen, std::vector<int>{ERR});
@@ -40,7 +28,7 @@ TEST(ScreenKeys, PollingDispatchesErrOnceAndKeepsTypeahead) {
 }
 
 TEST(ScreenKeys, AReturnEndsTheLoopAndDropsTypeahead) {
-    startScreen();
+    testScreen();
     Dialog dialog;
     dialog.a->SetActive(true);
     dialog.a->usedKey = 'r';

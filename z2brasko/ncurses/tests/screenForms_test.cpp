@@ -11,23 +11,12 @@
 
 #include "NCWidget.h"
 #include "NCursesPanel.h"
+#include "TestScreen.h"
 #include "ZGuiNcurses.h"
 #include "debugStream.h"
 
-namespace {
-// A screen on the pane's terminal; the window over stdscr keeps curses up.
-z2nc::NCursesWindow* startScreenOnce() {
-    static z2nc::NCursesWindow* root = [] {
-        FILE* tty = std::fopen("/dev/tty", "r+");
-        ::set_term(::newterm(nullptr, tty, tty));
-        return new z2nc::NCursesWindow(::stdscr);
-    }();
-    return root;
-}
-} // namespace
-
 TEST(ScreenForms, WindowAndPanel) {
-    z2nc::NCursesWindow* root = startScreenOnce();
+    z2nc::NCursesWindow* root = &testScreen();
     std::ostringstream address;
     address << static_cast<const void*>(root);
     std::ostringstream rootForm;
@@ -81,7 +70,7 @@ TEST(ScreenUI, ServerWordsAndOneUIAfterAnother) {
 // with children is a frame with its class name in the top border, one
 // without shows its class name.
 TEST(ScreenWidgets, InitDrawsTheWholeTree) {
-    startScreenOnce();
+    testScreen();
     NCWidget root(nullptr, ZSLValue(ZSLNull()), nullptr);
     auto* child = new NCWidget(nullptr, ZSLValue(ZSLNull()), &root);
     EXPECT_TRUE(child->Init());

@@ -8,21 +8,11 @@
 
 #include "NCursesPad.h"
 #include "NCursesPanel.h"
+#include "TestScreen.h"
 
 using namespace z2nc;
 
 namespace {
-// One screen for the whole program, on the pane's terminal; the window over
-// stdscr keeps the layer's count above zero, so curses stays up.
-NCursesWindow& testScreen() {
-    static NCursesWindow* root = [] {
-        FILE* tty = std::fopen("/dev/tty", "r+");
-        SCREEN* s = ::newterm(nullptr, tty, tty);
-        ::set_term(s);
-        return new NCursesWindow(::stdscr);
-    }();
-    return *root;
-}
 
 std::string caught(auto&& action) {
     try {
