@@ -12,6 +12,7 @@
 #include "ZGui.h"
 
 class QEventLoop;
+class QPushButton;
 class QWidget;
 class ZDialog;
 class ZWidget;
@@ -70,6 +71,19 @@ class ZGuiQt : public QApplication, public ZGui {
     ZWidget* createDialogWidget(QWidget* parent, const ZSLTerm& term);
     ZWidget* applyFontSize(QWidget* parent, const ZSLTerm& term);
     ZWidget* applyFixedFont(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createPushbutton(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createCheckbox(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createRadiobutton(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createLabel(QWidget* parent, const ZSLTerm& term, bool heading);
+    ZWidget* createRichText(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createImage(QWidget* parent, const ZSLTerm& term, bool zarn);
+    ZWidget* createTextentry(QWidget* parent, const ZSLTerm& term, bool password);
+    ZWidget* createProgressBar(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createBox(QWidget* parent, const ZSLTerm& term, bool horizontal);
+    ZWidget* createFrame(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createSelectionBox(QWidget* parent, const ZSLTerm& term, bool multi);
+    // The first default push button of the open dialogs, the topmost first.
+    QPushButton* findDefaultButton();
 
   public slots:
     void close();
