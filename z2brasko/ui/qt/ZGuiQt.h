@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Charset.h"
+#include "MouseSettingsSink.h"
 #include "ZGui.h"
 
 class QEventLoop;
@@ -22,7 +24,8 @@ class ZGuiQt : public QApplication, public ZGui {
   public:
     // QApplication keeps a reference to the count and may reorder the
     // vector: both must outlive this object.
-    ZGuiQt(int& argc, char** argv);
+    // The keyboard map file is another one only in tests.
+    ZGuiQt(int& argc, char** argv, std::string keyboardMap = keyboardMapFile);
     ~ZGuiQt() override;
 
     ZSLValue Dialog(const ZSLTerm& widgetTerm, const ZSLPath& options) override;
@@ -37,6 +40,7 @@ class ZGuiQt : public QApplication, public ZGui {
     ZSLValue QueryDialog(const ZSLTerm& dialogId) override;
     ZSLValue SetCharset(const ZSLValue& charset) override;
     ZSLValue SetKeyboard(const ZSLValue& keyboard) override;
+    ZSLValue SetMouse(const ZSLValue& mouse) override;
     ZSLValue QueryWidget(const ZSLTerm& widgetId, const ZSLTerm& dialogId) override;
     ZSLValue ChangeWidget(const ZSLValue& value, const ZSLTerm& widgetId,
                           const ZSLTerm& dialogId) override;
@@ -53,6 +57,10 @@ class ZGuiQt : public QApplication, public ZGui {
     void forgetCurrentDialog() { currentDialog_ = nullptr; }
     void installDialogFilter(QObject* widget);
     QFont& uiFont() { return uiFont_; }
+    int uiCharset() const { return uiCharset_; }
+    void setMouseSettingsSink(std::unique_ptr<MouseSettingsSink> sink) {
+        mouseSink_ = std::move(sink);
+    }
     bool currentDialogShown() const;
     void deleteDialog(ZDialog* dialog);
     bool hasWindowManager() const { return hasWindowManager_; }
@@ -98,6 +106,9 @@ class ZGuiQt : public QApplication, public ZGui {
     ZDialog* currentDialog_ = nullptr;
     QSize defaultSize_;
     QFont uiFont_;
+    int uiCharset_ = unicodeCharset;
+    std::string keyboardMap_;
+    std::unique_ptr<MouseSettingsSink> mouseSink_;
     // The last one is the topmost; the list owns them.
     std::vector<ZDialog*> dialogs_;
     std::unique_ptr<QWidget> mainWidget_;
