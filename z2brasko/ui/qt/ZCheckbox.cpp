@@ -2,22 +2,16 @@
 #include "ZCheckbox.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 
 #include "ZGuiQt.h"
+#include "buttonRow.h"
 
 ZCheckbox::ZCheckbox(ZGuiQt* gui, const ZSLValue& id, const QString& label, bool on,
                      QWidget* parent)
     : QFrame(parent), ZWidget(gui, id, static_cast<QWidget*>(this)),
       box_(new QCheckBox(label, this)) {
     hStretchable_ = true;
-    setFrameStyle(QFrame::NoFrame);
-    gui->installDialogFilter(box_);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addSpacing(8);
-    row->addWidget(box_, 0);
-    row->addSpacing(8);
+    placeInButtonRow(gui, this, box_);
     box_->setFont(gui->uiFont());
     box_->setChecked(on);
     box_->setMinimumSize(box_->sizeHint());

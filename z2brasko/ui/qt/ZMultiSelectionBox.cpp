@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ZGuiQt.h"
-#include "walkItems.h"
+#include "selectionBoxParts.h"
 
 ZCheckListItem::ZCheckListItem(QTreeWidget* list, const QString& text, bool on, const ZSLValue& id,
                                int index)
@@ -22,22 +22,13 @@ ZMultiSelectionBox::ZMultiSelectionBox(ZGuiQt* gui, const ZSLValue& id, QWidget*
                                        bool notify)
     : QFrame(parent), ZWidget(gui, id, static_cast<QWidget*>(this)),
       label_(new QLabel(label, this)), list_(new QTreeWidget(this)), notify_(notify) {
-    setFrameStyle(QFrame::NoFrame);
     hStretchable_ = vStretchable_ = true;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(label_);
-    column->addWidget(list_);
-    label_->setFont(gui->uiFont());
-    gui->installDialogFilter(label_);
+    stackLabelOver(gui, this, label_, list_);
     list_->setColumnCount(1);
     list_->setHeaderLabels({QString()});
     list_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     list_->setHeaderHidden(true);
     list_->setRootIsDecorated(false);
-    gui->installDialogFilter(list_);
-    list_->setFont(gui->uiFont());
-    label_->setBuddy(list_);
     for (int p = firstItem; p < term->size(); ++p)
         addItem(term->at(p));
     ready_ = true;
@@ -52,12 +43,7 @@ void ZMultiSelectionBox::addItem(const ZSLValue& item) {
 }
 
 ZSLValue ZMultiSelectionBox::controlWidget(const ZSLValue& command) {
-    if (command.isNull() || !command->isTerm()) return ZWidget::controlWidget(command);
-    ZSLTerm t(static_cast<ZSLTermRep*>(command.rep()));
-    if (t->name() != "Add") return ZWidget::controlWidget(command);
-    for (int i = 0; i < t->size(); ++i)
-        addItem(t->at(i));
-    return ZSLVoid();
+    return controlWithAdd(this, command);
 }
 
 ZSLValue ZMultiSelectionBox::getValue() {

@@ -1,24 +1,18 @@
 // Radio buttons of the Qt front-end.
 #include "ZRadiobutton.h"
 
-#include <QHBoxLayout>
 #include <QRadioButton>
 
 #include "ZButtonGroup.h"
 #include "ZGuiQt.h"
+#include "buttonRow.h"
 
 ZRadiobutton::ZRadiobutton(ZGuiQt* gui, const ZSLValue& id, const ZSLValue& groupId,
                            const QString& label, bool on, QWidget* parent)
     : QFrame(parent), ZWidget(gui, id, static_cast<QWidget*>(this)),
       button_(new QRadioButton(label, this)) {
     hStretchable_ = true;
-    setFrameStyle(QFrame::NoFrame);
-    gui->installDialogFilter(button_);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addSpacing(8);
-    row->addWidget(button_, 0);
-    row->addSpacing(8);
+    auto* row = placeInButtonRow(gui, this, button_);
     if (auto* group = static_cast<ZButtonGroup*>(gui->findButtonGroup(groupId, true)))
         group->addRadioButton(this);
     button_->setFont(gui->uiFont());

@@ -8,24 +8,15 @@
 #include <QVBoxLayout>
 
 #include "ZGuiQt.h"
-#include "walkItems.h"
+#include "selectionBoxParts.h"
 
 ZSelectionBox::ZSelectionBox(ZGuiQt* gui, const ZSLValue& id, QWidget* parent, const QString& label,
                              int lines, int width, const ZSLTerm& term, int firstItem, bool notify)
     : QFrame(parent), ZWidget(gui, id, static_cast<QWidget*>(this)),
       label_(new QLabel(label, this)), list_(new QListWidget(this)), notify_(notify) {
-    setFrameStyle(QFrame::NoFrame);
     hStretchable_ = vStretchable_ = true;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(label_);
-    column->addWidget(list_);
-    label_->setFont(gui->uiFont());
-    gui->installDialogFilter(label_);
-    gui->installDialogFilter(list_);
-    list_->setFont(gui->uiFont());
+    stackLabelOver(gui, this, label_, list_);
     list_->setUniformItemSizes(true);
-    label_->setBuddy(list_);
 
     // Two measuring rows give the width of a character and a row's height.
     const QString measure = "FowBarFho";
@@ -77,12 +68,7 @@ std::vector<ZWidget*> ZSelectionBox::children() {
 }
 
 ZSLValue ZSelectionBox::controlWidget(const ZSLValue& command) {
-    if (command.isNull() || !command->isTerm()) return ZWidget::controlWidget(command);
-    ZSLTerm t(static_cast<ZSLTermRep*>(command.rep()));
-    if (t->name() != "Add") return ZWidget::controlWidget(command);
-    for (int i = 0; i < t->size(); ++i)
-        addItem(t->at(i));
-    return ZSLVoid();
+    return controlWithAdd(this, command);
 }
 
 ZSLValue ZSelectionBox::getValue() {

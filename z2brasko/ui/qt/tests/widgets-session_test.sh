@@ -12,16 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sed "s|DIR|$work|g; s|SHOTS|$shots|g" "$(dirname "$0")/widgets-session.zsl" >"$work/session.zsl"
 
-# wait_file FILE PID: until the script has written it (at most 20 s).
-wait_file() {
-  for _ in $(seq 1 400); do
-    [ -e "$1" ] && return 0
-    kill -0 "$2" 2>/dev/null || break
-    sleep 0.05
-  done
-  fail "script never wrote $(basename "$1")"
-  return 1
-}
+source "$(dirname "$0")/qt-session-lib.sh"
 
 # visible_zarn: the window id of the newest visible dialog.
 visible_zarn() {
