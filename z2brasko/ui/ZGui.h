@@ -66,7 +66,7 @@ class ZGui {
     bool getBoolArg(const ZSLTerm& term, int n, bool fallback) const;
     int64_t getIntegerArg(const ZSLTerm& term, int n, int64_t fallback) const;
 
-    // The keyboard map file's specification of one front-end (`uiName`) for
+    // The keyboard map file's entry for one front-end (`uiName`) for
     // one keyboard model, or a null handle (the failure logged).
     static ZSLValue readKeyboardMap(const ZSLValue& keyboardName, const std::string& uiName,
                                     const std::string& file = keyboardMapFile);

@@ -14,6 +14,7 @@ class ZPushbutton : public QFrame, public ZWidget {
     ZPushbutton(ZGuiQt* gui, const ZSLValue& id, const QString& label, QWidget* parent);
 
     void hit();
+    ZSLValue getValue() override { return ZSLVoid(); }
     void setLabel(const ZSLValue& value) override;
     void setEnabling(bool enabled) override;
     void setKeyboardFocus() override;

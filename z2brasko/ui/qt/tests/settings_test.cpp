@@ -1,5 +1,5 @@
 // The character set of the UI font, the keyboard map file and its messages,
-// the keyboard specification's checks and the mouse settings handed to a
+// the checks of a front-end's keyboard entry and the mouse settings handed to a
 // recording sink.
 #include <gtest/gtest.h>
 

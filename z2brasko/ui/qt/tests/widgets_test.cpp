@@ -41,11 +41,11 @@ class WidgetsTest : public ZGuiQtTest {
     void change(const std::string& name, const std::string& value) {
         gui->ChangeWidget(parsed(value), id(name), top());
     }
-    // The input handed over, once events have run for at most a second.
-    std::string awaitInput() {
+    // The input handed over, once events have run for at most `ms`.
+    std::string awaitInput(int ms = 1000) {
         QElapsedTimer clock;
         clock.start();
-        while (gui->pendingInput.isNull() && clock.elapsed() < 1000)
+        while (gui->pendingInput.isNull() && clock.elapsed() < ms)
             gui->processEvents(QEventLoop::AllEvents, 20);
         std::string got = text(gui->pendingInput);
         gui->pendingInput = ZSLValue(ZSLNull());
@@ -69,6 +69,7 @@ TEST_F(WidgetsTest, PushbuttonsAnswerTheirIdAndTheDialogKeys) {
     EXPECT_EQ(awaitInput(), "`Id(`ok)");
     buttons[1]->click();
     EXPECT_EQ(awaitInput(), "nil") << "a button without id answers void";
+    EXPECT_EQ(text(gui->QueryDialog(top())), "$[`Id(`ok):nil]");
     // A press dragged off the button is no press.
     QMouseEvent down(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
                      Qt::NoModifier);
@@ -86,7 +87,7 @@ TEST_F(WidgetsTest, PushbuttonsAnswerTheirIdAndTheDialogKeys) {
     key(newer, Qt::Key_Return);
     EXPECT_EQ(awaitInput(), "`Id(`go)");
     key(newer, Qt::Key_Escape);
-    EXPECT_EQ(awaitInput(), "null");
+    EXPECT_EQ(awaitInput(300), "null") << "the newer dialog has no cancel button";
     newer->show();
     key(newer, Qt::Key_Escape);
     EXPECT_TRUE(newer->isVisible()) << "Escape never reaches QDialog";
