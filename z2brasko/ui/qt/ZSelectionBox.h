@@ -19,6 +19,7 @@ class ZItem : public ZWidget {
     ZItem(ZGui* gui, const ZSLValue& id, ZSelectionBox* box, int index)
         : ZWidget(gui, id, nullptr), box_(box), index_(index) {}
     int index() const { return index_; }
+    ZSelectionBox* box() const { return box_; }
 
   private:
     ZSelectionBox* box_;
