@@ -23,7 +23,8 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelk
   ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
-  z2brasko_ui_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz zpel_window_fuzz
+  z2brasko_ui_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz zpel_window_fuzz \
+  z2brasko_ui_fuzz z2brasko_keyboardmap_fuzz zpel_defaults_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -86,6 +87,8 @@ fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" "$work/see
   -max_len=1048576 -dict=z2brasko/lang/fuzz/zsl.dict -timeout=60
 fuzz z2brasko-ui z2brasko/ui/fuzz/z2brasko_ui_fuzz 30 z2brasko/ui/fuzz/corpus \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
+fuzz z2brasko-keyboardmap z2brasko/ui/fuzz/z2brasko_keyboardmap_fuzz 30 \
+  z2brasko/ui/fuzz/corpus-keyboard -max_len=8192 -dict=z2brasko/lang/fuzz/zsl.dict
 # Lines past the listing reader's 8 KiB limit need room.
 fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 pelko/fuzz/seeds/listing -max_len=20000
 fuzz pelko-sitelist pelko/fuzz/pelko_sitelist_fuzz 30 "" -max_len=4096

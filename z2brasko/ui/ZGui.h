@@ -66,6 +66,18 @@ class ZGui {
     bool getBoolArg(const ZSLTerm& term, int n, bool fallback) const;
     int64_t getIntegerArg(const ZSLTerm& term, int n, int64_t fallback) const;
 
+    // The keyboard map file's entry for one front-end (`uiName`) for
+    // one keyboard model, or a null handle (the failure logged).
+    static ZSLValue readKeyboardMap(const ZSLValue& keyboardName, const std::string& uiName,
+                                    const std::string& file = keyboardMapFile);
+    // A mouse description map's four parts; false when it is no map or
+    // lacks one of them.
+    static bool parseMouseMap(const ZSLValue& map, std::string& typeName, std::string& gpmName,
+                              std::string& device, bool& emul3);
+    // `text` without one leading and one trailing double quote.
+    static std::string unquote(const std::string& text);
+    static constexpr const char* keyboardMapFile = "/lib/Zarn2/keyboard.zsl";
+
     // The interpreter of the script this UI serves, for front-ends that want
     // it; the argument readers above never evaluate with it.
     ZSLBasicInterpreter* interpreter = nullptr;

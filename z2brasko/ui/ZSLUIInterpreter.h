@@ -21,6 +21,11 @@ class ZSLUIInterpreter : public ZSLInterpreter {
     void shutdownUI();
     ZGui* gui() const { return gui_; }
 
+  protected:
+    // The UI builtins' names are none of the language's operators, special
+    // forms or builtins, so those keep their shortcuts.
+    bool keepsFastPaths() const override { return true; }
+
   private:
     ZGui* gui_;
     bool ownsGui_;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include "ZDialogWidget.h"
 #include "ZGuiQt.h"
@@ -109,8 +110,19 @@ void ZDialog::closeEvent(QCloseEvent* event) {
 
 void ZDialog::keyPressEvent(QKeyEvent* event) {
     // QDialog would hide the window on Escape behind the script's back; the
-    // default and cancel keys belong to the buttons.
-    QWidget::keyPressEvent(event);
+    // default and cancel keys belong to the buttons, and Return finds a
+    // default button in an older dialog too.
+    if (event->key() == Qt::Key_Escape) {
+        if (cancelButton) cancelButton->animateClick();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return) {
+        if (QPushButton* button = qtGui_->findDefaultButton()) button->animateClick();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 std::vector<ZWidget*> ZDialog::children() {

@@ -21,7 +21,9 @@ namespace {
 int dialogCounter = 134702179;
 } // namespace
 
-ZGuiQt::ZGuiQt(int& argc, char** argv) : QApplication(argc, argv) {
+ZGuiQt::ZGuiQt(int& argc, char** argv, std::string keyboardMap)
+    : QApplication(argc, argv), keyboardMap_(std::move(keyboardMap)),
+      mouseSink_(std::make_unique<AbsentMouseExtension>()) {
     // QApplication takes the whole locale from the environment; numbers
     // written while Qt runs must still use a decimal point.
     setlocale(LC_NUMERIC, "C");
@@ -267,16 +269,6 @@ ZSLValue ZGuiQt::ChangeDialog(const ZSLValue& values, const ZSLTerm& dialogId) {
     if (ZDialog* dialog = findDialog(dialogId))
         dialog->changeValues(ZSLTerm(ZSLNull()), ZSLMap(static_cast<ZSLMapRep*>(values.rep())));
     return ZSLVoid();
-}
-
-// Character sets and keyboards come with their own tables; until then the
-// front-end cannot serve them.
-ZSLValue ZGuiQt::SetCharset(const ZSLValue&) {
-    return ZSLValue(ZSLNull());
-}
-
-ZSLValue ZGuiQt::SetKeyboard(const ZSLValue&) {
-    return ZSLValue(ZSLNull());
 }
 
 ZWidget* ZGuiQt::findWidgetIn(ZDialog* dialog, const ZSLTerm& widgetId) {

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Charset.h"
+#include "MouseSettingsSink.h"
 #include "ZGui.h"
 
 class QEventLoop;
+class QPushButton;
 class QWidget;
 class ZDialog;
 class ZWidget;
@@ -21,7 +24,8 @@ class ZGuiQt : public QApplication, public ZGui {
   public:
     // QApplication keeps a reference to the count and may reorder the
     // vector: both must outlive this object.
-    ZGuiQt(int& argc, char** argv);
+    // The keyboard map file is another one only in tests.
+    ZGuiQt(int& argc, char** argv, std::string keyboardMap = keyboardMapFile);
     ~ZGuiQt() override;
 
     ZSLValue Dialog(const ZSLTerm& widgetTerm, const ZSLPath& options) override;
@@ -36,6 +40,7 @@ class ZGuiQt : public QApplication, public ZGui {
     ZSLValue QueryDialog(const ZSLTerm& dialogId) override;
     ZSLValue SetCharset(const ZSLValue& charset) override;
     ZSLValue SetKeyboard(const ZSLValue& keyboard) override;
+    ZSLValue SetMouse(const ZSLValue& mouse) override;
     ZSLValue QueryWidget(const ZSLTerm& widgetId, const ZSLTerm& dialogId) override;
     ZSLValue ChangeWidget(const ZSLValue& value, const ZSLTerm& widgetId,
                           const ZSLTerm& dialogId) override;
@@ -52,6 +57,10 @@ class ZGuiQt : public QApplication, public ZGui {
     void forgetCurrentDialog() { currentDialog_ = nullptr; }
     void installDialogFilter(QObject* widget);
     QFont& uiFont() { return uiFont_; }
+    int uiCharset() const { return uiCharset_; }
+    void setMouseSettingsSink(std::unique_ptr<MouseSettingsSink> sink) {
+        mouseSink_ = std::move(sink);
+    }
     bool currentDialogShown() const;
     void deleteDialog(ZDialog* dialog);
     bool hasWindowManager() const { return hasWindowManager_; }
@@ -70,6 +79,19 @@ class ZGuiQt : public QApplication, public ZGui {
     ZWidget* createDialogWidget(QWidget* parent, const ZSLTerm& term);
     ZWidget* applyFontSize(QWidget* parent, const ZSLTerm& term);
     ZWidget* applyFixedFont(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createPushbutton(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createCheckbox(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createRadiobutton(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createLabel(QWidget* parent, const ZSLTerm& term, bool heading);
+    ZWidget* createRichText(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createImage(QWidget* parent, const ZSLTerm& term, bool zarn);
+    ZWidget* createTextentry(QWidget* parent, const ZSLTerm& term, bool password);
+    ZWidget* createProgressBar(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createBox(QWidget* parent, const ZSLTerm& term, bool horizontal);
+    ZWidget* createFrame(QWidget* parent, const ZSLTerm& term);
+    ZWidget* createSelectionBox(QWidget* parent, const ZSLTerm& term, bool multi);
+    // The first default push button of the open dialogs, the topmost first.
+    QPushButton* findDefaultButton();
 
   public slots:
     void close();
@@ -84,6 +106,9 @@ class ZGuiQt : public QApplication, public ZGui {
     ZDialog* currentDialog_ = nullptr;
     QSize defaultSize_;
     QFont uiFont_;
+    int uiCharset_ = unicodeCharset;
+    std::string keyboardMap_;
+    std::unique_ptr<MouseSettingsSink> mouseSink_;
     // The last one is the topmost; the list owns them.
     std::vector<ZDialog*> dialogs_;
     std::unique_ptr<QWidget> mainWidget_;

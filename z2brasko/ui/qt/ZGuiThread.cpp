@@ -38,6 +38,11 @@ ZSLPath asPath(const ZSLValue& v) {
 } // namespace
 
 ZGuiThread::ZGuiThread(int argc, char** argv) : argc_(argv ? argc : 0) {
+    // Dialogs draw nothing with OpenGL: without a GL integration Qt loads no
+    // GL driver, which saves some 50 MB and a tenth of a second at start.
+    // (Set before the UI thread exists, so no thread reads the environment
+    // meanwhile.)
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         fprintf(stderr, "Fatal error creating pipe: %s\n", strerror(errno));

@@ -11,43 +11,11 @@
 #include <QTimer>
 #include <memory>
 
+#include "QtGuiFixture.h"
 #include "QtTestSupport.h"
 #include "ZDialog.h"
 #include "ZDialogWidget.h"
 #include "ZGuiQt.h"
-
-namespace {
-class ZGuiQtTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { useOffscreenQt(); }
-    void start(bool noWindowManager = false) {
-        words = {"qt"};
-        vector.clear();
-        if (noWindowManager) words.push_back("-no-wm");
-        for (std::string& w : words)
-            vector.push_back(w.data());
-        vector.push_back(nullptr);
-        argc = static_cast<int>(words.size());
-        gui = std::make_unique<ZGuiQt>(argc, vector.data());
-    }
-    void SetUp() override { start(); }
-    ZSLTerm dialog(const std::string& widget, const std::string& options = "") {
-        ZSLPath path = options.empty() ? ZSLPath(ZSLNull())
-                                       : ZSLPath(static_cast<ZSLPathRep*>(parsed(options).rep()));
-        ZSLValue id = gui->Dialog(parsedTerm(widget), path);
-        return ZSLTerm(static_cast<ZSLTermRep*>(id.rep()));
-    }
-    int64_t number(const ZSLTerm& id) {
-        return static_cast<ZSLIntegerRep*>(id->at(0).rep())->value();
-    }
-    ZSLTerm top() { return ZSLTerm(ZSLNull()); }
-
-    std::vector<std::string> words;
-    std::vector<char*> vector;
-    int argc = 0;
-    std::unique_ptr<ZGuiQt> gui;
-};
-} // namespace
 
 TEST_F(ZGuiQtTest, DialogsAreNumberedAndStacked) {
     ZSLTerm a = dialog("`Dialog(`Id(`a))");
@@ -158,8 +126,7 @@ TEST_F(ZGuiQtTest, FactoryNamesAndFontTerms) {
     ZSLTerm id = dialog("`Dialog()");
     ZDialog* d = gui->findDialog(id);
     const char* empty[] = {"`Stretch()",   "`Spacing(3)",          "`Item(`Id(1), \"a\")",
-                           "`vbox()",      "`Label(\"a\")",        "`Pushbutton(\"ok\")",
-                           "`VelkImage()", "`FixedFont(\"text\")", "`FontSize(14, \"x\")",
+                           "`vbox()",      "`FixedFont(\"text\")", "`FontSize(14, \"x\")",
                            "`FontSize(14)"};
     QFont before = gui->uiFont();
     for (const char* t : empty) {

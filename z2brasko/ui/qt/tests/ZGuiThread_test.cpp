@@ -108,7 +108,7 @@ TEST_F(ZGuiThreadTest, ValuesCrossAsCopies) {
         setenv("LANG", keep.c_str(), 1);
     else
         unsetenv("LANG");
-    EXPECT_TRUE(proxy.SetCharset(ZSLString("UNICODE")).isNull());
+    EXPECT_EQ(text(proxy.SetCharset(ZSLString("UNICODE"))), "true");
     EXPECT_EQ(text(proxy.SetMouse(ZSLMap())), "false");
 }
 

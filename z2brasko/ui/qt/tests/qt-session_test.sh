@@ -17,16 +17,7 @@ localedef -i de_DE -f UTF-8 "$work/locales/de_DE.UTF-8" >/dev/null 2>&1 || true
 [ -d "$work/locales/de_DE.UTF-8" ] || { echo "localedef failed" >&2; exit 77; }
 sed "s|DIR|$work|g" "$(dirname "$0")/qt-session.zsl" >"$work/session.zsl"
 
-# wait_file FILE PID: until the script has written it (at most 20 s).
-wait_file() {
-  for _ in $(seq 1 400); do
-    [ -e "$1" ] && return 0
-    kill -0 "$2" 2>/dev/null || break
-    sleep 0.05
-  done
-  fail "script never wrote $(basename "$1")"
-  return 1
-}
+source "$(dirname "$0")/qt-session-lib.sh"
 
 # close_zarn: a close request to the one visible dialog window, once the X
 # server shows it (at most 10 s).
