@@ -1,0 +1,437 @@
+// pelko's main window and its panes: start-up, tool bar, status list, pane
+// callbacks, message boxes and the event pumping of long operations.
+#include "client_window.h"
+
+#include "connect_url.h"
+#include "icons.h"
+
+#include <X11/cursorfont.h>
+#include <X11/xpm.h>
+#include <Xm/FileSB.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/MainW.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
+#include <Xm/TextF.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kBannerText = "pelko v1.0.4 -- an FTP client for X, by the Zarn developers";
+
+String kFallbackResources[] = {
+    const_cast<char*>("*fontList: fixed,-*-courier-medium-r-*--*-180-*=LG_LIST_TAG,fixed,"
+                      "-*-courier-medium-r-*--*-120-*=SM_LIST_TAG"),
+    const_cast<char*>("*background: gray"), const_cast<char*>("*foreground: black"), nullptr};
+
+XmString Compound(const char* text) {
+    return XmStringCreateLocalized(const_cast<char*>(text));
+}
+
+void ExitCallback(Widget, XtPointer, XtPointer) {
+    std::exit(0);
+}
+
+Widget ToolButton(MainState& state, Widget parent, Widget previous, int icon, int offset) {
+    Widget b =
+        XtVaCreateManagedWidget("label", xmPushButtonWidgetClass, parent, XmNlabelType, XmPIXMAP,
+                                XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                                XmNleftAttachment, previous ? XmATTACH_WIDGET : XmATTACH_FORM,
+                                XmNleftWidget, previous, XmNleftOffset, offset, nullptr);
+    Pixmap p = LoadIcon(state, icon, b);
+    XtVaSetValues(b, XmNlabelPixmap, p, nullptr);
+    return b;
+}
+
+void BuildToolbar(MainState& state, Widget toolbar) {
+    static const int kOrder[] = {kIconSiteMgr,  kIconConnect, kIconDisconnect, kIconReconnect,
+                                 kIconDownload, kIconUpload,  kIconView,       kIconQuit};
+    Widget previous = nullptr;
+    for (int i = 0; i < 8; ++i) {
+        int offset = (i == 4 || i == 7) ? 30 : 0;
+        previous = ToolButton(state, toolbar, previous, kOrder[i], offset);
+        if (kOrder[i] == kIconQuit)
+            XtAddCallback(previous, XmNactivateCallback, ExitCallback, nullptr);
+    }
+}
+
+void StatusSelected(Widget w, XtPointer, XtPointer) {
+    XmListDeselectAllItems(w);
+}
+
+void BuildStatusArea(MainState& state, Widget form, Widget toolbar) {
+    Widget logo = XtVaCreateManagedWidget("label", xmLabelWidgetClass, form, XmNlabelType, XmPIXMAP,
+                                          XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, toolbar,
+                                          XmNrightAttachment, XmATTACH_FORM, nullptr);
+    Pixmap p = LoadIcon(state, kIconLogo, logo);
+    XtVaSetValues(logo, XmNlabelPixmap, p, nullptr);
+    XtVaSetValues(state.topLevel, XmNiconPixmap, p, nullptr);
+    XtVaCreateManagedWidget("pelko", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_CENTER,
+                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, logo,
+                            XmNleftAttachment, XmATTACH_OPPOSITE_WIDGET, XmNleftWidget, logo,
+                            XmNrightAttachment, XmATTACH_FORM, nullptr);
+    Arg args[8];
+    int n = 0;
+    XtSetArg(args[n], XmNvisibleItemCount, 4), ++n;
+    XtSetArg(args[n], XmNhighlightOnEnter, False), ++n;
+    XtSetArg(args[n], XmNtraversalOn, False), ++n;
+    state.status = XmCreateScrolledList(form, const_cast<char*>("status"), args, n);
+    XtVaSetValues(XtParent(state.status), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, toolbar,
+                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
+                  XmNrightWidget, logo, nullptr);
+    XtAddCallback(state.status, XmNbrowseSelectionCallback, StatusSelected, nullptr);
+    XtAddCallback(state.status, XmNsingleSelectionCallback, StatusSelected, nullptr);
+    XtManageChild(state.status);
+}
+
+void BuildPane(Pane& pane, Widget form) {
+    pane.field = XtVaCreateManagedWidget(
+        "cwd", xmTextFieldWidgetClass, form, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment,
+        XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 90, nullptr);
+    pane.cdButton =
+        XtVaCreateManagedWidget("CD...", xmPushButtonWidgetClass, form, XmNtopAttachment,
+                                XmATTACH_FORM, XmNbottomAttachment, XmATTACH_OPPOSITE_WIDGET,
+                                XmNbottomWidget, pane.field, XmNleftAttachment, XmATTACH_POSITION,
+                                XmNleftPosition, 90, XmNrightAttachment, XmATTACH_FORM, nullptr);
+    Arg args[4];
+    int n = 0;
+    XtSetArg(args[n], XmNvisibleItemCount, 25), ++n;
+    XtSetArg(args[n], XmNselectionPolicy, XmEXTENDED_SELECT), ++n;
+    XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
+    pane.list = XmCreateScrolledList(form, const_cast<char*>("dirlist"), args, n);
+    XtVaSetValues(XtParent(pane.list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, pane.field,
+                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                  XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    XtManageChild(pane.list);
+}
+
+std::string FieldText(Widget field) {
+    char* text = XmTextFieldGetString(field);
+    std::string s = text ? text : "";
+    XtFree(text);
+    return s;
+}
+
+void LocalFieldChanged(MainState& state, bool byReturn) {
+    std::string text = FieldText(state.local.field);
+    if (text != CurrentDir()) {
+        if (ChangeLocalDir(text))
+            RefreshLocal(state, CurrentDir());
+        else
+            ErrorDialog(state.local.field, "Cannot change to specified directory!");
+    } else if (byReturn) {
+        RefreshLocal(state, text);
+    }
+    SetDirField(state.local.field, CurrentDir());
+}
+
+void LocalFieldActivate(Widget, XtPointer data, XtPointer) {
+    LocalFieldChanged(*static_cast<MainState*>(data), true);
+}
+
+void LocalFieldLosingFocus(Widget, XtPointer data, XtPointer) {
+    LocalFieldChanged(*static_cast<MainState*>(data), false);
+}
+
+void FileDialogOk(Widget dialog, XtPointer data, XtPointer call) {
+    auto& state = *static_cast<MainState*>(data);
+    auto* cbs = static_cast<XmFileSelectionBoxCallbackStruct*>(call);
+    char* text = nullptr;
+    XmStringGetLtoR(cbs->value, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text);
+    std::string dir = text ? text : "";
+    XtFree(text);
+    if (!ChangeLocalDir(dir)) {
+        ErrorDialog(dialog, "Cannot change to specified directory!");
+        return;
+    }
+    std::string now = CurrentDir();
+    SetDirField(state.local.field, now);
+    XtDestroyWidget(XtParent(dialog));
+    RefreshLocal(state, now);
+}
+
+void FileDialogCancel(Widget dialog, XtPointer, XtPointer) {
+    XtDestroyWidget(XtParent(dialog));
+}
+
+void LocalCdButton(Widget, XtPointer data, XtPointer) {
+    auto& state = *static_cast<MainState*>(data);
+    Arg args[1];
+    XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+    Widget box =
+        XmCreateFileSelectionDialog(state.mainWindow, const_cast<char*>("filesb"), args, 1);
+    XtSetSensitive(XmFileSelectionBoxGetChild(box, XmDIALOG_LIST), False);
+    XtSetSensitive(XmFileSelectionBoxGetChild(box, XmDIALOG_LIST_LABEL), False);
+    XtAddCallback(box, XmNokCallback, FileDialogOk, &state);
+    XtAddCallback(box, XmNcancelCallback, FileDialogCancel, nullptr);
+    XtManageChild(box);
+}
+
+void LocalDoubleClick(Widget, XtPointer data, XtPointer call) {
+    auto& state = *static_cast<MainState*>(data);
+    auto* cbs = static_cast<XmListCallbackStruct*>(call);
+    std::size_t index = std::size_t(cbs->item_position - 1);
+    if (index >= state.local.entries.size()) return;
+    const FileEntry& e = state.local.entries[index];
+    std::int64_t size = 0;
+    if (e.isDir || (e.isLink && StatEntry(e.name, CurrentDir(), size) != 1)) {
+        std::string name = e.name;
+        if (ChangeLocalDir(name)) {
+            std::string now = CurrentDir();
+            SetDirField(state.local.field, now);
+            RefreshLocal(state, now);
+        } else {
+            ErrorDialog(state.local.list, "Cannot change to specified directory!");
+        }
+    }
+}
+
+void AddPaneCallbacks(MainState& state) {
+    XtAddCallback(state.local.field, XmNactivateCallback, LocalFieldActivate, &state);
+    XtAddCallback(state.local.field, XmNlosingFocusCallback, LocalFieldLosingFocus, &state);
+    XtAddCallback(state.local.cdButton, XmNactivateCallback, LocalCdButton, &state);
+    XtAddCallback(state.local.list, XmNdefaultActionCallback, LocalDoubleClick, &state);
+}
+
+Widget MessageBox(Widget w, const char* name, unsigned char type, const char* text) {
+    Arg args[3];
+    int n = 0;
+    XmString message = Compound(text);
+    XtSetArg(args[n], XmNmessageString, message), ++n;
+    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
+    XtSetArg(args[n], XmNdialogType, type), ++n;
+    Widget box = XmCreateMessageDialog(DialogParent(w), const_cast<char*>(name), args, n);
+    XmStringFree(message);
+    return box;
+}
+
+void OneButtonBox(Widget w, unsigned char type, const char* text) {
+    Widget box = MessageBox(w, "error", type, text);
+    XmString ok = Compound("OK");
+    XtVaSetValues(box, XmNcancelLabelString, ok, nullptr);
+    XmStringFree(ok);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(
+        box, XmNcancelCallback, [](Widget b, XtPointer, XtPointer) { XtDestroyWidget(b); },
+        nullptr);
+    XtManageChild(box);
+}
+
+void IconFailure() {
+    std::fprintf(stderr, "\nAn icon could not be loaded.\n\n");
+    std::exit(1);
+}
+
+} // namespace
+
+void MainWindowSize(int screenWidth, int screenHeight, int& width, int& height) {
+    width = screenWidth <= 899 ? screenWidth * 9 / 10 : 900;
+    height = screenHeight <= 599 ? screenHeight * 9 / 10 : 600;
+}
+
+void ShowStatus(MainState& state, const std::string& text) {
+    std::string line = text.substr(0, text.find_first_of("\r\n"));
+    XmString s = Compound(line.c_str());
+    XmListAddItemUnselected(state.status, s, 0);
+    XmStringFree(s);
+    XmListSetBottomPos(state.status, 0);
+}
+
+void ErrorDialog(Widget w, const char* text) {
+    OneButtonBox(w, XmDIALOG_ERROR, text);
+}
+
+void InfoDialog(Widget w, const char* text) {
+    OneButtonBox(w, XmDIALOG_INFORMATION, text);
+}
+
+Widget WarningDialog(Widget w, const char* text) {
+    Widget box = MessageBox(w, "Warning", XmDIALOG_WARNING, text);
+    XmString yes = Compound("Yes");
+    XmString no = Compound("No");
+    XtVaSetValues(box, XmNokLabelString, yes, XmNcancelLabelString, no, XmNdefaultButtonType,
+                  XmDIALOG_CANCEL_BUTTON, nullptr);
+    XmStringFree(yes);
+    XmStringFree(no);
+    return box;
+}
+
+Widget DialogParent(Widget w) {
+    while (w && !XtIsWMShell(w))
+        w = XtParent(w);
+    return w;
+}
+
+void Repaint(MainState& state) {
+    XFlush(state.display);
+    XEvent event;
+    while (XCheckMaskEvent(state.display, ExposureMask, &event))
+        XtDispatchEvent(&event);
+}
+
+void PumpEvents(MainState& state) {
+    Repaint(state);
+    XEvent event;
+    long mask =
+        KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
+    while (XCheckMaskEvent(state.display, mask, &event))
+        XtDispatchEvent(&event);
+}
+
+void BusyCursor(MainState& state, bool on) {
+    static Cursor watch = None;
+    Window w = XtWindow(state.topLevel);
+    if (!w) return;
+    if (on) {
+        if (watch == None) watch = XCreateFontCursor(state.display, XC_watch);
+        XDefineCursor(state.display, w, watch);
+    } else {
+        XUndefineCursor(state.display, w);
+    }
+    XFlush(state.display);
+}
+
+Pixmap LoadIcon(MainState& state, int number, Widget w) {
+    if (number < 0 || number >= kIconCount) IconFailure();
+    const IconData& icon = kIcons[number];
+    Pixel background = 0;
+    XtVaGetValues(w, XmNbackground, &background, nullptr);
+    XpmColorSymbol none = {nullptr, const_cast<char*>("none"), background};
+    XpmAttributes attributes{};
+    attributes.valuemask = XpmColorSymbols | XpmCloseness;
+    attributes.colorsymbols = &none;
+    attributes.numsymbols = 1;
+    attributes.closeness = 40000;
+    Display* d = state.display;
+    Window root = RootWindowOfScreen(XtScreen(w));
+    Pixmap pixmap = None;
+    if (const char* dir = std::getenv("PELKO_ICON_DIR")) {
+        std::string path = std::string(dir) + "/" + icon.fileName;
+        if (XpmReadFileToPixmap(d, root, const_cast<char*>(path.c_str()), &pixmap, nullptr,
+                                &attributes) != XpmSuccess) {
+            std::fprintf(stderr, "\nusing your setting of PELKO_ICON_DIR\n\ncould not open %s\n",
+                         path.c_str());
+            IconFailure();
+        }
+        return pixmap;
+    }
+    if (XpmCreatePixmapFromData(d, root, const_cast<char**>(icon.many), &pixmap, nullptr,
+                                &attributes) == XpmSuccess)
+        return pixmap;
+    if (XpmCreatePixmapFromData(d, root, const_cast<char**>(icon.few), &pixmap, nullptr,
+                                &attributes) == XpmSuccess)
+        return pixmap;
+    IconFailure();
+    return None;
+}
+
+void SetDirField(Widget field, const std::string& text) {
+    XmTextFieldSetString(field, const_cast<char*>(text.c_str()));
+    XmTextFieldSetInsertionPosition(field, XmTextPosition(text.size()));
+}
+
+void BuildMainWindow(MainState& state) {
+    Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, state.mainWindow, nullptr);
+    Widget toolbar = XtVaCreateManagedWidget("toolbar", xmFormWidgetClass, form, XmNtopAttachment,
+                                             XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
+                                             XmNrightAttachment, XmATTACH_FORM, nullptr);
+    BuildToolbar(state, toolbar);
+    BuildStatusArea(state, form, toolbar);
+    Widget under = XtParent(state.status);
+    Widget lform = XtVaCreateManagedWidget(
+        "lform", xmFormWidgetClass, form, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_POSITION, XmNrightPosition, 50, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+        under, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    Widget rform = XtVaCreateManagedWidget(
+        "rform", xmFormWidgetClass, form, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50,
+        XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, under,
+        XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    BuildPane(state.local, lform);
+    BuildPane(state.remote, rform);
+    state.banner =
+        XtVaCreateManagedWidget(kBannerText, xmLabelWidgetClass, state.mainWindow, nullptr);
+    XtVaSetValues(state.mainWindow, XmNcommandWindow, state.banner, XmNworkWindow, form, nullptr);
+}
+
+void ClearPane(Pane& pane) {
+    XmListDeleteAllItems(pane.list);
+    pane.entries.clear();
+}
+
+void BuildListRows(const std::vector<FileEntry>& entries, Widget list, bool largeFont,
+                   bool noCrop) {
+    if (entries.empty()) return;
+    std::vector<XmString> items;
+    items.reserve(entries.size());
+    const char* tag = largeFont ? "LG_LIST_TAG" : "SM_LIST_TAG";
+    for (const FileEntry& e : entries) {
+        std::string row = ListRowText(e, noCrop);
+        items.push_back(XmStringCreate(const_cast<char*>(row.c_str()), const_cast<char*>(tag)));
+    }
+    XmListAddItemsUnselected(list, items.data(), int(items.size()), 0);
+    for (XmString s : items)
+        XmStringFree(s);
+}
+
+void RefreshLocal(MainState& state, const std::string& path) {
+    ClearPane(state.local);
+    auto entries = ListDir(path, state.localState);
+    if (!entries) {
+        std::printf("files is null!\n");
+        std::exit(1);
+    }
+    state.local.entries = std::move(*entries);
+    BuildListRows(state.local.entries, state.local.list, state.options.flags & kOptLargeFont,
+                  state.options.flags & kOptNoCrop);
+}
+
+namespace {
+
+void StartUrl(MainState&, char* argument) {
+    FtpUrl url;
+    int kind = ParseFtpUrl(argument, url);
+    // The password must not stay readable in the process's arguments.
+    if (char* at = std::strchr(argument, '@')) {
+        char* colon = std::strchr(argument + 6, ':');
+        if (colon && colon < at) std::memset(colon + 1, 'x', std::size_t(at - colon - 1));
+    }
+    if (kind == 0) {
+        std::fputs(kUrlFormatMessage, stderr);
+        std::exit(2);
+    }
+}
+
+} // namespace
+
+int PelkoMain(int argc, char** argv) {
+    static MainState state;
+    XtAppContext app;
+    char* appClass = argv[0];
+    state.topLevel =
+        XtVaAppInitialize(&app, appClass, nullptr, 0, &argc, argv, kFallbackResources, nullptr);
+    state.display = XtDisplay(state.topLevel);
+    Screen* screen = XtScreen(state.topLevel);
+    int width = 0, height = 0;
+    MainWindowSize(WidthOfScreen(screen), HeightOfScreen(screen), width, height);
+    state.mainWindow = XtVaCreateWidget("main_w", xmMainWindowWidgetClass, state.topLevel, XmNwidth,
+                                        width, XmNheight, height, XmNcommandWindowLocation,
+                                        XmCOMMAND_BELOW_WORKSPACE, nullptr);
+    BuildMainWindow(state);
+    AddPaneCallbacks(state);
+    LoadOptions(state.options);
+    state.localState.hideDotFiles = (state.options.flags & kOptHideLocalDot) ? 1 : 0;
+    state.remoteState.hideDotFiles = (state.options.flags & kOptHideRemoteDot) ? 1 : 0;
+    std::string cwd = CurrentDir();
+    SetDirField(state.local.field, cwd);
+    RefreshLocal(state, cwd);
+    XtManageChild(state.mainWindow);
+    XtRealizeWidget(state.topLevel);
+    if (argc > 1) StartUrl(state, argv[1]);
+    XtAppMainLoop(app);
+    return 0;
+}
