@@ -3,7 +3,9 @@
 #include "client_window.h"
 
 #include "connect_url.h"
+#include "ftp_engine.h"
 #include "icons.h"
+#include "transfer_queue.h"
 
 #include <X11/cursorfont.h>
 #include <X11/xpm.h>
@@ -14,7 +16,10 @@
 #include <Xm/MainW.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
+#include <Xm/SelectioB.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +37,29 @@ XmString Compound(const char* text) {
     return XmStringCreateLocalized(const_cast<char*>(text));
 }
 
-void ExitCallback(Widget, XtPointer, XtPointer) {
-    std::exit(0);
+MainState* theState = nullptr;
+
+void ToolAction(Widget w, XtPointer data, XtPointer) {
+    MainState& state = *theState;
+    switch (int(reinterpret_cast<std::intptr_t>(data))) {
+    case kIconDisconnect:
+        Disconnect(state);
+        break;
+    case kIconReconnect:
+        Reconnect(w, state, true);
+        break;
+    case kIconDownload:
+        DownloadSelection(state);
+        break;
+    case kIconUpload:
+        UploadSelection(state);
+        break;
+    case kIconQuit:
+        Disconnect(state);
+        std::exit(0);
+    default:
+        break;
+    }
 }
 
 Widget ToolButton(MainState& state, Widget parent, Widget previous, int icon, int offset) {
@@ -54,8 +80,8 @@ void BuildToolbar(MainState& state, Widget toolbar) {
     for (int i = 0; i < 8; ++i) {
         int offset = (i == 4 || i == 7) ? 30 : 0;
         previous = ToolButton(state, toolbar, previous, kOrder[i], offset);
-        if (kOrder[i] == kIconQuit)
-            XtAddCallback(previous, XmNactivateCallback, ExitCallback, nullptr);
+        XtAddCallback(previous, XmNactivateCallback, ToolAction,
+                      reinterpret_cast<XtPointer>(std::intptr_t(kOrder[i])));
     }
 }
 
@@ -190,7 +216,96 @@ void LocalDoubleClick(Widget, XtPointer data, XtPointer call) {
     }
 }
 
+void RemoteDoubleClick(Widget, XtPointer data, XtPointer call) {
+    auto& state = *static_cast<MainState*>(data);
+    auto* cbs = static_cast<XmListCallbackStruct*>(call);
+    std::size_t index = std::size_t(cbs->item_position - 1);
+    if (index >= state.remote.entries.size()) return;
+    FileEntry e = state.remote.entries[index];
+    BusyCursor(state, true);
+    std::int64_t size = 0;
+    if (e.isDir || (e.isLink && !FtpSize(e.name, size))) {
+        if (!FtpCwd(e.name)) {
+            BusyCursor(state, false);
+            ErrorDialog(state.remote.list, "Could not change to specified directory!");
+            return;
+        }
+        FtpPwd(state.site);
+        SetDirField(state.remote.field, state.site.directory);
+        BusyCursor(state, false);
+        RefreshRemote(state);
+        return;
+    }
+    BusyCursor(state, false);
+}
+
+void RemoteFieldChanged(MainState& state, bool byReturn) {
+    if (!state.connected) return;
+    std::string text = FieldText(state.remote.field);
+    if (text != state.site.directory) {
+        if (FtpCwd(text)) {
+            FtpPwd(state.site);
+            RefreshRemote(state);
+        } else {
+            ErrorDialog(state.remote.field, "Cannot change to specified remote directory!");
+        }
+    } else if (byReturn) {
+        RefreshRemote(state);
+    }
+    SetDirField(state.remote.field, state.site.directory);
+}
+
+void RemoteFieldActivate(Widget, XtPointer data, XtPointer) {
+    RemoteFieldChanged(*static_cast<MainState*>(data), true);
+}
+
+void RemoteFieldLosingFocus(Widget, XtPointer data, XtPointer) {
+    RemoteFieldChanged(*static_cast<MainState*>(data), false);
+}
+
+void RemoteCdOk(Widget dialog, XtPointer data, XtPointer call) {
+    auto& state = *static_cast<MainState*>(data);
+    auto* cbs = static_cast<XmSelectionBoxCallbackStruct*>(call);
+    char* text = nullptr;
+    XmStringGetLtoR(cbs->value, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &text);
+    std::string dir = text ? text : "";
+    XtFree(text);
+    XtDestroyWidget(dialog);
+    if (FtpCwd(dir)) {
+        FtpPwd(state.site);
+        SetDirField(state.remote.field, state.site.directory);
+        RefreshRemote(state);
+    } else {
+        ErrorDialog(state.mainWindow, "Could not change to specified directory!");
+    }
+}
+
+void RemoteCdButton(Widget, XtPointer data, XtPointer) {
+    auto& state = *static_cast<MainState*>(data);
+    if (!state.connected) {
+        ErrorDialog(state.mainWindow, "You must first connect to a site.");
+        return;
+    }
+    Arg args[2];
+    XmString label = Compound("Enter directory:");
+    XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+    XtSetArg(args[1], XmNselectionLabelString, label);
+    Widget box =
+        XmCreatePromptDialog(DialogParent(state.mainWindow), const_cast<char*>("CD"), args, 2);
+    XmStringFree(label);
+    XtUnmanageChild(XmSelectionBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(box, XmNokCallback, RemoteCdOk, &state);
+    XtAddCallback(
+        box, XmNcancelCallback, [](Widget b, XtPointer, XtPointer) { XtDestroyWidget(b); },
+        nullptr);
+    XtManageChild(box);
+}
+
 void AddPaneCallbacks(MainState& state) {
+    XtAddCallback(state.remote.field, XmNactivateCallback, RemoteFieldActivate, &state);
+    XtAddCallback(state.remote.field, XmNlosingFocusCallback, RemoteFieldLosingFocus, &state);
+    XtAddCallback(state.remote.cdButton, XmNactivateCallback, RemoteCdButton, &state);
+    XtAddCallback(state.remote.list, XmNdefaultActionCallback, RemoteDoubleClick, &state);
     XtAddCallback(state.local.field, XmNactivateCallback, LocalFieldActivate, &state);
     XtAddCallback(state.local.field, XmNlosingFocusCallback, LocalFieldLosingFocus, &state);
     XtAddCallback(state.local.cdButton, XmNactivateCallback, LocalCdButton, &state);
@@ -390,26 +505,78 @@ void RefreshLocal(MainState& state, const std::string& path) {
                   state.options.flags & kOptNoCrop);
 }
 
-namespace {
-
-void StartUrl(MainState&, char* argument) {
-    FtpUrl url;
-    int kind = ParseFtpUrl(argument, url);
-    // The password must not stay readable in the process's arguments.
-    if (char* at = std::strchr(argument, '@')) {
-        char* colon = std::strchr(argument + 6, ':');
-        if (colon && colon < at) std::memset(colon + 1, 'x', std::size_t(at - colon - 1));
+void RefreshRemote(MainState& state) {
+    BusyCursor(state, true);
+    if (!state.remote.entries.empty()) ClearPane(state.remote);
+    std::optional<std::vector<FileEntry>> entries;
+    const DirState& dirs = state.remoteState;
+    if (dirs.sorting != 0 && dirs.sorting != 2) {
+        std::printf("undefined dirstate sorting\n");
+    } else if (dirs.order == 0 || dirs.order == 1) {
+        entries = ReadRemoteListing(state.site.systemType, dirs.hideDotFiles != 0);
+        if (entries) SortEntries(*entries, SortMode(dirs.sorting, dirs.order));
     }
-    if (kind == 0) {
-        std::fputs(kUrlFormatMessage, stderr);
-        std::exit(2);
+    if (!entries) {
+        std::printf("remote files is null!\n");
+    } else {
+        XmListDeleteAllItems(state.remote.list);
+        state.remote.entries = std::move(*entries);
+        BuildListRows(state.remote.entries, state.remote.list, state.options.flags & kOptLargeFont,
+                      state.options.flags & kOptNoCrop);
     }
+    BusyCursor(state, false);
 }
 
-} // namespace
+Widget ViewDialog(MainState& state) {
+    Widget dialog = XmCreateFormDialog(state.mainWindow, const_cast<char*>("View"), nullptr, 0);
+    Widget ok = XtVaCreateManagedWidget(
+        "OK", xmPushButtonWidgetClass, dialog, XmNleftAttachment, XmATTACH_POSITION,
+        XmNleftPosition, 40, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 60,
+        XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 20, nullptr);
+    Arg args[9];
+    int n = 0;
+    XtSetArg(args[n], XmNrows, 24), ++n;
+    XtSetArg(args[n], XmNcolumns, 80), ++n;
+    XtSetArg(args[n], XmNeditable, False), ++n;
+    XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
+    XtSetArg(args[n], XmNcursorPositionVisible, False), ++n;
+    Widget text = XmCreateScrolledText(dialog, const_cast<char*>("text_w"), args, n);
+    XtVaSetValues(XtParent(text), XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET,
+                  XmNbottomWidget, ok, XmNbottomOffset, 20, nullptr);
+    XtManageChild(text);
+    XtAddCallback(
+        ok, XmNactivateCallback,
+        [](Widget b, XtPointer, XtPointer) { XtDestroyWidget(XtParent(XtParent(b))); }, nullptr);
+    XtVaSetValues(dialog, XmNuserData, text, nullptr);
+    return dialog;
+}
+
+bool LoadTextView(Widget text, FILE* file) {
+    if (!file || std::fseek(file, 0, SEEK_END) != 0) return false;
+    long size = std::ftell(file);
+    std::rewind(file);
+    if (size < 0) return false;
+    std::string buffer(std::size_t(size), '\0');
+    std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+    buffer.resize(got);
+    XmTextSetString(text, buffer.data());
+    return true;
+}
+
+void ShowMessages(MainState& state, FILE* file) {
+    Widget dialog = ViewDialog(state);
+    Widget text = nullptr;
+    XtVaGetValues(dialog, XmNuserData, &text, nullptr);
+    if (LoadTextView(text, file))
+        XtManageChild(dialog);
+    else
+        XtDestroyWidget(XtParent(dialog));
+}
 
 int PelkoMain(int argc, char** argv) {
     static MainState state;
+    theState = &state;
     XtAppContext app;
     char* appClass = argv[0];
     state.topLevel =

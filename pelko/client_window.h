@@ -64,5 +64,9 @@ void SetDirField(Widget field, const std::string& text);
 void ClearPane(Pane& pane);
 void BuildListRows(const std::vector<FileEntry>& entries, Widget list, bool largeFont, bool noCrop);
 void RefreshLocal(MainState& state, const std::string& path);
+void RefreshRemote(MainState& state);
+Widget ViewDialog(MainState& state);
+bool LoadTextView(Widget text, FILE* file);
+void ShowMessages(MainState& state, FILE* file);
 
 int PelkoMain(int argc, char** argv);

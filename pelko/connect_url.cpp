@@ -1,7 +1,18 @@
 // Reading ftp://[user:password@]host[:port][/path] into its parts.
 #include "connect_url.h"
 
+#include "client_window.h"
+#include "ftp_engine.h"
+#include "local_side.h"
+#include "site_manager.h"
+#include "transfer_queue.h"
+
+#include <Xm/List.h>
+#include <Xm/TextF.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 const char kUrlFormatMessage[] =
     "\nWrong format for URL. URL format is:\n\n"
@@ -63,4 +74,184 @@ int ParseFtpUrl(const std::string& text, FtpUrl& url) {
     url.file = path.substr(last + 1);
     url.directory = path.substr(0, last);
     return 2;
+}
+
+namespace {
+
+struct MessageSink {
+    FILE* file = std::tmpfile();
+    ~MessageSink() {
+        if (file) std::fclose(file);
+    }
+};
+
+std::string ReplyLine() {
+    FtpConnection* c = FtpCurrent();
+    return c ? c->replyLine : "";
+}
+
+} // namespace
+
+bool ConnectSite(MainState& state, const std::string& host, const std::string& login,
+                 const std::string& password, const std::optional<std::string>& directory,
+                 int port) {
+    MessageSink sink;
+    char line[600];
+    if (port == -1)
+        std::snprintf(line, sizeof line, "Making connection to %s...", host.c_str());
+    else
+        std::snprintf(line, sizeof line, "Making connection to %s on port %d...", host.c_str(),
+                      port);
+    ShowStatus(state, line);
+    Repaint(state);
+    BusyCursor(state, true);
+    bool connected = FtpConnect(host, port, sink.file);
+    BusyCursor(state, false);
+    if (!connected) {
+        ErrorDialog(state.mainWindow, "Connection could not be made!");
+        return false;
+    }
+    ShowStatus(state, ReplyLine());
+    Repaint(state);
+    BusyCursor(state, true);
+    bool loggedIn = FtpLogin(login, password, sink.file);
+    ShowStatus(state, ReplyLine());
+    BusyCursor(state, false);
+    if (state.options.flags & kOptShowMessages) ShowMessages(state, sink.file);
+    Repaint(state);
+    if (!loggedIn) {
+        ShowStatus(state, "Could not login!");
+        Disconnect(state);
+        ErrorDialog(state.mainWindow, "Could not login!");
+        return false;
+    }
+    int type = 0;
+    std::optional<std::string> text;
+    if (!GetSystemType(type, text)) {
+        ShowStatus(state, "Unknown error (lost connection?)");
+        Disconnect(state);
+        ErrorDialog(state.mainWindow, "The connection has been lost!");
+        return false;
+    }
+    if (type == kSysUnsupported) {
+        ShowStatus(state, "Unsupported system type");
+        Disconnect(state);
+        InfoDialog(state.mainWindow,
+                   "The remote system type is unsupported in this version of pelko");
+        return false;
+    }
+    if (directory && !FtpCwd(*directory))
+        InfoDialog(state.mainWindow, "Could not change directory into last directory");
+    Repaint(state);
+    MarkConnected(state, host, type, login, password, port);
+    return true;
+}
+
+void MarkConnected(MainState& state, const std::string& host, int systemType,
+                   const std::string& login, const std::string& password, int port) {
+    state.connected = true;
+    state.site.systemType = systemType;
+    SetField(state.site.host, host);
+    SetField(state.site.login, login);
+    SetField(state.site.password, password);
+    std::string portText;
+    if (port >= 0) {
+        portText = std::to_string(port);
+        if (portText.size() > 5) portText.clear();
+    }
+    SetField(state.site.port, portText);
+    FtpPwd(state.site);
+    SetDirField(state.remote.field, state.site.directory);
+    RefreshRemote(state);
+}
+
+bool Reconnect(Widget w, MainState& state, bool withDialogs) {
+    SiteRecord copy = state.site;
+    if (!state.connected) {
+        ErrorDialog(w, "You were never connected!");
+        return false;
+    }
+    FtpClose();
+    ShowStatus(state, "Reconnecting...");
+    BusyCursor(state, true);
+    int port = copy.port[0] ? std::atoi(copy.port) : -1;
+    bool ok = FtpConnect(copy.host, port, nullptr) &&
+              FtpLogin(copy.login, copy.password, nullptr) && FtpCwd(copy.directory);
+    BusyCursor(state, false);
+    if (ok) {
+        ShowStatus(state, "Reconnect successful.");
+        return true;
+    }
+    if (withDialogs) {
+        ErrorDialog(w, "An error occured while reconnecting!");
+        Disconnect(state);
+    } else {
+        ShowStatus(state, "An error occured while reconnecting!");
+    }
+    return false;
+}
+
+void Disconnect(MainState& state) {
+    SiteRecord copy = state.site;
+    state.connected = false;
+    XmListDeleteAllItems(state.remote.list);
+    if (state.siteOrigin != 0) {
+        char* text = XmTextFieldGetString(state.remote.field);
+        SetField(copy.directory, text ? text : "");
+        XtFree(text);
+        if (state.siteOrigin == 2) std::memset(copy.password, 0, sizeof copy.password);
+        if (auto path = SitelistPath()) {
+            ReadSiteList(*path);
+            RemoveSite(copy.nickname);
+            InsertSite(copy);
+            if (!WriteSiteList(*path))
+                ErrorDialog(state.mainWindow, "Could not save the site list!");
+            FreeSiteList();
+        }
+        state.siteOrigin = 0;
+    }
+    std::memset(copy.password, 0, sizeof copy.password);
+    SetDirField(state.remote.field, "");
+    FtpClose();
+}
+
+void ConnectUrl(MainState& state, const FtpUrl& url, const std::string& user,
+                const std::string& password) {
+    std::optional<std::string> dir;
+    if (url.directory && !url.directory->empty()) dir = url.directory;
+    if (!ConnectSite(state, url.host, user, password, dir, url.port)) return;
+    if (!url.file) return;
+    if (FtpCwd(*url.file)) {
+        FtpPwd(state.site);
+        SetDirField(state.remote.field, state.site.directory);
+        RefreshRemote(state);
+        return;
+    }
+    for (std::size_t i = 0; i < state.remote.entries.size(); ++i) {
+        if (state.remote.entries[i].name == *url.file) {
+            XmListSelectPos(state.remote.list, int(i + 1), False);
+            DownloadSelection(state, false);
+            RefreshLocal(state, ".");
+            return;
+        }
+    }
+    std::printf("file not found\n");
+}
+
+void StartUrl(MainState& state, char* argument) {
+    FtpUrl url;
+    int kind = ParseFtpUrl(argument, url);
+    // The password must not stay readable in the process's arguments.
+    if (char* at = std::strchr(argument, '@')) {
+        char* colon = std::strchr(argument + 6, ':');
+        if (colon && colon < at) std::memset(colon + 1, 'x', std::size_t(at - colon - 1));
+    }
+    if (kind == 0) {
+        std::fputs(kUrlFormatMessage, stderr);
+        std::exit(2);
+    }
+    std::string user = url.user ? *url.user : "anonymous";
+    std::string password = url.password ? *url.password : DefaultAnonPassword();
+    ConnectUrl(state, url, user, password);
+    std::fill(password.begin(), password.end(), '\0');
 }

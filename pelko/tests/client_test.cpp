@@ -3,6 +3,7 @@
 #include "connect_url.h"
 #include "listing_model.h"
 #include "local_side.h"
+#include "transfer_queue.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,35 @@ TEST(MainWindowSize, Screens) {
         EXPECT_EQ(w, c[2]);
         EXPECT_EQ(h, c[3]);
     }
+}
+
+TEST(Progress, EtaTexts) {
+    const std::pair<long, const char*> cases[] = {
+        {0, "0:00"},           {9, "0:09"}, {10, "0:10"}, {125, "2:05"}, {3725, "1 hours 2:05"},
+        {7260, "2 hours 1:00"}};
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(EtaText(seconds), text) << seconds;
+}
+
+TEST(Progress, FiguresPastFourGiB) {
+    TransferProgress p;
+    const std::int64_t gib = std::int64_t(1) << 30;
+    p.totalBytes = 6 * gib;
+    p.resumeOffset = 4 * gib;
+    // 1 GiB of this run in 1024 s: 1024 k/second; 1 GiB left of the file.
+    ProgressFigures f = ComputeProgress(p, 5 * gib, 6 * gib, 5 * gib, 1000, 2024);
+    EXPECT_EQ(f.fileScale, 83);
+    EXPECT_EQ(f.totalScale, 83);
+    EXPECT_EQ(f.fileRemaining, std::to_string(gib));
+    EXPECT_EQ(f.speed, "1024.00 k/second");
+    EXPECT_EQ(f.fileEta, "17:04");
+    EXPECT_EQ(f.totalEta, "17:04");
+    // No time passed: the rate is the kilobytes themselves; nothing done, no ETA.
+    p.resumeOffset = 0;
+    f = ComputeProgress(p, 0, 0, 0, 50, 50);
+    EXPECT_EQ(f.fileScale, -1);
+    EXPECT_EQ(f.speed, "0.00 k/second");
+    EXPECT_TRUE(f.fileEta.empty());
 }
 
 class LocalListing : public ::testing::Test {
