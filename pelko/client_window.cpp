@@ -9,6 +9,7 @@
 
 #include <X11/cursorfont.h>
 #include <X11/xpm.h>
+#include <Xm/CascadeB.h>
 #include <Xm/FileSB.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
@@ -16,13 +17,18 @@
 #include <Xm/MainW.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
 #include <Xm/SelectioB.h>
+#include <Xm/Separator.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +48,9 @@ MainState* theState = nullptr;
 void ToolAction(Widget w, XtPointer data, XtPointer) {
     MainState& state = *theState;
     switch (int(reinterpret_cast<std::intptr_t>(data))) {
+    case kIconConnect:
+        QuickConnect(state);
+        break;
     case kIconDisconnect:
         Disconnect(state);
         break;
@@ -589,6 +598,7 @@ int PelkoMain(int argc, char** argv) {
                                         width, XmNheight, height, XmNcommandWindowLocation,
                                         XmCOMMAND_BELOW_WORKSPACE, nullptr);
     BuildMainWindow(state);
+    BuildMenus(state.mainWindow, state);
     AddPaneCallbacks(state);
     LoadOptions(state.options);
     state.localState.hideDotFiles = (state.options.flags & kOptHideLocalDot) ? 1 : 0;
@@ -601,4 +611,347 @@ int PelkoMain(int argc, char** argv) {
     if (argc > 1) StartUrl(state, argv[1]);
     XtAppMainLoop(app);
     return 0;
+}
+
+// Menus and the file-operation dialogs.
+namespace {
+
+struct PromptJob {
+    MainState* state;
+    std::function<void(MainState&, const std::string&)> ok;
+};
+
+void PromptAnswer(Widget box, XtPointer data, XtPointer call) {
+    auto* job = static_cast<PromptJob*>(data);
+    auto* cbs = static_cast<XmSelectionBoxCallbackStruct*>(call);
+    std::string text;
+    if (cbs->reason == XmCR_OK) {
+        char* t = nullptr;
+        XmStringGetLtoR(cbs->value, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &t);
+        text = t ? t : "";
+        XtFree(t);
+    }
+    bool ok = cbs->reason == XmCR_OK;
+    MainState& state = *job->state;
+    auto action = std::move(job->ok);
+    delete job;
+    XtDestroyWidget(box);
+    if (ok) action(state, text);
+}
+
+void Prompt(MainState& state, const char* name, const std::string& label, const std::string& value,
+            std::function<void(MainState&, const std::string&)> ok) {
+    Arg args[3];
+    XmString l = Compound(label.c_str());
+    XmString v = Compound(value.c_str());
+    XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+    XtSetArg(args[1], XmNselectionLabelString, l);
+    XtSetArg(args[2], XmNtextString, v);
+    Widget box =
+        XmCreatePromptDialog(DialogParent(state.mainWindow), const_cast<char*>(name), args, 3);
+    XmStringFree(l);
+    XmStringFree(v);
+    XtVaSetValues(XtParent(box), XmNtitle, name, nullptr);
+    XtUnmanageChild(XmSelectionBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    auto* job = new PromptJob{&state, std::move(ok)};
+    XtAddCallback(box, XmNokCallback, PromptAnswer, job);
+    XtAddCallback(box, XmNcancelCallback, PromptAnswer, job);
+    XtManageChild(box);
+}
+
+std::vector<int> Selected(Widget list) {
+    int* positions = nullptr;
+    int count = 0;
+    std::vector<int> result;
+    if (XmListGetSelectedPos(list, &positions, &count)) {
+        result.assign(positions, positions + count);
+        XtFree(reinterpret_cast<char*>(positions));
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+void RefreshSide(MainState& state, bool remote) {
+    if (remote)
+        RefreshRemote(state);
+    else
+        RefreshLocal(state, ".");
+}
+
+void MakeDirCommand(MainState& state, bool remote) {
+    if (remote && !state.connected) {
+        InfoDialog(state.mainWindow,
+                   "You must first be connected to a site to perform this operation.");
+        return;
+    }
+    Prompt(state, "Mkdir",
+           remote ? "Enter remote directory to create:" : "Enter local directory to create:", "",
+           [remote](MainState& s, const std::string& name) {
+               bool ok = remote ? FtpMkdir(name) : mkdir(name.c_str(), 0755) == 0;
+               if (ok)
+                   RefreshSide(s, remote);
+               else
+                   ErrorDialog(s.mainWindow, "Could not create directory!");
+           });
+}
+
+void RenameCommand(MainState& state, bool remote) {
+    Pane& pane = remote ? state.remote : state.local;
+    std::vector<int> rows = Selected(pane.list);
+    const char* side = remote ? "remote" : "local";
+    char text[200];
+    if (!rows.empty() && rows[0] <= 2) {
+        ErrorDialog(state.mainWindow, "You cannot select ./ or ../ for renaming.");
+        return;
+    }
+    if (rows.empty()) {
+        std::snprintf(text, sizeof text, "No %s file was selected to rename.", side);
+        InfoDialog(state.mainWindow, text);
+        return;
+    }
+    if (rows.size() > 1) {
+        std::snprintf(text, sizeof text, "Please select only one %s file to rename.", side);
+        InfoDialog(state.mainWindow, text);
+        return;
+    }
+    std::string old = pane.entries[std::size_t(rows[0] - 1)].name;
+    Prompt(state, "Rename", "Rename " + old + " to:", old,
+           [remote, old](MainState& s, const std::string& name) {
+               bool ok = remote ? FtpRename(old, name) : RenameLocal(old, name);
+               if (ok)
+                   RefreshSide(s, remote);
+               else
+                   ErrorDialog(s.mainWindow, "Could not rename file.");
+           });
+}
+
+void SiteCommand(MainState& state) {
+    if (!state.connected) {
+        ErrorDialog(state.mainWindow, "You must first connect to a site.");
+        return;
+    }
+    Prompt(state, "SITE", "Enter SITE command (excluding 'SITE'):", "",
+           [](MainState& s, const std::string& text) {
+               FILE* sink = std::tmpfile();
+               FtpSite(text, sink);
+               ShowMessages(s, sink);
+               if (sink) std::fclose(sink);
+           });
+}
+
+struct DeleteJob {
+    MainState* state;
+    bool remote;
+    std::vector<FileEntry> entries;
+};
+
+bool RemoveEntry(MainState& state, const FileEntry& e, bool remote);
+
+bool DeleteTree(MainState& state, const std::string& name, bool remote) {
+    bool entered = remote ? FtpCwd(name) : ChangeLocalDir(name);
+    if (!entered) {
+        char text[600];
+        std::snprintf(text, sizeof text, "Could not change into %s directory %s.",
+                      remote ? "remote" : "local", name.c_str());
+        ErrorDialog(state.mainWindow, text);
+        return false;
+    }
+    Repaint(state);
+    DirState all;
+    std::optional<std::vector<FileEntry>> listing =
+        remote ? ReadRemoteListing(state.site.systemType, false) : ListDir(".", all);
+    if (!listing) {
+        if (remote)
+            FtpCwd("..");
+        else
+            ChangeLocalDir("..");
+        return false;
+    }
+    SortEntries(*listing, 0);
+    for (std::size_t i = 2; i < listing->size(); ++i) {
+        PumpEvents(state);
+        if (!RemoveEntry(state, (*listing)[i], remote)) return false;
+    }
+    return remote ? FtpCwd("..") : ChangeLocalDir("..");
+}
+
+bool RemoveEntry(MainState& state, const FileEntry& e, bool remote) {
+    std::string name = e.name;
+    char text[600];
+    if (e.isDir) {
+        if (name.size() > 1 && name.back() == '/') name.pop_back();
+        if (!DeleteTree(state, name, remote)) return false;
+        if (!(remote ? FtpRmdir(name) : RemoveLocalDir(name))) {
+            std::snprintf(text, sizeof text, "Could not remove directory %s.", name.c_str());
+            ErrorDialog(state.mainWindow, text);
+            return false;
+        }
+        return true;
+    }
+    if (!(remote ? FtpDelete(name) : RemoveLocalFile(name))) {
+        std::snprintf(text, sizeof text, "Could not remove file %s.", name.c_str());
+        ErrorDialog(state.mainWindow, text);
+        return false;
+    }
+    return true;
+}
+
+void DeleteAnswer(Widget box, XtPointer data, XtPointer call) {
+    auto* job = static_cast<DeleteJob*>(data);
+    auto* cbs = static_cast<XmAnyCallbackStruct*>(call);
+    XtDestroyWidget(box);
+    if (cbs->reason == XmCR_OK) {
+        MainState& state = *job->state;
+        std::string startLocal = CurrentDir();
+        bool complete = true;
+        for (const FileEntry& e : job->entries)
+            if (!(complete = RemoveEntry(state, e, job->remote))) break;
+        if (!complete) {
+            // The walk may have stopped below; the pane shows where it stands.
+            if (job->remote) {
+                FtpPwd(state.site);
+                SetDirField(state.remote.field, state.site.directory);
+            } else {
+                SetDirField(state.local.field, CurrentDir());
+            }
+        }
+        RefreshSide(state, job->remote);
+    }
+    delete job;
+}
+
+void DeleteFiles(MainState& state, bool remote) {
+    Pane& pane = remote ? state.remote : state.local;
+    std::vector<int> rows = Selected(pane.list);
+    if (!rows.empty() && rows[0] <= 2) {
+        ErrorDialog(state.mainWindow, "You cannot select ./ or ../ for deletion.");
+        return;
+    }
+    if (rows.empty()) {
+        InfoDialog(state.mainWindow, remote ? "You must select some remote files to delete."
+                                            : "You must select some local files to delete.");
+        return;
+    }
+    auto* job = new DeleteJob{&state, remote, {}};
+    for (int r : rows)
+        job->entries.push_back(pane.entries[std::size_t(r - 1)]);
+    char text[200];
+    std::snprintf(text, sizeof text, "Are you sure you want to delete the %d selected %s files?",
+                  int(rows.size()), remote ? "remote" : "local");
+    Widget box = WarningDialog(state.mainWindow, text);
+    XtAddCallback(box, XmNokCallback, DeleteAnswer, job);
+    XtAddCallback(box, XmNcancelCallback, DeleteAnswer, job);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    XtManageChild(box);
+}
+
+enum MenuAction {
+    kMenuConnect = 100,
+    kMenuReconnect,
+    kMenuDisconnect,
+    kMenuExit,
+    kMenuDownload,
+    kMenuUpload,
+    kMenuLocalMkdir,
+    kMenuLocalDelete,
+    kMenuLocalRename,
+    kMenuRemoteMkdir,
+    kMenuRemoteDelete,
+    kMenuRemoteRename,
+    kMenuSite,
+};
+
+void MenuCallback(Widget w, XtPointer data, XtPointer) {
+    MainState& state = *theState;
+    switch (int(reinterpret_cast<std::intptr_t>(data))) {
+    case kMenuConnect:
+        QuickConnect(state);
+        break;
+    case kMenuReconnect:
+        Reconnect(w, state, true);
+        break;
+    case kMenuDisconnect:
+        Disconnect(state);
+        break;
+    case kMenuExit:
+        Disconnect(state);
+        std::exit(0);
+    case kMenuDownload:
+        DownloadSelection(state);
+        break;
+    case kMenuUpload:
+        UploadSelection(state);
+        break;
+    case kMenuLocalMkdir:
+        MakeDirCommand(state, false);
+        break;
+    case kMenuRemoteMkdir:
+        MakeDirCommand(state, true);
+        break;
+    case kMenuLocalDelete:
+        DeleteFiles(state, false);
+        break;
+    case kMenuRemoteDelete:
+        DeleteFiles(state, true);
+        break;
+    case kMenuLocalRename:
+        RenameCommand(state, false);
+        break;
+    case kMenuRemoteRename:
+        RenameCommand(state, true);
+        break;
+    case kMenuSite:
+        SiteCommand(state);
+        break;
+    default:
+        break;
+    }
+}
+
+struct Entry {
+    const char* label;
+    char mnemonic;
+    int action; // 0 separator
+};
+
+void Pulldown(Widget bar, const char* menuName, const char* title, char mnemonic,
+              std::initializer_list<Entry> entries) {
+    Widget menu = XmCreatePulldownMenu(bar, const_cast<char*>(menuName), nullptr, 0);
+    XtVaCreateManagedWidget(title, xmCascadeButtonWidgetClass, bar, XmNsubMenuId, menu, XmNmnemonic,
+                            KeySym(mnemonic), nullptr);
+    for (const Entry& e : entries) {
+        if (e.action == 0) {
+            XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, menu, nullptr);
+            continue;
+        }
+        Widget b = XtVaCreateManagedWidget(e.label, xmPushButtonWidgetClass, menu, XmNmnemonic,
+                                           KeySym(e.mnemonic), nullptr);
+        XtAddCallback(b, XmNactivateCallback, MenuCallback,
+                      reinterpret_cast<XtPointer>(std::intptr_t(e.action)));
+    }
+}
+
+} // namespace
+
+void BuildMenus(Widget mainWindow, MainState&) {
+    Widget bar = XmCreateMenuBar(mainWindow, const_cast<char*>("menubar"), nullptr, 0);
+    Pulldown(bar, "ftp_menu", "FTP", 'F',
+             {{"Connect", 'C', kMenuConnect},
+              {"Reconnect", 'R', kMenuReconnect},
+              {"Disconnect", 'D', kMenuDisconnect},
+              {"", 0, 0},
+              {"Exit", 'x', kMenuExit}});
+    Pulldown(bar, "comm_menu", "Commands", 'C',
+             {{"Download", 'D', kMenuDownload}, {"Upload", 'U', kMenuUpload}});
+    Pulldown(bar, "local_menu", "Local", 'L',
+             {{"Make Directory", 'M', kMenuLocalMkdir},
+              {"Delete", 'D', kMenuLocalDelete},
+              {"Rename", 'R', kMenuLocalRename}});
+    Pulldown(bar, "rem_menu", "Remote", 'R',
+             {{"Make Directory", 'M', kMenuRemoteMkdir},
+              {"Delete", 'D', kMenuRemoteDelete},
+              {"Rename", 'R', kMenuRemoteRename},
+              {"Site Command", 'C', kMenuSite}});
+    XtManageChild(bar);
+    XtVaSetValues(mainWindow, XmNmenuBar, bar, nullptr);
 }

@@ -69,4 +69,6 @@ Widget ViewDialog(MainState& state);
 bool LoadTextView(Widget text, FILE* file);
 void ShowMessages(MainState& state, FILE* file);
 
+void BuildMenus(Widget mainWindow, MainState& state);
+
 int PelkoMain(int argc, char** argv);

@@ -7,8 +7,15 @@
 #include "site_manager.h"
 #include "transfer_queue.h"
 
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
+#include <Xm/Label.h>
 #include <Xm/List.h>
+#include <Xm/PanedW.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -254,4 +261,145 @@ void StartUrl(MainState& state, char* argument) {
     std::string password = url.password ? *url.password : DefaultAnonPassword();
     ConnectUrl(state, url, user, password);
     std::fill(password.begin(), password.end(), '\0');
+}
+
+namespace {
+
+// A password field that shows "*" for each character in hidden mode and
+// keeps the real text beside the widget.
+struct HiddenText {
+    Widget field = nullptr;
+    std::string real;
+    bool hidden = false;
+};
+
+void HiddenVerify(Widget, XtPointer data, XtPointer call) {
+    auto* h = static_cast<HiddenText*>(data);
+    auto* cbs = static_cast<XmTextVerifyCallbackStruct*>(call);
+    std::size_t start = std::size_t(cbs->startPos), end = std::size_t(cbs->endPos);
+    if (start > h->real.size()) start = h->real.size();
+    if (end > h->real.size()) end = h->real.size();
+    std::string inserted;
+    if (cbs->text && cbs->text->ptr)
+        inserted.assign(cbs->text->ptr, std::size_t(cbs->text->length));
+    h->real.replace(start, end - start, inserted);
+    if (h->hidden && cbs->text && cbs->text->ptr)
+        for (int i = 0; i < cbs->text->length; ++i)
+            cbs->text->ptr[i] = '*';
+}
+
+void HiddenSet(HiddenText& h, const std::string& text, bool hidden) {
+    XtRemoveCallback(h.field, XmNmodifyVerifyCallback, HiddenVerify, &h);
+    std::string shown = hidden ? std::string(text.size(), '*') : text;
+    XmTextFieldSetString(h.field, const_cast<char*>(shown.c_str()));
+    std::fill(h.real.begin(), h.real.end(), '\0');
+    h.real = text;
+    h.hidden = hidden;
+    XtAddCallback(h.field, XmNmodifyVerifyCallback, HiddenVerify, &h);
+}
+
+struct QuickDialog {
+    MainState* state;
+    Widget dialog, host, login;
+    HiddenText password;
+};
+
+void SetAnonymous(QuickDialog& q, bool anonymous) {
+    XtSetSensitive(q.login, anonymous ? False : True);
+    XmTextFieldSetString(q.login, const_cast<char*>(anonymous ? "anonymous" : ""));
+    HiddenSet(q.password, anonymous ? DefaultAnonPassword() : "", !anonymous);
+}
+
+void QuickAnonymous(Widget, XtPointer data, XtPointer call) {
+    if (static_cast<XmToggleButtonCallbackStruct*>(call)->set)
+        SetAnonymous(*static_cast<QuickDialog*>(data), true);
+}
+
+void QuickLogin(Widget, XtPointer data, XtPointer call) {
+    if (static_cast<XmToggleButtonCallbackStruct*>(call)->set)
+        SetAnonymous(*static_cast<QuickDialog*>(data), false);
+}
+
+void QuickClose(QuickDialog* q) {
+    std::fill(q->password.real.begin(), q->password.real.end(), '\0');
+    XtDestroyWidget(XtParent(q->dialog));
+    delete q;
+}
+
+void QuickCancel(Widget, XtPointer data, XtPointer) {
+    QuickClose(static_cast<QuickDialog*>(data));
+}
+
+void QuickConnectOk(Widget, XtPointer data, XtPointer) {
+    auto* q = static_cast<QuickDialog*>(data);
+    MainState& state = *q->state;
+    Disconnect(state);
+    char* h = XmTextFieldGetString(q->host);
+    char* l = XmTextFieldGetString(q->login);
+    std::string host = h ? h : "", login = l ? l : "";
+    XtFree(h);
+    XtFree(l);
+    if (host.empty()) return;
+    std::string password = q->password.real;
+    QuickClose(q);
+    FtpUrl url;
+    if (ParseFtpUrl(host, url) != 0) {
+        ConnectUrl(state, url, url.user ? *url.user : login,
+                   url.password ? *url.password : password);
+    } else {
+        ConnectSite(state, host, login, password, std::nullopt, -1);
+    }
+    std::fill(password.begin(), password.end(), '\0');
+}
+
+Widget Label(Widget parent, const char* text) {
+    return XtVaCreateManagedWidget(text, xmLabelWidgetClass, parent, nullptr);
+}
+
+} // namespace
+
+void QuickConnect(MainState& state) {
+    auto* q = new QuickDialog{&state, nullptr, nullptr, nullptr, {}};
+    Arg args[1];
+    XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
+    q->dialog = XmCreateFormDialog(state.mainWindow, const_cast<char*>("Quick Connect"), args, 1);
+    XtVaSetValues(XtParent(q->dialog), XmNtitle, "Quick Connect", XmNdeleteResponse, XmDESTROY,
+                  nullptr);
+    Widget pane = XtVaCreateManagedWidget(
+        "pane", xmPanedWindowWidgetClass, q->dialog, XmNsashWidth, 1, XmNsashHeight, 1,
+        XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    Widget rowcol = XtVaCreateManagedWidget("rowcol", xmRowColumnWidgetClass, pane,
+                                            XmNentryAlignment, XmALIGNMENT_CENTER, nullptr);
+    Label(rowcol, "Hostname or URL");
+    q->host = XtVaCreateManagedWidget("h_field", xmTextFieldWidgetClass, rowcol, nullptr);
+    Widget frame = XtVaCreateManagedWidget("frame", xmFrameWidgetClass, rowcol, nullptr);
+    Widget rowcol2 = XtVaCreateManagedWidget("rowcol2", xmRowColumnWidgetClass, frame, nullptr);
+    Label(rowcol2, "Login Type");
+    Widget radio = XmCreateRadioBox(rowcol2, const_cast<char*>("radio_box"), nullptr, 0);
+    Widget anon = XtVaCreateManagedWidget("Anonymous", xmToggleButtonWidgetClass, radio, XmNset,
+                                          True, nullptr);
+    Widget user =
+        XtVaCreateManagedWidget("Login & Password", xmToggleButtonWidgetClass, radio, nullptr);
+    XtManageChild(radio);
+    Label(rowcol, "Login");
+    q->login = XtVaCreateManagedWidget("l_field", xmTextFieldWidgetClass, rowcol, nullptr);
+    Label(rowcol, "Password");
+    q->password.field = XtVaCreateManagedWidget("p_field", xmTextFieldWidgetClass, rowcol, nullptr);
+    XtAddCallback(q->password.field, XmNmodifyVerifyCallback, HiddenVerify, &q->password);
+    Widget form =
+        XtVaCreateManagedWidget("b_form", xmFormWidgetClass, pane, XmNfractionBase, 5, nullptr);
+    Widget ok = XtVaCreateManagedWidget("OK", xmPushButtonWidgetClass, form, XmNleftAttachment,
+                                        XmATTACH_POSITION, XmNleftPosition, 1, XmNrightAttachment,
+                                        XmATTACH_POSITION, XmNrightPosition, 2, nullptr);
+    Widget cancel = XtVaCreateManagedWidget(
+        "Cancel", xmPushButtonWidgetClass, form, XmNleftAttachment, XmATTACH_POSITION,
+        XmNleftPosition, 3, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 4, nullptr);
+    XtAddCallback(anon, XmNvalueChangedCallback, QuickAnonymous, q);
+    XtAddCallback(user, XmNvalueChangedCallback, QuickLogin, q);
+    XtAddCallback(ok, XmNactivateCallback, QuickConnectOk, q);
+    XtAddCallback(cancel, XmNactivateCallback, QuickCancel, q);
+    XtAddCallback(q->host, XmNactivateCallback, QuickConnectOk, q);
+    SetAnonymous(*q, true);
+    XtManageChild(q->dialog);
 }

@@ -32,4 +32,5 @@ void ConnectUrl(MainState& state, const FtpUrl& url, const std::string& user,
                 const std::string& password);
 // The command-line argument: a refused URL ends the program with status 2.
 // The password part of the argument is blanked once it has been read.
+void QuickConnect(MainState& state);
 void StartUrl(MainState& state, char* argument);

@@ -45,12 +45,12 @@ timeout 120 "$here/xvfb-session.sh" --wm -- bash -c '
   eval "$(xdotool getwindowgeometry --shell "$v")"
   x_click "$v" $((WIDTH / 2)) $((HEIGHT - 35))   # its OK button
   x_wait_no_window View_popup 10
-  x_click "$w" 520 174          # the row "./" of the remote pane
-  x_click "$w" 299 29           # Download
+  x_click "$w" 520 205          # the row "./" of the remote pane
+  x_click "$w" 299 60           # Download
   wait_for 30 test "$(stat -c %s "$WORK/wd/deep/d.bin" 2>/dev/null)" = 5000
   sleep 1
-  x_click "$w" 100 264          # the local row of up.bin
-  x_click "$w" 359 29           # Upload
+  x_click "$w" 100 295          # the local row of up.bin
+  x_click "$w" 359 60           # Upload
   wait_for 30 test "$(stat -c %s "'"$FTP_HOME"'/sub/up.bin" 2>/dev/null)" = 70000
   sleep 0.5
   kill $pid; wait $pid' >"$work/x.log" 2>&1

@@ -41,23 +41,27 @@ done
 
 # The local field: leaving it changes directory, a missing one is refused
 # and the field goes back to the working directory.
-"$here/xvfb-session.sh" --wm -- bash -c '
+timeout 90 "$here/xvfb-session.sh" --wm -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   cd "$WORK/wd" || exit 1; "$PELKO_BIN" & pid=$!
   w=$(x_wait_window pelko 20) || exit 1
   sleep 0.5
-  x_click "$w" 200 140
+  x_click "$w" 200 171
   sleep 0.3
-  x_click "$w" 200 140
+  x_click "$w" 200 171
   xdotool key End key --repeat 120 BackSpace type "$WORK/wd/docs"
   xdotool key Tab
   for _ in $(seq 100); do [ "$(readlink /proc/$pid/cwd)" = "$WORK/wd/docs" ] && break; sleep 0.05; done
   readlink /proc/$pid/cwd >"$WORK/cwd1"
-  x_click "$w" 200 140
+  x_click "$w" 200 171
   xdotool key End key --repeat 120 BackSpace type "$WORK/nothere"
   xdotool key Return
   x_wait_window error_popup 10 >"$WORK/error" || xdotool search --name . getwindowname %@ >"$WORK/names"
   readlink /proc/$pid/cwd >"$WORK/cwd2"
+  # The box goes first: a window manager killed under an open modal box
+  # can hang on its way out.
+  xdotool key Return
+  x_wait_no_window error_popup 10
   kill $pid; wait $pid' >"$work/wm.log" 2>&1
 expect_eq "cwd after leaving the field" "$(cat "$work/cwd1" 2>&1)" "$work/wd/docs"
 expect_eq "cwd after a missing directory" "$(cat "$work/cwd2" 2>&1)" "$work/wd/docs"
