@@ -22,6 +22,7 @@
 #include <Xm/Separator.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -914,8 +915,10 @@ struct Entry {
     int action; // 0 separator
 };
 
-void Pulldown(Widget bar, const char* menuName, const char* title, char mnemonic,
-              std::initializer_list<Entry> entries) {
+void SortingMenu(Widget menu, bool remote);
+
+Widget Pulldown(Widget bar, const char* menuName, const char* title, char mnemonic,
+                std::initializer_list<Entry> entries) {
     Widget menu = XmCreatePulldownMenu(bar, const_cast<char*>(menuName), nullptr, 0);
     XtVaCreateManagedWidget(title, xmCascadeButtonWidgetClass, bar, XmNsubMenuId, menu, XmNmnemonic,
                             KeySym(mnemonic), nullptr);
@@ -929,6 +932,64 @@ void Pulldown(Widget bar, const char* menuName, const char* title, char mnemonic
         XtAddCallback(b, XmNactivateCallback, MenuCallback,
                       reinterpret_cast<XtPointer>(std::intptr_t(e.action)));
     }
+    return menu;
+}
+
+struct SortChoice {
+    bool remote;
+    bool isOrder; // the order group, else the sorting group
+    int value;
+};
+
+void ResortRemote(MainState& state) {
+    if (state.remote.entries.empty()) return;
+    BusyCursor(state, true);
+    SortEntries(state.remote.entries, SortMode(state.remoteState.sorting, state.remoteState.order));
+    XmListDeleteAllItems(state.remote.list);
+    BuildListRows(state.remote.entries, state.remote.list, state.options.flags & kOptLargeFont,
+                  state.options.flags & kOptNoCrop);
+    BusyCursor(state, false);
+}
+
+void SortToggled(Widget, XtPointer data, XtPointer call) {
+    if (!static_cast<XmToggleButtonCallbackStruct*>(call)->set) return;
+    const auto* c = static_cast<const SortChoice*>(data);
+    MainState& state = *theState;
+    DirState& dirs = c->remote ? state.remoteState : state.localState;
+    std::int32_t& field = c->isOrder ? dirs.order : dirs.sorting;
+    if (field == c->value) return;
+    field = c->value;
+    if (!c->remote)
+        RefreshLocal(state, ".");
+    else if (state.connected)
+        ResortRemote(state);
+}
+
+void RadioEntry(Widget menu, const char* label, char mnemonic, bool set, const SortChoice* c) {
+    Widget t = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, menu, XmNmnemonic,
+                                       KeySym(mnemonic), XmNset, set ? True : False,
+                                       XmNindicatorType, XmONE_OF_MANY, nullptr);
+    XtAddCallback(t, XmNvalueChangedCallback, SortToggled, const_cast<SortChoice*>(c));
+}
+
+void SortingMenu(Widget menu, bool remote) {
+    static const SortChoice choices[2][4] = {
+        {{false, false, 0}, {false, false, 2}, {false, true, 0}, {false, true, 1}},
+        {{true, false, 0}, {true, false, 2}, {true, true, 0}, {true, true, 1}}};
+    const SortChoice* c = choices[remote ? 1 : 0];
+    Arg args[1];
+    XtSetArg(args[0], XmNradioBehavior, True);
+    Widget pull = XmCreatePulldownMenu(menu, const_cast<char*>("pull"), args, 1);
+    XtVaCreateManagedWidget("Sorting", xmCascadeButtonWidgetClass, menu, XmNsubMenuId, pull,
+                            XmNmnemonic, KeySym('S'), nullptr);
+    RadioEntry(pull, "by Name", 'N', true, &c[0]);
+    RadioEntry(pull, "by Time", 'T', false, &c[1]);
+    XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, pull, nullptr);
+    Widget order = XmCreatePulldownMenu(pull, const_cast<char*>("order"), args, 1);
+    XtVaCreateManagedWidget("Sort Order", xmCascadeButtonWidgetClass, pull, XmNsubMenuId, order,
+                            XmNmnemonic, KeySym('O'), nullptr);
+    RadioEntry(order, "Ascending", 'A', true, &c[2]);
+    RadioEntry(order, "Descending", 'D', false, &c[3]);
 }
 
 } // namespace
@@ -943,15 +1004,17 @@ void BuildMenus(Widget mainWindow, MainState&) {
               {"Exit", 'x', kMenuExit}});
     Pulldown(bar, "comm_menu", "Commands", 'C',
              {{"Download", 'D', kMenuDownload}, {"Upload", 'U', kMenuUpload}});
-    Pulldown(bar, "local_menu", "Local", 'L',
-             {{"Make Directory", 'M', kMenuLocalMkdir},
-              {"Delete", 'D', kMenuLocalDelete},
-              {"Rename", 'R', kMenuLocalRename}});
-    Pulldown(bar, "rem_menu", "Remote", 'R',
-             {{"Make Directory", 'M', kMenuRemoteMkdir},
-              {"Delete", 'D', kMenuRemoteDelete},
-              {"Rename", 'R', kMenuRemoteRename},
-              {"Site Command", 'C', kMenuSite}});
+    Widget local = Pulldown(bar, "local_menu", "Local", 'L',
+                            {{"Make Directory", 'M', kMenuLocalMkdir},
+                             {"Delete", 'D', kMenuLocalDelete},
+                             {"Rename", 'R', kMenuLocalRename}});
+    Widget remote = Pulldown(bar, "rem_menu", "Remote", 'R',
+                             {{"Make Directory", 'M', kMenuRemoteMkdir},
+                              {"Delete", 'D', kMenuRemoteDelete},
+                              {"Rename", 'R', kMenuRemoteRename},
+                              {"Site Command", 'C', kMenuSite}});
+    SortingMenu(local, false);
+    SortingMenu(remote, true);
     XtManageChild(bar);
     XtVaSetValues(mainWindow, XmNmenuBar, bar, nullptr);
 }
