@@ -5,6 +5,7 @@
 
 #include "ftp_engine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -312,4 +313,58 @@ bool ParseListLine(const std::string& raw, FileEntry& entry) {
     entry.time = t;
     entry.name = entry.isDir ? name + "/" : name;
     return true;
+}
+
+int SortMode(int sorting, int order) {
+    return (sorting == 2 ? 2 : 0) + (order == 1 ? 1 : 0);
+}
+
+void SortEntries(std::vector<FileEntry>& entries, int mode) {
+    if (entries.size() <= 2 || mode < 0 || mode > 3) return;
+    auto first = entries.begin() + 2;
+    switch (mode) {
+    case 0:
+        std::sort(first, entries.end(),
+                  [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
+        break;
+    case 1:
+        std::sort(first, entries.end(),
+                  [](const FileEntry& a, const FileEntry& b) { return b.name < a.name; });
+        break;
+    case 2:
+        std::sort(first, entries.end(),
+                  [](const FileEntry& a, const FileEntry& b) { return a.time < b.time; });
+        break;
+    default:
+        std::sort(first, entries.end(),
+                  [](const FileEntry& a, const FileEntry& b) { return b.time < a.time; });
+        break;
+    }
+}
+
+std::string ListRowText(const FileEntry& entry, bool noCrop) {
+    char date[30] = "";
+    if (entry.time != 0) {
+        std::tm tm{};
+        std::time_t t = entry.time;
+        if (localtime_r(&t, &tm)) std::strftime(date, sizeof date, "%b %d %Y %I:%M%p", &tm);
+    }
+    char size[32];
+    if (entry.isDir)
+        std::snprintf(size, sizeof size, "%-9s", "<DIR>");
+    else if (entry.isLink)
+        std::snprintf(size, sizeof size, "%-9s", "<LINK>");
+    else
+        std::snprintf(size, sizeof size, "%9lld", static_cast<long long>(entry.size));
+    std::string row;
+    const std::string& name = entry.name;
+    if (name.size() <= 28) {
+        row = name + std::string(29 - name.size(), ' ') + size + "  " + date + "   ";
+    } else if (noCrop) {
+        row = name + "\t" + size + "   " + date + "   ";
+    } else {
+        std::string cut = name.substr(0, 25) + "...";
+        row = cut + std::string(29 - cut.size(), ' ') + size + "  " + date + "   ";
+    }
+    return row;
 }

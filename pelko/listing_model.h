@@ -39,3 +39,10 @@ bool ParseListLine(const std::string& line, FileEntry& entry);
 bool ParseListDate(const char* text, std::time_t& time, const char*& name, const std::tm& now);
 bool ParseListDate(const char* text, std::time_t& time, const char*& name);
 const char* NextField(const char* position);
+
+// 0 name ascending, 1 name descending, 2 oldest first, 3 newest first; the
+// first two entries ("./" and "../") stay where they are.
+void SortEntries(std::vector<FileEntry>& entries, int mode);
+int SortMode(int sorting, int order);
+// The text of one pane row: name, size column and date.
+std::string ListRowText(const FileEntry& entry, bool noCrop);

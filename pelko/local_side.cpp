@@ -2,11 +2,15 @@
 // replacement that every settings file is written with.
 #include "local_side.h"
 
+#include "listing_model.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,4 +75,148 @@ bool ReplaceFile(const std::string& path, const std::string& data, unsigned mode
         std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(err));
     }
     return ok;
+}
+
+std::optional<std::vector<FileEntry>> ListDir(const std::string& path, const DirState& state) {
+    if (state.sorting != 0 && state.sorting != 2) {
+        std::printf("undefined dirstate sorting\n");
+        return std::nullopt;
+    }
+    if (state.order != 0 && state.order != 1) {
+        std::printf("undefined dirstate order\n");
+        return std::nullopt;
+    }
+    int mode = (state.sorting == 2 ? 1 : 0) + (state.order == 1 ? 2 : 0);
+    return ListLocalDir(path, mode, state.hideDotFiles != 0);
+}
+
+void ReadLsLines(FILE* in, bool hideDotFiles, std::vector<std::string>& lines) {
+    std::string line;
+    int c;
+    bool more = true;
+    while (more) {
+        line.clear();
+        while ((c = std::getc(in)) != EOF && c != '\n')
+            line.push_back(char(c));
+        if (c == EOF) {
+            more = false;
+            if (line.empty()) break;
+        }
+        // A line of ls names one entry; overlong ones are left out as a whole.
+        if (line.empty() || line.size() > 254) continue;
+        if (hideDotFiles && line[0] == '.') continue;
+        lines.push_back(line);
+    }
+}
+
+std::optional<std::vector<FileEntry>> ListLocalDir(const std::string& path, int lsMode,
+                                                   bool hideDotFiles) {
+    static const char* const kCommands[] = {"ls -1 -A -p", "ls -1 -A -p -t -r", "ls -1 -A -p -r",
+                                            "ls -1 -A -p -t"};
+    if (lsMode < 0 || lsMode > 3) return std::nullopt;
+    std::vector<std::string> lines;
+    FILE* in = popen(kCommands[lsMode], "r");
+    if (!in) return std::nullopt;
+    ReadLsLines(in, hideDotFiles, lines);
+    pclose(in);
+
+    std::vector<FileEntry> entries;
+    try {
+        entries.reserve(lines.size() + 2);
+    } catch (const std::bad_alloc&) {
+        std::printf("error mallocing filelist\n");
+        std::exit(1);
+    }
+    entries.push_back(FileEntry{"./", 0, true, false, 0});
+    entries.push_back(FileEntry{"../", 0, true, false, 0});
+    for (std::string& name : lines) {
+        // ls -p marks only directories, so the kind comes from the entry itself.
+        std::string bare = name;
+        if (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+        struct stat st;
+        if (lstat(bare.c_str(), &st) != 0) continue;
+        FileEntry e;
+        if (S_ISDIR(st.st_mode)) {
+            e.name = bare + "/";
+            e.isDir = true;
+            e.time = st.st_mtime;
+        } else if (S_ISLNK(st.st_mode)) {
+            e.name = bare;
+            e.isLink = true;
+            e.time = FileMtime(bare);
+        } else {
+            e.name = bare;
+            StatEntry(bare, path, e.size);
+            e.time = FileMtime(bare);
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+int StatEntry(const std::string& name, const std::string& directory, std::int64_t& size) {
+    std::string full = directory + "/" + name;
+    struct stat st;
+    if (stat(full.c_str(), &st) != 0) return 0;
+    if (S_ISDIR(st.st_mode)) {
+        size = 0;
+        return 2;
+    }
+    size = st.st_size;
+    return 1;
+}
+
+std::time_t FileMtime(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return 0;
+    return st.st_mtime;
+}
+
+std::string CurrentDir() {
+    char buffer[kPathMax];
+    if (!getcwd(buffer, sizeof buffer)) {
+        std::printf("buffer overflow getting current working dir\n");
+        std::exit(1);
+    }
+    return buffer;
+}
+
+std::string AnonPasswordText(const char* login, const char* host, const char* domain) {
+    if (std::strcmp(domain, "(none)") == 0) domain = "";
+    char buffer[765];
+    std::snprintf(buffer, sizeof buffer, "%s@%s%s", login, host, domain);
+    return buffer;
+}
+
+const std::string& DefaultAnonPassword() {
+    static const std::string text = [] {
+        const passwd* pw = getpwuid(getuid());
+        char host[256] = "";
+        char domain[256] = "";
+        gethostname(host, sizeof host - 1);
+        if (getdomainname(domain, sizeof domain - 1) != 0) domain[0] = '\0';
+        return AnonPasswordText(pw ? pw->pw_name : "", host, domain);
+    }();
+    return text;
+}
+
+std::string MakeLocalDir(const std::string& name) {
+    if (mkdir(name.c_str(), 0755) == 0 || errno == EEXIST) return {};
+    return std::strerror(errno);
+}
+
+bool RemoveLocalFile(const std::string& name) {
+    return unlink(name.c_str()) == 0;
+}
+
+bool RemoveLocalDir(const std::string& name) {
+    return rmdir(name.c_str()) == 0;
+}
+
+bool RenameLocal(const std::string& from, const std::string& to) {
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool ChangeLocalDir(const std::string& dir) {
+    return chdir(dir.c_str()) == 0;
 }

@@ -1,8 +1,12 @@
 // Paths of the settings directory in the user's home.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Both create ~/.pelko (mode 0700) at first use; none when HOME is unset.
 std::optional<std::string> SitelistPath();
@@ -12,3 +16,31 @@ std::optional<std::string> OptionsPath();
 // directory, flushed to disk, then renamed over it. False (with the reason on
 // standard error) when any step fails; the old file is then left as it was.
 bool ReplaceFile(const std::string& path, const std::string& data, unsigned mode);
+
+struct FileEntry;
+struct DirState {
+    std::int32_t sorting = 0; // 0 by name, 2 by time
+    std::int32_t order = 0;   // 0 ascending, 1 descending
+    std::int32_t hideDotFiles = 0;
+};
+
+// Listing of the current working directory; the path only finds the sizes.
+std::optional<std::vector<FileEntry>> ListDir(const std::string& path, const DirState& state);
+std::optional<std::vector<FileEntry>> ListLocalDir(const std::string& path, int lsMode,
+                                                   bool hideDotFiles);
+// Lines of the listing command's output, cut at LF; the filter drops lines
+// longer than 254 characters and, when hiding, those beginning with ".".
+void ReadLsLines(FILE* in, bool hideDotFiles, std::vector<std::string>& lines);
+// 0 missing, 2 directory, 1 anything else (links followed).
+int StatEntry(const std::string& name, const std::string& directory, std::int64_t& size);
+std::time_t FileMtime(const std::string& path);
+std::string CurrentDir();
+const std::string& DefaultAnonPassword();
+std::string AnonPasswordText(const char* login, const char* host, const char* domain);
+// The system's reason when a local directory cannot be made; empty on success
+// and when the directory already exists.
+std::string MakeLocalDir(const std::string& name);
+bool RemoveLocalFile(const std::string& name);
+bool RemoveLocalDir(const std::string& name);
+bool RenameLocal(const std::string& from, const std::string& to);
+bool ChangeLocalDir(const std::string& dir);

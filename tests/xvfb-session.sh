@@ -24,9 +24,22 @@ command -v Xvfb >/dev/null || { echo "xvfb-session.sh: Xvfb is not installed" >&
 dir=$(mktemp -d "${TMPDIR:-/tmp}/xvfb-session.XXXXXX")
 xpid=""
 wmpid=""
+# A window manager stuck at the end of the session (mwm can ignore SIGTERM
+# while a client's modal box goes away) gets SIGKILL after a short grace, so
+# the clean-up never hangs a test.
+stop_process() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.02
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null || true
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
+  stop_process "$wmpid"
+  stop_process "$xpid"
   wait 2>/dev/null || true
   rm -rf "$dir"
 }

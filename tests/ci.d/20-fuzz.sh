@@ -21,6 +21,7 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelk
   z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz \
   vonk_newsrc_fuzz vonk_server_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
   ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
+cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz pelko_url_fuzz pelko_ls_lines_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
   z2brasko_ui_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz zpel_window_fuzz \
@@ -92,6 +93,8 @@ fuzz z2brasko-keyboardmap z2brasko/ui/fuzz/z2brasko_keyboardmap_fuzz 30 \
 # Lines past the listing reader's 8 KiB limit need room.
 fuzz pelko-listing pelko/fuzz/pelko_listing_fuzz 30 pelko/fuzz/seeds/listing -max_len=20000
 fuzz pelko-sitelist pelko/fuzz/pelko_sitelist_fuzz 30 "" -max_len=4096
+fuzz pelko-url pelko/fuzz/pelko_url_fuzz 30 "" -max_len=1024
+fuzz pelko-ls-lines pelko/fuzz/pelko_ls_lines_fuzz 30 "" -max_len=4096
 fuzz tessick utils/tessick/tessick_config_fuzz 30 "$work/seed-tessick" -close_fd_mask=3
 fuzz lannet utils/lannet/lannet_menu_fuzz 30 "$work/seed-lannet" -close_fd_mask=3
 fuzz vonk-regex vonk/fuzz/vonk_regex_fuzz 30 vonk/fuzz/seeds/regex -max_len=300

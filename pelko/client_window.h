@@ -1,0 +1,74 @@
+// pelko's main window: tool bar, status list, the two panes and the
+// message boxes and event pumping that long operations use.
+#pragma once
+
+#include "general_settings.h"
+#include "listing_model.h"
+#include "local_side.h"
+#include "site_manager.h"
+
+#include <Xm/Xm.h>
+#include <string>
+#include <vector>
+
+struct Pane {
+    Widget field = nullptr;
+    Widget list = nullptr;
+    Widget cdButton = nullptr;
+    std::vector<FileEntry> entries;
+};
+
+struct MainState {
+    Pane local;
+    Pane remote;
+    Widget status = nullptr;
+    Widget banner = nullptr;
+    Widget mainWindow = nullptr;
+    Widget topLevel = nullptr;
+    Display* display = nullptr;
+    DirState localState;
+    DirState remoteState;
+    bool connected = false;
+    SiteRecord site;
+    int siteOrigin = 0;
+    Options options;
+};
+
+enum IconNumber {
+    kIconConnect,
+    kIconDisconnect,
+    kIconDownload,
+    kIconLogo,
+    kIconQuit,
+    kIconReconnect,
+    kIconSiteMgr,
+    kIconUpload,
+    kIconView,
+};
+
+// Window size for a screen: 900x600, or 90 % of a side that is too small.
+void MainWindowSize(int screenWidth, int screenHeight, int& width, int& height);
+
+void ShowStatus(MainState& state, const std::string& text);
+void ErrorDialog(Widget w, const char* text);
+void InfoDialog(Widget w, const char* text);
+Widget WarningDialog(Widget w, const char* text);
+Widget DialogParent(Widget w);
+void Repaint(MainState& state);
+void PumpEvents(MainState& state);
+void BusyCursor(MainState& state, bool on);
+Pixmap LoadIcon(MainState& state, int number, Widget w);
+void BuildMainWindow(MainState& state);
+void SetDirField(Widget field, const std::string& text);
+
+void ClearPane(Pane& pane);
+void BuildListRows(const std::vector<FileEntry>& entries, Widget list, bool largeFont, bool noCrop);
+void RefreshLocal(MainState& state, const std::string& path);
+void RefreshRemote(MainState& state);
+Widget ViewDialog(MainState& state);
+bool LoadTextView(Widget text, FILE* file);
+void ShowMessages(MainState& state, FILE* file);
+
+void BuildMenus(Widget mainWindow, MainState& state);
+
+int PelkoMain(int argc, char** argv);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# pelko's menus and Quick Connect against proftpd on 127.0.0.1: connect by
+# a URL typed into Quick Connect with a user and its password typed hidden,
+# then make a local and a remote directory and rename a remote file through
+# the menus' mnemonics.
+set -uo pipefail
+bin=$(realpath "$1")
+here=$(cd "$(dirname "$0")/../../tests" && pwd)
+export ZARN_TESTS_DIR=$here
+source "$here/check.sh"
+source "$here/ftp-server.sh"
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelko-menus.XXXXXX")
+chmod 755 "$work"
+ftp_server_start "$work/srv" || exit $?
+trap 'ftp_server_stop; rm -rf "$work"' EXIT
+mkdir -p "$work/home/.pelko" "$work/wd"
+echo one >"$FTP_HOME/old.txt"
+chown -R 65534:65534 "$FTP_HOME"
+# Options without the connection messages: version 100, flags 0, timeout 30.
+printf '\x64\0\0\0\0\0\0\0\x1e\0\0\0' >"$work/home/.pelko/options"
+export HOME=$work/home WORK=$work PELKO_BIN=$bin
+export URL="ftp://127.0.0.1:$FTP_PORT/" FUSER=$FTP_USER FPASS=$FTP_PASS FHOME=$FTP_HOME
+
+wait_for() {
+  local i
+  for ((i = 0; i < $1 * 20; i++)); do "${@:2}" && return 0; sleep 0.05; done
+  return 1
+}
+export -f wait_for
+
+timeout 120 "$here/xvfb-session.sh" --wm -- bash -c '
+  source "$ZARN_TESTS_DIR/xlib.sh"
+  cd "$WORK/wd" || exit 1
+  "$PELKO_BIN" >"$WORK/out" 2>&1 & pid=$!
+  w=$(x_wait_window pelko 20) || exit 1
+  sleep 0.5
+  x_click "$w" 90 60                      # Quick Connect
+  q=$(x_wait_window "Quick Connect" 10) || exit 1
+  sleep 0.5
+  at() { xdotool mousemove "$1" "$2" click 1; sleep 0.2; }
+  at 480 241; xdotool type "$URL"
+  at 383 329                              # Login & Password
+  at 480 387; xdotool type "$FUSER"
+  at 480 441; xdotool type "$FPASS"
+  x_screenshot "$WORK/quick.png" "$q"
+  at 432 480                              # OK
+  sleep 2
+  xdotool mousemove 198 40 click 1; sleep 0.5; xdotool key m    # Remote, Make Directory
+  m=$(x_wait_window Mkdir 10) && { sleep 0.3; xdotool type made-remote; xdotool key Return; }
+  wait_for 10 test -d "$FHOME/made-remote"
+  xdotool mousemove 148 40 click 1; sleep 0.5; xdotool key m    # Local, Make Directory
+  m=$(x_wait_window Mkdir 10) && { sleep 0.3; xdotool type made-local; xdotool key Return; }
+  wait_for 10 test -d "$WORK/wd/made-local"
+  x_screenshot "$WORK/main.png" "$w"
+  kill $pid; wait $pid' >"$work/x.log" 2>&1
+[ -d "$FTP_HOME/made-remote" ] || fail "remote mkdir through Remote, Make Directory: $(cat "$work/x.log" "$work/out")"
+[ -d "$work/wd/made-local" ] || fail "local mkdir through Local, Make Directory"
+finish

@@ -1,0 +1,584 @@
+// The Download and Upload commands: the selection becomes a tree of items,
+// which the drivers walk file by file with one transfer child per file.
+#include "transfer_queue.h"
+
+#include "client_window.h"
+#include "connect_url.h"
+#include "ftp_engine.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
+#include <Xm/Scale.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+volatile sig_atomic_t noData = 0;
+
+void DataTimeoutHandler(int) {
+    noData = 1;
+}
+
+void ArmDataTimeout(unsigned seconds) {
+    noData = 0;
+    alarm(seconds);
+    struct sigaction sa {};
+    sa.sa_handler = DataTimeoutHandler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, nullptr);
+}
+
+std::string Number(std::int64_t value) {
+    return std::to_string(value);
+}
+
+void SetLabel(Widget w, const std::string& text) {
+    XmString s = XmStringCreateLocalized(const_cast<char*>(text.c_str()));
+    XtVaSetValues(w, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+}
+
+void StopTransfer(Widget w, XtPointer data, XtPointer) {
+    XtSetSensitive(w, False);
+    static_cast<TransferProgress*>(data)->stopFlag = true;
+}
+
+void Total(const std::vector<XferInfo>& items, std::int64_t& bytes, int& files) {
+    for (const XferInfo& item : items) {
+        if (item.expanded) {
+            Total(item.children, bytes, files);
+        } else {
+            ++files;
+            if (!item.isLink) bytes += item.size;
+        }
+    }
+}
+
+Widget ValueRow(Widget form, Widget above, const char* label, const char* value, int offset) {
+    Widget left = XtVaCreateManagedWidget(
+        label, xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above,
+        XmNtopOffset, offset, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_POSITION, XmNrightPosition, 50, XmNalignment, XmALIGNMENT_END, nullptr);
+    Widget right = XtVaCreateManagedWidget(
+        value, xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget,
+        left, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50, XmNrightAttachment,
+        XmATTACH_FORM, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+    return right;
+}
+
+Widget Scale(Widget form, Widget above, const char* name, const char* title) {
+    XmString t = XmStringCreateLocalized(const_cast<char*>(title));
+    Widget s = XtVaCreateManagedWidget(name, xmScaleWidgetClass, form, XmNminimum, 0, XmNmaximum,
+                                       100, XmNorientation, XmHORIZONTAL, XmNshowValue, True,
+                                       XmNvalue, 0, XmNtitleString, t, XmNtopAttachment,
+                                       XmATTACH_WIDGET, XmNtopWidget, above, XmNleftAttachment,
+                                       XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+    XmStringFree(t);
+    return s;
+}
+
+void ProgressDialog(MainState& state, const std::vector<XferInfo>& items, TransferProgress& p) {
+    int files = 0;
+    Total(items, p.totalBytes, files);
+    Arg args[4];
+    int n = 0;
+    XtSetArg(args[n], XmNautoUnmanage, False), ++n;
+    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
+    XtSetArg(args[n], XmNwidth, 300), ++n;
+    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE), ++n;
+    p.dialog = XmCreateFormDialog(state.mainWindow, const_cast<char*>("Transferring"), args, n);
+    XtVaSetValues(XtParent(p.dialog), XmNtitle, "Transferring", nullptr);
+    Widget first = XtVaCreateManagedWidget(
+        "Filename:", xmLabelWidgetClass, p.dialog, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset,
+        10, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION,
+        XmNrightPosition, 50, XmNalignment, XmALIGNMENT_END, nullptr);
+    p.fileName = XtVaCreateManagedWidget(
+        "file", xmLabelWidgetClass, p.dialog, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET,
+        XmNtopWidget, first, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50,
+        XmNrightAttachment, XmATTACH_FORM, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+    p.fileScale = Scale(p.dialog, first, "File", "File Status (%)");
+    p.totalScale = Scale(p.dialog, p.fileScale, "total", "Total Status (%)");
+    p.filePosition = ValueRow(p.dialog, p.totalScale, "File Position:", "0", 30);
+    p.fileRemaining = ValueRow(p.dialog, p.filePosition, "File Remaining:", "0", 5);
+    p.fileEta = ValueRow(p.dialog, p.fileRemaining, "File ETA:", "0:00", 5);
+    p.totalPosition = ValueRow(p.dialog, p.fileEta, "Total Position:", "0", 5);
+    p.totalRemaining =
+        ValueRow(p.dialog, p.totalPosition, "Total remaining:", Number(p.totalBytes).c_str(), 5);
+    p.totalEta = ValueRow(p.dialog, p.totalRemaining, "Total ETA:", "00:00", 5);
+    p.speed = ValueRow(p.dialog, p.totalEta, "Speed:", "0", 5);
+    p.stop = XtVaCreateManagedWidget(
+        "Stop", xmPushButtonWidgetClass, p.dialog, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+        p.speed, XmNtopOffset, 30, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10,
+        XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 40, XmNrightAttachment,
+        XmATTACH_POSITION, XmNrightPosition, 60, nullptr);
+    XtAddCallback(p.stop, XmNactivateCallback, StopTransfer, &p);
+    XtAddCallback(p.stop, XmNdisarmCallback, StopTransfer, &p);
+    XtManageChild(p.dialog);
+    Repaint(state);
+}
+
+void ProgressNewFile(MainState& state, TransferProgress& p, const std::string& name,
+                     std::int64_t size) {
+    SetLabel(p.fileName, name);
+    SetLabel(p.fileRemaining, Number(size));
+    SetLabel(p.filePosition, "0");
+    SetLabel(p.fileEta, "0:00");
+    XmScaleSetValue(p.fileScale, 0);
+    Repaint(state);
+}
+
+void ProgressUpdate(MainState& state, TransferProgress& p, std::int64_t fileBytes,
+                    std::int64_t fileSize, std::int64_t bytesDone, std::time_t start) {
+    std::time_t now = std::time(nullptr);
+    if (now <= p.lastUpdate) return;
+    ProgressFigures f = ComputeProgress(p, fileBytes, fileSize, bytesDone, start, now);
+    if (f.fileScale >= 0) XmScaleSetValue(p.fileScale, f.fileScale);
+    if (f.totalScale >= 0) XmScaleSetValue(p.totalScale, f.totalScale);
+    SetLabel(p.filePosition, f.filePosition);
+    SetLabel(p.totalPosition, f.totalPosition);
+    SetLabel(p.fileRemaining, f.fileRemaining);
+    SetLabel(p.totalRemaining, f.totalRemaining);
+    p.lastUpdate = now;
+    SetLabel(p.speed, f.speed);
+    if (!f.fileEta.empty()) {
+        SetLabel(p.fileEta, f.fileEta);
+        SetLabel(p.totalEta, f.totalEta);
+    }
+    Repaint(state);
+}
+
+void ExpandDirectory(MainState& state, XferInfo& item, bool remote) {
+    bool here = item.name == "./";
+    if (!here && !(remote ? FtpCwd(item.name) : ChangeLocalDir(item.name))) return;
+    DirState dirs = state.localState;
+    std::optional<std::vector<FileEntry>> listing;
+    if (remote) {
+        listing = ReadRemoteListing(state.site.systemType, dirs.hideDotFiles != 0);
+        if (listing) SortEntries(*listing, SortMode(dirs.sorting, dirs.order));
+    } else {
+        listing = ListDir(".", dirs);
+    }
+    if (!listing) {
+        std::fprintf(stderr, "Error mallocing filelist\n");
+        std::exit(1);
+    }
+    item.expanded = true;
+    for (std::size_t i = 2; i < listing->size(); ++i) {
+        const FileEntry& e = (*listing)[i];
+        item.children.push_back(XferInfo{e.name, e.size, e.isDir, e.isLink, e.time, false, {}});
+    }
+    for (XferInfo& child : item.children)
+        if (child.isDir) ExpandDirectory(state, child, remote);
+    if (!here) {
+        if (remote)
+            FtpCwd("..");
+        else
+            ChangeLocalDir("..");
+    }
+}
+
+int Redial(MainState& state, TransferProgress& p) {
+    while (!Reconnect(state.mainWindow, state, false)) {
+        ShowStatus(state, "Sleeping for 30 seconds...");
+        for (int i = 0; i < 30; ++i) {
+            Repaint(state);
+            sleep(1);
+            PumpEvents(state);
+            if (p.stopFlag) {
+                ShowStatus(state, "Transfer killed!");
+                return -1;
+            }
+        }
+    }
+    return -3;
+}
+
+// Where the overwrite question stopped a download, relative to its start.
+std::string overwritePath;
+
+struct Walk {
+    MainState& state;
+    TransferProgress& p;
+    std::string below; // the directory being walked, relative to the start
+};
+
+// Waits on a child's pipe until it ends; a driver result, or 1 to go on.
+int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, bool download) {
+    MainState& state = w.state;
+    TransferProgress& p = w.p;
+    bool rt = download && (state.options.flags & kOptRTMode);
+    std::time_t start = std::time(nullptr);
+    p.lastUpdate = start;
+    if (rt) ArmDataTimeout(unsigned(state.options.networkTimeout));
+    std::int64_t fileBytes = p.resumeOffset;
+    bool badEnd = false;
+    bool more = true;
+    while (more) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        timeval tv{5, 0};
+        int ready = select(fd + 1, &set, nullptr, nullptr, &tv);
+        PumpEvents(state);
+        if (p.stopFlag) {
+            ShowStatus(state, "Transfer killed!");
+            return FtpStopTransfer(fd) ? 0 : -1;
+        }
+        if (ready > 0) {
+            std::int32_t word = 0;
+            ssize_t got = read(fd, &word, sizeof word);
+            if (got <= 0) {
+                more = false;
+            } else if (word == kWordNotStarted) {
+                close(fd);
+                p.stopFlag = true;
+                return -2;
+            } else if (word == kWordBadEnd) {
+                if (rt) {
+                    ShowStatus(state, "Connection lost!");
+                    close(fd);
+                    return Redial(state, p);
+                }
+                badEnd = true;
+            } else if (word > 0) {
+                fileBytes += word;
+                p.bytesDone += word;
+            }
+        }
+        ProgressUpdate(state, p, fileBytes, size, p.bytesDone, start);
+        if (noData && rt) {
+            noData = 0;
+            kill(FtpLastChild(), SIGKILL);
+            close(fd);
+            FtpReapChildren();
+            ShowStatus(state, "No data transferred in a long time");
+            int r = Redial(state, p);
+            XtUnmanageChild(p.dialog);
+            Repaint(state);
+            return r;
+        }
+        if (ready > 0 && rt) ArmDataTimeout(unsigned(state.options.networkTimeout));
+    }
+    close(fd);
+    FtpReapChildren();
+    if (badEnd) {
+        char line[600];
+        std::snprintf(line, sizeof line, "Transfer of %s did not complete", name.c_str());
+        ShowStatus(state, line);
+    }
+    return 1;
+}
+
+int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
+    MainState& state = w.state;
+    TransferProgress& p = w.p;
+    if (p.stopFlag) return -1;
+    for (XferInfo& item : items) {
+        if (item.expanded) {
+            bool here = item.name == "./";
+            std::string outer = w.below;
+            if (!here) {
+                if (mkdir(item.name.c_str(), 0755) != 0) {
+                    int err = errno;
+                    char line[600];
+                    if (err == EEXIST)
+                        std::snprintf(line, sizeof line, "Local directory %s already exists...",
+                                      item.name.c_str());
+                    else
+                        std::snprintf(line, sizeof line, "%s: %s", item.name.c_str(),
+                                      std::strerror(err));
+                    ShowStatus(state, line);
+                    if (err != EEXIST) continue;
+                }
+                if (!ChangeLocalDir(item.name)) {
+                    std::printf("error cding into new directory\n");
+                    continue;
+                }
+                if (!FtpCwd(item.name)) {
+                    std::printf("error changing remotely\n");
+                    ChangeLocalDir("..");
+                    continue;
+                }
+                w.below += item.name;
+            }
+            int r = DownloadItems(w, item.children);
+            if (r < 0) return r;
+            if (!here) {
+                w.below = outer;
+                if (!FtpCwd("..")) return -1;
+                ChangeLocalDir("..");
+            }
+            continue;
+        }
+        if (item.isLink) {
+            std::int64_t size = 0;
+            if (!FtpSize(item.name, size)) {
+                ShowStatus(state, "Could not determine filesize of link, skipping file...");
+                continue;
+            }
+            item.size = size;
+            p.totalBytes += size;
+        }
+        ProgressNewFile(state, p, item.name, item.size);
+        std::int64_t local = 0;
+        int fd;
+        if (StatEntry(item.name, CurrentDir(), local) != 0) {
+            char line[600];
+            std::snprintf(line, sizeof line, "Local file %s exists already", item.name.c_str());
+            ShowStatus(state, line);
+            if (local >= item.size) {
+                ShowStatus(state, "Already have file with same or bigger size... skipping");
+                p.bytesDone += local;
+                continue;
+            }
+            if (!CanResume(state.site.systemType)) {
+                overwritePath = w.below + item.name;
+                return -2;
+            }
+            ShowStatus(state, "Resuming file...");
+            p.bytesDone += local;
+            p.resumedBytes += local;
+            p.resumeOffset = local;
+            fd = FtpResume(item.name, item.name, local, 'I');
+        } else {
+            p.resumeOffset = 0;
+            fd = FtpRetrieve(item.name, item.name, 'I');
+        }
+        if (fd < 0) return -1;
+        int r = FollowChild(w, fd, item.name, item.size, true);
+        if (r != 1) return r;
+    }
+    return 1;
+}
+
+int UploadItems(Walk& w, std::vector<XferInfo>& items) {
+    MainState& state = w.state;
+    TransferProgress& p = w.p;
+    if (p.stopFlag) return 0;
+    for (XferInfo& item : items) {
+        if (item.expanded) {
+            bool here = item.name == "./";
+            if (!here) {
+                if (!FtpMkdir(item.name)) {
+                    ShowStatus(state, "Could not make remote directory");
+                    FtpConnection* c = FtpCurrent();
+                    ShowStatus(state, c ? c->replyLine : "");
+                }
+                if (!FtpCwd(item.name)) {
+                    std::printf("error cding into new directory\n");
+                    continue;
+                }
+                if (!ChangeLocalDir(item.name)) {
+                    std::printf("error changing locally (?\?\?)\n");
+                    FtpCwd("..");
+                    continue;
+                }
+            }
+            int r = UploadItems(w, item.children);
+            if (r == -1) {
+                if (!here) {
+                    FtpCwd("..");
+                    ChangeLocalDir("..");
+                }
+                return -1;
+            }
+            if (!here) {
+                ChangeLocalDir("..");
+                if (!FtpCwd("..")) return -1;
+            }
+            continue;
+        }
+        if (item.isLink) {
+            std::int64_t size = 0;
+            if (StatEntry(item.name, CurrentDir(), size) != 1) {
+                ShowStatus(state, "Could not determine filesize of link, skipping file...");
+                continue;
+            }
+            item.size = size;
+            p.totalBytes += size;
+        }
+        ProgressNewFile(state, p, item.name, item.size);
+        p.resumeOffset = 0;
+        int fd = FtpStore(item.name, item.name, 'I');
+        if (fd < 0) return -1;
+        int r = FollowChild(w, fd, item.name, item.size, false);
+        if (r != 1) return r;
+    }
+    return 1;
+}
+
+struct OverwriteJob {
+    MainState* state;
+    std::string path;
+};
+
+void OverwriteAnswer(Widget box, XtPointer data, XtPointer call) {
+    auto* job = static_cast<OverwriteJob*>(data);
+    auto* cbs = static_cast<XmAnyCallbackStruct*>(call);
+    if (cbs->reason == XmCR_OK) {
+        if (RemoveLocalFile(job->path))
+            DownloadSelection(*job->state);
+        else
+            ErrorDialog(job->state->mainWindow, "Could not delete local file!");
+    }
+    delete job;
+    XtDestroyWidget(box);
+}
+
+void AskOverwrite(MainState& state, const std::string& path) {
+    char text[600];
+    std::snprintf(text, sizeof text,
+                  "Remote system does not support the resume feature. Overwrite local file %s ?",
+                  path.c_str());
+    Widget box = WarningDialog(state.mainWindow, text);
+    auto* job = new OverwriteJob{&state, path};
+    XtAddCallback(box, XmNokCallback, OverwriteAnswer, job);
+    XtAddCallback(box, XmNcancelCallback, OverwriteAnswer, job);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    XtManageChild(box);
+}
+
+} // namespace
+
+std::string EtaText(long seconds) {
+    long m = seconds / 60;
+    long s = seconds % 60;
+    const char* pad = s <= 9 ? "0" : "";
+    char text[64];
+    if (m / 60 != 0)
+        std::snprintf(text, sizeof text, "%ld hours %ld:%s%ld", m / 60, m % 60, pad, s);
+    else
+        std::snprintf(text, sizeof text, "%ld:%s%ld", m, pad, s);
+    return text;
+}
+
+ProgressFigures ComputeProgress(const TransferProgress& p, std::int64_t fileBytes,
+                                std::int64_t fileSize, std::int64_t bytesDone, std::time_t start,
+                                std::time_t now) {
+    ProgressFigures f;
+    if (fileSize != 0) f.fileScale = int(double(fileBytes) / double(fileSize) * 100);
+    if (p.totalBytes != 0) f.totalScale = int(double(bytesDone) / double(p.totalBytes) * 100);
+    f.filePosition = Number(fileBytes);
+    f.totalPosition = Number(bytesDone);
+    f.fileRemaining = Number(fileSize - fileBytes);
+    f.totalRemaining = Number(p.totalBytes - bytesDone);
+    std::int64_t k = (fileBytes - p.resumeOffset) >> 10;
+    std::time_t elapsed = now - start;
+    float rate = elapsed != 0 ? float(k) / float(elapsed) : float(k);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f k/second", double(rate));
+    f.speed = text;
+    if (rate != 0) {
+        f.fileEta = EtaText(long(float((fileSize - fileBytes) >> 10) / rate + 0.5f));
+        f.totalEta = EtaText(long(float((p.totalBytes - bytesDone) >> 10) / rate + 0.5f));
+    }
+    return f;
+}
+
+bool BuildXferList(MainState& state, bool remote, std::vector<XferInfo>& items) {
+    Pane& pane = remote ? state.remote : state.local;
+    int* positions = nullptr;
+    int count = 0;
+    items.clear();
+    if (!XmListGetSelectedPos(pane.list, &positions, &count) || count == 0) return false;
+    std::vector<int> chosen(positions, positions + count);
+    XtFree(reinterpret_cast<char*>(positions));
+    std::sort(chosen.begin(), chosen.end());
+    if (chosen[0] == 2) return false;
+    if (chosen[0] == 1) chosen.resize(1);
+    for (int position : chosen) {
+        std::size_t i = std::size_t(position - 1);
+        if (i >= pane.entries.size()) continue;
+        const FileEntry& e = pane.entries[i];
+        items.push_back(XferInfo{e.name, e.size, e.isDir, e.isLink, e.time, false, {}});
+    }
+    for (XferInfo& item : items)
+        if (item.isDir) ExpandDirectory(state, item, remote);
+    return !items.empty();
+}
+
+bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& items) {
+    TransferProgress p;
+    ProgressDialog(state, items, p);
+    std::string startDir = CurrentDir();
+    overwritePath.clear();
+    Walk w{state, p, ""};
+    int r = DownloadItems(w, items);
+    if (r == -1) {
+        ShowStatus(state, "Connection is corrupt");
+        FtpClose();
+        Reconnect(state.mainWindow, state, true);
+        FtpReapChildren();
+    }
+    FtpReapChildren();
+    XtDestroyWidget(p.dialog);
+    if (!overwritePath.empty()) {
+        // Both sides go back to where the download started before the question.
+        ChangeLocalDir(startDir);
+        FtpCwd(state.site.directory);
+        AskOverwrite(state, overwritePath);
+        overwritePath.clear();
+    } else if (r == -2 || r == -3) {
+        ChangeLocalDir(startDir);
+    }
+    if (refreshLocal) RefreshLocal(state, ".");
+    return r != -3;
+}
+
+void RunUpload(MainState& state, std::vector<XferInfo>& items) {
+    TransferProgress p;
+    ProgressDialog(state, items, p);
+    Walk w{state, p, ""};
+    std::string startDir = CurrentDir();
+    int r = UploadItems(w, items);
+    if (r < 0) {
+        ShowStatus(state, "Connection is corrupt");
+        FtpClose();
+        Reconnect(state.mainWindow, state, false);
+        FtpReapChildren();
+        ChangeLocalDir(startDir);
+    }
+    FtpReapChildren();
+    XtDestroyWidget(p.dialog);
+    RefreshRemote(state);
+}
+
+void DownloadSelection(MainState& state, bool refreshLocal) {
+    std::vector<XferInfo> items;
+    BusyCursor(state, true);
+    bool any = state.connected && BuildXferList(state, true, items);
+    BusyCursor(state, false);
+    if (!any) {
+        ErrorDialog(state.mainWindow, "No files were selected!");
+        return;
+    }
+    while (!RunDownload(state, refreshLocal, items)) {
+    }
+}
+
+void UploadSelection(MainState& state) {
+    if (!state.connected) {
+        ErrorDialog(state.mainWindow, "You must first connect to a site before selecting upload.");
+        return;
+    }
+    std::vector<XferInfo> items;
+    BusyCursor(state, true);
+    bool any = BuildXferList(state, false, items);
+    BusyCursor(state, false);
+    if (!any) {
+        ErrorDialog(state.mainWindow, "No files were selected!");
+        return;
+    }
+    RunUpload(state, items);
+}
