@@ -3,6 +3,7 @@
 #include "ZGuiNcurses.h"
 
 #include <cstring>
+#include <vector>
 
 #include "NCDialog.h"
 #include "Z2Log.h"
@@ -19,6 +20,10 @@ ZGuiNcurses::ZGuiNcurses(int argc, char** argv) : NCursesApplication(true) {
 ZGuiNcurses::~ZGuiNcurses() {
     debugStream << "~"
                 << "ZGuiNcurses" << std::endl;
+    // Dialogs still open at the end are not destroyed (their windows may
+    // belong to a screen that has ended); they stay reachable until exit.
+    static auto* kept = new std::vector<NCDialog*>;
+    kept->insert(kept->end(), dialogs.begin(), dialogs.end());
     dialogs.clear();
 }
 

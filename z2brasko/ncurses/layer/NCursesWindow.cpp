@@ -77,6 +77,14 @@ NCursesWindow::NCursesWindow(RipOff, WINDOW* win) : cursesWin(win) {}
 
 NCursesWindow::~NCursesWindow() noexcept(false) {
     releaseSubwindows();
+    // Subwindows that outlive this window must not reach back into it.
+    for (NCursesWindow* sub = firstSubwin; sub;) {
+        NCursesWindow* next = sub->nextSubwin;
+        sub->parentWin = nullptr;
+        sub->nextSubwin = nullptr;
+        sub = next;
+    }
+    firstSubwin = nullptr;
     if (parentWin) {
         NCursesWindow** link = &parentWin->firstSubwin;
         while (*link && *link != this)

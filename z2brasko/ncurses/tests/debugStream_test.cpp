@@ -134,7 +134,8 @@ TEST(DebugFile, StartsAppendsAndRefusesForeignFiles) {
 
 TEST(NcursesComponent, CreatorAnswersTheExactName) {
     // Creators stay in the broker's list for the life of the process.
-    Z2CCNcurses& creator = *new Z2CCNcurses;
+    static Z2CCNcurses* kept = new Z2CCNcurses;
+    Z2CCNcurses& creator = *kept;
     EXPECT_TRUE(creator.isServerCreator());
     for (const char* name : {"ncurses ", "Ncurses", "ncurse", "", "qt"})
         EXPECT_EQ(creator.create(name), nullptr) << name;
