@@ -12,6 +12,7 @@
 #include "NCWidget.h"
 #include "NCursesPanel.h"
 #include "TestScreen.h"
+#include "UITestSupport.h"
 #include "ZGuiNcurses.h"
 #include "debugStream.h"
 
@@ -84,4 +85,35 @@ TEST(ScreenWidgets, InitDrawsTheWholeTree) {
     EXPECT_EQ(root.rect().Sze, NCSize(3, 10));
     EXPECT_TRUE(root.Init()); // again: windows made anew
     EXPECT_TRUE(child->HasWin());
+}
+
+// An answer that a widget left pending comes back at once from a wait or a
+// poll, and no key loop runs for it, so keys typed ahead stay; without one a
+// poll that may not take keys answers void and the dialog loses its focus.
+TEST(ScreenUI, PendingInputAnswersWaitsAndPolls) {
+    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(tty, 0);
+    dup2(tty, 2);
+    close(tty);
+    char name[] = "ncurses";
+    char* argv[] = {name, nullptr};
+    auto* gui = new ZGuiNcurses(1, argv);
+    ZSLValue id = gui->Dialog(parsedTerm("`Foo(`Id(`x))"), ZSLPath(ZSLNull()));
+    ASSERT_FALSE(id.isNull());
+    ZSLTerm dialog(static_cast<ZSLTermRep*>(id.rep()));
+    EXPECT_TRUE(gui->ShowDialog(dialog)->isVoid());
+
+    ::ungetch('z');
+    gui->returnUserInput(parsed("`Id(`one)"));
+    EXPECT_EQ(gui->UserInput(dialog).toString(), "`Id(`one)");
+    gui->returnUserInput(parsed("`Id(`two)"));
+    EXPECT_EQ(gui->PollInput(dialog, ZSLBoolean(true)).toString(), "`Id(`two)");
+    gui->returnUserInput(parsed("`Id(`three)"));
+    EXPECT_EQ(gui->PollInput(dialog, ZSLBoolean(false)).toString(), "`Id(`three)");
+    ::nodelay(::stdscr, TRUE);
+    EXPECT_EQ(::getch(), 'z') << "a key typed ahead was dropped without a key loop";
+
+    EXPECT_TRUE(gui->PollInput(dialog, ZSLBoolean(false))->isVoid());
+    EXPECT_TRUE(gui->PollInput(dialog, ZSLBoolean(true))->isVoid());
+    delete gui;
 }
