@@ -6,14 +6,8 @@
 # of the program with the terminal restored and the error on standard error.
 # usage: stack_test.sh Z2BRASKO
 set -u
-source "$ZARN_TESTS_DIR/check.sh"
-command -v tmux >/dev/null || { echo "tmux missing" >&2; exit 77; }
 z2=$1
-TMUX_DIR=$(mktemp -d)
-source "$ZARN_TESTS_DIR/tmux.sh"
-dir=$TMUX_DIR
-trap 'tmux_kill; rm -rf "$dir"' EXIT
-for f in stack tooLarge; do sed "s|DIR|$dir|g" "$(dirname "$0")/$f.zsl" >"$dir/$f.zsl"; done
+source "$(dirname "$0")/pane.sh" stack tooLarge
 esc=$(printf '\033')
 
 # line N (from 1) of the pane, plain or with its colours (-e)
