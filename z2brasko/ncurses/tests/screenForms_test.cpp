@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "NCDialog.h"
 #include "NCWidget.h"
 #include "NCursesPanel.h"
 #include "TestScreen.h"
@@ -115,5 +116,52 @@ TEST(ScreenUI, PendingInputAnswersWaitsAndPolls) {
 
     EXPECT_TRUE(gui->PollInput(dialog, ZSLBoolean(false))->isVoid());
     EXPECT_TRUE(gui->PollInput(dialog, ZSLBoolean(true))->isVoid());
+    delete gui;
+}
+
+namespace {
+// A widget that answers `Id(`done) and asks to return on 'r'.
+class Returner : public NCWidget {
+  public:
+    Returner(ZGui* gui, NCWidget* parent) : NCWidget(gui, ZSLValue(ZSLNull()), parent), gui_(gui) {
+        setSelectableRaw(true);
+    }
+    bool HandleInput(int& key) override {
+        if (key != 'r') return false;
+        gui_->returnUserInput(parsed("`Id(`done)"));
+        gui_->returnNow();
+        return true;
+    }
+
+  private:
+    ZGui* gui_;
+};
+} // namespace
+
+// A wait on a dialog under another ends when a widget of the waited dialog
+// returns (not the top one's), and the keys typed after that are dropped.
+TEST(ScreenUI, AWaitOnALowerDialogEndsWithItsWidget) {
+    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(tty, 0);
+    dup2(tty, 2);
+    close(tty);
+    char name[] = "ncurses";
+    char* argv[] = {name, nullptr};
+    auto* gui = new ZGuiNcurses(1, argv);
+    ZSLValue lowerId = gui->Dialog(parsedTerm("`Foo()"), ZSLPath(ZSLNull()));
+    ZSLTerm lower(static_cast<ZSLTermRep*>(lowerId.rep()));
+    auto* returner = new Returner(gui, gui->findDialog(lower));
+    ZSLValue upperId = gui->Dialog(parsedTerm("`Foo()"), ZSLPath(ZSLNull()));
+    ZSLTerm upper(static_cast<ZSLTermRep*>(upperId.rep()));
+    gui->ShowDialog(lower);
+    gui->ShowDialog(upper);
+    returner->SetActive(true);
+    ASSERT_EQ(gui->topDialog(), gui->findDialog(upper));
+
+    ::ungetch('q');
+    ::ungetch('r');
+    EXPECT_EQ(gui->UserInput(lower).toString(), "`Id(`done)");
+    ::nodelay(::stdscr, TRUE);
+    EXPECT_EQ(::getch(), ERR) << "the key typed after the return was kept";
     delete gui;
 }
