@@ -88,17 +88,26 @@ TEST(ScreenWidgets, InitDrawsTheWholeTree) {
     EXPECT_TRUE(child->HasWin());
 }
 
+namespace {
+// The user interface of the server "ncurses" on the pane's terminal (it
+// opens the terminal named by standard error), or null without one.
+ZGuiNcurses* openGui() {
+    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0) return nullptr;
+    dup2(tty, 2);
+    close(tty);
+    static char name[] = "ncurses";
+    char* argv[] = {name, nullptr};
+    return new ZGuiNcurses(1, argv);
+}
+} // namespace
+
 // An answer that a widget left pending comes back at once from a wait or a
 // poll, and no key loop runs for it, so keys typed ahead stay; without one a
 // poll that may not take keys answers void and the dialog loses its focus.
 TEST(ScreenUI, PendingInputAnswersWaitsAndPolls) {
-    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
-    ASSERT_GE(tty, 0);
-    dup2(tty, 2);
-    close(tty);
-    char name[] = "ncurses";
-    char* argv[] = {name, nullptr};
-    auto* gui = new ZGuiNcurses(1, argv);
+    ZGuiNcurses* gui = openGui();
+    ASSERT_NE(gui, nullptr);
     ZSLValue id = gui->Dialog(parsedTerm("`Foo(`Id(`x))"), ZSLPath(ZSLNull()));
     ASSERT_FALSE(id.isNull());
     ZSLTerm dialog(static_cast<ZSLTermRep*>(id.rep()));
@@ -141,13 +150,8 @@ class Returner : public NCWidget {
 // A wait on a dialog under another ends when a widget of the waited dialog
 // returns (not the top one's), and the keys typed after that are dropped.
 TEST(ScreenUI, AWaitOnALowerDialogEndsWithItsWidget) {
-    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
-    ASSERT_GE(tty, 0);
-    dup2(tty, 2);
-    close(tty);
-    char name[] = "ncurses";
-    char* argv[] = {name, nullptr};
-    auto* gui = new ZGuiNcurses(1, argv);
+    ZGuiNcurses* gui = openGui();
+    ASSERT_NE(gui, nullptr);
     ZSLValue lowerId = gui->Dialog(parsedTerm("`Foo()"), ZSLPath(ZSLNull()));
     ZSLTerm lower(static_cast<ZSLTermRep*>(lowerId.rep()));
     auto* returner = new Returner(gui, gui->findDialog(lower));
