@@ -58,6 +58,8 @@ TEST(WidgetFactory, PositionsChildrenAndStretch) {
         {"`ZarnImage(\"a.png\")", ""},
         {"`FontSize(1)", ""},
         {"`VBox(`Label(\"x\"), 5, \"text\")", "-[-]"},
+        // no term at all: parsedTerm gives a null term
+        {"5", ""},
         // selection boxes: the item list, and the items as children
         {"`SelectionBox(`Id(`s), \"l\", [`Item(\"a\"), `Item(\"b\"), \"c\"])", "`Id(`s)"},
         {"`SelectionBox(.notify, `Id(`s), \"l\", 5, 0, `Label(`Id(`in), \"x\"))",

@@ -5,14 +5,8 @@
 # and debug groups of the dialog operations.
 # usage: dialogs_test.sh Z2BRASKO
 set -u
-source "$ZARN_TESTS_DIR/check.sh"
-command -v tmux >/dev/null || { echo "tmux missing" >&2; exit 77; }
 z2=$1
-TMUX_DIR=$(mktemp -d)
-source "$ZARN_TESTS_DIR/tmux.sh"
-dir=$TMUX_DIR
-trap 'tmux_kill; rm -rf "$dir"' EXIT
-sed "s|DIR|$dir|g" "$(dirname "$0")/dialogs.zsl" >"$dir/dialogs.zsl"
+source "$(dirname "$0")/pane.sh" dialogs
 
 # the line and column of TEXT on the pane, as "line column"
 where() { tmux_capture | awk -v t="$1" '{ i = index($0, t); if (i) { print NR - 1, i - 1; exit } }'; }

@@ -9,9 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "NCDialog.h"
 #include "NCWidget.h"
 #include "NCursesPanel.h"
 #include "TestScreen.h"
+#include "UITestSupport.h"
 #include "ZGuiNcurses.h"
 #include "debugStream.h"
 
@@ -84,4 +86,86 @@ TEST(ScreenWidgets, InitDrawsTheWholeTree) {
     EXPECT_EQ(root.rect().Sze, NCSize(3, 10));
     EXPECT_TRUE(root.Init()); // again: windows made anew
     EXPECT_TRUE(child->HasWin());
+}
+
+namespace {
+// The user interface of the server "ncurses" on the pane's terminal (it
+// opens the terminal named by standard error), or null without one.
+ZGuiNcurses* openGui() {
+    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0) return nullptr;
+    dup2(tty, 2);
+    close(tty);
+    static char name[] = "ncurses";
+    char* argv[] = {name, nullptr};
+    return new ZGuiNcurses(1, argv);
+}
+} // namespace
+
+// An answer that a widget left pending comes back at once from a wait or a
+// poll, and no key loop runs for it, so keys typed ahead stay; without one a
+// poll that may not take keys answers void and the dialog loses its focus.
+TEST(ScreenUI, PendingInputAnswersWaitsAndPolls) {
+    ZGuiNcurses* gui = openGui();
+    ASSERT_NE(gui, nullptr);
+    ZSLValue id = gui->Dialog(parsedTerm("`Foo(`Id(`x))"), ZSLPath(ZSLNull()));
+    ASSERT_FALSE(id.isNull());
+    ZSLTerm dialog(static_cast<ZSLTermRep*>(id.rep()));
+    EXPECT_TRUE(gui->ShowDialog(dialog)->isVoid());
+
+    ::ungetch('z');
+    gui->returnUserInput(parsed("`Id(`one)"));
+    EXPECT_EQ(gui->UserInput(dialog).toString(), "`Id(`one)");
+    gui->returnUserInput(parsed("`Id(`two)"));
+    EXPECT_EQ(gui->PollInput(dialog, ZSLBoolean(true)).toString(), "`Id(`two)");
+    gui->returnUserInput(parsed("`Id(`three)"));
+    EXPECT_EQ(gui->PollInput(dialog, ZSLBoolean(false)).toString(), "`Id(`three)");
+    ::nodelay(::stdscr, TRUE);
+    EXPECT_EQ(::getch(), 'z') << "a key typed ahead was dropped without a key loop";
+
+    EXPECT_TRUE(gui->PollInput(dialog, ZSLBoolean(false))->isVoid());
+    EXPECT_TRUE(gui->PollInput(dialog, ZSLBoolean(true))->isVoid());
+    delete gui;
+}
+
+namespace {
+// A widget that answers `Id(`done) and asks to return on 'r'.
+class Returner : public NCWidget {
+  public:
+    Returner(ZGui* gui, NCWidget* parent) : NCWidget(gui, ZSLValue(ZSLNull()), parent), gui_(gui) {
+        setSelectableRaw(true);
+    }
+    bool HandleInput(int& key) override {
+        if (key != 'r') return false;
+        gui_->returnUserInput(parsed("`Id(`done)"));
+        gui_->returnNow();
+        return true;
+    }
+
+  private:
+    ZGui* gui_;
+};
+} // namespace
+
+// A wait on a dialog under another ends when a widget of the waited dialog
+// returns (not the top one's), and the keys typed after that are dropped.
+TEST(ScreenUI, AWaitOnALowerDialogEndsWithItsWidget) {
+    ZGuiNcurses* gui = openGui();
+    ASSERT_NE(gui, nullptr);
+    ZSLValue lowerId = gui->Dialog(parsedTerm("`Foo()"), ZSLPath(ZSLNull()));
+    ZSLTerm lower(static_cast<ZSLTermRep*>(lowerId.rep()));
+    auto* returner = new Returner(gui, gui->findDialog(lower));
+    ZSLValue upperId = gui->Dialog(parsedTerm("`Foo()"), ZSLPath(ZSLNull()));
+    ZSLTerm upper(static_cast<ZSLTermRep*>(upperId.rep()));
+    gui->ShowDialog(lower);
+    gui->ShowDialog(upper);
+    returner->SetActive(true);
+    ASSERT_EQ(gui->topDialog(), gui->findDialog(upper));
+
+    ::ungetch('q');
+    ::ungetch('r');
+    EXPECT_EQ(gui->UserInput(lower).toString(), "`Id(`done)");
+    ::nodelay(::stdscr, TRUE);
+    EXPECT_EQ(::getch(), ERR) << "the key typed after the return was kept";
+    delete gui;
 }

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The dialog stack of z2brasko ncurses in a tmux pane: a full-screen dialog
+# (defaultsize) under a centred one in warning colours, the bottom dialog
+# shown again, the null and void answers of the operations with their log
+# lines, and a dialog larger than the screen: the message, one key, the end
+# of the program with the terminal restored and the error on standard error.
+# usage: stack_test.sh Z2BRASKO
+set -u
+z2=$1
+source "$(dirname "$0")/pane.sh" stack tooLarge
+esc=$(printf '\033')
+
+# line N (from 1) of the pane, plain or with its colours (-e)
+line() { tmux_capture ${2:-} | sed -n "$1p"; }
+# wait_line N TEXT: until line N of the pane is TEXT
+wait_line() {
+  for _ in $(seq 200); do [ "$(line "$1")" = "$2" ] && return 0; sleep 0.05; done
+  fail "line $1 never became: $2"
+  tmux_capture >&2
+}
+bar() { printf "%s%${2}s%s" "$1" '' "$3" | tr ' ' "${4:- }"; }
+
+tmux_start 80 24 "VA_ROVI_DBG='$dir/dbg' TERM=xterm '$z2' ncurses '$dir/stack.zsl' -f '$dir/log'"
+if tmux_wait NCWidget; then
+  # The defaultsize dialog fills the screen below the title line; the small
+  # one lies centred on it, framed in yellow on red (reversed while active).
+  wait_line 2 "$(bar l 78 k q)"
+  expect_eq "full dialog's last line" "$(line 24)" "$(bar m 78 j q)"
+  expect_eq "full dialog's widget" "$(line 3)" "xNCWidget$(bar '' 70 x)"
+  expect_eq "warning dialog centred" "$(line 13)" "x$(bar '' 34 '')xNCWidgetx$(bar '' 34 x)"
+  case $(line 13 -e) in
+    *"$esc[33m$esc[41m"*NCWidget* | *"$esc[41m$esc[33m"*NCWidget*) ;;
+    *) fail "warning dialog not yellow on red: $(line 13 -e)" ;;
+  esac
+  expect_eq "red only on the warning dialog's lines" "$(tmux_capture -e | grep -c "$esc\[41m")" 3
+fi
+touch "$dir/go1"
+# ShowDialog of the bottom dialog raises it over the other.
+wait_line 13 "x$(bar '' 78 x)"
+expect_eq "one widget left in sight" "$(tmux_capture | grep -c NCWidget)" 1
+touch "$dir/go2"
+expect_eq "exit status" "$(tmux_status 20)" 0
+# Write shows void as nil: the log tells void from null, one line per null.
+expect_eq "answers" "$(cat "$dir/result" 2>/dev/null)" \
+  "[$(printf 'nil, %.0s' $(seq 15))true, false, nil, nil, nil]"
+expect_eq "null answers logged" "$(sed -n 's/.*Cannot evaluate unknown term //p' "$dir/log")" \
+  'CloseDialog(`Id(134702180))
+ShowDialog(`Id(134702180))
+HideDialog(`Id(134702180))
+QueryDialog(`Id(134702180))
+PollInput(`Id(134702180), true)
+ShowDialog(`Foo(1))
+ShowDialog(`Id(`name))
+ShowDialog(`Id("134702181"))
+ChangeWidget(`Id(`f), 7, `Id(134702179))
+ChangeDialog(5, `Id(134702179))
+Dialog(5)
+Dialog()'
+expect_eq "the bottom dialog shown twice" "$(grep -cxF 'ShowDialog (ZT_TERM)`Id(134702179)' "$dir/dbg")" 2
+grep -qxF 'UserInput Result: (ZT_VOID)nil' "$dir/dbg" || fail "no void wait on the closed dialog"
+
+# A dialog of 30 lines on 23: the message, one key, then the program ends
+# through the layer's error with the terminal as it was.
+tmux_kill
+rm -f "$dir/result"
+tmux_start 80 24 "a=\$(stty -g); TERM=xterm '$z2' ncurses '$dir/tooLarge.zsl' -f '$dir/log2' 2>'$dir/err'; rc=\$?; [ \"\$(stty -g)\" = \"\$a\" ] && echo MODES=same; (exit \$rc)"
+if tmux_wait unable; then
+  expect_eq "message" "$(tmux_capture | sed -n '4,8p' | cut -c3-25 | sed 's/ *$//')" \
+    'unable to layout dialog
+have 23x80
+need 34x12
+
+any key to abort :('
+  tmux_keys x
+fi
+rc=$(tmux_status 20)
+[ "$rc" != 0 ] || fail "the refused dialog reported success"
+tmux_capture | grep -q '^MODES=same$' || fail "terminal modes changed"
+expect_eq "screen left" "$(tmux_capture | grep -c -e unable -e Zarn2)" 0
+grep -qxF 'NCursesWindow: Cannot construct window' "$dir/err" || { fail "error not on standard error"; cat "$dir/err" >&2; }
+[ ! -e "$dir/result" ] || fail "the script went on after the refused dialog"
+finish
