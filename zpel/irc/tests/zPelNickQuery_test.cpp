@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "test_widgets.h"
 #include "toolkit_env.h"
 #include "xDefaults.h"
 #include "xMessageBox.h"
@@ -15,27 +16,8 @@
 #include "zPelNickQuery.h"
 
 namespace {
-// Answers every message box that opens while it lives, keeping the texts.
-struct Boxes {
-    std::vector<std::string> texts;
-    QTimer timer;
-    Boxes() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<xMessageBox*>(QApplication::activeModalWidget())) {
-                texts.push_back(box->windowTitle().toStdString() + " " +
-                                box->label()->text().toStdString());
-                box->done(1);
-            }
-        });
-        timer.start(5);
-    }
-};
-
 std::string items(const xEditList& l) {
-    std::string out;
-    for (int i = 0; i < l.count(); ++i)
-        out += "[" + l.itemText(i).toStdString() + "]";
-    return out;
+    return editListItems(l);
 }
 
 xDefaults& defaults() {
@@ -64,7 +46,7 @@ TEST(NickQuery, Choices) {
         EXPECT_STREQ(q.nick(), "");
         EXPECT_TRUE(q.autoNick());
         std::string shown;
-        for (auto& t : boxes.texts)
+        for (auto& t : boxes.captioned)
             shown += t;
         EXPECT_EQ(shown, c.box) << c.want;
     }
@@ -89,8 +71,8 @@ TEST(NickQuery, NextNickOkAndClear) {
     q.list()->clear();
     q.show();
     q.gotButton(1);
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], "Error: No Nick Specified");
+    ASSERT_EQ(boxes.captioned.size(), 1u);
+    EXPECT_EQ(boxes.captioned[0], "Error: No Nick Specified");
     EXPECT_TRUE(q.isVisible());
     q.gotButton(0);
     EXPECT_EQ(q.result(), 0);
