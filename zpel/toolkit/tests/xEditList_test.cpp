@@ -7,15 +7,13 @@
 
 #include <string>
 
+#include "test_widgets.h"
 #include "toolkit_env.h"
 #include "xEditList.h"
 
 namespace {
 std::string items(const xEditList& l) {
-    std::string out;
-    for (int i = 0; i < l.count(); ++i)
-        out += "[" + l.itemText(i).toStdString() + "]";
-    return out;
+    return editListItems(l);
 }
 } // namespace
 

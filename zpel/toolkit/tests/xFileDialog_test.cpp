@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "test_widgets.h"
 #include "toolkit_env.h"
 #include "xFileDialog.h"
 #include "xMessageBox.h"
@@ -32,21 +33,6 @@ struct Tree {
     ~Tree() {
         std::error_code ec;
         fs::remove_all(root, ec);
-    }
-};
-
-// Answers every message box that opens while it lives, keeping the texts.
-struct Boxes {
-    std::vector<std::string> texts;
-    QTimer timer;
-    Boxes() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<xMessageBox*>(QApplication::activeModalWidget())) {
-                texts.push_back(box->label()->text().toStdString());
-                box->done(1);
-            }
-        });
-        timer.start(10);
     }
 };
 

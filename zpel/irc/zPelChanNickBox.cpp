@@ -1,0 +1,51 @@
+// The member box (see zPelChanNickBox.h).
+#include "zPelChanNickBox.h"
+
+#include "xLook.h"
+
+zPelChanNickBox::zPelChanNickBox(const xWidgetResInfo* path, QWidget* parent, const char* name)
+    : xFrame(path, parent, name), path_(path, "", "") {
+    setDefPalette(this, &path_);
+    setDefFont(this, &path_);
+    combo_ = new zPelNickCombo(&path_, this, "NickCombo");
+    combo_->setLabel("Select Nick:");
+    buttons_ = new xPshBtnFrame(&path_, this, "Buttons", true);
+    static const char* const texts[] = {"Who is", "Chat", "Invite", "Kick",
+                                        "Clear",  "Ping", "Close"};
+    int id = 1;
+    for (const char* t : texts)
+        buttons_->addButton(t, id++);
+    buttons_->fitFrame(nullptr, false);
+    connect(buttons_, &xPshBtnFrame::clicked, this, &zPelChanNickBox::buttonPressed);
+    connect(combo_, &zPelNickCombo::nickSelected, this, &zPelChanNickBox::nickSelected);
+    addWidget(combo_);
+    addWidget(buttons_);
+    fitFrame(nullptr, false);
+    showCount();
+}
+
+zPelChanNickBox::~zPelChanNickBox() {
+    removeWidget(combo_);
+    removeWidget(buttons_);
+}
+
+void zPelChanNickBox::setNicks(const char* text) {
+    zPelNickList fresh;
+    fresh.merge(text, ' ');
+    for (zPelNickListEntry* e = combo_->next(nullptr); e;) {
+        zPelNickListEntry* following = e->next();
+        if (zPelNickListEntry* kept = fresh.find(e->getNick(true), true))
+            fresh.remove(kept, true);
+        else
+            combo_->remove(e, true);
+        e = following;
+    }
+    for (zPelNickListEntry* e = fresh.next(nullptr); e; e = e->next())
+        combo_->merge(e->getNick(true), ' ');
+    showCount();
+}
+
+void zPelChanNickBox::showCount() {
+    setWindowTitle(QString::asprintf("%s - %d Members", objectName().toLocal8Bit().constData(),
+                                     combo_->zPelNickList::count()));
+}

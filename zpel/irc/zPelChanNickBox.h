@@ -1,0 +1,33 @@
+// The member box of a channel window: the nick combo, filled from NAMES
+// replies, and the buttons that act on the chosen member.
+#pragma once
+
+#include "xFrame.h"
+#include "xPshBtnFrame.h"
+#include "zPelNickCombo.h"
+
+class zPelChanNickBox : public xFrame {
+    Q_OBJECT
+  public:
+    zPelChanNickBox(const xWidgetResInfo* path, QWidget* parent, const char* name);
+    ~zPelChanNickBox() override;
+
+    bool is(const char* nick) const { return combo_->is(nick, true); }
+    // The text of one NAMES reply: members gone are dropped, new ones added.
+    void setNicks(const char* text);
+    void purge() { combo_->clearList(); }
+    zPelNickListEntry* selected() { return combo_->selected(); }
+    zPelNickCombo* combo() const { return combo_; }
+    xPshBtnFrame* buttons() const { return buttons_; }
+
+  signals:
+    void buttonPressed(int id);
+    void nickSelected(const char* nick);
+
+  private:
+    void showCount();
+
+    xWidgetResInfo path_;
+    zPelNickCombo* combo_ = nullptr;
+    xPshBtnFrame* buttons_ = nullptr;
+};

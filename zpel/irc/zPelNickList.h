@@ -1,0 +1,64 @@
+// A channel's members as a chain in order of arrival, matched by name (case
+// and the "@" operator mark aside) or by address.
+#pragma once
+
+#include <QByteArray>
+
+class zPelNickListEntry {
+  public:
+    // The nickname is the name up to its first white space.
+    explicit zPelNickListEntry(const char* name, zPelNickListEntry* after = nullptr);
+    // Copies the other's nickname without its operator mark, and its address.
+    explicit zPelNickListEntry(const zPelNickListEntry& other, zPelNickListEntry* after = nullptr);
+    zPelNickListEntry() = default;
+    zPelNickListEntry& operator=(const zPelNickListEntry&) = delete;
+    ~zPelNickListEntry();
+
+    const char* getNick(bool fullName) const;
+    void setNick(const char* text);
+    void setAddress(const char* text);
+    const char* address() const { return address_.constData(); }
+    zPelNickListEntry* next() const { return next_; }
+    zPelNickListEntry* prev() const { return prev_; }
+    void insertAfter(zPelNickListEntry* other);
+    void unlink();
+    bool is(const char* text, bool byName) const;
+
+  private:
+    zPelNickListEntry* next_ = nullptr;
+    zPelNickListEntry* prev_ = nullptr;
+    QByteArray nick_;
+    QByteArray address_;
+};
+
+class zPelNickList {
+  public:
+    zPelNickList() = default;
+    zPelNickList(const zPelNickList&) = delete;
+    zPelNickList& operator=(const zPelNickList&) = delete;
+    virtual ~zPelNickList();
+
+    virtual void merge(const char* text, char separator);
+    virtual void merge(zPelNickListEntry* entry);
+    virtual void remove(const char* text, bool deleteEntry, char separator);
+    virtual void remove(zPelNickListEntry* entry, bool deleteEntry);
+    virtual zPelNickListEntry* next(zPelNickListEntry* entry) const;
+    // Valid until the next join.
+    virtual const char* nicks(char separator, bool fullName);
+    virtual const char* addresses(char separator);
+
+    bool is(const char* text, bool byName) const { return find(text, byName) != nullptr; }
+    zPelNickListEntry* find(const char* text, bool byName) const;
+    int count() const;
+
+  protected:
+    void deleteAll();
+    zPelNickListEntry* last() const;
+
+  private:
+    zPelNickListEntry* head_ = nullptr;
+    QByteArray joined_;
+};
+
+// The first name of a text: up to the separator, white space or the end.
+QByteArray zPelFirstName(const char* text, char separator);
