@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -250,7 +251,12 @@ unsigned hd_inb(unsigned port) {
 #endif
 }
 
+// The timer slack is taken down too, so that the 250-µs waits of the
+// isolation last as asked even where real-time scheduling (which has no
+// slack) is not granted, or is simulated.
 HdScheduling::HdScheduling() {
+    int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    if (slack > 0 && prctl(PR_SET_TIMERSLACK, 1, 0, 0, 0) == 0) slack_ = slack;
     if (z2HwRoot()) return;
     policy_ = sched_getscheduler(0);
     saved_ = policy_ >= 0 && sched_getparam(0, &param_) == 0;
@@ -266,6 +272,8 @@ bool HdScheduling::realtime(int priority) {
 }
 
 void HdScheduling::restore() {
+    if (slack_ > 0) prctl(PR_SET_TIMERSLACK, slack_, 0, 0, 0);
+    slack_ = 0;
     if (!changed_ || !saved_) return;
     sched_setscheduler(0, policy_, &param_);
     changed_ = false;

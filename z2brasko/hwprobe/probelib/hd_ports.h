@@ -12,7 +12,8 @@ bool hd_iopl(int level);
 void hd_outb(unsigned port, unsigned value);
 unsigned hd_inb(unsigned port);
 
-// The scheduling held before the probe, put back by restore().
+// The scheduling (and timer slack) held before the probe, put back by
+// restore().
 class HdScheduling {
   public:
     HdScheduling();
@@ -25,6 +26,7 @@ class HdScheduling {
 
   private:
     bool saved_ = false, changed_ = false;
+    int slack_ = 0;
     int policy_ = SCHED_OTHER;
     sched_param param_{};
 };
