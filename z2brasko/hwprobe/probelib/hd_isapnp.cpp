@@ -102,73 +102,64 @@ unsigned chooseReadPort() {
     return port < 0x203 || port > 0x3ff ? 0x203 : port;
 }
 
-void readNumbers(const char* path, const char* format, ConflictList& list, bool header) {
+// Calls line for each line of the file below the hardware root.
+template <typename Line> void eachLine(const char* path, Line line) {
     FILE* f = hd_open_file(path);
     if (!f) return;
-    char* line = nullptr;
+    char* text = nullptr;
     size_t size = 0;
-    for (bool first = true; getline(&line, &size, f) >= 0; first = false) {
-        int n;
-        if (header && first) continue;
-        if (sscanf(line, format, &n) == 1 && n >= 0)
-            list.reserve(static_cast<unsigned>(n), 1, path);
-    }
-    free(line);
+    while (getline(&text, &size, f) >= 0)
+        line(text);
+    free(text);
     fclose(f);
+}
+
+void readNumbers(const char* path, ConflictList& list, bool header) {
+    bool first = true;
+    eachLine(path, [&](char* line) {
+        int n;
+        if (!(header && first) && sscanf(line, "%d%*[^\n]\n", &n) == 1 && n >= 0)
+            list.reserve(static_cast<unsigned>(n), 1, path);
+        first = false;
+    });
 }
 
 void readIoports() {
-    FILE* f = hd_open_file("/proc/ioports");
-    if (!f) return;
-    char* line = nullptr;
-    size_t size = 0;
-    while (getline(&line, &size, f) >= 0) {
+    eachLine("/proc/ioports", [](char* line) {
         unsigned long start, end;
         if (sscanf(line, "%lx-%lx", &start, &end) == 2 && end >= start)
             st.io.reserve(start, end - start + 1, "/proc/ioports");
-    }
-    free(line);
-    fclose(f);
+    });
 }
 
 void readPciDevices() {
-    FILE* f = hd_open_file("/proc/bus/pci/devices");
-    if (!f) return;
-    char* line = nullptr;
-    size_t size = 0;
-    while (getline(&line, &size, f) >= 0) {
+    eachLine("/proc/bus/pci/devices", [](char* line) {
         char* save = nullptr;
         std::vector<unsigned long> tokens;
         for (char* t = strtok_r(line, " \t\n", &save); t && tokens.size() < 10;
              t = strtok_r(nullptr, " \t\n", &save))
             tokens.push_back(strtoul(t, nullptr, 16));
-        if (tokens.size() < 3) continue;
+        if (tokens.size() < 3) return;
         st.irq.reserve(tokens[2], 1, "pci");
         for (size_t i = 3; i < tokens.size(); ++i) {
             unsigned long v = tokens[i];
             if ((v & 1) && v > 3) st.io.reserve(v & ~3ul, 1, "pci");
             if (!(v & 1) && v > 15) st.mem.reserve(v & ~15ul, 1, "pci");
         }
-    }
-    free(line);
-    fclose(f);
+    });
 }
 
 void readGone() {
-    FILE* f = hd_open_file("/etc/isapnp.gone");
-    if (!f) return;
-    char* line = nullptr;
-    size_t size = 0;
     const char* owner = "/etc/isapnp.gone";
-    while (getline(&line, &size, f) >= 0) {
+    eachLine(owner, [owner](char* line) {
         const char* p = line;
         while (isspace(static_cast<unsigned char>(*p)))
             ++p;
-        if (!*p || *p == '#') continue;
+        if (!*p || *p == '#') return;
         size_t word = 0;
         while (p[word] && !isspace(static_cast<unsigned char>(p[word])))
             ++word;
-        if (!p[word]) continue;
+        if (!p[word]) return;
         std::string key(p, word);
         char* end;
         unsigned long a = strtoul(p + word, &end, 0), b = 0;
@@ -182,15 +173,13 @@ void readGone() {
             st.dma.reserve(a, 1, owner);
         else if (!strcasecmp(key.c_str(), "mem") && second)
             st.mem.reserve(a, b, owner);
-    }
-    free(line);
-    fclose(f);
+    });
 }
 
 void fillConflicts() {
     st.io = st.irq = st.dma = st.mem = ConflictList{};
-    readNumbers("/proc/interrupts", "%d%*[^\n]\n", st.irq, true);
-    readNumbers("/proc/dma", "%d%*[^\n]\n", st.dma, false);
+    readNumbers("/proc/interrupts", st.irq, true);
+    readNumbers("/proc/dma", st.dma, false);
     readIoports();
     readPciDevices();
     readGone();
