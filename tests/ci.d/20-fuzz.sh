@@ -20,6 +20,7 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelk
   kavrel_stream_header_fuzz z2brasko_ui_fuzz zpel_defaults_fuzz z2brasko_fdisk_listing_fuzz \
   z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz \
   vonk_newsrc_fuzz vonk_server_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
+  hwprobe_fuzz_pnp \
   ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz pelko_url_fuzz pelko_ls_lines_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
@@ -137,6 +138,8 @@ fuzz hwprobe-proc z2brasko/hwprobe/fuzz/hwprobe_fuzz_proc 30 z2brasko/hwprobe/fu
   -max_len=8192 -close_fd_mask=3
 fuzz hwprobe-mouse z2brasko/hwprobe/fuzz/hwprobe_fuzz_mouse 30 z2brasko/hwprobe/fuzz/seeds/mouse \
   -max_len=300 -close_fd_mask=3
+fuzz hwprobe-pnp z2brasko/hwprobe/fuzz/hwprobe_fuzz_pnp 30 z2brasko/hwprobe/fuzz/seeds/pnp \
+  -max_len=600 -close_fd_mask=3
 fuzz ravtel-channels ravtel/fuzz/ravtel_channels_fuzz 30 ravtel/fuzz/seeds -max_len=4096
 fuzz tarvo-listing tarvo/fuzz/tarvo_listing_fuzz 30 "" -max_len=20000
 fuzz tarvo-transfer-size tarvo/fuzz/tarvo_transfer_size_fuzz 30 "" -max_len=300

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum hd_bus : unsigned {
     bus_none = 0,
@@ -135,6 +136,25 @@ struct hd_bios_info {
     unsigned ser_port[4], par_port[3];
     bool pnp_present;
     unsigned pnp_id;
+};
+
+// The ISA Plug-and-Play cards found, the extra data of the interface
+// device.  A small resource item's type is its name, a large one's 0x80 +
+// its name.
+struct hd_isapnp_item {
+    unsigned type;
+    std::vector<unsigned char> data;
+};
+struct hd_isapnp_card {
+    unsigned csn, log_devs;
+    unsigned char serial[8];
+    unsigned char card_regs[0x30];
+    std::vector<std::vector<unsigned char>> ldev_regs; // registers 0x30 to 0xff
+    std::vector<hd_isapnp_item> items;
+};
+struct hd_isapnp_list {
+    unsigned read_port;
+    std::vector<hd_isapnp_card> cards;
 };
 
 enum hd_flag : unsigned {

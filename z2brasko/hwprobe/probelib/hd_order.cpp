@@ -1,11 +1,6 @@
 // One probe run: the probes in their fixed order over one device list.
 #include "hd_probes.h"
 
-namespace {
-// Probes that the list does not have yet find nothing.
-void hd_probe_isapnp(const hd_query*) {}
-} // namespace
-
 hd_t* hd_run_probes(unsigned* count, const hd_query* q) {
     if (!q || !(q->options & opt_keep)) hd_release();
     bool classed = q && (q->options & opt_class);

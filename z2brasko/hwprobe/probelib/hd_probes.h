@@ -21,6 +21,7 @@ void hd_probe_monitor(const hd_query* query);
 void hd_probe_bios(const hd_query* query);
 void hd_probe_serial(const hd_query* query);
 void hd_probe_mouse(const hd_query* query);
+void hd_probe_isapnp(const hd_query* query);
 
 // What a serial line answered after power-up: whether it is a mouse and
 // the Plug-and-Play packet found in it, if any.

@@ -76,6 +76,10 @@ void hd_free_extra(hd_t* d) {
         free(cpu->vend_name);
         free(cpu->model_name);
     }
+    if (d->ext_kind == ext_isapnp) {
+        delete static_cast<hd_isapnp_list*>(d->ext);
+        d->ext = nullptr;
+    }
     d->ext = hd_free(d->ext);
     d->ext_kind = ext_none;
 }

@@ -140,6 +140,19 @@ done >"$T/many/proc/scsi/scsi"
 expect_eq "disk names" "$(agent "$T/many" '(Read(.bybus.scsi))' | names dev_name | sed -n '1p;26,28p' | tr '\n' ' ')" \
   "/dev/sda /dev/sdz /dev/sdaa /dev/sdab "
 
+# ISA Plug-and-Play cards from the port simulator: the interface with its
+# three ports and a logical device with the names and resources it reports.
+mkdir -p "$T/pnp/sim/isapnp"
+cat >"$T/pnp/sim/isapnp/card1" <<'CARD'
+serial 0e 8c 00 24 78 56 34 12
+resource 82 0a 00 53 6f 75 6e 64 20 43 61 72 64 15 0e 8c 00 25 00 1c 41 d0 b0 20
+resource 47 01 20 02 80 02 20 10 82 04 00 50 61 72 74 79 00
+card 20=01
+ldev 0 30=01 60=02 61=20 70=05 74=01 75=04
+CARD
+expect_eq "ISA PnP" "$(agent "$T/pnp" '(Read(.bybus.isa))')" \
+  '([$["bus":"ISA", "baseclass":"Internally Used Class", "subclass":"Internally Used Class", "rev":"0", "resource":$["io":[$["start":633, "length":1, "mode":"w", "active":true], $["start":2681, "length":1, "mode":"w", "active":true], $["start":515, "length":1, "mode":"r", "active":true]]]], $["cardtype":"PnP", "bus":"ISA", "baseclass":"Multimedia controller", "subclass":"Multimedia controller", "device":"Sound Card", "sub_device":"Part", "rev":"0", "compat_vendor":"P", "resource":$["io":$["start":544, "length":16, "mode":"rw", "active":true], "irq":$["irq":5], "dma":$["dma":1]]]])'
+
 # A tree captured from a machine of today: 64-bit base addresses read as one.
 expect_eq "captured PCI" "$(agent "$FIX/captured" '(Read(.bybus.pci))')" "$(cat "$HERE/expected/captured-pci")"
 finish
