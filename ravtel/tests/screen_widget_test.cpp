@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 // Xlib's macros after every Qt header.
 #include "chooseVisual.h"
+#include "videoModes.h"
 
 namespace {
 
@@ -211,6 +212,26 @@ TEST_F(Screen, VisualOfTheRootDepth) {
     EXPECT_THAT(out, HasSubstr("fatal: qt_visual: Bad visual id \"0xZZ\", using default\n"
                                "Listing all visuals:\nVisual class       TrueColor  ( 4 ) \n"));
     EXPECT_THAT(out, HasSubstr("fatal: qt_visual: Unknown visual class named \"Nonsense\""));
+}
+
+// The real back end: the version as the server reports it, and its mode
+// lines with the current mode first.
+TEST(XServer, VideoModeExtensionOfTheDisplay) {
+    std::unique_ptr<xserver> x = makeXserver(QX11Info::display());
+    int major = -1, minor = -1;
+    if (!x->vidModeVersion(&major, &minor)) {
+        EXPECT_FALSE(queryVideoModes(*x).usable); // Xvfb built without it
+        return;
+    }
+    std::vector<videoModeSize> lines = x->vidModeLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].width,
+              DisplayWidth(QX11Info::display(), DefaultScreen(QX11Info::display())));
+    EXPECT_EQ(lines[0].height,
+              DisplayHeight(QX11Info::display(), DefaultScreen(QX11Info::display())));
+    if (major == 0 && minor == 8) {
+        EXPECT_TRUE(queryVideoModes(*x).usable);
+    }
 }
 
 } // namespace
