@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 // Xlib's macros after every Qt header.
 #include "chooseVisual.h"
+#include "toolbarIcons.h"
 #include "videoModes.h"
 
 namespace {
@@ -232,6 +233,23 @@ TEST(XServer, VideoModeExtensionOfTheDisplay) {
     if (major == 0 && minor == 8) {
         EXPECT_TRUE(queryVideoModes(*x).usable);
     }
+}
+
+// With no desktop theme every tool-bar name falls back to the viewer's own
+// 22 x 22 picture; a name without a picture gives none.
+TEST(ToolbarIcons, OwnPicturesBehindEveryName) {
+    QIcon::setThemeName(QString());
+    for (const char* name :
+         {"forward.xpm", "back.xpm", "ravtel_capture.xpm", "ravtel_snap.xpm", "transform.xpm",
+          "viewzoom.xpm", "ravtel_vol_up.xpm", "ravtel_mute_on.xpm", "ravtel_vol_down.xpm",
+          "ravtel_cs.xpm", "exit.xpm"}) {
+        QIcon icon = ravtelIcon(name);
+        ASSERT_FALSE(icon.isNull()) << name;
+        QImage picture = icon.pixmap(22, 22).toImage();
+        EXPECT_EQ(picture.size(), QSize(22, 22)) << name;
+        EXPECT_TRUE(picture.hasAlphaChannel()) << name;
+    }
+    EXPECT_TRUE(ravtelIcon("nosuch.xpm").isNull());
 }
 
 } // namespace
