@@ -1,6 +1,7 @@
 // The configurable keys: every default key of the table on its action, and
 // real key presses reaching the slot of their binding.
 #include "keyBindings.h"
+#include "testApplication.h"
 
 #include <KActionCollection>
 #include <QAction>
@@ -24,16 +25,8 @@ class receiver : public QObject {
     void audioL2SLOT() { ++calls["audioL2SLOT"]; }
 };
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "ravtel";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = qApp ? nullptr : new QApplication(argc, argv);
-    return *qobject_cast<QApplication*>(qApp ? qApp : a);
-}
-
 TEST(KeyBindings, DefaultKeysAndTheOneKeyOfShowInfo) {
-    app();
+    ensureApp();
     receiver r;
     KActionCollection actions(&r);
     insertKeyBindings(actions, &r);
@@ -56,7 +49,7 @@ TEST(KeyBindings, DefaultKeysAndTheOneKeyOfShowInfo) {
 }
 
 TEST(KeyBindings, KeyPressesReachTheirSlots) {
-    app();
+    ensureApp();
     receiver r;
     QWidget window;
     KActionCollection actions(&r);
