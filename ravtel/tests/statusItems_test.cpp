@@ -1,0 +1,33 @@
+// Status fields by number: initial texts reserve the width, later texts
+// replace only their own field.
+#include "statusItems.h"
+#include "testApplication.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StatusItems, FieldsByNumberKeepTheirWidth) {
+    ensureApp();
+    statusItems bar;
+    const char* initial[] = {"File:",   "WWWWWWWW", "Snap Shot:", "0000",
+                             "Volume:", "00%",      "Size:",      "000x000"};
+    for (int id = 1; id <= 8; ++id)
+        bar.insertItem(initial[id - 1], id);
+    QList<QLabel*> labels = bar.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 8);
+    int width = labels[1]->minimumWidth();
+    bar.changeItem("a", 2);
+    bar.changeItem("35%", 6);
+    bar.changeItem("lost", 9);
+    EXPECT_EQ(bar.itemText(2), "a");
+    EXPECT_EQ(bar.itemText(6), "35%");
+    EXPECT_EQ(bar.itemText(5), "Volume:");
+    EXPECT_EQ(bar.itemText(9), QString());
+    EXPECT_EQ(labels[1]->minimumWidth(), width);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(bar.objectName(), "statusbar");
+}
+
+} // namespace
