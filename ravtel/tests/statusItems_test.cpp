@@ -1,8 +1,11 @@
-// Status fields by number: initial texts reserve the width, later texts
-// replace only their own field.
+// The main window's bars: status fields by number (initial texts reserve
+// the width, later texts replace only their own field) and the tool bar's
+// program number.
+#include "programDisplay.h"
 #include "statusItems.h"
 #include "testApplication.h"
 
+#include <QLCDNumber>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -28,6 +31,22 @@ TEST(StatusItems, FieldsByNumberKeepTheirWidth) {
     EXPECT_EQ(labels[1]->minimumWidth(), width);
     EXPECT_GT(width, 0);
     EXPECT_EQ(bar.objectName(), "statusbar");
+}
+
+TEST(ProgramDisplay, TwoDigitsAndTheirColours) {
+    ensureApp();
+    QWidget bar;
+    QLCDNumber* lcd = makeProgramDisplay(&bar);
+    EXPECT_EQ(lcd->objectName(), "LCD");
+    EXPECT_EQ(lcd->digitCount(), 2);
+    EXPECT_EQ(lcd->maximumSize(), QSize(99, 99));
+    const QPalette& p = lcd->palette();
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::WindowText), QColor(242, 152, 88));
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(p.color(QPalette::Disabled, QPalette::Base), QColor(192, 192, 192));
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::Mid), QColor(164, 160, 160));
+    lcd->display(7);
+    EXPECT_EQ(lcd->intValue(), 7);
 }
 
 } // namespace
