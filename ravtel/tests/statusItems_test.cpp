@@ -1,12 +1,16 @@
 // The main window's bars: status fields by number (initial texts reserve
 // the width, later texts replace only their own field) and the tool bar's
-// program number.
+// program number and the help menu.
 #include "programDisplay.h"
+#include "ravtelAbout.h"
 #include "statusItems.h"
 #include "testApplication.h"
 
+#include <KHelpMenu>
+#include <QAction>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +51,17 @@ TEST(ProgramDisplay, TwoDigitsAndTheirColours) {
     EXPECT_EQ(p.color(QPalette::Active, QPalette::Mid), QColor(164, 160, 160));
     lcd->display(7);
     EXPECT_EQ(lcd->intValue(), 7);
+}
+
+TEST(HelpMenu, AboutTextAndTheStandardItems) {
+    ensureApp();
+    EXPECT_TRUE(ravtelAboutText().startsWith(QString(17, ' ') + "Ravtel Version 0.7.4\n\n"));
+    EXPECT_EQ(ravtelAboutData().version(), "0.7.4");
+    QWidget window;
+    KHelpMenu* help = makeHelpMenu(&window);
+    ASSERT_NE(help->menu(), nullptr);
+    EXPECT_NE(help->action(KHelpMenu::menuAboutApp), nullptr);
+    EXPECT_NE(help->action(KHelpMenu::menuAboutKDE), nullptr);
 }
 
 } // namespace
