@@ -5,12 +5,18 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/xf86dga1.h>
+#include <X11/extensions/xf86vmode.h>
 
 namespace {
 
 class x11server final : public xserver {
   public:
     explicit x11server(Display* d) : dpy(d) {}
+    ~x11server() override {
+        if (modes) XFree(modes);
+    }
+    x11server(const x11server&) = delete;
+    x11server& operator=(const x11server&) = delete;
     int displayDepth() override {
         Visual* v = nullptr;
         int cls = 0;
@@ -42,8 +48,29 @@ class x11server final : public xserver {
         *base = addr;
     }
 
+    bool vidModeVersion(int* major, int* minor) override {
+        int ev = 0, err = 0;
+        if (!XF86VidModeQueryExtension(dpy, &ev, &err)) return false;
+        return XF86VidModeQueryVersion(dpy, major, minor);
+    }
+    std::vector<videoModeSize> vidModeLines() override {
+        if (modes) XFree(modes);
+        modes = nullptr;
+        modeCount = 0;
+        if (!XF86VidModeGetAllModeLines(dpy, DefaultScreen(dpy), &modeCount, &modes)) {
+            modes = nullptr;
+            modeCount = 0;
+        }
+        std::vector<videoModeSize> sizes;
+        for (int i = 0; i < modeCount; ++i)
+            sizes.push_back({modes[i]->hdisplay, modes[i]->vdisplay});
+        return sizes;
+    }
+
   private:
     Display* dpy;
+    XF86VidModeModeInfo** modes = nullptr;
+    int modeCount = 0;
 };
 
 } // namespace

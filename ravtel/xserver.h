@@ -4,8 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 struct _XDisplay;
+
+struct videoModeSize {
+    int width, height;
+};
 
 class xserver {
   public:
@@ -21,6 +26,11 @@ class xserver {
     virtual bool dgaDirectVideo() = 0;
     virtual void dgaVersion(int* major, int* minor) = 0;
     virtual void dgaLinear(unsigned long* base, int* width, int* bank, int* mem) = 0;
+    // The video-mode extension's version; false when the server lacks it.
+    virtual bool vidModeVersion(int* /*major*/, int* /*minor*/) { return false; }
+    // The default screen's mode lines in the server's order (the current
+    // one first); the back end keeps them for switching to later.
+    virtual std::vector<videoModeSize> vidModeLines() { return {}; }
 };
 
 std::unique_ptr<xserver> makeXserver(_XDisplay* dpy);

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 // Xlib's macros after every Qt header.
 #include "chooseVisual.h"
+#include "toolbarIcons.h"
+#include "videoModes.h"
 
 namespace {
 
@@ -211,6 +213,43 @@ TEST_F(Screen, VisualOfTheRootDepth) {
     EXPECT_THAT(out, HasSubstr("fatal: qt_visual: Bad visual id \"0xZZ\", using default\n"
                                "Listing all visuals:\nVisual class       TrueColor  ( 4 ) \n"));
     EXPECT_THAT(out, HasSubstr("fatal: qt_visual: Unknown visual class named \"Nonsense\""));
+}
+
+// The real back end: the version as the server reports it, and its mode
+// lines with the current mode first.
+TEST(XServer, VideoModeExtensionOfTheDisplay) {
+    std::unique_ptr<xserver> x = makeXserver(QX11Info::display());
+    int major = -1, minor = -1;
+    if (!x->vidModeVersion(&major, &minor)) {
+        EXPECT_FALSE(queryVideoModes(*x).usable); // Xvfb built without it
+        return;
+    }
+    std::vector<videoModeSize> lines = x->vidModeLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].width,
+              DisplayWidth(QX11Info::display(), DefaultScreen(QX11Info::display())));
+    EXPECT_EQ(lines[0].height,
+              DisplayHeight(QX11Info::display(), DefaultScreen(QX11Info::display())));
+    if (major == 0 && minor == 8) {
+        EXPECT_TRUE(queryVideoModes(*x).usable);
+    }
+}
+
+// With no desktop theme every tool-bar name falls back to the viewer's own
+// 22 x 22 picture; a name without a picture gives none.
+TEST(ToolbarIcons, OwnPicturesBehindEveryName) {
+    QIcon::setThemeName(QString());
+    for (const char* name :
+         {"forward.xpm", "back.xpm", "ravtel_capture.xpm", "ravtel_snap.xpm", "transform.xpm",
+          "viewzoom.xpm", "ravtel_vol_up.xpm", "ravtel_mute_on.xpm", "ravtel_vol_down.xpm",
+          "ravtel_cs.xpm", "exit.xpm"}) {
+        QIcon icon = ravtelIcon(name);
+        ASSERT_FALSE(icon.isNull()) << name;
+        QImage picture = icon.pixmap(22, 22).toImage();
+        EXPECT_EQ(picture.size(), QSize(22, 22)) << name;
+        EXPECT_TRUE(picture.hasAlphaChannel()) << name;
+    }
+    EXPECT_TRUE(ravtelIcon("nosuch.xpm").isNull());
 }
 
 } // namespace
