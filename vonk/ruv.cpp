@@ -1,6 +1,7 @@
 // Start-up, the newsgroup prompt and the way out.  Everything below the
 // prompt (the article level and the scan modes) is reached through `later`.
 #include "ruv.h"
+#include "cmpr.h"
 
 #include "addng.h"
 #include "bits.h"
@@ -788,6 +789,7 @@ int ruv_main(int argc, char** argv) {
     later.write_rc = write_rc;
     later.checkpoint_rc = checkpoint_rc;
     later.nntp_cleanup = cleanup_at_exit;
+    later.extract_name = extract_name;
     select_on = 1;
     bool found = initialize(argc, argv);
     if (maxngtodo)
