@@ -1,5 +1,6 @@
 // Test-only driver: exposes the %-escape interpreter, the regex engine, the
 // date parser, the switches and the terminal layer on the command line.
+#include "charsubst.h"
 #include "cmpr.h"
 #include "common.h"
 #include "final.h"
@@ -38,7 +39,7 @@ static bool fetch(const char* name, std::string& v) {
 
 static int usage() {
     fputs("usage: vonkdrv interp|filexp|regex|date|switches|list|getval|scfset|last|writelast|"
-          "cwdcheck|term|signals|name|address|from|subject|subjstart ...\n",
+          "cwdcheck|term|signals|name|address|from|subject|subjstart|decode1522|qp|b64 ...\n",
           stderr);
     return 2;
 }
@@ -352,6 +353,20 @@ static int cmd_compress(const std::string& cmd, int argc, char** argv) {
     return 0;
 }
 
+// decode1522, qp, b64 TEXT: the decoded bytes and a newline
+static int cmd_decode(const std::string& cmd, int argc, char** argv) {
+    if (argc < 1) return usage();
+    std::string t = argv[0];
+    if (cmd == "qp")
+        decode_qp(t.data());
+    else if (cmd == "b64")
+        decode_b64(t.data());
+    else
+        decode_1522(t.data());
+    printf("%s\n", t.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOFBF, 8192);
     if (argc < 2) return usage();
@@ -379,5 +394,6 @@ int main(int argc, char** argv) {
     if (cmd == "name" || cmd == "address" || cmd == "from" || cmd == "subject" ||
         cmd == "subjstart")
         return cmd_compress(cmd, n, a);
+    if (cmd == "decode1522" || cmd == "qp" || cmd == "b64") return cmd_decode(cmd, n, a);
     return usage();
 }
