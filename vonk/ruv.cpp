@@ -2,6 +2,7 @@
 // prompt (the article level and the scan modes) is reached through `later`.
 #include "ruv.h"
 #include "cmpr.h"
+#include "head.h"
 
 #include "addng.h"
 #include "bits.h"
@@ -790,6 +791,9 @@ int ruv_main(int argc, char** argv) {
     later.checkpoint_rc = checkpoint_rc;
     later.nntp_cleanup = cleanup_at_exit;
     later.extract_name = extract_name;
+    later.header_type_name = header_type_name;
+    later.header_type_hidden = header_type_hidden;
+    later.set_header_flags = set_header_flags;
     select_on = 1;
     bool found = initialize(argc, argv);
     if (maxngtodo)
