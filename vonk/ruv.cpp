@@ -1,6 +1,9 @@
 // Start-up, the newsgroup prompt and the way out.  Everything below the
 // prompt (the article level and the scan modes) is reached through `later`.
 #include "ruv.h"
+#include "cache.h"
+#include "cmpr.h"
+#include "head.h"
 
 #include "addng.h"
 #include "bits.h"
@@ -788,6 +791,12 @@ int ruv_main(int argc, char** argv) {
     later.write_rc = write_rc;
     later.checkpoint_rc = checkpoint_rc;
     later.nntp_cleanup = cleanup_at_exit;
+    later.extract_name = extract_name;
+    later.header_type_name = header_type_name;
+    later.header_type_hidden = header_type_hidden;
+    later.set_header_flags = set_header_flags;
+    later.build_cache = build_cache;
+    cache_init();
     select_on = 1;
     bool found = initialize(argc, argv);
     if (maxngtodo)

@@ -26,7 +26,15 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelk
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
   z2brasko_ui_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz zpel_window_fuzz \
-  z2brasko_ui_fuzz z2brasko_keyboardmap_fuzz zpel_defaults_fuzz
+  z2brasko_ui_fuzz z2brasko_keyboardmap_fuzz zpel_defaults_fuzz \
+  z2brasko_ui_fuzz zpel_defaults_fuzz z2brasko_fdisk_listing_fuzz \
+  z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz \
+  vonk_newsrc_fuzz vonk_server_fuzz vonk_decode_fuzz vonk_head_fuzz \
+  hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
+  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz \
+  ravtel_channels_fuzz \
+  tarvo_listing_fuzz tarvo_transfer_size_fuzz \
+  hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -132,6 +140,8 @@ fuzz mke2fs-progress z2brasko/agents/z2brasko_mke2fs_progress_fuzz 20 "$work/see
 fuzz rpm-percent z2brasko/agents/z2brasko_rpm_percent_fuzz 10 "$work/seed-rpm" -max_len=256
 fuzz vonk-newsrc vonk/fuzz/vonk_newsrc_fuzz 30 vonk/fuzz/seeds/newsrc -max_len=2048
 fuzz vonk-server vonk/fuzz/vonk_server_fuzz 30 vonk/fuzz/seeds/server -max_len=2048
+fuzz vonk-decode vonk/fuzz/vonk_decode_fuzz 30 vonk/fuzz/seeds/decode -max_len=1024
+fuzz vonk-head vonk/fuzz/vonk_head_fuzz 30 vonk/fuzz/seeds/head -max_len=2048
 fuzz hwprobe-idlist z2brasko/hwprobe/fuzz/hwprobe_fuzz_idlist 30 z2brasko/hwprobe/fuzz/seeds/idlist \
   -max_len=4096 -close_fd_mask=3
 fuzz hwprobe-proc z2brasko/hwprobe/fuzz/hwprobe_fuzz_proc 30 z2brasko/hwprobe/fuzz/seeds/proc \

@@ -23,6 +23,14 @@ check cond "yes" "$("$D" interp -g comp.lang.c '%(%C=^comp\.?yes:no)')"
 check date 884600430 "$(TZ=UTC "$D" date 'Mon, 12 Jan 1998 10:20:30 GMT')"
 check regex "match at 2 \\1=[b]" "$("$D" regex 'a\(b\)' 'xxab')"
 check regex-error "error: Missing ]" "$("$D" regex '[ab')"
+check name "[Dr. K B III]" "$("$D" name 16 'Dr. Kelvo Brimstad-Oru III')"
+check address "[host2!user]" "$("$D" address 10 'host1!host2!user')"
+check from "[Ann Lee   ]" "$("$D" from 10 '"Ann Lee" <ann@example.org>')"
+check subject "[>Meeting tomorrow ]" "$("$D" subject 40 'Re: Meeting tomorrow (was: Meeting today)')"
+check subjstart "[x]" "$("$D" subjstart 'Re: Re^2: RE:x')"
+check decode1522 "$(printf 'Gr\374 Gott')" "$("$D" decode1522 '=?iso-8859-1?q?Gr=FC_Gott?=')"
+check qp "a=b=4" "$("$D" qp 'a=3Db=4')"
+check b64 "Hello" "$("$D" b64 'SGVsbG8=')"
 
 # the overflow message and the fatal exit status
 out=$("$D" interp -s 10 -H 'Subject: 01234567890123456789' '%s'); rc=$?

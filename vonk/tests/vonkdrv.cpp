@@ -1,5 +1,7 @@
 // Test-only driver: exposes the %-escape interpreter, the regex engine, the
 // date parser, the switches and the terminal layer on the command line.
+#include "charsubst.h"
+#include "cmpr.h"
 #include "common.h"
 #include "final.h"
 #include "intrp.h"
@@ -37,7 +39,7 @@ static bool fetch(const char* name, std::string& v) {
 
 static int usage() {
     fputs("usage: vonkdrv interp|filexp|regex|date|switches|list|getval|scfset|last|writelast|"
-          "cwdcheck|term|signals ...\n",
+          "cwdcheck|term|signals|name|address|from|subject|subjstart|decode1522|qp|b64 ...\n",
           stderr);
     return 2;
 }
@@ -322,6 +324,49 @@ static int cmd_signals(int argc, char** argv) {
     return key_loop();
 }
 
+// name MAX TEXT, address MAX TEXT, from WIDTH TEXT, subject WIDTH TEXT,
+// subjstart TEXT: one compression result between brackets
+static int cmd_compress(const std::string& cmd, int argc, char** argv) {
+    if (cmd == "subjstart") {
+        if (argc < 1) return usage();
+        printf("[%s]\n", get_subject_start(argv[0]));
+        return 0;
+    }
+    if (argc < 2) return usage();
+    int n = atoi(argv[0]);
+    std::string t = argv[1], r;
+    if (cmd == "name")
+        r = compress_name(t, n);
+    else if (cmd == "address")
+        r = compress_address(t, n);
+    else if (cmd == "from")
+        r = compress_from_text(t, n);
+    else {
+        // the first, unread article of a subject made from this text
+        const char* b = t.c_str();
+        while (*b > 0 && *b <= ' ')
+            b++;
+        const char* start = get_subject_start(b);
+        r = compress_subj_text(start, start != b, n);
+    }
+    printf("[%s]\n", r.c_str());
+    return 0;
+}
+
+// decode1522, qp, b64 TEXT: the decoded bytes and a newline
+static int cmd_decode(const std::string& cmd, int argc, char** argv) {
+    if (argc < 1) return usage();
+    std::string t = argv[0];
+    if (cmd == "qp")
+        decode_qp(t.data());
+    else if (cmd == "b64")
+        decode_b64(t.data());
+    else
+        decode_1522(t.data());
+    printf("%s\n", t.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOFBF, 8192);
     if (argc < 2) return usage();
@@ -346,5 +391,9 @@ int main(int argc, char** argv) {
     if (cmd == "cwdcheck") return cmd_cwdcheck(n, a);
     if (cmd == "term") return cmd_term(n, a);
     if (cmd == "signals") return cmd_signals(n, a);
+    if (cmd == "name" || cmd == "address" || cmd == "from" || cmd == "subject" ||
+        cmd == "subjstart")
+        return cmd_compress(cmd, n, a);
+    if (cmd == "decode1522" || cmd == "qp" || cmd == "b64") return cmd_decode(cmd, n, a);
     return usage();
 }

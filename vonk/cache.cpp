@@ -1,0 +1,333 @@
+// Article and subject records of the open group: the array by number, the
+// subject list and table, and the cached header lines.
+#include "cache.h"
+
+#include "bits.h"
+#include "cmpr.h"
+#include "head.h"
+#include "ngdata.h"
+#include "rcstuff.h"
+#include "sw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace vonk {
+
+const std::string nullstr;
+std::vector<article_rec> article_list;
+size_t cached_cnt;
+std::string cached_ng;
+art_num cached_absfirst;
+time_t cached_time;
+subject_rec *first_subject, *last_subject;
+long subject_count;
+art_num first_cached, last_cached, subj_to_get, xref_to_get;
+bool cached_all_in_range, untrim_cache, sel_rereading;
+time_t (*cache_clock)() = [] { return time(nullptr); };
+
+namespace {
+
+bool have_cache = false;
+std::vector<std::unique_ptr<article_rec>> detached;
+std::vector<std::unique_ptr<subject_rec>> subjects;
+// subject key (the text after "Re: ") → record; grows with its load
+std::unordered_map<std::string, subject_rec*> subj_hash;
+
+std::string key_of(const subject_rec* s) {
+    return s->text.substr(4);
+}
+
+void drop_subject(subject_rec* s) {
+    (s->prev ? s->prev->next : first_subject) = s->next;
+    (s->next ? s->next->prev : last_subject) = s->prev;
+    subj_hash.erase(key_of(s));
+    subject_count--;
+    auto it = std::find_if(subjects.begin(), subjects.end(), [s](auto& p) { return p.get() == s; });
+    if (it != subjects.end()) subjects.erase(it);
+}
+
+} // namespace
+
+article_rec* rec_of(art_ref r) {
+    if (r > 0)
+        return static_cast<size_t>(r) <= article_list.size() ? &article_list[size_t(r - 1)]
+                                                             : nullptr;
+    if (r < 0)
+        return static_cast<size_t>(-r) <= detached.size() ? detached[size_t(-r - 1)].get()
+                                                          : nullptr;
+    return nullptr;
+}
+
+art_ref ref_of_num(art_num n) {
+    if (n < absfirst || n > lastart || static_cast<size_t>(n - absfirst) >= article_list.size())
+        return 0;
+    return n - absfirst + 1;
+}
+
+article_rec* article_ptr(art_num n) {
+    return rec_of(ref_of_num(n));
+}
+
+art_num article_num(art_ref r) {
+    return r > 0 ? r - 1 + absfirst : 0;
+}
+
+art_ref new_detached() {
+    detached.push_back(std::make_unique<article_rec>());
+    detached.back()->flags = af_detached;
+    return -static_cast<art_ref>(detached.size());
+}
+
+bool article_visible(const article_rec& a) {
+    if (a.flags & af_missing) return false;
+    return sel_rereading ? (a.flags & af_read) != 0 : !(a.flags & af_read);
+}
+
+void close_cache() {
+    subj_hash.clear();
+    subjects.clear();
+    first_subject = last_subject = nullptr;
+    subject_count = 0;
+    parsed_art = 0;
+    for (article_rec& a : article_list)
+        clear_article(a);
+    article_list.clear();
+    detached.clear();
+    cached_cnt = 0;
+    cached_ng.clear();
+    have_cache = false;
+}
+
+// the read state of the marks, in the records
+static void marks_to_records() {
+    for (art_num n = absfirst; n <= lastart; n++) {
+        article_rec* a = article_ptr(n);
+        if (!a) continue;
+        unsigned f = flags_of(n);
+        a->flags = static_cast<uint16_t>(
+            (a->flags & ~(af_read | af_missing)) | (f & AF_READ ? af_read : 0) |
+            (f & AF_MISSING ? af_read | af_missing | af_cached | af_threaded : 0));
+    }
+}
+
+void build_cache() {
+    time_t now = cache_clock();
+    if (have_cache && cached_ng == ngname && cached_absfirst == absfirst &&
+        now - cached_time < 21600) {
+        grow_cache(lastart);
+        rc_to_bits();
+        marks_to_records();
+        return;
+    }
+    close_cache();
+    have_cache = true;
+    cached_ng = ngname;
+    cached_absfirst = absfirst;
+    cached_time = now;
+    cached_cnt = static_cast<size_t>(std::max<long>(0, long(lastart) - absfirst + 12));
+    article_list.clear();
+    article_list.resize(cached_cnt);
+    subj_hash.reserve(201);
+    rc_to_bits();
+    marks_to_records();
+    first_cached = thread_always ? absfirst : firstart;
+    last_cached = first_cached - 1;
+    cached_all_in_range = false;
+    subj_to_get = xref_to_get = firstart;
+}
+
+void grow_cache(art_num newlast) {
+    // links are references, not addresses: a moved array needs no rebasing
+    if (long(newlast) - absfirst + 2 > static_cast<long>(cached_cnt)) {
+        cached_cnt = static_cast<size_t>(long(newlast) - absfirst + 12);
+        article_list.resize(cached_cnt);
+    }
+    cached_time = cache_clock();
+}
+
+void set_subj_line(art_ref r, const char* text, int len) {
+    article_rec* ap = rec_of(r);
+    if (!ap) return;
+    const char* s = text;
+    while (len > 0 && *s && *s != '\n' && static_cast<unsigned char>(*s) <= ' ') {
+        s++;
+        len--;
+    }
+    const char* start = get_subject_start(s);
+    if (start != s) {
+        ap->flags |= af_has_re;
+        len = std::max(0, len - static_cast<int>(start - s));
+    }
+    size_t n = static_cast<size_t>(std::max(0, len));
+    n = std::min(n, strlen(start));
+    if (ap->subject && !strncmp(ap->subject->text.c_str() + 4, start, n)) return;
+    std::string t = "Re: ";
+    for (size_t i = 0; i < n;) {
+        if (static_cast<unsigned char>(start[i]) <= ' ') {
+            t += ' ';
+            while (i < n && static_cast<unsigned char>(start[i]) <= ' ')
+                i++;
+        } else {
+            t += start[i++];
+        }
+    }
+    // a subject proper of up to four characters keeps its trailing space
+    while (t.size() - 4 > 4 && t.back() == ' ')
+        t.pop_back();
+    if (ap->subject) {
+        subject_rec* sj = ap->subject;
+        subj_hash.erase(key_of(sj));
+        sj->text = t;
+        subj_hash[key_of(sj)] = sj;
+        return;
+    }
+    auto it = subj_hash.find(t.substr(4));
+    if (it != subj_hash.end()) {
+        ap->subject = it->second;
+        return;
+    }
+    subjects.push_back(std::make_unique<subject_rec>());
+    subject_rec* sj = subjects.back().get();
+    sj->text = t;
+    sj->thread_ring = sj;
+    sj->prev = last_subject;
+    (last_subject ? last_subject->next : first_subject) = sj;
+    last_subject = sj;
+    subject_count++;
+    subj_hash[key_of(sj)] = sj;
+    ap->subject = sj;
+}
+
+void cache_article(art_ref r) {
+    article_rec* ap = rec_of(r);
+    if (!ap || !ap->subject) return;
+    subject_rec* sj = ap->subject;
+    article_rec* first = rec_of(sj->first_article);
+    if (!first || ap->date < first->date) {
+        ap->next_in_subject = sj->first_article;
+        sj->first_article = r;
+    } else {
+        art_ref at = sj->first_article;
+        for (;;) {
+            article_rec* a = rec_of(at);
+            article_rec* nx = rec_of(a->next_in_subject);
+            if (!nx || nx->date > ap->date) break;
+            at = a->next_in_subject;
+        }
+        ap->next_in_subject = rec_of(at)->next_in_subject;
+        rec_of(at)->next_in_subject = r;
+    }
+    ap->flags |= af_cached;
+    if (article_visible(*ap)) {
+        if (sj->flags & sjf_auto_select) ap->flags |= af_sel;
+        sj->flags |= sjf_visit;
+    }
+}
+
+void uncache_article(art_ref r, bool remove_empty) {
+    article_rec* ap = rec_of(r);
+    if (!ap) return;
+    subject_rec* sj = ap->subject;
+    if (sj && (ap->flags & af_cached) && !(ap->flags & af_missing)) {
+        for (art_ref* link = &sj->first_article; *link; link = &rec_of(*link)->next_in_subject) {
+            if (*link == r) {
+                *link = ap->next_in_subject;
+                break;
+            }
+        }
+        ap->next_in_subject = 0;
+    }
+    if (remove_empty && sj && !sj->first_article) {
+        drop_subject(sj);
+        ap->subject = nullptr;
+    }
+    if (art_num n = article_num(r)) onemissing(n);
+    ap->flags = static_cast<uint16_t>((ap->flags | af_read | af_cached | af_threaded | af_missing) &
+                                      ~(af_has_re | af_delayed_unmark | af_from_short));
+}
+
+bool get_cached_line(art_ref r, int kind, bool untrim, std::string& out) {
+    article_rec* ap = rec_of(r);
+    if (!ap) return false;
+    switch (kind) {
+    case FROM_LINE:
+        if (!ap->from || (untrim && (ap->flags & af_from_short))) return false;
+        out = *ap->from;
+        return true;
+    case MSGID_LINE:
+        if (!ap->msgid) return false;
+        out = *ap->msgid;
+        return true;
+    case SUBJ_LINE:
+        if (!ap->subject || (untrim && (ap->subject->flags & sjf_short_text))) return false;
+        out = ap->flags & af_has_re ? ap->subject->text : ap->subject->text.substr(4);
+        return true;
+    case XREF_LINE:
+        if (!ap->xrefs) return false;
+        out = *ap->xrefs;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void set_cached_line(art_ref r, int kind, std::string value) {
+    article_rec* ap = rec_of(r);
+    if (!ap) return;
+    switch (kind) {
+    case FROM_LINE:
+        ap->from = std::make_unique<std::string>(std::move(value));
+        ap->flags &= static_cast<uint16_t>(~af_from_short);
+        break;
+    case MSGID_LINE:
+        ap->msgid = std::make_unique<std::string>(std::move(value));
+        break;
+    case XREF_LINE: {
+        if (ap->xrefs != &nullstr) delete ap->xrefs;
+        // fewer than two groups named: nothing to chase
+        size_t colons = static_cast<size_t>(std::count(value.begin(), value.end(), ':'));
+        ap->xrefs = colons < 2 ? &nullstr : new std::string(std::move(value));
+        break;
+    }
+    case SUBJ_LINE:
+        set_subj_line(r, value.c_str(), static_cast<int>(value.size()));
+        break;
+    default:
+        break;
+    }
+}
+
+void clear_article(article_rec& a) {
+    a.from.reset();
+    a.msgid.reset();
+    if (a.xrefs != &nullstr) delete a.xrefs;
+    a.xrefs = nullptr;
+}
+
+void cache_init() {
+    head_sink.cached = [](long n, int kind, const std::string& v) {
+        set_cached_line(ref_of_num(static_cast<art_num>(n)), kind, v);
+    };
+    head_sink.has_cached = [](long n, int kind) {
+        std::string v;
+        return get_cached_line(ref_of_num(static_cast<art_num>(n)), kind, true, v);
+    };
+    head_sink.has_date = [](long n) {
+        article_rec* a = article_ptr(static_cast<art_num>(n));
+        return !a || a->date != 0;
+    };
+    head_sink.date = [](long n, time_t t) {
+        if (article_rec* a = article_ptr(static_cast<art_num>(n)))
+            a->date = static_cast<int32_t>(t);
+    };
+    head_sink.ended = [](long n) {
+        art_ref r = ref_of_num(static_cast<art_num>(n));
+        article_rec* a = rec_of(r);
+        if (a && !(a->flags & af_cached)) cache_article(r);
+    };
+    head_sink.gone = [](long n) { uncache_article(ref_of_num(static_cast<art_num>(n)), false); };
+}
+
+} // namespace vonk

@@ -1,0 +1,106 @@
+// The records of the open group: one per article number and one per
+// distinct subject, kept for six hours after the group is left.  Records
+// are linked by reference (an index into `article_list`, or a record of the
+// detached pool), so growing the array moves no link.
+#pragma once
+
+#include "common.h"
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vonk {
+
+// a link to an article record: 0 none, n > 0 element n - 1 of
+// `article_list`, n < 0 element -n - 1 of the detached pool
+using art_ref = int32_t;
+
+enum : uint16_t {
+    af_sel = 0x0001,
+    af_del = 0x0002,
+    af_resel = 0x0004,
+    af_listed = 0x0010,
+    af_read = 0x0020,
+    af_cached = 0x0040,
+    af_threaded = 0x0080,
+    af_missing = 0x0100,
+    af_has_re = 0x0200,
+    af_chase_xref = 0x0400,
+    af_delayed_unmark = 0x1000,
+    af_from_short = 0x2000,
+    af_detached = 0x4000,
+    af_placeholder = 0x8000,
+};
+
+enum : uint16_t {
+    sjf_sel = 0x0001,
+    sjf_del = 0x0002,
+    sjf_resel = 0x0004,
+    sjf_saved_sel = 0x0008,
+    sjf_listed = 0x0010,
+    sjf_visit = 0x0200,
+    sjf_auto_select = 0x0400,
+    sjf_short_text = 0x1000,
+};
+
+struct subject_rec;
+
+struct article_rec {
+    int32_t date = 0;
+    subject_rec* subject = nullptr;
+    std::unique_ptr<std::string> from, msgid;
+    // the Xref text; `nullstr` once known to name nothing to chase
+    const std::string* xrefs = nullptr;
+    art_ref parent = 0, first_child = 0, next_sibling = 0, next_in_subject = 0;
+    uint16_t flags = 0;
+    uint16_t auto_flags = 0;
+};
+
+struct subject_rec {
+    subject_rec *next = nullptr, *prev = nullptr;
+    art_ref first_article = 0;
+    art_ref thread = 0;
+    subject_rec* thread_ring = nullptr;
+    std::string text; // "Re: " and the normalised subject
+    int32_t date = 0;
+    uint16_t flags = 0;
+    int16_t visible_count = 0;
+};
+
+extern const std::string nullstr;
+extern std::vector<article_rec> article_list;
+extern size_t cached_cnt;
+extern std::string cached_ng;
+extern art_num cached_absfirst;
+extern time_t cached_time;
+extern subject_rec *first_subject, *last_subject;
+extern long subject_count;
+extern art_num first_cached, last_cached, subj_to_get, xref_to_get;
+extern bool cached_all_in_range, untrim_cache, sel_rereading;
+extern time_t (*cache_clock)(); // the time source (tests set their own)
+
+article_rec* rec_of(art_ref r);      // null for 0
+article_rec* article_ptr(art_num n); // null outside absfirst..lastart
+art_ref ref_of_num(art_num n);
+art_num article_num(art_ref r); // 0 for detached records
+art_ref new_detached();
+
+void build_cache();
+void grow_cache(art_num newlast);
+void close_cache();
+void set_subj_line(art_ref ap, const char* text, int len);
+void cache_article(art_ref ap);
+void uncache_article(art_ref ap, bool remove_empty_subject);
+bool article_visible(const article_rec& a);
+
+// a cached header line of the kinds marked cached; false when not held
+bool get_cached_line(art_ref ap, int kind, bool untrim, std::string& out);
+void set_cached_line(art_ref ap, int kind, std::string value);
+void clear_article(article_rec& a);
+// the header sink of the parser fills the records
+void cache_init();
+
+} // namespace vonk

@@ -1,0 +1,26 @@
+// Display character substitution (Latin-1 on ASCII terminals, TeX umlauts
+// as Latin-1) and the quoted-printable, base64 and encoded-word decoders.
+#pragma once
+
+namespace vonk {
+
+extern const char* charsubst; // the current mode letter inside `charsets`
+extern char texchar;          // the pending TeX escape character, 0 when none
+
+void reset_charsubst();   // on entering a group: the first mode
+void advance_charsubst(); // the next mode, wrapping to the first
+const char* current_charsubst();
+
+// columns used by byte c, or -1 (nothing written, it does not fit) or -2
+// (the pending TeX character was written and c goes to the next line)
+int putsubstchar(int c, int room, bool show);
+void strcharsubst(const char* src, char* dst);
+// column 1: one-character replacements, column 2: plain ASCII spellings
+void Latin1toASCII(const char* src, char* dst, int column);
+
+// in-place decoders of NUL-terminated text; never longer than the input
+void decode_qp(char* text);
+void decode_b64(char* text);
+void decode_1522(char* text);
+
+} // namespace vonk

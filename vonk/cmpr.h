@@ -1,0 +1,27 @@
+// Short authors and subjects for the fixed-width columns of article lists,
+// reply-prefix recognition and the progress spinner of long header fetches.
+#pragma once
+
+#include <string>
+
+namespace vonk {
+
+// the display name of a From text; empty when it has none
+std::string extract_name(const std::string& from);
+std::string compress_name(const std::string& name, int max);
+std::string compress_address(const std::string& addr, int max);
+// the author of a From text for a column of exactly `width` characters
+std::string compress_from_text(const std::string& from, int width);
+// where the subject proper starts after its reply prefixes
+const char* get_subject_start(const char* s);
+// a subject for a column of at most `width` characters; `marked` puts the
+// ">" of a reply, a later article of its thread or one not visible in front
+std::string compress_subj_text(const std::string& subject, bool marked, int width);
+
+extern int spin_level, spin_mode, spin_count, spin_place;
+extern char spin_char;
+void setspin(int how);
+void spin(int every);
+bool inbackground();
+
+} // namespace vonk

@@ -1,0 +1,32 @@
+// Fuzzing the in-place decoders and the name and subject compression with
+// header texts: nothing may write past the text or grow it.
+#include "charsubst.h"
+#include "cmpr.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!size) return 0;
+    int width = data[0] % 80;
+    std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    size_t n = strlen(text.c_str());
+    for (void (*f)(char*) : {vonk::decode_qp, vonk::decode_b64, vonk::decode_1522}) {
+        std::vector<char> buf(text.c_str(), text.c_str() + n + 1);
+        f(buf.data());
+        if (strlen(buf.data()) > n) abort();
+    }
+    std::string s = text.c_str();
+    if (vonk::compress_name(s, width).size() > static_cast<size_t>(width) && width >= 2) abort();
+    if (vonk::compress_from_text(s, width).size() != static_cast<size_t>(width)) abort();
+    if (vonk::compress_subj_text(vonk::get_subject_start(s.c_str()), true, width).size() >
+        static_cast<size_t>(width))
+        abort();
+    std::vector<char> out(4 * n + 1);
+    vonk::Latin1toASCII(s.c_str(), out.data(), 2);
+    return 0;
+}

@@ -1,0 +1,251 @@
+// Header parsing: kinds by name, byte offsets of each kind's first line in
+// the header buffer, and the cached values handed to the article records.
+#include "head.h"
+
+#include "charsubst.h"
+#include "cmpr.h"
+#include "ngdata.h"
+#include "nntp.h"
+#include "parsedate.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace vonk {
+
+#define HT(name, flags)                                                                            \
+    { -1, 0, name, sizeof(name) - 1, flags }
+HeaderType htype[HEAD_LAST] = {
+    HT("BODY", 0),
+    HT("unrecognized", 0),
+    HT("article-i.d.", HT_HIDE),
+    HT("approved", HT_HIDE),
+    HT("acategory", HT_HIDE),
+    HT("anpa", HT_HIDE),
+    HT("codes", HT_HIDE),
+    HT("content-type", HT_MAGIC),
+    HT("content-transfer-encoding", HT_MAGIC),
+    HT("control", 0),
+    HT("distribution", 0),
+    HT("date", HT_MAGIC),
+    HT("date-received", 0),
+    HT("expires", HT_HIDE | HT_MAGIC),
+    HT("followup-to", 0),
+    HT("from", HT_CACHED),
+    HT("format", HT_HIDE),
+    HT("keywords", 0),
+    HT("lines", 0),
+    HT("message-id", HT_HIDE | HT_CACHED),
+    HT("nf-from", HT_HIDE),
+    HT("nf-id", HT_HIDE),
+    HT("newsgroups", HT_HIDE | HT_MAGIC),
+    HT("nntp-posting-host", HT_HIDE),
+    HT("note", 0),
+    HT("organization", 0),
+    HT("path", HT_HIDE),
+    HT("posted", HT_HIDE),
+    HT("posting-version", HT_HIDE),
+    HT("priority", HT_HIDE),
+    HT("reply-to", HT_HIDE),
+    HT("references", HT_HIDE),
+    HT("relay-version", HT_HIDE),
+    HT("sender", HT_HIDE),
+    HT("summary", 0),
+    HT("subject", HT_MAGIC | HT_CACHED),
+    HT("supersedes", 0),
+    HT("slugword", HT_HIDE),
+    HT("xref", HT_HIDE | HT_CACHED),
+    HT("x-supersedes", HT_HIDE),
+};
+#undef HT
+
+unsigned char htypeix[26];
+int in_header;
+bool first_one;
+long parsed_art, artpos;
+HeaderSink head_sink;
+
+namespace {
+
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// offset of a kind's value within the buffer: after the name, the colon
+// and the blanks
+long value_start(int kind) {
+    long p = htype[kind].minpos + htype[kind].length + 1;
+    long end = htype[kind].maxpos;
+    while (p < end && blank(headbuf[static_cast<size_t>(p)]))
+        p++;
+    return p;
+}
+
+bool have_subject, have_xref;
+
+} // namespace
+
+void head_init() {
+    for (int i = HEAD_LAST - 1; i > 1; i--) {
+        int letter = htype[i].name[0] - 'a';
+        if (letter >= 0 && letter < 26 && !htypeix[letter])
+            htypeix[letter] = static_cast<unsigned char>(i);
+    }
+    headbuf.reserve(8192);
+}
+
+bool parseheader(long n) {
+    if (n == parsed_art) return true;
+    if (n > lastart) return false;
+    spin(20);
+    if (!nntp_header(n)) {
+        if (head_sink.gone) head_sink.gone(n);
+        return false;
+    }
+    start_header(n);
+    headbuf.clear();
+    bool at_start = true, at_end = false;
+    char piece[1025];
+    while (in_header) {
+        int whole = nntp_gets(piece, sizeof piece);
+        char* p = piece;
+        if (at_start && *p == '.') {
+            if (whole && (!p[1] || (p[1] == '\r' && !p[2]))) {
+                // the header ends without its empty line
+                artpos = static_cast<long>(headbuf.size());
+                headbuf += '\n';
+                parseline("\n", false, false);
+                at_end = true;
+                break;
+            }
+            p++;
+        }
+        size_t cr = strlen(p);
+        if (whole && cr && p[cr - 1] == '\r') p[cr - 1] = 0;
+        decode_1522(p);
+        std::string line = p;
+        if (whole) line += '\n';
+        artpos = static_cast<long>(headbuf.size());
+        headbuf += line;
+        if (at_start) parseline(line.c_str(), false, false);
+        at_start = whole != 0;
+    }
+    // the rest of the reply after the empty line is read off
+    if (!at_end) {
+        std::string rest;
+        while (at_start && nntp_data_line(rest)) {
+        }
+    }
+    artpos = static_cast<long>(headbuf.size());
+    end_header();
+    return true;
+}
+
+int set_line_type(const char* name_start, const char* colon) {
+    size_t len = static_cast<size_t>(colon - name_start);
+    if (len >= 28) return SOME_LINE;
+    char name[28];
+    size_t n = 0;
+    for (; n < len && name_start[n] && !isspace(static_cast<unsigned char>(name_start[n])); n++) {
+        char c = name_start[n];
+        name[n] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    if (!n || name[0] < 'a' || name[0] > 'z') return SOME_LINE;
+    if (!htypeix[0] && !htypeix[1]) head_init();
+    for (int i = htypeix[name[0] - 'a']; i > 1 && htype[i].name[0] == name[0]; i--)
+        if (htype[i].length == n && !memcmp(htype[i].name, name, n)) return i;
+    return SOME_LINE;
+}
+
+void start_header(long n) {
+    for (HeaderType& t : htype) {
+        t.minpos = -1;
+        t.maxpos = 0;
+    }
+    in_header = SOME_LINE;
+    first_one = false;
+    parsed_art = n;
+    artpos = 0;
+    have_subject = have_xref = false;
+}
+
+bool parseline(const char* line, bool hiding, bool was_hidden) {
+    if (blank(*line)) return was_hidden;
+    end_header_line();
+    if (const char* colon = strchr(line, ':')) {
+        in_header = set_line_type(line, colon);
+        first_one = htype[in_header].minpos < 0;
+        if (first_one) {
+            htype[in_header].minpos = artpos;
+            if (in_header == DATE_LINE && head_sink.date &&
+                !(head_sink.has_date && head_sink.has_date(parsed_art)))
+                head_sink.date(parsed_art, parsedate(colon + 1));
+        }
+        return hiding && (htype[in_header].flags & HT_HIDE);
+    }
+    if (*line == '\n' || !*line) {
+        in_header = PAST_HEADER;
+        return false;
+    }
+    in_header = SOME_LINE;
+    first_one = htype[SOME_LINE].minpos < 0;
+    if (first_one) htype[SOME_LINE].minpos = artpos;
+    return hiding;
+}
+
+void end_header_line() {
+    if (!first_one) return;
+    first_one = false;
+    HeaderType& t = htype[in_header];
+    t.maxpos = artpos;
+    if (!(t.flags & HT_CACHED)) return;
+    if (in_header == SUBJ_LINE) have_subject = true;
+    if (in_header == XREF_LINE) have_xref = true;
+    if (head_sink.has_cached && head_sink.has_cached(parsed_art, in_header)) return;
+    if (head_sink.cached) head_sink.cached(parsed_art, in_header, header_value(in_header));
+}
+
+void end_header() {
+    end_header_line();
+    in_header = PAST_HEADER;
+    if (head_sink.cached) {
+        auto missing = [](int kind) {
+            return !(head_sink.has_cached && head_sink.has_cached(parsed_art, kind));
+        };
+        if (!have_subject && missing(SUBJ_LINE)) head_sink.cached(parsed_art, SUBJ_LINE, "<NONE>");
+        // an empty Xref records that the article has none
+        if (!have_xref && missing(XREF_LINE)) head_sink.cached(parsed_art, XREF_LINE, "");
+    }
+    htype[PAST_HEADER].minpos = artpos + 1;
+    if (head_sink.ended) head_sink.ended(parsed_art);
+}
+
+std::string header_value(int kind) {
+    if (kind < 0 || kind >= HEAD_LAST || htype[kind].minpos < 0) return "";
+    long p = value_start(kind), end = htype[kind].maxpos;
+    if (end > static_cast<long>(headbuf.size())) end = static_cast<long>(headbuf.size());
+    if (end > p && headbuf[static_cast<size_t>(end - 1)] == '\n') end--;
+    return end > p ? headbuf.substr(static_cast<size_t>(p), static_cast<size_t>(end - p)) : "";
+}
+
+const char* header_type_name(int type) {
+    return type > 0 && type < HEAD_LAST ? htype[type].name : nullptr;
+}
+
+bool header_type_hidden(int type) {
+    return type > 0 && type < HEAD_LAST && (htype[type].flags & HT_HIDE);
+}
+
+void set_header_flags(const char* prefix, bool magic, bool on) {
+    size_t n = strlen(prefix);
+    unsigned char bit = magic ? HT_MAGIC : HT_HIDE;
+    for (int i = 1; i < HEAD_LAST; i++) {
+        if (strncmp(htype[i].name, prefix, n)) continue;
+        if (on)
+            htype[i].flags |= bit;
+        else
+            htype[i].flags &= static_cast<unsigned char>(~bit);
+    }
+}
+
+} // namespace vonk

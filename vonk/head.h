@@ -1,0 +1,76 @@
+// Header kinds of article lines, the header buffer of the article being
+// read and the line-by-line parser shared with the pager.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace vonk {
+
+enum : unsigned char { HT_HIDE = 1, HT_MAGIC = 2, HT_CACHED = 4 };
+
+enum HeaderKind {
+    PAST_HEADER = 0,
+    SOME_LINE = 1,
+    DATE_LINE = 11,
+    FROM_LINE = 15,
+    LINES_LINE = 18,
+    MSGID_LINE = 19,
+    NGS_LINE = 22,
+    REFS_LINE = 31,
+    SUBJ_LINE = 35,
+    XREF_LINE = 38,
+    HEAD_LAST = 40,
+};
+
+struct HeaderType {
+    long minpos; // -1: not present
+    long maxpos;
+    const char* name;
+    unsigned char length;
+    unsigned char flags;
+};
+
+// the header buffer is the server layer's `headbuf`
+extern HeaderType htype[HEAD_LAST];
+extern unsigned char htypeix[26];
+extern int in_header;
+extern bool first_one;
+extern long parsed_art, artpos;
+
+// What the parser found for the cached kinds of the article in the buffer:
+// the article records take these over once they exist.
+struct HeaderSink {
+    // the value of a cached kind (From, Message-ID, Subject, Xref)
+    void (*cached)(long art, int kind, const std::string& value) = nullptr;
+    // the record already holds this kind's value
+    bool (*has_cached)(long art, int kind) = nullptr;
+    // the article's date, when it has none yet (0)
+    void (*date)(long art, time_t when) = nullptr;
+    bool (*has_date)(long art) = nullptr;
+    // the end of the header: the subject and Xref defaults are set by then
+    void (*ended)(long art) = nullptr;
+    // the server refused the article: its record is uncached
+    void (*gone)(long art) = nullptr;
+};
+extern HeaderSink head_sink;
+
+void head_init();
+// reads the header of article n from the server ("HEAD") into `headbuf`
+bool parseheader(long n);
+int set_line_type(const char* name_start, const char* colon);
+void start_header(long n);
+// feeds one header line (with its newline) at offset `artpos`; returns
+// whether the line is hidden
+bool parseline(const char* line, bool hiding, bool was_hidden);
+void end_header_line();
+void end_header();
+// the value of a kind within the buffer ("" when absent)
+std::string header_value(int kind);
+
+// later-table services: names and flags of kinds 1..39, the -h/-H switches
+const char* header_type_name(int type);
+bool header_type_hidden(int type);
+void set_header_flags(const char* prefix, bool magic, bool on);
+
+} // namespace vonk

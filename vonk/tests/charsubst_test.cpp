@@ -1,0 +1,81 @@
+// The transfer decoders (malformed input too) and the display substitution
+// modes with the columns they report.
+#include "charsubst.h"
+#include "sw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vonk;
+
+namespace {
+
+std::string run(void (*f)(char*), std::string s) {
+    f(s.data());
+    return s.c_str();
+}
+
+} // namespace
+
+TEST(Decode, Table) {
+    struct {
+        void (*f)(char*);
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {decode_1522, "=?iso-8859-1?q?Gr=FC_Gott?=", "Gr\xfc Gott"},
+        {decode_1522, "=?us-ascii?B?QQ==?=", "A"},
+        {decode_1522, "a =?x?Q?b?= =?x?b?Yw==?= d", "a b c d"},
+        {decode_1522, "=?x?X?b?= =?x?Q?unterminated", "=?x?X?b?= =?x?Q?unterminated"},
+        {decode_1522, "=?nocharset", "=?nocharset"},
+        {decode_1522, "=?x?B?AAAA?=tail", "tail"},
+        {decode_qp, "a=3Db", "a=b"},
+        {decode_qp, "ab=4", "ab=4"},
+        {decode_qp, "=5\n", "\x50"},
+        {decode_qp, "=zz!", "\x00!"},
+        {decode_qp, "=3d", "="},
+        {decode_b64, "SGVsbG8=", "Hello"},
+        {decode_b64, "SGV s*bG8", "Hello"},
+        {decode_b64, "SGVsbA", "Hell"},
+        {decode_b64, "", ""},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(run(c.f, c.in), std::string(c.out)) << c.in;
+}
+
+TEST(Substitute, Modes) {
+    charsets = "patm";
+    reset_charsubst();
+    EXPECT_EQ(*charsubst, 'p');
+    EXPECT_EQ(putsubstchar(177, 10, false), 1);
+    advance_charsubst();
+    EXPECT_EQ(*charsubst, 'a');
+    EXPECT_STREQ(current_charsubst(), verbose ? "[ISO->ASCII] " : "[A] ");
+    EXPECT_EQ(putsubstchar(177, 10, false), 3);
+    EXPECT_EQ(putsubstchar(177, 2, false), -1);
+    char out[64];
+    strcharsubst("x\xb1\xa3\xe4y", out);
+    EXPECT_STREQ(out, "x+/-aey");
+    advance_charsubst();
+    EXPECT_EQ(*charsubst, 't');
+    texchar = 0;
+    EXPECT_EQ(putsubstchar('"', 10, false), 0);
+    EXPECT_EQ(putsubstchar('a', 10, false), 1);
+    EXPECT_EQ(putsubstchar('"', 10, false), 0);
+    EXPECT_EQ(putsubstchar('x', 10, false), 2);
+    EXPECT_EQ(putsubstchar('"', 10, false), 0);
+    EXPECT_EQ(putsubstchar('x', 1, false), -2);
+    EXPECT_EQ(putsubstchar('\\', 10, false), 0);
+    EXPECT_EQ(putsubstchar('\\', 10, false), 1);
+    EXPECT_EQ(putsubstchar('n', 10, false), 2);
+    advance_charsubst();
+    EXPECT_EQ(*charsubst, 'm');
+    EXPECT_EQ(putsubstchar(177, 10, false), 0);
+    strcharsubst("\xbc\xe4", out);
+    EXPECT_STREQ(out, "a");
+    Latin1toASCII("\xbc\xfe", out, 2);
+    EXPECT_STREQ(out, " 1/4th");
+    advance_charsubst();
+    EXPECT_EQ(*charsubst, 'p');
+}
