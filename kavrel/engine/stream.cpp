@@ -1,11 +1,12 @@
-// Stream layer and the file transport; the webcam and network transports
-// keep their rows in the table and are not yet available.
+// Stream layer and the file transport; the webcam transport keeps its row
+// in the table and is not yet available.
 #include "stream.h"
 
 #include "engine_internal.h"
 #include "frame_name.h"
 #include "module_option.h"
 #include "modules.h"
+#include "net.h"
 #include "process_state.h"
 
 #include <cerrno>
@@ -125,9 +126,6 @@ void not_available(const char* which) {
 void webcam_open(stream_end&) {
     not_available("webcam");
 }
-void net_open(stream_end&) {
-    not_available("net");
-}
 void nothing_ref(stream_end&, int&) {}
 
 const transport transports[3] = {
@@ -135,8 +133,8 @@ const transport transports[3] = {
      file_remove, nothing, nothing, nothing, nothing},
     {"webcam", webcam_open, webcam_open, nothing_ref, nothing_n, nothing_n, nothing_n, nothing,
      nothing, nothing, nothing},
-    {"net", net_open, net_open, nothing_ref, nothing_n, nothing_n, nothing_n, nothing, nothing,
-     nothing, nothing},
+    {"net", net_open_numbered, net_open_write, net_next_read, net_next_write, nothing_n, nothing_n,
+     nothing, net_close_write, net_unread, net_open_read},
 };
 
 const transport& in_t() {

@@ -288,11 +288,6 @@ TEST(ConversionPass, LaterModulesAreNotYetAvailable) {
         Args args;
         const char* error;
     } cases[] = {
-        {"network transport",
-         run_and_wait(convert("raw24", "ppm",
-                              {"set", "inputname", "in_%04d.raw", "set", "conv_transport", "net"}),
-                      "2500"),
-         "drv error: transport 'net' not yet available"},
         {"MPEG", run_and_wait(convert("raw24", "mpeg-1", rawIn), "2500"),
          "drv error: MPEG encoding not yet available"},
     };
