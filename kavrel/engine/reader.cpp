@@ -4,6 +4,7 @@
 #include "module_option.h"
 #include "modules.h"
 #include "pixel_size.h"
+#include "pmm.h"
 #include "process_state.h"
 #include "stream.h"
 
@@ -141,19 +142,19 @@ int pnm_read(int, int n) {
 
 void nothing() {}
 
-// --- readers of later work
+// --- pmm reader
 
 void pmm_open() {
-    libgrab_error("%s error: input format '%s' not yet available", pfx(), row().name);
+    pmm_open_read(rs.width, rs.height, rs.color_fmt);
 }
 int pmm_read(int, int n) {
-    return n + 1;
+    return pmm_read_frame(rs.image.data(), rs.frame_bytes, n);
 }
 
 const input_format table[7] = {
-    {"raw24", raw_open, raw_read, nothing}, {"raw16", raw_open, raw_read, nothing},
-    {"raw8", raw_open, raw_read, nothing},  {"rawyuv", raw_open, raw_read, nothing},
-    {"pmm", pmm_open, pmm_read, nothing},   {"pgm", pnm_open, pnm_read, nothing},
+    {"raw24", raw_open, raw_read, nothing},      {"raw16", raw_open, raw_read, nothing},
+    {"raw8", raw_open, raw_read, nothing},       {"rawyuv", raw_open, raw_read, nothing},
+    {"pmm", pmm_open, pmm_read, pmm_close_read}, {"pgm", pnm_open, pnm_read, nothing},
     {"ppm", pnm_open, pnm_read, nothing},
 };
 

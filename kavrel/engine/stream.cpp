@@ -1,12 +1,14 @@
-// Stream layer and the file transport; the webcam and network transports
-// keep their rows in the table and are not yet available.
+// Stream layer and the file transport; the rows of the network and webcam
+// transports point into their own files.
 #include "stream.h"
 
 #include "engine_internal.h"
 #include "frame_name.h"
 #include "module_option.h"
 #include "modules.h"
+#include "net.h"
 #include "process_state.h"
+#include "webcam.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -117,26 +119,17 @@ void file_remove(stream_end& e, int n) {
 void nothing(stream_end&) {}
 void nothing_n(stream_end&, int) {}
 
-// --- transports of later work
-
-void not_available(const char* which) {
-    libgrab_error("%s error: transport '%s' not yet available", pfx(), which);
+void webcam_close_write(stream_end& e) {
+    webcam_close(e, engine_pid);
 }
-void webcam_open(stream_end&) {
-    not_available("webcam");
-}
-void net_open(stream_end&) {
-    not_available("net");
-}
-void nothing_ref(stream_end&, int&) {}
 
 const transport transports[3] = {
     {"file", file_open_read, file_open_write, file_next_read, file_next_write, file_remove,
      file_remove, nothing, nothing, nothing, nothing},
-    {"webcam", webcam_open, webcam_open, nothing_ref, nothing_n, nothing_n, nothing_n, nothing,
-     nothing, nothing, nothing},
-    {"net", net_open, net_open, nothing_ref, nothing_n, nothing_n, nothing_n, nothing, nothing,
-     nothing, nothing},
+    {"webcam", file_open_read, webcam_open_write, file_next_read, webcam_frame_done, file_remove,
+     nothing_n, nothing, webcam_close_write, nothing, nothing},
+    {"net", net_open_numbered, net_open_write, net_next_read, net_next_write, nothing_n, nothing_n,
+     nothing, net_close_write, net_unread, net_open_read},
 };
 
 const transport& in_t() {

@@ -5,6 +5,7 @@
 #include "module_option.h"
 #include "modules.h"
 #include "pixel_size.h"
+#include "pmm.h"
 #include "process_state.h"
 #include "stream.h"
 
@@ -375,6 +376,18 @@ void gif_write(int buffer, int number) {
 
 void gif_close() {}
 
+// --- pmm writers
+
+void pmm_open() {
+    pmm_open_write(row().name, ws.width, ws.height, ws.quality);
+}
+void pmm_write(int buffer, int number) {
+    if (unsigned char* f = frame_of(buffer)) pmm_write_frame(f, ws.frame_bytes, number);
+}
+void pmm_close() {
+    pmm_close_write();
+}
+
 // --- writers of later work
 
 void not_yet() {
@@ -392,12 +405,12 @@ const output_format table[22] = {
     {"rawyuv422", "YUV422S", raw_open, raw_write, nothing},
     {"rawgrey", "GREY8", raw_open, raw_write, nothing},
     {"yuv", "YUV422S", yuv_open, yuv_write, yuv_close},
-    {"pmm-fast", "PAL8", not_yet, no_write, nothing},
-    {"pmm-grey", "GREY8", not_yet, no_write, nothing},
-    {"pmm-bestgrey", "GREY8", not_yet, no_write, nothing},
-    {"pmm-fastest", "PAL8", not_yet, no_write, nothing},
-    {"pmm-good", "YUV422S", not_yet, no_write, nothing},
-    {"pmm-best", "YUV422S", not_yet, no_write, nothing},
+    {"pmm-fast", "PAL8", pmm_open, pmm_write, pmm_close},
+    {"pmm-grey", "GREY8", pmm_open, pmm_write, pmm_close},
+    {"pmm-bestgrey", "GREY8", pmm_open, pmm_write, pmm_close},
+    {"pmm-fastest", "PAL8", pmm_open, pmm_write, pmm_close},
+    {"pmm-good", "YUV422S", pmm_open, pmm_write, pmm_close},
+    {"pmm-best", "YUV422S", pmm_open, pmm_write, pmm_close},
     {"pgm", "GREY8", pnm_open, pnm_write, nothing},
     {"ppm", "RGB24", pnm_open, pnm_write, nothing},
     {"term", "GREY8", not_yet, no_write, nothing},

@@ -16,7 +16,7 @@ CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz \
-  vonk_intrp_fuzz kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz \
+  vonk_intrp_fuzz kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_rtjpeg_fuzz \
   kavrel_stream_header_fuzz z2brasko_ui_fuzz zpel_defaults_fuzz z2brasko_fdisk_listing_fuzz \
   z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz \
   vonk_newsrc_fuzz vonk_server_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
@@ -126,6 +126,7 @@ fuzz tarvo-tarvorc tarvo/fuzz/tarvo_tarvorc_fuzz 30 "" -max_len=4096
 fuzz tarvo-reply tarvo/fuzz/tarvo_reply_fuzz 30 "$work/seed-reply" -max_len=4096
 fuzz kavrel-pnm kavrel/engine/fuzz/kavrel_pnm_fuzz 30 "$work/seed-pnm" -max_len=12000 -close_fd_mask=2
 fuzz kavrel-stream-header kavrel/engine/fuzz/kavrel_stream_header_fuzz 10 "" -max_len=92
+fuzz kavrel-rtjpeg kavrel/engine/fuzz/kavrel_rtjpeg_fuzz 20 "" -max_len=4096
 mkdir -p "$work/seed-fdisk"
 printf '/dev/hda1  *  1  100  100  784M 83 Linux\n/dev/hda5 101 150 50 392M 82 Linux swap / Solaris\n' \
   >"$work/seed-fdisk/listing"

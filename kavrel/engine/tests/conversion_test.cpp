@@ -288,15 +288,6 @@ TEST(ConversionPass, LaterModulesAreNotYetAvailable) {
         Args args;
         const char* error;
     } cases[] = {
-        {"frame-sequence output", run_and_wait(convert("raw24", "pmm-good", rawIn), "2500"),
-         "drv error: output format 'pmm-good' not yet available"},
-        {"frame-sequence input", run_and_wait(convert("pmm", "ppm"), "2500"),
-         "drv error: input format 'pmm' not yet available"},
-        {"network transport",
-         run_and_wait(convert("raw24", "ppm",
-                              {"set", "inputname", "in_%04d.raw", "set", "conv_transport", "net"}),
-                      "2500"),
-         "drv error: transport 'net' not yet available"},
         {"MPEG", run_and_wait(convert("raw24", "mpeg-1", rawIn), "2500"),
          "drv error: MPEG encoding not yet available"},
     };

@@ -1,0 +1,165 @@
+// RTjpeg encode and decode of a 640x480 4:2:0 picture beside libjpeg-turbo
+// in the same process (fast integer DCT, quality 75), frames per second.
+#include "rtjpeg.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <jpeglib.h>
+#include <vector>
+
+namespace {
+
+constexpr int W = 640, H = 480;
+
+// A picture with smooth areas, edges and some grain, as a camera gives.
+std::vector<uint8_t> packed_picture() {
+    std::vector<uint8_t> p(std::size_t(W) * H * 2);
+    unsigned seed = 1;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            seed = seed * 1103515245 + 12345;
+            int grain = int(seed >> 28) - 8;
+            int v = int(128 + 80 * std::sin(x / 37.0) * std::cos(y / 23.0)) +
+                    ((x / 64 + y / 48) % 2) * 30;
+            std::size_t i = std::size_t(2 * (y * W + x));
+            p[i] = uint8_t(std::clamp(v + grain, 0, 255));
+            p[i + 1] = uint8_t(x % 2 ? 128 + (y % 64) : 128 - (x % 64));
+        }
+    return p;
+}
+
+void BM_rtjpeg_encode(benchmark::State& state) {
+    auto picture = packed_picture();
+    std::vector<uint8_t> stream(std::size_t(W) * H * 2);
+    uint8_t table[rtjpeg_table_bytes];
+    rtjpeg_setup_encoder(table, W, H, rtjpeg_quality(75));
+    for (auto _ : state) {
+        // Every block coded, as for a moving picture.
+        rtjpeg_reset_reference();
+        benchmark::DoNotOptimize(rtjpeg_encode_yuv(stream.data(), picture.data(), 6, 6));
+    }
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_rtjpeg_decode(benchmark::State& state) {
+    auto picture = packed_picture();
+    std::vector<uint8_t> stream(std::size_t(W) * H * 2), frame(std::size_t(W) * H * 3 / 2);
+    uint8_t table[rtjpeg_table_bytes];
+    rtjpeg_setup_encoder(table, W, H, rtjpeg_quality(75));
+    rtjpeg_reset_reference();
+    int n = rtjpeg_encode_yuv(stream.data(), picture.data(), 6, 6);
+    rtjpeg_setup_decoder(table, W, H);
+    for (auto _ : state) {
+        rtjpeg_decode_yuv420(stream.data(), std::size_t(n), frame.data());
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Planar 4:2:0 from the packed picture, fed to libjpeg as raw data.
+struct Planes {
+    std::vector<uint8_t> y, u, v;
+    Planes() : y(std::size_t(W) * H), u(std::size_t(W) * H / 4), v(std::size_t(W) * H / 4) {
+        auto p = packed_picture();
+        for (int r = 0; r < H; ++r)
+            for (int c = 0; c < W; ++c)
+                y[std::size_t(r * W + c)] = p[std::size_t(2 * (r * W + c))];
+        for (int r = 0; r < H / 2; ++r)
+            for (int c = 0; c < W / 2; ++c) {
+                u[std::size_t(r * W / 2 + c)] = p[std::size_t(4 * (2 * r * W / 2 + c) + 1)];
+                v[std::size_t(r * W / 2 + c)] = p[std::size_t(4 * (2 * r * W / 2 + c) + 3)];
+            }
+    }
+};
+
+std::vector<uint8_t> jpeg_encode(Planes& pl) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = W;
+    c.image_height = H;
+    c.input_components = 3;
+    c.in_color_space = JCS_YCbCr;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 75, TRUE);
+    c.dct_method = JDCT_IFAST;
+    c.raw_data_in = TRUE;
+    c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 2;
+    c.comp_info[1].h_samp_factor = c.comp_info[1].v_samp_factor = 1;
+    c.comp_info[2].h_samp_factor = c.comp_info[2].v_samp_factor = 1;
+    jpeg_start_compress(&c, TRUE);
+    JSAMPROW yr[16], ur[8], vr[8];
+    JSAMPARRAY planes[3] = {yr, ur, vr};
+    for (int row = 0; row < H; row += 16) {
+        for (int i = 0; i < 16; ++i)
+            yr[i] = pl.y.data() + (row + i) * W;
+        for (int i = 0; i < 8; ++i) {
+            ur[i] = pl.u.data() + (row / 2 + i) * W / 2;
+            vr[i] = pl.v.data() + (row / 2 + i) * W / 2;
+        }
+        jpeg_write_raw_data(&c, planes, 16);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> r(out, out + size);
+    free(out);
+    return r;
+}
+
+void BM_libjpeg_encode(benchmark::State& state) {
+    Planes pl;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jpeg_encode(pl));
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_libjpeg_decode(benchmark::State& state) {
+    Planes pl;
+    auto file = jpeg_encode(pl);
+    std::vector<uint8_t> y(std::size_t(W) * H), u(std::size_t(W) * H / 4),
+        v(std::size_t(W) * H / 4);
+    for (auto _ : state) {
+        jpeg_decompress_struct d;
+        jpeg_error_mgr err;
+        d.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&d);
+        jpeg_mem_src(&d, file.data(), file.size());
+        jpeg_read_header(&d, TRUE);
+        d.raw_data_out = TRUE;
+        d.dct_method = JDCT_IFAST;
+        jpeg_start_decompress(&d);
+        JSAMPROW yr[16], ur[8], vr[8];
+        JSAMPARRAY planes[3] = {yr, ur, vr};
+        for (int row = 0; row < H; row += 16) {
+            for (int i = 0; i < 16; ++i)
+                yr[i] = y.data() + (row + i) * W;
+            for (int i = 0; i < 8; ++i) {
+                ur[i] = u.data() + (row / 2 + i) * W / 2;
+                vr[i] = v.data() + (row / 2 + i) * W / 2;
+            }
+            jpeg_read_raw_data(&d, planes, 16);
+        }
+        jpeg_finish_decompress(&d);
+        jpeg_destroy_decompress(&d);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_rtjpeg_encode);
+BENCHMARK(BM_libjpeg_encode);
+BENCHMARK(BM_rtjpeg_decode);
+BENCHMARK(BM_libjpeg_decode);
+BENCHMARK_MAIN();

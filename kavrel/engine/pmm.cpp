@@ -1,0 +1,200 @@
+// pmm writer and reader: raw palette, LZO1X-1 palette, RTjpeg grey and
+// colour, raw packed YUV and raw grey records.
+#include "pmm.h"
+
+#include "engine_internal.h"
+#include "module_option.h"
+#include "process_state.h"
+#include "rtjpeg.h"
+#include "stream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <lzo/lzo1x.h>
+
+namespace {
+
+constexpr int version = 420003;
+constexpr std::size_t lzo_work_bytes = 131072;
+
+struct pmm_state {
+    int subtype = 0;
+    int width = 0, height = 0;
+    int mask = 0;
+    std::vector<unsigned char> buffer;
+    std::vector<unsigned char> work;
+    bool lzo_ready = false;
+};
+process_state<pmm_state> pmm_store;
+pmm_state& ps = *pmm_store;
+
+const char* pfx() {
+    return libgrab_pfx();
+}
+
+constexpr const char* names[6] = {"pmm-fastest", "pmm-fast", "pmm-grey",
+                                  "pmm-good",    "pmm-best", "pmm-bestgrey"};
+
+bool rtjpeg_subtype() {
+    return ps.subtype == 3 || ps.subtype == 4;
+}
+
+void lzo_setup() {
+    if (!ps.lzo_ready) {
+        if (lzo_init() != LZO_E_OK)
+            return libgrab_error("%s error: %s (lzo init)", pfx(), std::strerror(EINVAL));
+        ps.lzo_ready = true;
+    }
+    checked_assign(ps.work, lzo_work_bytes, static_cast<unsigned char>(0), "malloc");
+}
+
+// The codec reads and writes whole blocks only.
+void check_rtjpeg_size() {
+    int unit = ps.subtype == 4 ? 16 : 8;
+    if (ps.width % unit != 0 || ps.height % unit != 0)
+        libgrab_error("%s error: RTjpeg needs width and height divisible by %i", pfx(), unit);
+}
+
+void release() {
+    ps.buffer.clear();
+    ps.buffer.shrink_to_fit();
+    ps.work.clear();
+    ps.work.shrink_to_fit();
+    ps.subtype = 0;
+}
+
+} // namespace
+
+void pmm_open_write(const char* name, int width, int height, int quality) {
+    ps.subtype = 0;
+    for (int i = 0; i < 6; ++i)
+        if (std::strcmp(name, names[i]) == 0) ps.subtype = i + 1;
+    if (ps.subtype == 0) libgrab_fatal("%s internal error: invalid pmm type: %s", pfx(), name);
+    ps.width = width;
+    ps.height = height;
+    if (rtjpeg_subtype()) check_rtjpeg_size();
+    stream_write_header("pmm", width, height, false, true);
+    stream_write("PMM1", 4);
+    stream_write_int32(version);
+    stream_write_int32(width);
+    stream_write_int32(height);
+    stream_write_int32(ps.subtype);
+    std::size_t raw = std::size_t(width) * height;
+    if (ps.subtype == 2) {
+        checked_assign(ps.buffer, raw + raw / 64 + 19, static_cast<unsigned char>(0), "malloc");
+        lzo_setup();
+    } else if (rtjpeg_subtype()) {
+        checked_assign(ps.buffer, raw * (ps.subtype == 4 ? 2 : 1), static_cast<unsigned char>(0),
+                       "malloc");
+        unsigned char table[rtjpeg_table_bytes];
+        rtjpeg_setup_encoder(table, width, height, rtjpeg_quality(quality));
+        ps.mask = rtjpeg_mask(quality);
+        rtjpeg_reset_reference();
+        stream_write(table, sizeof table);
+    }
+}
+
+void pmm_write_frame(const unsigned char* frame, std::size_t frame_bytes, int number) {
+    stream_next_write_frame(number, true);
+    stream_write_int32(number);
+    std::size_t n = 0;
+    switch (ps.subtype) {
+    case 2: {
+        lzo_uint out = 0;
+        lzo1x_1_compress(frame, frame_bytes, ps.buffer.data(), &out, ps.work.data());
+        n = out;
+        break;
+    }
+    case 3:
+        n = std::size_t(rtjpeg_encode_grey(ps.buffer.data(), frame, ps.mask));
+        break;
+    case 4:
+        n = std::size_t(rtjpeg_encode_yuv(ps.buffer.data(), frame, ps.mask, ps.mask));
+        break;
+    default:
+        stream_write(frame, frame_bytes);
+        return;
+    }
+    stream_write_int32(static_cast<int32_t>(n));
+    stream_write(ps.buffer.data(), n);
+}
+
+void pmm_close_write() {
+    release();
+}
+
+void pmm_open_read(int& width, int& height, std::string& color_fmt) {
+    stream_open_read(false, true);
+    char magic[4];
+    stream_read(magic, 4);
+    int32_t v = stream_read_int32();
+    if (std::memcmp(magic, "PMM1", 4) != 0 || v < 420001 || v > 420999)
+        return libgrab_error("%s error: wrong file format", pfx());
+    if (v != version) return libgrab_error("%s error: wrong pmm version: %i", pfx(), v - 420000);
+    int32_t w = stream_read_int32();
+    int32_t h = stream_read_int32();
+    int32_t subtype = stream_read_int32();
+    if (subtype < 1 || subtype > 6) libgrab_fatal("%s error: unknown pmm subformat", pfx());
+    // The sizes come from the file: the frame size is checked by the
+    // reader module before any buffer is sized by them.
+    if (w <= 0 || h <= 0 || w > 65536 || h > 65536)
+        return libgrab_error("%s error: image size %ix%i too large", pfx(), w, h);
+    ps.subtype = subtype;
+    ps.width = width = w;
+    ps.height = height = h;
+    static const char* const formats[6] = {"PAL8", "PAL8", "GREY8", "YUV420P", "YUV422S", "GREY8"};
+    color_fmt = formats[subtype - 1];
+    std::size_t raw = std::size_t(w) * h;
+    if (subtype == 2) {
+        checked_assign(ps.buffer, raw / 64 + raw + 19, static_cast<unsigned char>(0), "malloc");
+        lzo_setup();
+    } else if (rtjpeg_subtype()) {
+        check_rtjpeg_size();
+        // A colour stream codes the chroma blocks after the luminance ones:
+        // up to one and a half bytes a pixel, all of which the writer may
+        // produce for a detailed picture.
+        checked_assign(ps.buffer, subtype == 4 ? raw * 3 / 2 : raw, static_cast<unsigned char>(0),
+                       "malloc");
+        unsigned char table[rtjpeg_table_bytes];
+        stream_read(table, sizeof table);
+        rtjpeg_setup_decoder(table, w, h);
+    }
+}
+
+int pmm_read_frame(unsigned char* image, std::size_t frame_bytes, int n) {
+    int c = stream_read_int32();
+    stream_next_read_frame(c, true);
+    if (c > n) {
+        stream_unread_int32(c);
+        stream_unread_frame();
+        return c;
+    }
+    if (ps.subtype == 1 || ps.subtype == 5 || ps.subtype == 6) {
+        stream_read(image, frame_bytes);
+        return c;
+    }
+    int32_t length = stream_read_int32();
+    if (length < 0 || std::size_t(length) > ps.buffer.size()) {
+        libgrab_error("%s error: pmm record too long (%i bytes)", pfx(), length);
+        return c;
+    }
+    stream_read(ps.buffer.data(), std::size_t(length));
+    if (c < n) return c;
+    if (ps.subtype == 2) {
+        lzo_uint out = frame_bytes;
+        if (lzo1x_decompress_safe(ps.buffer.data(), lzo_uint(length), image, &out, nullptr) !=
+            LZO_E_OK)
+            libgrab_fatal("%s error: %s (decompression)", pfx(), std::strerror(EINVAL));
+    } else if (ps.subtype == 3) {
+        rtjpeg_decode_grey(ps.buffer.data(), std::size_t(length), image);
+    } else {
+        rtjpeg_decode_yuv420(ps.buffer.data(), std::size_t(length), image);
+    }
+    return c;
+}
+
+void pmm_close_read() {
+    release();
+}

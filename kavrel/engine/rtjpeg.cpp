@@ -1,0 +1,347 @@
+// RTjpeg encoder and decoder: AAN transforms in integer arithmetic, scaled
+// JPEG quantisation, and the byte block code with zero runs.
+#include "rtjpeg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int luma_table[64] = {16,  11,  10,  16,  24, 40, 51,  61,  12,  12,  14,  19,  26,
+                                58,  60,  55,  14,  13, 16, 24,  40,  57,  69,  56,  14,  17,
+                                22,  29,  51,  87,  80, 62, 18,  22,  37,  56,  68,  109, 103,
+                                77,  24,  35,  55,  64, 81, 104, 113, 92,  49,  64,  78,  87,
+                                103, 121, 120, 101, 72, 92, 95,  98,  112, 100, 103, 99};
+
+constexpr int chroma_table[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                  24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                  99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                  99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+constexpr int scan[64] = {0,  8,  1,  2,  9,  16, 24, 17, 10, 3,  4,  11, 18, 25, 32, 40,
+                          33, 26, 19, 12, 5,  6,  13, 20, 27, 34, 41, 48, 56, 49, 42, 35,
+                          28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58, 51, 44, 37, 30,
+                          23, 31, 38, 45, 52, 59, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};
+
+constexpr uint64_t aan[64] = {
+    4294967296, 5957222912, 5611718144, 5050464768, 4294967296, 3374581504, 2324432128, 1184891264,
+    5957222912, 8263040512, 7783580160, 7005009920, 5957222912, 4680582144, 3224107520, 1643641088,
+    5611718144, 7783580160, 7331904512, 6598688768, 5611718144, 4408998912, 3036936960, 1548224000,
+    5050464768, 7005009920, 6598688768, 5938608128, 5050464768, 3968072960, 2733115392, 1393296000,
+    4294967296, 5957222912, 5611718144, 5050464768, 4294967296, 3374581504, 2324432128, 1184891264,
+    3374581504, 4680582144, 4408998912, 3968072960, 3374581504, 2651326208, 1826357504, 931136000,
+    2324432128, 3224107520, 3036936960, 2733115392, 2324432128, 1826357504, 1258030336, 641204288,
+    1184891264, 1643641088, 1548224000, 1393296000, 1184891264, 931136000,  641204288,  326894240};
+
+struct Codec {
+    int width = 0, height = 0;
+    int32_t lquant[64]{}, cquant[64]{};
+    uint32_t ldequant[64]{}, cdequant[64]{};
+    int lcount = 0, ccount = 0;
+    std::vector<int16_t> reference;
+};
+Codec codec;
+
+int eight_bit_count(const uint32_t* d) {
+    int p = 1;
+    while (p < 63 && d[scan[p]] <= 8)
+        ++p;
+    return p - 1;
+}
+
+void encoder_table(const int* k, int q, int32_t* m, uint32_t* d) {
+    for (int i = 0; i < 64; ++i) {
+        uint64_t t = ((uint64_t(q) << 25) / (uint64_t(k[i]) << 16)) / 8;
+        if (t == 0) t = 1;
+        d[i] = uint32_t(65536 / (8 * t));
+        uint64_t mi = (65536 / d[i]) / 8;
+        m[i] = int32_t((mi << 32) / aan[i]);
+    }
+}
+
+void put_le32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+uint32_t get_le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// One 8-point forward pass over x[0], x[s], ...; the row pass keeps the
+// work values, the column pass rounds them to coefficients.
+template <bool Final, typename In, typename Out>
+void fdct_pass(const In* x, int s, Out* y, int ys) {
+    int32_t x0 = x[0], x1 = x[s], x2 = x[2 * s], x3 = x[3 * s];
+    int32_t x4 = x[4 * s], x5 = x[5 * s], x6 = x[6 * s], x7 = x[7 * s];
+    int32_t t0 = x0 + x7, t7 = x0 - x7, t1 = x1 + x6, t6 = x1 - x6;
+    int32_t t2 = x2 + x5, t5 = x2 - x5, t3 = x3 + x4, t4 = x3 - x4;
+    int32_t e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
+    int32_t z1 = (e12 + e13) * 181;
+    int32_t o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
+    int32_t z5 = (o10 - o12) * 98;
+    int32_t z2 = o10 * 139 + z5, z4 = o12 * 334 + z5, z3 = o11 * 181;
+    int32_t z11 = t7 * 256 + z3, z13 = t7 * 256 - z3;
+    if constexpr (Final) {
+        y[0] = Out((e10 + e11 + 128) >> 8);
+        y[4 * ys] = Out((e10 - e11 + 128) >> 8);
+        y[2 * ys] = Out((e13 * 256 + z1 + 32768) >> 16);
+        y[6 * ys] = Out((e13 * 256 - z1 + 32768) >> 16);
+        y[5 * ys] = Out((z13 + z2 + 32768) >> 16);
+        y[3 * ys] = Out((z13 - z2 + 32768) >> 16);
+        y[1 * ys] = Out((z11 + z4 + 32768) >> 16);
+        y[7 * ys] = Out((z11 - z4 + 32768) >> 16);
+    } else {
+        y[0] = (e10 + e11) * 256;
+        y[4 * ys] = (e10 - e11) * 256;
+        y[2 * ys] = e13 * 256 + z1;
+        y[6 * ys] = e13 * 256 - z1;
+        y[5 * ys] = z13 + z2;
+        y[3 * ys] = z13 - z2;
+        y[1 * ys] = z11 + z4;
+        y[7 * ys] = z11 - z4;
+    }
+}
+
+// Wide enough that a hostile stream cannot overflow; for every stream the
+// encoder makes, the same values as 32-bit arithmetic.
+int64_t mul(int64_t x, int64_t k) {
+    return (x * k + 128) >> 8;
+}
+
+// One 8-point inverse pass; w receives the eight outputs in order.
+template <typename In> void idct_pass(const In* i, int s, int64_t* w) {
+    int64_t i0 = i[0], i8 = i[s], i16 = i[2 * s], i24 = i[3 * s];
+    int64_t i32 = i[4 * s], i40 = i[5 * s], i48 = i[6 * s], i56 = i[7 * s];
+    int64_t t10 = i0 + i32, t11 = i0 - i32, t13 = i16 + i48;
+    int64_t t12 = mul(i16 - i48, 362) - t13;
+    int64_t p0 = t10 + t13, p3 = t10 - t13, p1 = t11 + t12, p2 = t11 - t12;
+    int64_t z13 = i40 + i24, z10 = i40 - i24, z11 = i8 + i56, z12 = i8 - i56;
+    int64_t p7 = z11 + z13;
+    int64_t s11 = mul(z11 - z13, 362);
+    int64_t z5 = mul(z10 + z12, 473);
+    int64_t s10 = mul(z12, 277) - z5;
+    int64_t s12 = mul(-z10, 669) + z5;
+    int64_t p6 = s12 - p7, p5 = s11 - p6, p4 = s10 + p5;
+    w[0] = p0 + p7;
+    w[7] = p0 - p7;
+    w[1] = p1 + p6;
+    w[6] = p1 - p6;
+    w[2] = p2 + p5;
+    w[5] = p2 - p5;
+    w[4] = p3 + p4;
+    w[3] = p3 - p4;
+}
+
+// Quantises, tests against the reference and packs one block.
+int code_block(uint8_t* out, int16_t* coef, const int32_t* m, int count, int16_t* ref, int mask) {
+    for (int i = 0; i < 64; ++i)
+        coef[i] = int16_t((coef[i] * m[i] + 32767) >> 16);
+    bool changed = false;
+    for (int i = 0; i < 64 && !changed; ++i)
+        changed = std::abs(coef[i] - ref[i]) > mask;
+    if (!changed) {
+        out[0] = 255;
+        return 1;
+    }
+    std::memcpy(ref, coef, 64 * sizeof(int16_t));
+    int n = 0;
+    out[n++] = uint8_t(std::clamp<int>(coef[0], 0, 254));
+    int p = 1;
+    for (; p <= count; ++p)
+        out[n++] = uint8_t(int8_t(std::clamp<int>(coef[scan[p]], -128, 127)));
+    while (p < 64) {
+        int c = coef[scan[p]];
+        if (c != 0) {
+            out[n++] = uint8_t(int8_t(std::clamp(c, -64, 63)));
+            ++p;
+            continue;
+        }
+        int run = 0;
+        while (p < 64 && coef[scan[p]] == 0) {
+            ++run;
+            ++p;
+        }
+        out[n++] = uint8_t(63 + run);
+    }
+    return n;
+}
+
+// Decodes one block code; false when the stream ends inside it.
+bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* d, int count,
+                  uint8_t* out, int stride) {
+    if (in >= end) return false;
+    if (*in == 255) {
+        ++in;
+        return true;
+    }
+    int16_t coef[64] = {};
+    const uint8_t* p = in;
+    coef[0] = int16_t(uint32_t(*p++) * d[0]);
+    int pos = 1;
+    for (; pos <= count; ++pos) {
+        if (p >= end) return false;
+        coef[scan[pos]] = int16_t(uint32_t(int32_t(int8_t(*p++))) * d[scan[pos]]);
+    }
+    while (pos < 64) {
+        if (p >= end) return false;
+        int b = int8_t(*p++);
+        if (b > 63) {
+            pos += b - 63;
+        } else {
+            coef[scan[pos]] = int16_t(uint32_t(b) * d[scan[pos]]);
+            ++pos;
+        }
+    }
+    in = p;
+    rtjpeg_idct(coef, out, stride);
+    return true;
+}
+
+bool decode_plane(const uint8_t*& in, const uint8_t* end, uint8_t* out, int w, int h,
+                  const uint32_t* d, int count) {
+    for (int y = 0; y < h; y += 8)
+        for (int x = 0; x < w; x += 8)
+            if (!decode_block(in, end, d, count, out + y * w + x, w)) return false;
+    return true;
+}
+
+} // namespace
+
+int rtjpeg_quality(int q) {
+    int a = q == 0 ? 0 : ((q - 1) % 100) + 1;
+    if (a > 75) return 255;
+    if (a <= 49) return 128 * a / 50;
+    return (a - 50) * 127 / 25 + 128;
+}
+
+int rtjpeg_mask(int q) {
+    return 6 / (q / 100 + 1);
+}
+
+void rtjpeg_setup_encoder(uint8_t* table_block, int width, int height, int q) {
+    codec.width = width;
+    codec.height = height;
+    encoder_table(luma_table, q, codec.lquant, codec.ldequant);
+    encoder_table(chroma_table, q, codec.cquant, codec.cdequant);
+    codec.lcount = eight_bit_count(codec.ldequant);
+    codec.ccount = eight_bit_count(codec.cdequant);
+    for (int i = 0; i < 64; ++i) {
+        put_le32(table_block + 4 * i, codec.ldequant[i]);
+        put_le32(table_block + 256 + 4 * i, codec.cdequant[i]);
+    }
+}
+
+void rtjpeg_reset_reference() {
+    try {
+        codec.reference.assign(size_t(codec.width) * codec.height * 3 / 2 + 64, 0);
+    } catch (const std::bad_alloc&) {
+        std::fputs("RTjpeg: Could not allocate memory\n", stderr);
+        std::exit(255);
+    }
+}
+
+void rtjpeg_fdct(const uint8_t* samples, int step, int stride, int16_t* coef) {
+    int32_t work[64];
+    for (int r = 0; r < 8; ++r)
+        fdct_pass<false>(samples + r * stride, step, work + 8 * r, 1);
+    for (int c = 0; c < 8; ++c)
+        fdct_pass<true>(work + c, 8, coef + c, 8);
+}
+
+void rtjpeg_idct(const int16_t* coef, uint8_t* out, int stride) {
+    int64_t work[64];
+    for (int c = 0; c < 8; ++c) {
+        const int16_t* col = coef + c;
+        bool flat = true;
+        for (int r = 1; r < 8 && flat; ++r)
+            flat = col[8 * r] == 0;
+        int64_t w[8];
+        if (flat)
+            std::fill(w, w + 8, int64_t(col[0]));
+        else
+            idct_pass(col, 8, w);
+        for (int r = 0; r < 8; ++r)
+            work[8 * r + c] = w[r];
+    }
+    for (int r = 0; r < 8; ++r) {
+        int64_t w[8];
+        idct_pass(work + 8 * r, 1, w);
+        for (int c = 0; c < 8; ++c)
+            out[r * stride + c] = uint8_t(std::clamp<int64_t>((w[c] + 4) >> 3, 16, 235));
+    }
+}
+
+int rtjpeg_encode_grey(uint8_t* out, const uint8_t* plane, int mask) {
+    int n = 0;
+    int16_t* ref = codec.reference.data();
+    const int w = codec.width;
+    for (int y = 0; y < codec.height; y += 8)
+        for (int x = 0; x < w; x += 8, ref += 64) {
+            int16_t coef[64];
+            rtjpeg_fdct(plane + y * w + x, 1, w, coef);
+            n += code_block(out + n, coef, codec.lquant, codec.lcount, ref, mask);
+        }
+    return n;
+}
+
+int rtjpeg_encode_yuv(uint8_t* out, const uint8_t* packed, int lmask, int cmask) {
+    int n = 0;
+    int16_t* ref = codec.reference.data();
+    const int w = codec.width, h = codec.height;
+    for (int y = 0; y < h; y += 8)
+        for (int x = 0; x < w; x += 8, ref += 64) {
+            int16_t coef[64];
+            rtjpeg_fdct(packed + 2 * (y * w + x), 2, 2 * w, coef);
+            n += code_block(out + n, coef, codec.lquant, codec.lcount, ref, lmask);
+        }
+    for (int offset : {1, 3})
+        for (int y = 0; y < h / 2; y += 8)
+            for (int x = 0; x < w / 2; x += 8, ref += 64) {
+                int16_t coef[64];
+                rtjpeg_fdct(packed + 4 * (y * w + x) + offset, 4, 4 * w, coef);
+                n += code_block(out + n, coef, codec.cquant, codec.ccount, ref, cmask);
+            }
+    return n;
+}
+
+void rtjpeg_setup_decoder(const uint8_t* table_block, int width, int height) {
+    codec.width = width;
+    codec.height = height;
+    for (int i = 0; i < 64; ++i) {
+        codec.ldequant[i] = get_le32(table_block + 4 * i);
+        codec.cdequant[i] = get_le32(table_block + 256 + 4 * i);
+    }
+    codec.lcount = eight_bit_count(codec.ldequant);
+    codec.ccount = eight_bit_count(codec.cdequant);
+    for (int i = 0; i < 64; ++i) {
+        codec.ldequant[i] = uint32_t((uint64_t(codec.ldequant[i]) * aan[i]) >> 32);
+        codec.cdequant[i] = uint32_t((uint64_t(codec.cdequant[i]) * aan[i]) >> 32);
+    }
+}
+
+size_t rtjpeg_decode_grey(const uint8_t* stream, size_t len, uint8_t* out) {
+    const uint8_t* in = stream;
+    decode_plane(in, stream + len, out, codec.width, codec.height, codec.ldequant, codec.lcount);
+    return size_t(in - stream);
+}
+
+size_t rtjpeg_decode_yuv420(const uint8_t* stream, size_t len, uint8_t* out) {
+    const uint8_t* in = stream;
+    const uint8_t* end = stream + len;
+    const int w = codec.width, h = codec.height;
+    uint8_t* u = out + size_t(w) * h;
+    uint8_t* v = u + size_t(w / 2) * (h / 2);
+    if (decode_plane(in, end, out, w, h, codec.ldequant, codec.lcount) &&
+        decode_plane(in, end, u, w / 2, h / 2, codec.cdequant, codec.ccount))
+        decode_plane(in, end, v, w / 2, h / 2, codec.cdequant, codec.ccount);
+    return size_t(in - stream);
+}
+
+void rtjpeg_eight_bit_counts(int& luma, int& chroma) {
+    luma = codec.lcount;
+    chroma = codec.ccount;
+}

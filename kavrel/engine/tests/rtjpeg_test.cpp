@@ -1,0 +1,213 @@
+// The block codec: its tables for the edge qualities, the block code, the
+// replenishment of unchanged blocks, and both transforms against the cosine
+// sums they factor.
+#include "rtjpeg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+uint32_t table_value(const uint8_t* block, int i) {
+    const uint8_t* p = block + 4 * i;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+constexpr int jpeg_luma0[8] = {16, 11, 10, 16, 24, 40, 51, 61};
+constexpr int jpeg_chroma0[8] = {17, 18, 24, 47, 99, 99, 99, 99};
+
+// The AAN scale s(k) and the weight that makes the cosine sum orthogonal.
+double s(int k) {
+    return k == 0 ? 1.0 : std::sqrt(2.0) * std::cos(k * M_PI / 16);
+}
+double w(int k) {
+    return k == 0 ? 1.0 : std::sqrt(2.0);
+}
+
+TEST(RTjpeg, TablesAtEdgeQualities) {
+    uint8_t block[rtjpeg_table_bytes];
+    int l, c;
+    rtjpeg_setup_encoder(block, 16, 16, 128);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(table_value(block, i), uint32_t(jpeg_luma0[i]));
+        EXPECT_EQ(table_value(block, 64 + i), uint32_t(jpeg_chroma0[i]));
+    }
+    EXPECT_EQ(table_value(block, 63), 99u);
+    rtjpeg_eight_bit_counts(l, c);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(c, 0);
+
+    rtjpeg_setup_encoder(block, 16, 16, 255);
+    EXPECT_EQ(table_value(block, 0), 8u);
+    EXPECT_EQ(table_value(block, 1), 5u);
+    EXPECT_EQ(table_value(block, 2), 5u);
+    EXPECT_EQ(table_value(block, 3), 8u);
+    rtjpeg_eight_bit_counts(l, c);
+    EXPECT_EQ(l, 9);
+    EXPECT_EQ(c, 0);
+    // The decoder derives the same counts from the table block alone.
+    rtjpeg_setup_decoder(block, 16, 16);
+    rtjpeg_eight_bit_counts(l, c);
+    EXPECT_EQ(l, 9);
+    EXPECT_EQ(c, 0);
+
+    rtjpeg_setup_encoder(block, 16, 16, 0);
+    for (int i = 0; i < 128; ++i)
+        EXPECT_EQ(table_value(block, i), 8192u) << i;
+}
+
+TEST(RTjpeg, WriterQualityAndMask) {
+    struct Case {
+        int q, quality, mask;
+    } cases[] = {{0, 0, 6},     {1, 2, 6},     {49, 125, 6},  {50, 128, 6}, {75, 255, 6},
+                 {76, 255, 6},  {99, 255, 6},  {100, 255, 3}, {101, 2, 3},  {150, 128, 3},
+                 {175, 255, 3}, {199, 255, 3}, {200, 255, 2}, {62, 188, 6}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(rtjpeg_quality(k.q), k.quality) << k.q;
+        EXPECT_EQ(rtjpeg_mask(k.q), k.mask) << k.q;
+    }
+}
+
+TEST(RTjpeg, UniformBlocksAndDcClamp) {
+    // A flat block codes its DC and one run to the end; 255 is kept for
+    // "unchanged", so the brightest DC is packed as 254.
+    uint8_t table[rtjpeg_table_bytes];
+    std::vector<uint8_t> plane(64), out(64);
+    struct Case {
+        int q, sample, dc;
+    } cases[] = {{255, 128, 128}, {255, 255, 254}, {128, 200, 100}};
+    for (const Case& k : cases) {
+        rtjpeg_setup_encoder(table, 8, 8, k.q);
+        rtjpeg_reset_reference();
+        std::fill(plane.begin(), plane.end(), uint8_t(k.sample));
+        int n = rtjpeg_encode_grey(out.data(), plane.data(), 0);
+        int l, c;
+        rtjpeg_eight_bit_counts(l, c);
+        ASSERT_EQ(n, 2 + l) << k.q;
+        EXPECT_EQ(out[0], k.dc) << k.q;
+        for (int p = 1; p <= l; ++p)
+            EXPECT_EQ(out[p], 0);
+        EXPECT_EQ(out[n - 1], 63 + 63 - l);
+    }
+    rtjpeg_setup_encoder(table, 8, 8, 255);
+    rtjpeg_reset_reference();
+    std::fill(plane.begin(), plane.end(), uint8_t(128));
+    int n = rtjpeg_encode_grey(out.data(), plane.data(), 0);
+    std::vector<uint8_t> dec(64, 0);
+    rtjpeg_setup_decoder(table, 8, 8);
+    EXPECT_EQ(rtjpeg_decode_grey(out.data(), size_t(n), dec.data()), size_t(n));
+    for (uint8_t v : dec)
+        EXPECT_EQ(v, 128);
+}
+
+TEST(RTjpeg, ForwardTransformIsTheScaledCosineSum) {
+    std::mt19937 rng(7);
+    uint8_t x[64];
+    for (uint8_t& v : x)
+        v = uint8_t(rng());
+    int16_t c[64];
+    rtjpeg_fdct(x, 1, 8, c);
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) {
+            double sum = 0;
+            for (int i = 0; i < 8; ++i)
+                for (int j = 0; j < 8; ++j)
+                    sum += x[8 * i + j] * std::cos((2 * i + 1) * u * M_PI / 16) *
+                           std::cos((2 * j + 1) * v * M_PI / 16);
+            // The factors carry 8 fraction bits: a few parts in a thousand.
+            double want = sum * w(u) * w(v) * s(u) * s(v);
+            EXPECT_NEAR(c[8 * u + v], want, 2.0 + 0.004 * std::fabs(want)) << u << "," << v;
+        }
+}
+
+TEST(RTjpeg, InverseTransformIsTheScaledCosineSum) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4; ++round) {
+        int16_t c[64] = {};
+        c[0] = int16_t(1024);
+        // A sparse and a dense block: the sparse one takes the flat-column path.
+        for (int k = 0; k < (round % 2 ? 64 : 3); ++k)
+            c[1 + int(rng() % 63)] = int16_t(int(rng() % 161) - 80);
+        uint8_t out[64];
+        rtjpeg_idct(c, out, 8);
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 8; ++j) {
+                double sum = 0;
+                for (int u = 0; u < 8; ++u)
+                    for (int v = 0; v < 8; ++v)
+                        sum += w(u) * w(v) * c[8 * u + v] / (s(u) * s(v)) *
+                               std::cos((2 * i + 1) * u * M_PI / 16) *
+                               std::cos((2 * j + 1) * v * M_PI / 16);
+                double want = std::clamp(sum / 8, 16.0, 235.0);
+                EXPECT_NEAR(out[8 * i + j], want, 2.0) << round << ":" << i << "," << j;
+            }
+    }
+}
+
+TEST(RTjpeg, RoundTripAndReplenishment) {
+    constexpr int w = 32, h = 16;
+    std::vector<uint8_t> packed(size_t(w) * h * 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            packed[size_t(2 * (y * w + x))] = uint8_t(40 + 4 * x + 3 * y);
+            packed[size_t(2 * (y * w + x) + 1)] = uint8_t(x % 2 ? 90 + 2 * y : 160 - 2 * x);
+        }
+    uint8_t table[rtjpeg_table_bytes];
+    rtjpeg_setup_encoder(table, w, h, 255);
+    rtjpeg_reset_reference();
+    std::vector<uint8_t> stream(size_t(w) * h * 3 / 2);
+    int n = rtjpeg_encode_yuv(stream.data(), packed.data(), 0, 0);
+    const int blocks = w * h / 64 + 2 * (w / 2) * (h / 2) / 64;
+    ASSERT_LE(n, 64 * blocks);
+
+    std::vector<uint8_t> frame(size_t(w) * h * 3 / 2, 0);
+    rtjpeg_setup_decoder(table, w, h);
+    ASSERT_EQ(rtjpeg_decode_yuv420(stream.data(), size_t(n), frame.data()), size_t(n));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int want = std::clamp<int>(packed[size_t(2 * (y * w + x))], 16, 235);
+            EXPECT_NEAR(frame[size_t(y * w + x)], want, 3) << x << "," << y;
+        }
+    const uint8_t* u = frame.data() + w * h;
+    const uint8_t* v = u + (w / 2) * (h / 2);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            EXPECT_NEAR(u[y * (w / 2) + x], packed[size_t(4 * (2 * y * w / 2 + x) + 1)], 4);
+            EXPECT_NEAR(v[y * (w / 2) + x], packed[size_t(4 * (2 * y * w / 2 + x) + 3)], 4);
+        }
+
+    // The same frame again: one "unchanged" byte per block, and decoding it
+    // leaves the picture as it was.
+    std::vector<uint8_t> again(stream.size());
+    ASSERT_EQ(rtjpeg_encode_yuv(again.data(), packed.data(), 0, 0), blocks);
+    for (int i = 0; i < blocks; ++i)
+        EXPECT_EQ(again[size_t(i)], 255);
+    std::vector<uint8_t> kept = frame;
+    EXPECT_EQ(rtjpeg_decode_yuv420(again.data(), size_t(blocks), frame.data()), size_t(blocks));
+    EXPECT_EQ(frame, kept);
+}
+
+TEST(RTjpeg, DecoderStopsAtBlockEndAndStreamEnd) {
+    uint8_t table[rtjpeg_table_bytes];
+    rtjpeg_setup_encoder(table, 16, 8, 128);
+    rtjpeg_setup_decoder(table, 16, 8);
+    // Run codes past position 63 end the block; the second block is cut off
+    // and must be left alone.
+    const uint8_t stream[] = {50, 126, 60, 126};
+    std::vector<uint8_t> out(16 * 8, 7);
+    EXPECT_EQ(rtjpeg_decode_grey(stream, 3, out.data()), 2u);
+    EXPECT_EQ(out[0], (50 * 16 + 4) >> 3);
+    EXPECT_EQ(out[8], 7);
+    EXPECT_EQ(rtjpeg_decode_grey(stream, sizeof stream, out.data()), 4u);
+    EXPECT_EQ(out[8], (60 * 16 + 4) >> 3);
+    // Large values clamp to the video range.
+    const uint8_t bright[] = {254, 126, 254, 126};
+    EXPECT_EQ(rtjpeg_decode_grey(bright, sizeof bright, out.data()), 4u);
+    EXPECT_EQ(out[0], 235);
+}
+
+} // namespace
