@@ -41,9 +41,6 @@ int write_cache_file() {
     return write_cache() ? 0 : -1;
 }
 
-void open_change_dir(int) {}
-void open_make_dir(int) {}
-void open_wildcard(int) {}
 void move_selection(int) {}
 void open_quote(int) {}
 
