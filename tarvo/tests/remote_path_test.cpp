@@ -113,7 +113,9 @@ TEST(RemotePath, VmsMakeDirName) {
         std::string made;
         bool ok = vms_make_dir_name(c.typed, &made);
         EXPECT_EQ(ok, c.made != nullptr) << c.typed;
-        if (ok && c.made) EXPECT_EQ(made, c.made) << c.typed;
+        if (ok && c.made) {
+            EXPECT_EQ(made, c.made) << c.typed;
+        }
     }
 }
 
