@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Under Xvfb with mwm against proftpd: Make Directory (entering the new
 # directory), Change Directory back, Wildcard selecting *.c but not a dot
-# name (proved by deleting the selection), a wildcard without a match, and
-# the per-host cache written at quit.
+# name (proved by deleting the selection), a wildcard without a match, Move
+# through the destination chooser, and the per-host cache written at quit.
 set -euo pipefail
 bin=$1
 shots=${2:-}
@@ -29,7 +29,7 @@ trap cleanup EXIT
 
 home=$work/home
 mkdir -p "$home"
-printf 'Inquire_On_Delete: No\n' >"$home/.tarvorc"
+printf 'Inquire_On_Delete: No\nInquire_On_Move: No\n' >"$home/.tarvorc"
 echo a >"$FTP_HOME/a.c"
 echo b >"$FTP_HOME/.b.c"
 echo x >"$FTP_HOME/x.txt"
@@ -88,6 +88,27 @@ xdotool type --delay 20 "zzz*"
 xdotool key Return
 x_wait_no_window "Wildcard" 5
 
+# Move x.txt: OK in the directory it is in only warns; a double-click on
+# newdir in the chooser and OK moves it there.
+x_click "$win" 330 203 # .b.c newdir x.txt: the dot name stayed listed
+sleep 0.3
+x_menu_pick "$win" 470 93 520 138 "Destination Directory"
+dd=$(x_wait_window "Destination Directory" 2)
+sleep 0.5
+xdotool key Return
+x_wait_no_window "Destination Directory" 5
+sleep 0.3
+x_menu_pick "$win" 470 93 520 138 "Destination Directory"
+dd=$(x_wait_window "Destination Directory" 2)
+sleep 0.5
+xdotool mousemove --window "$dd" 40 109 click --repeat 2 --delay 80 1
+sleep 1
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-destdir.png" "$dd"
+x_click "$dd" 40 302 # OK (Return would go to the list)
+x_wait_until 10 test -e "$FTP_HOME/newdir/x.txt"
+[ ! -e "$FTP_HOME/x.txt" ]
+sleep 0.5
+
 x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
 sleep 0.3
 xdotool key Return
@@ -96,6 +117,8 @@ x_wait_until 10 test -s "$log"
 cat "$log"
 grep -qx '\*\*\* WARNING: No match.' "$log"
 grep -qx '\*\*\* Successfully deleted:  a.c' "$log"
+grep -qx '\*\*\* WARNING: Source and destination directories are the same' "$log"
+grep -qx '\*\*\* Successfully moved:  x.txt' "$log"
 
 # Quit writes the cache: the directories, the whole wildcard texts and the
 # user, under the host as typed.
