@@ -4,6 +4,7 @@
 #include "host_cache.h"
 #include "local_files.h"
 #include "password_mask.h"
+#include "quoted_command.h"
 #include "test_support.h"
 #include "wildcard.h"
 
@@ -215,6 +216,29 @@ TEST(HostCache, FileWriteAndReadBack) {
     add_to_cache(CACHE_USER, "h", "bob");
     EXPECT_FALSE(write_cache());
     EXPECT_NE(log_text().find("Unable to save cache."), std::string::npos);
+}
+
+TEST(QuotedCommand, ExpansionAndSecrets) {
+    const std::vector<std::string> names{"a", "b c", "d"};
+    struct {
+        const char* command;
+        const char* placeholder;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"SITE CHMOD 644 <>", "<>", {"SITE CHMOD 644 a", "SITE CHMOD 644 b c", "SITE CHMOD 644 d"}},
+        {"RNFR <> <>", "<>", {"RNFR a <>", "RNFR b c <>", "RNFR d <>"}},
+        {"NOOP <>", "", {"NOOP <>"}},
+        {"STAT", "<>", {"STAT"}},
+        {"SITE %", "%", {"SITE a", "SITE b c", "SITE d"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(expand_quoted_command(c.command, c.placeholder, names), c.sent) << c.command;
+    EXPECT_TRUE(uses_placeholder("DELE <>", "<>"));
+    EXPECT_FALSE(uses_placeholder("DELE <>", ""));
+    for (const char* s : {"PASS x", "pass", " Acct 7"})
+        EXPECT_TRUE(is_secret_command(s)) << s;
+    for (const char* s : {"PASSWD x", "SITE PASS x", "", "USER pass"})
+        EXPECT_FALSE(is_secret_command(s)) << s;
 }
 
 TEST(Wildcard, PatternTable) {
