@@ -2,7 +2,8 @@
 # Under Xvfb with mwm against proftpd: Make Directory (entering the new
 # directory), Change Directory back, Wildcard selecting *.c but not a dot
 # name (proved by deleting the selection), a wildcard without a match, Move
-# through the destination chooser, and the per-host cache written at quit.
+# through the destination chooser, quoted commands, and the per-host cache
+# written at quit.
 set -euo pipefail
 bin=$1
 shots=${2:-}
@@ -29,7 +30,7 @@ trap cleanup EXIT
 
 home=$work/home
 mkdir -p "$home"
-printf 'Inquire_On_Delete: No\nInquire_On_Move: No\n' >"$home/.tarvorc"
+printf 'Inquire_On_Delete: No\nInquire_On_Move: No\nInquire_On_Quote: No\n' >"$home/.tarvorc"
 echo a >"$FTP_HOME/a.c"
 echo b >"$FTP_HOME/.b.c"
 echo x >"$FTP_HOME/x.txt"
@@ -109,6 +110,27 @@ x_wait_until 10 test -e "$FTP_HOME/newdir/x.txt"
 [ ! -e "$FTP_HOME/x.txt" ]
 sleep 0.5
 
+# A quoted command with the placeholder goes out once per selected entry
+# (.b.c newdir now); a PASS line is sent but neither cached nor shown.
+x_click "$win" 330 170
+sleep 0.2
+x_click "$win" 330 186
+sleep 0.3
+x_menu_pick "$win" 470 93 520 182 "Send Quoted Command"
+sleep 0.3
+xdotool type --delay 20 "MKD q<>"
+xdotool key Return
+x_wait_until 10 test -d "$FTP_HOME/q.b.c"
+x_wait_until 10 test -d "$FTP_HOME/qnewdir"
+x_wait_no_window "Send Quoted Command" 5
+sleep 0.5
+x_menu_pick "$win" 470 93 520 182 "Send Quoted Command"
+sleep 0.3
+xdotool type --delay 20 "PASS hush"
+xdotool key Return
+x_wait_no_window "Send Quoted Command" 5
+sleep 1
+
 x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
 sleep 0.3
 xdotool key Return
@@ -132,6 +154,9 @@ grep -q '^   Dir: .*newdir$' "$home/.tarvocache"
 grep -qx '   Wildcard: \*.c and more' "$home/.tarvocache"
 grep -qx '   Wildcard: zzz\*' "$home/.tarvocache"
 grep -qx "   User: $FTP_USER" "$home/.tarvocache"
+grep -qx '   Quote: MKD q<>' "$home/.tarvocache"
+! grep -qi 'pass' "$home/.tarvocache"
+! grep -q hush "$log"
 [ "$(stat -c %a "$home/.tarvocache")" = 600 ]
 wait "$tpid" || true
 tpid=""

@@ -41,7 +41,6 @@ int write_cache_file() {
     return write_cache() ? 0 : -1;
 }
 
-void open_quote(int) {}
 
 void create_help_window() {}
 void create_change_dir_dialog() {}
