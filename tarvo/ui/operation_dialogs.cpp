@@ -42,15 +42,6 @@ void set_dialog_pane(Widget dialog, int index) {
     XtVaSetValues(dialog, XmNuserData, reinterpret_cast<XtPointer>(static_cast<long>(index)), NULL);
 }
 
-void fill_list(Widget list, const std::vector<std::string>& items) {
-    XmListDeleteAllItems(list);
-    for (const auto& item : items) {
-        XmString s = text_to_cstring(item);
-        XmListAddItemUnselected(list, s, 0);
-        XmStringFree(s);
-    }
-}
-
 // "[.]" with the insertion point inside the brackets on a VMS host.
 void prime_text_field(Widget text, int index) {
     if (pane(index).system == SYS_VMS) {
@@ -180,16 +171,7 @@ void cb_wild_ok(Widget w, XtPointer, XtPointer) {
     apply_wildcard(w);
 }
 
-void cb_wild_pick(Widget, XtPointer, XtPointer call) {
-    auto* cbs = static_cast<XmListCallbackStruct*>(call);
-    if (!XmListPosSelected(wild_list, cbs->item_position))
-        XmListSelectPos(wild_list, cbs->item_position, False);
-    std::string text = cstring_to_text(cbs->item);
-    XmTextFieldSetString(wild_text, const_cast<char*>(text.c_str()));
-}
-
-void cb_wild_default(Widget, XtPointer, XtPointer call) {
-    cb_wild_pick(nullptr, nullptr, call);
+void cb_wild_default(Widget, XtPointer, XtPointer) {
     apply_wildcard(wild_dialog);
 }
 
@@ -201,26 +183,9 @@ void build_wildcard() {
     XtUnmanageChild(XmSelectionBoxGetChild(wild_dialog, XmDIALOG_CANCEL_BUTTON));
     XtAddCallback(wild_dialog, XmNokCallback, cb_wild_ok, nullptr);
     Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, wild_dialog, NULL);
-    Widget ll = XtVaCreateManagedWidget("listLabel", xmLabelGadgetClass, form, XmNtopAttachment,
-                                        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, NULL);
-    // Visible items, width and scroll bar come from the fallback resources.
-    Arg a[2];
-    int n = 0;
-    XtSetArg(a[n], XmNselectionPolicy, XmSINGLE_SELECT), ++n;
-    XtSetArg(a[n], XmNlistSizePolicy, XmCONSTANT), ++n;
-    wild_list = XmCreateScrolledList(form, const_cast<char*>("list"), a, n);
-    XtVaSetValues(XtParent(wild_list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ll,
-                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, NULL);
-    XtManageChild(wild_list);
-    list_background(wild_list);
-    XtAddCallback(wild_list, XmNsingleSelectionCallback, cb_wild_pick, nullptr);
-    XtAddCallback(wild_list, XmNdefaultActionCallback, cb_wild_default, nullptr);
-    Widget tl = XtVaCreateManagedWidget("textLabel", xmLabelGadgetClass, form, XmNtopAttachment,
-                                        XmATTACH_WIDGET, XmNtopWidget, XtParent(wild_list),
-                                        XmNtopOffset, 8, XmNleftAttachment, XmATTACH_FORM, NULL);
-    wild_text = XtVaCreateManagedWidget("text", xmTextFieldWidgetClass, form, XmNtopAttachment,
-                                        XmATTACH_WIDGET, XmNtopWidget, tl, XmNleftAttachment,
-                                        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, NULL);
+    HistoryList h = build_history_list(form, cb_wild_default);
+    wild_list = h.list;
+    wild_text = h.text;
     Widget frame = XtVaCreateManagedWidget("radioBoxFrame", xmFrameWidgetClass, form,
                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
                                            wild_text, XmNtopOffset, 8, XmNleftAttachment,
@@ -253,8 +218,8 @@ void open_change_dir(int index) {
     }
     set_dialog_pane(change_dialog, index);
     Widget list = XmSelectionBoxGetChild(change_dialog, XmDIALOG_LIST);
-    fill_list(list, retrieve_cache(CACHE_DIRECTORY, pane(index).host_text,
-                                   pref_int(PREF_Sort_Caches) != 0));
+    set_list_items(list, retrieve_cache(CACHE_DIRECTORY, pane(index).host_text,
+                                        pref_int(PREF_Sort_Caches) != 0));
     XmListDeselectAllItems(list);
     Widget text = XmSelectionBoxGetChild(change_dialog, XmDIALOG_TEXT);
     prime_text_field(text, index);
@@ -276,8 +241,8 @@ void open_make_dir(int index) {
 void open_wildcard(int index) {
     set_status_ok();
     build_wildcard();
-    fill_list(wild_list, retrieve_cache(CACHE_WILDCARD, pane(index).host_text,
-                                        pref_int(PREF_Sort_Caches) != 0));
+    set_list_items(wild_list, retrieve_cache(CACHE_WILDCARD, pane(index).host_text,
+                                             pref_int(PREF_Sort_Caches) != 0));
     XmTextFieldSetString(wild_text, const_cast<char*>(""));
     set_dialog_pane(wild_dialog, index);
     show(wild_dialog, wild_text);

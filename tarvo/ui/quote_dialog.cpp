@@ -113,16 +113,7 @@ void cb_send(Widget, XtPointer, XtPointer) {
     send();
 }
 
-void cb_pick(Widget, XtPointer, XtPointer call) {
-    auto* cbs = static_cast<XmListCallbackStruct*>(call);
-    if (!XmListPosSelected(list, cbs->item_position))
-        XmListSelectPos(list, cbs->item_position, False);
-    std::string item = cstring_to_text(cbs->item);
-    XmTextFieldSetString(text, const_cast<char*>(item.c_str()));
-}
-
-void cb_default(Widget w, XtPointer, XtPointer call) {
-    cb_pick(w, nullptr, call);
+void cb_default(Widget, XtPointer, XtPointer) {
     send();
 }
 
@@ -141,24 +132,9 @@ void build() {
     XtAddCallback(dialog, XmNokCallback, cb_send, nullptr);
     XtAddCallback(dialog, XmNhelpCallback, cb_help, nullptr);
     Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, dialog, NULL);
-    Widget ll = XtVaCreateManagedWidget("listLabel", xmLabelGadgetClass, form, XmNtopAttachment,
-                                        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, NULL);
-    Arg la[2];
-    XtSetArg(la[0], XmNselectionPolicy, XmSINGLE_SELECT);
-    XtSetArg(la[1], XmNlistSizePolicy, XmCONSTANT);
-    list = XmCreateScrolledList(form, (char*)"list", la, 2);
-    XtVaSetValues(XtParent(list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ll,
-                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, NULL);
-    XtManageChild(list);
-    list_background(list);
-    XtAddCallback(list, XmNsingleSelectionCallback, cb_pick, nullptr);
-    XtAddCallback(list, XmNdefaultActionCallback, cb_default, nullptr);
-    Widget tl = XtVaCreateManagedWidget("textLabel", xmLabelGadgetClass, form, XmNtopAttachment,
-                                        XmATTACH_WIDGET, XmNtopWidget, XtParent(list), XmNtopOffset,
-                                        8, XmNleftAttachment, XmATTACH_FORM, NULL);
-    text = XtVaCreateManagedWidget("text", xmTextFieldWidgetClass, form, XmNtopAttachment,
-                                   XmATTACH_WIDGET, XmNtopWidget, tl, XmNleftAttachment,
-                                   XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, NULL);
+    HistoryList h = build_history_list(form, cb_default);
+    list = h.list;
+    text = h.text;
     Widget wl = XtVaCreateManagedWidget("warningLabel", xmLabelGadgetClass, form, XmNtopAttachment,
                                         XmATTACH_WIDGET, XmNtopWidget, text, XmNtopOffset, 15,
                                         XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
