@@ -1,13 +1,35 @@
-// Per-host cache as the login and the panes use it: host/user pairs and the
-// directories last used on a host.  Kept in memory for the run; the cache
-// file and the other kinds of entries belong to the cache module.
+// Per-host cache: the directories, wildcards, quoted commands and users last
+// used with each host, most recent first, bounded by the size preferences
+// and kept between runs in ~/.tarvocache.
 #pragma once
 #include <string>
 #include <vector>
 
 namespace tarvo {
 
-// "host   (user)" entries, most recent first; `anonymous` picks which kind.
+enum CacheKind { CACHE_DIRECTORY = 0, CACHE_WILDCARD = 1, CACHE_QUOTE = 2, CACHE_USER = 3 };
+constexpr int NUM_CACHE_KINDS = 4;
+
+// Records a use: the host and the text move to the front of their lists,
+// the least recent fall away beyond the current sizes.
+void add_to_cache(int kind, const std::string& host, const std::string& text);
+// The host's items of one kind, most recent first or in byte order.
+std::vector<std::string> retrieve_cache(int kind, const std::string& host, bool sorted);
+// "host   (user)" for every cached user of every host.
+std::vector<std::string> retrieve_hostuser_cache(bool sorted);
+
+std::string cache_file_name();
+// Once at start, after the preferences; a missing file leaves it empty.
+void read_cache_from_file();
+// The lines of the cache file; write_cache puts them in place (mode 0600),
+// false after a warning when that fails.
+std::string cache_file_text();
+bool write_cache();
+// Forgets everything (a new run, in tests and the fuzzer).
+void clear_cache();
+
+// The connect dialogs' lists: entries whose user is (or is not) anonymous,
+// ordered as Sort_Caches says.
 std::vector<std::string> host_user_entries(bool anonymous);
 void add_to_cache(const std::string& host, const std::string& user);
 // Directories of a host, most recent first.

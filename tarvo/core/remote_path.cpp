@@ -209,4 +209,16 @@ std::string entry_path(int system, const std::string& path) {
     return vms_links_to_path(links, links.size() - 1) + last;
 }
 
+bool vms_make_dir_name(const std::string& typed, std::string* name) {
+    if (typed.find('[') != std::string::npos) {
+        if (typed.size() < 4 || typed.compare(0, 2, "[.") != 0 || typed.back() != ']' ||
+            typed.find('.', 2) != std::string::npos)
+            return false;
+        *name = typed;
+        return true;
+    }
+    *name = typed.find(".dir") == std::string::npos ? typed + ".dir" : typed;
+    return true;
+}
+
 } // namespace tarvo

@@ -29,4 +29,8 @@ std::string rel_dir_path_to_system(int system, const std::string& path);
 std::string rel_file_path_to_system(int system, const std::string& path);
 std::string entry_path(int system, const std::string& path);
 
+// The name Make Directory asks a VMS server for: a bracketed "[.NAME]" as
+// typed, a bare name with ".dir" added; false for a malformed bracket form.
+bool vms_make_dir_name(const std::string& typed, std::string* name);
+
 } // namespace tarvo

@@ -4,6 +4,7 @@
 #include "host_cache.h"
 #include "local_files.h"
 #include "password_mask.h"
+#include "quoted_command.h"
 #include "test_support.h"
 #include "wildcard.h"
 
@@ -131,6 +132,113 @@ TEST(HostCache, EntriesAndAnonymousUsers) {
     add_to_cache("a.org", "bob");
     EXPECT_EQ(host_user_entries(false), (std::vector<std::string>{"a.org   (bob)"}));
     EXPECT_EQ(host_user_entries(true), (std::vector<std::string>{"b.org   (ftp)"}));
+}
+
+// Order of use, trimming, the host limit and lowered sizes.
+TEST(HostCache, UseTrimAndLoweredSizes) {
+    TempHome home;
+    tarvo_test::fresh_state();
+    add_to_cache(CACHE_DIRECTORY, "h", "A");
+    add_to_cache(CACHE_DIRECTORY, "h", "B");
+    add_to_cache(CACHE_DIRECTORY, "h", "A");
+    EXPECT_EQ(retrieve_cache(CACHE_DIRECTORY, "h", false), (std::vector<std::string>{"A", "B"}));
+    add_to_cache(CACHE_DIRECTORY, "h", "a");
+    EXPECT_EQ(retrieve_cache(CACHE_DIRECTORY, "h", true),
+              (std::vector<std::string>{"A", "B", "a"}));
+    EXPECT_TRUE(retrieve_cache(CACHE_WILDCARD, "h", false).empty());
+    EXPECT_TRUE(retrieve_cache(CACHE_DIRECTORY, "other", false).empty());
+
+    clear_cache();
+    for (int i = 0; i < 15; ++i)
+        add_to_cache(CACHE_DIRECTORY, "h", "/d" + std::to_string(i));
+    pref(PREF_Directory_Cache_Size).value = 5;
+    EXPECT_EQ(retrieve_cache(CACHE_DIRECTORY, "h", false).size(), 15u);
+    add_to_cache(CACHE_DIRECTORY, "h", "/new");
+    EXPECT_EQ(retrieve_cache(CACHE_DIRECTORY, "h", false),
+              (std::vector<std::string>{"/new", "/d14", "/d13", "/d12", "/d11"}));
+
+    clear_cache();
+    pref(PREF_Host_Cache_Size).value = 1;
+    add_to_cache(CACHE_USER, "first", "bob");
+    add_to_cache(CACHE_QUOTE, "first", "SITE x");
+    add_to_cache(CACHE_USER, "second", "amy");
+    EXPECT_EQ(retrieve_hostuser_cache(false), (std::vector<std::string>{"second   (amy)"}));
+    EXPECT_TRUE(retrieve_cache(CACHE_QUOTE, "first", false).empty());
+}
+
+// What is written reads back as the same cache; odd lines are skipped.
+TEST(HostCache, FileWriteAndReadBack) {
+    TempHome home;
+    tarvo_test::fresh_state();
+    add_to_cache(CACHE_DIRECTORY, "ftp.x.org 2121", "/pub");
+    add_to_cache(CACHE_DIRECTORY, "ftp.x.org 2121", "/pub/a b");
+    add_to_cache(CACHE_QUOTE, "ftp.x.org 2121", "SITE CHMOD 644 <>");
+    add_to_cache(CACHE_WILDCARD, "local", "*.c");
+    add_to_cache(CACHE_USER, "local", "bob");
+    ASSERT_TRUE(write_cache());
+    const std::string text = "Host: ftp.x.org 2121\n"
+                             "   Dir: /pub\n"
+                             "   Dir: /pub/a b\n"
+                             "   Quote: SITE CHMOD 644 <>\n"
+                             "Host: local\n"
+                             "   Wildcard: *.c\n"
+                             "   User: bob\n";
+    EXPECT_EQ(home.read(".tarvocache"), text);
+    struct stat st {};
+    ASSERT_EQ(::stat(home.path(".tarvocache").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    clear_cache();
+    read_cache_from_file();
+    EXPECT_EQ(cache_file_text(), text);
+    EXPECT_EQ(retrieve_cache(CACHE_DIRECTORY, "ftp.x.org 2121", false),
+              (std::vector<std::string>{"/pub/a b", "/pub"}));
+
+    clear_cache();
+    home.write(".tarvocache", "   Dir: /before-any-host\n"
+                              "Host: h\n"
+                              "   Dir:  one blank kept\n"
+                              "   Dir:\n"
+                              "   Bogus: x\n"
+                              "\tUser:\tamy\n"
+                              "   Dir: " +
+                                  std::string(300, 'x') +
+                                  "\n"
+                                  "   Dir: no newline");
+    read_cache_from_file();
+    EXPECT_EQ(retrieve_cache(CACHE_DIRECTORY, "h", false),
+              (std::vector<std::string>{" one blank kept"}));
+    EXPECT_EQ(retrieve_hostuser_cache(false), (std::vector<std::string>{"h   (amy)"}));
+
+    clear_cache();
+    ::setenv("HOME", home.path("no/such").c_str(), 1);
+    read_cache_from_file();
+    EXPECT_TRUE(retrieve_hostuser_cache(false).empty());
+    add_to_cache(CACHE_USER, "h", "bob");
+    EXPECT_FALSE(write_cache());
+    EXPECT_NE(log_text().find("Unable to save cache."), std::string::npos);
+}
+
+TEST(QuotedCommand, ExpansionAndSecrets) {
+    const std::vector<std::string> names{"a", "b c", "d"};
+    struct {
+        const char* command;
+        const char* placeholder;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"SITE CHMOD 644 <>", "<>", {"SITE CHMOD 644 a", "SITE CHMOD 644 b c", "SITE CHMOD 644 d"}},
+        {"RNFR <> <>", "<>", {"RNFR a <>", "RNFR b c <>", "RNFR d <>"}},
+        {"NOOP <>", "", {"NOOP <>"}},
+        {"STAT", "<>", {"STAT"}},
+        {"SITE %", "%", {"SITE a", "SITE b c", "SITE d"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(expand_quoted_command(c.command, c.placeholder, names), c.sent) << c.command;
+    EXPECT_TRUE(uses_placeholder("DELE <>", "<>"));
+    EXPECT_FALSE(uses_placeholder("DELE <>", ""));
+    for (const char* s : {"PASS x", "pass", " Acct 7"})
+        EXPECT_TRUE(is_secret_command(s)) << s;
+    for (const char* s : {"PASSWD x", "SITE PASS x", "", "USER pass"})
+        EXPECT_FALSE(is_secret_command(s)) << s;
 }
 
 TEST(Wildcard, PatternTable) {

@@ -99,6 +99,26 @@ TEST(RemotePath, EntryPath) {
     EXPECT_EQ(entry_path(SYS_UNIX, "/a/b"), "/a/b");
 }
 
+TEST(RemotePath, VmsMakeDirName) {
+    struct {
+        const char* typed;
+        const char* made; // nullptr: refused
+    } cases[] = {
+        {"NEWDIR", "NEWDIR.dir"},   {"NEWDIR.dir", "NEWDIR.dir"},
+        {"[.NEWDIR]", "[.NEWDIR]"}, {"[NEWDIR]", nullptr},
+        {"[.]", nullptr},           {"[.A.B]", nullptr},
+        {"[.AB", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string made;
+        bool ok = vms_make_dir_name(c.typed, &made);
+        EXPECT_EQ(ok, c.made != nullptr) << c.typed;
+        if (ok && c.made) {
+            EXPECT_EQ(made, c.made) << c.typed;
+        }
+    }
+}
+
 TEST(RemotePathDeathTest, ProgrammingErrors) {
     auto fatal = [](const char* text) { return std::string("\\*\\*\\* FATAL ERROR: ") + text; };
     EXPECT_EXIT(vms_path_to_links("[A]"), testing::ExitedWithCode(255),

@@ -2,6 +2,7 @@
 // scripted server.
 #pragma once
 #include "diag_log.h"
+#include "host_cache.h"
 #include "prefs.h"
 
 #include <chrono>
@@ -44,6 +45,7 @@ inline void fresh_state(int level = tarvo::DIAG_NORMAL) {
     tarvo::read_prefs_from_file();
     tarvo::pref(tarvo::PREF_Diagnostics).value = level;
     tarvo::clear_log_text();
+    tarvo::clear_cache();
 }
 
 // One run of tests/scripted-server.py with a script; bounded in time.

@@ -8,6 +8,7 @@
 #include "listings.h"
 #include "local_files.h"
 #include "login.h"
+#include "move_engine.h"
 #include "password_mask.h"
 #include "remote_cmds.h"
 #include "server_types.h"
@@ -376,6 +377,49 @@ TEST_F(Transfers, ServerTypeRulesForAlloAndDeletes) {
     // one directly below the top has no such form and is reported.
     EXPECT_EQ(vms_parent_form("DISK:[A.B]"), "DISK:[A]B");
     EXPECT_EQ(vms_parent_form("DISK:[A]"), "");
+}
+
+// Each entry renamed into the destination; a refusal warns and goes on, an
+// abort stops before the next entry, a lost connection ends the job.
+TEST_F(Transfers, MoveEntries) {
+    ScriptedServer server(std::string(LOGIN) + "< RNFR /d/a\n> 350 more\n< RNTO /e/a\n> 250 ok\n"
+                                               "< RNFR /d/b\n> 550 no\n"
+                                               "< RNFR /d/c\n> 350 more\n< RNTO /e/c\n> 250 ok\n"
+                                               "< RNFR /d/d\nclose\n");
+    login(1, server);
+    MoveJob job;
+    job.pane = 1;
+    job.destination = "/e";
+    job.entries = {"a", "b", "..", "c", "d", "never"};
+    while (!move_step(job)) {
+    }
+    EXPECT_EQ(job.outcome, MoveJob::LOST);
+    EXPECT_EQ(job.entries, std::deque<std::string>{"never"});
+    EXPECT_TRUE(server.finished_ok()) << server.log();
+    EXPECT_NE(log_text().find("*** Successfully moved:  a\n"), std::string::npos);
+    EXPECT_NE(log_text().find("*** WARNING: Unable to move b\n"), std::string::npos);
+    EXPECT_NE(log_text().find("*** WARNING: Unable to move ..\n"), std::string::npos);
+    EXPECT_NE(log_text().find("*** Successfully moved:  c\n"), std::string::npos);
+    close_control(1);
+
+    // Locally, with an abort after the first entry.
+    fs::create_directories(home.path("src"));
+    fs::create_directories(home.path("dst"));
+    home.write("src/x", "1");
+    home.write("src/y", "2");
+    pane(0).host_kind = HOST_LOCAL;
+    pane(0).system = SYS_UNIX;
+    pane(0).current_dir = home.path("src");
+    MoveJob local;
+    local.destination = home.path("dst");
+    local.entries = {"x", "y"};
+    EXPECT_FALSE(move_step(local));
+    local.abort_requested = true;
+    EXPECT_TRUE(move_step(local));
+    EXPECT_EQ(local.outcome, MoveJob::ABORTED);
+    EXPECT_TRUE(fs::exists(home.path("dst/x")));
+    EXPECT_TRUE(fs::exists(home.path("src/y")));
+    EXPECT_NE(log_text().find("*** WARNING: Move(s) aborted\n"), std::string::npos);
 }
 
 // Run by tarvo_transfers_proftpd with a server started by tests/ftp-server.sh.

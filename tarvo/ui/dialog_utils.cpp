@@ -11,6 +11,7 @@
 #include <Xm/CascadeBG.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
+#include <Xm/LabelG.h>
 #include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/Protocols.h>
@@ -18,6 +19,7 @@
 #include <Xm/ScrollBar.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/SelectioB.h>
+#include <Xm/TextF.h>
 
 namespace tarvo {
 
@@ -297,6 +299,53 @@ std::string cstring_to_text(XmString s) {
 
 XmString text_to_cstring(const std::string& text) {
     return XmStringCreateLtoR((char*)text.c_str(), (char*)XmFONTLIST_DEFAULT_TAG);
+}
+
+void set_list_items(Widget list, const std::vector<std::string>& items) {
+    XmListDeleteAllItems(list);
+    for (const auto& item : items) {
+        XmString s = text_to_cstring(item);
+        XmListAddItemUnselected(list, s, 0);
+        XmStringFree(s);
+    }
+}
+
+namespace {
+
+void cb_history_pick(Widget list, XtPointer client, XtPointer call) {
+    auto* cbs = static_cast<XmListCallbackStruct*>(call);
+    // A click that deselected the item selects it again.
+    if (!XmListPosSelected(list, cbs->item_position))
+        XmListSelectPos(list, cbs->item_position, False);
+    std::string item = cstring_to_text(cbs->item);
+    XmTextFieldSetString(static_cast<Widget>(client), const_cast<char*>(item.c_str()));
+}
+
+} // namespace
+
+HistoryList build_history_list(Widget form, XtCallbackProc apply) {
+    HistoryList h{};
+    Widget ll = XtVaCreateManagedWidget("listLabel", xmLabelGadgetClass, form, XmNtopAttachment,
+                                        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, NULL);
+    // Visible items, width and scroll bar come from the fallback resources.
+    Arg a[2];
+    XtSetArg(a[0], XmNselectionPolicy, XmSINGLE_SELECT);
+    XtSetArg(a[1], XmNlistSizePolicy, XmCONSTANT);
+    h.list = XmCreateScrolledList(form, (char*)"list", a, 2);
+    XtVaSetValues(XtParent(h.list), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ll,
+                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, NULL);
+    XtManageChild(h.list);
+    list_background(h.list);
+    Widget tl = XtVaCreateManagedWidget("textLabel", xmLabelGadgetClass, form, XmNtopAttachment,
+                                        XmATTACH_WIDGET, XmNtopWidget, XtParent(h.list),
+                                        XmNtopOffset, 8, XmNleftAttachment, XmATTACH_FORM, NULL);
+    h.text = XtVaCreateManagedWidget("text", xmTextFieldWidgetClass, form, XmNtopAttachment,
+                                     XmATTACH_WIDGET, XmNtopWidget, tl, XmNleftAttachment,
+                                     XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, NULL);
+    XtAddCallback(h.list, XmNsingleSelectionCallback, cb_history_pick, h.text);
+    XtAddCallback(h.list, XmNdefaultActionCallback, cb_history_pick, h.text);
+    XtAddCallback(h.list, XmNdefaultActionCallback, apply, nullptr);
+    return h;
 }
 
 } // namespace tarvo

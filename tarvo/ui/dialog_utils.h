@@ -3,6 +3,7 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 #include <string>
+#include <vector>
 
 namespace tarvo {
 
@@ -40,5 +41,14 @@ void ring_bell();
 // Shows a modal dialog until a button sets `answer`, then takes it down.
 int run_modal(Widget dialog, int& answer);
 void set_text_resource(Widget w, const char* resource, const std::string& text);
+void set_list_items(Widget list, const std::vector<std::string>& items);
+
+// The list of recently used texts over a text field, as the Wildcard and
+// Send Quoted Command dialogs have them at the top of their form: a click
+// copies an item into the field, a double-click then calls `apply`.
+struct HistoryList {
+    Widget list, text;
+};
+HistoryList build_history_list(Widget form, XtCallbackProc apply);
 
 } // namespace tarvo

@@ -1,15 +1,17 @@
-// The Copy, Rcopy and View buttons and the Delete items: set-up, the work
+// The Copy, Rcopy and View buttons and the Delete and Move items: set-up, the work
 // procedures that run the engines one step per idle call, and their ends.
 #include "app.h"
 #include "control_conn.h"
 #include "copy_engine.h"
 #include "delete_engine.h"
+#include "dest_dir.h"
 #include "diag_log.h"
 #include "dialog_utils.h"
 #include "engine_hooks.h"
 #include "fatal.h"
 #include "main_window.h"
 #include "monitors.h"
+#include "move_engine.h"
 #include "other_modules.h"
 #include "pane.h"
 #include "pane_view.h"
@@ -24,6 +26,7 @@ namespace {
 
 CopyJob copy_job;
 DeleteJob delete_job;
+MoveJob move_job;
 
 void done_bell() {
     if (pref_int(PREF_Beep_When_Ops_Done)) ring_bell();
@@ -111,6 +114,32 @@ Boolean delete_work_proc(XtPointer) {
     return True;
 }
 
+void finish_move() {
+    MoveJob& job = move_job;
+    job.entries.clear();
+    hide_mp_monitor();
+    if (operation_abort_flag()) hide_abort_notice();
+    set_controls_sensitive(true);
+    if (job.outcome != MoveJob::LOST && refresh_pane(job.pane, false) == 0) {
+        update_copy_buttons();
+        update_pane_sensitivity(job.pane);
+        done_bell();
+        pop_cursor();
+        return;
+    }
+    clear_pane_selection(job.pane);
+    pop_cursor();
+    lost_connection(job.pane);
+    done_bell();
+}
+
+Boolean move_work_proc(XtPointer) {
+    move_job.abort_requested = operation_abort_flag();
+    if (!move_step(move_job)) return False;
+    finish_move();
+    return True;
+}
+
 } // namespace
 
 void start_copy(int operation) {
@@ -180,6 +209,33 @@ void delete_selection(int index, bool recursive) {
         delete_job.levels[0].push_back(n);
     engine_hooks().mp_monitor_set_path = mp_monitor_set_path;
     XtAppAddWorkProc(app().context, delete_work_proc, nullptr);
+}
+
+void move_selection(int index) {
+    set_status_ok();
+    if (pref_int(PREF_Inquire_On_Move) &&
+        !verify_selection(index, "Do you really want to move these items?"))
+        return;
+    PaneRecord& p = pane(index);
+    auto dest = get_destination_dir(index, p.host_kind == HOST_REMOTE, p.last_move, p.current_dir,
+                                    main_widgets().main);
+    if (!dest) return;
+    p.last_move = *dest;
+    if (*dest == p.current_dir) {
+        report_warning("Source and destination directories are the same");
+        return;
+    }
+    push_busy_cursor();
+    show_mp_monitor("Now Moving:");
+    mp_monitor_clear_path();
+    set_controls_sensitive(false);
+    move_job = MoveJob{};
+    move_job.pane = index;
+    move_job.destination = *dest;
+    for (const auto& n : selected_names(index))
+        move_job.entries.push_back(n);
+    engine_hooks().mp_monitor_set_path = mp_monitor_set_path;
+    XtAppAddWorkProc(app().context, move_work_proc, nullptr);
 }
 
 } // namespace tarvo

@@ -4,6 +4,7 @@
 #include "connect_dialogs.h"
 #include "diag_log.h"
 #include "dialog_utils.h"
+#include "host_cache.h"
 #include "log_window.h"
 #include "other_modules.h"
 #include "prefs_dialog.h"
@@ -33,16 +34,13 @@ bool viewer_map_changed() {
 void open_viewer_prefs() {}
 void remove_view_dirs() {}
 void mark_viewer_done(int) {}
-void read_cache_file() {}
+void read_cache_file() {
+    read_cache_from_file();
+}
 int write_cache_file() {
-    return 0;
+    return write_cache() ? 0 : -1;
 }
 
-void open_change_dir(int) {}
-void open_make_dir(int) {}
-void open_wildcard(int) {}
-void move_selection(int) {}
-void open_quote(int) {}
 
 void create_help_window() {}
 void create_change_dir_dialog() {}

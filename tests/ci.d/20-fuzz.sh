@@ -5,7 +5,7 @@
 # help files, news-reader search patterns, dates and %-escape templates, the
 # generic file agent's syntax language, the IRC client's defaults file, the
 # IRC server's bytes, typed attribute escapes and the text window's input,
-# kelmo's probe-value files, tarvo's .tarvorc and FTP replies, the video
+# kelmo's probe-value files, tarvo's .tarvorc, .tarvocache and FTP replies, the video
 # engine's PNM frames and stream headers, the news reader's .newsrc lines and
 # server replies.  One clang build in build-fuzz/.
 set -euo pipefail
@@ -23,6 +23,7 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelk
   hwprobe_fuzz_pnp \
   ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
 cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz pelko_url_fuzz pelko_ls_lines_fuzz \
+  ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz tarvo_cache_fuzz \
   tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
   z2brasko_ui_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz zpel_window_fuzz \
@@ -154,4 +155,5 @@ fuzz hwprobe-pnp z2brasko/hwprobe/fuzz/hwprobe_fuzz_pnp 30 z2brasko/hwprobe/fuzz
 fuzz ravtel-channels ravtel/fuzz/ravtel_channels_fuzz 30 ravtel/fuzz/seeds -max_len=4096
 fuzz tarvo-listing tarvo/fuzz/tarvo_listing_fuzz 30 "" -max_len=20000
 fuzz tarvo-transfer-size tarvo/fuzz/tarvo_transfer_size_fuzz 30 "" -max_len=300
+fuzz tarvo-cache tarvo/fuzz/tarvo_cache_fuzz 30 "" -max_len=4096
 echo "fuzz: no faults"

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Under Xvfb with mwm against proftpd: Make Directory (entering the new
+# directory), Change Directory back, Wildcard selecting *.c but not a dot
+# name (proved by deleting the selection), a wildcard without a match, Move
+# through the destination chooser, quoted commands, and the per-host cache
+# written at quit.
+set -euo pipefail
+bin=$1
+shots=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+tests=${ZARN_TESTS_DIR:-$here/../../tests}
+
+if [ -z "${DISPLAY_SESSION:-}" ]; then
+  export DISPLAY_SESSION=1
+  exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
+fi
+source "$tests/xlib.sh"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+source "$tests/ftp-server.sh"
+work=$(mktemp -d /tmp/tarvo-xo.XXXXXX)
+chmod 755 "$work" # the server runs as nobody below it
+tpid=""
+cleanup() {
+  [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
+  ftp_server_stop
+  rm -rf "$work"
+}
+ftp_server_start "$work/ftp"
+trap cleanup EXIT
+
+home=$work/home
+mkdir -p "$home"
+printf 'Inquire_On_Delete: No\nInquire_On_Move: No\nInquire_On_Quote: No\n' >"$home/.tarvorc"
+echo a >"$FTP_HOME/a.c"
+echo b >"$FTP_HOME/.b.c"
+echo x >"$FTP_HOME/x.txt"
+chown -R 65534:65534 "$FTP_HOME"
+
+HOME=$home USER=$FTP_USER TMPDIR=$work "$bin" 2>"$work/stderr" &
+tpid=$!
+win=$(x_wait_window "QOST TARVO" 15)
+sleep 0.5
+
+x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
+sleep 0.3
+xdotool type --delay 20 "127.0.0.1 $FTP_PORT"
+xdotool key Return
+x_wait_window "Password" 10 >/dev/null
+sleep 0.3
+xdotool type --delay 20 "$FTP_PASS"
+xdotool key Return
+sleep 1.5
+
+# Make Directory: the new directory exists and the pane goes into it.
+x_menu_pick "$win" 385 92 420 160 "Make Directory"
+sleep 0.3
+xdotool type --delay 20 "newdir"
+xdotool key Return
+x_wait_until 10 test -d "$FTP_HOME/newdir"
+x_wait_no_window "Make Directory" 5
+sleep 0.5
+
+# Change Directory back up; the dialog offers the directories used.
+x_menu_pick "$win" 385 92 420 138 "Change Directory"
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-changedir.png" "$(x_wait_window "Change Directory" 2)"
+xdotool type --delay 20 ".."
+xdotool key Return
+x_wait_no_window "Change Directory" 5
+sleep 1
+
+# Wildcard *.c selects a.c but not .b.c: deleting the selection shows it.
+x_menu_pick "$win" 428 92 460 160 "Wildcard"
+sleep 0.3
+xdotool type --delay 20 "*.c and more"
+xdotool key Return
+x_wait_no_window "Wildcard" 5
+sleep 0.3
+x_click "$win" 470 93
+sleep 0.5
+x_click "$win" 520 116 # Delete Selected Entry(s)
+x_wait_until 10 test ! -e "$FTP_HOME/a.c"
+[ -e "$FTP_HOME/.b.c" ] && [ -e "$FTP_HOME/x.txt" ]
+sleep 0.5
+
+# A wildcard that matches nothing warns.
+x_menu_pick "$win" 428 92 460 160 "Wildcard"
+sleep 0.3
+xdotool type --delay 20 "zzz*"
+xdotool key Return
+x_wait_no_window "Wildcard" 5
+
+# Move x.txt: OK in the directory it is in only warns; a double-click on
+# newdir in the chooser and OK moves it there.
+x_click "$win" 330 203 # .b.c newdir x.txt: the dot name stayed listed
+sleep 0.3
+x_menu_pick "$win" 470 93 520 138 "Destination Directory"
+dd=$(x_wait_window "Destination Directory" 2)
+sleep 0.5
+xdotool key Return
+x_wait_no_window "Destination Directory" 5
+sleep 0.3
+x_menu_pick "$win" 470 93 520 138 "Destination Directory"
+dd=$(x_wait_window "Destination Directory" 2)
+sleep 0.5
+xdotool mousemove --window "$dd" 40 109 click --repeat 2 --delay 80 1
+sleep 1
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-destdir.png" "$dd"
+x_click "$dd" 40 302 # OK (Return would go to the list)
+x_wait_until 10 test -e "$FTP_HOME/newdir/x.txt"
+[ ! -e "$FTP_HOME/x.txt" ]
+sleep 0.5
+
+# A quoted command with the placeholder goes out once per selected entry
+# (.b.c newdir now); a PASS line is sent but neither cached nor shown.
+x_click "$win" 330 170
+sleep 0.2
+x_click "$win" 330 186
+sleep 0.3
+x_menu_pick "$win" 470 93 520 182 "Send Quoted Command"
+sleep 0.3
+xdotool type --delay 20 "MKD q<>"
+xdotool key Return
+x_wait_until 10 test -d "$FTP_HOME/q.b.c"
+x_wait_until 10 test -d "$FTP_HOME/qnewdir"
+x_wait_no_window "Send Quoted Command" 5
+sleep 0.5
+x_menu_pick "$win" 470 93 520 182 "Send Quoted Command"
+sleep 0.3
+xdotool type --delay 20 "PASS hush"
+xdotool key Return
+x_wait_no_window "Send Quoted Command" 5
+sleep 1
+
+x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
+sleep 0.3
+xdotool key Return
+log=$home/tarvo.log
+x_wait_until 10 test -s "$log"
+cat "$log"
+grep -qx '\*\*\* WARNING: No match.' "$log"
+grep -qx '\*\*\* Successfully deleted:  a.c' "$log"
+grep -qx '\*\*\* WARNING: Source and destination directories are the same' "$log"
+grep -qx '\*\*\* Successfully moved:  x.txt' "$log"
+
+# Quit writes the cache: the directories, the whole wildcard texts and the
+# user, under the host as typed.
+x_click "$win" 17 15
+sleep 0.5
+x_click "$win" 40 62
+x_wait_until 10 test -s "$home/.tarvocache"
+cat "$home/.tarvocache"
+grep -qx "Host: 127.0.0.1 $FTP_PORT" "$home/.tarvocache"
+grep -q '^   Dir: .*newdir$' "$home/.tarvocache"
+grep -qx '   Wildcard: \*.c and more' "$home/.tarvocache"
+grep -qx '   Wildcard: zzz\*' "$home/.tarvocache"
+grep -qx "   User: $FTP_USER" "$home/.tarvocache"
+grep -qx '   Quote: MKD q<>' "$home/.tarvocache"
+! grep -qi 'pass' "$home/.tarvocache"
+! grep -q hush "$log"
+[ "$(stat -c %a "$home/.tarvocache")" = 600 ]
+wait "$tpid" || true
+tpid=""
+echo "x operations test passed"
