@@ -45,20 +45,28 @@ export ASAN_OPTIONS=detect_leaks=1
 
 # fuzz NAME BINARY SECONDS [SEED-DIR] [libFuzzer options...]
 # The corpus grows in a scratch copy; the seeds in the tree stay as they are.
+# Runs go on in the background, a few at a time (each is one process), and
+# the end of the step collects their results.
+parallel=$(( $(nproc) / 2 ))
+[ "$parallel" -ge 1 ] || parallel=1
 fuzz() {
   local name=$1 bin=$2 secs=$3 seeds=$4
   shift 4
   mkdir -p "$work/$name"
   [ -n "$seeds" ] && cp -r "$seeds"/. "$work/$name/"
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
   echo "--- $name (${secs}s)"
-  if ! "$b/$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
-       -artifact_prefix="$work/$name-" "$@" "$work/$name" >"$work/$name.log" 2>&1; then
-    tail -60 "$work/$name.log"
-    echo "fuzz: $name failed" >&2
-    return 1
-  fi
-  grep -E '^Done [0-9]+ runs' "$work/$name.log" || tail -1 "$work/$name.log"
+  (
+    if "$b/$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+         -artifact_prefix="$work/$name-" "$@" "$work/$name" >"$work/$name.log" 2>&1; then
+      echo ok >"$work/$name.status"
+    else
+      echo failed >"$work/$name.status"
+    fi
+  ) &
+  names+=("$name")
 }
+names=()
 
 mkdir -p "$work/seed-tessick" "$work/seed-lannet" "$work/seed-kelmo" "$work/seed-reply" "$work/seed-pnm"
 cp kelmo/tests/full.mervo "$work/seed-kelmo/"
@@ -156,4 +164,16 @@ fuzz ravtel-channels ravtel/fuzz/ravtel_channels_fuzz 30 ravtel/fuzz/seeds -max_
 fuzz tarvo-listing tarvo/fuzz/tarvo_listing_fuzz 30 "" -max_len=20000
 fuzz tarvo-transfer-size tarvo/fuzz/tarvo_transfer_size_fuzz 30 "" -max_len=300
 fuzz tarvo-cache tarvo/fuzz/tarvo_cache_fuzz 30 "" -max_len=4096
+wait || true
+failed=0
+for name in "${names[@]}"; do
+  if [ "$(cat "$work/$name.status" 2>/dev/null)" = ok ]; then
+    echo "$name: $(grep -E '^Done [0-9]+ runs' "$work/$name.log" || tail -1 "$work/$name.log")"
+  else
+    tail -60 "$work/$name.log"
+    echo "fuzz: $name failed" >&2
+    failed=1
+  fi
+done
+[ "$failed" = 0 ] || exit 1
 echo "fuzz: no faults"
