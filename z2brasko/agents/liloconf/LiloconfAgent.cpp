@@ -12,6 +12,7 @@
 
 #include "Z2AgentComponent.h"
 #include "Z2Log.h"
+#include "Z2WriteAll.h"
 
 namespace {
 
@@ -96,18 +97,7 @@ bool replaceFile(const std::string& text) {
     mode_t mode = stat(fileName, &st) == 0 ? st.st_mode & 07777 : 0600;
     bool ok = fchmod(fd, mode) == 0;
     if (ok && stat(fileName, &st) == 0) ok = fchown(fd, st.st_uid, st.st_gid) == 0 || getuid() != 0;
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (ok && left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else {
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
+    ok = ok && z2WriteAll(fd, text);
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.c_str(), fileName) == 0;

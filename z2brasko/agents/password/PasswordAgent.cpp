@@ -17,6 +17,7 @@
 #include "ExternalProgram.h"
 #include "Z2AgentComponent.h"
 #include "Z2Log.h"
+#include "Z2WriteAll.h"
 
 namespace {
 
@@ -50,19 +51,6 @@ bool readAll(int fd, std::string& text) {
         if (n == 0) return true;
         text.append(buf, static_cast<std::size_t>(n));
     }
-}
-
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Replaces the second field of every "root:" line; false without one.
@@ -130,7 +118,7 @@ bool replaceShadow(const std::string& etc, const std::string& field) {
     std::string temp = etc + "/.shadow.XXXXXX";
     int out = mkstemp(temp.data()); // O_EXCL, mode 0600
     if (out < 0) return false;
-    ok = writeAll(out, text) && fchown(out, st.st_uid, st.st_gid) == 0 &&
+    ok = z2WriteAll(out, text) && fchown(out, st.st_uid, st.st_gid) == 0 &&
          fchmod(out, st.st_mode & 07777) == 0 && fsync(out) == 0;
     if (close(out) != 0) ok = false;
     if (ok && rename(temp.c_str(), shadow.c_str()) != 0) ok = false;

@@ -15,6 +15,7 @@
 #include "ExternalProgram.h"
 #include "Z2AgentComponent.h"
 #include "Z2Log.h"
+#include "Z2WriteAll.h"
 
 namespace {
 
@@ -44,19 +45,6 @@ std::string commentText(const std::string& comment) {
         if (c == '\n') out += "# ";
     }
     return out;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 int runTamblo(const std::string& target, const std::string& keyFile) {
@@ -137,7 +125,7 @@ ZSLValue RcConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
                    "\"\n\n";
         logMessage(0, component, 666, "%s=\"%s\"", name.c_str(), text.c_str());
     }
-    bool written = writeAll(fd, records);
+    bool written = z2WriteAll(fd, records);
     if (close(fd) != 0 || !written) {
         logMessage(3, component, 2, "Can't open tempfile %s for writing", keyName);
         return ZSLBoolean(false);
