@@ -14,28 +14,16 @@ command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0
 b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz \
-  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz \
-  vonk_intrp_fuzz kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_rtjpeg_fuzz \
-  kavrel_stream_header_fuzz z2brasko_ui_fuzz zpel_defaults_fuzz z2brasko_fdisk_listing_fuzz \
-  z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz \
-  vonk_newsrc_fuzz vonk_server_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
-  hwprobe_fuzz_pnp \
-  ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
-cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz pelko_listing_fuzz pelko_sitelist_fuzz pelko_url_fuzz pelko_ls_lines_fuzz \
-  ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz tarvo_cache_fuzz \
-  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz vonk_intrp_fuzz \
+cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz \
+  z2brasko_keyboardmap_fuzz pelko_listing_fuzz pelko_sitelist_fuzz pelko_url_fuzz \
+  pelko_ls_lines_fuzz tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz \
+  anyagent_fuzz vonk_intrp_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz \
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
-  z2brasko_ui_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz zpel_window_fuzz \
-  z2brasko_ui_fuzz z2brasko_keyboardmap_fuzz zpel_defaults_fuzz \
-  z2brasko_ui_fuzz zpel_defaults_fuzz z2brasko_fdisk_listing_fuzz \
-  z2brasko_liloconf_fuzz z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz \
-  vonk_newsrc_fuzz vonk_server_fuzz vonk_decode_fuzz vonk_head_fuzz \
-  hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
-  tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz anyagent_fuzz \
-  ravtel_channels_fuzz \
-  tarvo_listing_fuzz tarvo_transfer_size_fuzz \
-  hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse
+  kavrel_rtjpeg_fuzz z2brasko_fdisk_listing_fuzz z2brasko_liloconf_fuzz \
+  z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz vonk_newsrc_fuzz vonk_server_fuzz \
+  vonk_decode_fuzz vonk_head_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
+  hwprobe_fuzz_pnp ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
+  tarvo_cache_fuzz zpel_window_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
