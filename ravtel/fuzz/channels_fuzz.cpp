@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         return true;
     }();
     (void)setUp;
-    static rcfile settings;
+    // Kept for the whole run (and reachable at the leak check at exit).
+    static rcfile* kept = new rcfile;
+    rcfile& settings = *kept;
     QString path = dir.path() + "/fuzz.ch";
     auto put = [&] {
         QFile f(path);
