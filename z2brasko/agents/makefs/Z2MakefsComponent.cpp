@@ -8,35 +8,20 @@
 #include "ExternalProgram.h"
 #include "Z2AgentComponent.h"
 #include "Z2Log.h"
+#include "Z2ProgressAnswer.h"
 
 namespace {
 
 const char* const component = "makefs";
 constexpr std::size_t textLimit = 99;
 
-enum class Verdict { goOn, cancel, error };
-
-// What the server's answer to a progress term means.
-Verdict verdict(const ZSLValue& answer) {
-    if (answer.isNull() || answer->isVoid()) return Verdict::goOn;
-    if (answer->isPath()) {
-        const ZSLPathRep* p = static_cast<const ZSLPathRep*>(answer.rep());
-        if (p->length() == 1 && p->component(0) == "cancel") return Verdict::cancel;
-    }
-    logMessage(3, component, 30, "displayserver returned %s", answer.toString().c_str());
-    return Verdict::error;
-}
-
-ZSLValue answerOf(Verdict v) {
-    return ZSLPath(v == Verdict::cancel ? ".cancel" : v == Verdict::error ? ".error" : ".ok");
-}
-
-Verdict report(Z2Component* server, const ZSLValue& callback, double percent) {
+// Reports a percentage; answers void to go on, else the run's answer.
+ZSLValue report(Z2Component* server, const ZSLValue& callback, double percent) {
     logMessage(0, component, 62, "Reporting progress: %f percent", percent);
-    if (callback.isNull() || !server) return Verdict::goOn;
+    if (callback.isNull() || !server) return ZSLVoid();
     ZSLTerm term(static_cast<const ZSLSymbolRep*>(callback.rep())->symbol(), false);
     term->add(ZSLInteger(static_cast<int64_t>(percent)));
-    return verdict(server->evaluate(term));
+    return progressAnswer(component, server->evaluate(term));
 }
 
 ZSLValue element(const ZSLListRep* l, int n) {
@@ -96,8 +81,8 @@ ZSLValue Z2MakefsComponent::doActualWork(Z2Component* server) {
     long long fragmentSize = integerOr0(element(args, 3));
 
     logMessage(1, component, 1, "Formatting partition: <%s>", device.c_str());
-    Verdict v = report(server, callback, 0);
-    if (v != Verdict::goOn) return answerOf(v);
+    ZSLValue stop = report(server, callback, 0);
+    if (!stop->isVoid()) return stop;
 
     std::vector<std::string> words = {"/sbin/mke2fs", "-v", "-O", "none", "-F"};
     char option[64];
@@ -125,11 +110,11 @@ ZSLValue Z2MakefsComponent::doActualWork(Z2Component* server) {
     for (;;) {
         double percent = 0;
         if (parser.parse(next, percent) == Mke2fsProgress::percentage) {
-            v = report(server, callback, percent);
-            if (v != Verdict::goOn) {
+            stop = report(server, callback, percent);
+            if (!stop->isVoid()) {
                 mke2fs.kill();
                 mke2fs.close();
-                return answerOf(v);
+                return stop;
             }
             continue;
         }

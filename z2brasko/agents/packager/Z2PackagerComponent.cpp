@@ -11,6 +11,7 @@
 #include "ExternalProgram.h"
 #include "Z2AgentComponent.h"
 #include "Z2Log.h"
+#include "Z2ProgressAnswer.h"
 
 namespace {
 
@@ -157,14 +158,7 @@ ZSLValue Z2PackagerComponent::progress(Z2Component* server, const std::string& p
     term->add(ZSLInteger(position + number_));
     term->add(ZSLInteger(used));
     term->add(ZSLInteger(total));
-    ZSLValue answer = server->evaluate(term);
-    if (answer.isNull() || answer->isVoid()) return ZSLVoid();
-    if (answer->isPath()) {
-        const ZSLPathRep* p = static_cast<const ZSLPathRep*>(answer.rep());
-        if (p->length() == 1 && p->component(0) == "cancel") return ZSLPath(".cancel");
-    }
-    logMessage(3, component, 30, "displayserver returned %s", answer.toString().c_str());
-    return ZSLPath(".error");
+    return progressAnswer(component, server->evaluate(term));
 }
 
 // Hand-run package scripts run inside the new system, as rpm would run them.
