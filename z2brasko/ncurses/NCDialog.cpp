@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "NCButtonGroup.h"
 #include "ZGui.h"
 #include "debugStream.h"
 
@@ -202,12 +203,25 @@ bool NCDialog::HandleInput(int& key) {
     return true;
 }
 
-// Radio-button groups come with the radio buttons.
-void* NCDialog::ButtonGroupFor(ZSLValue&) {
-    return nullptr;
+namespace {
+// Radio buttons that name no group share the group of the empty name.
+ZSLValue groupKey(const ZSLValue& id) {
+    return id.isNull() ? ZSLValue(ZSLTerm("", true)) : id;
+}
+} // namespace
+
+void* NCDialog::ButtonGroupFor(ZSLValue& groupId) {
+    ZSLValue key = groupKey(groupId);
+    for (const auto& group : buttonGroups)
+        if (group->id()->equal(key)) return group.get();
+    buttonGroups.push_back(std::make_shared<NCButtonGroup>(gui(), key));
+    return buttonGroups.back().get();
 }
 
 ZWidget* NCDialog::FindWidget(const ZSLTerm& id) {
+    ZSLValue key = groupKey(id);
+    for (const auto& group : buttonGroups)
+        if (group->id()->equal(key)) return group.get();
     return findWidget(id);
 }
 

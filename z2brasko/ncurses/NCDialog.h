@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "NCWidget.h"
 #include "NCursesPanel.h"
+
+class NCButtonGroup;
 
 class NCDialog : public NCWidget {
   public:
@@ -59,6 +63,7 @@ class NCDialog : public NCWidget {
     std::string frameTitle;
     z2nc::NCursesPanel* panel = nullptr;
     int refreshDepth = 0;
+    std::vector<std::shared_ptr<NCButtonGroup>> buttonGroups;
 };
 
 std::ostream& operator<<(std::ostream& os, const NCDialog* dialog);
