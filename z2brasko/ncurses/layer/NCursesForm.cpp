@@ -193,8 +193,10 @@ void NCursesFormField::setValue(const char* text, int buffer) {
 char* NCursesFormField::value(int buffer) {
     // Setting the background makes the library copy the text being edited
     // in a posted form's current field into the buffer.
+    // A background of 0 set to 0 would change nothing and copy nothing, so
+    // the passing value differs from the kept one in either case.
     chtype back = ::field_back(cursesField);
-    ::set_field_back(cursesField, 0);
+    ::set_field_back(cursesField, back == 0 ? A_STANDOUT : 0);
     ::set_field_back(cursesField, back);
     return ::field_buffer(cursesField, buffer);
 }
@@ -271,7 +273,11 @@ void NCursesForm::initForm(NCursesFormField** fields, bool framed, bool autoDele
     scale(rows, columns);
     ::set_form_win(cursesForm, cursesWin);
     if (withFrame) {
-        if (rows > height() - 2 || columns > width() - 2) raiseFormError(E_NO_ROOM);
+        if (rows > height() - 2 || columns > width() - 2) {
+            // The fields go back to the caller free, so they can be deleted.
+            abandonForm();
+            raiseFormError(E_NO_ROOM);
+        }
         subWindow = new NCursesWindow(*this, rows, columns, 1, 1, 'r');
         ::set_form_sub(cursesForm, subWindow->window());
         ownsSubWindow = true;
@@ -284,6 +290,14 @@ void NCursesForm::initForm(NCursesFormField** fields, bool framed, bool autoDele
     }
     checkError(::form_opts_on(cursesForm, O_NL_OVERLOAD));
     applyDefaultAttributes();
+}
+
+void NCursesForm::abandonForm() {
+    FIELD** array = ::form_fields(cursesForm);
+    delete recordOf(cursesForm);
+    ::free_form(cursesForm);
+    cursesForm = nullptr;
+    delete[] array;
 }
 
 NCursesForm::~NCursesForm() noexcept(false) {

@@ -140,7 +140,8 @@ class NCursesForm : public NCursesWindow {
   private:
     FIELD** buildFieldArray(NCursesFormField** fields);
     [[noreturn]] void raiseFormError(int code) const;
-    void construct(NCursesFormField** fields, bool framed, bool autoDelete);
+    // Frees the curses form of a construction that fails.
+    void abandonForm();
 
     FORM* cursesForm = nullptr;
     NCursesWindow* subWindow = nullptr;
