@@ -94,6 +94,12 @@ void NCDialog::refuseTooLarge() {
     throw z2nc::NCursesException("Cannot construct window", -1);
 }
 
+void NCDialog::touchEveryPanel() {
+    ::touchwin(::stdscr);
+    for (PANEL* p = ::panel_above(nullptr); p; p = ::panel_above(p))
+        ::touchwin(::panel_window(p));
+}
+
 bool NCDialog::CreateWin() {
     NCRect& r = rect();
     if (r.Sze.H() > static_cast<uint32_t>(LINES) || r.Sze.W() > static_cast<uint32_t>(COLS))
@@ -106,6 +112,10 @@ bool NCDialog::CreateWin() {
     int line = static_cast<int>(r.Pos.L());
     int column = static_cast<int>(r.Pos.C());
     if (panel) {
+        // What a smaller panel no longer covers is drawn again from below.
+        if (lines != panel->height() || columns != panel->width() || line != panel->begy() ||
+            column != panel->begx())
+            touchEveryPanel();
         panel->resize(lines, columns);
         panel->mvwin(line, column);
         return true;

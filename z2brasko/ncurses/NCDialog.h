@@ -57,6 +57,7 @@ class NCDialog : public NCWidget {
 
     [[noreturn]] void refuseTooLarge();
     bool movePanel(int line, int column);
+    static void touchEveryPanel();
 
     int64_t number;
     ZSLTerm dialogId{ZSLNull()};

@@ -56,6 +56,9 @@ bool NCWTextentry::CreateWin() {
         fields[0]->setValue(labelBuffer.c_str());
         fields[0]->optionsOff(O_ACTIVE | O_EDIT);
         if (passwordMode) fields[1]->optionsOff(O_PUBLIC);
+        // A full field refuses the next character: with the library's
+        // auto-skip it would wrap round and overwrite the text from the start.
+        fields[1]->optionsOff(O_AUTOSKIP);
         if (!enabled) fields[1]->optionsOff(O_ACTIVE);
         if (maxLength == 0 || fieldWidth < maxLength) {
             fields[1]->optionsOff(O_STATIC);
