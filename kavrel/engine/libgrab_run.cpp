@@ -197,8 +197,7 @@ void conversion_pass(int start) {
             // else can enter, not under guessable names in a shared one.
             const char* tmpdir = std::getenv("TMPDIR");
             std::string dir = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/kavrelXXXXXX";
-            if (mkdtemp(dir.data()) == nullptr)
-                libgrab_syserror(errno, ("mkdtemp " + dir).c_str());
+            if (mkdtemp(dir.data()) == nullptr) libgrab_syserror(errno, ("mkdtemp " + dir).c_str());
             mpeg_use_private_dir(dir);
             std::string name = dir + "/frame%04d.yuv";
             mpeg_configure("tmpname", name.c_str());
