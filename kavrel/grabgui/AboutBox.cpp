@@ -1,6 +1,7 @@
 // The about box's frames, title and credit lines.
 #include "AboutBox.h"
 
+#include "fonts.h"
 #include "placed.h"
 #include "version.h"
 
@@ -17,19 +18,19 @@ AboutBoxData::AboutBoxData(QWidget* parent, const char* name) : QDialog(parent) 
     body->setFrameShape(QFrame::Panel);
     body->setFrameShadow(QFrame::Sunken);
     Label_24 = placed(new QLabel("This is kavrelgrab 0.15", top), "Label_24", 5, 5, 550, 50);
-    Label_24->setFont(QFont("Times", 24, QFont::Bold));
+    Label_24->setFont(pixelFont("Times", 24, true));
     Label_24->setAlignment(Qt::AlignCenter);
     static const char* const credits[] = {
         "Written by the developers of the Zarn project.",
-        "It grew from the Zarn project's first video grabber.",
-        "The current version is published with the Zarn project.",
-        "This is free software: see the file COPYING for its licence.",
+        "Grown from the Zarn project's first video grabber.",
+        "Current versions come with the Zarn project.",
+        "Free software: see the file COPYING for the licence.",
     };
     int y = 10;
     for (const char* line : credits) {
         auto* label = new QLabel(line, body);
         label->setGeometry(10, y, 540, 35);
-        label->setFont(QFont("Times", 18, QFont::Bold));
+        label->setFont(pixelFont("Times", 18, true));
         y += 40;
     }
     PushButton_19 = placed(new QPushButton("OK", this), "PushButton_19", 240, 265, 100, 35);

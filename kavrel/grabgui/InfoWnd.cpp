@@ -1,6 +1,7 @@
 // The device report through the device layer's entry points.
 #include "InfoWnd.h"
 
+#include "fonts.h"
 #include "placed.h"
 #include "v4l1.h"
 #include "version.h"
@@ -20,7 +21,7 @@ InfoWndData::InfoWndData(QWidget* parent, const char* name) : QDialog(parent) {
     MultiLineEdit_1->setTextInteractionFlags(Qt::TextSelectableByKeyboard |
                                              Qt::TextSelectableByMouse);
     MultiLineEdit_1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont font("Courier", 14, QFont::Bold);
+    QFont font = pixelFont("Courier", 14, true);
     font.setStyleHint(QFont::TypeWriter);
     MultiLineEdit_1->setFont(font);
     PushButton_20 = placed(new QPushButton("OK", this), "PushButton_20", 230, 330, 100, 30);
@@ -33,6 +34,7 @@ InfoWnd::InfoWnd(const char* device, QWidget* parent, const char* name)
     PushButton_20->setDefault(true);
     for (const QString& line : report(device))
         MultiLineEdit_1->appendPlainText(line);
+    MultiLineEdit_1->moveCursor(QTextCursor::Start);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "ProgressWnd.h"
 #include "TimerStatus.h"
 #include "TimerWnd.h"
+#include "fonts.h"
 #include "libgrab.h"
 #include "placed.h"
 #include "version.h"
@@ -24,9 +25,7 @@ MainWndData::MainWndData(QWidget* parent, const char* name) : QFrame(parent) {
     setFixedSize(480, 380);
     auto* group = placed(new QGroupBox(this), "ButtonGroup_7", 0, 0, 480, 380);
     auto* about = placed(new QPushButton("kavrelgrab 0.15", group), "AboutButton", 10, 8, 460, 40);
-    QFont aboutFont("Times", 24, QFont::Bold);
-    aboutFont.setItalic(true);
-    about->setFont(aboutFont);
+    about->setFont(pixelFont("Times", 30, true, true));
     QPalette palette = about->palette();
     palette.setColor(QPalette::Button, QColor(0, 0, 128));
     palette.setColor(QPalette::ButtonText, QColor(255, 255, 192));
@@ -34,7 +33,7 @@ MainWndData::MainWndData(QWidget* parent, const char* name) : QFrame(parent) {
     SettingsTab =
         placed(new MainWndSettings(group, "SettingsTab"), "SettingsTab", 10, 52, 460, 240);
     SettingsTab->setFixedSize(460, 240);
-    QFont small("helvetica", 10);
+    QFont small = pixelFont("helvetica", 12);
     auto button = [&](const char* text, const char* object, int x, int y, int w) {
         auto* b = placed(new QPushButton(text, group), object, x, y, w, 30);
         return b;

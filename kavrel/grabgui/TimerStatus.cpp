@@ -2,6 +2,7 @@
 // accepts, and the daily or n-daily repeat.
 #include "TimerStatus.h"
 
+#include "fonts.h"
 #include "placed.h"
 
 #include <QDateTime>
@@ -12,7 +13,7 @@ TimerStatusData::TimerStatusData(QWidget* parent, const char* name) : QDialog(pa
     setModal(true);
     resize(288, 168);
     Label_7 = placed(new QLabel("Timer Activated", this), "Label_7", 10, 10, 268, 30);
-    Label_7->setFont(QFont("helvetica", 14, QFont::Bold));
+    Label_7->setFont(pixelFont("helvetica", 14, true));
     Label_7->setAlignment(Qt::AlignCenter);
     Label_6 = placed(new QLabel("Time:", this), "Label_6", 10, 50, 50, 25);
     Label_8 = placed(new QLabel(this), "Label_8", 60, 50, 218, 25);

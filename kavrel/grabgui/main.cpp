@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
         auto* wnd = new MainWnd(top, "mainwnd");
         QObject::connect(&app, &QGuiApplication::saveStateRequest, wnd, &MainWnd::saveSession);
         top->setCentralWidget(wnd);
+        // Captions are the program's own: the desktop library sets a display
+        // name while it builds the window, which the toolkit would append.
+        QApplication::setApplicationDisplayName(QString());
         return wnd;
     };
     if (app.isSessionRestored()) {
