@@ -6,6 +6,7 @@
 #include "scratch_dir.h"
 
 #include <QElapsedTimer>
+#include <gtest/gtest.h>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +61,22 @@ struct Env {
 // Before main: the run without the simulator only starts the next one.
 [[maybe_unused]] const bool restarted = (runAgainWithSimulator(), true);
 
+std::unique_ptr<Env> made;
+
 Env& env() {
-    static Env e;
-    return e;
+    if (!made) made = std::make_unique<Env>();
+    return *made;
 }
+
+// The application ends before the toolkit's own statics do, which it would
+// otherwise leave holding its font caches.
+struct EndApplication : ::testing::Environment {
+    void TearDown() override {
+        if (made) made->app.reset();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const ending =
+    ::testing::AddGlobalTestEnvironment(new EndApplication);
 
 } // namespace
 
