@@ -2,18 +2,17 @@
 // the simulator preloaded; that run makes the application and the engine.
 #include "grabEnv.h"
 
+#include "exec_self.h"
 #include "libgrab.h"
 #include "scratch_dir.h"
 
 #include <QElapsedTimer>
-#include <gtest/gtest.h>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -26,15 +25,7 @@ void runAgainWithSimulator() {
     std::string cards = std::string("/dev/bttv,/dev/kg-flags=") + TEST_SOURCE_DIR + "/flags.card";
     setenv("DEVSIM_MAP", cards.c_str(), 1);
     setenv("KAVRELGRAB_TEST_SIM", "1", 1);
-    std::ifstream cmd("/proc/self/cmdline");
-    std::vector<std::string> args;
-    for (std::string a; std::getline(cmd, a, '\0');)
-        args.push_back(a);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
+    zarntest::execSelf();
 }
 
 struct Env {
