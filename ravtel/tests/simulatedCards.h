@@ -3,6 +3,8 @@
 // that run removes the files when it ends.
 #pragma once
 
+#include "exec_self.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,19 +53,7 @@ struct simulated {
         setenv("RAVTEL_TEST_CARDS", tmpl, 1);
         // exec keeps the process id; death tests' children must not clean up.
         setenv("RAVTEL_TEST_OWNER", std::to_string(getpid()).c_str(), 1);
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) return;
-        self[n] = 0;
-        std::ifstream cmd("/proc/self/cmdline");
-        std::vector<std::string> args;
-        for (std::string a; std::getline(cmd, a, '\0');)
-            args.push_back(a);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(self, argv.data());
+        zarntest::execSelf();
     }
     static void cleanup() {
         const char* d = std::getenv("RAVTEL_TEST_CARDS");
