@@ -186,8 +186,16 @@ bool DeleteTree(const std::string& name, DeleteJob& job) {
     }
     Repaint(state);
     DirState all;
-    std::optional<std::vector<FileEntry>> listing =
-        remote ? ReadRemoteListing(state.site.systemType, false) : ListDir(".", all);
+    std::optional<std::vector<FileEntry>> listing;
+    if (remote) {
+        // Many servers leave dot files out of a plain LIST, and a directory
+        // that still holds them cannot be removed: ask for them, and fall back
+        // to the plain listing where the option is refused.
+        listing = ReadRemoteListing(state.site.systemType, false, "-a");
+        if (!listing) listing = ReadRemoteListing(state.site.systemType, false);
+    } else {
+        listing = ListDir(".", all);
+    }
     if (!listing) {
         if (remote)
             FtpCwd("..");
@@ -199,7 +207,10 @@ bool DeleteTree(const std::string& name, DeleteJob& job) {
     for (std::size_t i = 2; i < listing->size(); ++i) {
         PumpEvents(state);
         if (job.cancel) return false;
-        if (!RemoveEntry(job, (*listing)[i])) return false;
+        const FileEntry& e = (*listing)[i];
+        // "-a" also lists the directory itself and its parent.
+        if (e.name == "./" || e.name == "../") continue;
+        if (!RemoveEntry(job, e)) return false;
     }
     return remote ? FtpCwd("..") : ChangeLocalDir("..");
 }
