@@ -94,13 +94,15 @@ void SettingsCancel(Widget, XtPointer data, XtPointer) {
 
 void GeneralSettings(MainState& state) {
     auto* box = new SettingsBox{&state, nullptr};
-    Arg args[2];
+    Arg args[5];
     XtSetArg(args[0], XmNnoResize, True);
     XtSetArg(args[1], XmNautoUnmanage, False);
-    Widget d = XmCreateFormDialog(state.mainWindow, const_cast<char*>("General Settings"), args, 2);
+    XtSetArg(args[2], XmNwidth, 500);
+    XtSetArg(args[3], XmNheight, 350);
+    XtSetArg(args[4], XmNresizePolicy, XmRESIZE_NONE);
+    Widget d = XmCreateFormDialog(state.mainWindow, const_cast<char*>("General Settings"), args, 5);
     box->dialog = d;
     XtVaSetValues(XtParent(d), XmNtitle, "General Settings", nullptr);
-    XtVaSetValues(d, XmNwidth, 500, XmNheight, 350, nullptr);
     XtVaCreateManagedWidget("Network Timeout:", xmLabelWidgetClass, d, XmNalignment,
                             XmALIGNMENT_END, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10,
                             XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION,

@@ -239,14 +239,16 @@ SiteBox* SiteDialog(ManagerBox& m, bool edit) {
     auto* b = new SiteBox;
     b->manager = &m;
     const char* title = edit ? "Edit Site" : "Add Site";
-    Arg args[4];
+    Arg args[7];
     int n = 0;
     XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
     XtSetArg(args[n], XmNnoResize, True), ++n;
     XtSetArg(args[n], XmNautoUnmanage, False), ++n;
+    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE), ++n;
+    XtSetArg(args[n], XmNwidth, 420), ++n;
+    XtSetArg(args[n], XmNheight, 350), ++n;
     b->dialog = XmCreateFormDialog(m.dialog, const_cast<char*>(title), args, n);
     XtVaSetValues(XtParent(b->dialog), XmNtitle, title, nullptr);
-    XtVaSetValues(b->dialog, XmNwidth, 420, XmNheight, 350, nullptr);
     Widget d = b->dialog;
     Widget l = Label(d, "Hostname", nullptr, 0, 40);
     b->host = Field(d, "hostf", l, 0, 40);
@@ -456,15 +458,17 @@ void AskSitePassword(MainState& state, const SiteRecord& record) {
 void SiteManager(MainState& state) {
     auto* m = new ManagerBox;
     m->state = &state;
-    Arg args[4];
+    Arg args[7];
     int n = 0;
     XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
     XtSetArg(args[n], XmNnoResize, True), ++n;
     XtSetArg(args[n], XmNautoUnmanage, False), ++n;
+    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE), ++n;
+    XtSetArg(args[n], XmNwidth, 400), ++n;
+    XtSetArg(args[n], XmNheight, 400), ++n;
     m->dialog = XmCreateFormDialog(state.mainWindow, const_cast<char*>("Site Manager"), args, n);
     Widget d = m->dialog;
     XtVaSetValues(XtParent(d), XmNtitle, "Site Manager", nullptr);
-    XtVaSetValues(d, XmNwidth, 400, XmNheight, 400, nullptr);
     Arg largs[1];
     XtSetArg(largs[0], XmNselectionPolicy, XmBROWSE_SELECT);
     m->list = XmCreateScrolledList(d, const_cast<char*>("slist"), largs, 1);
