@@ -2,13 +2,14 @@
 // the clean-up in its fixed order, and the X event routing.
 #include "TVApplication.h"
 
+#include "mixer.h"
 #include "parsecl.h"
 #include "ravtelOptions.h"
 #include "rcfile.h"
+#include "telvTVMainWidget.h"
 #include "telvTVScreenWidget.h"
 
 #include <KLocalizedString>
-#include <KMainWindow>
 #include <QSessionManager>
 #include <QX11Info>
 #include <X11/Xlib.h>
@@ -96,6 +97,8 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
     Q_INIT_RESOURCE(ravtel);
     KLocalizedString::setApplicationDomain("ravtel");
     setApplicationName("ravtel");
+    // Titles already name the program; Qt would add it once more.
+    setApplicationDisplayName("Ravtel");
     options = new parsecl(argc, argv);
     addRavtelOptions(*options);
     options->parse();
@@ -104,20 +107,18 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
     settings->readConfig();
     settings->checkVersion(true);
 
-    mainWindow = new KMainWindow;
-    mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-    QByteArray device = options->getString(optDevice, settings->bttvDeviceName).toLocal8Bit();
-    static QByteArray devicePath; // the device keeps the path, not a copy
-    devicePath = device;
-    screen = new telvTVScreenWidget(mainWindow, "tvscreen",
-                                    captureOption(*options, settings->capture) != 0,
-                                    devicePath.constData(), 772, 0);
-    mainWindow->setCentralWidget(screen);
-    mainWindow->setWindowTitle(QStringLiteral("ravtel"));
-    mainWindow->resize(telvTVScreenWidget::defaultWidth(), telvTVScreenWidget::defaultHeight());
-    screen->setRefreshMode(options->getInt(optRefresh, 3));
+    tvMixer =
+        new mixer(settings->mixerDeviceName.toLocal8Bit().constData(), settings->mixerDevice, true);
+    settings->mixerDevice = tvMixer->getChannel();
 
+    mainWindow = new telvTVMainWidget(options, settings, tvMixer, "telvTVMainWidget");
+    screen = mainWindow->getScreen();
     setRootEventTarget(screen);
+    connect(mainWindow, &telvTVMainWidget::volumeChangedSIGNAL, this,
+            &TVApplication::volumeChanged);
+    connect(mainWindow, &telvTVMainWidget::volMuteChangedSIGNAL, this,
+            [this](bool muted) { settings->unmuted = !muted; });
+
     installNativeEventFilter(this);
     connect(this, &QGuiApplication::commitDataRequest, this, &TVApplication::shutDownSLOT);
     connect(this, &QGuiApplication::saveStateRequest, this, [this](QSessionManager& sm) {
@@ -127,10 +128,16 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
         sm.setRestartCommand(cmd);
     });
 
-    mainWindow->installEventFilter(this);
     mainWindow->show();
-    if (settings->screensaver) screen->toggleScreenSaverSLOT();
-    screen->postInit();
+    mainWindow->startUp();
+}
+
+void TVApplication::volumeChanged(int right, int left) {
+    if (right == settings->vol_right && left == settings->vol_left) return;
+    settings->vol_right = right;
+    settings->vol_left = left;
+    tvMixer->setVolumes(right, left);
+    mainWindow->volumeSLOT(right, left);
 }
 
 TVApplication::~TVApplication() {
@@ -145,18 +152,12 @@ void TVApplication::shutDownSLOT() {
     delete mainWindow; // and with it the screen widget and the device
     mainWindow = nullptr;
     screen = nullptr;
+    delete tvMixer;
+    tvMixer = nullptr;
     delete settings; // writes the configuration
     settings = nullptr;
     delete options;
     options = nullptr;
-}
-
-bool TVApplication::eventFilter(QObject* o, QEvent* e) {
-    if (o != mainWindow) return QApplication::eventFilter(o, e);
-    if (e->type() == QEvent::Close) quit();
-    // The picture follows the window: its moves reach the screen widget.
-    if (e->type() == QEvent::Move && screen && mainWindow->isVisible()) sendEvent(screen, e);
-    return QApplication::eventFilter(o, e);
 }
 
 bool TVApplication::nativeEventFilter(const QByteArray& type, void* message, long*) {
@@ -169,7 +170,6 @@ bool TVApplication::nativeEventFilter(const QByteArray& type, void* message, lon
         return true;
     }
     if (screen && xe.xany.window == screen->winId()) screen->x11Event(&xe);
-    if (screen && mainWindow && xe.xany.window == mainWindow->winId())
-        screen->Shellx11EventSLOT(&xe);
+    if (mainWindow && xe.xany.window == mainWindow->winId()) mainWindow->x11Event(&xe);
     return false;
 }

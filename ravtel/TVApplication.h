@@ -6,9 +6,10 @@
 #include <QApplication>
 #include <QPointer>
 
-class KMainWindow;
+class mixer;
 class parsecl;
 class rcfile;
+class telvTVMainWidget;
 class telvTVScreenWidget;
 
 class TVApplication : public QApplication, public QAbstractNativeEventFilter {
@@ -21,10 +22,6 @@ class TVApplication : public QApplication, public QAbstractNativeEventFilter {
     bool nativeEventFilter(const QByteArray& type, void* message, long* result) override;
 
   protected:
-    // Closing the main window ends the event loop; its moves go on to the
-    // screen widget.
-    bool eventFilter(QObject* o, QEvent* e) override;
-
     parsecl* options = nullptr;
     rcfile* settings = nullptr;
 
@@ -33,7 +30,12 @@ class TVApplication : public QApplication, public QAbstractNativeEventFilter {
     void sessionManagerSLOT() {}
 
   private:
-    KMainWindow* mainWindow = nullptr;
+    // Until the mixer window takes this over, the TV channel's mixer is
+    // opened here and the window's volume and mute reach it directly.
+    void volumeChanged(int right, int left);
+
+    mixer* tvMixer = nullptr;
+    telvTVMainWidget* mainWindow = nullptr;
     telvTVScreenWidget* screen = nullptr;
     QPointer<QObject> rootTarget;
     bool cleanedUp = false;
