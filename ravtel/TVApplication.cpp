@@ -97,8 +97,6 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
     Q_INIT_RESOURCE(ravtel);
     KLocalizedString::setApplicationDomain("ravtel");
     setApplicationName("ravtel");
-    // Titles already name the program; Qt would add it once more.
-    setApplicationDisplayName("Ravtel");
     options = new parsecl(argc, argv);
     addRavtelOptions(*options);
     options->parse();
@@ -113,6 +111,9 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
 
     mainWindow = new telvTVMainWidget(options, settings, tvMixer, "telvTVMainWidget");
     screen = mainWindow->getScreen();
+    // The window titles name the program themselves; with a display name
+    // (KDE's main window sets one) Qt would add it once more.
+    setApplicationDisplayName(QString());
     setRootEventTarget(screen);
     connect(mainWindow, &telvTVMainWidget::volumeChangedSIGNAL, this,
             &TVApplication::volumeChanged);
