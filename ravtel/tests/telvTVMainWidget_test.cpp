@@ -1,0 +1,231 @@
+// The main window on the simulated card and mixer inside an X session: the
+// bars and "Hide All" with their sizes and check marks, full screen's items,
+// the mute button against the menu, the volume keys' levels, the title of a
+// detected audio mode, the dock's capture switch and the clipboard.
+#include "mixer.h"
+#include "parsecl.h"
+#include "ravtelOptions.h"
+#include "rcfile.h"
+#include "simulatedCards.h"
+#include "statusItems.h"
+#include "telvTVMainWidget.h"
+#include "telvTVScreenWidget.h"
+#include "testApplication.h"
+
+#include <KToolBar>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class MainWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        ensureApp();
+        ASSERT_TRUE(home.isValid());
+        // No tvprep is found: the start-up warns and goes on.
+        setenv("PATH", qPrintable(home.path()), 1);
+        setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
+        settings = std::make_unique<rcfile>();
+        settings->dataDir = home.path();
+        settings->bttvDeviceName = "/dev/rv-plain";
+        settings->og_first_time = 0;
+        settings->autosave = 0;
+        settings->fs_infooverlay = 0;
+        mix = std::make_unique<mixer>("/dev/mixer", 255, true);
+    }
+    void make() {
+        window = std::make_unique<telvTVMainWidget>(&options, settings.get(), mix.get(), "main");
+        // The mixer window's part: it stores what the main window asks for.
+        QObject::connect(window.get(), &telvTVMainWidget::volMuteChangedSIGNAL,
+                         [this](bool muted) { settings->unmuted = !muted; });
+        window->show();
+        waitFor([&] { return window->isVisible() && window->getScreen()->isVisible(); });
+        window->startUp();
+    }
+    void TearDown() override {
+        window.reset();
+        qApp->processEvents();
+    }
+    template <class F> bool waitFor(F done, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms) return false;
+            qApp->processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    // The window's inner size once the window system has taken it.
+    QSize settled(QSize want) {
+        waitFor([&] { return window->size() == want; });
+        return window->size();
+    }
+    bool checked(telvTVMainWidget::item i) { return window->getItem(i).isChecked(); }
+
+    QTemporaryDir home;
+    char arg0[7] = "ravtel";
+    char* argv[2] = {arg0, nullptr};
+    parsecl options{1, argv};
+    std::unique_ptr<rcfile> settings;
+    std::unique_ptr<mixer> mix;
+    std::unique_ptr<telvTVMainWidget> window;
+};
+
+TEST_F(MainWindow, BarsShrinkAndGrowTheWindowByTheirSize) {
+    make();
+    QSize start = window->size();
+    int status = window->getStatusBar()->height();
+    int tool = window->getToolBar()->height();
+    int menu = window->menuBar()->height();
+    ASSERT_GT(status, 0);
+
+    window->toggleStatusBarSLOT();
+    EXPECT_EQ(settled(start - QSize(0, status)), start - QSize(0, status));
+    EXPECT_TRUE(checked(telvTVMainWidget::itemHideStatusbar));
+    window->toggleStatusBarSLOT();
+    EXPECT_EQ(settled(start), start);
+    EXPECT_FALSE(checked(telvTVMainWidget::itemHideStatusbar));
+
+    window->toggleToolBarSLOT();
+    EXPECT_EQ(settled(start - QSize(0, tool)), start - QSize(0, tool));
+    EXPECT_TRUE(checked(telvTVMainWidget::itemHideToolbar));
+
+    // Hide All with the tool bar already hidden takes the other two; leaving
+    // it brings them back but not the tool bar.
+    window->toggleTVonlySLOT();
+    QSize tvOnly = start - QSize(0, tool + status + menu);
+    EXPECT_EQ(settled(tvOnly), tvOnly);
+    EXPECT_TRUE(checked(telvTVMainWidget::itemHideAll));
+    EXPECT_FALSE(window->getItem(telvTVMainWidget::itemHideToolbar).bar->isEnabled());
+    window->toggleTVonlySLOT();
+    EXPECT_EQ(settled(start - QSize(0, tool)), start - QSize(0, tool));
+    EXPECT_TRUE(window->getToolBar()->isHidden());
+    EXPECT_FALSE(window->getStatusBar()->isHidden());
+    EXPECT_FALSE(window->menuBar()->isHidden());
+    EXPECT_FALSE(checked(telvTVMainWidget::itemHideAll));
+
+    window->toggleMenuBarSLOT();
+    EXPECT_EQ(settled(start - QSize(0, tool + menu)), start - QSize(0, tool + menu));
+}
+
+TEST_F(MainWindow, FullScreenLocksTheBarsAndGivesThemBack) {
+    make();
+    QSize start = window->size();
+    window->fullScreenSLOT();
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_TRUE(window->menuBar()->isHidden());
+    EXPECT_TRUE(checked(telvTVMainWidget::itemFullScreen));
+    for (auto i : {telvTVMainWidget::itemSetSize, telvTVMainWidget::itemHideAll,
+                   telvTVMainWidget::itemHideToolbar, telvTVMainWidget::itemHideStatusbar})
+        EXPECT_FALSE(window->getItem(i).bar->isEnabled()) << i;
+    EXPECT_FALSE(window->getScreen()->cursorShown());
+    // Bars stay as they are while the picture fills the screen.
+    window->toggleStatusBarSLOT();
+    window->toggleTVonlySLOT();
+    EXPECT_TRUE(window->getStatusBar()->isHidden());
+    window->fullScreenSLOT();
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_FALSE(window->menuBar()->isHidden());
+    EXPECT_FALSE(window->getStatusBar()->isHidden());
+    EXPECT_FALSE(window->getToolBar()->isHidden());
+    EXPECT_TRUE(window->getScreen()->cursorShown());
+    for (auto i : {telvTVMainWidget::itemSetSize, telvTVMainWidget::itemHideAll})
+        EXPECT_TRUE(window->getItem(i).bar->isEnabled()) << i;
+    EXPECT_EQ(settled(start), start);
+}
+
+TEST_F(MainWindow, MuteButtonAndMenuAlwaysAgree) {
+    make();
+    QSignalSpy cardMute(window.get(), &telvTVMainWidget::audioMuteToggledSIGNAL);
+    QToolButton* button = window->toolButton(7);
+    ASSERT_NE(button, nullptr);
+    button->toggle(); // the user presses the button
+    EXPECT_EQ(settings->unmuted, 0);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(checked(telvTVMainWidget::itemMute));
+    window->volMuteChangedSLOT(); // then chooses the menu item
+    EXPECT_EQ(settings->unmuted, 1);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(checked(telvTVMainWidget::itemMute));
+    EXPECT_EQ(cardMute.count(), 2);
+    // The mixer window muted: the button follows without muting again, and
+    // the next menu choice is not swallowed.
+    settings->unmuted = 0;
+    window->volMuteChangedExtSLOT(true);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(settings->unmuted, 0);
+    settings->unmuted = 0;
+    button->setChecked(true);
+    window->volMuteChangedExtSLOT(true); // the button already agrees
+    window->volMuteChangedSLOT();
+    EXPECT_EQ(settings->unmuted, 1);
+    EXPECT_FALSE(button->isChecked());
+}
+
+TEST_F(MainWindow, VolumeKeysRightLevelFirstWithinRange) {
+    make();
+    QSignalSpy levels(window.get(), &telvTVMainWidget::volumeChangedSIGNAL);
+    settings->vol_right = 98, settings->vol_left = 40;
+    window->volumeUpSLOT();
+    settings->vol_right = 3;
+    window->volumeDownSLOT();
+    ASSERT_EQ(levels.count(), 2);
+    EXPECT_EQ(levels[0], (QVariantList{100, 45}));
+    EXPECT_EQ(levels[1], (QVariantList{0, 35}));
+    settings->vol_left = 31, settings->vol_right = 40;
+    window->volumeSLOT(0, 0);
+    EXPECT_EQ(window->getStatusBar()->itemText(6), "35%");
+}
+
+TEST_F(MainWindow, TitleNamesProgramAndAudioMode) {
+    make();
+    window->getChannels().items.front()->name = "ARD";
+    window->audioModeChangedSLOT(0x102);
+    EXPECT_EQ(window->windowTitle(), "Ravtel - ARD - (auto) stereo");
+    window->audioModeChangedSLOT(8);
+    EXPECT_EQ(window->windowTitle(), "Ravtel - ARD - lang2");
+    window->audioMonoSLOT();
+    EXPECT_TRUE(checked(telvTVMainWidget::itemAudioMono));
+    EXPECT_FALSE(checked(telvTVMainWidget::itemAudioStereo));
+}
+
+TEST_F(MainWindow, DockSwitchesCaptureOnlyWhileItIsOn) {
+    make();
+    QSignalSpy capture(window.get(), &telvTVMainWidget::captureToggleSIGNAL);
+    window->dockSLOT(false);
+    window->dockSLOT(true);
+    ASSERT_EQ(capture.count(), 2);
+    EXPECT_EQ(capture[0][0].toInt(), 0);
+    EXPECT_EQ(capture[1][0].toInt(), 1);
+    window->captureToggleSLOT();
+    EXPECT_FALSE(checked(telvTVMainWidget::itemCapture));
+    capture.clear();
+    window->dockSLOT(false);
+    EXPECT_EQ(capture.count(), 0);
+}
+
+TEST_F(MainWindow, CutAndPasteThroughTheClipboard) {
+    make();
+    channelList& list = window->getChannels();
+    ASSERT_EQ(list.size(), 1); // the file is missing: one program from the settings
+    list.items.front()->name = "only";
+    window->deleteChannelSLOT();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.items.front()->name, "<no name>");
+    EXPECT_EQ(list.items.front()->channelName, "??");
+    window->pasteChannelSLOT();
+    window->pasteChannelSLOT();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.items[0]->name, "only");
+    EXPECT_EQ(list.items[1]->name, "only");
+    EXPECT_EQ(list.items[2]->name, "<no name>");
+    EXPECT_EQ(list.current, 0);
+}
+
+} // namespace
