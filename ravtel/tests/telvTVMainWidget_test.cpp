@@ -13,10 +13,14 @@
 #include "testApplication.h"
 
 #include <KToolBar>
+#include <QAbstractButton>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -67,6 +71,22 @@ class MainWindow : public testing::Test {
         return window->size();
     }
     bool checked(telvTVMainWidget::item i) { return window->getItem(i).isChecked(); }
+    // Runs `action`, answers the message box it opens with the button of
+    // this text and returns the box's caption and text.
+    template <class F> QString answer(const QString& button, F action) {
+        QString seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen = box->windowTitle() + "|" + box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == button) b->click();
+        });
+        poll.start(20);
+        action();
+        return seen;
+    }
 
     QTemporaryDir home;
     char arg0[7] = "ravtel";
@@ -226,6 +246,30 @@ TEST_F(MainWindow, CutAndPasteThroughTheClipboard) {
     EXPECT_EQ(list.items[1]->name, "only");
     EXPECT_EQ(list.items[2]->name, "<no name>");
     EXPECT_EQ(list.current, 0);
+}
+
+TEST_F(MainWindow, SavingProgramsSaysWhetherItWorked) {
+    make();
+    EXPECT_EQ(answer("OK", [&] { window->saveChannelsSLOT(); }),
+              "Ravtel 0.7.4|Programs saved to file default.ch");
+    EXPECT_TRUE(QFile::exists(home.path() + "/default.ch"));
+    // A directory where the file should go cannot be replaced.
+    settings->channelListName = "taken.ch";
+    ASSERT_TRUE(QDir(home.path()).mkdir("taken.ch"));
+    EXPECT_EQ(answer("OK", [&] { window->saveChannelsSLOT(); }),
+              "Ravtel 0.7.4|Programs could not be saved to file taken.ch");
+    EXPECT_EQ(answer("OK", [&] { window->saveRCSLOT(); }), "Ravtel 0.7.4|Options saved!");
+}
+
+TEST_F(MainWindow, FirstStartOffersTheScanOnce) {
+    settings->og_first_time = 1;
+    QString seen;
+    window = std::make_unique<telvTVMainWidget>(&options, settings.get(), mix.get(), "main");
+    window->show();
+    seen = answer("&Cancel", [&] { window->startUp(); });
+    EXPECT_EQ(seen, "Ravtel|Welcome to ravtel!\nThis is the first time that you run ravtel.\nDo "
+                    "you want to scan all channels known by\nyour tuner for valid programs?");
+    EXPECT_EQ(settings->og_first_time, 0);
 }
 
 } // namespace
