@@ -248,6 +248,33 @@ TEST_F(MainWindow, CutAndPasteThroughTheClipboard) {
     EXPECT_EQ(list.current, 0);
 }
 
+TEST_F(MainWindow, SizeMenuAndAspectRatioSizeThePicture) {
+    make();
+    window->sizemenuSLOT(2);
+    waitFor([&] { return window->getScreen()->size() == QSize(320, 240); });
+    EXPECT_EQ(window->getScreen()->size(), QSize(320, 240));
+    settings->aspect_ratio = 1, settings->fixar = 2; // 16:9 keeping the width
+    window->adjustAspectRatioSLOT();
+    waitFor([&] { return window->getScreen()->size() == QSize(320, 180); });
+    EXPECT_EQ(window->getScreen()->size(), QSize(320, 180));
+    EXPECT_EQ(window->getStatusBar()->itemText(8), "320x180");
+}
+
+TEST_F(MainWindow, ProgramBoxPlacedBesideTheWindowOnlyWhenAsked) {
+    make();
+    std::vector<QPoint> got;
+    QObject::connect(window.get(), &telvTVMainWidget::toggleChannelBoxSIGNAL,
+                     [&](QPoint* at) { got.push_back(at ? *at : QPoint(-1, -1)); });
+    settings->autoplaceChannelBox = 1, settings->posOfChannelBox = 3;
+    window->toggleChannelBoxSLOT();
+    settings->posOfChannelBox = 2;
+    window->toggleChannelBoxSLOT();
+    QRect f = window->frameGeometry();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], QPoint(f.x() + f.width() + 6, f.y()));
+    EXPECT_EQ(got[1], QPoint(-1, -1));
+}
+
 TEST_F(MainWindow, SavingProgramsSaysWhetherItWorked) {
     make();
     EXPECT_EQ(answer("OK", [&] { window->saveChannelsSLOT(); }),
