@@ -2,10 +2,10 @@
 // the clean-up in its fixed order, and the X event routing.
 #include "TVApplication.h"
 
-#include "mixer.h"
 #include "parsecl.h"
 #include "ravtelOptions.h"
 #include "rcfile.h"
+#include "telvMixer.h"
 #include "telvTVMainWidget.h"
 #include "telvTVScreenWidget.h"
 
@@ -105,20 +105,22 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
     settings->readConfig();
     settings->checkVersion(true);
 
-    tvMixer =
-        new mixer(settings->mixerDeviceName.toLocal8Bit().constData(), settings->mixerDevice, true);
-    settings->mixerDevice = tvMixer->getChannel();
-
-    mainWindow = new telvTVMainWidget(options, settings, tvMixer, "telvTVMainWidget");
+    mixerWindow = new telvMixer(settings);
+    mainWindow =
+        new telvTVMainWidget(options, settings, mixerWindow->getMixer(), "telvTVMainWidget");
     screen = mainWindow->getScreen();
     // The window titles name the program themselves; with a display name
     // (KDE's main window sets one) Qt would add it once more.
     setApplicationDisplayName(QString());
     setRootEventTarget(screen);
-    connect(mainWindow, &telvTVMainWidget::volumeChangedSIGNAL, this,
-            &TVApplication::volumeChanged);
-    connect(mainWindow, &telvTVMainWidget::volMuteChangedSIGNAL, this,
-            [this](bool muted) { settings->unmuted = !muted; });
+    connect(mixerWindow, &telvMixer::volChanged, mainWindow, &telvTVMainWidget::volumeSLOT);
+    connect(mixerWindow, &telvMixer::volMuteChanged, mainWindow,
+            &telvTVMainWidget::volMuteChangedExtSLOT);
+    connect(mainWindow, &telvTVMainWidget::volumeChangedSIGNAL, mixerWindow, &telvMixer::setVolume);
+    connect(mainWindow, &telvTVMainWidget::volMuteChangedSIGNAL, mixerWindow, &telvMixer::volMute);
+    connect(mainWindow, &telvTVMainWidget::toggleMixerBoxSIGNAL, mixerWindow,
+            &telvMixer::showMixer);
+    mixerWindow->setVideoDevice(screen->getDevice());
 
     installNativeEventFilter(this);
     connect(this, &QGuiApplication::commitDataRequest, this, &TVApplication::shutDownSLOT);
@@ -130,15 +132,8 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
     });
 
     mainWindow->show();
+    if (settings->ol_mix_wasvis) mixerWindow->show();
     mainWindow->startUp();
-}
-
-void TVApplication::volumeChanged(int right, int left) {
-    if (right == settings->vol_right && left == settings->vol_left) return;
-    settings->vol_right = right;
-    settings->vol_left = left;
-    tvMixer->setVolumes(right, left);
-    mainWindow->volumeSLOT(right, left);
 }
 
 TVApplication::~TVApplication() {
@@ -153,8 +148,9 @@ void TVApplication::shutDownSLOT() {
     delete mainWindow; // and with it the screen widget and the device
     mainWindow = nullptr;
     screen = nullptr;
-    delete tvMixer;
-    tvMixer = nullptr;
+    settings->ol_mix_wasvis = mixerWindow->isVisible();
+    delete mixerWindow;
+    mixerWindow = nullptr;
     delete settings; // writes the configuration
     settings = nullptr;
     delete options;

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QPointer>
 
-class mixer;
+class telvMixer;
 class parsecl;
 class rcfile;
 class telvTVMainWidget;
@@ -30,11 +30,7 @@ class TVApplication : public QApplication, public QAbstractNativeEventFilter {
     void sessionManagerSLOT() {}
 
   private:
-    // Until the mixer window takes this over, the TV channel's mixer is
-    // opened here and the window's volume and mute reach it directly.
-    void volumeChanged(int right, int left);
-
-    mixer* tvMixer = nullptr;
+    telvMixer* mixerWindow = nullptr;
     telvTVMainWidget* mainWindow = nullptr;
     telvTVScreenWidget* screen = nullptr;
     QPointer<QObject> rootTarget;

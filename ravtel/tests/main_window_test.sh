@@ -55,7 +55,7 @@ is_geometry() { [ "$(geometry)" = "$1" ]; }
 settings() {
   local snap=() mix=() beh=() kv
   for kv; do
-    case $kv in ss_*) snap+=("$kv") ;; vol_*) mix+=("$kv") ;; *) beh+=("$kv") ;; esac
+    case $kv in ss_*) snap+=("$kv") ;; vol_* | mix_*) mix+=("$kv") ;; *) beh+=("$kv") ;; esac
   done
   {
     printf '[CONFIG__config]\nog_first_time=0\n'
@@ -102,7 +102,7 @@ quit() {
 : >"$dir/snaps/image000.jpg"
 
 # --- options given: their words reach tvprep; the stored program is tuned
-settings ol_channel=3 vol_left=30 vol_right=70 ss_format=1 ss_quality=75 ss_fixed=1 ss_width=320 ss_height=240
+settings ol_channel=3 vol_left=30 vol_right=70 mix_vol_split=1 ss_format=1 ss_quality=75 ss_fixed=1 ss_width=320 ss_height=240
 start -b 16 -s 4096 -l /dev/video
 expect_eq "tvprep words" "$(tr '\n' ' ' <"$dir/tvprep.args")" "-q -l /dev/video -b 16 -s 4096 "
 wait_for 10 traced 'VIDIOCSFREQ value=1048$' || fail "program 3 (1048) not tuned at start"
