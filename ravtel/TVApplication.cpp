@@ -6,6 +6,7 @@
 #include "ravtelOptions.h"
 #include "rcfile.h"
 #include "telvMixer.h"
+#include "telvTVChannelWidget.h"
 #include "telvTVMainWidget.h"
 #include "telvTVScreenWidget.h"
 
@@ -109,9 +110,6 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
     mainWindow =
         new telvTVMainWidget(options, settings, mixerWindow->getMixer(), "telvTVMainWidget");
     screen = mainWindow->getScreen();
-    // The window titles name the program themselves; with a display name
-    // (KDE's main window sets one) Qt would add it once more.
-    setApplicationDisplayName(QString());
     setRootEventTarget(screen);
     connect(mixerWindow, &telvMixer::volChanged, mainWindow, &telvTVMainWidget::volumeSLOT);
     connect(mixerWindow, &telvMixer::volMuteChanged, mainWindow,
@@ -120,6 +118,19 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
     connect(mainWindow, &telvTVMainWidget::volMuteChangedSIGNAL, mixerWindow, &telvMixer::volMute);
     connect(mainWindow, &telvTVMainWidget::toggleMixerBoxSIGNAL, mixerWindow,
             &telvMixer::showMixer);
+    programBox = new telvTVChannelWidget(nullptr, "telvTVChannel", settings);
+    using M = telvTVMainWidget;
+    using B = telvTVChannelWidget;
+    connect(mainWindow, &M::channelChangedSIGNAL, programBox, &B::activeChannelChangedSLOT);
+    connect(mainWindow, &M::newChannelListSIGNAL, programBox, &B::newChannelListSLOT);
+    connect(mainWindow, &M::toggleChannelBoxSIGNAL, programBox, &B::toggleVisibilitySLOT);
+    connect(programBox, &B::channelSelectedSIGNAL, mainWindow, &M::channelChangedSLOT);
+    connect(programBox, &B::addChannelSIGNAL, mainWindow, &M::addChannelSLOT);
+    connect(programBox, &B::editChannelSIGNAL, mainWindow, &M::editChannelSLOT);
+    connect(programBox, &B::deleteChannelSIGNAL, mainWindow, &M::deleteChannelSLOT);
+    connect(programBox, &B::copyChannelSIGNAL, mainWindow, &M::copyChannelSLOT);
+    connect(programBox, &B::pasteChannelSIGNAL, mainWindow, &M::pasteChannelSLOT);
+    programBox->setContextMenu(mainWindow->getProgramMenu().bar());
     mixerWindow->setVideoDevice(screen->getDevice());
 
     installNativeEventFilter(this);
@@ -131,8 +142,12 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
         sm.setRestartCommand(cmd);
     });
 
+    // The window titles name the program themselves; with a display name
+    // (every KDE main window sets one) Qt would add it once more.
+    setApplicationDisplayName(QString());
     mainWindow->show();
     if (settings->ol_mix_wasvis) mixerWindow->show();
+    if (settings->ol_ch_wasvis) programBox->show();
     mainWindow->startUp();
 }
 
@@ -145,6 +160,9 @@ void TVApplication::shutDownSLOT() {
     cleanedUp = true;
     rootTarget = nullptr;
     removeNativeEventFilter(this);
+    settings->ol_ch_wasvis = programBox->isVisible();
+    delete programBox;
+    programBox = nullptr;
     delete mainWindow; // and with it the screen widget and the device
     mainWindow = nullptr;
     screen = nullptr;

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class telvMixer;
+class telvTVChannelWidget;
 class parsecl;
 class rcfile;
 class telvTVMainWidget;
@@ -31,6 +32,7 @@ class TVApplication : public QApplication, public QAbstractNativeEventFilter {
 
   private:
     telvMixer* mixerWindow = nullptr;
+    telvTVChannelWidget* programBox = nullptr;
     telvTVMainWidget* mainWindow = nullptr;
     telvTVScreenWidget* screen = nullptr;
     QPointer<QObject> rootTarget;
