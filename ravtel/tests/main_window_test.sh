@@ -3,8 +3,8 @@
 # recording tvprep first on PATH: the set-up program's words and warnings,
 # the start-up tuning of the stored program, the rewrite of an old programs
 # file, the start volume, typed program numbers, snapshots beside existing
-# ones, full screen there and back, and quitting saving settings and
-# programs.
+# ones, full screen there and back, the mixer window and the program box
+# shown from the settings, and quitting saving settings and programs.
 # usage: main_window_test.sh RAVTEL LIBDEVSIM
 set -uo pipefail
 source "$ZARN_TESTS_DIR/check.sh"
@@ -102,7 +102,7 @@ quit() {
 : >"$dir/snaps/image000.jpg"
 
 # --- options given: their words reach tvprep; the stored program is tuned
-settings ol_channel=3 vol_left=30 vol_right=70 mix_vol_split=1 ss_format=1 ss_quality=75 ss_fixed=1 ss_width=320 ss_height=240
+settings ol_channel=3 ol_mix_wasvis=1 ol_ch_wasvis=1 vol_left=30 vol_right=70 mix_vol_split=1 ss_format=1 ss_quality=75 ss_fixed=1 ss_width=320 ss_height=240
 start -b 16 -s 4096 -l /dev/video
 expect_eq "tvprep words" "$(tr '\n' ' ' <"$dir/tvprep.args")" "-q -l /dev/video -b 16 -s 4096 "
 wait_for 10 traced 'VIDIOCSFREQ value=1048$' || fail "program 3 (1048) not tuned at start"
@@ -115,6 +115,12 @@ expect_eq "start volume" "$(grep 'SOUND_MIXER_WRITE' "$dir/trace" | head -n2 | a
   "left=30 right=50 left=30 right=70 "
 x_screenshot "$dir/window.png" "$win"
 [ -n "${ZARN_SCREENSHOT_DIR:-}" ] && cp "$dir/window.png" "$ZARN_SCREENSHOT_DIR/ravtel_main_window.png"
+
+x_wait_window Mixer 10 >/dev/null || fail "mixer window not shown from the settings"
+x_wait_window 'program box' 10 >/dev/null || fail "program box not shown from the settings"
+xdotool windowfocus --sync "$win"
+key b
+x_wait_no_window 'program box' 10 || fail "B did not hide the program box"
 
 key Right
 wait_for 5 traced 'SOUND_MIXER_WRITE .*left=35 right=75' || fail "volume up did not reach the mixer"
@@ -142,6 +148,9 @@ wait_for 5 is_geometry "$before" || fail "geometry after full screen: $(geometry
 quit
 grep -q '^ol_channel=6$' "$dir/config/ravtelrc" || fail "ol_channel not stored: $(grep ol_channel "$dir/config/ravtelrc")"
 grep -q '^vol_right=75$' "$dir/config/ravtelrc" || fail "volume not stored"
+grep -q '^mixerDevice=8$' "$dir/config/ravtelrc" || fail "the mixer's channel choice not stored"
+grep -q '^ol_mix_wasvis=1$' "$dir/config/ravtelrc" || fail "the mixer window's visibility not stored"
+grep -q '^ol_ch_wasvis=0$' "$dir/config/ravtelrc" || fail "the program box's visibility not stored"
 expect_eq "programs saved at the end" "$(grep -c '^\*$' "$dir/data/default.ch")" 13
 
 # --- a failing tvprep is warned about; PPM snapshots of the picture's size
