@@ -1,6 +1,10 @@
 // The main window's program list: its files, imports, stepping, typed
 // numbers, the clipboard, and the close request.
+#include "cfreq.h"
 #include "channelFile.h"
+#include "coptions.h"
+#include "cselector.h"
+#include "ctab.h"
 #include "rcfile.h"
 #include "statusItems.h"
 #include "telvTVMainWidget.h"
@@ -148,13 +152,79 @@ void telvTVMainWidget::pasteChannelSLOT() {
     emit channelChangedSIGNAL();
 }
 
-// The setup dialogs and the scan come with their own windows.
+void telvTVMainWidget::loadSetupPages() {
+    setup->options()->setDataSLOT(channels.currentItem());
+    setup->selector()->setDataSLOT(channels.currentItem());
+}
+
 void telvTVMainWidget::addChannelSLOT() {
     if (channels.size() == 0) qFatal("main: hardcore error 00003");
-    naSLOT();
+    loadSetupPages();
+    editMode = false;
+    setup->setWindowTitle(i18n("Ravtel - Add a new program"));
+    setup->show();
 }
+
 void telvTVMainWidget::editChannelSLOT() {
-    naSLOT();
+    channel* c = channels.currentItem();
+    if (!c) return;
+    loadSetupPages();
+    editMode = true;
+    setup->setWindowTitle(i18n("Ravtel - Edit program <") + c->name + ">");
+    setup->show();
+}
+
+void telvTVMainWidget::defaultTabSLOT() {
+    if (channels.size() > 0) loadSetupPages();
+    emit channelChangedSIGNAL();
+}
+
+void telvTVMainWidget::cancelTabSLOT() {
+    emit channelChangedSIGNAL();
+}
+
+void telvTVMainWidget::applyTabSLOT() {
+    listChanged = true;
+    const channel& sel = setup->selector()->program();
+    const channel& pic = setup->options()->program();
+    int frequency = setup->frequency()->getFrequency();
+    if (editMode) {
+        channel* c = channels.currentItem();
+        if (c) {
+            c->frequency = frequency;
+            c->norm = sel.norm;
+            c->input = sel.input;
+            c->country = sel.country;
+            c->color = pic.color;
+            c->brightness = pic.brightness;
+            c->hue = pic.hue;
+            c->contrast = pic.contrast;
+            // A missing text counts as different from a present one.
+            bool renamed = c->channelName.isNull() != sel.channelName.isNull() ||
+                           c->channelName != sel.channelName ||
+                           c->name.isNull() != sel.name.isNull() || c->name != sel.name;
+            c->channelName = sel.channelName;
+            c->name = sel.name;
+            if (renamed) emit newChannelListSIGNAL(&channels);
+        }
+    } else {
+        auto c = std::make_unique<channel>();
+        c->frequency = frequency;
+        c->name = sel.name;
+        c->norm = sel.norm;
+        c->input = sel.input;
+        c->country = sel.country;
+        c->channelName = sel.channelName;
+        c->color = pic.color;
+        c->brightness = pic.brightness;
+        c->hue = pic.hue;
+        c->contrast = pic.contrast;
+        int at = channels.current < 0 ? 0 : channels.current;
+        channels.items.insert(channels.items.begin() + at, std::move(c));
+        channels.current = at;
+        emit newChannelListSIGNAL(&channels);
+    }
+    emit channelChangedSIGNAL();
 }
 void telvTVMainWidget::setupSLOT() {
     naSLOT();

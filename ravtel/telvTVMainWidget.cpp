@@ -3,7 +3,11 @@
 // list is loaded before the first tuning.
 #include "telvTVMainWidget.h"
 
+#include "cfreq.h"
 #include "channelFile.h"
+#include "coptions.h"
+#include "cselector.h"
+#include "ctab.h"
 #include "keyBindings.h"
 #include "mixer.h"
 #include "parsecl.h"
@@ -135,6 +139,8 @@ telvTVMainWidget::telvTVMainWidget(parsecl* opts, rcfile* rc, mixer* mix, const 
     screen->changeAudioModeSLOT(2);
     checkAudioItem();
 
+    buildChannelSetup();
+
     connect(screen, &telvTVScreenWidget::keyPressedSIGNAL, this, &telvTVMainWidget::keyPressedSLOT);
     connect(screen, &telvTVScreenWidget::autoDetectAudioModeSIGNAL, this,
             &telvTVMainWidget::audioModeChangedSLOT);
@@ -174,6 +180,26 @@ telvTVMainWidget::~telvTVMainWidget() {
     if (settings->autosave) writeChannels(settings->dataDir + "/" + settings->channelListName);
     // The menus go before the actions they hold copies of.
     contextMenu.reset();
+    setup.reset();
+}
+
+void telvTVMainWidget::buildChannelSetup() {
+    setup = std::make_unique<ctab>(settings, screen->getDevice());
+    coptions* o = setup->options();
+    cselector* sel = setup->selector();
+    cfreq* f = setup->frequency();
+    connect(o, &coptions::newS1ValueSIGNAL, screen, &telvTVScreenWidget::changeBrightnessSLOT);
+    connect(o, &coptions::newS2ValueSIGNAL, screen, &telvTVScreenWidget::changeContrastSLOT);
+    connect(o, &coptions::newS3ValueSIGNAL, screen, &telvTVScreenWidget::changeColorSLOT);
+    connect(o, &coptions::newS4ValueSIGNAL, screen, &telvTVScreenWidget::changeHueSLOT);
+    connect(sel, &cselector::inputChangedSIGNAL, screen, &telvTVScreenWidget::changeSourceSLOT);
+    connect(sel, &cselector::normChangedSIGNAL, screen, &telvTVScreenWidget::changeNormSLOT);
+    connect(sel, &cselector::newRangeSIGNAL, f, &cfreq::newRangeSLOT);
+    connect(sel, &cselector::frequencyChangedSIGNAL, f, &cfreq::newFreqSLOT);
+    connect(f, &cfreq::frequencyChangedSIGNAL, screen, &telvTVScreenWidget::changeFrequencySLOT);
+    connect(setup.get(), &ctab::applyButtonPressed, this, &telvTVMainWidget::applyTabSLOT);
+    connect(setup.get(), &ctab::cancelButtonPressed, this, &telvTVMainWidget::cancelTabSLOT);
+    connect(setup.get(), &ctab::defaultButtonPressed, this, &telvTVMainWidget::defaultTabSLOT);
 }
 
 void telvTVMainWidget::buildStatusBar() {

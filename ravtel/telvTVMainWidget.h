@@ -13,6 +13,7 @@
 #include <memory>
 
 class KToolBar;
+class ctab;
 class QLCDNumber;
 class QToolButton;
 class mixer;
@@ -43,6 +44,8 @@ class telvTVMainWidget : public KXmlGuiWindow {
     QMenu* getContextMenu() const { return contextMenu.get(); }
     bool isFullScreen() const { return fullScreen; }
     bool videoModesUsable() const { return modes.usable; }
+    ctab* channelSetup() const { return setup.get(); }
+    bool listWasChanged() const { return listChanged; }
 
     // The channel files of the list (false and a warning when it fails).
     bool readChannels(const QString& path, bool noHeader);
@@ -132,6 +135,9 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void userKeysConfigSLOT();
     void scanChannelsSLOT();
     void closeRequestSLOT();
+    void applyTabSLOT();
+    void cancelTabSLOT();
+    void defaultTabSLOT();
 
   signals:
     void channelChangedSIGNAL();
@@ -158,6 +164,8 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void buildToolBar();
     void buildMenus();
     void buildStatusBar();
+    void buildChannelSetup();
+    void loadSetupPages();
     void updateRects();
     void setTitle(const QString& separator, int mode);
     void checkAudioItem();
@@ -188,6 +196,7 @@ class telvTVMainWidget : public KXmlGuiWindow {
     std::map<int, QToolButton*> buttons;
     menuPair importMenu, optionsMenu, fileMenu, programMenu, audioMenu, sizeMenu, tvMenu;
     std::unique_ptr<QMenu> contextMenu;
+    std::unique_ptr<ctab> setup;
     itemPair items[itemCount];
     channelList channels;
     std::unique_ptr<channel> clipboard;

@@ -2,6 +2,8 @@
 // bars and "Hide All" with their sizes and check marks, full screen's items,
 // the mute button against the menu, the volume keys' levels, the title of a
 // detected audio mode, the dock's capture switch and the clipboard.
+#include "coptions.h"
+#include "ctab.h"
 #include "mixer.h"
 #include "parsecl.h"
 #include "ravtelOptions.h"
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -246,6 +249,33 @@ TEST_F(MainWindow, CutAndPasteThroughTheClipboard) {
     EXPECT_EQ(list.items[1]->name, "only");
     EXPECT_EQ(list.items[2]->name, "<no name>");
     EXPECT_EQ(list.current, 0);
+}
+
+TEST_F(MainWindow, ChannelSetupAppliesOnOk) {
+    make();
+    channelList& list = window->getChannels();
+    list.items.front()->name = "first";
+    list.items.front()->channelName = "E2"; // the table's name of its 772
+    QSignalSpy announced(window.get(), &telvTVMainWidget::newChannelListSIGNAL);
+    QSignalSpy tuned(window.get(), &telvTVMainWidget::channelChangedSIGNAL);
+    window->editChannelSLOT();
+    EXPECT_EQ(window->channelSetup()->windowTitle(), "Ravtel - Edit program <first>");
+    window->channelSetup()->options()->slider(0)->setValue(40); // brightness
+    announced.clear(), tuned.clear();
+    window->applyTabSLOT();
+    EXPECT_EQ(announced.count(), 0); // the names stayed
+    EXPECT_EQ(tuned.count(), 1);
+    EXPECT_EQ(list.items.front()->brightness, 40);
+    EXPECT_TRUE(window->listWasChanged());
+
+    window->addChannelSLOT();
+    EXPECT_EQ(window->channelSetup()->windowTitle(), "Ravtel - Add a new program");
+    window->applyTabSLOT();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.current, 0); // before the program that was current
+    EXPECT_EQ(list.items[1]->name, "first");
+    EXPECT_EQ(announced.count(), 1);
+    window->channelSetup()->hide();
 }
 
 TEST_F(MainWindow, SizeMenuAndAspectRatioSizeThePicture) {
