@@ -158,6 +158,31 @@ eval "$(xdotool getwindowgeometry --shell "$help")"
 x_click "$help" $((WIDTH / 2)) $((HEIGHT - 15))
 x_wait_no_window "Help" 5
 
+# Help from a modal dialog: the help window takes input beside it.
+x_menu_pick "$win" 385 92 420 138 "Change Directory"
+sleep 0.3
+xdotool key F1
+help=$(x_wait_window "Help" 5)
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$help")"
+x_click "$help" $((WIDTH / 2)) $((HEIGHT - 15))
+x_wait_no_window "Help" 5
+xdotool key Escape
+x_wait_no_window "Change Directory" 5
+
+# An edited command line of a listed extension is offered too; No keeps
+# the entry as it was.
+x_menu_pick "$win" 100 15 140 62 "Viewer Preferences"
+x_wait_window "Viewer Preferences" 2 >/dev/null
+sleep 0.3
+xdotool key Tab End shift+Home
+xdotool type --delay 20 "xv -e <>"
+xdotool key Return
+x_wait_window "Question" 5 >/dev/null
+sleep 0.3
+xdotool key Escape
+x_wait_no_window "Viewer Preferences" 5
+
 # About, and its More button, which gives way to the help topic.
 x_menu_pick "$win" 17 15 40 40 "About QOST TARVO"
 about=$(x_wait_window "About QOST TARVO" 2)
