@@ -1,6 +1,7 @@
 // The decompression table and its child processes.
 #include "decompress.h"
 
+#include "child_signal.h"
 #include "listings.h"
 
 #include <cerrno>
@@ -71,15 +72,10 @@ int run_program(const DecompressRun& run) {
         if (in >= 0) ::close(in);
         return -1;
     }
-    // The child-exit handler must not collect this child before we do:
-    // SIGCHLD waits until it is reaped here, then reaps whatever else ended.
-    sigset_t block, saved;
-    sigemptyset(&block);
-    sigaddset(&block, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &block, &saved);
+    HeldChildSignal held;
     pid_t pid = ::fork();
     if (pid == 0) {
-        sigprocmask(SIG_SETMASK, &saved, nullptr);
+        held.release_in_child();
         std::signal(SIGPIPE, SIG_DFL);
         if (in >= 0) ::dup2(in, 0);
         if (out >= 0) ::dup2(out, 1);
@@ -93,7 +89,6 @@ int run_program(const DecompressRun& run) {
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
     return pid > 0 ? status : -1;
 }
 

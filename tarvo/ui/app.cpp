@@ -32,7 +32,6 @@ namespace {
 std::vector<std::pair<unsigned, Cursor>> cursor_stack;
 std::vector<Widget> cursor_windows;
 int modal = 0;
-sigset_t saved_child_mask;
 
 void define_on_all(Cursor c) {
     for (Widget w : cursor_windows)
@@ -127,19 +126,6 @@ void wait_for_answer(const int& answer) {
 // all get their directories removed.
 void sigchld_handler(int) {
     reap_children();
-}
-
-// Blocked rather than set to the default: a viewer that ends meanwhile is
-// still reaped once the signal is let through again.
-void hold_child_signal() {
-    sigset_t block;
-    sigemptyset(&block);
-    sigaddset(&block, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &block, &saved_child_mask);
-}
-
-void release_child_signal() {
-    sigprocmask(SIG_SETMASK, &saved_child_mask, nullptr);
 }
 
 static void install_ui_hooks() {
