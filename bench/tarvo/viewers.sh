@@ -23,6 +23,7 @@ source "$root/tests/xlib.sh"
 work=$(mktemp -d /tmp/tarvo-vbench.XXXXXX)
 chmod 755 "$work"
 source "$root/tests/ftp-server.sh"
+source "$root/tarvo/tests/x_tarvo.sh"
 tpid="" wpid=""
 cleanup() {
   [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
@@ -56,15 +57,7 @@ PATH=$work/bin:$PATH HOME=$home USER=$FTP_USER TMPDIR=$work/tmp "$tarvo" 2>"$wor
 tpid=$!
 win=$(x_wait_window "QOST TARVO" 15)
 sleep 0.5
-x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
-sleep 0.3
-xdotool type --delay 10 "127.0.0.1 $FTP_PORT"
-xdotool key Return
-x_wait_window "Password" 10 >/dev/null
-sleep 0.3
-xdotool type --delay 10 "$FTP_PASS"
-xdotool key Return
-sleep 2
+tarvo_x_connect "$win"
 
 quote_once() {
   x_click "$win" 428 92

@@ -17,6 +17,7 @@ fi
 source "$tests/xlib.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 source "$tests/ftp-server.sh"
+source "$here/x_tarvo.sh"
 work=$(mktemp -d /tmp/tarvo-xv.XXXXXX)
 chmod 755 "$work" # the server runs as nobody below it
 tpid=""
@@ -56,18 +57,10 @@ seen=$(date +%s%N)
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-splash.png"
 win=$(x_wait_window "QOST TARVO" 15)
 [ $(( ($(date +%s%N) - seen) / 1000000 )) -ge 1500 ]
-! xwininfo -root -children | grep -q " 496x180+"
+! xwininfo -root -children | grep -q " 496x180+" || exit 1
 sleep 0.5
 
-x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
-sleep 0.3
-xdotool type --delay 20 "127.0.0.1 $FTP_PORT"
-xdotool key Return
-x_wait_window "Password" 10 >/dev/null
-sleep 0.3
-xdotool type --delay 20 "$FTP_PASS"
-xdotool key Return
-sleep 1.5
+tarvo_x_connect "$win"
 # The right pane: notes.txt.gz, photo one.gif, run.dat.
 
 # Viewer Preferences: an extension typed but not added is offered on OK.
@@ -128,45 +121,33 @@ x_wait_until 10 test -s "$home/notes.txt"
 printf 'plain line\n\xc8\xe9\xec\xec\xef high bits\n' | cmp - "$home/notes.txt"
 # Its Help button opens the help window beside it.
 x_click "$view" $((vw * 74 / 100)) $((vh - 20))
-help=$(x_wait_window "Help" 5)
-sleep 0.3
-[ -n "$shots" ] && x_screenshot "$shots/tarvo-help-viewer.png" "$help"
-eval "$(xdotool getwindowgeometry --shell "$help")"
-x_click "$help" $((WIDTH / 2)) $((HEIGHT - 15))
-x_wait_no_window "Help" 5
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-help-viewer.png" "$(x_wait_window "Help" 5)"
+tarvo_x_close_help
 # Close ends the viewer and removes its directory at once.
 x_click "$view" $((vw * 50 / 100)) $((vh - 20))
 x_wait_no_window "notes.txt" 5
 x_wait_until 5 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
 
 # Contextual help: the logo has no help of its own, the status flag has.
-x_menu_pick_pointer() {
+pick_context_help() {
   x_click "$win" 490 15
   sleep 0.5
   x_click "$win" 480 118
   sleep 0.5
 }
-x_menu_pick_pointer
+pick_context_help
 x_click "$win" 250 90
-! x_wait_window "Help" 1 2>/dev/null
-x_menu_pick_pointer
+! x_wait_window "Help" 1 2>/dev/null || exit 1
+pick_context_help
 x_click "$win" 28 385
-help=$(x_wait_window "Help" 5)
-sleep 0.3
-[ -n "$shots" ] && x_screenshot "$shots/tarvo-help-status.png" "$help"
-eval "$(xdotool getwindowgeometry --shell "$help")"
-x_click "$help" $((WIDTH / 2)) $((HEIGHT - 15))
-x_wait_no_window "Help" 5
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-help-status.png" "$(x_wait_window "Help" 5)"
+tarvo_x_close_help
 
 # Help from a modal dialog: the help window takes input beside it.
 x_menu_pick "$win" 385 92 420 138 "Change Directory"
 sleep 0.3
 xdotool key F1
-help=$(x_wait_window "Help" 5)
-sleep 0.3
-eval "$(xdotool getwindowgeometry --shell "$help")"
-x_click "$help" $((WIDTH / 2)) $((HEIGHT - 15))
-x_wait_no_window "Help" 5
+tarvo_x_close_help
 xdotool key Escape
 x_wait_no_window "Change Directory" 5
 
@@ -199,7 +180,7 @@ log=$home/tarvo.log
 x_wait_until 10 test -s "$log"
 cat "$log"
 grep -qx '\*\*\* Successfully saved file: notes.txt' "$log"
-! grep -q WARNING "$log"
+! grep -q WARNING "$log" || exit 1
 
 # Quit offers to save the changed map; .tarvoview then has the new entry.
 x_click "$win" 17 15
