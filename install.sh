@@ -29,7 +29,7 @@ PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext qtbase5-dev libqt5x11ex
 PKGS_KELMO=""
 
 # --- tarvo
-PKGS_TARVO="proftpd-core curl libxfixes-dev"
+PKGS_TARVO="proftpd-core curl libxfixes-dev gzip ncompress sharutils"
 
 # --- pelko
 PKGS_PELKO="proftpd-core curl"

@@ -5,7 +5,7 @@
 # help files, news-reader search patterns, dates and %-escape templates, the
 # generic file agent's syntax language, the IRC client's defaults file, the
 # IRC server's bytes, typed attribute escapes and the text window's input,
-# kelmo's probe-value files, tarvo's .tarvorc, .tarvocache and FTP replies, the video
+# kelmo's probe-value files, tarvo's .tarvorc, .tarvocache, .tarvoview and FTP replies, the video
 # engine's PNM frames, pmm files and stream headers, the news reader's .newsrc lines and
 # server replies.  One clang build in build-fuzz/.
 set -euo pipefail
@@ -23,7 +23,7 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz \
   z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz vonk_newsrc_fuzz vonk_server_fuzz \
   vonk_decode_fuzz vonk_head_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
   hwprobe_fuzz_pnp ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
-  tarvo_cache_fuzz zpel_window_fuzz
+  tarvo_cache_fuzz tarvo_viewer_map_fuzz zpel_window_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -153,6 +153,7 @@ fuzz ravtel-channels ravtel/fuzz/ravtel_channels_fuzz 30 ravtel/fuzz/seeds -max_
 fuzz tarvo-listing tarvo/fuzz/tarvo_listing_fuzz 30 "" -max_len=20000
 fuzz tarvo-transfer-size tarvo/fuzz/tarvo_transfer_size_fuzz 30 "" -max_len=300
 fuzz tarvo-cache tarvo/fuzz/tarvo_cache_fuzz 30 "" -max_len=4096
+fuzz tarvo-viewer-map tarvo/fuzz/tarvo_viewer_map_fuzz 30 "" -max_len=4096
 wait || true
 failed=0
 for name in "${names[@]}"; do
