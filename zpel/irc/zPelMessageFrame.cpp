@@ -226,15 +226,14 @@ void zPelMessageFrame::clearLine() {
 }
 
 void zPelMessageFrame::newName(const char* name) {
-    const QByteArray n(name ? name : "");
-    if (n.startsWith('#')) {
+    // The name first: a new member box is captioned with it.
+    name_ = name ? name : "";
+    if (isChannel())
         makeNickBox();
-    } else {
+    else
         dropNickBox();
-    }
-    name_ = n;
-    setObjectName(QString::fromUtf8(n));
-    setWindowTitle(QString::fromUtf8(n));
+    setObjectName(QString::fromUtf8(name_));
+    setWindowTitle(QString::fromUtf8(name_));
 }
 
 void zPelMessageFrame::haveNickSelected(const char* nick) {
