@@ -116,6 +116,9 @@ zPelMessageFrame::zPelMessageFrame(const xWidgetResInfo* path, QWidget* parent, 
     initFrame(nullptr);
     input_->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(input_);
+    // The line is the window's focus widget from the start, so activating
+    // the window puts typing there and not on the first button.
+    input_->setFocus();
     connect(input_, &QLineEdit::returnPressed, this, &zPelMessageFrame::gotKeyboardInput);
 }
 
