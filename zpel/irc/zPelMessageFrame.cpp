@@ -203,6 +203,10 @@ void zPelMessageFrame::hideFrame() {
 }
 
 void zPelMessageFrame::closeFrame() {
+    // Hiding lets events through, among them another click on "Close": the
+    // window closes once, or it would be deleted under the first close.
+    if (closing_) return;
+    closing_ = true;
     if (isChannel()) sendCommand(zPelCommands::PART, name_, QByteArray());
     disconnect(&refreshTimer_, nullptr, this, nullptr);
     disconnect(&purgeTimer_, nullptr, this, nullptr);

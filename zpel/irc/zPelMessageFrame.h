@@ -105,5 +105,6 @@ class zPelMessageFrame : public xDialog {
     zPelMessageFrame* prev_ = nullptr;
     int resizeCount_ = -2;
     bool refitting_ = false;
+    bool closing_ = false;
     const zPelCommandTable& commands_;
 };

@@ -115,4 +115,16 @@ TEST(MessageFrame, ChainAndClose) {
     EXPECT_TRUE(box.isNull());
     EXPECT_EQ(c->prev(), nullptr);
     EXPECT_EQ(owner.windows(), 1);
+
+    // A second close arriving while the first still runs does nothing.
+    int closings = 0;
+    QObject::connect(c, &zPelMessageFrame::ircMsgFrameClosing, [&](zPelMessageFrame* f) {
+        ++closings;
+        f->closeFrame();
+    });
+    c->closeFrame();
+    flushDeletes();
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(wire.lines.size(), 2u);
+    EXPECT_TRUE(c.isNull());
 }
