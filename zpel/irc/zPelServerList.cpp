@@ -107,6 +107,15 @@ bool zPelServerList::remove(const zPelServerEntry* entry) {
     return false;
 }
 
+const zPelServerEntry* zPelServerList::find(const zPelServerEntry& like) const {
+    for (const zPelServerEntry& e : *this)
+        if (e.group() == like.group() && e.country() == like.country() &&
+            e.state() == like.state() && e.city() == like.city() && e.server() == like.server() &&
+            e.ports() == like.ports())
+            return &e;
+    return nullptr;
+}
+
 void zPelServerList::clear() {
     map_.clear();
     byServer_.clear();

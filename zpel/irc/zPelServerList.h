@@ -55,6 +55,8 @@ class zPelServerList {
     void add(const zPelServerEntry& entry);
     // Removes the entry the pointer names (one of this list's).
     bool remove(const zPelServerEntry* entry);
+    // The first entry with the same six fields, null when none.
+    const zPelServerEntry* find(const zPelServerEntry& like) const;
     // One ".servers" line: six colon-separated fields (more are dropped),
     // an empty field left null.
     void addLine(const QByteArray& line);
