@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# pelko against tests/scripted-server.py for what a real server will not do
+# on request: a system type it does not know, a refused start directory, a
+# Windows_NT server that cannot resume (the overwrite question), a data
+# connection that stalls under RTMode (the child killed, a redial, a resume),
+# a local file as big as the remote one (skipped), Stop in the Transferring
+# dialog, and Cancel while a slow server deletes a tree.
+set -uo pipefail
+bin=$(realpath "$1")
+here=$(cd "$(dirname "$0")/../../tests" && pwd)
+export ZARN_TESTS_DIR=$here
+source "$here/check.sh"
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelko-scripted.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home/.pelko"
+export HOME=$work/home WORK=$work PELKO_BIN=$bin
+
+login='> 220 ready
+< user anonymous
+> 331 send your address
+< pass .*
+> 230 in'
+pasv='< pasv
+listen
+> 227 Entering Passive Mode (127,0,0,1,{p1},{p2})'
+unix='< syst
+> 215 UNIX Type: L8'
+# listing NAME SIZE: "type A", PASV and a LIST with one file.
+listing() {
+  printf '< type A\n> 200 ok\n%s\n< list .\n> 150 here\naccept\n' "$pasv"
+  printf 'data -rw-r--r-- 1 u g %s Jan  1  2000 %s\\r\\n\ndclose\n> 226 done\n' "$2" "$1"
+}
+# retr NAME DATA: the child's binary download of NAME.
+retr() {
+  printf '< type I\n> 200 ok\n%s\n%b< retr %s\n> 150 here\naccept\ndata %s\n' \
+    "$pasv" "${3:-}" "$1" "$2"
+}
+
+printf '%s\n' "$login" '< syst' '> 215 VMS V5.5' '< quit' '> 221 bye' >"$work/unknown.script"
+printf '%s\n' "$login" "$unix" '< cwd /gone/' '> 550 no such directory' '< pwd' '> 257 "/"' \
+  "$(listing f.bin 10)" >"$work/gone.script"
+# The download stops at the local file it cannot resume and both sides go
+# back; Yes to the question removes the local copy and the whole file comes.
+printf '%s\n' "$login" '< syst' '> 215 Windows_NT' '< pwd' '> 257 "/"' "$(listing f.bin 10)" \
+  '< cwd f.bin' '> 550 not a directory' '< cwd /' '> 250 ok' \
+  "$(retr f.bin 0123456789)" dclose '> 226 done' >"$work/nt.script"
+# Ten bytes, then nothing: the child is killed at the timeout, the redial
+# logs in again, goes back to the directory and resumes at the local size.
+printf '%s\n' "$login" "$unix" '< pwd' '> 257 "/"' "$(listing f.bin 20)" \
+  '< cwd f.bin' '> 550 not a directory' "$(retr f.bin 0123456789)" 'sleep 4' \
+  '< quit' '> 221 bye' next "$login" '< cwd /' '> 250 ok' \
+  "$(retr f.bin abcdefghij '< rest 10\n> 350 restarting\n')" dclose '> 226 done' \
+  >"$work/stall.script"
+printf '%s\n' "$login" "$unix" '< pwd' '> 257 "/"' "$(listing f.bin 3)" \
+  '< cwd f.bin' '> 550 not a directory' '< quit' '> 221 bye' >"$work/skip.script"
+# Stop: the child is gone before ABOR, which gets the engine's reply rule.
+printf '%s\n' "$login" "$unix" '< pwd' '> 257 "/"' "$(listing f.bin 20)" \
+  '< cwd f.bin' '> 550 not a directory' "$(retr f.bin 0123456789)" 'sleep 2' \
+  '< abor' '> 226 aborted' >"$work/stop.script"
+# Cancel while the first DELE is answered slowly: the second never comes;
+# the pane shows the directory the walk stopped in.
+printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
+  "$(listing tree 0 | sed 's/-rw-/drw-/')" \
+  '< cwd tree' '> 250 ok' '< type A' '> 200 ok' "$pasv" '< list -a' '> 150 here' accept \
+  'data -rw-r--r-- 1 u g 1 Jan  1  2000 a\r\n-rw-r--r-- 1 u g 1 Jan  1  2000 b\r\n' \
+  dclose '> 226 done' '< DELE a' 'sleep 2' '> 250 gone' '< pwd' '> 257 "/tree"' \
+  "$(listing b 1)" >"$work/cancel.script"
+
+timeout 150 "$here/xvfb-session.sh" -- bash -c '
+  source "$ZARN_TESTS_DIR/xlib.sh"
+  # run NAME PATH FLAGS: one server and one pelko on ftp://127.0.0.1:PORT/PATH
+  # in a directory of its own, options FLAGS (hex) and a 2-second timeout.
+  run() {
+    local name=$1 dir=$WORK/$1.wd
+    mkdir -p "$dir"
+    printf "\x64\0\0\0\x$3\0\0\0\x02\0\0\0" >"$HOME/.pelko/options"
+    python3 "$ZARN_TESTS_DIR/scripted-server.py" --port-file "$WORK/$name.port" \
+      --log "$WORK/$name.log" --timeout 20 "$WORK/$name.script" 2>"$WORK/$name.err" &
+    server=$!
+    x_wait_until 10 test -s "$WORK/$name.port" || return 1
+    (cd "$dir" && exec "$PELKO_BIN" "ftp://127.0.0.1:$(cat "$WORK/$name.port")/$2") \
+      >"$WORK/$name.out" 2>&1 &
+    pelko=$!
+  }
+  # end NAME: the program goes; the server says whether every step was met.
+  end() {
+    kill $pelko; wait $pelko
+    wait $server; echo $? >"$WORK/$1.status"
+  }
+  last_step() { x_wait_until 20 grep -qF "$2" "$WORK/$1.log"; }
+  holds() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+  dones() { [ "$(grep -c "^> 226 done" "$WORK/cancel.log")" = "$1" ]; }
+
+  run unknown "" 00
+  x_wait_window error_popup 15 >/dev/null && echo shown >"$WORK/unknown.box"
+  last_step unknown "> 221 bye"; end unknown
+
+  run gone gone/ 00
+  x_wait_window error_popup 15 >/dev/null && echo shown >"$WORK/gone.box"
+  last_step gone "> 226 done"; end gone
+
+  mkdir -p "$WORK/nt.wd"; printf abc >"$WORK/nt.wd/f.bin"
+  run nt f.bin 00
+  if q=$(x_wait_window Warning_popup 15); then
+    sleep 0.3; x_click "$q" 33 70          # Yes
+  fi
+  last_step nt "> 226 done"
+  x_wait_until 10 holds "$WORK/nt.wd/f.bin" 0123456789
+  end nt
+
+  run stall f.bin 01
+  last_step stall "> 226 done"
+  x_wait_until 10 holds "$WORK/stall.wd/f.bin" 0123456789abcdefghij
+  end stall
+
+  mkdir -p "$WORK/skip.wd"; printf abc >"$WORK/skip.wd/f.bin"
+  run skip f.bin 00
+  last_step skip "> 550 not a directory"
+  w=$(x_wait_window pelko 10); x_click "$w" 150 60   # Disconnect
+  last_step skip "> 221 bye"; end skip
+
+  run stop f.bin 00
+  if t=$(x_wait_window Transferring 15); then
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$t")"
+    x_click "$t" $((WIDTH / 2)) $((HEIGHT - 20))      # Stop
+  fi
+  last_step stop "> 226 aborted"; end stop
+
+  run cancel "" 00
+  last_step cancel "> 226 done"
+  w=$(x_wait_window pelko 10); sleep 0.3
+  x_click "$w" 520 241; x_click "$w" 174 16; sleep 0.4; xdotool key d
+  if q=$(x_wait_window Warning_popup 10); then sleep 0.3; x_click "$q" 33 70; fi
+  if d=$(x_wait_window Delete 10); then
+    sleep 0.3; eval "$(xdotool getwindowgeometry --shell "$d")"
+    x_click "$d" $((WIDTH * 3 / 10)) $((HEIGHT - 15))
+  fi
+  if b=$(x_wait_window Deleting 10); then
+    last_step cancel "< DELE a"
+    eval "$(xdotool getwindowgeometry --shell "$b")"
+    x_click "$b" $((WIDTH / 2)) $((HEIGHT - 20))      # Cancel
+  fi
+  x_wait_until 15 dones 3
+  x_wait_window error_popup 10 >/dev/null && echo shown >"$WORK/cancel.box"
+  end cancel' >"$work/x.log" 2>&1
+for c in unknown gone nt stall skip stop cancel; do
+  expect_eq "$c: the server met every step" "$(cat "$work/$c.status" 2>/dev/null)" 0
+done
+[ -e "$work/unknown.box" ] || fail "unknown system type: no message box: $(cat "$work/x.log")"
+[ -e "$work/gone.box" ] || fail "refused start directory: no message box"
+expect_eq "Windows_NT: Yes replaces the local file" "$(cat "$work/nt.wd/f.bin")" 0123456789
+expect_eq "stall: the redial resumes at the local size" "$(cat "$work/stall.wd/f.bin")" \
+  0123456789abcdefghij
+grep -q "retr" "$work/skip.log" && fail "a local file as big as the remote one was fetched again"
+expect_eq "skip: the local file stays" "$(cat "$work/skip.wd/f.bin")" abc
+[ -e "$work/cancel.box" ] || fail "Cancel of a deletion: no message box"
+finish
