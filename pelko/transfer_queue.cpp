@@ -529,7 +529,9 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
         FtpCwd(state.site.directory);
         AskOverwrite(state, overwritePath);
         overwritePath.clear();
-    } else if (r == -2 || r == -3) {
+    } else if (r < 0) {
+        // The walk may have stopped below; the reconnect after -1 and -3
+        // puts the remote side back at the start, this the local one.
         ChangeLocalDir(startDir);
     }
     if (refreshLocal) RefreshLocal(state, ".");

@@ -4,7 +4,8 @@
 # Windows_NT server that cannot resume (the overwrite question), a data
 # connection that stalls under RTMode (the child killed, a redial, a resume),
 # a local file as big as the remote one (skipped), Stop in the Transferring
-# dialog, and Cancel while a slow server deletes a tree.
+# dialog, Cancel while a slow server deletes a tree, and a "cwd .." refused
+# on the way back from a directory (a reconnect, both sides at the start).
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")/../../tests" && pwd)
@@ -66,6 +67,14 @@ printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
   dclose '> 226 done' '< DELE a' 'sleep 2' '> 250 gone' '< pwd' '> 257 "/tree"' \
   "$(listing b 1)" >"$work/cancel.script"
 
+# "./" of a tree with sub/f: the expansion lists both levels, the walk
+# fetches sub/f and the server then refuses the way back.
+printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
+  "$(listing sub 0 | sed 's/-rw-/drw-/')" "$(listing sub 0 | sed 's/-rw-/drw-/')" \
+  '< cwd sub/' '> 250 ok' "$(listing f 3)" '< cwd ..' '> 250 ok' '< cwd sub/' '> 250 ok' \
+  "$(retr f abc)" dclose '> 226 done' '< cwd ..' '> 550 no' '< quit' '> 221 bye' next \
+  "$login" '< cwd /' '> 250 back' >"$work/back.script"
+
 timeout 150 "$here/xvfb-session.sh" -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   # run NAME PATH FLAGS: one server and one pelko on ftp://127.0.0.1:PORT/PATH
@@ -89,6 +98,7 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
   }
   last_step() { x_wait_until 20 grep -qF "$2" "$WORK/$1.log"; }
   holds() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+  cwd_is() { [ "$(readlink /proc/$pelko/cwd)" = "$1" ]; }
   dones() { [ "$(grep -c "^> 226 done" "$WORK/cancel.log")" = "$1" ]; }
 
   run unknown "" 00
@@ -143,8 +153,18 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
   fi
   x_wait_until 15 dones 3
   x_wait_window error_popup 10 >/dev/null && echo shown >"$WORK/cancel.box"
-  end cancel' >"$work/x.log" 2>&1
-for c in unknown gone nt stall skip stop cancel; do
+  end cancel
+
+  run back "" 00
+  last_step back "> 226 done"
+  w=$(x_wait_window pelko 10); sleep 0.3
+  x_click "$w" 520 205; x_click "$w" 299 60        # "./", Download
+  last_step back "> 250 back"
+  x_wait_until 10 holds "$WORK/back.wd/sub/f" abc
+  x_wait_until 5 cwd_is "$WORK/back.wd"
+  readlink /proc/$pelko/cwd >"$WORK/back.cwd"
+  end back' >"$work/x.log" 2>&1
+for c in unknown gone nt stall skip stop cancel back; do
   expect_eq "$c: the server met every step" "$(cat "$work/$c.status" 2>/dev/null)" 0
 done
 [ -e "$work/unknown.box" ] || fail "unknown system type: no message box: $(cat "$work/x.log")"
@@ -155,4 +175,7 @@ expect_eq "stall: the redial resumes at the local size" "$(cat "$work/stall.wd/f
 grep -q "retr" "$work/skip.log" && fail "a local file as big as the remote one was fetched again"
 expect_eq "skip: the local file stays" "$(cat "$work/skip.wd/f.bin")" abc
 [ -e "$work/cancel.box" ] || fail "Cancel of a deletion: no message box"
+expect_eq "refused way back: the file came" "$(cat "$work/back.wd/sub/f" 2>&1)" abc
+expect_eq "refused way back: the local side is at the start again" "$(cat "$work/back.cwd")" \
+  "$work/back.wd"
 finish
