@@ -5,7 +5,8 @@
 # connection that stalls under RTMode (the child killed, a redial, a resume),
 # a local file as big as the remote one (skipped), Stop in the Transferring
 # dialog, Cancel while a slow server deletes a tree, and a "cwd .." refused
-# on the way back from a directory (a reconnect, both sides at the start).
+# on the way back from a directory (a reconnect, both sides at the start),
+# and the overwrite question met below the start directory.
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")/../../tests" && pwd)
@@ -74,6 +75,20 @@ printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
   '< cwd sub/' '> 250 ok' "$(listing f 3)" '< cwd ..' '> 250 ok' '< cwd sub/' '> 250 ok' \
   "$(retr f abc)" dclose '> 226 done' '< cwd ..' '> 550 no' '< quit' '> 221 bye' next \
   "$login" '< cwd /' '> 250 back' >"$work/back.script"
+
+# Windows_NT and "./" with sub/f.bin, of which a smaller local copy exists:
+# the question comes with both sides back at the start, and Yes removes
+# sub/f.bin there, so the second walk fetches it whole.
+tree="$(listing sub 0 | sed 's/-rw-/drw-/')
+< cwd sub/
+> 250 ok
+$(listing f.bin 10)
+< cwd ..
+> 250 ok"
+printf '%s\n' "$login" '< syst' '> 215 Windows_NT' '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
+  "$(listing sub 0 | sed 's/-rw-/drw-/')" "$tree" '< cwd sub/' '> 250 ok' '< cwd /' '> 250 ok' \
+  "$tree" '< cwd sub/' '> 250 ok' "$(retr f.bin 0123456789)" dclose '> 226 done' \
+  '< cwd ..' '> 250 up' >"$work/below.script"
 
 timeout 150 "$here/xvfb-session.sh" -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
@@ -163,8 +178,18 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
   x_wait_until 10 holds "$WORK/back.wd/sub/f" abc
   x_wait_until 5 cwd_is "$WORK/back.wd"
   readlink /proc/$pelko/cwd >"$WORK/back.cwd"
-  end back' >"$work/x.log" 2>&1
-for c in unknown gone nt stall skip stop cancel back; do
+  end back
+
+  mkdir -p "$WORK/below.wd/sub"; printf abc >"$WORK/below.wd/sub/f.bin"
+  run below "" 00
+  last_step below "> 226 done"
+  w=$(x_wait_window pelko 10); sleep 0.3
+  x_click "$w" 520 205; x_click "$w" 299 60        # "./", Download
+  if q=$(x_wait_window Warning_popup 15); then sleep 0.3; x_click "$q" 33 70; fi
+  last_step below "> 250 up"
+  x_wait_until 10 holds "$WORK/below.wd/sub/f.bin" 0123456789
+  end below' >"$work/x.log" 2>&1
+for c in unknown gone nt stall skip stop cancel back below; do
   expect_eq "$c: the server met every step" "$(cat "$work/$c.status" 2>/dev/null)" 0
 done
 [ -e "$work/unknown.box" ] || fail "unknown system type: no message box: $(cat "$work/x.log")"
@@ -175,6 +200,8 @@ expect_eq "stall: the redial resumes at the local size" "$(cat "$work/stall.wd/f
 grep -q "retr" "$work/skip.log" && fail "a local file as big as the remote one was fetched again"
 expect_eq "skip: the local file stays" "$(cat "$work/skip.wd/f.bin")" abc
 [ -e "$work/cancel.box" ] || fail "Cancel of a deletion: no message box"
+expect_eq "question below the start: Yes replaced sub/f.bin" "$(cat "$work/below.wd/sub/f.bin")" \
+  0123456789
 expect_eq "refused way back: the file came" "$(cat "$work/back.wd/sub/f" 2>&1)" abc
 expect_eq "refused way back: the local side is at the start again" "$(cat "$work/back.cwd")" \
   "$work/back.wd"
