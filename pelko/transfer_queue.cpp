@@ -169,11 +169,13 @@ void ExpandDirectory(MainState& state, XferInfo& item, bool remote) {
     } else {
         listing = ListDir(".", dirs);
     }
-    if (!listing) {
-        std::fprintf(stderr, "Error mallocing filelist\n");
-        std::exit(1);
-    }
     item.expanded = true;
+    if (!listing) {
+        // A refused listing (some servers answer LIST in an empty directory
+        // with 550) leaves the directory empty; the transfer goes on.
+        std::fprintf(stderr, "Error mallocing filelist\n");
+        listing.emplace();
+    }
     for (std::size_t i = 2; i < listing->size(); ++i) {
         const FileEntry& e = (*listing)[i];
         item.children.push_back(XferInfo{e.name, e.size, e.isDir, e.isLink, e.time, false, {}});

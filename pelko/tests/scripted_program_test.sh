@@ -6,7 +6,8 @@
 # a local file as big as the remote one (skipped), Stop in the Transferring
 # dialog, Cancel while a slow server deletes a tree, and a "cwd .." refused
 # on the way back from a directory (a reconnect, both sides at the start),
-# and the overwrite question met below the start directory.
+# the overwrite question met below the start directory, and a directory
+# whose listing is refused (as some servers do for an empty one).
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")/../../tests" && pwd)
@@ -89,6 +90,14 @@ printf '%s\n' "$login" '< syst' '> 215 Windows_NT' '< cwd /' '> 250 ok' '< pwd' 
   "$(listing sub 0 | sed 's/-rw-/drw-/')" "$tree" '< cwd sub/' '> 250 ok' '< cwd /' '> 250 ok' \
   "$tree" '< cwd sub/' '> 250 ok' "$(retr f.bin 0123456789)" dclose '> 226 done' \
   '< cwd ..' '> 250 up' >"$work/below.script"
+
+# "./" with empty/ and g: LIST in empty/ is refused, the walk goes on.
+printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' "$(listing g 1)" \
+  '< type A' '> 200 ok' "$pasv" '< list .' '> 150 here' accept \
+  'data drwxr-xr-x 1 u g 0 Jan  1  2000 empty\r\n-rw-r--r-- 1 u g 1 Jan  1  2000 g\r\n' \
+  dclose '> 226 done' '< cwd empty/' '> 250 ok' '< type A' '> 200 ok' "$pasv" '< list .' \
+  '> 550 No files found' '< cwd ..' '> 250 ok' '< cwd empty/' '> 250 ok' '< cwd ..' '> 250 ok' \
+  "$(retr g x)" dclose '> 226 done' >"$work/empty.script"
 
 timeout 150 "$here/xvfb-session.sh" -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
@@ -188,8 +197,16 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
   if q=$(x_wait_window Warning_popup 15); then sleep 0.3; x_click "$q" 33 70; fi
   last_step below "> 250 up"
   x_wait_until 10 holds "$WORK/below.wd/sub/f.bin" 0123456789
-  end below' >"$work/x.log" 2>&1
-for c in unknown gone nt stall skip stop cancel back below; do
+  end below
+
+  run empty "" 00
+  last_step empty "> 226 done"
+  w=$(x_wait_window pelko 10); sleep 0.3
+  x_click "$w" 520 205; x_click "$w" 299 60        # "./", Download
+  x_wait_until 10 holds "$WORK/empty.wd/g" x
+  kill -0 $pelko && echo alive >"$WORK/empty.alive"
+  end empty' >"$work/x.log" 2>&1
+for c in unknown gone nt stall skip stop cancel back below empty; do
   expect_eq "$c: the server met every step" "$(cat "$work/$c.status" 2>/dev/null)" 0
 done
 [ -e "$work/unknown.box" ] || fail "unknown system type: no message box: $(cat "$work/x.log")"
@@ -202,6 +219,8 @@ expect_eq "skip: the local file stays" "$(cat "$work/skip.wd/f.bin")" abc
 [ -e "$work/cancel.box" ] || fail "Cancel of a deletion: no message box"
 expect_eq "question below the start: Yes replaced sub/f.bin" "$(cat "$work/below.wd/sub/f.bin")" \
   0123456789
+[ -e "$work/empty.alive" ] && [ -d "$work/empty.wd/empty" ] ||
+  fail "a refused listing in a tree ended the program or lost the directory"
 expect_eq "refused way back: the file came" "$(cat "$work/back.wd/sub/f" 2>&1)" abc
 expect_eq "refused way back: the local side is at the start again" "$(cat "$work/back.cwd")" \
   "$work/back.wd"
