@@ -24,10 +24,6 @@
 
 namespace {
 
-XmString Compound(const char* text) {
-    return XmStringCreateLocalized(const_cast<char*>(text));
-}
-
 struct PromptJob {
     MainState* state;
     std::function<void(MainState&, const std::string&)> ok;
