@@ -276,8 +276,8 @@ void RunDelete(Widget, XtPointer data, XtPointer) {
             break;
         }
     }
-    // The Cancel button has already taken the box down.
-    if (!job->cancel) XtDestroyWidget(XtParent(box));
+    // Cancel has only taken the box down; it goes either way.
+    XtDestroyWidget(XtParent(box));
     if (showAgain) {
         // The walk may have stopped below; the pane shows where it stands.
         if (job->remote) {
