@@ -85,6 +85,8 @@ echo "pelko (ms): CD to rows shown / rows built and drawn again"
   resort() { # MENU_X, then the Sorting cascade and the entry by its mnemonic
     x_click "$w" "$1" 16; sleep 0.3; xdotool key s; sleep 0.2; t0=$(now); xdotool key "$2"
   }
+  t0=$(now); base=$(idle_after)
+  echo "  (each figure includes the View click and its box: $base ms when idle)"
   for n in 10000 50000 100000; do
     cd_to 650 "/d$n"; shown=$(idle_after)
     resort 174 t; drawn=$(idle_after); resort 174 n; idle_after >/dev/null
