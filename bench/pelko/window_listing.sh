@@ -44,7 +44,7 @@ export HOME=$root/home ROOT=$root PELKO=$pelko
 export URL="ftp://$FTP_USER:$FTP_PASS@127.0.0.1:$FTP_PORT/"
 
 now() { date +%s.%N; }
-ms() { echo "($2 - $1) * 1000 / 1" | bc; }
+ms() { awk -v a="$1" -v z="$2" 'BEGIN { printf "%d", (z - a) * 1000 }'; }
 export -f now ms
 
 best() { # best of three, in ms, of a command

@@ -36,7 +36,7 @@ export URL="ftp://$FTP_USER:$FTP_PASS@127.0.0.1:$FTP_PORT/"
 now() { date +%s.%N; }
 # size_is FILE BYTES
 size_is() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
-rate() { echo "scale=1; $BYTES / 1048576 / ($2 - $1)" | bc; }
+rate() { awk -v b="$BYTES" -v a="$1" -v z="$2" 'BEGIN { printf "%.1f", b / 1048576 / (z - a) }'; }
 export -f now size_is rate
 
 echo "curl, $size_mib MiB (MiB/s per run):"
