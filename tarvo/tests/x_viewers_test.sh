@@ -2,7 +2,8 @@
 # Under Xvfb with mwm against proftpd: the start-up picture, View through
 # stub external viewers (their arguments, the view directories removed
 # once both viewers end together), a .gz file expanded into the built-in
-# viewer with its title and Save, Viewer Preferences with its pending-edit
+# viewer with its title and Save, a file that does not expand shown as it
+# came, Viewer Preferences with its pending-edit
 # question and the map written at quit, contextual help, About and More.
 set -euo pipefail
 bin=$1
@@ -46,6 +47,7 @@ printf 'Inquire_On_Copy: No\n' >"$home/.tarvorc"
 printf 'GIF89a-picture\n' >"$FTP_HOME/photo one.gif"
 printf 'plain line\n\xc8\xe9\xec\xec\xef high bits\n' | gzip -n >"$FTP_HOME/notes.txt.gz"
 printf 'data\n' >"$FTP_HOME/run.dat"
+printf 'not really gzip\n' >"$FTP_HOME/broken.gz"
 chown -R 65534:65534 "$FTP_HOME"
 
 PATH=$work/bin:$PATH HOME=$home USER=$FTP_USER TMPDIR=$work/tmp "$bin" 2>"$work/stderr" &
@@ -61,7 +63,7 @@ win=$(x_wait_window "QOST TARVO" 15)
 sleep 0.5
 
 tarvo_x_connect "$win"
-# The right pane: notes.txt.gz, photo one.gif, run.dat.
+# The right pane: broken.gz, notes.txt.gz, photo one.gif, run.dat.
 
 # Viewer Preferences: an extension typed but not added is offered on OK.
 # The fields open with the first entry; the typing replaces it.
@@ -82,12 +84,12 @@ sleep 0.3
 
 # View run.dat with the new entry, then "photo one.gif" with the default
 # one: each viewer gets its own arguments and a copy of the file.
-x_click "$win" 330 203
+x_click "$win" 330 220
 sleep 0.3
 x_click "$win" 253 235
 x_wait_until 15 test -s "$work/xv-file.0"
 sleep 0.5
-x_click "$win" 330 186
+x_click "$win" 330 203
 sleep 0.3
 x_click "$win" 253 235
 x_wait_until 15 test -s "$work/xv-file.1"
@@ -104,7 +106,7 @@ x_wait_until 20 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
 
 # notes.txt.gz is expanded and shown in the built-in viewer, titled with
 # the expanded file's name.
-x_click "$win" 330 170
+x_click "$win" 330 186
 sleep 0.3
 x_click "$win" 253 235
 view=$(x_wait_window "notes.txt" 15)
@@ -126,6 +128,17 @@ tarvo_x_close_help
 # Close ends the viewer and removes its directory at once.
 x_click "$view" $((vw * 50 / 100)) $((vh - 20))
 x_wait_no_window "notes.txt" 5
+x_wait_until 5 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
+
+# A file that does not expand is shown as it came, after a warning.
+x_click "$win" 330 170
+sleep 0.3
+x_click "$win" 253 235
+view=$(x_wait_window "broken.gz" 15)
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$view")"
+x_click "$view" $((WIDTH * 50 / 100)) $((HEIGHT - 20))
+x_wait_no_window "broken.gz" 5
 x_wait_until 5 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
 
 # Contextual help: the logo has no help of its own, the status flag has.
@@ -180,7 +193,8 @@ log=$home/tarvo.log
 x_wait_until 10 test -s "$log"
 cat "$log"
 grep -qx '\*\*\* Successfully saved file: notes.txt' "$log"
-! grep -q WARNING "$log" || exit 1
+[ "$(grep -c WARNING "$log")" = 1 ]
+grep -qx '\*\*\* WARNING: Unable to expand file for viewing.' "$log"
 
 # Quit offers to save the changed map; .tarvoview then has the new entry.
 x_click "$win" 17 15
