@@ -3,8 +3,9 @@
 # stub external viewers (their arguments, the view directories removed
 # once both viewers end together), a .gz file expanded into the built-in
 # viewer with its title and Save, a file that does not expand shown as it
-# came, Viewer Preferences with its pending-edit
-# question and the map written at quit, contextual help, About and More.
+# came, Viewer Preferences with its pending-edit questions and the map
+# written at quit, help beside a modal dialog, contextual help, About and
+# More.
 set -euo pipefail
 bin=$1
 shots=${2:-}
