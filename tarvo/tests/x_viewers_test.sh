@@ -165,13 +165,22 @@ tarvo_x_close_help
 xdotool key Escape
 x_wait_no_window "Change Directory" 5
 
-# An edited command line of a listed extension is offered too; No keeps
-# the entry as it was.
+# OTHERS cannot be deleted.  An edited command line of a listed extension
+# is offered on OK too; No keeps the entry as it was.
 x_menu_pick "$win" 100 15 140 62 "Viewer Preferences"
-x_wait_window "Viewer Preferences" 2 >/dev/null
+prefs=$(x_wait_window "Viewer Preferences" 2)
+sleep 0.3
+x_click "$prefs" 50 108 # OTHERS, after .dat .gif .jpg .ras
+sleep 0.3
+x_click "$prefs" 268 185 # Delete
+sleep 0.3
+xdotool key Escape
+x_wait_no_window "Viewer Preferences" 5
+x_menu_pick "$win" 100 15 140 62 "Viewer Preferences"
 sleep 0.3
 xdotool key Tab End shift+Home
 xdotool type --delay 20 "xv -e <>"
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-viewprefs-edit.png" "$prefs"
 xdotool key Return
 x_wait_window "Question" 5 >/dev/null
 sleep 0.3
@@ -194,8 +203,9 @@ log=$home/tarvo.log
 x_wait_until 10 test -s "$log"
 cat "$log"
 grep -qx '\*\*\* Successfully saved file: notes.txt' "$log"
-[ "$(grep -c WARNING "$log")" = 1 ]
+[ "$(grep -c WARNING "$log")" = 2 ]
 grep -qx '\*\*\* WARNING: Unable to expand file for viewing.' "$log"
+grep -qx '\*\*\* WARNING: Can'"'"'t delete "OTHERS" - Use "Add" to replace.' "$log"
 
 # Quit offers to save the changed map; .tarvoview then has the new entry.
 x_click "$win" 17 15
