@@ -23,7 +23,11 @@ int main(int argc, char** argv) {
         top = new KMainWindow;
         top->setAttribute(Qt::WA_DeleteOnClose, false);
         auto* wnd = new MainWnd(top, "mainwnd");
-        QObject::connect(&app, &QGuiApplication::saveStateRequest, wnd, &MainWnd::saveSession);
+        QObject::connect(
+            &app, &QGuiApplication::saveStateRequest, wnd, [wnd](QSessionManager& manager) {
+                KConfigGui::setSessionConfig(manager.sessionId(), manager.sessionKey());
+                wnd->saveSession();
+            });
         top->setCentralWidget(wnd);
         // Captions are the program's own: the desktop library sets a display
         // name while it builds the window, which the toolkit would append.
