@@ -20,6 +20,8 @@ inline const char* const cards[][2] = {
     {"three", "inputs Television,Composite1,S-Video\nfbuf 1024x768x24\n"},
     {"busy", "fail VIDIOCMCAPTURE EAGAIN once\nfbuf 1024x768x24\n"},
     {"stuck", "fail VIDIOCCAPTURE EINVAL\nfbuf 1024x768x24\n"},
+    // One station, on E7 of the European table (189.25 MHz).
+    {"e7", "station 3028 200\nfbuf 1024x768x24\n"},
     // Mixers: Line In (6), Microphone (7) and CD (8) can record.
     {"mixer", ""},
     {"mixer-cdmono",
