@@ -6,12 +6,17 @@
 #include "grabEnv.h"
 #include "libgrab.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 
 namespace {
+
+// The whole text matches the pattern.
+bool matches(const std::string& text, const QString& pattern) {
+    return QRegularExpression("\\A(?:" + pattern + ")\\z").match(text.c_str()).hasMatch();
+}
 
 struct GrabSettings : ::testing::Test {
     // The application before the dialog.
@@ -143,29 +148,27 @@ TEST_F(GrabSettings, MpegChoiceEnablesThePageAndRefusesOtherFormats) {
     takeErrorText();
     EXPECT_TRUE(dialog.setOption("conv_file_fmt", "jpg"));
     EXPECT_EQ(get("conv_file_fmt"), "");
-    EXPECT_TRUE(std::regex_match(
-        takeErrorText(),
-        std::regex("MainWndSettings:[0-9]+: kavrelgrab_tests internal error: file format 'jpg' "
-                   "not supported for conversion")));
+    EXPECT_TRUE(
+        matches(takeErrorText(),
+                "MainWndSettings:[0-9]+: kavrelgrab_tests internal error: file format 'jpg' "
+                "not supported for conversion"));
 }
 
 TEST_F(GrabSettings, UnknownNamesAndNullBuffersFailWithTheirTexts) {
     takeErrorText();
     char value[LIBGRAB_TEXT];
     EXPECT_FALSE(dialog.setOption("colour", "1"));
-    EXPECT_TRUE(std::regex_match(
+    EXPECT_TRUE(matches(
         takeErrorText(),
-        std::regex("MainWndSettings:[0-9]+: kavrelgrab_tests internal error: unknown option "
-                   "'colour'")));
+        "MainWndSettings:[0-9]+: kavrelgrab_tests internal error: unknown option 'colour'"));
     EXPECT_FALSE(dialog.getOption("Width", value));
     EXPECT_NE(takeErrorText(), "");
     char name[LIBGRAB_TEXT] = "width";
     EXPECT_FALSE(dialog.accessOption(name, nullptr, false, -1));
     EXPECT_FALSE(dialog.accessOption(nullptr, value, true, 3));
-    EXPECT_TRUE(std::regex_match(
-        takeErrorText(),
-        std::regex(
-            "MainWndSettings:[0-9]+: kavrelgrab_tests internal error: null pointer passed")));
+    EXPECT_TRUE(
+        matches(takeErrorText(),
+                "MainWndSettings:[0-9]+: kavrelgrab_tests internal error: null pointer passed"));
 }
 
 TEST_F(GrabSettings, LongTextsAreCutToTheBuffer) {
