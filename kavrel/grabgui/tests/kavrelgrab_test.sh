@@ -165,8 +165,10 @@ done_and_close
 # Exit saves nothing.
 before=$(cat "$T/config/kavrelgrabrc")
 press exit
-wait "$pid"
+rc=0
+wait "$pid" || rc=$?
 pid=""
+expect_eq "Exit status" "$rc" 0
 x_wait_no_window "$MAIN" 10 || fail "Exit left the main window"
 expect_eq "Exit keeps the configuration" "$(cat "$T/config/kavrelgrabrc")" "$before"
 
