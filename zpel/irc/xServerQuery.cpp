@@ -7,10 +7,6 @@
 #include "xLook.h"
 #include "xResources.h"
 
-namespace {
-constexpr int panelRaised = int(QFrame::Panel) | int(QFrame::Raised);
-}
-
 xServerQuery::xServerQuery(const xWidgetResInfo* path, QWidget* parent, const char* caption)
     : xDialog(path, parent, "serverdialog", true), path_(path, "serverdialog", "ServerDialog") {
     if (caption) setWindowTitle(QString::fromLocal8Bit(caption));
@@ -43,7 +39,7 @@ xServerQuery::xServerQuery(const xWidgetResInfo* path, QWidget* parent, const ch
     pLabel->setFixedHeight(menuBar_->sizeHint().height());
     pTable = new zPelServerTable(&path_, this, "servertable", 10);
     pButtons = new xPshBtnFrame(&path_, this, nullptr, true);
-    pButtons->setFrameStyle(panelRaised);
+    pButtons->setFrameStyle(xRaisedPanel);
     pButtons->setOrientation(1);
     pButtons->addButton("Connect", 1);
     pButtons->addButton("Disconnect", 2);

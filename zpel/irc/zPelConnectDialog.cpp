@@ -5,16 +5,12 @@
 
 #include "xLook.h"
 
-namespace {
-constexpr int panelRaised = int(QFrame::Panel) | int(QFrame::Raised);
-}
-
 zPelConnectDialog::zPelConnectDialog(const xWidgetResInfo* path, QWidget* parent, const char* name,
                                      const char* caption, const zPelServerEntry* entry)
     : xDialog(path, parent, name, true), path_(path, "connectdialog", "ConnectDialog") {
     if (caption) setWindowTitle(QString::fromLocal8Bit(caption));
     edits_ = new xFrame(&path_, 0, 0, 0, this, nullptr);
-    edits_->setFrameStyle(panelRaised);
+    edits_->setFrameStyle(xRaisedPanel);
     edits_->setMargins(5, 5);
     edits_->setAutoDelete(true);
     auto line = [this](const char* label, int width, const QByteArray& text, bool editable) {
@@ -60,7 +56,7 @@ zPelConnectDialog::zPelConnectDialog(const xWidgetResInfo* path, QWidget* parent
     edits_->fitFrame(nullptr, false);
 
     buttons_ = new xPshBtnFrame(&path_, this, nullptr, true);
-    buttons_->setFrameStyle(panelRaised);
+    buttons_->setFrameStyle(xRaisedPanel);
     buttons_->setOrientation(1);
     buttons_->addButton("Connect", 1);
     buttons_->addButton("Cancel", 0);

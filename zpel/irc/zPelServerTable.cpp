@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "xLook.h"
 #include "xResources.h"
 
 namespace {
-constexpr int panelRaised = int(QFrame::Panel) | int(QFrame::Raised);
 const char* const headers[] = {"Group         ", "Country      ", "State                      ",
                                "City                       ",
                                "Server                                       "};
@@ -37,7 +37,7 @@ QByteArray fieldOf(const zPelServerEntry& e, int column) {
 zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, const char* name,
                                  int rows)
     : xFrame(path, parent, name), path_(path, "servers", "Servers"), rows_(rows) {
-    setFrameStyle(panelRaised);
+    setFrameStyle(xRaisedPanel);
     setFocusPolicy(Qt::StrongFocus);
     for (int i = 0; i < 5; ++i) {
         const char* v = xResources::instance()
@@ -59,11 +59,11 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
     bold.setBold(true);
     title_->setFont(bold);
     title_->setAlignment(Qt::AlignCenter);
-    title_->setFrameStyle(panelRaised);
+    title_->setFrameStyle(xRaisedPanel);
 
     auto makeTable = [&](int tableRows) {
         auto* t = new xTable(&path_, column_, "FieldEntries", 5, tableRows);
-        t->setFrameStyle(panelRaised);
+        t->setFrameStyle(xRaisedPanel);
         t->setMargins(0, 0);
         return t;
     };
@@ -71,7 +71,7 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
     std::vector<int> widths;
     for (const char* h : headers) {
         auto* l = new xLabel(&path_, h, header_, nullptr);
-        l->setFrameStyle(panelRaised);
+        l->setFrameStyle(xRaisedPanel);
         l->adjustSize();
         widths.push_back(l->width());
         header_->addWidget(l);
@@ -88,7 +88,7 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
     data_ = makeTable(rows);
     for (int i = 0; i < 5 * rows; ++i) {
         auto* l = new xLabel(&path_, "", data_, nullptr);
-        l->setFrameStyle(panelRaised);
+        l->setFrameStyle(xRaisedPanel);
         data_->addWidget(l);
     }
     connect(data_, &xTable::mousePressed, this, &zPelServerTable::haveMousePressed);
@@ -330,7 +330,7 @@ zPelServerEdit::zPelServerEdit(const xWidgetResInfo* path, QWidget* parent, cons
     : xDialog(path, parent, name, true), path_(path, "serveredit", "ServerEdit"), entry_(entry) {
     if (caption) setWindowTitle(QString::fromLocal8Bit(caption));
     lines_ = new xFrame(&path_, 0, 0, 0, this, nullptr);
-    lines_->setFrameStyle(panelRaised);
+    lines_->setFrameStyle(xRaisedPanel);
     lines_->setMargins(5, 5);
     static const struct {
         const char* label;
@@ -354,7 +354,7 @@ zPelServerEdit::zPelServerEdit(const xWidgetResInfo* path, QWidget* parent, cons
     }
     lines_->fitFrame(nullptr, false);
     buttons_ = new xPshBtnFrame(&path_, this, nullptr, true);
-    buttons_->setFrameStyle(panelRaised);
+    buttons_->setFrameStyle(xRaisedPanel);
     buttons_->setOrientation(1);
     buttons_->addButton("Ok", 1);
     buttons_->addButton("Cancel", 0);
