@@ -49,21 +49,17 @@ int zPelServerList::compareItems(const zPelServerEntry& a, const zPelServerEntry
 }
 
 zPelServerList::zPelServerList(const zPelServerList& source, const zPelServerEntry* mask) {
-    auto pattern = [mask](QByteArray (zPelServerEntry::*field)() const) {
-        const QByteArray f = mask ? (mask->*field)() : QByteArray();
-        return QRegExp(f.isEmpty() ? QString("*") : QString::fromLatin1(f), Qt::CaseSensitive,
-                       QRegExp::Wildcard);
-    };
-    QByteArray (zPelServerEntry::*const fields[])()
-        const = {&zPelServerEntry::group, &zPelServerEntry::country, &zPelServerEntry::state,
-                 &zPelServerEntry::city, &zPelServerEntry::server};
+    // Group, country, state, city and server; an empty mask field is "*".
     std::vector<QRegExp> patterns;
-    for (auto f : fields)
-        patterns.push_back(pattern(f));
+    for (int c = 0; c < 5; ++c) {
+        const QByteArray f = mask ? mask->field(c) : QByteArray();
+        patterns.emplace_back(f.isEmpty() ? QString("*") : QString::fromLatin1(f),
+                              Qt::CaseSensitive, QRegExp::Wildcard);
+    }
     for (const zPelServerEntry& e : source) {
         bool pass = true;
-        for (size_t i = 0; pass && i < patterns.size(); ++i)
-            pass = patterns[i].indexIn(QString::fromLatin1((e.*fields[i])())) >= 0;
+        for (int c = 0; pass && c < 5; ++c)
+            pass = patterns[size_t(c)].indexIn(QString::fromLatin1(e.field(c))) >= 0;
         if (pass) add(e);
     }
 }

@@ -18,20 +18,6 @@ const char* const maskNames[][2] = {{"mask.group", "Mask.Group"},
                                     {"mask.city", "Mask.City"},
                                     {"mask.server", "Mask.Server"}};
 
-QByteArray fieldOf(const zPelServerEntry& e, int column) {
-    switch (column) {
-    case 0:
-        return e.group();
-    case 1:
-        return e.country();
-    case 2:
-        return e.state();
-    case 3:
-        return e.city();
-    default:
-        return e.server();
-    }
-}
 } // namespace
 
 zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, const char* name,
@@ -167,7 +153,7 @@ void zPelServerTable::showRows(int row) {
     for (int j = 0; j < rows_ && entry(row + j); ++j, ++filled)
         for (int c = 0; c < 5; ++c)
             if (auto* l = qobject_cast<QLabel*>(data_->widget(c, j)))
-                l->setText(QString::fromLatin1(fieldOf(*entry(row + j), c)));
+                l->setText(QString::fromLatin1(entry(row + j)->field(c)));
     if (selRow_ >= row && selRow_ < row + rows_ && selRow_ - row < filled)
         highlightVisible(selRow_ - row);
     else
