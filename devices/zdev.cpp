@@ -1,7 +1,8 @@
 // The device calls on the real system: capture cards through the V4L2 back
-// end; OSS sound nodes are not provided yet; plain files pass through.
+// end, OSS sound nodes through the ALSA one; plain files pass through.
 #include "zdev.h"
 
+#include "alsa/alsa_sound.h"
 #include "v4l2/v4l2_card.h"
 
 #include <cerrno>
@@ -18,10 +19,9 @@ namespace {
 
 constexpr unsigned video_major = 81;
 
-bool sound_node(const char* path) {
+const char* base_name(const char* path) {
     const char* base = std::strrchr(path, '/');
-    base = base ? base + 1 : path;
-    return std::strncmp(base, "dsp", 3) == 0 || std::strncmp(base, "mixer", 5) == 0;
+    return base ? base + 1 : path;
 }
 
 // The old names of a capture card; on today's systems the first card.
@@ -41,10 +41,9 @@ int zdev_open(const char* path, int flags) {
         errno = EFAULT;
         return -1;
     }
-    if (sound_node(path)) {
-        errno = ENODEV;
-        return -1;
-    }
+    const char* base = base_name(path);
+    if (std::strncmp(base, "dsp", 3) == 0) return alsa_sound::open_dsp(path);
+    if (std::strncmp(base, "mixer", 5) == 0) return alsa_sound::open_mixer(path);
     path = card_path(path);
     struct stat st;
     if (stat(path, &st) != 0) return -1;
@@ -61,16 +60,19 @@ int zdev_open(const char* path, int flags) {
 
 int zdev_close(int fd) {
     if (v4l2_card::owns(fd)) return v4l2_card::close_card(fd);
+    if (alsa_sound::owns(fd)) return alsa_sound::close_device(fd);
     return close(fd);
 }
 
 int zdev_ioctl(int fd, unsigned long request, void* arg) {
     if (v4l2_card::owns(fd)) return v4l2_card::request(fd, request, arg);
+    if (alsa_sound::owns(fd)) return alsa_sound::request(fd, request, arg);
     return ioctl(fd, request, arg);
 }
 
 ssize_t zdev_read(int fd, void* buf, size_t count) {
     if (v4l2_card::owns(fd)) return v4l2_card::read_card(fd, buf, count);
+    if (alsa_sound::owns(fd)) return alsa_sound::read_dsp(fd, buf, count);
     return read(fd, buf, count);
 }
 

@@ -3,17 +3,20 @@
 # --wm the Motif window manager.  DISPLAY is set for the command; the server
 # and the window manager end with it.
 #
-# usage: xvfb-session.sh [--wm] [--size WxHxD] -- command [args...]
+# usage: xvfb-session.sh [--wm] [--size WxHxD] [--xvfb ARG]... -- command [args...]
+# (--xvfb passes one more argument to Xvfb, e.g. "-extension" "MIT-SHM").
 # Helpers for the command (source "$ZARN_TESTS_DIR/xlib.sh"): x_wait_window,
 # x_wait_no_window, x_click, x_menu_pick,
 # x_screenshot.
 set -euo pipefail
 wm=0
 size=1024x768x24
+xvfb_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --wm) wm=1; shift ;;
     --size) size=$2; shift 2 ;;
+    --xvfb) xvfb_args+=("$2"); shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -53,7 +56,7 @@ trap 'exit 143' TERM
 # its own with a fresh one there (/tmp, where clients find its socket, stays
 # shared).
 bash "$(dirname "${BASH_SOURCE[0]}")/private-root.sh" -m -w /var/lib/xkb -w /run -- \
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "$size" -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "$size" -noreset ${xvfb_args[@]+"${xvfb_args[@]}"} 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
 xpid=$!
 export ZARN_XVFB_PID=$xpid
 for _ in $(seq 1 100); do

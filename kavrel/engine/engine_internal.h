@@ -5,6 +5,7 @@
 #include "libgrab.h"
 
 #include <cstdarg>
+#include <string>
 
 // An error raised on the worker during a run unwinds to the pass that is
 // running; the pass makes its closing calls and the run returns.
@@ -49,4 +50,7 @@ void libgrab_cleanup();
 void libgrab_option(const char* name, char* buf, bool set);
 void libgrab_run();
 int libgrab_mpeg_frame(int n);
+// The private directory the run loop made for the MPEG frame files; the
+// hand-off's clean-up removes it.
+void mpeg_use_private_dir(const std::string& dir);
 void libgrab_mpeg_remove_frame(int n);

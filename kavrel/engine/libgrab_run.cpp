@@ -5,6 +5,7 @@
 #include "modules.h"
 #include "stream.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,14 +193,15 @@ void conversion_pass(int start) {
         hand(convert_inquire, "fbs", writer_configure, "fbs");
         hand(convert_inquire, "outbuf", writer_configure, "buf");
         if (s.mpeg_wanted) {
-            char tmp[] = "/tmp/kavrelXXXXXX";
-            int fd = mkstemp(tmp);
-            if (fd >= 0) {
-                close(fd);
-                unlink(tmp);
-            }
-            std::string name = std::string(tmp) + "%04d.yuv";
+            // The frames live in a directory of their own that nobody
+            // else can enter, not under guessable names in a shared one.
+            const char* tmpdir = std::getenv("TMPDIR");
+            std::string dir = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/kavrelXXXXXX";
+            if (mkdtemp(dir.data()) == nullptr) libgrab_syserror(errno, ("mkdtemp " + dir).c_str());
+            mpeg_use_private_dir(dir);
+            std::string name = dir + "/frame%04d.yuv";
             mpeg_configure("tmpname", name.c_str());
+            mpeg_configure("name", s.convname.c_str());
             mpeg_configure("trace", s.do_trace ? "1" : "0");
             stream_configure("wname", name.c_str());
             writer_open();

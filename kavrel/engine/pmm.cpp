@@ -146,16 +146,13 @@ void pmm_open_read(int& width, int& height, std::string& color_fmt) {
     ps.height = height = h;
     static const char* const formats[6] = {"PAL8", "PAL8", "GREY8", "YUV420P", "YUV422S", "GREY8"};
     color_fmt = formats[subtype - 1];
-    std::size_t raw = std::size_t(w) * h;
     if (subtype == 2) {
-        checked_assign(ps.buffer, raw / 64 + raw + 19, static_cast<unsigned char>(0), "malloc");
+        checked_assign(ps.buffer, pmm_record_room(subtype, w, h), static_cast<unsigned char>(0),
+                       "malloc");
         lzo_setup();
     } else if (rtjpeg_subtype()) {
         check_rtjpeg_size();
-        // A colour stream codes the chroma blocks after the luminance ones:
-        // up to one and a half bytes a pixel, all of which the writer may
-        // produce for a detailed picture.
-        checked_assign(ps.buffer, subtype == 4 ? raw * 3 / 2 : raw, static_cast<unsigned char>(0),
+        checked_assign(ps.buffer, pmm_record_room(subtype, w, h), static_cast<unsigned char>(0),
                        "malloc");
         unsigned char table[rtjpeg_table_bytes];
         stream_read(table, sizeof table);
@@ -182,17 +179,32 @@ int pmm_read_frame(unsigned char* image, std::size_t frame_bytes, int n) {
     }
     stream_read(ps.buffer.data(), std::size_t(length));
     if (c < n) return c;
-    if (ps.subtype == 2) {
-        lzo_uint out = frame_bytes;
-        if (lzo1x_decompress_safe(ps.buffer.data(), lzo_uint(length), image, &out, nullptr) !=
-            LZO_E_OK)
-            libgrab_fatal("%s error: %s (decompression)", pfx(), std::strerror(EINVAL));
-    } else if (ps.subtype == 3) {
-        rtjpeg_decode_grey(ps.buffer.data(), std::size_t(length), image);
-    } else {
-        rtjpeg_decode_yuv420(ps.buffer.data(), std::size_t(length), image);
-    }
+    if (!pmm_decode_record(ps.subtype, ps.buffer.data(), std::size_t(length), image, frame_bytes))
+        libgrab_fatal("%s error: %s (decompression)", pfx(), std::strerror(EINVAL));
     return c;
+}
+
+std::size_t pmm_record_room(int subtype, int width, int height) {
+    std::size_t raw = std::size_t(width) * std::size_t(height);
+    if (subtype == 2) return raw / 64 + raw + 19;
+    // A colour stream codes the chroma blocks after the luminance ones: up
+    // to one and a half bytes a pixel, all of which the writer may produce
+    // for a detailed picture.
+    if (subtype == 4) return raw * 3 / 2;
+    return raw;
+}
+
+bool pmm_decode_record(int subtype, const unsigned char* record, std::size_t length,
+                       unsigned char* image, std::size_t frame_bytes) {
+    if (subtype == 2) {
+        lzo_uint out = frame_bytes;
+        return lzo1x_decompress_safe(record, lzo_uint(length), image, &out, nullptr) == LZO_E_OK;
+    }
+    if (subtype == 3)
+        rtjpeg_decode_grey(record, length, image);
+    else
+        rtjpeg_decode_yuv420(record, length, image);
+    return true;
 }
 
 void pmm_close_read() {

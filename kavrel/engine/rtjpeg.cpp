@@ -2,7 +2,10 @@
 // JPEG quantisation, and the byte block code with zero runs.
 #include "rtjpeg.h"
 
+#include "rtjpeg_vector.h"
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +44,8 @@ struct Codec {
     int width = 0, height = 0;
     int32_t lquant[64]{}, cquant[64]{};
     uint32_t ldequant[64]{}, cdequant[64]{};
+    // The decoder's values in scan order.
+    uint32_t lscan[64]{}, cscan[64]{};
     int lcount = 0, ccount = 0;
     std::vector<int16_t> reference;
 };
@@ -136,63 +141,98 @@ template <typename In> void idct_pass(const In* i, int s, int64_t* w) {
     w[3] = p3 - p4;
 }
 
-// Quantises, tests against the reference and packs one block.
-int code_block(uint8_t* out, int16_t* coef, const int32_t* m, int count, int16_t* ref, int mask) {
+// 0 the scalar forms, 1 the AVX2 ones, 2 these with AVX-512's permutes.
+int vector_level = -1;
+
+int chosen_level() {
+    if (vector_level < 0) vector_level = rtjpeg_best_vector_level();
+    return vector_level;
+}
+
+bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask) {
+    if (chosen_level() >= 1) return rtjpeg_avx2::quantise(coef, m, ref, mask);
     for (int i = 0; i < 64; ++i)
         coef[i] = int16_t((coef[i] * m[i] + 32767) >> 16);
     bool changed = false;
     for (int i = 0; i < 64 && !changed; ++i)
         changed = std::abs(coef[i] - ref[i]) > mask;
-    if (!changed) {
+    return changed;
+}
+
+// Quantises, tests against the reference and packs one block.
+int code_block(uint8_t* out, int16_t* coef, const int32_t* m, int count, int16_t* ref, int mask) {
+    if (!quantise(coef, m, ref, mask)) {
         out[0] = 255;
         return 1;
     }
     std::memcpy(ref, coef, 64 * sizeof(int16_t));
+    int16_t zz[64];
+    if (chosen_level() >= 2) {
+        static const auto order = [] {
+            std::array<uint8_t, 64> o{};
+            for (int p = 0; p < 64; ++p)
+                o[std::size_t(p)] = uint8_t(scan[p]);
+            return o;
+        }();
+        rtjpeg_avx2::zigzag(coef, order.data(), zz);
+    } else {
+        for (int p = 0; p < 64; ++p)
+            zz[p] = coef[scan[p]];
+    }
+    uint64_t nonzero = 0;
+    if (chosen_level() >= 1) {
+        nonzero = rtjpeg_avx2::nonzero_mask(zz);
+    } else {
+        for (int p = 0; p < 64; ++p)
+            nonzero |= uint64_t(zz[p] != 0) << p;
+    }
     int n = 0;
-    out[n++] = uint8_t(std::clamp<int>(coef[0], 0, 254));
+    out[n++] = uint8_t(std::clamp<int>(zz[0], 0, 254));
     int p = 1;
     for (; p <= count; ++p)
-        out[n++] = uint8_t(int8_t(std::clamp<int>(coef[scan[p]], -128, 127)));
+        out[n++] = uint8_t(int8_t(std::clamp<int>(zz[p], -128, 127)));
+    // Each run of zeros is one byte; the runs are found from the mask.
     while (p < 64) {
-        int c = coef[scan[p]];
-        if (c != 0) {
-            out[n++] = uint8_t(int8_t(std::clamp(c, -64, 63)));
-            ++p;
-            continue;
+        uint64_t rest = nonzero >> p;
+        if (rest == 0) {
+            out[n++] = uint8_t(63 + 64 - p);
+            break;
         }
-        int run = 0;
-        while (p < 64 && coef[scan[p]] == 0) {
-            ++run;
-            ++p;
+        int run = __builtin_ctzll(rest);
+        if (run > 0) {
+            out[n++] = uint8_t(63 + run);
+            p += run;
         }
-        out[n++] = uint8_t(63 + run);
+        out[n++] = uint8_t(int8_t(std::clamp<int>(zz[p], -64, 63)));
+        ++p;
     }
     return n;
 }
 
-// Decodes one block code; false when the stream ends inside it.
-bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* d, int count,
+// Decodes one block code; false when the stream ends inside it. The
+// dequantisation values come in scan order.
+bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, int count,
                   uint8_t* out, int stride) {
     if (in >= end) return false;
     if (*in == 255) {
         ++in;
         return true;
     }
-    int16_t coef[64] = {};
     const uint8_t* p = in;
-    coef[0] = int16_t(uint32_t(*p++) * d[0]);
+    // The DC and the 8-bit part have a fixed length.
+    if (end - p < count + 1) return false;
+    int16_t coef[64] = {};
+    coef[0] = int16_t(uint32_t(*p++) * ds[0]);
     int pos = 1;
-    for (; pos <= count; ++pos) {
-        if (p >= end) return false;
-        coef[scan[pos]] = int16_t(uint32_t(int32_t(int8_t(*p++))) * d[scan[pos]]);
-    }
+    for (; pos <= count; ++pos)
+        coef[scan[pos]] = int16_t(uint32_t(int32_t(int8_t(*p++))) * ds[pos]);
     while (pos < 64) {
         if (p >= end) return false;
         int b = int8_t(*p++);
         if (b > 63) {
             pos += b - 63;
         } else {
-            coef[scan[pos]] = int16_t(uint32_t(b) * d[scan[pos]]);
+            coef[scan[pos]] = int16_t(uint32_t(b) * ds[pos]);
             ++pos;
         }
     }
@@ -244,7 +284,17 @@ void rtjpeg_reset_reference() {
     }
 }
 
+int rtjpeg_best_vector_level() {
+    if (!rtjpeg_avx2::available()) return 0;
+    return rtjpeg_avx2::avx512_available() ? 2 : 1;
+}
+
+void rtjpeg_use_vector_level(int level) {
+    vector_level = std::clamp(level, 0, rtjpeg_best_vector_level());
+}
+
 void rtjpeg_fdct(const uint8_t* samples, int step, int stride, int16_t* coef) {
+    if (chosen_level() >= 1) return rtjpeg_avx2::fdct(samples, step, stride, coef);
     int32_t work[64];
     for (int r = 0; r < 8; ++r)
         fdct_pass<false>(samples + r * stride, step, work + 8 * r, 1);
@@ -253,6 +303,7 @@ void rtjpeg_fdct(const uint8_t* samples, int step, int stride, int16_t* coef) {
 }
 
 void rtjpeg_idct(const int16_t* coef, uint8_t* out, int stride) {
+    if (chosen_level() >= 1 && rtjpeg_avx2::idct(coef, out, stride)) return;
     int64_t work[64];
     for (int c = 0; c < 8; ++c) {
         const int16_t* col = coef + c;
@@ -321,11 +372,15 @@ void rtjpeg_setup_decoder(const uint8_t* table_block, int width, int height) {
         codec.ldequant[i] = uint32_t((uint64_t(codec.ldequant[i]) * aan[i]) >> 32);
         codec.cdequant[i] = uint32_t((uint64_t(codec.cdequant[i]) * aan[i]) >> 32);
     }
+    for (int p = 0; p < 64; ++p) {
+        codec.lscan[p] = codec.ldequant[scan[p]];
+        codec.cscan[p] = codec.cdequant[scan[p]];
+    }
 }
 
 size_t rtjpeg_decode_grey(const uint8_t* stream, size_t len, uint8_t* out) {
     const uint8_t* in = stream;
-    decode_plane(in, stream + len, out, codec.width, codec.height, codec.ldequant, codec.lcount);
+    decode_plane(in, stream + len, out, codec.width, codec.height, codec.lscan, codec.lcount);
     return size_t(in - stream);
 }
 
@@ -335,9 +390,9 @@ size_t rtjpeg_decode_yuv420(const uint8_t* stream, size_t len, uint8_t* out) {
     const int w = codec.width, h = codec.height;
     uint8_t* u = out + size_t(w) * h;
     uint8_t* v = u + size_t(w / 2) * (h / 2);
-    if (decode_plane(in, end, out, w, h, codec.ldequant, codec.lcount) &&
-        decode_plane(in, end, u, w / 2, h / 2, codec.cdequant, codec.ccount))
-        decode_plane(in, end, v, w / 2, h / 2, codec.cdequant, codec.ccount);
+    if (decode_plane(in, end, out, w, h, codec.lscan, codec.lcount) &&
+        decode_plane(in, end, u, w / 2, h / 2, codec.cscan, codec.ccount))
+        decode_plane(in, end, v, w / 2, h / 2, codec.cscan, codec.ccount);
     return size_t(in - stream);
 }
 

@@ -24,6 +24,11 @@ size_t rtjpeg_decode_yuv420(const uint8_t* stream, size_t len, uint8_t* out);
 int rtjpeg_quality(int writer_q);
 int rtjpeg_mask(int writer_q);
 
+// The transforms come in a scalar form (level 0) and vector forms chosen at
+// run time (the best the processor has); every level gives the same bytes.
+int rtjpeg_best_vector_level();
+void rtjpeg_use_vector_level(int level);
+
 // Seen by the tests: the 8-bit counts of the current tables, and the two
 // transforms on one block in natural order.
 void rtjpeg_eight_bit_counts(int& luma, int& chroma);

@@ -8,6 +8,7 @@
 #include "pmm.h"
 #include "process_state.h"
 #include "stream.h"
+#include "xwindow.h"
 
 #include <cerrno>
 #include <csetjmp>
@@ -388,12 +389,23 @@ void pmm_close() {
     pmm_close_write();
 }
 
-// --- writers of later work
+// --- window and text-art writers
 
-void not_yet() {
-    libgrab_error("%s error: output format '%s' not yet available", pfx(), row().name);
+void x_open() {
+    xwindow_open(ws.width, ws.height);
 }
-void no_write(int, int) {}
+void x_write(int buffer, int number) {
+    if (unsigned char* f = frame_of(buffer)) xwindow_write(f, ws.frame_bytes, number);
+}
+void x_close() {
+    xwindow_close(static_cast<int>(getpid()) == ws.pid);
+}
+void aa_open() {
+    term_open(ws.width, ws.height);
+}
+void aa_write(int buffer, int) {
+    if (unsigned char* f = frame_of(buffer)) term_write(f, ws.width, ws.height);
+}
 
 const output_format table[22] = {
     {"jpg", "YUV422S", jpg_open, jpg_write, jpg_close},
@@ -413,10 +425,10 @@ const output_format table[22] = {
     {"pmm-best", "YUV422S", pmm_open, pmm_write, pmm_close},
     {"pgm", "GREY8", pnm_open, pnm_write, nothing},
     {"ppm", "RGB24", pnm_open, pnm_write, nothing},
-    {"term", "GREY8", not_yet, no_write, nothing},
-    {"X8", "PAL8", not_yet, no_write, nothing},
-    {"X16", "RGB16", not_yet, no_write, nothing},
-    {"X24", "RGB24", not_yet, no_write, nothing},
+    {"term", "GREY8", aa_open, aa_write, term_close},
+    {"X8", "PAL8", x_open, x_write, x_close},
+    {"X16", "RGB16", x_open, x_write, x_close},
+    {"X24", "RGB24", x_open, x_write, x_close},
     {"jpg8", "GREY8", jpg8_open, jpg_write, jpg_close},
 };
 

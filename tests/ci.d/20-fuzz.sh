@@ -5,8 +5,8 @@
 # help files, news-reader search patterns, dates and %-escape templates, the
 # generic file agent's syntax language, the IRC client's defaults file, the
 # IRC server's bytes, typed attribute escapes and the text window's input,
-# kelmo's probe-value files, tarvo's .tarvorc, .tarvocache and FTP replies, the video
-# engine's PNM frames and stream headers, the news reader's .newsrc lines and
+# kelmo's probe-value files, tarvo's .tarvorc, .tarvocache, .tarvoview and FTP replies, the video
+# engine's PNM frames, pmm files and stream headers, the news reader's .newsrc lines and
 # server replies.  One clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -18,12 +18,12 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz \
   z2brasko_keyboardmap_fuzz pelko_listing_fuzz pelko_sitelist_fuzz pelko_url_fuzz \
   pelko_ls_lines_fuzz tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz \
   anyagent_fuzz vonk_intrp_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz \
-  kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_stream_header_fuzz \
+  kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_pmm_fuzz kavrel_stream_header_fuzz \
   kavrel_rtjpeg_fuzz z2brasko_fdisk_listing_fuzz z2brasko_liloconf_fuzz \
   z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz vonk_newsrc_fuzz vonk_server_fuzz \
   vonk_decode_fuzz vonk_head_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
   hwprobe_fuzz_pnp ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
-  tarvo_cache_fuzz zpel_window_fuzz zpel_servers_fuzz
+  tarvo_cache_fuzz tarvo_viewer_map_fuzz zpel_window_fuzz zpel_servers_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -126,6 +126,7 @@ fuzz kelmo-probe kelmo/fuzz/kelmo_probe_fuzz 30 "$work/seed-kelmo" -max_len=4096
 fuzz tarvo-tarvorc tarvo/fuzz/tarvo_tarvorc_fuzz 30 "" -max_len=4096
 fuzz tarvo-reply tarvo/fuzz/tarvo_reply_fuzz 30 "$work/seed-reply" -max_len=4096
 fuzz kavrel-pnm kavrel/engine/fuzz/kavrel_pnm_fuzz 30 "$work/seed-pnm" -max_len=12000 -close_fd_mask=2
+fuzz kavrel-pmm kavrel/engine/fuzz/kavrel_pmm_fuzz 30 "" -max_len=16384 -close_fd_mask=2
 fuzz kavrel-stream-header kavrel/engine/fuzz/kavrel_stream_header_fuzz 10 "" -max_len=92
 fuzz kavrel-rtjpeg kavrel/engine/fuzz/kavrel_rtjpeg_fuzz 20 "" -max_len=4096
 mkdir -p "$work/seed-fdisk"
@@ -156,6 +157,7 @@ fuzz ravtel-channels ravtel/fuzz/ravtel_channels_fuzz 30 ravtel/fuzz/seeds -max_
 fuzz tarvo-listing tarvo/fuzz/tarvo_listing_fuzz 30 "" -max_len=20000
 fuzz tarvo-transfer-size tarvo/fuzz/tarvo_transfer_size_fuzz 30 "" -max_len=300
 fuzz tarvo-cache tarvo/fuzz/tarvo_cache_fuzz 30 "" -max_len=4096
+fuzz tarvo-viewer-map tarvo/fuzz/tarvo_viewer_map_fuzz 30 "" -max_len=4096
 wait || true
 failed=0
 for name in "${names[@]}"; do

@@ -28,13 +28,10 @@ TEST(RealDevice, GrabsOneFrame) {
     EXPECT_EQ(zdev_close(fd), 0);
 }
 
-// Sound nodes have no back end yet; of other nodes only plain files and
-// the null device pass through, and card requests fail on them.
-TEST(RealDevice, SoundNodesAndPlainFiles) {
+// Of nodes other than cards and sound devices only plain files and the
+// null device pass through, and card requests fail on them.
+TEST(RealDevice, PlainFiles) {
     errno = 0;
-    EXPECT_EQ(zdev_open("/dev/dsp", O_RDONLY), -1);
-    EXPECT_EQ(errno, ENODEV);
-    EXPECT_EQ(zdev_open("/dev/mixer1", O_RDONLY), -1);
     EXPECT_EQ(zdev_open("/dev/zero", O_RDONLY), -1); // no capture card
     EXPECT_EQ(errno, ENODEV);
     int fd = zdev_open("/dev/null", O_RDONLY);

@@ -279,7 +279,7 @@ TEST(ConversionPass, PauseContinueQuitAndMessagesWhileRunning) {
     EXPECT_EQ(t.count("progress -2 ||||"), 2) << t.out;
 }
 
-TEST(ConversionPass, LaterModulesAreNotYetAvailable) {
+TEST(ConversionPass, MpegRefusedBeforeItsFirstFrame) {
     Scratch s;
     write_raw24(s, 1);
     const Args rawIn{"set", "inputname", "in_%04d.raw"};
@@ -288,8 +288,8 @@ TEST(ConversionPass, LaterModulesAreNotYetAvailable) {
         Args args;
         const char* error;
     } cases[] = {
-        {"MPEG", run_and_wait(convert("raw24", "mpeg-1", rawIn), "2500"),
-         "drv error: MPEG encoding not yet available"},
+        {"MPEG without a limit", run_and_wait(convert("raw24", "mpeg-1", rawIn), "2500"),
+         "drv error: mpeg output needs -l option"},
     };
     for (const Case& c : cases) {
         auto r = s.run(c.args);

@@ -104,48 +104,132 @@ TEST(RTjpeg, UniformBlocksAndDcClamp) {
         EXPECT_EQ(v, 128);
 }
 
+// Runs a check at every vector level the processor has, scalar first.
+template <class F> void at_each_level(F check) {
+    for (int level = 0; level <= rtjpeg_best_vector_level(); ++level) {
+        SCOPED_TRACE("vector level " + std::to_string(level));
+        rtjpeg_use_vector_level(level);
+        check();
+    }
+    rtjpeg_use_vector_level(rtjpeg_best_vector_level());
+}
+
 TEST(RTjpeg, ForwardTransformIsTheScaledCosineSum) {
-    std::mt19937 rng(7);
-    uint8_t x[64];
-    for (uint8_t& v : x)
-        v = uint8_t(rng());
-    int16_t c[64];
-    rtjpeg_fdct(x, 1, 8, c);
-    for (int u = 0; u < 8; ++u)
-        for (int v = 0; v < 8; ++v) {
-            double sum = 0;
-            for (int i = 0; i < 8; ++i)
-                for (int j = 0; j < 8; ++j)
-                    sum += x[8 * i + j] * std::cos((2 * i + 1) * u * M_PI / 16) *
-                           std::cos((2 * j + 1) * v * M_PI / 16);
-            // The factors carry 8 fraction bits: a few parts in a thousand.
-            double want = sum * w(u) * w(v) * s(u) * s(v);
-            EXPECT_NEAR(c[8 * u + v], want, 2.0 + 0.004 * std::fabs(want)) << u << "," << v;
-        }
+    at_each_level([] {
+        std::mt19937 rng(7);
+        uint8_t x[64];
+        for (uint8_t& v : x)
+            v = uint8_t(rng());
+        int16_t c[64];
+        rtjpeg_fdct(x, 1, 8, c);
+        for (int u = 0; u < 8; ++u)
+            for (int v = 0; v < 8; ++v) {
+                double sum = 0;
+                for (int i = 0; i < 8; ++i)
+                    for (int j = 0; j < 8; ++j)
+                        sum += x[8 * i + j] * std::cos((2 * i + 1) * u * M_PI / 16) *
+                               std::cos((2 * j + 1) * v * M_PI / 16);
+                // The factors carry 8 fraction bits: a few parts in a thousand.
+                double want = sum * w(u) * w(v) * s(u) * s(v);
+                EXPECT_NEAR(c[8 * u + v], want, 2.0 + 0.004 * std::fabs(want)) << u << "," << v;
+            }
+    });
 }
 
 TEST(RTjpeg, InverseTransformIsTheScaledCosineSum) {
-    std::mt19937 rng(11);
-    for (int round = 0; round < 4; ++round) {
-        int16_t c[64] = {};
-        c[0] = int16_t(1024);
-        // A sparse and a dense block: the sparse one takes the flat-column path.
-        for (int k = 0; k < (round % 2 ? 64 : 3); ++k)
-            c[1 + int(rng() % 63)] = int16_t(int(rng() % 161) - 80);
-        uint8_t out[64];
-        rtjpeg_idct(c, out, 8);
-        for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 8; ++j) {
-                double sum = 0;
-                for (int u = 0; u < 8; ++u)
-                    for (int v = 0; v < 8; ++v)
-                        sum += w(u) * w(v) * c[8 * u + v] / (s(u) * s(v)) *
-                               std::cos((2 * i + 1) * u * M_PI / 16) *
-                               std::cos((2 * j + 1) * v * M_PI / 16);
-                double want = std::clamp(sum / 8, 16.0, 235.0);
-                EXPECT_NEAR(out[8 * i + j], want, 2.0) << round << ":" << i << "," << j;
-            }
+    at_each_level([] {
+        std::mt19937 rng(11);
+        for (int round = 0; round < 4; ++round) {
+            int16_t c[64] = {};
+            c[0] = int16_t(1024);
+            // A sparse and a dense block: the sparse one takes the flat-column path.
+            for (int k = 0; k < (round % 2 ? 64 : 3); ++k)
+                c[1 + int(rng() % 63)] = int16_t(int(rng() % 161) - 80);
+            uint8_t out[64];
+            rtjpeg_idct(c, out, 8);
+            for (int i = 0; i < 8; ++i)
+                for (int j = 0; j < 8; ++j) {
+                    double sum = 0;
+                    for (int u = 0; u < 8; ++u)
+                        for (int v = 0; v < 8; ++v)
+                            sum += w(u) * w(v) * c[8 * u + v] / (s(u) * s(v)) *
+                                   std::cos((2 * i + 1) * u * M_PI / 16) *
+                                   std::cos((2 * j + 1) * v * M_PI / 16);
+                    double want = std::clamp(sum / 8, 16.0, 235.0);
+                    EXPECT_NEAR(out[8 * i + j], want, 2.0) << round << ":" << i << "," << j;
+                }
+        }
+    });
+}
+
+// The vector forms give the scalar form's bytes: transforms on samples at
+// each spacing the encoders use (the last block ending the buffer, so a
+// read past it shows under the address checker), inverse transforms up to
+// and beyond the range the 32-bit lanes take, whole frames both ways.
+TEST(RTjpeg, VectorLevelsGiveTheScalarBytes) {
+    if (rtjpeg_best_vector_level() == 0) GTEST_SKIP() << "no vector forms on this processor";
+    std::mt19937 rng(3);
+    for (int step : {1, 2, 4}) {
+        for (int offset = 0; offset < step; ++offset) {
+            std::size_t bytes = std::size_t(7 * 8 * step + 7 * step + 1);
+            std::vector<uint8_t> buf(bytes + offset);
+            for (uint8_t& v : buf)
+                v = uint8_t(rng());
+            int16_t want[64], got[64];
+            rtjpeg_use_vector_level(0);
+            rtjpeg_fdct(buf.data() + offset, step, 8 * step, want);
+            rtjpeg_use_vector_level(rtjpeg_best_vector_level());
+            rtjpeg_fdct(buf.data() + offset, step, 8 * step, got);
+            EXPECT_EQ(std::memcmp(want, got, sizeof want), 0) << "step " << step;
+        }
     }
+    const int ranges[] = {80, 2000, 16384, 16385, 32767};
+    for (int range : ranges)
+        for (int round = 0; round < 200; ++round) {
+            int16_t c[64];
+            for (int16_t& v : c)
+                v = int16_t(int(rng() % (2 * unsigned(range) + 1)) - range);
+            if (round % 3 == 0) // extremes on every position
+                for (int16_t& v : c)
+                    v = int16_t(rng() % 2 ? range : -range);
+            if (range == 32767 && round == 1) c[5] = -32768;
+            uint8_t want[64], got[64];
+            rtjpeg_use_vector_level(0);
+            rtjpeg_idct(c, want, 8);
+            rtjpeg_use_vector_level(rtjpeg_best_vector_level());
+            rtjpeg_idct(c, got, 8);
+            ASSERT_EQ(std::memcmp(want, got, sizeof want), 0) << "range " << range;
+        }
+    // Whole frames, at the qualities whose coefficients stay small and
+    // those whose coefficients pass the lanes' range.
+    constexpr int w = 64, h = 48;
+    std::vector<uint8_t> packed(size_t(w) * h * 2);
+    for (std::size_t i = 0; i < packed.size(); ++i)
+        packed[i] = uint8_t(i % 7 == 0 ? rng() : 100 + (i / 2) % 64 + (i / 256) % 9);
+    for (int q : {0, 40, 128, 255}) {
+        const int levels = rtjpeg_best_vector_level() + 1;
+        std::vector<std::vector<uint8_t>> streams(static_cast<std::size_t>(levels));
+        std::vector<std::vector<uint8_t>> frames(static_cast<std::size_t>(levels));
+        uint8_t table[rtjpeg_table_bytes];
+        for (std::size_t level = 0; level < std::size_t(levels); ++level) {
+            rtjpeg_use_vector_level(int(level));
+            rtjpeg_setup_encoder(table, w, h, q);
+            rtjpeg_reset_reference();
+            streams[level].assign(packed.size() * 2, 0);
+            int n = rtjpeg_encode_yuv(streams[level].data(), packed.data(), 2, 2);
+            n += rtjpeg_encode_yuv(streams[level].data() + n, packed.data(), 2, 2);
+            streams[level].resize(std::size_t(n));
+            rtjpeg_setup_decoder(table, w, h);
+            frames[level].assign(size_t(w) * h * 3 / 2, 0);
+            rtjpeg_decode_yuv420(streams[level].data(), streams[level].size(),
+                                 frames[level].data());
+        }
+        for (std::size_t level = 1; level < std::size_t(levels); ++level) {
+            EXPECT_EQ(streams[0], streams[level]) << "q " << q << " level " << level;
+            EXPECT_EQ(frames[0], frames[level]) << "q " << q << " level " << level;
+        }
+    }
+    rtjpeg_use_vector_level(rtjpeg_best_vector_level());
 }
 
 TEST(RTjpeg, RoundTripAndReplenishment) {

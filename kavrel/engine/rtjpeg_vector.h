@@ -1,0 +1,26 @@
+// RTjpeg's transforms and quantisation built for AVX2 and chosen at run
+// time. Each gives the same values as the scalar forms in rtjpeg.cpp.
+#pragma once
+
+#include <cstdint>
+
+namespace rtjpeg_avx2 {
+
+bool available();
+// The forward transform of one block of samples step bytes apart in a row,
+// rows stride bytes apart, coefficients in natural order.
+void fdct(const uint8_t* samples, int step, int stride, int16_t* coef);
+// Quantises the block in place; answers whether any coefficient differs
+// from the reference by more than mask.
+bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask);
+// AVX-512 with word permutes, for the scan order's gather (level 2).
+bool avx512_available();
+// out[p] = coef[order[p]] for the 64 positions.
+void zigzag(const int16_t* coef, const uint8_t* order, int16_t* out);
+// Bit p set where v[p] is not 0.
+uint64_t nonzero_mask(const int16_t* v);
+// The inverse transform of a block whose coefficients all lie within
+// -16384..16384 (answers false, touching nothing, for any other block).
+bool idct(const int16_t* coef, uint8_t* out, int stride);
+
+} // namespace rtjpeg_avx2

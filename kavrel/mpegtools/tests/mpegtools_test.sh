@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The MPEG tool adapters behind kavrelconvert: real MPEG-1 and MPEG-2
+# files that ffprobe reads, with and without sound, a short input, a
+# failing encoder.
+CONVERT=$1
+TOOLS=$2
+set -u
+source "$ZARN_TESTS_DIR/check.sh"
+command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null || { echo "no ffmpeg"; exit 77; }
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+cd "$T"
+mkdir tmp
+export TMPDIR=$T/tmp PATH=$TOOLS:$PATH
+
+python3 - <<'PY'
+import math, struct
+for n in range(40):
+    open("in_%04d.raw" % n, "wb").write(bytes(((x * 3 + y * 2 + n * 5) % 200 + c * 20)
+        for y in range(48) for x in range(64) for c in range(3)))
+def wav(name, rate, ch, bits, seconds):
+    width = bits // 8
+    frames = []
+    for i in range(rate * seconds):
+        v = math.sin(i / 10.0)
+        s = struct.pack("<h", int(8000 * v)) if width == 2 else bytes([int(128 + 60 * v)])
+        frames.append(s * ch)
+    data = b"".join(frames)
+    hdr = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 1, ch, rate, rate * ch * width, ch * width, bits)
+    open(name, "wb").write(hdr + b"data" + struct.pack("<I", len(data)) + data)
+wav("cd.wav", 44100, 2, 16, 2)
+wav("dsp.wav", 8000, 3, 8, 2)
+PY
+
+run() {
+  rc=0
+  "$CONVERT" -d q -w 64 -i raw24 -s in_%04d.raw "$@" >"$T/out" 2>"$T/err" </dev/null || rc=$?
+  err=$(cat "$T/err")
+}
+probe() { ffprobe -v error -count_frames ${3:+-select_streams "$3"} -show_entries "$2" -of csv=p=0 "$1" | tr ',\n' '  ' | tr -s ' '; }
+
+# No sound: the encoder's own output is the elementary video stream.
+run -o mpeg-1 -f video.m1v -l 30 -Q
+expect_eq "MPEG-1 status" "$rc" 0
+expect_eq "MPEG-1 stream" "$(probe video.m1v stream=codec_name,width,height,nb_read_frames)" \
+  "mpeg1video 64 48 30 "
+
+# Sound: audio converted, both joined in a program stream, parts removed.
+while read -r type wav rate; do
+  run -o "mpeg-$type" -f "s$type.mpg" -l 30 -F "$wav"
+  expect_eq "MPEG-$type with $wav status" "$rc" 0
+  expect_eq "MPEG-$type with $wav container" "$(probe "s$type.mpg" format=format_name)" "mpeg "
+  expect_eq "MPEG-$type with $wav streams" "$(probe "s$type.mpg" stream=codec_name)" "mpeg${type}video mp2 "
+  expect_eq "MPEG-$type with $wav rate" "$(probe "s$type.mpg" stream=sample_rate a)" "$rate "
+done <<'EOF'
+1 cd.wav 44100
+2 dsp.wav 16000
+EOF
+expect_eq "partial streams removed" "$(ls s1.mpg-* s2.mpg-* 2>/dev/null)" ""
+expect_eq "nothing left in TMPDIR" "$(ls -A tmp)" ""
+
+# An input shorter than the limit: the encoder gives up waiting for the
+# frame that never comes and finishes what it has.
+mkdir short
+cp in_000* in_001* in_002* short/
+run -o mpeg-1 -s short/in_%04d.raw -f short.m1v -l 40 -Q
+expect_eq "short input status" "$rc" 0
+expect_eq "short input frames" "$(probe short.m1v stream=nb_read_frames)" "30 "
+
+# ffmpeg failing (no such directory) is the encoder failing.
+run -o mpeg-1 -f nodir/x.m1v -l 30 -Q
+expect_eq "failing encoder status" "$rc" 1
+grep -qxF "$CONVERT internal error: mpeg encoding" "$T/err" || fail "failing encoder: $err"
+expect_eq "nothing left after the failure" "$(ls -A tmp)" ""
+
+finish
