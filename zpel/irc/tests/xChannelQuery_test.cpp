@@ -45,6 +45,9 @@ TEST(ChannelQuery, ListAndButtons) {
     q.buttonPressed(3);
     q.setText("bob");
     q.buttonPressed(3);
+    // Blanks alone name no one: nothing goes out.
+    q.setText("   ");
+    q.buttonPressed(3);
     EXPECT_EQ(sent, (std::vector<std::string>{"NAMES #chan", "WHOIS bob"}));
 
     Boxes boxes;
