@@ -169,9 +169,10 @@ NCursesMenu::~NCursesMenu() noexcept(false) {
     delete recordOf(cursesMenu);
     ::set_menu_userptr(cursesMenu, nullptr);
     if (ownsSubWindow) {
+        // The library reads the old subwindow while it lets go of it.
+        ::set_menu_sub(cursesMenu, nullptr);
         delete subWindow;
         subWindow = nullptr;
-        ::set_menu_sub(cursesMenu, nullptr);
     }
     ITEM** array = ::menu_items(cursesMenu);
     int n = ::item_count(cursesMenu);
