@@ -6,18 +6,7 @@
 # /dev/null), as the floor of the script loop itself.  dialog takes about
 # 10 ms a line (some 100 s a run), hence only three runs each.
 # usage: bench/zui-curses/gauge.sh [BUILD-DIR]
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-for tool in hyperfine dialog whiptail tmux; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: ./install.sh bench" >&2; exit 1; }
-done
-z2=$build/z2brasko/runtime/z2brasko
-TMUX_DIR=$(mktemp -d)
-source "$root/tests/tmux.sh"
-work=$TMUX_DIR
-trap 'tmux_kill; rm -rf "$work"' EXIT
+source "$(dirname "$0")/pane.sh"
 
 cat >"$work/gauge.zsl" <<'ZSL'
 {
