@@ -11,6 +11,7 @@
 #include "NCWListBox.h"
 #include "NCWProgressBar.h"
 #include "NCWPushbutton.h"
+#include "NCWRichText.h"
 #include "NCWTextentry.h"
 #include "ZGui.h"
 #include "debugStream.h"
@@ -120,7 +121,14 @@ NCWidget* createWidget(ZGui* ui, NCWidget* parent, const ZSLTerm& term, bool str
     if (name == "ProgressBar")
         return made(new NCWProgressBar(ui, id, parent, ui->getStringArg(term, 1, ""),
                                        ui->getIntegerArg(term, 2, 0)));
-    if (name == "RichText") return plain(ui, parent, term, 0, stretch, -1);
+    if (name == "RichText") {
+        auto number = [&](int n) {
+            return static_cast<int>(
+                std::clamp<int64_t>(ui->getIntegerArg(term, n, 0), -1000, 1000));
+        };
+        return made(new NCWRichText(ui, id, parent, ui->getStringArg(term, i, ""), number(i + 1),
+                                    number(i + 2)));
+    }
     if (name == "SelectionBox" || name == "MultiSelectionBox")
         return selectionBox(ui, parent, term, stretch, name == "MultiSelectionBox");
     if (name == "FontSize") {
