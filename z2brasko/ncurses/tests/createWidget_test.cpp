@@ -122,6 +122,8 @@ TEST(WidgetFactory, ClassesAndRequiredSizes) {
         {"`ProgressBar(`Id(`p), \"label\", 0)", "NCWProgressBar", 2, 10},
         {"`VBox(`Id(`v))", "NCWLayoutBox", 1, 1},
         {"`Dialog(`Id(`d))", "NCWContainer", 1, 1},
+        {"`RichText(`Id(`r), \"text\")", "NCWRichText", 7, 22},
+        {"`RichText(`Id(`r), \"text\", 30, 10)", "NCWRichText", 12, 32},
     };
     for (const auto& c : cases) {
         NCWidget root(nullptr, ZSLValue(ZSLNull()), nullptr);
