@@ -136,7 +136,7 @@ class NCursesMenu : public NCursesWindow {
     ITEM** buildItemArray(NCursesMenuItem** items);
     [[noreturn]] void raiseMenuError(int code) const;
     void abandonMenu();
-    // The handlers of a driver's answer; true for an action request.
+    // The handlers of a driver's answer to a request made from a key.
     void answer(int key, int request, int code);
 
     MENU* cursesMenu = nullptr;
