@@ -7,14 +7,15 @@
 # IRC server's bytes, typed attribute escapes and the text window's input,
 # kelmo's probe-value files, tarvo's .tarvorc, .tarvocache, .tarvoview and FTP replies, the video
 # engine's PNM frames, pmm files and stream headers, the news reader's .newsrc lines and
-# server replies.  One clang build in build-fuzz/.
+# server replies, the curses front-end's rich text.  One clang build in
+# build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
 b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz \
+cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz z2brasko_richtext_fuzz \
   z2brasko_keyboardmap_fuzz pelko_listing_fuzz pelko_sitelist_fuzz pelko_url_fuzz \
   pelko_ls_lines_fuzz tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz \
   anyagent_fuzz vonk_intrp_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz \
@@ -92,6 +93,7 @@ PY
 # machine: the ZSL runs get a longer limit per input.
 fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" "$work/seed-zsl" \
   -max_len=1048576 -dict=z2brasko/lang/fuzz/zsl.dict -timeout=60
+fuzz z2brasko-richtext z2brasko/ncurses/fuzz/z2brasko_richtext_fuzz 30 "" -max_len=65536
 fuzz z2brasko-ui z2brasko/ui/fuzz/z2brasko_ui_fuzz 30 z2brasko/ui/fuzz/corpus \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 fuzz z2brasko-keyboardmap z2brasko/ui/fuzz/z2brasko_keyboardmap_fuzz 30 \
