@@ -159,32 +159,41 @@ bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask) {
     return changed;
 }
 
-// Quantises, tests against the reference and packs one block.
-int code_block(uint8_t* out, int16_t* coef, const int32_t* m, int count, int16_t* ref, int mask) {
-    if (!quantise(coef, m, ref, mask)) {
-        out[0] = 255;
-        return 1;
-    }
+const std::array<uint8_t, 64> scan_order = [] {
+    std::array<uint8_t, 64> o{};
+    for (int p = 0; p < 64; ++p)
+        o[std::size_t(p)] = uint8_t(scan[p]);
+    return o;
+}();
+
+// The quantised block in scan order with its non-zero mask; false (an
+// unchanged block) when no coefficient moved more than mask from the
+// reference, which is updated otherwise.
+bool scan_block(int16_t* coef, const int32_t* m, int16_t* ref, int mask, int16_t* zz,
+                uint64_t& nonzero) {
+    if (chosen_level() >= 2)
+        return rtjpeg_avx2::quantise_scan(coef, m, ref, mask, scan_order.data(), zz, nonzero);
+    if (!quantise(coef, m, ref, mask)) return false;
     std::memcpy(ref, coef, 64 * sizeof(int16_t));
-    int16_t zz[64];
-    if (chosen_level() >= 2) {
-        static const auto order = [] {
-            std::array<uint8_t, 64> o{};
-            for (int p = 0; p < 64; ++p)
-                o[std::size_t(p)] = uint8_t(scan[p]);
-            return o;
-        }();
-        rtjpeg_avx2::zigzag(coef, order.data(), zz);
-    } else {
-        for (int p = 0; p < 64; ++p)
-            zz[p] = coef[scan[p]];
-    }
-    uint64_t nonzero = 0;
+    for (int p = 0; p < 64; ++p)
+        zz[p] = coef[scan[p]];
+    nonzero = 0;
     if (chosen_level() >= 1) {
         nonzero = rtjpeg_avx2::nonzero_mask(zz);
     } else {
         for (int p = 0; p < 64; ++p)
             nonzero |= uint64_t(zz[p] != 0) << p;
+    }
+    return true;
+}
+
+// Quantises, tests against the reference and packs one block.
+int code_block(uint8_t* out, int16_t* coef, const int32_t* m, int count, int16_t* ref, int mask) {
+    alignas(64) int16_t zz[64];
+    uint64_t nonzero = 0;
+    if (!scan_block(coef, m, ref, mask, zz, nonzero)) {
+        out[0] = 255;
+        return 1;
     }
     int n = 0;
     out[n++] = uint8_t(std::clamp<int>(zz[0], 0, 254));

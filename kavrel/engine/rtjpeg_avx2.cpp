@@ -6,6 +6,13 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+// GCC 12 takes the deliberately undefined vectors inside its own AVX-512
+// intrinsics for uninitialised values once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace rtjpeg_avx2 {
 namespace {
 
@@ -177,15 +184,42 @@ bool avx512_available() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 }
 
-// The scan order's gather as two word permutes over the whole block.
-__attribute__((target("avx512f,avx512bw"))) void zigzag(const int16_t* coef, const uint8_t* order,
-                                                        int16_t* out) {
-    __m512i a = _mm512_loadu_si512(coef), b = _mm512_loadu_si512(coef + 32);
+// Quantisation, change test, reference update and the scan order's gather
+// of one block in registers (level 2).
+__attribute__((target("avx512f,avx512bw"))) bool quantise_scan(int16_t* coef, const int32_t* m,
+                                                               int16_t* ref, int mask,
+                                                               const uint8_t* order, int16_t* zz,
+                                                               uint64_t& nonzero) {
+    const __m512i round = _mm512_set1_epi32(32767), limit = _mm512_set1_epi32(mask);
+    __m256i q16[4];
+    __mmask16 changed = 0;
+    for (int k = 0; k < 4; ++k) {
+        __m512i c = _mm512_cvtepi16_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + 16 * k)));
+        __m512i q = _mm512_srai_epi32(
+            _mm512_add_epi32(_mm512_mullo_epi32(c, _mm512_loadu_si512(m + 16 * k)), round), 16);
+        q16[k] = _mm512_cvtepi32_epi16(q); // the low 16 bits, as int16_t keeps
+        __m512i qx = _mm512_cvtepi16_epi32(q16[k]);
+        __m512i r = _mm512_cvtepi16_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref + 16 * k)));
+        changed |= _mm512_cmpgt_epi32_mask(_mm512_abs_epi32(_mm512_sub_epi32(qx, r)), limit);
+    }
+    __m512i lo = _mm512_inserti64x4(_mm512_castsi256_si512(q16[0]), q16[1], 1);
+    __m512i hi = _mm512_inserti64x4(_mm512_castsi256_si512(q16[2]), q16[3], 1);
+    _mm512_storeu_si512(coef, lo);
+    _mm512_storeu_si512(coef + 32, hi);
+    if (changed == 0) return false;
+    _mm512_storeu_si512(ref, lo);
+    _mm512_storeu_si512(ref + 32, hi);
     __m512i i0 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(order)));
     __m512i i1 =
         _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(order + 32)));
-    _mm512_storeu_si512(out, _mm512_permutex2var_epi16(a, i0, b));
-    _mm512_storeu_si512(out + 32, _mm512_permutex2var_epi16(a, i1, b));
+    __m512i z0 = _mm512_permutex2var_epi16(lo, i0, hi), z1 = _mm512_permutex2var_epi16(lo, i1, hi);
+    _mm512_storeu_si512(zz, z0);
+    _mm512_storeu_si512(zz + 32, z1);
+    nonzero = uint64_t(_mm512_test_epi16_mask(z0, z0)) | uint64_t(_mm512_test_epi16_mask(z1, z1))
+                                                             << 32;
+    return true;
 }
 
 uint64_t nonzero_mask(const int16_t* v) {
@@ -254,7 +288,9 @@ bool quantise(int16_t*, const int32_t*, const int16_t*, int) {
 bool avx512_available() {
     return false;
 }
-void zigzag(const int16_t*, const uint8_t*, int16_t*) {}
+bool quantise_scan(int16_t*, const int32_t*, int16_t*, int, const uint8_t*, int16_t*, uint64_t&) {
+    return false;
+}
 uint64_t nonzero_mask(const int16_t*) {
     return 0;
 }

@@ -15,8 +15,10 @@ void fdct(const uint8_t* samples, int step, int stride, int16_t* coef);
 bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask);
 // AVX-512 with word permutes, for the scan order's gather (level 2).
 bool avx512_available();
-// out[p] = coef[order[p]] for the 64 positions.
-void zigzag(const int16_t* coef, const uint8_t* order, int16_t* out);
+// The quantisation and change test (as quantise); when changed, also the
+// reference update, out[p] = coef[order[p]] and its non-zero mask (level 2).
+bool quantise_scan(int16_t* coef, const int32_t* m, int16_t* ref, int mask, const uint8_t* order,
+                   int16_t* out, uint64_t& nonzero);
 // Bit p set where v[p] is not 0.
 uint64_t nonzero_mask(const int16_t* v);
 // The inverse transform of a block whose coefficients all lie within
