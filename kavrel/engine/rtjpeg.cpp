@@ -46,6 +46,8 @@ struct Codec {
     uint32_t ldequant[64]{}, cdequant[64]{};
     // The decoder's values in scan order.
     uint32_t lscan[64]{}, cscan[64]{};
+    // Their low 16 bits, which are all a product's low 16 bits depend on.
+    alignas(64) int16_t lscan16[64]{}, cscan16[64]{};
     int lcount = 0, ccount = 0;
     std::vector<int16_t> reference;
 };
@@ -218,10 +220,45 @@ int code_block(uint8_t* out, int16_t* coef, const int32_t* m, int count, int16_t
     return n;
 }
 
+const std::array<uint8_t, 64> scan_inverse = [] {
+    std::array<uint8_t, 64> o{};
+    for (int p = 0; p < 64; ++p)
+        o[std::size_t(scan[p])] = uint8_t(p);
+    return o;
+}();
+
+// The block in scan order: the fixed part in vector registers, the zero
+// runs after it one by one.
+bool decode_scan(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, const int16_t* d16,
+                 int count, uint8_t* out, int stride) {
+    alignas(64) int16_t zz[64];
+    const uint8_t* p = in;
+    rtjpeg_avx2::dequantise_head(p, count, d16, zz);
+    p += count + 1;
+    int pos = count + 1;
+    while (pos < 64) {
+        if (p >= end) return false;
+        int b = int8_t(*p++);
+        if (b > 63) {
+            pos += b - 63;
+        } else {
+            zz[pos] = int16_t(uint32_t(b) * ds[pos]);
+            ++pos;
+        }
+    }
+    in = p;
+    if (rtjpeg_avx2::idct_scan(zz, scan_inverse.data(), out, stride)) return true;
+    int16_t coef[64];
+    for (int q = 0; q < 64; ++q)
+        coef[scan[q]] = zz[q];
+    rtjpeg_idct(coef, out, stride);
+    return true;
+}
+
 // Decodes one block code; false when the stream ends inside it. The
-// dequantisation values come in scan order.
-bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, int count,
-                  uint8_t* out, int stride) {
+// dequantisation values come in scan order, also as their low 16 bits.
+bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, const int16_t* d16,
+                  int count, uint8_t* out, int stride) {
     if (in >= end) return false;
     if (*in == 255) {
         ++in;
@@ -230,6 +267,7 @@ bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, in
     const uint8_t* p = in;
     // The DC and the 8-bit part have a fixed length.
     if (end - p < count + 1) return false;
+    if (chosen_level() >= 2) return decode_scan(in, end, ds, d16, count, out, stride);
     int16_t coef[64] = {};
     coef[0] = int16_t(uint32_t(*p++) * ds[0]);
     int pos = 1;
@@ -251,10 +289,10 @@ bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, in
 }
 
 bool decode_plane(const uint8_t*& in, const uint8_t* end, uint8_t* out, int w, int h,
-                  const uint32_t* d, int count) {
+                  const uint32_t* d, const int16_t* d16, int count) {
     for (int y = 0; y < h; y += 8)
         for (int x = 0; x < w; x += 8)
-            if (!decode_block(in, end, d, count, out + y * w + x, w)) return false;
+            if (!decode_block(in, end, d, d16, count, out + y * w + x, w)) return false;
     return true;
 }
 
@@ -384,12 +422,15 @@ void rtjpeg_setup_decoder(const uint8_t* table_block, int width, int height) {
     for (int p = 0; p < 64; ++p) {
         codec.lscan[p] = codec.ldequant[scan[p]];
         codec.cscan[p] = codec.cdequant[scan[p]];
+        codec.lscan16[p] = int16_t(uint16_t(codec.lscan[p]));
+        codec.cscan16[p] = int16_t(uint16_t(codec.cscan[p]));
     }
 }
 
 size_t rtjpeg_decode_grey(const uint8_t* stream, size_t len, uint8_t* out) {
     const uint8_t* in = stream;
-    decode_plane(in, stream + len, out, codec.width, codec.height, codec.lscan, codec.lcount);
+    decode_plane(in, stream + len, out, codec.width, codec.height, codec.lscan, codec.lscan16,
+                 codec.lcount);
     return size_t(in - stream);
 }
 
@@ -399,9 +440,9 @@ size_t rtjpeg_decode_yuv420(const uint8_t* stream, size_t len, uint8_t* out) {
     const int w = codec.width, h = codec.height;
     uint8_t* u = out + size_t(w) * h;
     uint8_t* v = u + size_t(w / 2) * (h / 2);
-    if (decode_plane(in, end, out, w, h, codec.lscan, codec.lcount) &&
-        decode_plane(in, end, u, w / 2, h / 2, codec.cscan, codec.ccount))
-        decode_plane(in, end, v, w / 2, h / 2, codec.cscan, codec.ccount);
+    if (decode_plane(in, end, out, w, h, codec.lscan, codec.lscan16, codec.lcount) &&
+        decode_plane(in, end, u, w / 2, h / 2, codec.cscan, codec.cscan16, codec.ccount))
+        decode_plane(in, end, v, w / 2, h / 2, codec.cscan, codec.cscan16, codec.ccount);
     return size_t(in - stream);
 }
 

@@ -237,23 +237,11 @@ uint64_t nonzero_mask(const int16_t* v) {
     return mask;
 }
 
-bool idct(const int16_t* coef, uint8_t* out, int stride) {
-    __m256i c[4];
-    __m256i beyond = _mm256_setzero_si256();
-    const __m256i hi = _mm256_set1_epi16(16384), lo = _mm256_set1_epi16(-16384);
-    for (int k = 0; k < 4; ++k) {
-        c[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + 16 * k));
-        beyond = _mm256_or_si256(beyond, _mm256_cmpgt_epi16(c[k], hi));
-        beyond = _mm256_or_si256(beyond, _mm256_cmpgt_epi16(lo, c[k]));
-    }
-    // Larger values could overflow 32-bit lanes: those blocks go to the
-    // scalar form's wide arithmetic.
-    if (!_mm256_testz_si256(beyond, beyond)) return false;
-    v8 x[8], w[8];
-    for (int k = 0; k < 4; ++k) {
-        x[2 * k] = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(c[k]));
-        x[2 * k + 1] = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(c[k], 1));
-    }
+namespace {
+
+// Both passes and the output of one block whose rows x[k] are in range.
+[[gnu::always_inline]] inline void idct_rows(v8* x, uint8_t* out, int stride) {
+    v8 w[8];
     // Columns: x[k] holds coefficient row k.
     idct_pass(x, w);
     transpose(w);
@@ -270,6 +258,65 @@ bool idct(const int16_t* coef, uint8_t* out, int stride) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (r + 1) * stride),
                          _mm_srli_si128(bytes, 8));
     }
+}
+
+} // namespace
+
+bool idct(const int16_t* coef, uint8_t* out, int stride) {
+    __m256i c[4];
+    __m256i beyond = _mm256_setzero_si256();
+    const __m256i hi = _mm256_set1_epi16(16384), lo = _mm256_set1_epi16(-16384);
+    for (int k = 0; k < 4; ++k) {
+        c[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + 16 * k));
+        beyond = _mm256_or_si256(beyond, _mm256_cmpgt_epi16(c[k], hi));
+        beyond = _mm256_or_si256(beyond, _mm256_cmpgt_epi16(lo, c[k]));
+    }
+    // Larger values could overflow 32-bit lanes: those blocks go to the
+    // scalar form's wide arithmetic.
+    if (!_mm256_testz_si256(beyond, beyond)) return false;
+    v8 x[8];
+    for (int k = 0; k < 4; ++k) {
+        x[2 * k] = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(c[k]));
+        x[2 * k + 1] = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(c[k], 1));
+    }
+    idct_rows(x, out, stride);
+    return true;
+}
+
+__attribute__((target("avx512f,avx512bw"))) void dequantise_head(const uint8_t* p, int count,
+                                                                 const int16_t* d, int16_t* zz) {
+    __mmask64 take = count >= 63 ? ~__mmask64(0) : (__mmask64(1) << (count + 1)) - 1;
+    __m512i bytes = _mm512_maskz_loadu_epi8(take, p);
+    __m256i first = _mm512_castsi512_si256(bytes);
+    // The DC byte is unsigned, the others signed.
+    __m512i lo =
+        _mm512_mask_blend_epi16(1, _mm512_cvtepi8_epi16(first), _mm512_cvtepu8_epi16(first));
+    __m512i hi = _mm512_cvtepi8_epi16(_mm512_extracti64x4_epi64(bytes, 1));
+    // The low 16 bits of each product, as the conversion to int16_t keeps.
+    _mm512_storeu_si512(zz, _mm512_mullo_epi16(lo, _mm512_loadu_si512(d)));
+    _mm512_storeu_si512(zz + 32, _mm512_mullo_epi16(hi, _mm512_loadu_si512(d + 32)));
+}
+
+__attribute__((target("avx512f,avx512bw"))) bool
+idct_scan(const int16_t* zz, const uint8_t* inverse, uint8_t* out, int stride) {
+    __m512i z0 = _mm512_loadu_si512(zz), z1 = _mm512_loadu_si512(zz + 32);
+    __m512i i0 =
+        _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(inverse)));
+    __m512i i1 =
+        _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(inverse + 32)));
+    __m512i c0 = _mm512_permutex2var_epi16(z0, i0, z1), c1 = _mm512_permutex2var_epi16(z0, i1, z1);
+    const __m512i hi = _mm512_set1_epi16(16384), lo = _mm512_set1_epi16(-16384);
+    if (_mm512_cmpgt_epi16_mask(c0, hi) | _mm512_cmpgt_epi16_mask(lo, c0) |
+        _mm512_cmpgt_epi16_mask(c1, hi) | _mm512_cmpgt_epi16_mask(lo, c1))
+        return false;
+    v8 x[8];
+    __m256i h[4] = {_mm512_castsi512_si256(c0), _mm512_extracti64x4_epi64(c0, 1),
+                    _mm512_castsi512_si256(c1), _mm512_extracti64x4_epi64(c1, 1)};
+    for (int k = 0; k < 4; ++k) {
+        x[2 * k] = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(h[k]));
+        x[2 * k + 1] = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(h[k], 1));
+    }
+    idct_rows(x, out, stride);
     return true;
 }
 
@@ -295,6 +342,10 @@ uint64_t nonzero_mask(const int16_t*) {
     return 0;
 }
 bool idct(const int16_t*, uint8_t*, int) {
+    return false;
+}
+void dequantise_head(const uint8_t*, int, const int16_t*, int16_t*) {}
+bool idct_scan(const int16_t*, const uint8_t*, uint8_t*, int) {
     return false;
 }
 } // namespace rtjpeg_avx2

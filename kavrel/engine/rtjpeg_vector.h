@@ -25,4 +25,12 @@ uint64_t nonzero_mask(const int16_t* v);
 // -16384..16384 (answers false, touching nothing, for any other block).
 bool idct(const int16_t* coef, uint8_t* out, int stride);
 
+// zz[p] = the low 16 bits of byte p times d[p] for p = 0..count (the first
+// byte unsigned, the others signed), 0 beyond; reads count + 1 bytes only
+// (level 2).
+void dequantise_head(const uint8_t* p, int count, const int16_t* d, int16_t* zz);
+// The inverse transform of a block given in scan order (inverse[i] the scan
+// position of natural position i); false, touching nothing, as idct.
+bool idct_scan(const int16_t* zz, const uint8_t* inverse, uint8_t* out, int stride);
+
 } // namespace rtjpeg_avx2
