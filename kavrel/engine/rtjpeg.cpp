@@ -227,13 +227,28 @@ const std::array<uint8_t, 64> scan_inverse = [] {
     return o;
 }();
 
-// The block in scan order: the fixed part in vector registers, the zero
-// runs after it one by one.
-bool decode_scan(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, const int16_t* d16,
-                 int count, uint8_t* out, int stride) {
-    alignas(64) int16_t zz[64];
+// Decodes one block code; false when the stream ends inside it. The
+// dequantisation values come in scan order, also as their low 16 bits.
+// The block is gathered in scan order: its fixed part (the DC and the
+// 8-bit coefficients) at once, the coded part after it code by code.
+bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, const int16_t* d16,
+                  int count, uint8_t* out, int stride) {
+    if (in >= end) return false;
+    if (*in == 255) {
+        ++in;
+        return true;
+    }
     const uint8_t* p = in;
-    rtjpeg_avx2::dequantise_head(p, count, d16, zz);
+    if (end - p < count + 1) return false;
+    const bool wide = chosen_level() >= 2;
+    alignas(64) int16_t zz[64] = {};
+    if (wide) {
+        rtjpeg_avx2::dequantise_head(p, count, d16, zz);
+    } else {
+        zz[0] = int16_t(uint32_t(p[0]) * ds[0]);
+        for (int pos = 1; pos <= count; ++pos)
+            zz[pos] = int16_t(uint32_t(int32_t(int8_t(p[pos]))) * ds[pos]);
+    }
     p += count + 1;
     int pos = count + 1;
     while (pos < 64) {
@@ -247,43 +262,10 @@ bool decode_scan(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, con
         }
     }
     in = p;
-    if (rtjpeg_avx2::idct_scan(zz, scan_inverse.data(), out, stride)) return true;
+    if (wide && rtjpeg_avx2::idct_scan(zz, scan_inverse.data(), out, stride)) return true;
     int16_t coef[64];
     for (int q = 0; q < 64; ++q)
         coef[scan[q]] = zz[q];
-    rtjpeg_idct(coef, out, stride);
-    return true;
-}
-
-// Decodes one block code; false when the stream ends inside it. The
-// dequantisation values come in scan order, also as their low 16 bits.
-bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, const int16_t* d16,
-                  int count, uint8_t* out, int stride) {
-    if (in >= end) return false;
-    if (*in == 255) {
-        ++in;
-        return true;
-    }
-    const uint8_t* p = in;
-    // The DC and the 8-bit part have a fixed length.
-    if (end - p < count + 1) return false;
-    if (chosen_level() >= 2) return decode_scan(in, end, ds, d16, count, out, stride);
-    int16_t coef[64] = {};
-    coef[0] = int16_t(uint32_t(*p++) * ds[0]);
-    int pos = 1;
-    for (; pos <= count; ++pos)
-        coef[scan[pos]] = int16_t(uint32_t(int32_t(int8_t(*p++))) * ds[pos]);
-    while (pos < 64) {
-        if (p >= end) return false;
-        int b = int8_t(*p++);
-        if (b > 63) {
-            pos += b - 63;
-        } else {
-            coef[scan[pos]] = int16_t(uint32_t(b) * ds[pos]);
-            ++pos;
-        }
-    }
-    in = p;
     rtjpeg_idct(coef, out, stride);
     return true;
 }
