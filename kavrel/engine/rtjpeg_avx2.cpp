@@ -103,9 +103,15 @@ inline v8 mul(v8 x, int k) {
     switch (step) {
     case 1:
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-    case 2:
-        return _mm256_cvtepu16_epi32(_mm_and_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0xff)));
+    case 2: {
+        // Bytes 0..14 only: the byte after the last sample may lie past
+        // the frame.
+        __m128i both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 7)));
+        const __m128i pick =
+            _mm_setr_epi8(0, 2, 4, 6, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+        return _mm256_cvtepu8_epi32(_mm_shuffle_epi8(both, pick));
+    }
     case 4: {
         // The last sample's three following bytes may lie past the frame.
         const __m256i first7 = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, -1, 0);
