@@ -29,7 +29,7 @@ PKGS_Z2BRASKO="flex libfl-dev bison libcrypt-dev gettext qtbase5-dev libqt5x11ex
 PKGS_KELMO=""
 
 # --- tarvo
-PKGS_TARVO="proftpd-core curl libxfixes-dev"
+PKGS_TARVO="proftpd-core curl libxfixes-dev gzip ncompress sharutils"
 
 # --- pelko
 PKGS_PELKO="proftpd-core curl"
@@ -53,6 +53,9 @@ PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev libv4l-dev libasound2-
 # --- ravtel (TV viewer)
 PKGS_RAVTEL="qtbase5-dev libqt5x11extras5-dev libkf5config-dev libkf5xmlgui-dev libkf5widgetsaddons-dev libkf5iconthemes-dev libkf5coreaddons-dev libkf5i18n-dev extra-cmake-modules libxxf86dga-dev libxxf86vm-dev x11-xserver-utils"
 
+# --- kavrelgrab (video grabber desktop front end)
+PKGS_KAVRELGRAB="qtbase5-dev libkf5config-dev libkf5xmlgui-dev libkf5coreaddons-dev"
+
 # --- install, test, skarvel
 PKGS_SHELLUTILS=""
 
@@ -63,9 +66,9 @@ PKGS_SYSUTILS=""
 PKGS_XUTILS="libx11-xcb-dev"
 
 # --- reference programs for the benchmarks
-PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg lzop mawk zenity kdialog socat pciutils lshw libjpeg-turbo-progs dialog whiptail weechat-headless"
+PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg lzop mawk zenity kdialog socat pciutils lshw libjpeg-turbo-progs dialog whiptail weechat-headless irssi"
 
-PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_ZPEL $PKGS_VONK $PKGS_VIDEO $PKGS_RAVTEL $PKGS_SHELLUTILS $PKGS_SYSUTILS $PKGS_XUTILS"
+PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_ZPEL $PKGS_VONK $PKGS_VIDEO $PKGS_RAVTEL $PKGS_KAVRELGRAB $PKGS_SHELLUTILS $PKGS_SYSUTILS $PKGS_XUTILS"
 
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(test)

@@ -3,8 +3,10 @@
 #include "client_window.h"
 
 #include "connect_url.h"
+#include "file_operations.h"
 #include "ftp_engine.h"
 #include "icons.h"
+#include "site_manager_dialogs.h"
 #include "transfer_queue.h"
 
 #include <X11/cursorfont.h>
@@ -23,6 +25,7 @@
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
+#include <Xm/ToggleBG.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +66,12 @@ void ToolAction(Widget w, XtPointer data, XtPointer) {
         break;
     case kIconUpload:
         UploadSelection(state);
+        break;
+    case kIconSiteMgr:
+        SiteManager(state);
+        break;
+    case kIconView:
+        ViewFile(state, true);
         break;
     case kIconQuit:
         Disconnect(state);
@@ -223,7 +232,9 @@ void LocalDoubleClick(Widget, XtPointer data, XtPointer call) {
         } else {
             ErrorDialog(state.local.list, "Cannot change to specified directory!");
         }
+        return;
     }
+    ViewFile(state, false);
 }
 
 void RemoteDoubleClick(Widget, XtPointer data, XtPointer call) {
@@ -247,6 +258,7 @@ void RemoteDoubleClick(Widget, XtPointer data, XtPointer call) {
         return;
     }
     BusyCursor(state, false);
+    ViewFile(state, true);
 }
 
 void RemoteFieldChanged(MainState& state, bool byReturn) {
@@ -488,6 +500,12 @@ void ClearPane(Pane& pane) {
     pane.entries.clear();
 }
 
+void RebuildRows(MainState& state, Pane& pane) {
+    XmListDeleteAllItems(pane.list);
+    BuildListRows(pane.entries, pane.list, state.options.flags & kOptLargeFont,
+                  state.options.flags & kOptNoCrop);
+}
+
 void BuildListRows(const std::vector<FileEntry>& entries, Widget list, bool largeFont,
                    bool noCrop) {
     if (entries.empty()) return;
@@ -562,6 +580,16 @@ Widget ViewDialog(MainState& state) {
     return dialog;
 }
 
+bool LoadTextView(Widget text, const std::string& path) {
+    std::int64_t size = 0;
+    if (StatEntry(path, CurrentDir(), size) == 0) return false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bool ok = LoadTextView(text, file);
+    std::fclose(file);
+    return ok;
+}
+
 bool LoadTextView(Widget text, FILE* file) {
     if (!file || std::fseek(file, 0, SEEK_END) != 0) return false;
     long size = std::ftell(file);
@@ -582,6 +610,10 @@ void ShowMessages(MainState& state, FILE* file) {
         XtManageChild(dialog);
     else
         XtDestroyWidget(XtParent(dialog));
+}
+
+MainState* TheState() {
+    return theState;
 }
 
 int PelkoMain(int argc, char** argv) {
@@ -617,235 +649,6 @@ int PelkoMain(int argc, char** argv) {
 // Menus and the file-operation dialogs.
 namespace {
 
-struct PromptJob {
-    MainState* state;
-    std::function<void(MainState&, const std::string&)> ok;
-};
-
-void PromptAnswer(Widget box, XtPointer data, XtPointer call) {
-    auto* job = static_cast<PromptJob*>(data);
-    auto* cbs = static_cast<XmSelectionBoxCallbackStruct*>(call);
-    std::string text;
-    if (cbs->reason == XmCR_OK) {
-        char* t = nullptr;
-        XmStringGetLtoR(cbs->value, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), &t);
-        text = t ? t : "";
-        XtFree(t);
-    }
-    bool ok = cbs->reason == XmCR_OK;
-    MainState& state = *job->state;
-    auto action = std::move(job->ok);
-    delete job;
-    XtDestroyWidget(box);
-    if (ok) action(state, text);
-}
-
-void Prompt(MainState& state, const char* name, const std::string& label, const std::string& value,
-            std::function<void(MainState&, const std::string&)> ok) {
-    Arg args[3];
-    XmString l = Compound(label.c_str());
-    XmString v = Compound(value.c_str());
-    XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
-    XtSetArg(args[1], XmNselectionLabelString, l);
-    XtSetArg(args[2], XmNtextString, v);
-    Widget box =
-        XmCreatePromptDialog(DialogParent(state.mainWindow), const_cast<char*>(name), args, 3);
-    XmStringFree(l);
-    XmStringFree(v);
-    XtVaSetValues(XtParent(box), XmNtitle, name, nullptr);
-    XtUnmanageChild(XmSelectionBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    auto* job = new PromptJob{&state, std::move(ok)};
-    XtAddCallback(box, XmNokCallback, PromptAnswer, job);
-    XtAddCallback(box, XmNcancelCallback, PromptAnswer, job);
-    XtManageChild(box);
-}
-
-std::vector<int> Selected(Widget list) {
-    int* positions = nullptr;
-    int count = 0;
-    std::vector<int> result;
-    if (XmListGetSelectedPos(list, &positions, &count)) {
-        result.assign(positions, positions + count);
-        XtFree(reinterpret_cast<char*>(positions));
-    }
-    std::sort(result.begin(), result.end());
-    return result;
-}
-
-void RefreshSide(MainState& state, bool remote) {
-    if (remote)
-        RefreshRemote(state);
-    else
-        RefreshLocal(state, ".");
-}
-
-void MakeDirCommand(MainState& state, bool remote) {
-    if (remote && !state.connected) {
-        InfoDialog(state.mainWindow,
-                   "You must first be connected to a site to perform this operation.");
-        return;
-    }
-    Prompt(state, "Mkdir",
-           remote ? "Enter remote directory to create:" : "Enter local directory to create:", "",
-           [remote](MainState& s, const std::string& name) {
-               bool ok = remote ? FtpMkdir(name) : mkdir(name.c_str(), 0755) == 0;
-               if (ok)
-                   RefreshSide(s, remote);
-               else
-                   ErrorDialog(s.mainWindow, "Could not create directory!");
-           });
-}
-
-void RenameCommand(MainState& state, bool remote) {
-    Pane& pane = remote ? state.remote : state.local;
-    std::vector<int> rows = Selected(pane.list);
-    const char* side = remote ? "remote" : "local";
-    char text[200];
-    if (!rows.empty() && rows[0] <= 2) {
-        ErrorDialog(state.mainWindow, "You cannot select ./ or ../ for renaming.");
-        return;
-    }
-    if (rows.empty()) {
-        std::snprintf(text, sizeof text, "No %s file was selected to rename.", side);
-        InfoDialog(state.mainWindow, text);
-        return;
-    }
-    if (rows.size() > 1) {
-        std::snprintf(text, sizeof text, "Please select only one %s file to rename.", side);
-        InfoDialog(state.mainWindow, text);
-        return;
-    }
-    std::string old = pane.entries[std::size_t(rows[0] - 1)].name;
-    Prompt(state, "Rename", "Rename " + old + " to:", old,
-           [remote, old](MainState& s, const std::string& name) {
-               bool ok = remote ? FtpRename(old, name) : RenameLocal(old, name);
-               if (ok)
-                   RefreshSide(s, remote);
-               else
-                   ErrorDialog(s.mainWindow, "Could not rename file.");
-           });
-}
-
-void SiteCommand(MainState& state) {
-    if (!state.connected) {
-        ErrorDialog(state.mainWindow, "You must first connect to a site.");
-        return;
-    }
-    Prompt(state, "SITE", "Enter SITE command (excluding 'SITE'):", "",
-           [](MainState& s, const std::string& text) {
-               FILE* sink = std::tmpfile();
-               FtpSite(text, sink);
-               ShowMessages(s, sink);
-               if (sink) std::fclose(sink);
-           });
-}
-
-struct DeleteJob {
-    MainState* state;
-    bool remote;
-    std::vector<FileEntry> entries;
-};
-
-bool RemoveEntry(MainState& state, const FileEntry& e, bool remote);
-
-bool DeleteTree(MainState& state, const std::string& name, bool remote) {
-    bool entered = remote ? FtpCwd(name) : ChangeLocalDir(name);
-    if (!entered) {
-        char text[600];
-        std::snprintf(text, sizeof text, "Could not change into %s directory %s.",
-                      remote ? "remote" : "local", name.c_str());
-        ErrorDialog(state.mainWindow, text);
-        return false;
-    }
-    Repaint(state);
-    DirState all;
-    std::optional<std::vector<FileEntry>> listing =
-        remote ? ReadRemoteListing(state.site.systemType, false) : ListDir(".", all);
-    if (!listing) {
-        if (remote)
-            FtpCwd("..");
-        else
-            ChangeLocalDir("..");
-        return false;
-    }
-    SortEntries(*listing, 0);
-    for (std::size_t i = 2; i < listing->size(); ++i) {
-        PumpEvents(state);
-        if (!RemoveEntry(state, (*listing)[i], remote)) return false;
-    }
-    return remote ? FtpCwd("..") : ChangeLocalDir("..");
-}
-
-bool RemoveEntry(MainState& state, const FileEntry& e, bool remote) {
-    std::string name = e.name;
-    char text[600];
-    if (e.isDir) {
-        if (name.size() > 1 && name.back() == '/') name.pop_back();
-        if (!DeleteTree(state, name, remote)) return false;
-        if (!(remote ? FtpRmdir(name) : RemoveLocalDir(name))) {
-            std::snprintf(text, sizeof text, "Could not remove directory %s.", name.c_str());
-            ErrorDialog(state.mainWindow, text);
-            return false;
-        }
-        return true;
-    }
-    if (!(remote ? FtpDelete(name) : RemoveLocalFile(name))) {
-        std::snprintf(text, sizeof text, "Could not remove file %s.", name.c_str());
-        ErrorDialog(state.mainWindow, text);
-        return false;
-    }
-    return true;
-}
-
-void DeleteAnswer(Widget box, XtPointer data, XtPointer call) {
-    auto* job = static_cast<DeleteJob*>(data);
-    auto* cbs = static_cast<XmAnyCallbackStruct*>(call);
-    XtDestroyWidget(box);
-    if (cbs->reason == XmCR_OK) {
-        MainState& state = *job->state;
-        std::string startLocal = CurrentDir();
-        bool complete = true;
-        for (const FileEntry& e : job->entries)
-            if (!(complete = RemoveEntry(state, e, job->remote))) break;
-        if (!complete) {
-            // The walk may have stopped below; the pane shows where it stands.
-            if (job->remote) {
-                FtpPwd(state.site);
-                SetDirField(state.remote.field, state.site.directory);
-            } else {
-                SetDirField(state.local.field, CurrentDir());
-            }
-        }
-        RefreshSide(state, job->remote);
-    }
-    delete job;
-}
-
-void DeleteFiles(MainState& state, bool remote) {
-    Pane& pane = remote ? state.remote : state.local;
-    std::vector<int> rows = Selected(pane.list);
-    if (!rows.empty() && rows[0] <= 2) {
-        ErrorDialog(state.mainWindow, "You cannot select ./ or ../ for deletion.");
-        return;
-    }
-    if (rows.empty()) {
-        InfoDialog(state.mainWindow, remote ? "You must select some remote files to delete."
-                                            : "You must select some local files to delete.");
-        return;
-    }
-    auto* job = new DeleteJob{&state, remote, {}};
-    for (int r : rows)
-        job->entries.push_back(pane.entries[std::size_t(r - 1)]);
-    char text[200];
-    std::snprintf(text, sizeof text, "Are you sure you want to delete the %d selected %s files?",
-                  int(rows.size()), remote ? "remote" : "local");
-    Widget box = WarningDialog(state.mainWindow, text);
-    XtAddCallback(box, XmNokCallback, DeleteAnswer, job);
-    XtAddCallback(box, XmNcancelCallback, DeleteAnswer, job);
-    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    XtManageChild(box);
-}
-
 enum MenuAction {
     kMenuConnect = 100,
     kMenuReconnect,
@@ -860,6 +663,10 @@ enum MenuAction {
     kMenuRemoteDelete,
     kMenuRemoteRename,
     kMenuSite,
+    kMenuSiteManager,
+    kMenuLocalView,
+    kMenuRemoteView,
+    kMenuSettings,
 };
 
 void MenuCallback(Widget w, XtPointer data, XtPointer) {
@@ -904,6 +711,18 @@ void MenuCallback(Widget w, XtPointer data, XtPointer) {
     case kMenuSite:
         SiteCommand(state);
         break;
+    case kMenuSiteManager:
+        SiteManager(state);
+        break;
+    case kMenuLocalView:
+        ViewFile(state, false);
+        break;
+    case kMenuRemoteView:
+        ViewFile(state, true);
+        break;
+    case kMenuSettings:
+        GeneralSettings(state);
+        break;
     default:
         break;
     }
@@ -945,9 +764,7 @@ void ResortRemote(MainState& state) {
     if (state.remote.entries.empty()) return;
     BusyCursor(state, true);
     SortEntries(state.remote.entries, SortMode(state.remoteState.sorting, state.remoteState.order));
-    XmListDeleteAllItems(state.remote.list);
-    BuildListRows(state.remote.entries, state.remote.list, state.options.flags & kOptLargeFont,
-                  state.options.flags & kOptNoCrop);
+    RebuildRows(state, state.remote);
     BusyCursor(state, false);
 }
 
@@ -994,10 +811,11 @@ void SortingMenu(Widget menu, bool remote) {
 
 } // namespace
 
-void BuildMenus(Widget mainWindow, MainState&) {
+void BuildMenus(Widget mainWindow, MainState& state) {
     Widget bar = XmCreateMenuBar(mainWindow, const_cast<char*>("menubar"), nullptr, 0);
     Pulldown(bar, "ftp_menu", "FTP", 'F',
-             {{"Connect", 'C', kMenuConnect},
+             {{"Site Manager", 'S', kMenuSiteManager},
+              {"Connect", 'C', kMenuConnect},
               {"Reconnect", 'R', kMenuReconnect},
               {"Disconnect", 'D', kMenuDisconnect},
               {"", 0, 0},
@@ -1005,16 +823,119 @@ void BuildMenus(Widget mainWindow, MainState&) {
     Pulldown(bar, "comm_menu", "Commands", 'C',
              {{"Download", 'D', kMenuDownload}, {"Upload", 'U', kMenuUpload}});
     Widget local = Pulldown(bar, "local_menu", "Local", 'L',
-                            {{"Make Directory", 'M', kMenuLocalMkdir},
+                            {{"View", 'V', kMenuLocalView},
+                             {"Make Directory", 'M', kMenuLocalMkdir},
                              {"Delete", 'D', kMenuLocalDelete},
                              {"Rename", 'R', kMenuLocalRename}});
     Widget remote = Pulldown(bar, "rem_menu", "Remote", 'R',
-                             {{"Make Directory", 'M', kMenuRemoteMkdir},
+                             {{"View", 'V', kMenuRemoteView},
+                              {"Make Directory", 'M', kMenuRemoteMkdir},
                               {"Delete", 'D', kMenuRemoteDelete},
                               {"Rename", 'R', kMenuRemoteRename},
                               {"Site Command", 'C', kMenuSite}});
     SortingMenu(local, false);
     SortingMenu(remote, true);
+    Pulldown(bar, "opt_menu", "Options", 'O', {{"General settings...", 'G', kMenuSettings}});
     XtManageChild(bar);
     XtVaSetValues(mainWindow, XmNmenuBar, bar, nullptr);
+    BuildPopupMenu(state);
+}
+
+Widget BuildMenu(Widget parent, int kind, const char* title, char mnemonic, bool tearOff,
+                 const MenuItem* items) {
+    Widget menu = nullptr;
+    if (kind == XmMENU_PULLDOWN || kind == XmMENU_OPTION)
+        menu = XmCreatePulldownMenu(parent, const_cast<char*>("_pulldown"), nullptr, 0);
+    else if (kind == XmMENU_POPUP)
+        menu = XmCreatePopupMenu(parent, const_cast<char*>("_popup"), nullptr, 0);
+    else {
+        XtWarning("Invalid menu type passed to BuildMenu()");
+        return nullptr;
+    }
+    if (tearOff) XtVaSetValues(menu, XmNtearOffModel, XmTEAR_OFF_ENABLED, nullptr);
+    Widget cascade = nullptr;
+    if (kind == XmMENU_PULLDOWN) {
+        XmString label = XmStringCreateLocalized(const_cast<char*>(title));
+        cascade =
+            XtVaCreateManagedWidget(title, xmCascadeButtonWidgetClass, parent, XmNsubMenuId, menu,
+                                    XmNlabelString, label, XmNmnemonic, KeySym(mnemonic), nullptr);
+        XmStringFree(label);
+    } else if (kind == XmMENU_OPTION) {
+        XmString label = XmStringCreateLocalized(const_cast<char*>(title));
+        Arg args[2];
+        XtSetArg(args[0], XmNsubMenuId, menu);
+        XtSetArg(args[1], XmNlabelString, label);
+        cascade = XmCreateOptionMenu(parent, const_cast<char*>(title), args, 2);
+        XmStringFree(label);
+    }
+    for (const MenuItem* item = items; item && item->label; ++item) {
+        Widget w = nullptr;
+        if (item->subItems) {
+            if (kind == XmMENU_OPTION) {
+                XtWarning("You can't have submenus from option menu items.");
+                continue;
+            }
+            w = BuildMenu(menu, XmMENU_PULLDOWN, item->label, item->mnemonic, tearOff,
+                          item->subItems);
+        } else {
+            w = XtVaCreateManagedWidget(item->label, *item->widgetClass, menu, nullptr);
+        }
+        if (item->mnemonic) XtVaSetValues(w, XmNmnemonic, KeySym(item->mnemonic), nullptr);
+        if (item->accelerator) {
+            XmString text = XmStringCreateLocalized(const_cast<char*>(item->acceleratorText));
+            XtVaSetValues(w, XmNaccelerator, item->accelerator, XmNacceleratorText, text, nullptr);
+            XmStringFree(text);
+        }
+        if (item->callback) {
+            bool toggle = *item->widgetClass == xmToggleButtonWidgetClass ||
+                          *item->widgetClass == xmToggleButtonGadgetClass;
+            XtAddCallback(w, toggle ? XmNvalueChangedCallback : XmNactivateCallback, item->callback,
+                          item->clientData);
+        }
+    }
+    return kind == XmMENU_POPUP ? menu : cascade;
+}
+
+namespace {
+
+void PostPopup(Widget, XtPointer data, XEvent* event, Boolean*) {
+    if (event->type != ButtonPress || event->xbutton.button != Button3) return;
+    Widget popup = static_cast<Widget>(data);
+    XmMenuPosition(popup, &event->xbutton);
+    XtManageChild(popup);
+}
+
+XtPointer Action(int action) {
+    return reinterpret_cast<XtPointer>(std::intptr_t(action));
+}
+
+} // namespace
+
+void BuildPopupMenu(MainState& state) {
+    WidgetClass* push = &xmPushButtonWidgetClass;
+    WidgetClass* label = &xmLabelWidgetClass;
+    WidgetClass* sep = &xmSeparatorWidgetClass;
+    const MenuItem items[] = {
+        {"FTP Connection", label, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"_sep1", sep, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"Site Manager", push, 'S', nullptr, nullptr, MenuCallback, Action(kMenuSiteManager),
+         nullptr},
+        {"Connect", push, 'C', nullptr, nullptr, MenuCallback, Action(kMenuConnect), nullptr},
+        {"Reconnect", push, 'R', nullptr, nullptr, MenuCallback, Action(kMenuReconnect), nullptr},
+        {"Disconnect", push, 'D', nullptr, nullptr, MenuCallback, Action(kMenuDisconnect), nullptr},
+        {"_sep2", sep, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"FTP Commands", label, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"_sep3", sep, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"Download", push, 'D', nullptr, nullptr, MenuCallback, Action(kMenuDownload), nullptr},
+        {"Upload", push, 'U', nullptr, nullptr, MenuCallback, Action(kMenuUpload), nullptr},
+        {"_sep4", sep, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"Other", label, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"_sep5", sep, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"View Local", push, 'V', nullptr, nullptr, MenuCallback, Action(kMenuLocalView), nullptr},
+        {"View Remote", push, 'V', nullptr, nullptr, MenuCallback, Action(kMenuRemoteView),
+         nullptr},
+        {nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    Widget popup = BuildMenu(state.mainWindow, XmMENU_POPUP, "Stuff", 0, true, items);
+    XtAddEventHandler(state.mainWindow, ButtonPressMask, False, PostPopup, popup);
 }

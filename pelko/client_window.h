@@ -62,13 +62,36 @@ void BuildMainWindow(MainState& state);
 void SetDirField(Widget field, const std::string& text);
 
 void ClearPane(Pane& pane);
+// The pane's rows again from its kept entries, in the fonts and widths the
+// options now ask for.
+void RebuildRows(MainState& state, Pane& pane);
 void BuildListRows(const std::vector<FileEntry>& entries, Widget list, bool largeFont, bool noCrop);
 void RefreshLocal(MainState& state, const std::string& path);
 void RefreshRemote(MainState& state);
 Widget ViewDialog(MainState& state);
 bool LoadTextView(Widget text, FILE* file);
+bool LoadTextView(Widget text, const std::string& path);
 void ShowMessages(MainState& state, FILE* file);
 
 void BuildMenus(Widget mainWindow, MainState& state);
 
+// One entry of a menu table; a table ends with an entry without a label.
+struct MenuItem {
+    const char* label; // also the widget's name
+    WidgetClass* widgetClass;
+    char mnemonic; // 0 for none
+    const char* accelerator;
+    const char* acceleratorText;
+    XtCallbackProc callback;
+    XtPointer clientData;
+    const MenuItem* subItems;
+};
+// kind: XmMENU_PULLDOWN, XmMENU_POPUP or XmMENU_OPTION; the popup menu for a
+// popup, else the cascade button or option menu; none for another kind.
+Widget BuildMenu(Widget parent, int kind, const char* title, char mnemonic, bool tearOff,
+                 const MenuItem* items);
+void BuildPopupMenu(MainState& state);
+
 int PelkoMain(int argc, char** argv);
+// The one main state, for callbacks that get no client data.
+MainState* TheState();

@@ -1,6 +1,7 @@
 // Reading ftp://[user:password@]host[:port][/path] into its parts.
 #include "connect_url.h"
 
+#include "HiddenText.h"
 #include "client_window.h"
 #include "ftp_engine.h"
 #include "local_side.h"
@@ -265,49 +266,17 @@ void StartUrl(MainState& state, char* argument) {
 
 namespace {
 
-// A password field that shows "*" for each character in hidden mode and
-// keeps the real text beside the widget.
-struct HiddenText {
-    Widget field = nullptr;
-    std::string real;
-    bool hidden = false;
-};
-
-void HiddenVerify(Widget, XtPointer data, XtPointer call) {
-    auto* h = static_cast<HiddenText*>(data);
-    auto* cbs = static_cast<XmTextVerifyCallbackStruct*>(call);
-    std::size_t start = std::size_t(cbs->startPos), end = std::size_t(cbs->endPos);
-    if (start > h->real.size()) start = h->real.size();
-    if (end > h->real.size()) end = h->real.size();
-    std::string inserted;
-    if (cbs->text && cbs->text->ptr)
-        inserted.assign(cbs->text->ptr, std::size_t(cbs->text->length));
-    h->real.replace(start, end - start, inserted);
-    if (h->hidden && cbs->text && cbs->text->ptr)
-        for (int i = 0; i < cbs->text->length; ++i)
-            cbs->text->ptr[i] = '*';
-}
-
-void HiddenSet(HiddenText& h, const std::string& text, bool hidden) {
-    XtRemoveCallback(h.field, XmNmodifyVerifyCallback, HiddenVerify, &h);
-    std::string shown = hidden ? std::string(text.size(), '*') : text;
-    XmTextFieldSetString(h.field, const_cast<char*>(shown.c_str()));
-    std::fill(h.real.begin(), h.real.end(), '\0');
-    h.real = text;
-    h.hidden = hidden;
-    XtAddCallback(h.field, XmNmodifyVerifyCallback, HiddenVerify, &h);
-}
-
 struct QuickDialog {
     MainState* state;
     Widget dialog, host, login;
-    HiddenText password;
+    HiddenText* password;
 };
 
 void SetAnonymous(QuickDialog& q, bool anonymous) {
     XtSetSensitive(q.login, anonymous ? False : True);
     XmTextFieldSetString(q.login, const_cast<char*>(anonymous ? "anonymous" : ""));
-    HiddenSet(q.password, anonymous ? DefaultAnonPassword() : "", !anonymous);
+    HiddenTextSwitch(*q.password, anonymous ? 0 : 1);
+    if (anonymous) HiddenTextSet(*q.password, DefaultAnonPassword());
 }
 
 void QuickAnonymous(Widget, XtPointer data, XtPointer call) {
@@ -321,7 +290,7 @@ void QuickLogin(Widget, XtPointer data, XtPointer call) {
 }
 
 void QuickClose(QuickDialog* q) {
-    std::fill(q->password.real.begin(), q->password.real.end(), '\0');
+    HiddenTextFree(q->password);
     XtDestroyWidget(XtParent(q->dialog));
     delete q;
 }
@@ -340,7 +309,7 @@ void QuickConnectOk(Widget, XtPointer data, XtPointer) {
     XtFree(h);
     XtFree(l);
     if (host.empty()) return;
-    std::string password = q->password.real;
+    std::string password = HiddenTextGet(*q->password);
     QuickClose(q);
     FtpUrl url;
     if (ParseFtpUrl(host, url) != 0) {
@@ -359,7 +328,7 @@ Widget Label(Widget parent, const char* text) {
 } // namespace
 
 void QuickConnect(MainState& state) {
-    auto* q = new QuickDialog{&state, nullptr, nullptr, nullptr, {}};
+    auto* q = new QuickDialog{&state, nullptr, nullptr, nullptr, nullptr};
     Arg args[1];
     XtSetArg(args[0], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
     q->dialog = XmCreateFormDialog(state.mainWindow, const_cast<char*>("Quick Connect"), args, 1);
@@ -385,8 +354,8 @@ void QuickConnect(MainState& state) {
     Label(rowcol, "Login");
     q->login = XtVaCreateManagedWidget("l_field", xmTextFieldWidgetClass, rowcol, nullptr);
     Label(rowcol, "Password");
-    q->password.field = XtVaCreateManagedWidget("p_field", xmTextFieldWidgetClass, rowcol, nullptr);
-    XtAddCallback(q->password.field, XmNmodifyVerifyCallback, HiddenVerify, &q->password);
+    q->password = HiddenTextWrap(
+        XtVaCreateManagedWidget("p_field", xmTextFieldWidgetClass, rowcol, nullptr), 1);
     Widget form =
         XtVaCreateManagedWidget("b_form", xmFormWidgetClass, pane, XmNfractionBase, 5, nullptr);
     Widget ok = XtVaCreateManagedWidget("OK", xmPushButtonWidgetClass, form, XmNleftAttachment,

@@ -27,3 +27,7 @@ void SaveOptions(const Options& options);
 void ReadOptions(const std::string& path, Options& options);
 void WriteOptions(const std::string& path, const Options& options);
 void WriteDefaultOptions(const std::string& path, Options& options);
+
+struct MainState;
+// The dialog; toggles and the timeout act on the options in memory at once.
+void GeneralSettings(MainState& state);

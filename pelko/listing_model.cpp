@@ -129,9 +129,10 @@ bool GetSystemType(int& type, std::optional<std::string>& text) {
     return true;
 }
 
-std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles) {
+std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles,
+                                                        const char* argument) {
     std::string path = TempListingFile();
-    if (!path.empty()) FtpList(path, ".");
+    if (!path.empty()) FtpList(path, argument);
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     if (!f) {
         std::fprintf(stderr, "Error reading listing files! %p\n", static_cast<void*>(nullptr));

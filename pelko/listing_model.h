@@ -32,7 +32,9 @@ bool CanResume(int type);
 // the SYST reply line when SYST succeeded.
 bool GetSystemType(int& type, std::optional<std::string>& text);
 
-std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles);
+// argument: what follows "list"; "." lists what the server shows by default.
+std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles,
+                                                        const char* argument = ".");
 std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles);
 bool ParseListLine(const std::string& line, FileEntry& entry);
 // now: the local time that decides the year of dates given with a time of day.

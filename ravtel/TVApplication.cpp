@@ -5,10 +5,12 @@
 #include "parsecl.h"
 #include "ravtelOptions.h"
 #include "rcfile.h"
+#include "telvMixer.h"
+#include "telvTVChannelWidget.h"
+#include "telvTVMainWidget.h"
 #include "telvTVScreenWidget.h"
 
 #include <KLocalizedString>
-#include <KMainWindow>
 #include <QSessionManager>
 #include <QX11Info>
 #include <X11/Xlib.h>
@@ -104,20 +106,33 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
     settings->readConfig();
     settings->checkVersion(true);
 
-    mainWindow = new KMainWindow;
-    mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-    QByteArray device = options->getString(optDevice, settings->bttvDeviceName).toLocal8Bit();
-    static QByteArray devicePath; // the device keeps the path, not a copy
-    devicePath = device;
-    screen = new telvTVScreenWidget(mainWindow, "tvscreen",
-                                    captureOption(*options, settings->capture) != 0,
-                                    devicePath.constData(), 772, 0);
-    mainWindow->setCentralWidget(screen);
-    mainWindow->setWindowTitle(QStringLiteral("ravtel"));
-    mainWindow->resize(telvTVScreenWidget::defaultWidth(), telvTVScreenWidget::defaultHeight());
-    screen->setRefreshMode(options->getInt(optRefresh, 3));
-
+    mixerWindow = new telvMixer(settings);
+    mainWindow =
+        new telvTVMainWidget(options, settings, mixerWindow->getMixer(), "telvTVMainWidget");
+    screen = mainWindow->getScreen();
     setRootEventTarget(screen);
+    connect(mixerWindow, &telvMixer::volChanged, mainWindow, &telvTVMainWidget::volumeSLOT);
+    connect(mixerWindow, &telvMixer::volMuteChanged, mainWindow,
+            &telvTVMainWidget::volMuteChangedExtSLOT);
+    connect(mainWindow, &telvTVMainWidget::volumeChangedSIGNAL, mixerWindow, &telvMixer::setVolume);
+    connect(mainWindow, &telvTVMainWidget::volMuteChangedSIGNAL, mixerWindow, &telvMixer::volMute);
+    connect(mainWindow, &telvTVMainWidget::toggleMixerBoxSIGNAL, mixerWindow,
+            &telvMixer::showMixer);
+    programBox = new telvTVChannelWidget(nullptr, "telvTVChannel", settings);
+    using M = telvTVMainWidget;
+    using B = telvTVChannelWidget;
+    connect(mainWindow, &M::channelChangedSIGNAL, programBox, &B::activeChannelChangedSLOT);
+    connect(mainWindow, &M::newChannelListSIGNAL, programBox, &B::newChannelListSLOT);
+    connect(mainWindow, &M::toggleChannelBoxSIGNAL, programBox, &B::toggleVisibilitySLOT);
+    connect(programBox, &B::channelSelectedSIGNAL, mainWindow, &M::channelChangedSLOT);
+    connect(programBox, &B::addChannelSIGNAL, mainWindow, &M::addChannelSLOT);
+    connect(programBox, &B::editChannelSIGNAL, mainWindow, &M::editChannelSLOT);
+    connect(programBox, &B::deleteChannelSIGNAL, mainWindow, &M::deleteChannelSLOT);
+    connect(programBox, &B::copyChannelSIGNAL, mainWindow, &M::copyChannelSLOT);
+    connect(programBox, &B::pasteChannelSIGNAL, mainWindow, &M::pasteChannelSLOT);
+    programBox->setContextMenu(mainWindow->getProgramMenu().bar());
+    mixerWindow->setVideoDevice(screen->getDevice());
+
     installNativeEventFilter(this);
     connect(this, &QGuiApplication::commitDataRequest, this, &TVApplication::shutDownSLOT);
     connect(this, &QGuiApplication::saveStateRequest, this, [this](QSessionManager& sm) {
@@ -127,10 +142,13 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
         sm.setRestartCommand(cmd);
     });
 
-    mainWindow->installEventFilter(this);
+    // The window titles name the program themselves; with a display name
+    // (every KDE main window sets one) Qt would add it once more.
+    setApplicationDisplayName(QString());
     mainWindow->show();
-    if (settings->screensaver) screen->toggleScreenSaverSLOT();
-    screen->postInit();
+    if (settings->ol_mix_wasvis) mixerWindow->show();
+    if (settings->ol_ch_wasvis) programBox->show();
+    mainWindow->startUp();
 }
 
 TVApplication::~TVApplication() {
@@ -142,21 +160,19 @@ void TVApplication::shutDownSLOT() {
     cleanedUp = true;
     rootTarget = nullptr;
     removeNativeEventFilter(this);
+    settings->ol_ch_wasvis = programBox->isVisible();
+    delete programBox;
+    programBox = nullptr;
     delete mainWindow; // and with it the screen widget and the device
     mainWindow = nullptr;
     screen = nullptr;
+    settings->ol_mix_wasvis = mixerWindow->isVisible();
+    delete mixerWindow;
+    mixerWindow = nullptr;
     delete settings; // writes the configuration
     settings = nullptr;
     delete options;
     options = nullptr;
-}
-
-bool TVApplication::eventFilter(QObject* o, QEvent* e) {
-    if (o != mainWindow) return QApplication::eventFilter(o, e);
-    if (e->type() == QEvent::Close) quit();
-    // The picture follows the window: its moves reach the screen widget.
-    if (e->type() == QEvent::Move && screen && mainWindow->isVisible()) sendEvent(screen, e);
-    return QApplication::eventFilter(o, e);
 }
 
 bool TVApplication::nativeEventFilter(const QByteArray& type, void* message, long*) {
@@ -169,7 +185,6 @@ bool TVApplication::nativeEventFilter(const QByteArray& type, void* message, lon
         return true;
     }
     if (screen && xe.xany.window == screen->winId()) screen->x11Event(&xe);
-    if (screen && mainWindow && xe.xany.window == mainWindow->winId())
-        screen->Shellx11EventSLOT(&xe);
+    if (mainWindow && xe.xany.window == mainWindow->winId()) mainWindow->x11Event(&xe);
     return false;
 }

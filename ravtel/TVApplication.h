@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QPointer>
 
-class KMainWindow;
+class telvMixer;
+class telvTVChannelWidget;
 class parsecl;
 class rcfile;
+class telvTVMainWidget;
 class telvTVScreenWidget;
 
 class TVApplication : public QApplication, public QAbstractNativeEventFilter {
@@ -21,10 +23,6 @@ class TVApplication : public QApplication, public QAbstractNativeEventFilter {
     bool nativeEventFilter(const QByteArray& type, void* message, long* result) override;
 
   protected:
-    // Closing the main window ends the event loop; its moves go on to the
-    // screen widget.
-    bool eventFilter(QObject* o, QEvent* e) override;
-
     parsecl* options = nullptr;
     rcfile* settings = nullptr;
 
@@ -33,7 +31,9 @@ class TVApplication : public QApplication, public QAbstractNativeEventFilter {
     void sessionManagerSLOT() {}
 
   private:
-    KMainWindow* mainWindow = nullptr;
+    telvMixer* mixerWindow = nullptr;
+    telvTVChannelWidget* programBox = nullptr;
+    telvTVMainWidget* mainWindow = nullptr;
     telvTVScreenWidget* screen = nullptr;
     QPointer<QObject> rootTarget;
     bool cleanedUp = false;

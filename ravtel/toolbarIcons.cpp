@@ -9,9 +9,17 @@ QIcon ravtelIcon(const QString& kdeName) {
         const char* kde;
         const char* theme;
     } themed[] = {
-        {"forward.xpm", "go-next"},         {"back.xpm", "go-previous"},
-        {"transform.xpm", "zoom-fit-best"}, {"viewzoom.xpm", "view-fullscreen"},
+        {"forward.xpm", "go-next"},
+        {"back.xpm", "go-previous"},
+        {"transform.xpm", "zoom-fit-best"},
+        {"viewzoom.xpm", "view-fullscreen"},
         {"exit.xpm", "application-exit"},
+        {"filenew.xpm", "document-new"},
+        {"editpaste.xpm", "edit-paste"},
+        {"editcut.xpm", "edit-cut"},
+        {"up.xpm", "go-up"},
+        {"down.xpm", "go-down"},
+        {"delete.xpm", "edit-delete"},
     };
     QString own = kdeName.startsWith("ravtel_") ? kdeName : "ravtel_" + kdeName;
     QString path = ":/ravtel/" + own;

@@ -67,6 +67,16 @@ class x11server final : public xserver {
         return sizes;
     }
 
+    void switchVidMode(int index) override {
+        if (index < 0 || index >= modeCount) return;
+        XF86VidModeSwitchToMode(dpy, DefaultScreen(dpy), modes[index]);
+        XFlush(dpy);
+    }
+    void setViewPort(int x, int y) override {
+        XF86VidModeSetViewPort(dpy, DefaultScreen(dpy), x, y);
+        XFlush(dpy);
+    }
+
   private:
     Display* dpy;
     XF86VidModeModeInfo** modes = nullptr;

@@ -31,6 +31,10 @@ class xserver {
     // The default screen's mode lines in the server's order (the current
     // one first); the back end keeps them for switching to later.
     virtual std::vector<videoModeSize> vidModeLines() { return {}; }
+    // Switches the display to a mode line of vidModeLines and moves the
+    // view on the desktop.
+    virtual void switchVidMode(int /*index*/) {}
+    virtual void setViewPort(int /*x*/, int /*y*/) {}
 };
 
 std::unique_ptr<xserver> makeXserver(_XDisplay* dpy);

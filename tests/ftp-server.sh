@@ -7,7 +7,8 @@
 #                                # KIND proftpd (default), vsftpd or pure-ftpd
 #   ... $FTP_PORT, $FTP_USER, $FTP_PASS, $FTP_HOME (the user's home, writable),
 #       $FTP_ANON (the anonymous area, readable), $FTP_LOG (server logs),
-#       $FTP_KIND (the server's name)
+#       $FTP_KIND (the server's name); proftpd writes each command it reads
+#       to $FTP_LOG/commands.log
 #   ftp_server_stop           # also run by an EXIT trap that ftp_server_start sets
 #
 # The server runs in the foreground of a background job, as root dropping to
@@ -68,6 +69,8 @@ PidFile                 $dir/run/proftpd.pid
 ScoreboardFile          $dir/run/proftpd.scoreboard
 SystemLog               $FTP_LOG/system.log
 TransferLog             $FTP_LOG/xfer.log
+LogFormat               commands "%m %J"
+ExtendedLog             $FTP_LOG/commands.log ALL commands
 WtmpLog                 off
 UseReverseDNS           off
 AuthOrder               mod_auth_file.c

@@ -16,29 +16,33 @@
 
 namespace vonk {
 
-std::vector<unsigned> artflags;
 art_num firstart = 0;
 long checkcount = 0, chase_count = 0;
 bool output_chase_phrase = false;
 
-static unsigned dummy_flags;
+static uint16_t dummy_flags;
 
-unsigned& flags_of(art_num n) {
-    if (n < absfirst || n > lastart) {
-        dummy_flags = AF_READ | AF_MISSING;
-        return dummy_flags;
-    }
-    return artflags[static_cast<size_t>(n - absfirst)];
+static void clear_flags(uint16_t& fl, unsigned bits) {
+    fl = static_cast<uint16_t>(fl & ~bits);
 }
 
-void grow_marks(art_num n) {
-    if (n < absfirst) return;
-    artflags.resize(static_cast<size_t>(n - absfirst + 1), 0);
+// an article the server no longer has stays read
+static void mark_unread(uint16_t& fl) {
+    if (!(fl & af_missing)) clear_flags(fl, af_read);
+}
+
+uint16_t& flags_of(art_num n) {
+    article_rec* a = n <= lastart ? article_ptr(n) : nullptr;
+    if (!a) {
+        dummy_flags = af_read | af_missing;
+        return dummy_flags;
+    }
+    return a->flags;
 }
 
 void rc_to_bits() {
     int r = ng;
-    artflags.assign(lastart >= absfirst ? static_cast<size_t>(lastart - absfirst + 1) : 0, 0);
+    if (lastart >= absfirst) grow_cache(lastart);
     std::vector<ReadItem> items = parse_readlist(rc_list(r));
     size_t k = 0;
     if (!items.empty() && items[0].range && items[0].lo == 1) {
@@ -47,29 +51,29 @@ void rc_to_bits() {
     } else
         firstart = absfirst;
     for (art_num i = absfirst; i < firstart && i <= lastart; i++)
-        flags_of(i) |= AF_READ;
+        flags_of(i) |= af_read;
     long unread = static_cast<long>(lastart) - firstart + 1;
     art_num pos = firstart;
     for (; k < items.size(); k++) {
         art_num lo = std::min(std::max(items[k].lo, firstart), lastart + 1);
         art_num hi = std::min(items[k].hi, lastart);
         for (; pos < lo; pos++)
-            flags_of(pos) &= ~AF_READ;
+            mark_unread(flags_of(pos));
         for (art_num i = lo; i <= hi; i++) {
-            flags_of(i) |= AF_READ;
+            flags_of(i) |= af_read;
             unread--;
         }
         if (hi + 1 > pos) pos = hi + 1;
     }
     for (; pos <= lastart; pos++)
-        flags_of(pos) &= ~AF_READ;
+        mark_unread(flags_of(pos));
     toread[r] = unread < 0 ? 0 : unread;
 }
 
 void bits_to_rc() {
     int r = ng;
     art_num f = absfirst;
-    while (f <= lastart && (flags_of(f) & AF_READ))
+    while (f <= lastart && (flags_of(f) & af_read))
         f++;
     char b[64];
     std::string list;
@@ -77,12 +81,12 @@ void bits_to_rc() {
     list = b;
     long unread = 0;
     for (art_num i = f; i <= lastart; i++) {
-        if (!(flags_of(i) & AF_READ)) {
+        if (!(flags_of(i) & af_read)) {
             unread++;
             continue;
         }
         art_num a = i;
-        while (i < lastart && (flags_of(i + 1) & AF_READ))
+        while (i < lastart && (flags_of(i + 1) & af_read))
             i++;
         if (i > a)
             snprintf(b, sizeof b, "%ld-%ld,", static_cast<long>(a), static_cast<long>(i));
@@ -102,11 +106,11 @@ void bits_to_rc() {
 
 void oneless_artnum(art_num n) {
     if (n < absfirst || n > lastart) return;
-    unsigned& fl = flags_of(n);
-    if (fl & AF_READ) return;
-    fl |= AF_READ;
-    if (fl & AF_SEL) {
-        fl &= ~AF_SEL;
+    uint16_t& fl = flags_of(n);
+    if (fl & af_read) return;
+    fl |= af_read;
+    if (fl & af_sel) {
+        clear_flags(fl, af_sel);
         selected_count--;
     }
     if (toread[ng] > 0) toread[ng]--;
@@ -115,8 +119,9 @@ void oneless_artnum(art_num n) {
 void onemissing(art_num n) {
     oneless_artnum(n);
     if (n >= absfirst && n <= lastart) {
-        flags_of(n) |= AF_MISSING | AF_CACHED | AF_THREADED;
-        flags_of(n) &= ~AF_DELAYED_UNMARK;
+        uint16_t& fl = flags_of(n);
+        fl |= af_missing | af_cached | af_threaded;
+        clear_flags(fl, af_has_re | af_delayed_unmark | af_from_short);
     }
 }
 
@@ -127,17 +132,17 @@ void check_first(art_num n) {
 
 void onemore(art_num n) {
     if (n < absfirst || n > lastart) return;
-    unsigned& fl = flags_of(n);
-    if (!(fl & AF_READ)) return;
+    uint16_t& fl = flags_of(n);
+    if (!(fl & af_read)) return;
     check_first(n);
-    fl &= ~(AF_READ | AF_DEL);
+    clear_flags(fl, af_read | af_del);
     toread[ng]++;
 }
 
 void delay_unmark(art_num n) {
-    unsigned& fl = flags_of(n);
-    if (fl & AF_DELAYED_UNMARK) return;
-    fl |= AF_DELAYED_UNMARK;
+    uint16_t& fl = flags_of(n);
+    if (fl & af_delayed_unmark) return;
+    fl |= af_delayed_unmark;
     dmcount++;
 }
 
@@ -149,12 +154,12 @@ void yankback() {
     else
         printf("\nReturning %ld Marked article%s...\n", dmcount, s);
     for (art_num i = absfirst; i <= lastart; i++) {
-        unsigned& fl = flags_of(i);
-        if ((fl & AF_DELAYED_UNMARK) && !(fl & AF_MISSING)) {
+        uint16_t& fl = flags_of(i);
+        if ((fl & af_delayed_unmark) && !(fl & af_missing)) {
             art = i;
             onemore(i);
         }
-        fl &= ~AF_DELAYED_UNMARK;
+        clear_flags(fl, af_delayed_unmark);
     }
     dmcount = 0;
 }

@@ -100,25 +100,12 @@ void close_cache() {
     have_cache = false;
 }
 
-// the read state of the marks, in the records
-static void marks_to_records() {
-    for (art_num n = absfirst; n <= lastart; n++) {
-        article_rec* a = article_ptr(n);
-        if (!a) continue;
-        unsigned f = flags_of(n);
-        a->flags = static_cast<uint16_t>(
-            (a->flags & ~(af_read | af_missing)) | (f & AF_READ ? af_read : 0) |
-            (f & AF_MISSING ? af_read | af_missing | af_cached | af_threaded : 0));
-    }
-}
-
 void build_cache() {
     time_t now = cache_clock();
     if (have_cache && cached_ng == ngname && cached_absfirst == absfirst &&
         now - cached_time < 21600) {
         grow_cache(lastart);
         rc_to_bits();
-        marks_to_records();
         return;
     }
     close_cache();
@@ -131,7 +118,6 @@ void build_cache() {
     article_list.resize(cached_cnt);
     subj_hash.reserve(201);
     rc_to_bits();
-    marks_to_records();
     first_cached = thread_always ? absfirst : firstart;
     last_cached = first_cached - 1;
     cached_all_in_range = false;

@@ -226,7 +226,7 @@ void grow_ng(art_num n) {
     int r = ng;
     long more = n - lastart;
     toread[r] += more;
-    grow_marks(n);
+    grow_cache(n);
     lastart = n;
     if (verbose)
         snprintf(buf, sizeof buf,

@@ -4,7 +4,8 @@
 # its first frame is up (it exits after it); 20 runs each under Xvfb. Then
 # a move of the TV window with 10 and 100 xlogo windows stacked above,
 # until the new overlay window reaches the card, beside xwininfo -root
-# -tree over the same windows.
+# -tree over the same windows. Last a program key typed into the window
+# until the card is tuned to that program.
 # usage: ravtel_vs_ffplay.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

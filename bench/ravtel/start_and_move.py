@@ -1,5 +1,5 @@
 # The timing half of ravtel_vs_ffplay.sh, run inside its X session.
-import os, shutil, statistics, subprocess, sys, tempfile, time
+import ctypes, os, shutil, statistics, subprocess, sys, tempfile, time
 
 build, runs = sys.argv[1], int(sys.argv[2])
 ravtel = f"{build}/ravtel/ravtel"
@@ -11,6 +11,17 @@ os.makedirs(os.path.join(work, "run"), mode=0o700)
 env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
            XDG_RUNTIME_DIR=os.path.join(work, "run"), DEVSIM_MAP="/dev/video",
            DEVSIM_TRACE=trace, LD_PRELOAD=f"{build}/devices/sim/libdevsim.so")
+# The picture alone in the window, no welcome question, and ten programs
+# (numbers 0 to 9) at frequencies 1000 + 16 n for the program keys.
+os.makedirs(os.path.join(work, "config"))
+os.makedirs(os.path.join(work, "data"))
+with open(os.path.join(work, "config", "ravtelrc"), "w") as f:
+    f.write(f"[CONFIG__config]\nog_first_time=0\n[CONFIG__path_to_somewhere]\ndataDir={work}/data\n"
+            "[CONFIG__behaviour]\nol_menubar=0\nol_toolbar=0\nol_statusbar=0\n")
+with open(os.path.join(work, "data", "default.ch"), "w") as f:
+    f.write("### 3\n# ravtel programs file\n#\n")
+    for n in range(10):
+        f.write(f"*\nChnl: P{n}\nFrq: {1000 + 16 * n} ??\nCBHC: 254 0 0 216\nNIS: 0 0\nCntry: -1\n")
 
 
 def lines():
@@ -44,7 +55,7 @@ def wait_line(pred, start_at=0, limit=10.0):
 
 def window_id():
     for _ in range(400):
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^ravtel$"],
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Ravtel - .*"],
                              capture_output=True, text=True).stdout.split()
         if out:
             return out[0]
@@ -120,5 +131,34 @@ try:
         for w in logos:
             w.kill()
             w.wait()
+
+    # A program key typed into the focused window until its tuning reaches
+    # the card; the key goes in through XTest, so no helper process is timed.
+    x11, xtst = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    dpy = x11.XOpenDisplay(None)
+    p, _ = start_ravtel()
+    win = window_id()
+    subprocess.run(["xdotool", "windowfocus", "--sync", win])
+    keys = []
+    for i in range(runs * 5):
+        digit = 1 + i % 2
+        code = x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(str(digit).encode()))
+        before = len(lines())
+        t0 = time.perf_counter()
+        xtst.XTestFakeKeyEvent(dpy, code, 1, 0)
+        xtst.XTestFakeKeyEvent(dpy, code, 0, 0)
+        x11.XFlush(dpy)
+        want = f"VIDIOCSFREQ value={1000 + 16 * digit}"
+        keys.append(wait_line(lambda l: want in l, before) - t0)
+    print("\n| program key to tuning | mean ms | median ms | min ms | max ms |\n|---|---|---|---|---|")
+    report(f"key 1 or 2 to VIDIOCSFREQ ({len(keys)} keys)", keys)
+    stop(p)
 finally:
     shutil.rmtree(work)

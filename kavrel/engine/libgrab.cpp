@@ -303,6 +303,11 @@ void libgrab_set_error_text(const char* text) {
     pthread_mutex_unlock(&error_mu);
 }
 
+void libgrab_get_error_text(char* text) {
+    std::string copy = error_copy();
+    std::memcpy(text, copy.c_str(), copy.size() + 1);
+}
+
 void libgrab_error(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);

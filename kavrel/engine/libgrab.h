@@ -39,3 +39,6 @@ void libgrab_raise_error();
 // Replaces the shared error text under the engine's error lock; front ends
 // use it to write the empty text before a quit.
 void libgrab_set_error_text(const char* text);
+// Copies the shared error text under the same lock into a buffer of
+// LIBGRAB_TEXT bytes; a front end showing it reads it only this way.
+void libgrab_get_error_text(char* text);

@@ -39,12 +39,16 @@ last_capture() { grep 'VIDIOCCAPTURE' "$dir/trace" | tail -n1 | grep -q "value=$
 saver_timeout() { xset q | grep -q "timeout:  $1 "; }
 pixel() { xwd -root -silent | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}'; }
 
+# The picture alone fills the window: no bars, and no welcome question.
 start() {
   : >"$dir/trace"
+  mkdir -p "$dir/config"
+  printf '[CONFIG__config]\nog_first_time=0\n[CONFIG__behaviour]\nol_menubar=0\nol_toolbar=0\nol_statusbar=0\n' \
+    >"$dir/config/ravtelrc"
   LD_PRELOAD=$devsim "$ravtel" -geometry 400x300+5+7 "$@" >"$dir/out" 2>&1 &
   rpid=$!
   pids+=("$rpid")
-  win=$(x_wait_window ravtel 20) || { fail "no window"; cat "$dir/out" >&2; finish; }
+  win=$(x_wait_window 'Ravtel - .*' 20) || { fail "no window"; cat "$dir/out" >&2; finish; }
 }
 
 close() {

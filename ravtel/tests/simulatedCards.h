@@ -3,6 +3,8 @@
 // that run removes the files when it ends.
 #pragma once
 
+#include "exec_self.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +20,8 @@ inline const char* const cards[][2] = {
     {"three", "inputs Television,Composite1,S-Video\nfbuf 1024x768x24\n"},
     {"busy", "fail VIDIOCMCAPTURE EAGAIN once\nfbuf 1024x768x24\n"},
     {"stuck", "fail VIDIOCCAPTURE EINVAL\nfbuf 1024x768x24\n"},
+    // One station, on E7 of the European table (189.25 MHz).
+    {"e7", "station 3028 200\nfbuf 1024x768x24\n"},
     // Mixers: Line In (6), Microphone (7) and CD (8) can record.
     {"mixer", ""},
     {"mixer-cdmono",
@@ -51,19 +55,7 @@ struct simulated {
         setenv("RAVTEL_TEST_CARDS", tmpl, 1);
         // exec keeps the process id; death tests' children must not clean up.
         setenv("RAVTEL_TEST_OWNER", std::to_string(getpid()).c_str(), 1);
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) return;
-        self[n] = 0;
-        std::ifstream cmd("/proc/self/cmdline");
-        std::vector<std::string> args;
-        for (std::string a; std::getline(cmd, a, '\0');)
-            args.push_back(a);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(self, argv.data());
+        zarntest::execSelf();
     }
     static void cleanup() {
         const char* d = std::getenv("RAVTEL_TEST_CARDS");

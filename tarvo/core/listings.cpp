@@ -1,6 +1,7 @@
 // Directory listings (see listings.h).
 #include "listings.h"
 
+#include "child_signal.h"
 #include "control_conn.h"
 #include "data_port.h"
 #include "diag_log.h"
@@ -45,17 +46,6 @@ bool is_dot_line(const std::string& line) {
 bool transient(int code) {
     return code >= 450 && code <= 459;
 }
-
-// Restores SIGCHLD's handler when the long listing is done.
-struct DefaultChildSignal {
-    struct sigaction old {};
-    DefaultChildSignal() {
-        struct sigaction sa {};
-        sa.sa_handler = SIG_DFL;
-        ::sigaction(SIGCHLD, &sa, &old);
-    }
-    ~DefaultChildSignal() { ::sigaction(SIGCHLD, &old, nullptr); }
-};
 
 } // namespace
 
@@ -114,7 +104,7 @@ int local_short_list(const std::string& directory, StringArray* out, bool symbol
 }
 
 int local_long_list(const std::string& directory, StringArray* out) {
-    DefaultChildSignal default_sigchld;
+    HeldChildSignal held;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) < 0) return -1;
     const char* options = pref_int(PREF_Sort_Long_Lists_By_Date) ? "-galt" : "-gal";
@@ -126,6 +116,7 @@ int local_long_list(const std::string& directory, StringArray* out) {
         return -1;
     }
     if (pid == 0) {
+        held.release_in_child();
         ::dup2(fds[1], 1);
         ::execl("/bin/ls", "ls", options, "--", directory.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);

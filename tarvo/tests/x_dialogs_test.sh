@@ -117,7 +117,7 @@ x_click "$win" 345 89
 sleep 0.3
 x_click "$win" 388 185
 served
-! grep -q 'QUIT' "$work/anon.log"
+! grep -q 'QUIT' "$work/anon.log" || exit 1
 
 # The log tells what happened.
 x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"

@@ -17,6 +17,7 @@ fi
 source "$tests/xlib.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 source "$tests/ftp-server.sh"
+source "$here/x_tarvo.sh"
 work=$(mktemp -d /tmp/tarvo-xo.XXXXXX)
 chmod 755 "$work" # the server runs as nobody below it
 tpid=""
@@ -41,15 +42,7 @@ tpid=$!
 win=$(x_wait_window "QOST TARVO" 15)
 sleep 0.5
 
-x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
-sleep 0.3
-xdotool type --delay 20 "127.0.0.1 $FTP_PORT"
-xdotool key Return
-x_wait_window "Password" 10 >/dev/null
-sleep 0.3
-xdotool type --delay 20 "$FTP_PASS"
-xdotool key Return
-sleep 1.5
+tarvo_x_connect "$win"
 
 # Make Directory: the new directory exists and the pane goes into it.
 x_menu_pick "$win" 385 92 420 160 "Make Directory"
@@ -155,8 +148,8 @@ grep -qx '   Wildcard: \*.c and more' "$home/.tarvocache"
 grep -qx '   Wildcard: zzz\*' "$home/.tarvocache"
 grep -qx "   User: $FTP_USER" "$home/.tarvocache"
 grep -qx '   Quote: MKD q<>' "$home/.tarvocache"
-! grep -qi 'pass' "$home/.tarvocache"
-! grep -q hush "$log"
+! grep -qi 'pass' "$home/.tarvocache" || exit 1
+! grep -q hush "$log" || exit 1
 [ "$(stat -c %a "$home/.tarvocache")" = 600 ]
 wait "$tpid" || true
 tpid=""

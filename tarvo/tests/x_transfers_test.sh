@@ -16,6 +16,7 @@ fi
 source "$tests/xlib.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 source "$tests/ftp-server.sh"
+source "$here/x_tarvo.sh"
 work=$(mktemp -d /tmp/tarvo-xt.XXXXXX)
 chmod 755 "$work" # the server runs as nobody below it
 tpid=""
@@ -42,15 +43,7 @@ tpid=$!
 win=$(x_wait_window "QOST TARVO" 15)
 sleep 0.5
 
-x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
-sleep 0.3
-xdotool type --delay 20 "127.0.0.1 $FTP_PORT"
-xdotool key Return
-x_wait_window "Password" 10 >/dev/null
-sleep 0.3
-xdotool type --delay 20 "$FTP_PASS"
-xdotool key Return
-sleep 1.5
+tarvo_x_connect "$win"
 
 # Left pane (home: .tarvorc, loc): double-click loc, then bin1 and file1.
 xdotool mousemove --window "$win" 30 186 click --repeat 2 --delay 80 1

@@ -12,6 +12,8 @@
 #include "pane_view.h"
 #include "prefs.h"
 #include "ui_hooks.h"
+#include "view_records.h"
+#include "viewer_map.h"
 
 #include <X11/cursorfont.h>
 #include <Xm/PanedW.h>
@@ -30,7 +32,6 @@ namespace {
 std::vector<std::pair<unsigned, Cursor>> cursor_stack;
 std::vector<Widget> cursor_windows;
 int modal = 0;
-struct sigaction saved_child_action;
 
 void define_on_all(Cursor c) {
     for (Widget w : cursor_windows)
@@ -121,34 +122,10 @@ void wait_for_answer(const int& answer) {
         XtAppProcessEvent(app().context, XtIMAll);
 }
 
+// Every child that has ended is collected, so viewers that end together
+// all get their directories removed.
 void sigchld_handler(int) {
-    int saved = errno;
-    int status;
-    pid_t pid = sys_wait(&status);
-    if (pid > 0) mark_viewer_done(static_cast<int>(pid));
-    errno = saved;
-}
-
-int run_shell_command(const char* command) {
-    struct sigaction dfl {
-    }, old{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGCHLD, &dfl, &old);
-    int status = std::system(command);
-    sigaction(SIGCHLD, &old, nullptr);
-    return status;
-}
-
-void hold_child_signal() {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGCHLD, &dfl, &saved_child_action);
-}
-
-void release_child_signal() {
-    sigaction(SIGCHLD, &saved_child_action, nullptr);
+    reap_children();
 }
 
 static void install_ui_hooks() {

@@ -28,9 +28,6 @@ bool is_color_screen();
 
 Boolean startup_work_proc(XtPointer);
 void sigchld_handler(int);
-int run_shell_command(const char* command);
-void hold_child_signal();
-void release_child_signal();
 
 // Waits (dispatching events) until *answer is set.
 void wait_for_answer(const int& answer);

@@ -72,10 +72,8 @@ void cb_table_close(Widget, XtPointer client, XtPointer) {
 
 void cb_table_help(Widget, XtPointer client, XtPointer) {
     set_status_ok();
-    show_help_text(pane_of(client) == 0 ? "\"Left\" Tabular Directory List"
-                                        : "\"Right\" Tabular Directory List",
-                   "Click an entry to select or deselect it, drag across entries to toggle "
-                   "them, double-click a directory to enter it.");
+    show_help_topic(pane_of(client) == 0 ? "\"Left\" Tabular Directory List"
+                                         : "\"Right\" Tabular Directory List");
 }
 
 void draw_cell(int index, int i) {
@@ -226,10 +224,8 @@ void cb_long_close(Widget, XtPointer client, XtPointer) {
 
 void cb_long_help(Widget, XtPointer client, XtPointer) {
     set_status_ok();
-    show_help_text(pane_of(client) == 0 ? "\"Left\" Long Directory List"
-                                        : "\"Right\" Long Directory List",
-                   "The long listing of the pane's directory.  The preference "
-                   "Sort_Long_Lists_By_Date orders it by date.");
+    show_help_topic(pane_of(client) == 0 ? "\"Left\" Long Directory List"
+                                         : "\"Right\" Long Directory List");
 }
 
 void build_long(int index) {

@@ -14,6 +14,7 @@
 #include "pane_view.h"
 #include "prefs.h"
 #include "prefs_dialog.h"
+#include "viewer_map.h"
 
 #include <X11/Xutil.h>
 #include <Xm/CascadeBG.h>
@@ -75,7 +76,7 @@ void cb_viewer_prefs(Widget, XtPointer, XtPointer) {
 void cb_save_prefs(Widget, XtPointer, XtPointer) {
     set_status_ok();
     if (save_prefs() != 0) report_warning("Unable to save user preferences.");
-    if (save_viewer_map() != 0) report_warning("Unable to save viewer preferences.");
+    if (write_viewer_map() != 0) report_warning("Unable to save viewer preferences.");
 }
 void cb_help_topic(Widget w, XtPointer, XtPointer) {
     set_status_ok();
@@ -83,7 +84,7 @@ void cb_help_topic(Widget w, XtPointer, XtPointer) {
 }
 void cb_context_help(Widget, XtPointer, XtPointer) {
     set_status_ok();
-    context_help();
+    pick_context_help();
 }
 
 // Pane menus; the client data is the pane.
@@ -577,7 +578,7 @@ void cb_quit(Widget, XtPointer, XtPointer) {
     bool prefs = prefs_changed(), viewer = viewer_map_changed();
     if ((prefs || viewer) && ask_question("Do you want to save the user preferences?")) {
         if (prefs && save_prefs() != 0) report_warning("Unable to save user preferences.");
-        if (viewer && save_viewer_map() != 0) report_warning("Unable to save viewer preferences.");
+        if (viewer && write_viewer_map() != 0) report_warning("Unable to save viewer preferences.");
     }
     remove_view_dirs();
     write_cache_file();

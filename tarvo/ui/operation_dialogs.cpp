@@ -201,8 +201,7 @@ void build_wildcard() {
 
 } // namespace
 
-void open_change_dir(int index) {
-    set_status_ok();
+void create_change_dir_dialog() {
     if (!change_dialog) {
         Arg a[1];
         XtSetArg(a[0], XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
@@ -216,6 +215,11 @@ void open_change_dir(int index) {
         register_modal_flag(change_dialog);
         set_openlook_properties(XtParent(change_dialog));
     }
+}
+
+void open_change_dir(int index) {
+    set_status_ok();
+    create_change_dir_dialog();
     set_dialog_pane(change_dialog, index);
     Widget list = XmSelectionBoxGetChild(change_dialog, XmDIALOG_LIST);
     set_list_items(list, retrieve_cache(CACHE_DIRECTORY, pane(index).host_text,

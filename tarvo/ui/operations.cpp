@@ -34,7 +34,15 @@ void done_bell() {
 
 void finish_copy() {
     CopyJob& job = copy_job;
-    if (job.operation == OP_VIEW && !job.view_path.empty()) remove_view_file(job.view_path);
+    // A fetched file goes to its viewer, unless the job ended in a lost
+    // connection (the file was then never finished).
+    if (job.operation == OP_VIEW && !job.view_path.empty()) {
+        if (job.outcome == CopyJob::LOST)
+            remove_view_file(job.view_path);
+        else
+            view_file(job.src, job.view_path);
+        job.view_path.clear();
+    }
     bool aborted = copy_abort_flag();
     if (job.outcome == CopyJob::LOST) {
         hide_transfer_monitor();

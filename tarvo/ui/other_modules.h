@@ -1,25 +1,12 @@
-// Entry points of the windows that the listing, transfer, viewer, help and
-// operation-dialog modules provide.  Until those modules are in, each one
-// here does nothing (a dialog that does not exist yet is simply not shown).
+// Entry points of the windows that the listing, transfer and operation-dialog
+// modules provide to the main window and the start-up steps.
 #pragma once
+#include "help.h"
+#include "viewers.h"
+
 #include <X11/Intrinsic.h>
 
 namespace tarvo {
-
-void show_help_topic(const char* topic);
-void show_help_text(const char* topic, const char* text);
-void show_about();
-void context_help();
-void show_splash();
-void end_splash();
-void log_banner();
-
-void read_viewer_map();
-int save_viewer_map();
-bool viewer_map_changed();
-void open_viewer_prefs();
-void remove_view_dirs();
-void mark_viewer_done(int pid);
 
 void read_cache_file();
 int write_cache_file();
@@ -42,7 +29,6 @@ void resize_dirtable_action(Widget, XEvent*, String*, Cardinal*);
 void dirtable_mouse_action(Widget, XEvent*, String*, Cardinal*);
 
 // Builders of the start-up steps that belong to those modules.
-void create_help_window();
 void create_monitor();
 void create_mp_monitor();
 void create_change_dir_dialog();

@@ -32,8 +32,7 @@ void cb_answer(Widget, XtPointer client, XtPointer) {
 
 void cb_help(Widget, XtPointer, XtPointer) {
     set_status_ok();
-    show_help_text("Rename", "Type the new name of the entry shown and press \"Rename\"; "
-                             "\"Skip\" leaves it as it is, \"Cancel\" ends the renaming.");
+    show_help_topic("Rename");
 }
 
 void build() {

@@ -1,5 +1,5 @@
-// The idle-time start-up steps, and the entry points of the modules that
-// are not part of this build yet (see other_modules.h).
+// The idle-time start-up steps that build the dialogs one at a time, and the
+// cache file entry points.
 #include "app.h"
 #include "connect_dialogs.h"
 #include "diag_log.h"
@@ -11,39 +11,12 @@
 
 namespace tarvo {
 
-void show_help_topic(const char*) {}
-void show_help_text(const char*, const char*) {}
-void show_about() {}
-void context_help() {}
-void show_splash() {}
-void end_splash() {}
-
-void log_banner() {
-    append_to_log("QOST TARVO Version 2.0.4 - two-pane FTP client of the QOST desktop tools\n");
-    append_to_log("Written for the QOST distribution; see \"Help\" for how to use it.\n");
-    scroll_log_to_top();
-}
-
-void read_viewer_map() {}
-int save_viewer_map() {
-    return 0;
-}
-bool viewer_map_changed() {
-    return false;
-}
-void open_viewer_prefs() {}
-void remove_view_dirs() {}
-void mark_viewer_done(int) {}
 void read_cache_file() {
     read_cache_from_file();
 }
 int write_cache_file() {
     return write_cache() ? 0 : -1;
 }
-
-
-void create_help_window() {}
-void create_change_dir_dialog() {}
 
 namespace {
 

@@ -5,7 +5,7 @@
 # help files, news-reader search patterns, dates and %-escape templates, the
 # generic file agent's syntax language, the IRC client's defaults file, the
 # IRC server's bytes, typed attribute escapes and the text window's input,
-# kelmo's probe-value files, tarvo's .tarvorc, .tarvocache and FTP replies, the video
+# kelmo's probe-value files, tarvo's .tarvorc, .tarvocache, .tarvoview and FTP replies, the video
 # engine's PNM frames, pmm files and stream headers, the news reader's .newsrc lines and
 # server replies.  One clang build in build-fuzz/.
 set -euo pipefail
@@ -23,7 +23,7 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz \
   z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz vonk_newsrc_fuzz vonk_server_fuzz \
   vonk_decode_fuzz vonk_head_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
   hwprobe_fuzz_pnp ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
-  tarvo_cache_fuzz zpel_window_fuzz
+  tarvo_cache_fuzz tarvo_viewer_map_fuzz zpel_window_fuzz zpel_servers_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -118,6 +118,10 @@ fuzz zpel-escapes zpel/irc/fuzz/zpel_escapes_fuzz 20 "" -max_len=512
 # Fontconfig keeps its font cache until the process ends.
 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   fuzz zpel-window zpel/irc/fuzz/zpel_window_fuzz 30 "" -max_len=1024
+mkdir -p "$work/seed-servers"
+printf 'Net:Land:Reg:Town:irc.a:6667\n::\nk7=Net: Land, Region, TownSERVER:h7:6665GROUP:Net\n' \
+  >"$work/seed-servers/list"
+fuzz zpel-servers zpel/irc/fuzz/zpel_servers_fuzz 20 "$work/seed-servers" -max_len=2048
 fuzz kelmo-probe kelmo/fuzz/kelmo_probe_fuzz 30 "$work/seed-kelmo" -max_len=4096
 fuzz tarvo-tarvorc tarvo/fuzz/tarvo_tarvorc_fuzz 30 "" -max_len=4096
 fuzz tarvo-reply tarvo/fuzz/tarvo_reply_fuzz 30 "$work/seed-reply" -max_len=4096
@@ -153,6 +157,7 @@ fuzz ravtel-channels ravtel/fuzz/ravtel_channels_fuzz 30 ravtel/fuzz/seeds -max_
 fuzz tarvo-listing tarvo/fuzz/tarvo_listing_fuzz 30 "" -max_len=20000
 fuzz tarvo-transfer-size tarvo/fuzz/tarvo_transfer_size_fuzz 30 "" -max_len=300
 fuzz tarvo-cache tarvo/fuzz/tarvo_cache_fuzz 30 "" -max_len=4096
+fuzz tarvo-viewer-map tarvo/fuzz/tarvo_viewer_map_fuzz 30 "" -max_len=4096
 wait || true
 failed=0
 for name in "${names[@]}"; do

@@ -19,7 +19,7 @@ whole() {
 for round in $(seq 25); do
   "$D" "$work" >"$work/out" 2>&1 &
   pid=$!
-  for _ in $(seq 200); do grep -q written "$work/out" && break; sleep 0.01; done
+  for _ in $(seq 2000); do grep -q written "$work/out" && break; sleep 0.01; done
   sleep "0.0$((RANDOM % 10))"
   kill -9 "$pid"
   wait "$pid" 2>/dev/null

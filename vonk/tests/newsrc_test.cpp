@@ -87,7 +87,7 @@ TEST_F(NewsTest, FlagsRoundTrip) {
     EXPECT_EQ(toread[0], 3);
     EXPECT_EQ(firstart, 4);
     for (art_num n = 1; n <= 7; n++)
-        EXPECT_EQ((flags_of(n) & AF_READ) != 0, n <= 3 || n == 5) << n;
+        EXPECT_EQ((flags_of(n) & af_read) != 0, n <= 3 || n == 5) << n;
     bits_to_rc();
     EXPECT_STREQ(rc_list(0), " 1-3,5");
     onemore(1);

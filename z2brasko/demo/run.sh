@@ -2,10 +2,15 @@
 # Runs the bundled z2brasko demo: the demo level directory is installed as
 # /usr/local/lib/Zarn2 inside a private, throw-away view of the file system
 # (tests/private-root.sh), so the demo changes nothing on the machine.
-# The front-end is "cat": every request of the script is printed as one
-# line in parentheses, and the answer is read from standard input as a ZSL
-# value (type "Anna" with the quotes, or nil).  Without input the script
-# goes on with its defaults.
+# The demo asks through dialogs, on the default front-end:
+#   "qt"       when DISPLAY names a display that answers: a window;
+#   "ncurses"  else when standard input and output are a terminal;
+#   "cat"      else: every request of the script is printed as one line in
+#              parentheses, and the answer is read from standard input as a
+#              ZSL value (`Id(`ok) for the OK button, "Anna" with the
+#              quotes, or nil).  Without input the script goes on with its
+#              defaults.
+# ZARN_DEMO_UI=qt|ncurses|cat chooses the front-end instead.
 # usage: run.sh [BUILD-DIR]   (default: build, relative to the repository)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,8 +25,21 @@ fi
 
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
   export ZARN_BUILD_DIR=$build
+  if [ -z "${ZARN_DEMO_UI:-}" ]; then
+    if [ -n "${DISPLAY:-}" ] && timeout 5 xdpyinfo >/dev/null 2>&1; then
+      ZARN_DEMO_UI=qt
+    elif [ -t 0 ] && [ -t 1 ]; then
+      ZARN_DEMO_UI=ncurses
+    else
+      ZARN_DEMO_UI=cat
+    fi
+  fi
+  export ZARN_DEMO_UI
   wrap=(bash "$repo/tests/private-root.sh" -w /usr/local/lib/Zarn2 -w /var/log -w /floppy
-        -w /z2update -w /usr/lib/Zarn2 -w /var/lib/Zarn2 --)
+        -w /z2update -w /usr/lib/Zarn2 -w /var/lib/Zarn2)
+  # The private root has a /tmp of its own: the display's socket is bound in.
+  if [ "$ZARN_DEMO_UI" = qt ] && [ -d /tmp/.X11-unix ]; then wrap+=(-b /tmp/.X11-unix); fi
+  wrap+=(--)
   if [ "$(id -u)" != 0 ]; then
     # A user namespace gives the mount rights the private root needs; some
     # kernels and containers refuse an overlay there, and then only root can
@@ -40,15 +58,23 @@ fi
 # Inside the private root.
 cp -a "$here/level/." /usr/local/lib/Zarn2/
 ln -sf "$z2" /usr/local/bin/z2gf
-{
-  echo "== z2brasko demo: the script clients/demo.zsl on the \"cat\" front-end"
-  echo "== Each request is a line in parentheses.  Type the answer as a ZSL value"
-  echo "== and press Enter: a text in double quotes such as \"Anna\" (a bare word"
-  echo "== is no value), or nil.  SetModulename tells the front-end which module"
-  echo "== runs; answer it with nil."
-} >&2
 status=0
-z2gf demo || status=$?
+case "$ZARN_DEMO_UI" in
+  cat)
+    {
+      echo "== z2brasko demo: the script clients/demo.zsl on the \"cat\" front-end"
+      echo "== Each request is a line in parentheses.  Type the answer as a ZSL value"
+      echo "== and press Enter: \`Id(\`ok) for the OK button of a UserInput, a text"
+      echo "== in double quotes such as \"Anna\" for a QueryWidget (a bare word is no"
+      echo "== value), or nil for everything else."
+    } >&2
+    z2gf demo || status=$?
+    ;;
+  *)
+    echo "== z2brasko demo: the script clients/demo.zsl on the \"$ZARN_DEMO_UI\" front-end" >&2
+    z2gf "$ZARN_DEMO_UI" demo || status=$?
+    ;;
+esac
 echo "== settings kept by the agent program:"
 cat /usr/local/lib/Zarn2/demo/settings
 echo "== log (/var/log/z2log):"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "NCButtonGroup.h"
 #include "ZGui.h"
 #include "debugStream.h"
 
@@ -93,6 +94,12 @@ void NCDialog::refuseTooLarge() {
     throw z2nc::NCursesException("Cannot construct window", -1);
 }
 
+void NCDialog::touchEveryPanel() {
+    ::touchwin(::stdscr);
+    for (PANEL* p = ::panel_above(nullptr); p; p = ::panel_above(p))
+        ::touchwin(::panel_window(p));
+}
+
 bool NCDialog::CreateWin() {
     NCRect& r = rect();
     if (r.Sze.H() > static_cast<uint32_t>(LINES) || r.Sze.W() > static_cast<uint32_t>(COLS))
@@ -105,6 +112,10 @@ bool NCDialog::CreateWin() {
     int line = static_cast<int>(r.Pos.L());
     int column = static_cast<int>(r.Pos.C());
     if (panel) {
+        // What a smaller panel no longer covers is drawn again from below.
+        if (lines != panel->height() || columns != panel->width() || line != panel->begy() ||
+            column != panel->begx())
+            touchEveryPanel();
         panel->resize(lines, columns);
         panel->mvwin(line, column);
         return true;
@@ -202,12 +213,25 @@ bool NCDialog::HandleInput(int& key) {
     return true;
 }
 
-// Radio-button groups come with the radio buttons.
-void* NCDialog::ButtonGroupFor(ZSLValue&) {
-    return nullptr;
+namespace {
+// Radio buttons that name no group share the group of the empty name.
+ZSLValue groupKey(const ZSLValue& id) {
+    return id.isNull() ? ZSLValue(ZSLTerm("", true)) : id;
+}
+} // namespace
+
+void* NCDialog::ButtonGroupFor(ZSLValue& groupId) {
+    ZSLValue key = groupKey(groupId);
+    for (const auto& group : buttonGroups)
+        if (group->id()->equal(key)) return group.get();
+    buttonGroups.push_back(std::make_shared<NCButtonGroup>(gui(), key));
+    return buttonGroups.back().get();
 }
 
 ZWidget* NCDialog::FindWidget(const ZSLTerm& id) {
+    ZSLValue key = groupKey(id);
+    for (const auto& group : buttonGroups)
+        if (group->id()->equal(key)) return group.get();
     return findWidget(id);
 }
 

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "NCWidget.h"
 #include "NCursesPanel.h"
+
+class NCButtonGroup;
 
 class NCDialog : public NCWidget {
   public:
@@ -53,12 +57,14 @@ class NCDialog : public NCWidget {
 
     [[noreturn]] void refuseTooLarge();
     bool movePanel(int line, int column);
+    static void touchEveryPanel();
 
     int64_t number;
     ZSLTerm dialogId{ZSLNull()};
     std::string frameTitle;
     z2nc::NCursesPanel* panel = nullptr;
     int refreshDepth = 0;
+    std::vector<std::shared_ptr<NCButtonGroup>> buttonGroups;
 };
 
 std::ostream& operator<<(std::ostream& os, const NCDialog* dialog);

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "NCWLayoutBox.h"
 #include "createWidget.h"
 #include "debugStream.h"
 
@@ -251,10 +252,7 @@ void NCWidget::CreateChildren(const ZSLTerm& term, int first, bool stretch) {
             if (child->size() > 0) {
                 CreateChildren(child, 0, true);
             } else {
-                // The stretch box comes with the boxes; until then a plain
-                // widget that takes the spare space.
-                auto* box = new NCWidget(gui(), ZSLValue(ZSLNull()), this);
-                box->setStretchable(true);
+                new NCWStretchBox(gui(), this);
             }
         } else if (name == "Spacing") {
             CreateChildren(child, 0, false);

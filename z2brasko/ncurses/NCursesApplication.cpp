@@ -18,6 +18,7 @@ FILE* NCursesApplication::terminalOut = nullptr;
 NCursesApplication::NCursesApplication(bool wantColors) : colored(wantColors) {
     if (application) throw z2nc::NCursesException("Application object already created.", -1);
     application = this;
+    z2nc::NCursesAttributes::current = this;
 }
 
 NCursesApplication::~NCursesApplication() {
@@ -35,6 +36,7 @@ NCursesApplication::~NCursesApplication() {
     terminalIn = terminalOut = nullptr;
     // A later user interface in the same process may start afresh.
     application = nullptr;
+    z2nc::NCursesAttributes::current = nullptr;
 }
 
 int NCursesApplication::initTitleWindow(NCursesWindow& win) {

@@ -5,9 +5,10 @@
 
 #include <cstdio>
 
+#include "NCursesAttributes.h"
 #include "NCursesWindow.h"
 
-class NCursesApplication {
+class NCursesApplication : public z2nc::NCursesAttributes {
   public:
     explicit NCursesApplication(bool wantColors = true);
     NCursesApplication(const NCursesApplication&) = delete;
@@ -18,13 +19,13 @@ class NCursesApplication {
     virtual void title() {}
     virtual int useSLKs() { return -1; }
     virtual int run() = 0;
-    virtual ~NCursesApplication();
+    ~NCursesApplication() override;
     virtual void handleArgs(int, char**) {}
-    virtual chtype foregroundAttr() const;
-    virtual chtype backgroundAttr() const;
-    virtual chtype inactiveAttr() const;
-    virtual chtype labelAttr() const;
-    virtual chtype dialogBackgroundAttr() const;
+    chtype foregroundAttr() const override;
+    chtype backgroundAttr() const override;
+    chtype inactiveAttr() const override;
+    chtype labelAttr() const override;
+    chtype dialogBackgroundAttr() const override;
     virtual chtype windowBackgroundAttr() const;
     virtual chtype titleAttr() const;
 

@@ -9,6 +9,7 @@
 #include "Z2Log.h"
 #include "createWidget.h"
 #include "debugStream.h"
+#include "secretMask.h"
 
 using z2nc::NCursesWindow;
 
@@ -116,7 +117,7 @@ ZSLValue ZGuiNcurses::Dialog(const ZSLTerm& widgetTerm, const ZSLPath& options) 
     debugStream << "Dialog"
                 << "+++++" << std::endl;
     debugStream << "Dialog"
-                << " " << ZSLValue(widgetTerm) << std::endl;
+                << " " << maskedTerm(ZSLValue(widgetTerm)) << std::endl;
     auto* dialog = new NCDialog(this, options);
     raiseDialog(dialog);
     debugStream << "Dialog"
@@ -228,11 +229,12 @@ ZSLValue ZGuiNcurses::ChangeDialog(const ZSLValue& values, const ZSLTerm& dialog
                 << "+++++" << std::endl;
     debugStream << "ChangeDialog"
                 << " " << ZSLValue(dialogId) << std::endl;
+    bool isMap = !values.isNull() && values->isMap();
+    NCDialog* dialog = isMap ? findDialog(dialogId) : nullptr;
     debugStream << "ChangeDialog"
                 << " "
-                << "Contents: " << values << std::endl;
-    if (values.isNull() || !values->isMap()) return ZSLNull();
-    NCDialog* dialog = findDialog(dialogId);
+                << "Contents: " << maskedValues(dialog, values) << std::endl;
+    if (!isMap) return ZSLNull();
     if (!dialog) return ZSLNull();
     dialog->changeValues(ZSLTerm(ZSLNull()), ZSLMap(static_cast<ZSLMapRep*>(values.rep())));
     debugStream << "ChangeDialog"
@@ -253,7 +255,7 @@ ZSLValue ZGuiNcurses::QueryDialog(const ZSLTerm& dialogId) {
     dialog->queryValues(ZSLTerm(ZSLNull()));
     debugStream << "QueryDialog"
                 << " "
-                << "Map: " << ZSLValue(queryMap) << std::endl;
+                << "Map: " << maskedValues(dialog, queryMap) << std::endl;
     debugStream << "QueryDialog"
                 << "-----" << std::endl;
     return queryMap;
@@ -291,7 +293,8 @@ ZSLValue ZGuiNcurses::QueryWidget(const ZSLTerm& widgetId, const ZSLTerm& dialog
     if (widget && result.isNull()) result = ZSLVoid();
     debugStream << "QueryWidget"
                 << " "
-                << "Result: " << result << std::endl;
+                << "Result: " << (isSecretWidget(widget) ? ZSLValue(ZSLString("***")) : result)
+                << std::endl;
     debugStream << "QueryWidget"
                 << "-----" << std::endl;
     return result;
@@ -306,11 +309,12 @@ ZSLValue ZGuiNcurses::ChangeWidget(const ZSLValue& value, const ZSLTerm& widgetI
     debugStream << "ChangeWidget"
                 << " "
                 << "Which: " << ZSLValue(widgetId) << std::endl;
+    ZWidget* widget = value.isNull() ? nullptr : lookUp(findDialog(dialogId), widgetId);
     debugStream << "ChangeWidget"
                 << " "
-                << "Contents: " << value << std::endl;
+                << "Contents: " << (isSecretWidget(widget) ? ZSLValue(ZSLString("***")) : value)
+                << std::endl;
     if (value.isNull()) return ZSLNull();
-    ZWidget* widget = lookUp(findDialog(dialogId), widgetId);
     if (!widget) {
         debugStream << "ChangeWidget"
                     << " " << std::endl;

@@ -2,10 +2,18 @@
 // reads them; a missing or mistyped argument falls back to its default.
 #include "createWidget.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "NCWContainer.h"
+#include "NCWLabel.h"
+#include "NCWLayoutBox.h"
+#include "NCWProgressBar.h"
+#include "NCWPushbutton.h"
+#include "NCWTextentry.h"
 #include "ZGui.h"
 #include "debugStream.h"
+#include "secretMask.h"
 
 namespace {
 int idShift(const ZSLTerm& term, int n) {
@@ -52,24 +60,55 @@ NCWidget* selectionBox(ZGui* ui, NCWidget* parent, const ZSLTerm& term, bool str
 
 NCWidget* createWidget(ZGui* ui, NCWidget* parent, const ZSLTerm& term, bool stretch) {
     debugStream << "Display"
-                << " " << (stretch ? 1 : 0) << " " << ZSLValue(term) << std::endl;
+                << " " << (stretch ? 1 : 0) << " " << maskedTerm(ZSLValue(term)) << std::endl;
     if (term.isNull() || term->symbol().isNull()) return nullptr;
     const std::string& name = term->name();
     int i = idShift(term, 0);
-    if (name == "HBox") {
-        // Until the boxes come, a plain widget that at least lies across.
-        NCWidget* box = plain(ui, parent, term, 0, stretch, -1);
-        box->setHorizontal(true);
-        box->CreateChildren(term, i, false);
+    ZSLValue id = idAt(term, 0);
+    auto made = [stretch](NCWidget* widget) {
+        widget->setStretchable(stretch);
+        return widget;
+    };
+    if (name == "VBox" || name == "HBox" || name == "Frame") {
+        bool frame = name == "Frame";
+        std::string label = ui->getStringArg(term, i, "");
+        NCWidget* box = made(new NCWLayoutBox(ui, id, parent, name == "HBox", frame, label));
+        box->CreateChildren(term, frame ? i + 1 : i, false);
         return box;
     }
-    if (name == "VBox" || name == "Dialog") return plain(ui, parent, term, 0, stretch, i);
-    if (name == "Frame") return plain(ui, parent, term, 0, stretch, i + 1);
-    if (name == "Label" || name == "Header" || name == "Checkbox" || name == "Radiobutton" ||
-        name == "Textentry" || name == "Password" || name == "ProgressBar" || name == "RichText")
-        return plain(ui, parent, term, 0, stretch, -1);
-    if (name == "Pushbutton")
-        return plain(ui, parent, term, ZGui::getOptionsArg(term, 0).isNull() ? 0 : 1, stretch, -1);
+    if (name == "Dialog") {
+        NCWidget* container = made(new NCWContainer(ui, id, parent));
+        container->CreateChildren(term, i, false);
+        return container;
+    }
+    if (name == "Label" || name == "Header")
+        return made(new NCWLabel(ui, id, parent, ui->getStringArg(term, i, ""), name == "Header"));
+    if (name == "Pushbutton") {
+        int j = ZGui::getOptionsArg(term, 0).isNull() ? 0 : 1;
+        return made(
+            new NCWPushbutton(ui, idAt(term, j), parent, ui->getStringArg(term, j + 1, "")));
+    }
+    if (name == "Checkbox")
+        return made(new NCWCheckbox(ui, id, parent, ui->getStringArg(term, 1, ""),
+                                    ui->getBoolArg(term, 2, false)));
+    if (name == "Radiobutton") {
+        ZSLValue group = idAt(term, 1);
+        int k = group.isNull() ? 1 : 2;
+        return made(new NCWRadiobutton(ui, id, parent, group, ui->getStringArg(term, k, ""),
+                                       ui->getBoolArg(term, k + 1, false)));
+    }
+    if (name == "Textentry" || name == "Password") {
+        int64_t maximum = ui->getIntegerArg(term, 3, 0);
+        int64_t width = ui->getIntegerArg(term, maximum != 0 ? 4 : 3, 0);
+        return made(new NCWTextentry(ui, id, parent, ui->getStringArg(term, 1, ""),
+                                     ui->getStringArg(term, 2, ""), name == "Password",
+                                     static_cast<int>(std::clamp<int64_t>(maximum, 0, 1 << 20)),
+                                     static_cast<int>(std::clamp<int64_t>(width, 0, 1 << 20))));
+    }
+    if (name == "ProgressBar")
+        return made(new NCWProgressBar(ui, id, parent, ui->getStringArg(term, 1, ""),
+                                       ui->getIntegerArg(term, 2, 0)));
+    if (name == "RichText") return plain(ui, parent, term, 0, stretch, -1);
     if (name == "SelectionBox" || name == "MultiSelectionBox")
         return selectionBox(ui, parent, term, stretch);
     if (name == "FontSize") {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the bundled demo as the README's first command does, with canned
-# answers and with no input at all, and checks what it did.
+# Runs the bundled demo as the README's first command does without a
+# terminal or display (so on "cat"), with canned answers and with no input
+# at all, and checks what it did.
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
 demo=${1:?run.sh}
@@ -20,22 +21,27 @@ machine() {
 }
 before=$(machine)
 
-out=$(printf '"Anna"\nnil\nnil\nnil\n' | timeout 60 "$demo" "$build" 2>/dev/null)
+# The answers of Dialog, ShowDialog, UserInput (the OK button), QueryWidget
+# (the name), CloseDialog, the two SetModulename and the message's four.
+out=$(printf 'nil\nnil\n`Id(`ok)\n"Anna"\nnil\nnil\nnil\nnil\nnil\nnil\nnil\n' |
+  DISPLAY= timeout 60 "$demo" "$build" 2>/dev/null)
 rc=$?
 expect_eq "exit status" "$rc" 0
-expect "asks" '(AskString("What is your name?", "World"))' "$out"
+expect "asks" '(Dialog(`VBox(`Header("Zarn demo"), `Label("What is your name?"), `Textentry(`Id(`name), "&Name", "World"), `HBox(`Pushbutton(`Id(`ok), "&OK"), `Pushbutton(`Id(`cancel), "&Cancel")))))' "$out"
+expect "waits" '(UserInput(nil))' "$out"
+expect "reads the name" '(QueryWidget(nil, `Id(`name)))' "$out"
 expect "module" '(SetModulename("greet"))' "$out"
-expect "card" '(ShowMessage("Hello, Anna!"))' "$out"
+expect "card" '(Dialog(`VBox(`Label("Hello, Anna!"), `Pushbutton(`Id(`ok), "&OK"))))' "$out"
 expect "result" '"name":"Anna", "written":true, "shell":0, "card":"Hello, Anna!", "shell output":"Hello from the shell, Anna\n", "stored":"Anna", "keys":["greeting", "user"]' "$out"
 expect "stored" 'user="Anna"' "$out"
 expect "log" 'demo[2] greeted Anna; shell status 0' "$out"
 expect "log module" 'greet[1] making a card for Anna' "$out"
 
 # No input: every question gets void and the demo ends with its defaults.
-out=$(timeout 60 "$demo" "$build" </dev/null 2>/dev/null)
+out=$(DISPLAY= timeout 60 "$demo" "$build" </dev/null 2>/dev/null)
 rc=$?
 expect_eq "exit status without input" "$rc" 0
-expect "defaults" '(ShowMessage("Hello, World!"))' "$out"
+expect "defaults" '(Dialog(`VBox(`Label("Hello, World!"), `Pushbutton(`Id(`ok), "&OK"))))' "$out"
 expect "defaults stored" 'user="World"' "$out"
 
 expect_eq "the machine's paths the demo uses" "$(machine)" "$before"

@@ -11,6 +11,7 @@
 #include "UITestSupport.h"
 #include "createWidget.h"
 #include "debugStream.h"
+#include "secretMask.h"
 
 namespace {
 // The tree below a widget: each child as its id (or -), an s when it is
@@ -50,8 +51,9 @@ TEST(WidgetFactory, PositionsChildrenAndStretch) {
         {"`Pushbutton(`Id(`ok), \"OK\")", "`Id(`ok)"},
         // unlisted names are transparent containers
         {"`Foo(`Id(`x), `Label(`Id(`l), \"a\"))", "`Id(`x)[`Id(`l)]"},
-        // Stretch gives its children the flag; font terms take it away
-        {"`VBox(`Stretch(`Label(`Id(`a), \"x\")), `Stretch())", "-[`Id(`a)s -s]"},
+        // Stretch gives its children the flag; font terms take it away; the
+        // stretch box of an empty Stretch sets its own flags in its layout
+        {"`VBox(`Stretch(`Label(`Id(`a), \"x\")), `Stretch())", "-[`Id(`a)s -]"},
         {"`VBox(`Stretch(`FontSize(1, `Label(`Id(`a), \"x\"))))", "-[`Id(`a)]"},
         {"`VBox(`Spacing(`Label(`Id(`a), \"x\")), `Spacing())", "-[`Id(`a)]"},
         // names that make no widget
@@ -95,4 +97,73 @@ TEST(WidgetFactory, DebugLinesOfUnknownAndIgnoredNames) {
         ++items;
     EXPECT_EQ(items, 2u) << s;
     std::filesystem::remove_all(dir);
+}
+
+// The class of each widget term and the size its layout asks for: the
+// argument positions of the numbers show in the sizes.
+TEST(WidgetFactory, ClassesAndRequiredSizes) {
+    const struct {
+        const char* term;
+        const char* type;
+        uint32_t lines, columns;
+    } cases[] = {
+        {"`Label(`Id(`a), \"abc\\ndef\")", "NCWLabel", 2, 4},
+        {"`Header(\"Title\")", "NCWLabel", 1, 5},
+        {"`Pushbutton(`Id(`b), \"&OK\")", "NCWPushbutton", 1, 4},
+        {"`Pushbutton(`Id(`b), \"\")", "NCWPushbutton", 1, 2},
+        {"`Pushbutton(`Id(`b), \"0123456789012345678901234567890123456789\")", "NCWPushbutton", 1,
+         30},
+        {"`Checkbox(`Id(`c), \"&Check\", true)", "NCWCheckbox", 1, 8},
+        {"`Radiobutton(`Id(`r), `Id(`g), \"One\", true)", "NCWRadiobutton", 1, 6},
+        // without lengths: 20 columns; the label may be wider
+        {"`Textentry(`Id(`t), \"Name\", \"\")", "NCWTextentry", 2, 20},
+        {"`Textentry(`Id(`t), \"A label of twenty-five ..\", \"\")", "NCWTextentry", 2, 25},
+        // the 0 at position 3 is read twice: no maximum, no width
+        {"`Textentry(`Id(`t), \"\", \"\", 0, 30)", "NCWTextentry", 2, 20},
+        {"`Textentry(`Id(`t), \"\", \"\", 10, 30)", "NCWTextentry", 2, 10},
+        {"`Textentry(`Id(`t), \"\", \"\", 8)", "NCWTextentry", 2, 8},
+        {"`Textentry(`Id(`t), \"\", \"\", 30, 10)", "NCWTextentry", 2, 10},
+        {"`Password(`Id(`p), \"\", \"\", 30, 10)", "NCWTextentry", 2, 10},
+        {"`ProgressBar(`Id(`p), \"label\", 0)", "NCWProgressBar", 2, 10},
+        {"`VBox(`Id(`v))", "NCWLayoutBox", 1, 1},
+        {"`Dialog(`Id(`d))", "NCWContainer", 1, 1},
+    };
+    for (const auto& c : cases) {
+        NCWidget root(nullptr, ZSLValue(ZSLNull()), nullptr);
+        NCWidget* widget = createWidget(nullptr, &root, parsedTerm(c.term), false);
+        ASSERT_NE(widget, nullptr) << c.term;
+        EXPECT_EQ(widget->TypeName(), c.type) << c.term;
+        widget->InitLayout();
+        EXPECT_EQ(widget->minSize().H(), c.lines) << c.term;
+        EXPECT_EQ(widget->minSize().W(), c.columns) << c.term;
+    }
+}
+
+TEST(WidgetFactory, ProgressBarValuesAreClamped) {
+    NCWidget root(nullptr, ZSLValue(ZSLNull()), nullptr);
+    const struct {
+        const char* term;
+        const char* value;
+        int64_t want;
+    } cases[] = {
+        {"`ProgressBar(`Id(`p), \"\")", "150", 100},
+        {"`ProgressBar(`Id(`p), \"\", -4)", "55", 55},
+        {"`ProgressBar(`Id(`p), \"\", 100)", "-5", 0},
+        {"`ProgressBar(`Id(`p), \"\", 100)", "\"50\"", 0},
+        {"`ProgressBar(`Id(`p), \"\", 2147483647)", "2147483646", 2147483646},
+    };
+    for (const auto& c : cases) {
+        NCWidget* bar = createWidget(nullptr, &root, parsedTerm(c.term), false);
+        bar->setValue(parsed(c.value));
+        EXPECT_EQ(bar->getValue().toString(), std::to_string(c.want)) << c.term << c.value;
+    }
+}
+
+TEST(WidgetFactory, PasswordTextsMasked) {
+    EXPECT_EQ(maskedTerm(parsed("`VBox(`Password(`Id(`p), \"Pw\", \"s3cret\"), "
+                                "[`Password(`Id(`q), \"\", \"x\", 8)], "
+                                "`Textentry(`Id(`t), \"Name\", \"Anna\"))"))
+                  .toString(),
+              "`VBox(`Password(`Id(`p), \"Pw\", \"***\"), [`Password(`Id(`q), \"\", \"***\", 8)], "
+              "`Textentry(`Id(`t), \"Name\", \"Anna\"))");
 }

@@ -59,7 +59,8 @@ Dialog()'
 expect_eq "the bottom dialog shown twice" "$(grep -cxF 'ShowDialog (ZT_TERM)`Id(134702179)' "$dir/dbg")" 2
 grep -qxF 'UserInput Result: (ZT_VOID)nil' "$dir/dbg" || fail "no void wait on the closed dialog"
 
-# A dialog of 30 lines on 23: the message, one key, then the program ends
+# A dialog of 30 lines on 23 (an unframed box of 30 plain widgets in the
+# dialog frame: 32 by 10): the message, one key, then the program ends
 # through the layer's error with the terminal as it was.
 tmux_kill
 rm -f "$dir/result"
@@ -68,7 +69,7 @@ if tmux_wait unable; then
   expect_eq "message" "$(tmux_capture | sed -n '4,8p' | cut -c3-25 | sed 's/ *$//')" \
     'unable to layout dialog
 have 23x80
-need 34x12
+need 32x10
 
 any key to abort :('
   tmux_keys x

@@ -2,6 +2,7 @@
 #include "toolkit_env.h"
 
 #include <QElapsedTimer>
+#include <gtest/gtest.h>
 #include <QThread>
 
 #include <cstdlib>
@@ -40,8 +41,20 @@ struct Env {
     }
 };
 
+Env& env();
+
+// Qt's own static data is gone by the time static destructors run, so a
+// window still pending deletion would crash ~QApplication there; the
+// application ends with the test run instead.
+class AppTearDown : public ::testing::Environment {
+public:
+    void TearDown() override { env().app.reset(); }
+};
+
 Env& env() {
     static Env e;
+    static bool registered = (::testing::AddGlobalTestEnvironment(new AppTearDown), true);
+    (void)registered;
     return e;
 }
 

@@ -1,0 +1,54 @@
+// The settings dialog inside the main window: four pages and the access by
+// option name or index over its 25 settings.
+#pragma once
+
+#include "MainWndSettingsGrab.h"
+#include "MainWndSettingsMPEG.h"
+#include "MainWndSettingsOutput.h"
+#include "MainWndSettingsSound.h"
+
+#include <QTabWidget>
+#include <vector>
+
+class MainWndSettingsData : public QTabWidget {
+    Q_OBJECT
+  public:
+    explicit MainWndSettingsData(QWidget* parent = nullptr, const char* name = nullptr);
+};
+
+class MainWndSettings : public MainWndSettingsData {
+    Q_OBJECT
+  public:
+    explicit MainWndSettings(QWidget* parent = nullptr, const char* name = nullptr);
+
+    // Value buffers hold LIBGRAB_TEXT bytes; index -1 looks up by name.
+    bool accessOption(char* name, char* value, bool write, int index);
+    bool setOption(const char* name, const char* value);
+    bool getOption(const char* name, char* value);
+    bool optionAt(int index, char* name, char* value);
+
+    void presetDefaults();
+    void presetHiQ();
+    void presetLowS();
+    void presetWebTV();
+
+    MainWndSettingsGrab* grab;
+    MainWndSettingsOutput* output;
+    MainWndSettingsSound* sound;
+    MainWndSettingsMPEG* mpeg;
+
+  private:
+    enum class Kind { text, item, guarded, toggle, number, list, pair, mpeg };
+    struct Row {
+        const char* name;
+        Kind kind;
+        QWidget* control;
+        QWidget* field = nullptr;
+    };
+    std::vector<Row> rows_;
+
+    void write(const Row& row, const char* value);
+    std::string read(const Row& row) const;
+    // Keeps the mirrored frame-limit fields from setting each other in turn.
+    bool mirroring_ = false;
+};

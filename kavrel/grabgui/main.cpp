@@ -1,0 +1,45 @@
+// kavrelgrab's start: the engine on its worker, the error box, and one main
+// window (or the windows of a restored session).
+#include "Error.h"
+#include "MainWnd.h"
+#include "libgrab.h"
+
+#include <KConfigGui>
+#include <KMainWindow>
+#include <KSharedConfig>
+#include <QApplication>
+#include <QSessionManager>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("kavrelgrab");
+    std::snprintf(engine_prefix, LIBGRAB_TEXT, "%s", argv[0]);
+    libgrab_init();
+    libgrab_configure("always_abort", "0");
+    static Error error;
+    KMainWindow* top = nullptr;
+    auto makeWindow = [&]() {
+        top = new KMainWindow;
+        top->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* wnd = new MainWnd(top, "mainwnd");
+        QObject::connect(&app, &QGuiApplication::saveStateRequest, wnd, &MainWnd::saveSession);
+        top->setCentralWidget(wnd);
+        // Captions are the program's own: the desktop library sets a display
+        // name while it builds the window, which the toolkit would append.
+        QApplication::setApplicationDisplayName(QString());
+        return wnd;
+    };
+    if (app.isSessionRestored()) {
+        for (int n = 1; KMainWindow::canBeRestored(n); ++n) {
+            MainWnd* wnd = makeWindow();
+            top->restore(n);
+            wnd->restoreSettings(KConfigGui::sessionConfig());
+        }
+    } else {
+        MainWnd* wnd = makeWindow();
+        wnd->restoreSettings(KSharedConfig::openConfig().data());
+        top->show();
+    }
+    return app.exec();
+}

@@ -1,0 +1,103 @@
+// The main window: the 25 keys saved in the configuration's default group
+// and restored, the restored device's source list, and the settings that
+// reach the engine for a conversion.
+#include "MainWnd.h"
+
+#include "grabEnv.h"
+#include "libgrab.h"
+
+#include <KConfig>
+#include <KConfigGroup>
+#include <KSharedConfig>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+std::string option(MainWnd& w, const char* name) {
+    char value[LIBGRAB_TEXT];
+    w.SettingsTab->getOption(name, value);
+    return value;
+}
+
+std::string inquire(const char* name) {
+    char answer[LIBGRAB_TEXT];
+    libgrab_inquire(name, answer);
+    return answer;
+}
+
+TEST(MainWnd, SaveAndRestoreRoundTripTheTwentyFiveKeys) {
+    grabApp();
+    MainWnd saved;
+    const std::pair<const char*, const char*> changes[] = {{"grabdevice", "/dev/kg-flags"},
+                                                           {"width", "320"},
+                                                           {"limit", "42"},
+                                                           {"skip", "3"},
+                                                           {"grabname", "take.pmm"},
+                                                           {"do_trace", "1"},
+                                                           {"quality", "77"},
+                                                           {"conv_file_fmt", "mpeg-2"},
+                                                           {"soundrate", "22050"},
+                                                           {"soundchannels", "1"},
+                                                           {"soundbits", "8"},
+                                                           {"sleeptime", ""}};
+    for (auto [name, value] : changes)
+        saved.SettingsTab->setOption(name, value);
+    saved.SettingsTab->grab->updateSrc();
+    saved.SettingsTab->setOption("channel", "2");
+    saved.saveSettings();
+
+    std::string file = grabDir() + "/config/kavrelgrabrc";
+    QFile f(file.c_str());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = f.readAll();
+    EXPECT_FALSE(text.contains('[')) << "keys outside the default group: " << text.toStdString();
+    EXPECT_EQ(text.count('\n'), 25);
+    EXPECT_TRUE(text.contains("\nlimit=42\n"));
+    EXPECT_TRUE(text.contains("\nsleeptime=\n"));
+
+    MainWnd restored;
+    KConfig config(file.c_str(), KConfig::SimpleConfig);
+    restored.restoreSettings(&config);
+    char name[LIBGRAB_TEXT], value[LIBGRAB_TEXT];
+    for (int i = 0; saved.SettingsTab->optionAt(i, name, value); ++i)
+        EXPECT_EQ(option(restored, name), value) << name;
+    // The restored device's three inputs, the restored channel among them.
+    EXPECT_EQ(restored.SettingsTab->grab->ComboBox_1->count(), 3);
+    EXPECT_EQ(restored.SettingsTab->grab->ComboBox_1->currentText(), "S-Video");
+}
+
+TEST(MainWnd, MissingKeysLeaveTheControls) {
+    grabApp();
+    std::string file = grabDir() + "/partial";
+    {
+        KConfig config(file.c_str(), KConfig::SimpleConfig);
+        KConfigGroup(&config, QString()).writeEntry("width", "160");
+    }
+    MainWnd w;
+    KConfig config(file.c_str(), KConfig::SimpleConfig);
+    w.restoreSettings(&config);
+    EXPECT_EQ(option(w, "width"), "160");
+    EXPECT_EQ(option(w, "height"), "120");
+    EXPECT_EQ(option(w, "grabname"), "output.pmm");
+}
+
+TEST(MainWnd, CopyingGivesTheEngineEverySettingAndConvertReadsTheGrabName) {
+    grabApp();
+    MainWnd w;
+    w.SettingsTab->setOption("grabname", "frames/cap%d.ppm");
+    w.SettingsTab->setOption("width", "96");
+    w.SettingsTab->setOption("limit", "7");
+    w.copySettings();
+    EXPECT_EQ(inquire("grabname"), "frames/cap%d.ppm");
+    EXPECT_EQ(inquire("width"), "96");
+    EXPECT_EQ(inquire("height"), "72");
+    EXPECT_EQ(inquire("limit"), "7");
+    // A switched-off option reaches the engine empty.
+    w.SettingsTab->setOption("limit", "");
+    w.copySettings();
+    EXPECT_EQ(inquire("limit"), "0");
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+// The main window's program list: its files, imports, stepping, typed
+// numbers, the clipboard, and the close request.
+#include "cfreq.h"
+#include "channelFile.h"
+#include "coptions.h"
+#include "cselector.h"
+#include "ctab.h"
+#include "rcfile.h"
+#include "statusItems.h"
+#include "telvTVMainWidget.h"
+#include "xawtvImport.h"
+
+#include <KActionCollection>
+#include <KLocalizedString>
+#include <KShortcutsDialog>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+const QString caption = QStringLiteral("Ravtel 0.7.4");
+
+QString baseName(const QString& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+} // namespace
+
+bool telvTVMainWidget::readChannels(const QString& path, bool noHeader) {
+    bool ok = ::readChannels(path, noHeader, channels, *settings);
+    emit newChannelListSIGNAL(&channels);
+    if (channels.size() > 0) emit channelChangedSIGNAL();
+    return ok;
+}
+
+bool telvTVMainWidget::writeChannels(const QString& path) {
+    return ::writeChannels(path, channels);
+}
+
+void telvTVMainWidget::saveChannelsSLOT() {
+    if (writeChannels(settings->dataDir + "/" + settings->channelListName))
+        QMessageBox::information(this, caption,
+                                 i18n("Programs saved to file ") + settings->channelListName);
+    else
+        QMessageBox::warning(this, caption,
+                             i18n("Programs could not be saved to file ") +
+                                 settings->channelListName);
+}
+
+void telvTVMainWidget::saveChannelsAsSLOT() {
+    QString path = QFileDialog::getSaveFileName(this, QString(), settings->dataDir, "*.ch");
+    if (path.isEmpty()) return;
+    bool ok = writeChannels(path);
+    settings->channelListName = baseName(path);
+    status->changeItem(settings->channelListName, 2);
+    if (ok)
+        QMessageBox::information(this, caption,
+                                 i18n("Programs saved as file ") + settings->channelListName);
+    else
+        QMessageBox::warning(this, caption,
+                             i18n("Programs could not be saved to file ") +
+                                 settings->channelListName);
+}
+
+void telvTVMainWidget::loadChannelsSLOT() {
+    QString path = QFileDialog::getOpenFileName(this, QString(), settings->dataDir, "*.ch");
+    if (path.isEmpty()) return;
+    readChannels(path, false);
+    settings->channelListName = baseName(path);
+    status->changeItem(settings->channelListName, 2);
+}
+
+void telvTVMainWidget::importOSTRELChannelsSLOT() {
+    QString path = QFileDialog::getOpenFileName(this, QString(), QDir::homePath(), "*.*");
+    if (path.isEmpty()) return;
+    readChannels(path, true);
+}
+
+void telvTVMainWidget::importXAWTVChannelsSLOT() {
+    QString path = QFileDialog::getOpenFileName(this, QString(), QDir::homePath(), "*xawtv");
+    if (path.isEmpty()) return;
+    if (!importXawtv(path, channels, *settings)) return;
+    emit newChannelListSIGNAL(&channels);
+    emit channelChangedSIGNAL();
+}
+
+void telvTVMainWidget::newChannelsSLOT() {
+    channels.clear();
+    channels.append(channelFromSettings(*settings, "<no name>", "??"));
+    emit newChannelListSIGNAL(&channels);
+    emit channelChangedSIGNAL();
+}
+
+void telvTVMainWidget::channelUpSLOT() {
+    channels.up();
+    emit channelChangedSIGNAL();
+}
+
+void telvTVMainWidget::channelDownSLOT() {
+    channels.down();
+    emit channelChangedSIGNAL();
+}
+
+void telvTVMainWidget::switchToChannelSLOT(int n) {
+    if (!channels.switchTo(n)) return;
+    emit channelChangedSIGNAL();
+    if (!capture) captureToggleSLOT();
+}
+
+void telvTVMainWidget::keyPressEvent(QKeyEvent* e) {
+    bool consumed = false;
+    int n = typed.key(e->key(), consumed);
+    if (!consumed) {
+        KXmlGuiWindow::keyPressEvent(e);
+        return;
+    }
+    if (n >= 0) switchToChannelSLOT(n);
+}
+
+void telvTVMainWidget::deleteChannelSLOT() {
+    channel* c = channels.currentItem();
+    if (!c) return;
+    clipboard = std::make_unique<channel>(*c);
+    clipboardFromCopy = false;
+    channels.items.erase(channels.items.begin() + channels.current);
+    if (channels.current >= channels.size()) channels.current = channels.size() - 1;
+    if (channels.size() == 0) channels.append(channelFromSettings(*settings, "<no name>", "??"));
+    // A cut is a change the close request must ask about.
+    listChanged = true;
+    emit newChannelListSIGNAL(&channels);
+    emit channelChangedSIGNAL();
+}
+
+void telvTVMainWidget::copyChannelSLOT() {
+    channel* c = channels.currentItem();
+    if (!c) return;
+    clipboard = std::make_unique<channel>(*c);
+    clipboardFromCopy = true;
+}
+
+void telvTVMainWidget::pasteChannelSLOT() {
+    if (!clipboard) return;
+    int at = channels.current < 0 ? 0 : channels.current;
+    channels.items.insert(channels.items.begin() + at, std::make_unique<channel>(*clipboard));
+    channels.current = at;
+    listChanged = true;
+    emit newChannelListSIGNAL(&channels);
+    emit channelChangedSIGNAL();
+}
+
+void telvTVMainWidget::loadSetupPages() {
+    setup->options()->setDataSLOT(channels.currentItem());
+    setup->selector()->setDataSLOT(channels.currentItem());
+}
+
+void telvTVMainWidget::addChannelSLOT() {
+    if (channels.size() == 0) qFatal("main: hardcore error 00003");
+    loadSetupPages();
+    editMode = false;
+    setup->setWindowTitle(i18n("Ravtel - Add a new program"));
+    setup->show();
+}
+
+void telvTVMainWidget::editChannelSLOT() {
+    channel* c = channels.currentItem();
+    if (!c) return;
+    loadSetupPages();
+    editMode = true;
+    setup->setWindowTitle(i18n("Ravtel - Edit program <") + c->name + ">");
+    setup->show();
+}
+
+void telvTVMainWidget::defaultTabSLOT() {
+    if (channels.size() > 0) loadSetupPages();
+    emit channelChangedSIGNAL();
+}
+
+void telvTVMainWidget::cancelTabSLOT() {
+    emit channelChangedSIGNAL();
+}
+
+void telvTVMainWidget::applyTabSLOT() {
+    listChanged = true;
+    const channel& sel = setup->selector()->program();
+    const channel& pic = setup->options()->program();
+    int frequency = setup->frequency()->getFrequency();
+    if (editMode) {
+        channel* c = channels.currentItem();
+        if (c) {
+            c->frequency = frequency;
+            c->norm = sel.norm;
+            c->input = sel.input;
+            c->country = sel.country;
+            c->color = pic.color;
+            c->brightness = pic.brightness;
+            c->hue = pic.hue;
+            c->contrast = pic.contrast;
+            // A missing text counts as different from a present one.
+            bool renamed = c->channelName.isNull() != sel.channelName.isNull() ||
+                           c->channelName != sel.channelName ||
+                           c->name.isNull() != sel.name.isNull() || c->name != sel.name;
+            c->channelName = sel.channelName;
+            c->name = sel.name;
+            if (renamed) emit newChannelListSIGNAL(&channels);
+        }
+    } else {
+        auto c = std::make_unique<channel>();
+        c->frequency = frequency;
+        c->name = sel.name;
+        c->norm = sel.norm;
+        c->input = sel.input;
+        c->country = sel.country;
+        c->channelName = sel.channelName;
+        c->color = pic.color;
+        c->brightness = pic.brightness;
+        c->hue = pic.hue;
+        c->contrast = pic.contrast;
+        int at = channels.current < 0 ? 0 : channels.current;
+        channels.items.insert(channels.items.begin() + at, std::move(c));
+        channels.current = at;
+        emit newChannelListSIGNAL(&channels);
+    }
+    emit channelChangedSIGNAL();
+}
+void telvTVMainWidget::setupSLOT() {
+    naSLOT();
+}
+void telvTVMainWidget::scanChannelsSLOT() {
+    naSLOT();
+}
+
+void telvTVMainWidget::userKeysConfigSLOT() {
+    // Saved when the dialog is left with OK.
+    KShortcutsDialog::showDialog(actionCollection(), KShortcutsEditor::LetterShortcutsAllowed,
+                                 this);
+}
+
+void telvTVMainWidget::closeRequestSLOT() {
+    if (!settings->autosave && listChanged) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Ravtel"),
+                        i18n("Some program settings where changed.\nDo you want to save them?"),
+                        QMessageBox::NoButton, this);
+        QPushButton* save = box.addButton(i18n("&Save"), QMessageBox::AcceptRole);
+        QPushButton* drop = box.addButton(i18n("&Don't save"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(i18n("&Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save)
+            writeChannels(settings->dataDir + "/" + settings->channelListName);
+        else if (box.clickedButton() != drop)
+            return;
+    }
+    qApp->quit();
+}

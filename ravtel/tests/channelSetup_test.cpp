@@ -1,0 +1,125 @@
+// The channel setup pages on the simulated card: the frequency digits, a
+// program loaded onto its table channel with fine tuning, an input without
+// tuner, the country chosen at once, the search stopping on a station, and
+// the main window taking the pages' values on OK.
+#include "cfreq.h"
+#include "channel.h"
+#include "cselector.h"
+#include "rcfile.h"
+#include "simulatedCards.h"
+#include "telvTVScreenWidget.h"
+#include "testApplication.h"
+#include "v4lxif.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class ChannelSetup : public testing::Test {
+  protected:
+    void SetUp() override {
+        ensureApp();
+        setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
+        settings = std::make_unique<rcfile>();
+        settings->country_id = 5; // pal-europe
+    }
+    void open(const char* card) {
+        top = std::make_unique<QWidget>();
+        screen = new telvTVScreenWidget(top.get(), "tvscreen", false, card, 772, 0);
+        page =
+            std::make_unique<cselector>(nullptr, "selector", settings.get(), screen->getDevice());
+        QObject::connect(page.get(), &cselector::frequencyChangedSIGNAL, screen,
+                         &telvTVScreenWidget::changeFrequencySLOT);
+    }
+    static channel program(int frequency, int countryId, const char* channelName) {
+        channel c;
+        c.frequency = frequency;
+        c.country = countryId;
+        c.name = "x";
+        c.channelName = channelName;
+        return c;
+    }
+    QTemporaryDir home;
+    std::unique_ptr<rcfile> settings;
+    std::unique_ptr<QWidget> top;
+    telvTVScreenWidget* screen = nullptr;
+    std::unique_ptr<cselector> page;
+};
+
+TEST(FrequencyPage, DigitsOfTheFrequencyAndTheirSum) {
+    ensureApp();
+    cfreq f(nullptr);
+    f.newFreqSLOT(13808);
+    EXPECT_EQ(f.digit(0), 13);
+    EXPECT_EQ(f.digit(1), 8);
+    EXPECT_EQ(f.digit(2), 0);
+    EXPECT_EQ(f.digit(3), 8);
+    EXPECT_DOUBLE_EQ(f.shownMHz(), 863);
+    f.newIFreq1SLOT(16); // a digit beyond 9 still counts
+    EXPECT_EQ(f.getFrequency(), 13816);
+}
+
+TEST_F(ChannelSetup, ProgramLoadsOntoItsTableChannel) {
+    open("/dev/rv-plain");
+    const struct {
+        int frequency;
+        const char* channelName;
+        const char* shown;
+        int fine, kept;
+        const char* copyName;
+    } cases[] = {
+        {2808, "??", "E5", 4, 2808, "E5"},   // 175.25 MHz is 2804
+        {2804, "ARD", "E5", 0, 2804, "ARD"}, // its own table name stays
+        {600, "??", "E5", -64, 2740, "E5"},  // far from every channel: bounded
+    };
+    for (const auto& c : cases) {
+        channel p = program(c.frequency, 5, c.channelName);
+        page->setDataSLOT(&p);
+        EXPECT_EQ(page->channelList()->currentText(), c.shown) << c.frequency;
+        EXPECT_EQ(page->fineSlider()->value(), c.fine) << c.frequency;
+        EXPECT_EQ(page->program().frequency, c.kept) << c.frequency;
+        EXPECT_EQ(page->program().channelName, c.copyName) << c.frequency;
+    }
+    EXPECT_TRUE(page->tunerControlsEnabled());
+}
+
+TEST_F(ChannelSetup, InputWithoutTunerNamesTheProgram) {
+    open("/dev/rv-plain");
+    channel p = program(2804, 5, "E5");
+    page->setDataSLOT(&p);
+    page->newInputSLOT(1);
+    EXPECT_FALSE(page->tunerControlsEnabled());
+    EXPECT_EQ(page->program().name, "Composite1");
+    EXPECT_EQ(page->program().channelName, "(cam)");
+    EXPECT_EQ(page->program().input, 1);
+}
+
+TEST_F(ChannelSetup, CountryChosenAtOnce) {
+    open("/dev/rv-plain");
+    page->newCountrySLOT(6);
+    EXPECT_EQ(settings->country_id, 6);
+    EXPECT_EQ(settings->country_name, "pal-europe-east");
+    EXPECT_EQ(page->program().country, 6);
+}
+
+TEST_F(ChannelSetup, SearchStopsOnTheStation) {
+    open("/dev/rv-e7");
+    channel p = program(2804, 5, "E5");
+    page->setDataSLOT(&p);
+    page->autoScanUpSLOT();
+    QElapsedTimer t;
+    t.start();
+    while ((page->searching() || page->channelList()->currentText() == "E5") && t.elapsed() < 5000)
+        qApp->processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(page->searching());
+    EXPECT_EQ(page->channelList()->currentText(), "E7");
+    EXPECT_EQ(page->program().frequency, 3028);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Under Xvfb with mwm against proftpd: the start-up picture, View through
+# stub external viewers (their arguments, the view directories removed
+# once both viewers end together), a .gz file expanded into the built-in
+# viewer with its title and Save, Viewer Preferences with its pending-edit
+# question and the map written at quit, contextual help, About and More.
+set -euo pipefail
+bin=$1
+shots=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+tests=${ZARN_TESTS_DIR:-$here/../../tests}
+
+if [ -z "${DISPLAY_SESSION:-}" ]; then
+  export DISPLAY_SESSION=1
+  exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
+fi
+source "$tests/xlib.sh"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+source "$tests/ftp-server.sh"
+source "$here/x_tarvo.sh"
+work=$(mktemp -d /tmp/tarvo-xv.XXXXXX)
+chmod 755 "$work" # the server runs as nobody below it
+tpid=""
+cleanup() {
+  [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
+  touch "$work/release" 2>/dev/null || true
+  ftp_server_stop
+  rm -rf "$work"
+}
+ftp_server_start "$work/ftp"
+trap cleanup EXIT
+
+home=$work/home
+mkdir -p "$home" "$work/bin" "$work/tmp"
+# The stand-in viewer records its arguments, one per line, and the file it
+# was given, then stays until the test releases it.
+cat >"$work/bin/xv" <<STUB
+#!/bin/sh
+n=\$(ls "$work" | grep -c '^xv-args') || true
+printf '%s\n' "\$@" >"$work/xv-args.\$n"
+for a in "\$@"; do [ -f "\$a" ] && cp "\$a" "$work/xv-file.\$n"; done
+while [ ! -e "$work/release" ]; do sleep 0.1; done
+STUB
+chmod 755 "$work/bin/xv"
+printf 'Inquire_On_Copy: No\n' >"$home/.tarvorc"
+printf 'GIF89a-picture\n' >"$FTP_HOME/photo one.gif"
+printf 'plain line\n\xc8\xe9\xec\xec\xef high bits\n' | gzip -n >"$FTP_HOME/notes.txt.gz"
+printf 'data\n' >"$FTP_HOME/run.dat"
+chown -R 65534:65534 "$FTP_HOME"
+
+PATH=$work/bin:$PATH HOME=$home USER=$FTP_USER TMPDIR=$work/tmp "$bin" 2>"$work/stderr" &
+tpid=$!
+# The start-up picture: a borderless 496x180 window, up for two seconds
+# before the main window maps.
+x_wait_until 10 sh -c 'xwininfo -root -children | grep -q " 496x180+"'
+seen=$(date +%s%N)
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-splash.png"
+win=$(x_wait_window "QOST TARVO" 15)
+[ $(( ($(date +%s%N) - seen) / 1000000 )) -ge 1500 ]
+! xwininfo -root -children | grep -q " 496x180+" || exit 1
+sleep 0.5
+
+tarvo_x_connect "$win"
+# The right pane: notes.txt.gz, photo one.gif, run.dat.
+
+# Viewer Preferences: an extension typed but not added is offered on OK.
+# The fields open with the first entry; the typing replaces it.
+x_menu_pick "$win" 100 15 140 62 "Viewer Preferences"
+prefs=$(x_wait_window "Viewer Preferences" 2)
+sleep 0.3
+xdotool key End shift+Home
+xdotool type --delay 20 "dat"
+xdotool key Tab End shift+Home
+xdotool type --delay 20 "xv -d <>"
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-viewprefs.png" "$prefs"
+xdotool key Return
+x_wait_window "Question" 5 >/dev/null
+sleep 0.3
+xdotool key Return
+x_wait_no_window "Viewer Preferences" 5
+sleep 0.3
+
+# View run.dat with the new entry, then "photo one.gif" with the default
+# one: each viewer gets its own arguments and a copy of the file.
+x_click "$win" 330 203
+sleep 0.3
+x_click "$win" 253 235
+x_wait_until 15 test -s "$work/xv-file.0"
+sleep 0.5
+x_click "$win" 330 186
+sleep 0.3
+x_click "$win" 253 235
+x_wait_until 15 test -s "$work/xv-file.1"
+[ "$(cat "$work/xv-args.0" | head -n1)" = -d ]
+sed -n 2p "$work/xv-args.0" | grep -q "^$work/tmp/tarvo[0-9]\{4\}[A-Z]\{4\}/run.dat\$"
+[ "$(wc -l <"$work/xv-args.1")" = 1 ]
+grep -q "^$work/tmp/tarvo[0-9]\{4\}[A-Z]\{4\}/photo one.gif\$" "$work/xv-args.1"
+grep -qx data "$work/xv-file.0"
+grep -qx GIF89a-picture "$work/xv-file.1"
+[ "$(ls "$work/tmp" | wc -l)" = 2 ]
+# Both viewers end together: the next clean-up removes both directories.
+touch "$work/release"
+x_wait_until 20 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
+
+# notes.txt.gz is expanded and shown in the built-in viewer, titled with
+# the expanded file's name.
+x_click "$win" 330 170
+sleep 0.3
+x_click "$win" 253 235
+view=$(x_wait_window "notes.txt" 15)
+sleep 0.5
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-builtin-viewer.png" "$view"
+eval "$(xdotool getwindowgeometry --shell "$view")"
+vw=$WIDTH vh=$HEIGHT
+# Save into HOME, where the chooser starts.
+x_click "$view" $((vw * 26 / 100)) $((vh - 20))
+dd=$(x_wait_window "Destination Directory" 5)
+sleep 0.5
+x_click "$dd" 40 302
+x_wait_until 10 test -s "$home/notes.txt"
+printf 'plain line\n\xc8\xe9\xec\xec\xef high bits\n' | cmp - "$home/notes.txt"
+# Its Help button opens the help window beside it.
+x_click "$view" $((vw * 74 / 100)) $((vh - 20))
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-help-viewer.png" "$(x_wait_window "Help" 5)"
+tarvo_x_close_help
+# Close ends the viewer and removes its directory at once.
+x_click "$view" $((vw * 50 / 100)) $((vh - 20))
+x_wait_no_window "notes.txt" 5
+x_wait_until 5 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
+
+# Contextual help: the logo has no help of its own, the status flag has.
+pick_context_help() {
+  x_click "$win" 490 15
+  sleep 0.5
+  x_click "$win" 480 118
+  sleep 0.5
+}
+pick_context_help
+x_click "$win" 250 90
+! x_wait_window "Help" 1 2>/dev/null || exit 1
+pick_context_help
+x_click "$win" 28 385
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-help-status.png" "$(x_wait_window "Help" 5)"
+tarvo_x_close_help
+
+# Help from a modal dialog: the help window takes input beside it.
+x_menu_pick "$win" 385 92 420 138 "Change Directory"
+sleep 0.3
+xdotool key F1
+tarvo_x_close_help
+xdotool key Escape
+x_wait_no_window "Change Directory" 5
+
+# An edited command line of a listed extension is offered too; No keeps
+# the entry as it was.
+x_menu_pick "$win" 100 15 140 62 "Viewer Preferences"
+x_wait_window "Viewer Preferences" 2 >/dev/null
+sleep 0.3
+xdotool key Tab End shift+Home
+xdotool type --delay 20 "xv -e <>"
+xdotool key Return
+x_wait_window "Question" 5 >/dev/null
+sleep 0.3
+xdotool key Escape
+x_wait_no_window "Viewer Preferences" 5
+
+# About, and its More button, which gives way to the help topic.
+x_menu_pick "$win" 17 15 40 40 "About QOST TARVO"
+about=$(x_wait_window "About QOST TARVO" 2)
+sleep 0.5
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-about.png" "$about"
+xdotool key F1
+x_wait_no_window "About QOST TARVO" 5
+x_wait_window "Help" 5 >/dev/null
+
+x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
+sleep 0.3
+xdotool key Return
+log=$home/tarvo.log
+x_wait_until 10 test -s "$log"
+cat "$log"
+grep -qx '\*\*\* Successfully saved file: notes.txt' "$log"
+! grep -q WARNING "$log" || exit 1
+
+# Quit offers to save the changed map; .tarvoview then has the new entry.
+x_click "$win" 17 15
+sleep 0.5
+x_click "$win" 40 62
+x_wait_window "Question" 5 >/dev/null
+sleep 0.3
+xdotool key Return
+x_wait_until 10 test -s "$home/.tarvoview"
+cat "$home/.tarvoview"
+grep -qx 'Extension_Viewer: .dat xv -d <>' "$home/.tarvoview"
+grep -qx 'Extension_Viewer: OTHERS' "$home/.tarvoview"
+wait "$tpid" || true
+tpid=""
+echo "x viewers test passed"

@@ -1,0 +1,202 @@
+// Text entries: the form is made anew at every layout and the edited text
+// saved across it; typed multibyte characters go to the wide driver.
+#include "NCWTextentry.h"
+
+#include <algorithm>
+
+#include "ZGui.h"
+#include "debugStream.h"
+#include "labelText.h"
+
+using z2nc::NCursesForm;
+using z2nc::NCursesFormException;
+using z2nc::NCursesFormField;
+
+namespace {
+void formCheck(int code) {
+    if (code != E_OK) throw NCursesFormException(nullptr, code);
+}
+} // namespace
+
+NCWTextentry::NCWTextentry(ZGui* gui, const ZSLValue& id, NCWidget* parent,
+                           const std::string& labelText, const std::string& initialText,
+                           bool password, int maximum, int width)
+    : NCWidget(gui, id, parent), label(labelText), text(initialText), passwordMode(password),
+      maxLength(std::max(maximum, 0)), fieldWidth(std::max(width, 0)) {
+    SetSelectable(true);
+    typeName = "NCWTextentry";
+}
+
+NCWTextentry::~NCWTextentry() {
+    win.reset();
+}
+
+bool NCWTextentry::InitLayout() {
+    if (maxLength) {
+        if (fieldWidth == 0 || fieldWidth > maxLength) fieldWidth = maxLength;
+    } else if (fieldWidth == 0) {
+        fieldWidth = 20;
+    }
+    int width = std::max({fieldWidth, textColumns(label), 1});
+    minSize() = NCSize(2, static_cast<uint32_t>(width));
+    return true;
+}
+
+bool NCWTextentry::CreateWin() {
+    if (!form) {
+        const NCRect& in = inner();
+        int line = static_cast<int>(in.Pos.L());
+        int column = static_cast<int>(in.Pos.C());
+        int labelWidth = std::max(static_cast<int>(in.Sze.W()) - column, 1);
+        fields = new NCursesFormField*[3]();
+        fields[0] = new NCursesFormField(1, labelWidth, line, column);
+        fields[1] = new NCursesFormField(1, fieldWidth, line + 1, column);
+        fields[2] = new NCursesFormField();
+        labelBuffer = printableText(label);
+        fields[0]->setValue(labelBuffer.c_str());
+        fields[0]->optionsOff(O_ACTIVE | O_EDIT);
+        if (passwordMode) fields[1]->optionsOff(O_PUBLIC);
+        // A full field refuses the next character: with the library's
+        // auto-skip it would wrap round and overwrite the text from the start.
+        fields[1]->optionsOff(O_AUTOSKIP);
+        if (!enabled) fields[1]->optionsOff(O_ACTIVE);
+        if (maxLength == 0 || fieldWidth < maxLength) {
+            fields[1]->optionsOff(O_STATIC);
+            fields[1]->setMaximumGrowth(maxLength);
+        }
+        textBuffer = printableText(text);
+        fields[1]->setValue(textBuffer.c_str());
+        const NCRect& r = rect();
+        int lines = static_cast<int>(r.Sze.H());
+        int columns = static_cast<int>(r.Sze.W());
+        int top = static_cast<int>(r.Pos.L());
+        int left = static_cast<int>(r.Pos.C());
+        if (parent)
+            form = new NCursesForm(fields, *parent->Win(), lines, columns, top, left, 'r', false,
+                                   true);
+        else
+            form = new NCursesForm(fields, lines, columns, top, left, false, true);
+        win.reset(form);
+    }
+    debugStream << "CreateWin"
+                << " " << std::endl;
+    debugStream << "CreateWin"
+                << "-----" << std::endl;
+    return true;
+}
+
+std::string NCWTextentry::fieldText() {
+    const char* buffer = fields[1]->value();
+    return buffer ? std::string(buffer) : std::string();
+}
+
+bool NCWTextentry::DestroyWin() {
+    if (form) {
+        text = fieldText();
+        win.reset();
+        form = nullptr;
+        fields = nullptr;
+    }
+    return true;
+}
+
+bool NCWTextentry::Redraw() {
+    if (!win) return false;
+    SetBackground();
+    win->erase();
+    form->post();
+    Draw();
+    return true;
+}
+
+bool NCWTextentry::Draw() {
+    if (!win) return false;
+    chtype attributes = win->getbkgd() & A_ATTRIBUTES;
+    fields[1]->setBackground(attributes);
+    fields[1]->setForeground(attributes);
+    form->positionCursor();
+    return true;
+}
+
+bool NCWTextentry::feedByte(int byte, wchar_t& character) {
+    char c = static_cast<char>(byte);
+    size_t n = std::mbrtowc(&character, &c, 1, &pendingState);
+    if (n == static_cast<size_t>(-2)) return false;
+    if (n == static_cast<size_t>(-1)) {
+        pendingState = std::mbstate_t();
+        character = L'?';
+    }
+    return true;
+}
+
+bool NCWTextentry::HandleInput(int& key) {
+    if (key == 10 || !form) return false;
+    int result;
+    if (key >= 0x80 && key <= 0xff) {
+        // One byte of a multibyte character: the wide driver takes it whole.
+        wchar_t character;
+        if (!feedByte(key, character)) return true;
+        result = ::form_driver_w(form->getForm(), OK, character);
+        if (result != E_OK && result != E_REQUEST_DENIED && result != E_INVALID_FIELD &&
+            result != E_UNKNOWN_COMMAND)
+            formCheck(result);
+        if (result == E_REQUEST_DENIED) form->onRequestDenied(key);
+    } else {
+        int request = 0;
+        result = form->processKey(key, request);
+    }
+    if (result == E_UNKNOWN_COMMAND) {
+        debugStream << "HandleInput"
+                    << " "
+                    << "*** NCWTextentry::E_UNKNOWN_COMMAND" << std::endl;
+        return false;
+    }
+    return true;
+}
+
+ZSLValue NCWTextentry::getValue() {
+    if (form) {
+        std::string buffer = fieldText();
+        size_t end = buffer.find_last_not_of(' ');
+        text = end == std::string::npos ? std::string() : buffer.substr(0, end + 1);
+    }
+    return ZSLString(text);
+}
+
+void NCWTextentry::setValue(const ZSLValue& value) {
+    text = ZGui::getString(value, "");
+    const std::string shown = passwordMode ? "***" : text;
+    debugStream << "setValue"
+                << "+++++" << std::endl;
+    debugStream << "setValue"
+                << " " << this << " " << shown << std::endl;
+    if (!win) return;
+    std::string buffer = printableText(text);
+    debugStream << "setValue"
+                << " " << this << " " << (passwordMode ? "***" : buffer) << std::endl;
+    debugStream << "setValue"
+                << "-----" << std::endl;
+    fields[1]->setValue(buffer.c_str());
+    textBuffer = buffer;
+}
+
+void NCWTextentry::setLabel(const ZSLValue& value) {
+    label = ZGui::getString(value, "");
+    if (!win) return;
+    labelBuffer = printableText(label);
+    fields[0]->setValue(labelBuffer.c_str());
+}
+
+void NCWTextentry::setEnabling(bool on) {
+    enabled = on;
+    SetSelectable(on);
+    if (!form) return;
+    if (on) {
+        fields[1]->optionsOn(O_ACTIVE);
+        form->setCurrentField(*fields[1]);
+    } else {
+        fields[1]->optionsOff(O_ACTIVE);
+    }
+    form->applyDefaultAttributes();
+    Draw();
+}

@@ -1,0 +1,46 @@
+// The one-line text and password entry: a curses form of a label field and
+// an input field that the form library edits key by key.
+#pragma once
+
+#include <cwchar>
+
+#include "NCWidget.h"
+#include "NCursesForm.h"
+
+class NCWTextentry : public NCWidget {
+  public:
+    NCWTextentry(ZGui* gui, const ZSLValue& id, NCWidget* parent, const std::string& label,
+                 const std::string& text, bool passwordMode, int maxLength, int fieldWidth);
+    ~NCWTextentry() override;
+
+    bool InitLayout() override;
+    bool CreateWin() override;
+    bool DestroyWin() override;
+    bool Redraw() override;
+    bool Draw() override;
+    bool HandleInput(int& key) override;
+    ZSLValue getValue() override;
+    void setValue(const ZSLValue& value) override;
+    void setLabel(const ZSLValue& value) override;
+    void setEnabling(bool on) override;
+    bool IsPassword() const { return passwordMode; }
+
+  private:
+    // The input field's buffer, brought up to date with what is typed.
+    std::string fieldText();
+    // Feeds one byte of a multibyte character; true once it is complete.
+    bool feedByte(int byte, wchar_t& character);
+
+    std::string label;
+    std::string labelBuffer;
+    std::string text;
+    std::string textBuffer;
+    bool passwordMode;
+    int maxLength;
+    int fieldWidth;
+    bool enabled = true;
+    // Owned by the form, which deletes the fields and the array with itself.
+    z2nc::NCursesFormField** fields = nullptr;
+    z2nc::NCursesForm* form = nullptr;
+    std::mbstate_t pendingState{};
+};

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The widgets of z2brasko ncurses in a tmux pane, driven by keys: push
+# buttons, check boxes and radio groups, text and password entries, the
+# progress bar, and a container borrowing another dialog's widgets.
+# usage: widgets_test.sh Z2BRASKO
+set -u
+z2=$1
+source "$(dirname "$0")/pane.sh" buttons entries bar container
+# UTF-8 both in the pane and in the program.
+export LC_ALL=C.UTF-8
+
+run() { tmux_start 80 24 "VA_ROVI_DBG='$dir/dbg.$1' TERM=xterm '$z2' ncurses '$dir/$1.zsl' -f '$dir/log.$1'"; }
+# the line of the pane that shows TEXT
+line_of() { tmux_capture | grep -F -- "$1" | head -1; }
+# the column of TEXT on the pane
+column_of() { tmux_capture | awk -v t="$1" '{ i = index($0, t); if (i) { print i - 1; exit } }'; }
+finished() {
+  expect_eq "$1: exit status" "$(tmux_status 20)" 0
+  expect_eq "$1: answers" "$(cat "$dir/result" 2>/dev/null)" "$2"
+  rm -f "$dir/result"
+  tmux_kill
+}
+
+# Buttons.  A 32-column dialog centred on 80 columns: the OK button between
+# two stretch boxes starts 13 columns into the 30 inside the frame; the long
+# label is cut to 28 characters; disabled widgets show "<" marks and the
+# focus passes them by (a stop on one would shift every later key).
+run buttons
+if tmux_wait '[End]'; then
+  expect_eq "OK between stretches" "$(column_of '[OK]')" 38
+  tmux_wait '[0123456789012345678901234567]' 1 || fail "long label not cut to 28"
+  tmux_wait '<Off>' 1 || fail "disabled push button not drawn with <>"
+  tmux_wait '<x>Fixed' 1 || fail "disabled check box not drawn with <x>"
+  # Keys typed ahead of a return are dropped: the next ones wait for the
+  # script's second wait.
+  tmux_keys Space
+  for _ in $(seq 200); do [ -e "$dir/first" ] && break; sleep 0.05; done
+  tmux_keys Tab Tab Enter
+  tmux_wait '[X]Check' || fail "Enter did not check the box"
+  # The focus stays on the check box: Enter toggles it again, twice.
+  tmux_keys Enter
+  tmux_wait '[ ]Check' || fail "the second Enter did not reach the check box"
+  tmux_keys Enter Tab Tab Space
+  tmux_wait '( )A1(X)A2' || fail "A2 did not take A1's check"
+  tmux_wait '(X)B1( )B2' 1 || fail "the other box's group changed"
+  tmux_keys Tab Tab Tab Space
+  tmux_wait '(X)C1' || fail "C1 not checked"
+  tmux_wait '( )C2' 1 || fail "C2 of the dialog's group still checked"
+  tmux_keys Tab Tab Tab Enter
+fi
+finished buttons '[`Id(`ok), `Id(`end), true, true, `Id(`a2), `Id(`b1), false, true, false, false]'
+
+# Entries.  Typed keys go to the form field with the focus; Enter moves on.
+run entries
+if tmux_wait '[OK]'; then
+  tmux_wait 'Müller______________' 1 || fail "UTF-8 initial text not shown"
+  tmux_wait 'pre_______' 1 || fail "text set before showing not shown"
+  tmux_wait 'Tab?here' 1 || fail "tab in a label not shown as ?"
+  tmux_wait 'a?b___' 1 || fail "tab in a text not shown as ?"
+  # Ctrl-E goes to the end of the text; two trailing blanks are typed.
+  tmux_keys C-e ' ' 'ä' ' ' ' ' Tab 123456789 Enter
+  tmux_keys abcdefghijabcdefghijabcdefghijklmno Tab hunter2 Tab Tab
+  tmux_wait 'Müller_ä' 1 || fail "typed UTF-8 not shown"
+  tmux_wait '12345678' 1 || fail "static field"
+  tmux_capture | grep -q 123456789 && fail "a static 8-column field took a ninth character"
+  tmux_capture | grep -q hunter2 && fail "the password is shown"
+  # the scrolling field shows the last ten columns of its 30
+  tmux_wait 'bcdefghij' 1 || fail "scrolling field not scrolled"
+  tmux_keys Enter
+fi
+# The text form of strings writes bytes above 127 in octal.
+finished entries '[`Id(`ok), "M\303\274ller \303\244", "12345678", "abcdefghijabcdefghijabcdefghij", "hunter2", "a?b", "fixed"]'
+if grep -q -e hunter2 -e 'changed secret' -e 'mapped secret' "$dir/dbg.entries"; then
+  fail "a password reached the debug file"
+fi
+grep -qF 'QueryWidget Result: (ZT_STRING)"***"' "$dir/dbg.entries" || fail "no masked QueryWidget line"
+grep -qF '`Id(`pw):"***"' "$dir/dbg.entries" || fail "no masked QueryDialog line"
+grep -qF '"M\303\274ller \303\244"' "$dir/dbg.entries" || fail "the other entry's value masked too"
+
+# The bar: 10 cells (the checkerboard shows as "a" in the pane) on
+# underscores, each change on the screen while nothing waits for input.
+bar_after() {
+  local want=$1 i
+  for ((i = 0; i < 200; i++)); do
+    [ "$(line_of "$want")" != "" ] && return 0
+    sleep 0.05
+  done
+  fail "bar $want not shown"
+  tmux_capture >&2
+}
+run bar
+if tmux_wait 'Copying?fi'; then
+  bar_after 'xaaaaa_____x'; touch "$dir/go1"
+  bar_after 'xaaaaaaaaa_x'; touch "$dir/go2"
+  bar_after 'xaaaaaaaaaax'; touch "$dir/go3"
+  bar_after 'x__________x'; touch "$dir/go4"
+fi
+finished bar 0
+
+# The container.
+run container
+if tmux_wait 'Own child'; then
+  tmux_keys Enter
+  tmux_wait 'Lent label' || fail "borrowed widgets not shown"
+  tmux_capture | grep -q 'Own child' && fail "the container's own child still shown"
+  tmux_keys Enter
+  for _ in $(seq 100); do tmux_capture | grep -q 'Lent label' || break; sleep 0.05; done
+  tmux_capture | grep -q 'Lent label' && fail "borrowed widgets not given back"
+  tmux_keys Enter
+  for _ in $(seq 200); do [ -e "$dir/top" ] && break; sleep 0.05; done
+  tmux_keys Enter
+fi
+finished container '[`Id(`ok), `Id(`lent), nil, `Id(`ok), `Id(`ok)]'
+finish

@@ -1,0 +1,130 @@
+// Conversation windows in-process: what a channel has and a private window
+// lacks, renames, the member-box timers acting only while the box shows, the
+// chain through closes and deletions, and the close sequence.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <vector>
+
+#include "toolkit_env.h"
+#include "zPelMessageFrame.h"
+#include "zPelMsgDispatch.h"
+#include "zPelParser.h"
+#include "zPelTestOwner.h"
+
+namespace {
+struct Wire {
+    std::vector<QByteArray> lines;
+    Wire() {
+        zPelMsgDispatch::instance().setSender(
+            [this](zPelMessage* m) { lines.push_back(zPelParser::formatLine(*m)); });
+    }
+    ~Wire() { zPelMsgDispatch::instance().setSender(nullptr); }
+};
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+TEST(MessageFrame, ChannelAndPrivateParts) {
+    testApp();
+    zPelMessageFrame chan(nullptr, nullptr, "#chan"), joe(nullptr, nullptr, "joe");
+    EXPECT_TRUE(chan.nickBox());
+    EXPECT_TRUE(chan.refreshTimer()->isActive());
+    EXPECT_EQ(chan.refreshTimer()->interval(), 10000);
+    EXPECT_EQ(chan.purgeTimer()->interval(), 55000);
+    EXPECT_EQ(chan.buttonRow()->buttons().count(), 6);
+    EXPECT_EQ(chan.windowTitle(), "#chan");
+    EXPECT_FALSE(joe.nickBox());
+    EXPECT_FALSE(joe.refreshTimer()->isActive());
+    EXPECT_EQ(joe.buttonRow()->buttons().count(), 5);
+    EXPECT_EQ(chan.inputLine()->maxLength(), 350);
+    EXPECT_TRUE(chan.is("#CHAN"));
+    EXPECT_FALSE(chan.is("#cha"));
+    EXPECT_TRUE(chan.mircBox()->isChecked());
+    EXPECT_FALSE(chan.ctcp2Box()->isChecked());
+    EXPECT_FALSE(chan.beepBox()->isChecked());
+}
+
+TEST(MessageFrame, RenameAndTimers) {
+    testApp();
+    Wire wire;
+    zPelMessageFrame f(nullptr, nullptr, "#a");
+    f.nickTime();
+    f.nickBox()->setNicks("@me joe");
+    ASSERT_EQ(wire.lines.size(), 1u);
+    EXPECT_EQ(wire.lines[0], "NAMES #a\n");
+    zPelMessage end;
+    end.rspCode = 366;
+    zPelMsgDispatch::instance().proccessResponse(&end);
+    f.nickPurgeTime();
+    EXPECT_EQ(f.nickBox()->combo()->zPelNickList::count(), 0);
+    ASSERT_EQ(wire.lines.size(), 2u);
+    zPelMsgDispatch::instance().proccessResponse(&end);
+
+    // A hidden box stops both timers' work.
+    f.nickBox()->hide();
+    f.nickTime();
+    f.nickPurgeTime();
+    EXPECT_EQ(wire.lines.size(), 2u);
+
+    f.newName("bob");
+    flushDeletes();
+    EXPECT_FALSE(f.nickBox());
+    EXPECT_EQ(f.windowTitle(), "bob");
+    EXPECT_TRUE(f.is("BOB"));
+    f.nickTime();
+    f.nickPurgeTime();
+    EXPECT_EQ(wire.lines.size(), 2u);
+    f.newName("#b");
+    ASSERT_TRUE(f.nickBox());
+    EXPECT_EQ(f.nickBox()->windowTitle(), "#b - 0 Members");
+    EXPECT_TRUE(f.refreshTimer()->isActive());
+}
+
+TEST(MessageFrame, ChainAndClose) {
+    testApp();
+    Wire wire;
+    zPelTestOwner owner(nullptr);
+    QPointer<zPelMessageFrame> a = owner.makeNewMsgFrame(nullptr, "#a");
+    QPointer<zPelMessageFrame> b = owner.makeNewMsgFrame(nullptr, "joe");
+    QPointer<zPelMessageFrame> c = owner.makeNewMsgFrame(nullptr, "#c");
+    ASSERT_EQ(owner.windows(), 3);
+    EXPECT_EQ(a->next(), b.data());
+    EXPECT_EQ(c->prev(), b.data());
+
+    // Closing the middle one joins its neighbours once it is gone.
+    b->closeFrame();
+    EXPECT_TRUE(wire.lines.empty());
+    flushDeletes();
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(a->next(), c.data());
+    EXPECT_EQ(c->prev(), a.data());
+
+    // The head closing moves the owner's head on; a channel parts first.
+    QPointer<zPelChanNickBox> box = a->nickBox();
+    a->closeFrame();
+    ASSERT_EQ(wire.lines.size(), 1u);
+    EXPECT_EQ(wire.lines[0], "PART #a\n");
+    EXPECT_EQ(owner.head(), c.data());
+    flushDeletes();
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(c->prev(), nullptr);
+    EXPECT_EQ(owner.windows(), 1);
+
+    // A second close arriving while the first still runs does nothing.
+    int closings = 0;
+    QObject::connect(c, &zPelMessageFrame::ircMsgFrameClosing, [&](zPelMessageFrame* f) {
+        ++closings;
+        f->closeFrame();
+    });
+    c->closeFrame();
+    flushDeletes();
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(wire.lines.size(), 2u);
+    EXPECT_TRUE(c.isNull());
+}

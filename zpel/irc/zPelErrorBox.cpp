@@ -1,0 +1,49 @@
+// The error box (see zPelErrorBox.h).
+#include "zPelErrorBox.h"
+
+zPelErrorBox::zPelErrorBox(const xWidgetResInfo* path, QWidget* parent, const char* name,
+                           const QObject* receiver, const char* slot, const zPelMessage* reply)
+    : xDialog(path, parent, name), path_(path, "errordialog", "ErrorDialog") {
+    setWindowTitle("Error");
+    code_ = reply ? reply->rspCode : 0;
+    // The reply's text as received, whatever its length, without its line end.
+    QByteArray text = reply ? reply->msgStr : QByteArray();
+    while (text.endsWith('\n') || text.endsWith('\r'))
+        text.chop(1);
+    label_ = new xLabel(&path_, this, nullptr);
+    label_->setFont(font());
+    label_->setText(QString::fromUtf8(QByteArray::number(code_) + " : " + text));
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setFrameShape(QFrame::Panel);
+    label_->setFrameShadow(QFrame::Raised);
+    label_->resize(label_->sizeHint());
+    buttons_ = new xPshBtnFrame(&path_, this, nullptr, true);
+    buttons_->setFrameShape(QFrame::Panel);
+    buttons_->setFrameShadow(QFrame::Raised);
+    buttons_->setOrientation(1);
+    buttons_->addButton("OK", 0);
+    buttons_->fitFrame(nullptr, false);
+    addWidget(label_);
+    addWidget(buttons_);
+    setMargins(0, 0);
+    setWidgetSpacing(0);
+    initFrame(nullptr);
+    if (receiver && slot) connect(this, SIGNAL(acknowledged(int)), receiver, slot);
+    connect(buttons_, &xPshBtnFrame::clicked, this, &zPelErrorBox::buttonClicked);
+}
+
+zPelErrorBox::~zPelErrorBox() {
+    disconnect(buttons_, nullptr, this, nullptr);
+    disconnect(this, nullptr, nullptr, nullptr);
+    removeWidget(label_);
+    removeWidget(buttons_);
+    delete label_;
+    delete buttons_;
+}
+
+void zPelErrorBox::buttonClicked() {
+    emit acknowledged(code_);
+    hide();
+    // The click that brought us here is still on its way out of the button.
+    deleteLater();
+}

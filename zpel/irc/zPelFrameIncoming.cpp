@@ -1,0 +1,232 @@
+// The receiving side of a conversation window: which records are its own,
+// and the one line each becomes.  Texts arrive as window markup already;
+// the lines built here add their own bold markup and go straight to the
+// text window.  Answers the window sends by itself pass the limiter.
+#include <QApplication>
+#include <QDateTime>
+
+#include <cstdlib>
+
+#include "xDefaults.h"
+#include "zPelDialogs.h"
+#include "zPelLimiter.h"
+#include "zPelMessageFrame.h"
+
+namespace {
+bool isWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+QByteArray withoutControls(const QByteArray& s) {
+    QByteArray out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (uchar(c) >= 32) out += c;
+    return out;
+}
+
+// The expanded value of a defaults tag; false when the tag is missing.
+bool defaultValue(const char* tag, QByteArray& value) {
+    xDefaults* d = xDefaults::instance();
+    return d && d->get(QByteArray(tag), value, true);
+}
+} // namespace
+
+bool zPelMessageFrame::procMessage(zPelMessage* msg) {
+    return ProcServerMsg(msg);
+}
+
+bool zPelMessageFrame::ProcServerMsg(zPelMessage* msg) {
+    if (!msg) return false;
+    const QByteArray me = zPelDialogs::currentNick().toUpper();
+    const QByteArray src = msg->srcNick.toUpper(), dst = msg->dstStr.toUpper();
+    const QByteArray name = name_.toUpper();
+    const int code = msg->rspCode;
+    const bool mine = (dst == me && src == name) || dst == name ||
+                      (nickBox_ && nickBox_->is(msg->dstStr.constData()) &&
+                       (code == 301 || (code >= 311 && code <= 319))) ||
+                      (nickBox_ && nickBox_->is(msg->srcNick.constData()) &&
+                       (code == zPelCommands::NICK || code == zPelCommands::QUIT));
+    if (!mine) return false;
+
+    const bool isPriv = code == zPelCommands::PRIVMSG, isNotice = code == zPelCommands::NOTICE;
+    if (code == 353 && nickBox_ && nickBox_->isVisible()) {
+        nickBox_->setNicks(msg->msgStr.constData());
+        return true;
+    }
+    if (!isPriv && !isNotice) {
+        ircRespMessageIn(msg);
+        return true;
+    }
+    const int t = msg->msgTyp;
+    if (t == zPelMessage::Dcc || t == zPelMessage::DccSend || t == zPelMessage::DccChat)
+        return false;
+    // TIME joins the requests the main window answers, so it is answered.
+    if (isPriv && t >= zPelMessage::Version && t <= zPelMessage::Time) return false;
+    ircPrivMessageIn(msg);
+    return true;
+}
+
+void zPelMessageFrame::ircPrivMessageIn(zPelMessage* msg) {
+    if (!msg) return;
+    if (msg->msgStr.isEmpty() || msg->msgStr.startsWith('\x01') ||
+        (msg->msgTyp != 0 && msg->msgTyp != zPelMessage::Plain)) {
+        ctcpMessageIn(msg);
+    } else if (msg->rspCode == zPelCommands::PRIVMSG) {
+        showLine("<" + msg->srcNick + "> " + msg->msgStr);
+    } else if (msg->rspCode == zPelCommands::NOTICE) {
+        showLine("<" + msg->srcNick + "> NOTICE: " + msg->msgStr);
+    } else {
+        showLine("<" + msg->srcNick + "> Unknown: ipmTyp = " + QByteArray::number(msg->msgTyp) +
+                 ", msg = " + msg->msgStr);
+    }
+    if (beepBox_->isChecked()) QApplication::beep();
+}
+
+void zPelMessageFrame::ctcpMessageIn(zPelMessage* msg) {
+    const QByteArray T = withoutControls(msg->msgStr);
+    const QByteArray& nick = msg->srcNick;
+    switch (msg->msgTyp) {
+    case zPelMessage::Action:
+        showLine("* " + nick + " " + T);
+        break;
+    case zPelMessage::Ping:
+        if (msg->rspCode == zPelCommands::NOTICE) {
+            const long long e =
+                QDateTime::currentSecsSinceEpoch() - std::strtoll(T.constData(), nullptr, 10);
+            if (e < 60)
+                showLine("*** Ping from " + nick + ": " + QByteArray::number(e) + " seconds\n");
+            else
+                showLine("*** Ping from " + nick + ": " + QByteArray::number(e / 60) + ":" +
+                         QByteArray::number(e % 60).rightJustified(2, '0') + " minutes\n");
+        } else if (msg->rspCode == zPelCommands::PRIVMSG) {
+            showLine("*** Pinged by " + nick + "\n");
+            // The argument goes back as it came, without the blank that
+            // separated it from the keyword.
+            QByteArray raw = msg->ctcpRaw;
+            if (raw.startsWith(' ')) raw.remove(0, 1);
+            if (zPelLimiter::instance().allow())
+                sendCommand(zPelCommands::NOTICE, nick, "\x01PING " + raw + "\x01");
+        }
+        break;
+    case zPelMessage::Version:
+        showLine("*** Version: " + T + "\n");
+        break;
+    case zPelMessage::Time:
+        showLine("*** Time: " + T + "\n");
+        break;
+    case zPelMessage::ErrMsg:
+        showLine("*** Error Msg: " + T + "\n");
+        break;
+    case zPelMessage::ClientInfo:
+        showLine("*** Client Info: " + T + "\n");
+        break;
+    case zPelMessage::Finger:
+        showLine("*** Finger: " + T + "\n");
+        break;
+    case zPelMessage::Source:
+        showLine("*** Source: " + T + "\n");
+        break;
+    case zPelMessage::UserInfo:
+        showLine("*** UserInfo: " + T + "\n");
+        break;
+    default:
+        break;
+    }
+}
+
+void zPelMessageFrame::ircRespMessageIn(zPelMessage* msg) {
+    if (!msg) return;
+    const int code = msg->rspCode;
+    const QByteArray& nick = msg->srcNick;
+    if (code == 366) return;
+    if (code == 353 && msg->dstStr.toUpper() == name_.toUpper() && nickBox_ &&
+        nickBox_->isVisible()) {
+        nickBox_->setNicks(msg->msgStr.constData());
+        return;
+    }
+    switch (code) {
+    case zPelCommands::MODE:
+        modeRespIn(msg);
+        return;
+    case zPelCommands::JOIN:
+        showLine("[B]*** " + nick + " (" + msg->srcAddr + ") has joined the channel\n");
+        return;
+    case zPelCommands::PART:
+        showLine("[B]*** " + nick + " has left the channel\n");
+        return;
+    case zPelCommands::NOTICE:
+        showLine("[B]NOTICE[/B]:" + nick + "- " + msg->msgStr + "\n");
+        return;
+    case zPelCommands::NICK:
+        showLine("[B]*** " + nick + " is now known as " + msg->dstStr + "\n");
+        return;
+    case zPelCommands::KICK:
+        kickRespIn(msg);
+        return;
+    case zPelCommands::QUIT:
+        showLine("[B]*** " + nick + " <" + msg->srcAddr + "> has quit!! (" + msg->msgStr + ")\n");
+        return;
+    case zPelCommands::TOPIC:
+        showLine("[B]*** " + nick + " has changed the topic to: " + msg->msgStr + "\n");
+        return;
+    case 353:
+        showLine("Members of " + msg->dstStr + ": " + msg->msgStr + "\n");
+        return;
+    case 322:
+        showLine("Chan: [B]" + msg->dstStr + "[/B] : " + msg->msgStr + "\n");
+        return;
+    default:
+        showLine(QByteArray(commands_.replyCaption(code)) + ": " + msg->dstStr + ": " +
+                 msg->msgStr + "\n");
+    }
+}
+
+void zPelMessageFrame::kickRespIn(zPelMessage* msg) {
+    const QByteArray& m = msg->msgStr;
+    int i = 0;
+    while (i < m.size() && isWhite(m[i]))
+        ++i;
+    const int start = i;
+    while (i < m.size() && m[i] != ':' && !isWhite(m[i]))
+        ++i;
+    // The nick as written and whole: a long one is compared in full.
+    const QByteArray written = m.mid(start, i - start);
+    const QByteArray kicked = written.toUpper();
+    while (i < m.size() && (m[i] == ' ' || m[i] == '\t'))
+        ++i;
+    if (i < m.size() && m[i] == ':') ++i;
+    const QByteArray reason = m.mid(i);
+    const QByteArray me = zPelDialogs::currentNick();
+
+    if (kicked != me.toUpper()) {
+        showLine("[B]*** " + kicked + " has been kicked by " + msg->srcNick + "!!! (" + reason +
+                 ")\n");
+        QByteArray response;
+        if (defaultValue("KICKED_OTHER_RESPONSE", response) && zPelLimiter::instance().allow())
+            sendCommand(zPelCommands::PRIVMSG, written, response);
+        return;
+    }
+    showLine("[B]*** You have been kicked by " + msg->srcNick + "!!! (" + reason + ")\n");
+    // The rejoin under a changed nick, then the nick back; only the greeting
+    // counts against the limit.
+    sendCommand(zPelCommands::NICK, QByteArray(), me + "_");
+    sendCommand(zPelCommands::JOIN, name_, QByteArray());
+    QByteArray response;
+    if (defaultValue("KICKED_YOU_RESPONSE", response) && zPelLimiter::instance().allow())
+        sendCommand(zPelCommands::PRIVMSG, name_, msg->srcNick + ", " + response);
+    sendCommand(zPelCommands::NICK, QByteArray(), me);
+}
+
+void zPelMessageFrame::modeRespIn(zPelMessage* msg) {
+    const QByteArray& M = msg->msgStr;
+    if (M.size() > 1 && M[1] == 'o') {
+        const QByteArray who = M.mid(3);
+        if (M.startsWith('+'))
+            showLine("[B]Operator status given to " + who + " by " + msg->srcNick + "\n");
+        else
+            showLine("[B]Operator status taken from " + who + " by " + msg->srcNick + "\n");
+        return;
+    }
+    showLine("[B]" + msg->srcNick + " changed Mode to " + M + "\n");
+}
