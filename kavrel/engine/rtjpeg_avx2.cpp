@@ -99,8 +99,8 @@ inline v8 mul(v8 x, int k) {
     w[3] = sub(p3, p4);
 }
 
-[[gnu::always_inline]] inline v8 load_row(const uint8_t* p, int step) {
-    switch (step) {
+template <int Step> [[gnu::always_inline]] inline v8 load_row(const uint8_t* p, int step) {
+    switch (Step) {
     case 1:
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     case 2: {
@@ -141,10 +141,12 @@ bool available() {
     return __builtin_cpu_supports("avx2");
 }
 
-void fdct(const uint8_t* samples, int step, int stride, int16_t* coef) {
+namespace {
+
+template <int Step> void fdct_at(const uint8_t* samples, int step, int stride, int16_t* coef) {
     v8 x[8], y[8];
     for (int r = 0; r < 8; ++r)
-        x[r] = load_row(samples + r * stride, step);
+        x[r] = load_row<Step>(samples + r * stride, step);
     // Columns first: x[r] holds row r, so each lane runs down one column.
     fdct_pass(x, y);
     transpose(y);
@@ -155,6 +157,22 @@ void fdct(const uint8_t* samples, int step, int stride, int16_t* coef) {
     transpose(x);
     for (int r = 0; r < 8; r += 2)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(coef + 8 * r), narrow(x[r], x[r + 1]));
+}
+
+} // namespace
+
+// The spacing is fixed per call site, so each load is chosen once.
+void fdct(const uint8_t* samples, int step, int stride, int16_t* coef) {
+    switch (step) {
+    case 1:
+        return fdct_at<1>(samples, step, stride, coef);
+    case 2:
+        return fdct_at<2>(samples, step, stride, coef);
+    case 4:
+        return fdct_at<4>(samples, step, stride, coef);
+    default:
+        return fdct_at<0>(samples, step, stride, coef);
+    }
 }
 
 bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask) {
