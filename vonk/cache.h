@@ -80,6 +80,7 @@ extern subject_rec *first_subject, *last_subject;
 extern long subject_count;
 extern art_num first_cached, last_cached, subj_to_get, xref_to_get;
 extern bool cached_all_in_range, untrim_cache, sel_rereading;
+extern art_ref sentinel_artp;   // the current article when background caching began
 extern time_t (*cache_clock)(); // the time source (tests set their own)
 
 article_rec* rec_of(art_ref r);      // null for 0
@@ -100,6 +101,22 @@ bool article_visible(const article_rec& a);
 bool get_cached_line(art_ref ap, int kind, bool untrim, std::string& out);
 void set_cached_line(art_ref ap, int kind, std::string value);
 void clear_article(article_rec& a);
+void drop_detached(); // every detached record, with the thread structure
+
+void check_for_near_subj(art_ref ap);
+void change_join_subject_len(int len);
+void check_poster(art_ref ap);
+bool art_data(art_num first, art_num last, bool in_background, bool all_articles);
+bool cache_range(art_num first, art_num last);
+bool cache_all_arts();
+bool cache_subjects();
+bool cache_xrefs();
+bool cache_unread_arts();
+void cache_until_key();
+void look_ahead();
+// a header value served from the records; `fill` parses the header when
+// they lack it. false: no value (a kind that is not cached)
+bool fetchcache(art_num n, int kind, bool fill, std::string& out);
 // the header sink of the parser fills the records
 void cache_init();
 
