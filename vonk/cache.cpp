@@ -45,13 +45,14 @@ bool have_cache = false;
 std::vector<std::unique_ptr<article_rec>> detached;
 std::vector<std::unique_ptr<subject_rec>> subjects;
 // subject key (the text after "Re: ") → record; grows with its load
-std::unordered_map<std::string, subject_rec*> subj_hash;
+std::unordered_map<std::string_view, subject_rec*> subj_hash;
 // the first join_subject_len bytes of a subject → record; made on first use
 std::unordered_map<std::string, subject_rec*> shortsubj_hash;
 bool have_shortsubj = false;
 
-std::string key_of(const subject_rec* s) {
-    return s->text.substr(4);
+// the key views the record's own text, which outlives its table entry
+std::string_view key_of(const subject_rec* s) {
+    return std::string_view(s->text).substr(4);
 }
 
 void drop_subject(subject_rec* s) {
@@ -194,7 +195,7 @@ void set_subj_line(art_ref r, const char* text, int len) {
         subj_hash[key_of(sj)] = sj;
         return;
     }
-    auto it = subj_hash.find(t.substr(4));
+    auto it = subj_hash.find(std::string_view(t).substr(4));
     if (it != subj_hash.end()) {
         ap->subject = it->second;
         return;
@@ -292,11 +293,12 @@ void set_cached_line(art_ref r, int kind, std::string value) {
     if (!ap) return;
     switch (kind) {
     case FROM_LINE:
-        ap->from = std::make_unique<std::string>(std::move(value));
+        ap->from = rec_str(value);
         ap->flags &= static_cast<uint16_t>(~af_from_short);
         break;
     case MSGID_LINE:
-        ap->msgid = std::make_unique<std::string>(std::move(value));
+        if (ap->msgid) forget_msgid(r);
+        ap->msgid = rec_str(value);
         break;
     case XREF_LINE: {
         if (ap->xrefs != &nullstr) delete ap->xrefs;
@@ -406,7 +408,7 @@ void check_poster(art_ref r) {
         }
         if (a->flags & af_from_short) return;
     }
-    const std::string& from = *a->from;
+    const std::string from(*a->from);
     std::string addr;
     size_t lt = from.find('<');
     if (lt != std::string::npos) {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vonk {
@@ -48,10 +49,29 @@ enum : uint16_t {
 
 struct subject_rec;
 
+// An owned text of exactly its length: a group holds two per article, so
+// no spare room and no separate string object.
+class rec_str {
+  public:
+    rec_str() = default;
+    explicit rec_str(std::string_view s) : p_(new char[s.size() + 1]) {
+        s.copy(p_.get(), s.size());
+        p_[s.size()] = 0;
+    }
+    explicit operator bool() const { return p_ != nullptr; }
+    std::string_view operator*() const { return p_ ? std::string_view(p_.get()) : ""; }
+    const char* c_str() const { return p_ ? p_.get() : ""; }
+    char* data() { return p_.get(); }
+    void reset() { p_.reset(); }
+
+  private:
+    std::unique_ptr<char[]> p_;
+};
+
 struct article_rec {
     int32_t date = 0;
     subject_rec* subject = nullptr;
-    std::unique_ptr<std::string> from, msgid;
+    rec_str from, msgid;
     // the Xref text; `nullstr` once known to name nothing to chase
     const std::string* xrefs = nullptr;
     art_ref parent = 0, first_child = 0, next_sibling = 0, next_in_subject = 0;

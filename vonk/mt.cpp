@@ -177,7 +177,7 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
         unsigned flags = W(r + 12);
         if (olden_days <= 1 && !(flags & 4)) a.xrefs = &nullstr;
         if (aidx >= static_cast<int>(nauthor) || sidx >= static_cast<int>(nsubject)) return false;
-        if (aidx >= 0) a.from = std::make_unique<std::string>(authors[size_t(aidx)]);
+        if (aidx >= 0) a.from = rec_str(authors[size_t(aidx)]);
         a.subject = sidx >= 0 ? subj[size_t(sidx)] : nullptr;
         if (W(r + 14)) {
             if (i + 1 >= narticle) return false;
@@ -224,8 +224,9 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
             std::string id = g ? "<" + local + "@" + domain + ">" : "<" + local + ">";
             normalise_msgid(id);
             article_rec& a = *rec_of(recs[size_t(idx)]);
-            a.msgid = std::make_unique<std::string>(id);
-            enter_msgid(id, recs[size_t(idx)]);
+            if (a.msgid) forget_msgid(recs[size_t(idx)]);
+            a.msgid = rec_str(id);
+            enter_msgid(recs[size_t(idx)]);
         }
     }
 

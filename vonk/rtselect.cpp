@@ -387,7 +387,7 @@ int compare_articles(art_ref x, art_ref y) {
         if (!a.subject || !b.subject) return a.subject ? 1 : -1;
         return text_cmp(a.subject, b.subject) * sel_direction;
     case 2: {
-        int c = sign(strcasecmp(a.from ? a.from->c_str() : "", b.from ? b.from->c_str() : ""));
+        int c = sign(strcasecmp(a.from.c_str(), b.from.c_str()));
         return c ? c * sel_direction : date();
     }
     case 4:

@@ -9,7 +9,7 @@
 
 #include <cctype>
 #include <cstring>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace vonk {
 
@@ -19,12 +19,26 @@ int localkf_changes;
 
 namespace {
 
-// Message-ID → record; starts at 201 buckets and grows with its load
-std::unordered_map<std::string, art_ref> msgid_hash;
-
 article_rec& R(art_ref r) {
     return *rec_of(r);
 }
+
+// The Message-ID table holds only the records: a record's key is its own
+// Message-ID text. It starts at 201 buckets and grows with its load.
+struct MsgidHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept {
+        return std::hash<std::string_view>{}(s);
+    }
+    size_t operator()(art_ref a) const noexcept { return (*this)(*R(a).msgid); }
+};
+struct MsgidEq {
+    using is_transparent = void;
+    bool operator()(art_ref a, art_ref b) const { return a == b || *R(a).msgid == *R(b).msgid; }
+    bool operator()(std::string_view s, art_ref b) const { return s == *R(b).msgid; }
+    bool operator()(art_ref a, std::string_view s) const { return *R(a).msgid == s; }
+};
+std::unordered_set<art_ref, MsgidHash, MsgidEq> msgid_hash;
 
 // the first link of the list that `a` belongs to: its parent's replies, or
 // the roots of its subject's thread
@@ -79,10 +93,14 @@ size_t msgid_count() {
 }
 
 void normalise_msgid(std::string& id) {
-    size_t at = id.find('@');
-    if (at == std::string::npos) return;
-    for (size_t i = at + 1; i < id.size(); i++)
-        id[i] = static_cast<char>(tolower(static_cast<unsigned char>(id[i])));
+    normalise_msgid(id.data());
+}
+
+void normalise_msgid(char* id) {
+    char* at = strchr(id, '@');
+    if (!at) return;
+    for (char* p = at + 1; *p; p++)
+        *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
 }
 
 art_ref allocate_article(art_num n) {
@@ -91,22 +109,29 @@ art_ref allocate_article(art_num n) {
     return ref_of_num(n) ? ref_of_num(n) : new_detached();
 }
 
-art_ref find_article(const std::string& msgid) {
+art_ref find_article(std::string_view msgid) {
     auto it = msgid_hash.find(msgid);
-    return it == msgid_hash.end() ? 0 : it->second;
+    return it == msgid_hash.end() ? 0 : *it;
 }
 
-void enter_msgid(const std::string& msgid, art_ref a) {
-    msgid_hash[msgid] = a;
+void enter_msgid(art_ref a) {
+    auto it = msgid_hash.find(*R(a).msgid);
+    if (it != msgid_hash.end()) msgid_hash.erase(it);
+    msgid_hash.insert(a);
 }
 
-art_ref get_article(const std::string& msgid) {
+void forget_msgid(art_ref a) {
+    auto it = msgid_hash.find(*R(a).msgid);
+    if (it != msgid_hash.end() && *it == a) msgid_hash.erase(it);
+}
+
+art_ref get_article(std::string_view msgid) {
     if (art_ref r = find_article(msgid)) return r;
     art_ref r = new_detached();
     article_rec& a = R(r);
     a.flags = af_placeholder | af_detached | af_missing | af_read;
-    a.msgid = std::make_unique<std::string>(msgid);
-    msgid_hash.emplace(msgid, r);
+    a.msgid = rec_str(msgid);
+    enter_msgid(r);
     return r;
 }
 
@@ -150,20 +175,20 @@ bool valid_article(art_ref a) {
         uncache_article(a, true);
         return false;
     }
-    normalise_msgid(*ar.msgid);
+    normalise_msgid(ar.msgid.data());
     auto it = msgid_hash.find(*ar.msgid);
     fake_had_subj = nullptr;
     if (it == msgid_hash.end()) {
-        msgid_hash.emplace(*ar.msgid, a);
+        enter_msgid(a);
         return true;
     }
-    if (it->second == a) return true;
-    if (it->second > 0) {
+    if (*it == a) return true;
+    if (*it > 0) {
         // the same Message-ID under a second number
         uncache_article(a, true);
         return false;
     }
-    art_ref p = it->second;
+    art_ref p = *it;
     article_rec& ph = R(p);
     ar.parent = ph.parent;
     ar.first_child = ph.first_child;
@@ -189,10 +214,10 @@ bool valid_article(art_ref a) {
     }
     for (art_ref c = ar.first_child; c; c = R(c).next_sibling)
         R(c).parent = a;
+    enter_msgid(a);
     clear_article(ph);
     ph = article_rec{};
     ph.flags = af_detached | af_missing | af_read;
-    it->second = a;
     return true;
 }
 

@@ -25,11 +25,15 @@ void msgid_table_close();
 size_t msgid_count();
 // everything after the first "@" in lower case
 void normalise_msgid(std::string& id);
+void normalise_msgid(char* id);
 
 art_ref allocate_article(art_num n);
-art_ref get_article(const std::string& msgid);
-art_ref find_article(const std::string& msgid); // 0 when unknown
-void enter_msgid(const std::string& msgid, art_ref a);
+art_ref get_article(std::string_view msgid);
+art_ref find_article(std::string_view msgid); // 0 when unknown
+// enters the record under its own Message-ID (the key views that text)
+void enter_msgid(art_ref a);
+// drops the record's entry before its Message-ID text changes
+void forget_msgid(art_ref a);
 bool valid_article(art_ref a);
 void thread_article(art_ref a);
 // `start` at a "<", `end` at the candidate's last character, which may be

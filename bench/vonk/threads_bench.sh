@@ -19,7 +19,7 @@ fi
 work=$(mktemp -d /tmp/vonk-tbench.XXXXXX)
 source "$tests/news-server.sh"
 news_server_start
-trap 'news_server_stop; rm -rf "$work"' EXIT
+trap 'set +e; news_server_stop; rm -rf "$work"' EXIT
 drv=$build/vonk/tests/vonkdrv
 : >"$work/.newsrc"
 for n in "$small" "$big"; do

@@ -53,15 +53,15 @@ class ThreadTest : public NewsTest {
         art_ref r = ref_of_num(n);
         article_rec& a = *rec_of(r);
         a.date = date;
-        a.msgid = std::make_unique<std::string>(id);
-        a.from = std::make_unique<std::string>("someone@x");
+        a.msgid = rec_str(id);
+        a.from = rec_str("someone@x");
         set_subj_line(r, subject, static_cast<int>(strlen(subject)));
         references = refs;
         if (valid_article(r)) thread_article(r);
     }
     std::string id(art_ref r) {
         if (!r) return "-";
-        return rec_of(r)->msgid ? *rec_of(r)->msgid : "?";
+        return rec_of(r)->msgid ? std::string(*rec_of(r)->msgid) : "?";
     }
     std::string thread_order(subject_rec* s) {
         std::string out;
@@ -426,7 +426,7 @@ TEST_F(ThreadTest, OverviewChunksAndXrefs) {
     EXPECT_EQ(rec_of(N(5))->xrefs, &nullstr); // one group only
     EXPECT_TRUE(rec_of(N(3))->flags & af_missing);
     EXPECT_TRUE(rec_of(N(6))->flags & af_missing);
-    EXPECT_EQ(rec_of(N(50))->msgid, nullptr);       // ignored in chunk one
+    EXPECT_FALSE(rec_of(N(50))->msgid);             // ignored in chunk one
     EXPECT_TRUE(rec_of(N(50))->flags & af_missing); // and absent from chunk two
     EXPECT_TRUE(rec_of(N(40))->flags & af_threaded);
     EXPECT_EQ(rec_of(N(41))->xrefs, &nullstr);
