@@ -9,6 +9,7 @@
 #include "sw.h"
 #include "thread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -108,6 +109,11 @@ bool next_string(const std::vector<char>& block, size_t& pos, std::string& out) 
 // the database proper; false when it is damaged
 bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsubject,
                    unsigned nauthor, unsigned ndomain, uint32_t s1, uint32_t s2) {
+    // the blocks must fit in what the reply still holds: their sizes come
+    // from the server and are not trusted to size a buffer
+    if (s1 > static_cast<unsigned long>(std::max(rawbytes, 0L)) ||
+        s2 > static_cast<unsigned long>(std::max(rawbytes, 0L)))
+        return false;
     std::vector<unsigned char> counts(size_t(nauthor) * 2);
     if (!read_exact(counts.data(), counts.size())) return false;
     dot();
@@ -189,7 +195,7 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
             a.parent = recs[size_t(long(i) + p)];
         }
         if (sb) {
-            if (long(i) + sb < 0 || long(i) + sb >= long(narticle)) return false;
+            if (sb < 0 || long(i) + sb >= long(narticle)) return false;
             sibling[i] = long(i) + sb;
         }
         if (a.subject) {
@@ -229,6 +235,22 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
             enter_msgid(recs[size_t(idx)]);
         }
     }
+
+    // The links must make trees, or a walk over them might never end: every
+    // link points forward, a reply's parent lists it, and no record is
+    // reached through two links.
+    std::vector<char> linked(narticle, 0);
+    for (unsigned i = 0; i < narticle; i++) {
+        for (long t : {child[i], sibling[i]}) {
+            if (t < 0) continue;
+            if (linked[size_t(t)]++) return false;
+        }
+        if (child[i] >= 0 && rec_of(recs[size_t(child[i])])->parent != recs[i]) return false;
+        if (sibling[i] >= 0 && rec_of(recs[size_t(sibling[i])])->parent != rec_of(recs[i])->parent)
+            return false;
+    }
+    for (unsigned i = 0; i < narticle; i++)
+        if (rec_of(recs[i])->parent && !linked[i]) return false;
 
     // indexes become links
     for (unsigned k = 0; k < nsubject; k++)

@@ -488,7 +488,7 @@ std::string dbinit(bool big, int version = 2) {
     return raw(d);
 }
 
-std::string database(bool big, int top1 = 3) {
+std::string database(bool big, int top1 = 3, int last_sibling = 0) {
     std::string long_subject(72, 's');
     std::string s1 = std::string("Ann\0topic\0", 10) + long_subject + '\0';
     std::string s2("whole@Y\0x\0a\0b\0c\0", 16);
@@ -508,7 +508,7 @@ std::string database(bool big, int top1 = 3) {
     art(1, 100, 0, 1, 1, 0, 0);
     art(2, 110, 0, 4, 0, -1, 1);
     art(4, 120, 0, 0, 0, -2, 0);
-    art(5, 130, 1, 1, 0, 0, 0);
+    art(5, 130, 1, 1, 0, 0, last_sibling);
     d.bytes(s2);
     d.w(3), d.w(-1), d.w(0), d.w(1), d.w(2), d.w(-1);
     return raw(d.out);
@@ -558,6 +558,11 @@ TEST_F(ThreadTest, DatabaseRefused) {
     EXPECT_EQ(subject_count, 0);
     EXPECT_EQ(find_article("<a@x>"), 0);
     EXPECT_EQ(cached_ng, "g");
+    // links that do not make trees (here a root chain back to the first
+    // root) would make walks endless: damaged as well
+    reply(database(false, 3, -3));
+    EXPECT_FALSE(mt_data());
+    EXPECT_EQ(subject_count, 0);
     // a short reply leaves the group to the other sources
     reply("281 10\r\n0123456789\r\n.\r\n");
     EXPECT_TRUE(mt_data());
