@@ -31,6 +31,7 @@ class ThreadTest : public NewsTest {
         selected_only = false;
         mode = 'n';
         ThreadedGroup = true;
+        cache_init();
         open_group(20, "");
     }
     void TearDown() override {
@@ -567,4 +568,51 @@ TEST_F(ThreadTest, DatabaseRefused) {
     reply("281 10\r\n0123456789\r\n.\r\n");
     EXPECT_TRUE(mt_data());
     EXPECT_EQ(subject_count, 0);
+}
+
+TEST_F(ThreadTest, OwnPostingsSelected) {
+    loginName = "kim";
+    phostname = "host.example";
+    struct {
+        const char* from;
+        bool selected;
+    } cases[] = {
+        {"Kim <kim@mail.host.example>", true}, // host contains the local name
+        {"Kim <kim@MAIL.HOST.EXAMPLE>", true}, // case-insensitive
+        {"kim%host.example@relay", true},      // "%" splits first
+        {"kim@host.example (Kim)", true},       {"host.example!kim", true}, // bang path: user last
+        {"Kim <kimberly@host.example>", false},                             // another user
+        {"Kim <kim@elsewhere.example>", false},
+    };
+    art_num n = 1;
+    for (auto& c : cases) {
+        auto_select_postings = '.';
+        std::string sid = "<o" + std::to_string(n) + "@x>";
+        article_rec& a = *rec_of(N(n));
+        a.from = rec_str(c.from);
+        a.msgid = rec_str(sid);
+        set_subj_line(N(n), sid.c_str(), static_cast<int>(sid.size()));
+        references.clear();
+        if (valid_article(N(n))) thread_article(N(n));
+        check_poster(N(n));
+        EXPECT_EQ((a.flags & af_sel) != 0, c.selected) << c.from;
+        n++;
+    }
+    auto_select_postings = 0;
+}
+
+TEST_F(ThreadTest, CachingAnnounced) {
+    open_group(10, " 1-9");
+    ThreadedGroup = false;
+    // one unread article of an untouched group, fetched by its header
+    reply("221 10 <t@x> head\r\nSubject: last\r\nMessage-ID: <t@x>\r\n\r\n.\r\n");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(cache_range(firstart, lastart));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("\nCaching 1 article.", 0), 0u);
+    EXPECT_EQ(sent(), "HEAD 10\r\n");
+    EXPECT_TRUE(rec_of(N(10))->flags & af_cached);
+    EXPECT_EQ(last_cached, 10);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(cache_range(firstart, lastart)); // nothing left to fetch
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
