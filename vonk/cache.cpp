@@ -516,28 +516,29 @@ bool cache_range(art_num first, art_num last) {
     return ok;
 }
 
-bool cache_subjects() {
-    if (subj_to_get > lastart) return true;
+// prefetches one kind for the unread articles from `pos` on that lack
+// it, until a key waits; true when the end was reached
+static bool prefetch_unread(art_num& pos, int kind, bool (*has)(const article_rec&)) {
+    if (pos > lastart) return true;
     setspin(3);
-    for (; subj_to_get <= lastart; subj_to_get++) {
+    for (; pos <= lastart; pos++) {
         if (input_pending()) break;
-        article_rec* a = article_ptr(subj_to_get);
-        if (a && !(a->flags & af_read) && !a->subject) prefetchlines(subj_to_get, SUBJ_LINE);
+        article_rec* a = article_ptr(pos);
+        if (a && !(a->flags & af_read) && !has(*a)) prefetchlines(pos, kind);
     }
     setspin(1);
-    return subj_to_get > lastart;
+    return pos > lastart;
+}
+
+bool cache_subjects() {
+    return prefetch_unread(subj_to_get, SUBJ_LINE,
+                           [](const article_rec& a) { return a.subject != nullptr; });
 }
 
 bool cache_xrefs() {
-    if (olden_days || xref_to_get > lastart) return true;
-    setspin(3);
-    for (; xref_to_get <= lastart; xref_to_get++) {
-        if (input_pending()) break;
-        article_rec* a = article_ptr(xref_to_get);
-        if (a && !(a->flags & af_read) && !a->xrefs) prefetchlines(xref_to_get, XREF_LINE);
-    }
-    setspin(1);
-    return xref_to_get > lastart;
+    if (olden_days) return true;
+    return prefetch_unread(xref_to_get, XREF_LINE,
+                           [](const article_rec& a) { return a.xrefs != nullptr; });
 }
 
 bool cache_unread_arts() {

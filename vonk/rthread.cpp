@@ -289,13 +289,42 @@ subject_rec* prev_subj(subject_rec* s, int mask) {
     return s;
 }
 
+// where the current article stands in the article order list (its size
+// when it is not there)
+static size_t artptr_index() {
+    if (artptr < artptr_list.size() && artptr_list[artptr] == artp) return artptr;
+    if (!artp) return artptr_list.size();
+    return static_cast<size_t>(std::find(artptr_list.begin(), artptr_list.end(), artp) -
+                               artptr_list.begin());
+}
+
+enum class Stepped { NotThreaded, Found, None };
+
+// thread or subject order, forward or back, when the group is read in it
+// and a starting subject exists
+static Stepped step_in_threads(bool forward, bool sel_only, bool include_read) {
+    int mask = include_read ? 0 : sjf_visit;
+    auto subj = forward ? next_subj : prev_subj;
+    auto step = forward ? next_art : prev_art;
+    auto start = forward ? first_art : last_art;
+    subject_rec* s = artp ? R(artp).subject : subj(nullptr, mask);
+    if (!(ThreadedGroup || srchahead) || !s) return Stepped::NotThreaded;
+    art_ref a = artp ? step(artp) : start(s);
+    while (s) {
+        for (; a; a = step(a))
+            if (qualifies(a, sel_only, include_read)) {
+                set_current(a);
+                return Stepped::Found;
+            }
+        s = subj(s, mask);
+        if (s) a = start(s);
+    }
+    return Stepped::None;
+}
+
 void inc_art(bool sel_only, bool include_read) {
     if (have_artptr_list) {
-        size_t i =
-            artptr < artptr_list.size() && artptr_list[artptr] == artp ? artptr
-            : artp ? static_cast<size_t>(std::find(artptr_list.begin(), artptr_list.end(), artp) -
-                                         artptr_list.begin())
-                   : artptr_list.size();
+        size_t i = artptr_index();
         for (size_t k = i >= artptr_list.size() ? 0 : i + 1; k < artptr_list.size(); k++)
             if (qualifies(artptr_list[k], sel_only, include_read)) {
                 artptr = k;
@@ -306,19 +335,8 @@ void inc_art(bool sel_only, bool include_read) {
         past_end();
         return;
     }
-    int mask = include_read ? 0 : sjf_visit;
-    subject_rec* s = artp ? R(artp).subject : next_subj(nullptr, mask);
-    if ((ThreadedGroup || srchahead) && s) {
-        art_ref a = artp ? next_art(artp) : first_art(s);
-        while (s) {
-            for (; a; a = next_art(a))
-                if (qualifies(a, sel_only, include_read)) {
-                    set_current(a);
-                    return;
-                }
-            s = next_subj(s, mask);
-            if (s) a = first_art(s);
-        }
+    if (Stepped st = step_in_threads(true, sel_only, include_read); st != Stepped::NotThreaded) {
+        if (st == Stepped::Found) return;
         art_num n = std::max(art, last_cached) + 1;
         if (n <= lastart)
             set_current(ref_of_num(n));
@@ -342,12 +360,7 @@ void dec_art(bool sel_only, bool include_read) {
             past_end();
             return;
         }
-        size_t i =
-            artptr < artptr_list.size() && artptr_list[artptr] == artp ? artptr
-            : artp ? static_cast<size_t>(std::find(artptr_list.begin(), artptr_list.end(), artp) -
-                                         artptr_list.begin())
-                   : artptr_list.size();
-        for (size_t k = i; k-- > 0;)
+        for (size_t k = artptr_index(); k-- > 0;)
             if (qualifies(artptr_list[k], sel_only, include_read)) {
                 artptr = k;
                 set_current(artptr_list[k]);
@@ -357,19 +370,8 @@ void dec_art(bool sel_only, bool include_read) {
         set_current(artptr_list[0]);
         return;
     }
-    int mask = include_read ? 0 : sjf_visit;
-    subject_rec* s = artp ? R(artp).subject : prev_subj(nullptr, mask);
-    if ((ThreadedGroup || srchahead) && s) {
-        art_ref a = artp ? prev_art(artp) : last_art(s);
-        while (s) {
-            for (; a; a = prev_art(a))
-                if (qualifies(a, sel_only, include_read)) {
-                    set_current(a);
-                    return;
-                }
-            s = prev_subj(s, mask);
-            if (s) a = last_art(s);
-        }
+    if (Stepped st = step_in_threads(false, sel_only, include_read); st != Stepped::NotThreaded) {
+        if (st == Stepped::Found) return;
         artp = 0;
         art = absfirst - 1;
         return;

@@ -56,6 +56,16 @@ void mark_subject_selected(subject_rec* s) {
     s->flags |= sel_mask | sjf_visit;
 }
 
+// selects one article of a subtree or subject; true when it became selected
+bool select_one(art_ref x, int reason) {
+    article_rec& r = R(x);
+    r.auto_flags |= static_cast<uint16_t>(reason);
+    if (!article_visible(r) || (r.flags & sel_mask)) return false;
+    r.flags |= sel_mask;
+    selected_count++;
+    return true;
+}
+
 bool has_articles(const article_rec& a) {
     return a.subject && a.subject->first_article;
 }
@@ -89,15 +99,7 @@ void select_article(art_ref a, int reason) {
 
 void select_subthread(art_ref a, int reason) {
     bool any = false;
-    walk_subtree(a, [&](art_ref x) {
-        article_rec& r = R(x);
-        if (article_visible(r) && !(r.flags & sel_mask)) {
-            r.flags |= sel_mask;
-            selected_count++;
-            any = true;
-        }
-        r.auto_flags |= static_cast<uint16_t>(reason);
-    });
+    walk_subtree(a, [&](art_ref x) { any |= select_one(x, reason); });
     note_reason(reason);
     if (any && R(a).subject) {
         mark_subject_selected(R(a).subject);
@@ -107,15 +109,8 @@ void select_subthread(art_ref a, int reason) {
 
 void select_subject(subject_rec* s, int reason) {
     bool any = false;
-    for (art_ref x = s->first_article; x; x = R(x).next_in_subject) {
-        article_rec& r = R(x);
-        if (article_visible(r) && !(r.flags & sel_mask)) {
-            r.flags |= sel_mask;
-            selected_count++;
-            any = true;
-        }
-        r.auto_flags |= static_cast<uint16_t>(reason);
-    }
+    for (art_ref x = s->first_article; x; x = R(x).next_in_subject)
+        any |= select_one(x, reason);
     note_reason(reason);
     if (any) {
         mark_subject_selected(s);

@@ -1,7 +1,7 @@
 // Fuzzing the thread database reader: the input is the data of an
 // "XTHREAD THREAD" reply (its first byte picks the byte order); whatever it
 // holds, reading ends and every walk over the threads it made ends.
-#include "cache.h"
+#include "fuzzgroup.h"
 #include "mt.h"
 #include "ngdata.h"
 #include "nntp.h"
@@ -45,21 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ser_rd_fp = fdopen(sv[0], "r");
         ser_wr_fp = fdopen(dup(sv[0]), "w");
         peer = sv[1];
-        add_newsgroup("g", ':');
         return true;
     }();
     (void)once;
-    ng = 0;
-    ngname = "g";
-    absfirst = 1;
-    lastart = 30;
-    listgroup_works = false;
-    try_ov = try_mt = 0;
-    verbose = false;
     use_runback = true;
-    ThreadedGroup = true;
-    close_cache();
-    build_cache();
+    fuzz_group(30);
     bool big = size && (data[0] & 1);
     std::string init =
         big ? std::string("\0\1\2\3\0\1\2\0", 8) : std::string("\3\2\1\0\1\0\2\0", 8);

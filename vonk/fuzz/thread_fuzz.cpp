@@ -1,7 +1,7 @@
 // Fuzzing overview lines and the References walker: one line an article of
 // a threaded group; afterwards every walk over every thread must end.
 #include "bits.h"
-#include "cache.h"
+#include "fuzzgroup.h"
 #include "ngdata.h"
 #include "nntp.h"
 #include "ov.h"
@@ -19,22 +19,8 @@
 using namespace vonk;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool once = [] {
-        add_newsgroup("g", ':');
-        return true;
-    }();
-    (void)once;
-    ng = 0;
-    ngname = "g";
-    absfirst = 1;
-    lastart = 40;
-    listgroup_works = false;
-    try_ov = try_mt = 0;
-    verbose = false;
-    ThreadedGroup = true;
     breadth_first = size && (data[0] & 1);
-    close_cache();
-    build_cache();
+    fuzz_group(40);
     std::string text(reinterpret_cast<const char*>(data), size);
     art_num n = 1;
     for (size_t at = 0; at < text.size() && n <= lastart; n++) {
