@@ -394,9 +394,9 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
     later.change_join_subject_len = change_join_subject_len;
     cache_init();
     if (!nntp_connect(1)) return 1;
-    thread_init();
     ngdata_init();
     rcstuff_init();
+    thread_init();
     ng = find_ng(argv[argc - 1]);
     if (ng < 0 || ng >= nextrcline) {
         fprintf(stderr, "vonkdrv: %s is not in the .newsrc\n", argv[argc - 1]);
