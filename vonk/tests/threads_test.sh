@@ -54,7 +54,7 @@ group t.odd <<EOF2
 <l1@x>${T}loop${T}<l2@x>${T}80
 <l2@x>${T}loop${T}<l1@x>${T}75
 EOF2
-# subjects: prefixes and blank runs fold, "<NONE>" for none
+# subjects: reply prefixes and blank runs fold
 group t.subj <<EOF2
 <u1@x>${T}Re: Re: hello${T}-${T}100
 <u2@x>${T}hello${T}-${T}90
