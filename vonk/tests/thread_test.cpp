@@ -10,6 +10,7 @@
 #include "rthread.h"
 #include "rtselect.h"
 #include "ruv.h"
+#include "term.h"
 #include "thread.h"
 
 using namespace vonk;
@@ -615,4 +616,21 @@ TEST_F(ThreadTest, CachingAnnounced) {
     testing::internal::CaptureStdout();
     EXPECT_TRUE(cache_range(firstart, lastart)); // nothing left to fetch
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(ThreadTest, BackgroundSubjectsResume) {
+    open_group(10, "");
+    ThreadedGroup = false;
+    subj_to_get = 1;
+    pushchar('x'); // a key waits: nothing is fetched, the place is kept
+    EXPECT_FALSE(cache_subjects());
+    EXPECT_EQ(subj_to_get, 1);
+    EXPECT_EQ(sent(), "");
+    settle_down();
+    reply("221 ok\r\n1 one\r\n2 two\r\n3 three\r\n4 four\r\n5 five\r\n.\r\n"
+          "221 ok\r\n6 six\r\n7 seven\r\n8 eight\r\n9 nine\r\n10 ten\r\n.\r\n");
+    EXPECT_TRUE(cache_subjects());
+    EXPECT_EQ(sent(), "XHDR subject 1-5\r\nXHDR subject 6-10\r\n");
+    EXPECT_EQ(subj_to_get, 11);
+    EXPECT_EQ(rec_of(N(7))->subject->text, "Re: seven");
 }
