@@ -4,6 +4,9 @@
 #include "cache.h"
 #include "cmpr.h"
 #include "head.h"
+#include "mt.h"
+#include "ov.h"
+#include "rthread.h"
 
 #include "addng.h"
 #include "bits.h"
@@ -260,6 +263,7 @@ bool initialize(int argc, char** argv) {
     only_init();
     ruv_init();
     ruv_rc_init();
+    thread_init();
     util_init();
     const char* nclip = getval("NCLIP", dflt::NCLIP);
     sc_have_newsclip = strcmp(nclip, "///") != 0;
@@ -796,6 +800,10 @@ int ruv_main(int argc, char** argv) {
     later.header_type_hidden = header_type_hidden;
     later.set_header_flags = set_header_flags;
     later.build_cache = build_cache;
+    later.change_join_subject_len = change_join_subject_len;
+    later.ov_init = ov_init;
+    later.mt_init = mt_init;
+    later.cache_until_key = cache_until_key;
     cache_init();
     select_on = 1;
     bool found = initialize(argc, argv);
