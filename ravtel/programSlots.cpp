@@ -8,6 +8,8 @@
 #include "rcfile.h"
 #include "statusItems.h"
 #include "telvTVMainWidget.h"
+#include "telvTVScreenWidget.h"
+#include "telvTVscan.h"
 #include "xawtvImport.h"
 
 #include <KActionCollection>
@@ -230,7 +232,53 @@ void telvTVMainWidget::setupSLOT() {
     naSLOT();
 }
 void telvTVMainWidget::scanChannelsSLOT() {
-    naSLOT();
+    if (scanner) return; // one scan at a time
+    scanner = std::make_unique<telvTVscan>(nullptr, "scanner", settings, screen->getDevice());
+    connect(scanner.get(), &telvTVscan::readyScanChannelsSIGNAL, this,
+            &telvTVMainWidget::readyScanChannelsSLOT);
+    connect(scanner.get(), &telvTVscan::frequencyChangedSIGNAL, screen,
+            &telvTVScreenWidget::changeFrequencySLOT);
+    connect(scanner.get(), &telvTVscan::inputChangedSIGNAL, screen,
+            &telvTVScreenWidget::changeSourceSLOT);
+    connect(scanner.get(), &telvTVscan::normChangedSIGNAL, screen,
+            &telvTVScreenWidget::changeNormSLOT);
+    scanner->setDataSLOT(&channels);
+    scanner->show();
+}
+
+void telvTVMainWidget::readyScanChannelsSLOT(int found) {
+    if (!scanner) return;
+    settings->country_id = scanner->countryId();
+    scanner->disconnect(this);
+    scanner->hide();
+    bool take = found != 0;
+    if (take) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Ravtel"),
+                        i18n("Several new programs where found.\nDo you want to\n\t append them to "
+                             "the existing list or\n\t create a new list?"),
+                        QMessageBox::NoButton, this);
+        QPushButton* append = box.addButton(i18n("&Append"), QMessageBox::AcceptRole);
+        QPushButton* fresh = box.addButton(i18n("&New"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(i18n("&Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(append);
+        box.setEscapeButton(cancel);
+        box.exec();
+        take = box.clickedButton() == append || box.clickedButton() == fresh;
+        if (box.clickedButton() == fresh) channels.clear();
+    }
+    if (take) {
+        for (auto& c : scanner->takeFound())
+            channels.items.push_back(std::move(c));
+        channels.current = channels.size() > 0 ? 0 : -1;
+        // A merged scan is a change the close request must ask about.
+        listChanged = true;
+        emit newChannelListSIGNAL(&channels);
+        emit channelChangedSIGNAL();
+    }
+    // The scanner is still delivering its signal: it goes once that is done,
+    // and with it whatever it found and nobody took.
+    emit channelChangedSIGNAL();
+    scanner.release()->deleteLater();
 }
 
 void telvTVMainWidget::userKeysConfigSLOT() {

@@ -17,6 +17,7 @@
 #include "rcfile.h"
 #include "statusItems.h"
 #include "telvTVScreenWidget.h"
+#include "telvTVscan.h"
 #include "toolbarIcons.h"
 #include "tvprep.h"
 #include "xserver.h"
@@ -180,6 +181,7 @@ telvTVMainWidget::~telvTVMainWidget() {
     if (settings->autosave) writeChannels(settings->dataDir + "/" + settings->channelListName);
     // The menus go before the actions they hold copies of.
     contextMenu.reset();
+    scanner.reset();
     setup.reset();
 }
 

@@ -14,6 +14,7 @@
 
 class KToolBar;
 class ctab;
+class telvTVscan;
 class QLCDNumber;
 class QToolButton;
 class mixer;
@@ -45,6 +46,7 @@ class telvTVMainWidget : public KXmlGuiWindow {
     bool isFullScreen() const { return fullScreen; }
     bool videoModesUsable() const { return modes.usable; }
     ctab* channelSetup() const { return setup.get(); }
+    telvTVscan* getScanner() const { return scanner.get(); }
     bool listWasChanged() const { return listChanged; }
 
     // The channel files of the list (false and a warning when it fails).
@@ -136,6 +138,7 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void scanChannelsSLOT();
     void closeRequestSLOT();
     void applyTabSLOT();
+    void readyScanChannelsSLOT(int found);
     void cancelTabSLOT();
     void defaultTabSLOT();
 
@@ -197,6 +200,7 @@ class telvTVMainWidget : public KXmlGuiWindow {
     menuPair importMenu, optionsMenu, fileMenu, programMenu, audioMenu, sizeMenu, tvMenu;
     std::unique_ptr<QMenu> contextMenu;
     std::unique_ptr<ctab> setup;
+    std::unique_ptr<telvTVscan> scanner;
     itemPair items[itemCount];
     channelList channels;
     std::unique_ptr<channel> clipboard;

@@ -8,14 +8,18 @@
 #include "rcfile.h"
 #include "simulatedCards.h"
 #include "telvTVScreenWidget.h"
+#include "telvTVscan.h"
 #include "testApplication.h"
 #include "v4lxif.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -120,6 +124,45 @@ TEST_F(ChannelSetup, SearchStopsOnTheStation) {
     EXPECT_FALSE(page->searching());
     EXPECT_EQ(page->channelList()->currentText(), "E7");
     EXPECT_EQ(page->program().frequency, 3028);
+}
+
+TEST_F(ChannelSetup, ScanKeepsTheChannelsWithASignal) {
+    open("/dev/rv-stations");
+    telvTVscan scan(nullptr, "scanner", settings.get(), screen->getDevice());
+    QObject::connect(&scan, &telvTVscan::frequencyChangedSIGNAL, screen,
+                     &telvTVScreenWidget::changeFrequencySLOT);
+    scan.setStepInterval(1);
+    // The card keeps its tuning between tests; start away from any station.
+    screen->changeFrequencySLOT(1000);
+    scan.setDataSLOT(nullptr);
+    scan.scanbuttonSLOT();
+    QElapsedTimer t;
+    t.start();
+    while (scan.scanning() && t.elapsed() < 20000)
+        qApp->processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(scan.scanning());
+    QTreeWidget* rows = scan.resultView();
+    ASSERT_EQ(rows->topLevelItemCount(), 3);
+    country europe(5);
+    const char* const names[] = {"E5", "E7", "E11"};
+    for (int i = 0; i < 3; ++i) {
+        QTreeWidgetItem* r = rows->topLevelItem(i);
+        europe.setchannel(names[i]);
+        EXPECT_EQ(r->text(0), QString::asprintf("%2d", i + 1));
+        EXPECT_EQ(r->text(1), names[i]);
+        EXPECT_EQ(r->text(2), QString::asprintf("prog_%d", europe.channelnumber()));
+    }
+    QSignalSpy ready(&scan, &telvTVscan::readyScanChannelsSIGNAL);
+    scan.cancelbuttonSLOT();
+    scan.okbuttonSLOT();
+    ASSERT_EQ(ready.count(), 2);
+    EXPECT_EQ(ready[0][0].toInt(), 0);
+    EXPECT_EQ(ready[1][0].toInt(), 3);
+    auto programs = scan.takeFound();
+    ASSERT_EQ(programs.size(), 3u);
+    EXPECT_EQ(programs[1]->frequency, 3028);
+    EXPECT_EQ(programs[1]->country, 5);
+    EXPECT_EQ(programs[1]->contrast, settings->contrast);
 }
 
 } // namespace

@@ -20,6 +20,9 @@ inline const char* const cards[][2] = {
     {"stuck", "fail VIDIOCCAPTURE EINVAL\nfbuf 1024x768x24\n"},
     // One station, on E7 of the European table (189.25 MHz).
     {"e7", "station 3028 200\nfbuf 1024x768x24\n"},
+    // E5, E7 and E11 send; E10 is there without a signal.
+    {"stations", "station 2804 100\nstation 3028 100\nstation 3364 0\nstation 3476 50\n"
+                 "fbuf 1024x768x24\n"},
     // Mixers: Line In (6), Microphone (7) and CD (8) can record.
     {"mixer", ""},
     {"mixer-cdmono",

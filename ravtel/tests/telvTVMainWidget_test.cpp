@@ -12,6 +12,7 @@
 #include "statusItems.h"
 #include "telvTVMainWidget.h"
 #include "telvTVScreenWidget.h"
+#include "telvTVscan.h"
 #include "testApplication.h"
 
 #include <KToolBar>
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -276,6 +278,34 @@ TEST_F(MainWindow, ChannelSetupAppliesOnOk) {
     EXPECT_EQ(list.items[1]->name, "first");
     EXPECT_EQ(announced.count(), 1);
     window->channelSetup()->hide();
+}
+
+TEST_F(MainWindow, ScanResultTakenNewAppendedOrDropped) {
+    settings->bttvDeviceName = "/dev/rv-stations";
+    settings->country_id = 5; // pal-europe, where the card's stations are
+    make();
+    const struct {
+        const char* button;
+        int programs;
+    } cases[] = {{"&New", 3}, {"&Append", 6}, {"&Cancel", 6}};
+    for (const auto& c : cases) {
+        window->scanChannelsSLOT();
+        telvTVscan* scan = window->getScanner();
+        ASSERT_NE(scan, nullptr);
+        QPointer<telvTVscan> gone(scan);
+        scan->setStepInterval(1);
+        scan->scanbuttonSLOT();
+        waitFor([&] { return !scan->scanning(); }, 20000);
+        answer(c.button, [&] { scan->okbuttonSLOT(); });
+        EXPECT_EQ(window->getChannels().size(), c.programs) << c.button;
+        EXPECT_EQ(window->getChannels().items.front()->name.left(5), "prog_") << c.button;
+        waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return gone.isNull();
+        });
+        EXPECT_TRUE(gone.isNull()) << c.button; // the scanner and what it found went
+    }
+    EXPECT_TRUE(window->listWasChanged());
 }
 
 TEST_F(MainWindow, SizeMenuAndAspectRatioSizeThePicture) {
