@@ -5,6 +5,12 @@
 #include "coptions.h"
 #include "cselector.h"
 #include "ctab.h"
+#include "mixer.h"
+#include "ofullscreen.h"
+#include "ogeneral.h"
+#include "omixdev.h"
+#include "osnapshot.h"
+#include "otab.h"
 #include "rcfile.h"
 #include "statusItems.h"
 #include "telvTVMainWidget.h"
@@ -228,8 +234,63 @@ void telvTVMainWidget::applyTabSLOT() {
     }
     emit channelChangedSIGNAL();
 }
+void telvTVMainWidget::defaultMtabSLOT() {
+    options_->mixerPage()->setData(settings);
+    options_->snapshot()->setData(settings);
+    options_->general()->setData(settings);
+    options_->screen()->setData(settings);
+}
+
 void telvTVMainWidget::setupSLOT() {
-    naSLOT();
+    defaultMtabSLOT();
+    options_->show();
+}
+
+void telvTVMainWidget::applyMtabSLOT() {
+    const rcfile& mix = options_->mixerPage()->data();
+    settings->vol_right = mix.vol_right;
+    settings->use_tv_volume = mix.use_tv_volume;
+    settings->use_master_volume = mix.use_master_volume;
+    settings->mixerDevice = mix.mixerDevice;
+    const rcfile& ss = options_->snapshot()->data();
+    settings->ss_fixed = ss.ss_fixed;
+    settings->ss_width = ss.ss_width;
+    settings->ss_height = ss.ss_height;
+    settings->ss_format = ss.ss_format;
+    settings->ss_prefix = options_->snapshot()->getDirectory();
+    settings->ss_quality = ss.ss_quality;
+    const rcfile& fs = options_->screen()->data();
+    settings->autoar = fs.autoar;
+    settings->fixar = fs.fixar;
+    settings->aspect_ratio = fs.aspect_ratio;
+    const rcfile& gen = options_->general()->data();
+    settings->capture = gen.capture;
+    settings->autosave = gen.autosave;
+    settings->screensaver = gen.screensaver;
+    settings->ol_restore = gen.ol_restore;
+    settings->posOfChannelBox = gen.posOfChannelBox;
+    settings->autoplaceChannelBox = gen.autoplaceChannelBox;
+    settings->ol_channel = gen.ol_channel;
+    settings->ol_tooltips = gen.ol_tooltips;
+    settings->ol_allowdocking = gen.ol_allowdocking;
+    settings->fs_res = fs.fs_res;
+    settings->fs_infooverlay = fs.fs_infooverlay;
+    settings->fs_switch_res = fs.fs_switch_res;
+    if (settings->fs_res >= 0 && settings->fs_res < static_cast<int>(modeLines.size())) {
+        settings->fs_x = modeLines[static_cast<size_t>(settings->fs_res)].width;
+        settings->fs_y = modeLines[static_cast<size_t>(settings->fs_res)].height;
+    }
+    emit volumeChangedSIGNAL(settings->vol_right, settings->vol_left);
+}
+
+void telvTVMainWidget::cancelMtabSLOT() {
+    if (!mixerDevice) return;
+    if (settings->unmuted) {
+        mixerDevice->setVolume(settings->vol_left, VOL_LEFT);
+        mixerDevice->setVolume(settings->vol_right, VOL_RIGHT);
+    } else {
+        mixerDevice->setVolume(0, VOL_BOTH);
+    }
 }
 void telvTVMainWidget::scanChannelsSLOT() {
     if (scanner) return; // one scan at a time

@@ -10,6 +10,7 @@
 #include "ctab.h"
 #include "keyBindings.h"
 #include "mixer.h"
+#include "otab.h"
 #include "parsecl.h"
 #include "programDisplay.h"
 #include "ravtelAbout.h"
@@ -141,6 +142,10 @@ telvTVMainWidget::telvTVMainWidget(parsecl* opts, rcfile* rc, mixer* mix, const 
     checkAudioItem();
 
     buildChannelSetup();
+    options_ = std::make_unique<otab>(&modes.names, mixerDevice, screen->hasVolumeControl());
+    connect(options_.get(), &otab::applyButtonPressed, this, &telvTVMainWidget::applyMtabSLOT);
+    connect(options_.get(), &otab::cancelButtonPressed, this, &telvTVMainWidget::cancelMtabSLOT);
+    connect(options_.get(), &otab::defaultButtonPressed, this, &telvTVMainWidget::defaultMtabSLOT);
 
     connect(screen, &telvTVScreenWidget::keyPressedSIGNAL, this, &telvTVMainWidget::keyPressedSLOT);
     connect(screen, &telvTVScreenWidget::autoDetectAudioModeSIGNAL, this,
@@ -183,6 +188,7 @@ telvTVMainWidget::~telvTVMainWidget() {
     contextMenu.reset();
     scanner.reset();
     setup.reset();
+    options_.reset();
 }
 
 void telvTVMainWidget::buildChannelSetup() {

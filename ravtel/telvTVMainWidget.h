@@ -14,6 +14,7 @@
 
 class KToolBar;
 class ctab;
+class otab;
 class telvTVscan;
 class QLCDNumber;
 class QToolButton;
@@ -47,6 +48,7 @@ class telvTVMainWidget : public KXmlGuiWindow {
     bool videoModesUsable() const { return modes.usable; }
     ctab* channelSetup() const { return setup.get(); }
     telvTVscan* getScanner() const { return scanner.get(); }
+    otab* optionsDialog() const { return options_.get(); }
     bool listWasChanged() const { return listChanged; }
 
     // The channel files of the list (false and a warning when it fails).
@@ -139,6 +141,9 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void closeRequestSLOT();
     void applyTabSLOT();
     void readyScanChannelsSLOT(int found);
+    void applyMtabSLOT();
+    void cancelMtabSLOT();
+    void defaultMtabSLOT();
     void cancelTabSLOT();
     void defaultTabSLOT();
 
@@ -201,6 +206,7 @@ class telvTVMainWidget : public KXmlGuiWindow {
     std::unique_ptr<QMenu> contextMenu;
     std::unique_ptr<ctab> setup;
     std::unique_ptr<telvTVscan> scanner;
+    std::unique_ptr<otab> options_;
     itemPair items[itemCount];
     channelList channels;
     std::unique_ptr<channel> clipboard;

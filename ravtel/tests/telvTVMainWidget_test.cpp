@@ -5,6 +5,9 @@
 #include "coptions.h"
 #include "ctab.h"
 #include "mixer.h"
+#include "ogeneral.h"
+#include "omixdev.h"
+#include "otab.h"
 #include "parsecl.h"
 #include "ravtelOptions.h"
 #include "rcfile.h"
@@ -306,6 +309,31 @@ TEST_F(MainWindow, ScanResultTakenNewAppendedOrDropped) {
         EXPECT_TRUE(gone.isNull()) << c.button; // the scanner and what it found went
     }
     EXPECT_TRUE(window->listWasChanged());
+}
+
+TEST_F(MainWindow, OptionsReachTheSettingsOnlyOnOk) {
+    make();
+    QSignalSpy levels(window.get(), &telvTVMainWidget::volumeChangedSIGNAL);
+    window->setupSLOT();
+    otab* dialog = window->optionsDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->general()->autosaveSLOT(true);
+    dialog->mixerPage()->testSlider()->setValue(90); // the card follows at once
+    EXPECT_EQ(mix->volume(VOL_LEFT), 90);
+    EXPECT_EQ(settings->autosave, 0);
+    window->cancelMtabSLOT();
+    EXPECT_EQ(mix->volume(VOL_LEFT), settings->vol_left);
+    EXPECT_EQ(mix->volume(VOL_RIGHT), settings->vol_right);
+    window->defaultMtabSLOT(); // the edits since the opening are gone
+    window->applyMtabSLOT();
+    EXPECT_EQ(settings->autosave, 0);
+    EXPECT_EQ(settings->fs_switch_res, 1);
+    dialog->general()->autosaveSLOT(true);
+    window->applyMtabSLOT();
+    EXPECT_EQ(settings->autosave, 1);
+    ASSERT_EQ(levels.count(), 2);
+    EXPECT_EQ(levels[1], (QVariantList{settings->vol_right, settings->vol_left}));
+    dialog->hide();
 }
 
 TEST_F(MainWindow, SizeMenuAndAspectRatioSizeThePicture) {
