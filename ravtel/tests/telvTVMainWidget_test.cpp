@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -385,6 +386,22 @@ TEST_F(MainWindow, FirstStartOffersTheScanOnce) {
     EXPECT_EQ(seen, "Ravtel|Welcome to ravtel!\nThis is the first time that you run ravtel.\nDo "
                     "you want to scan all channels known by\nyour tuner for valid programs?");
     EXPECT_EQ(settings->og_first_time, 0);
+}
+
+TEST_F(MainWindow, CloseAsksAboutUnsavedCutsWithoutAutosave) {
+    make();
+    QString file = home.path() + "/default.ch";
+    window->copyChannelSLOT();
+    window->pasteChannelSLOT();
+    EXPECT_EQ(answer("&Cancel", [&] { window->closeRequestSLOT(); }),
+              "Ravtel|Some program settings where changed.\nDo you want to save them?");
+    EXPECT_FALSE(QFile::exists(file));
+    answer("&Save", [&] { window->closeRequestSLOT(); });
+    EXPECT_TRUE(QFile::exists(file));
+    // Saving quit, and a quit application runs no further event loops (the
+    // later message boxes would close at once) until exec begins again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
 }
 
 } // namespace
