@@ -364,5 +364,8 @@ void telvTVMainWidget::closeRequestSLOT() {
         else if (box.clickedButton() != drop)
             return;
     }
+    // A recording runs inside an event of its own: it ends before the
+    // windows it writes for go.
+    if (screen->isRecording()) screen->endVideoClipSLOT();
     qApp->quit();
 }

@@ -150,6 +150,12 @@ telvTVMainWidget::telvTVMainWidget(parsecl* opts, rcfile* rc, mixer* mix, const 
     connect(screen, &telvTVScreenWidget::keyPressedSIGNAL, this, &telvTVMainWidget::keyPressedSLOT);
     connect(screen, &telvTVScreenWidget::autoDetectAudioModeSIGNAL, this,
             &telvTVMainWidget::audioModeChangedSLOT);
+    connect(screen, &telvTVScreenWidget::wroteVideoClipFrameSIGNAL, this,
+            &telvTVMainWidget::frameVClipSLOT);
+    connect(screen, &telvTVScreenWidget::lostVideoClipFrameSIGNAL, this,
+            &telvTVMainWidget::framelostVClipSLOT);
+    connect(screen, &telvTVScreenWidget::statVideoClipFrameSIGNAL, this,
+            &telvTVMainWidget::statVideoClipFrameSLOT);
     connect(screen, &telvTVScreenWidget::toggleTVonlySIGNAL, this,
             &telvTVMainWidget::toggleTVonlySLOT);
     connect(this, &telvTVMainWidget::channelChangedSIGNAL, this,

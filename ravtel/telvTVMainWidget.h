@@ -22,6 +22,7 @@ class mixer;
 class parsecl;
 class rcfile;
 class statusItems;
+struct MOVIE_PARAMS;
 class telvTVScreenWidget;
 class xserver;
 typedef union _XEvent XEvent;
@@ -99,6 +100,11 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void audioL1SLOT();
     void audioL2SLOT();
     void ircCodesConfigSLOT() {}
+    void startVClipSLOT(MOVIE_PARAMS* params);
+    void endVClipSLOT();
+    void frameVClipSLOT(int n) { emit frameVClipSIGNAL(n); }
+    void framelostVClipSLOT(int n) { emit framelostVClipSIGNAL(n); }
+    void statVideoClipFrameSLOT(double r) { emit statVideoClipFrameSIGNAL(r); }
 
     // Bars, volume, options.
     void toggleMenuBarSLOT();
@@ -158,6 +164,9 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void toggleChannelBoxSIGNAL(QPoint* at);
     void toggleMixerBoxSIGNAL();
     void toggleVClipSIGNAL();
+    void frameVClipSIGNAL(int n);
+    void framelostVClipSIGNAL(int n);
+    void statVideoClipFrameSIGNAL(double rate);
     void x11EventSIGNAL(XEvent* e);
 
   protected:

@@ -44,6 +44,7 @@ class videoClip {
     virtual bool stopped() const { return false; }
     const std::string& description() const { return descriptionText; }
     const std::string& fileName() const { return file; }
+    const MOVIE_PARAMS& movieParams() const { return params; }
 
   protected:
     int fd = -1;
