@@ -42,6 +42,7 @@ class MainWindow : public testing::Test {
         ensureApp();
         ASSERT_TRUE(home.isValid());
         // No tvprep is found: the start-up warns and goes on.
+        path = qgetenv("PATH");
         setenv("PATH", qPrintable(home.path()), 1);
         setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
         settings = std::make_unique<rcfile>();
@@ -64,6 +65,7 @@ class MainWindow : public testing::Test {
     void TearDown() override {
         window.reset();
         qApp->processEvents();
+        setenv("PATH", path.constData(), 1);
     }
     template <class F> bool waitFor(F done, int ms = 5000) {
         QElapsedTimer t;
@@ -98,6 +100,7 @@ class MainWindow : public testing::Test {
     }
 
     QTemporaryDir home;
+    QByteArray path;
     char arg0[7] = "ravtel";
     char* argv[2] = {arg0, nullptr};
     parsecl options{1, argv};
