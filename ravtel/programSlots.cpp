@@ -1,5 +1,6 @@
 // The main window's program list: its files, imports, stepping, typed
 // numbers, the clipboard, and the close request.
+#include "DockWidget.h"
 #include "cfreq.h"
 #include "channelFile.h"
 #include "coptions.h"
@@ -281,6 +282,10 @@ void telvTVMainWidget::applyMtabSLOT() {
         settings->fs_y = modeLines[static_cast<size_t>(settings->fs_res)].height;
     }
     emit volumeChangedSIGNAL(settings->vol_right, settings->vol_left);
+    if (settings->ol_allowdocking)
+        dockIcon->dock();
+    else
+        dockIcon->undock();
 }
 
 void telvTVMainWidget::cancelMtabSLOT() {

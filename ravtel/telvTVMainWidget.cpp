@@ -3,6 +3,7 @@
 // list is loaded before the first tuning.
 #include "telvTVMainWidget.h"
 
+#include "DockWidget.h"
 #include "cfreq.h"
 #include "channelFile.h"
 #include "coptions.h"
@@ -92,6 +93,12 @@ telvTVMainWidget::telvTVMainWidget(parsecl* opts, rcfile* rc, mixer* mix, const 
     setWindowIcon(QIcon(QStringLiteral(":/ravtel/ravtel_title.xpm")));
     setWindowTitle(QStringLiteral("Ravtel 0.7.4"));
     setWindowIconText(QStringLiteral("Ravtel"));
+
+    dockIcon = std::make_unique<DockWidget>(this, "dockw");
+    if (settings->ol_allowdocking) dockIcon->dock();
+    connect(dockIcon.get(), &DockWidget::quit_clicked, this, &telvTVMainWidget::closeRequestSLOT);
+    connect(dockIcon.get(), &DockWidget::toggleDockMasterStateSIGNAL, this,
+            &telvTVMainWidget::dockSLOT);
 
     xs = makeXserver(QX11Info::display());
     modes = queryVideoModes(*xs);

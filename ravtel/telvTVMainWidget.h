@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+class DockWidget;
 class KToolBar;
 class ctab;
 class otab;
@@ -50,6 +51,7 @@ class telvTVMainWidget : public KXmlGuiWindow {
     ctab* channelSetup() const { return setup.get(); }
     telvTVscan* getScanner() const { return scanner.get(); }
     otab* optionsDialog() const { return options_.get(); }
+    DockWidget* getDock() const { return dockIcon.get(); }
     bool listWasChanged() const { return listChanged; }
 
     // The channel files of the list (false and a warning when it fails).
@@ -216,6 +218,7 @@ class telvTVMainWidget : public KXmlGuiWindow {
     std::unique_ptr<ctab> setup;
     std::unique_ptr<telvTVscan> scanner;
     std::unique_ptr<otab> options_;
+    std::unique_ptr<DockWidget> dockIcon;
     itemPair items[itemCount];
     channelList channels;
     std::unique_ptr<channel> clipboard;
