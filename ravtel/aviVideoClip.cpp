@@ -5,11 +5,13 @@
 
 #include "dspInput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +115,29 @@ bool aviVideoClip::writeAll(const void* data, size_t n, const char* what) {
     return false;
 }
 
+bool aviVideoClip::writeRows(std::vector<iovec>& v, const char* what) {
+    // writev takes at most IOV_MAX pieces, and may write less than asked.
+    size_t at = 0;
+    while (at < v.size()) {
+        int count = static_cast<int>(std::min<size_t>(v.size() - at, 1024));
+        ssize_t n = writev(fd, v.data() + at, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::fprintf(stderr, "%s: %s: %s\n", what, file.c_str(),
+                         std::strerror(errno ? errno : EIO));
+            return false;
+        }
+        while (n > 0 && at < v.size()) {
+            size_t take = std::min<size_t>(static_cast<size_t>(n), v[at].iov_len);
+            v[at].iov_base = static_cast<char*>(v[at].iov_base) + take;
+            v[at].iov_len -= take;
+            n -= static_cast<ssize_t>(take);
+            if (v[at].iov_len == 0) ++at;
+        }
+    }
+    return true;
+}
+
 int aviVideoClip::openClip(const char* name, MOVIE_PARAMS* p) {
     const clipFormat* row = clipFormatRow(0, p->format);
     if (!row) row = &aviFormats[1];
@@ -125,7 +150,6 @@ int aviVideoClip::openClip(const char* name, MOVIE_PARAMS* p) {
     palette = row->palette;
     bytesPerPixel = row->numerator / row->denominator;
     bytesPerFrame = frameBytes(*row, params.width, params.height);
-    rows.assign(static_cast<size_t>(bytesPerFrame), 0);
     if (palette != 4 && palette != 5 && palette != 6) {
         std::fprintf(stderr, "%s:%d:%s\n", "avivideoclip", 341, "unsupported video format");
         std::exit(1);
@@ -178,11 +202,15 @@ int aviVideoClip::writeFrame(const unsigned char* frame) {
     for (int i = 0; i < 4; ++i)
         chunk[4 + i] = static_cast<uint8_t>(static_cast<uint64_t>(bytesPerFrame) >> (8 * i));
     writeAll(chunk, 8, "write frame header");
+    // The rows go out bottom-up straight from the grab buffer.
     const long line = static_cast<long>(params.width) * bytesPerPixel;
-    unsigned char* out = rows.data();
-    for (int y = params.height - 1; y >= 0; --y, out += line)
-        std::memcpy(out, frame + y * line, static_cast<size_t>(line));
-    writeAll(rows.data(), rows.size(), "write frame");
+    std::vector<iovec>& v = rowVectors;
+    v.resize(static_cast<size_t>(params.height));
+    for (int y = 0; y < params.height; ++y)
+        v[static_cast<size_t>(y)] = {const_cast<unsigned char*>(frame) +
+                                         (params.height - 1 - y) * line,
+                                     static_cast<size_t>(line)};
+    writeRows(v, "write frame");
     movieBytes += static_cast<uint64_t>(bytesPerFrame) + 8;
     ++frames;
     return 0;
@@ -198,5 +226,5 @@ void aviVideoClip::closeClip() {
     close(fd);
     fd = -1;
     dsp.reset();
-    rows.clear();
+    rowVectors.clear();
 }

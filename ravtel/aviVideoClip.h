@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <sys/uio.h>
 #include <vector>
 
 class dspInput;
@@ -26,6 +27,7 @@ class aviVideoClip : public videoClip {
 
   private:
     bool writeAll(const void* data, size_t n, const char* what);
+    bool writeRows(std::vector<iovec>& v, const char* what);
 
     bool sound = false;
     bool stop = false;
@@ -33,7 +35,7 @@ class aviVideoClip : public videoClip {
     int bytesPerPixel = 0;
     int palette = 0;
     uint64_t soundBytes = 0, movieBytes = 0;
-    std::vector<unsigned char> rows;
+    std::vector<iovec> rowVectors;
     std::unique_ptr<dspInput> dsp;
     int block = 0;
 };

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/dpms.h>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 #include <xcb/xcb.h>
@@ -632,7 +634,16 @@ void telvTVScreenWidget::writeVideoClipFrameSLOT() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (!recording) break;
         qint64 t = clock.elapsed();
-        if (t == 0 || 1000.0 * frames / static_cast<double>(t) > F) continue;
+        if (t == 0 || 1000.0 * frames / static_cast<double>(t) > F) {
+            // Early for the next frame: wait for it in the event loop (at
+            // most 20 ms) instead of spinning through empty event queues.
+            qint64 due = F > 0 ? static_cast<qint64>(1000.0 * frames / F) - t : 20;
+            QEventLoop pause;
+            QTimer::singleShot(static_cast<int>(std::clamp<qint64>(due, 1, 20)), &pause,
+                               &QEventLoop::quit);
+            pause.exec();
+            continue;
+        }
         char* frame = device->grab(false);
         if (frame) clip->writeFrame(reinterpret_cast<const unsigned char*>(frame));
         if (frames % 5 == 0) emit wroteVideoClipFrameSIGNAL(frames);

@@ -37,8 +37,12 @@ int main(int argc, char** argv) {
     while (elapsedMs() < seconds * 1000) {
         double t = elapsedMs();
         if (t == 0 || 1000.0 * frames / t > fps) {
-            // The viewer processes events here for up to 20 ms.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // The viewer waits in its event loop until the next frame is due.
+            double due = 1000.0 * frames / fps - t;
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(due < 1 ? 1
+                                                                                  : due > 20
+                                                                                      ? 20
+                                                                                      : due));
             continue;
         }
         char* frame = card.grab(false);
