@@ -2,7 +2,8 @@
 // a private copy of the settings until OK.
 #pragma once
 
-#include <QDialog>
+#include "tabDialog.h"
+
 #include <QStringList>
 
 class mixer;
@@ -11,7 +12,7 @@ class ogeneral;
 class omixdev;
 class osnapshot;
 
-class otab : public QDialog {
+class otab : public tabDialog {
     Q_OBJECT
   public:
     otab(const QStringList* modes, mixer* tvMixer, bool cardHasVolume);
@@ -19,11 +20,6 @@ class otab : public QDialog {
     osnapshot* snapshot() const { return ss; }
     ofullscreen* screen() const { return fs; }
     omixdev* mixerPage() const { return mixdev; }
-
-  signals:
-    void applyButtonPressed();
-    void cancelButtonPressed();
-    void defaultButtonPressed();
 
   private:
     ogeneral* gen;

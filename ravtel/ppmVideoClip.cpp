@@ -2,13 +2,12 @@
 // path counts up by itself.
 #include "ppmVideoClip.h"
 
+#include "jpegWriter.h"
 #include "pixelConverters.h"
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <jpeglib.h>
 
 void advanceNumber(std::string& path) {
     size_t i = path.find_last_of("0123456789");
@@ -45,42 +44,6 @@ FILE* create(const std::string& path) {
     return f;
 }
 
-struct jpegFailure {
-    jpeg_error_mgr mgr;
-    std::jmp_buf back;
-};
-
-void jpegExit(j_common_ptr c) {
-    std::longjmp(reinterpret_cast<jpegFailure*>(c->err)->back, 1);
-}
-
-bool writeJpeg(FILE* f, unsigned char* rgb, int width, int height) {
-    jpeg_compress_struct c{};
-    jpegFailure e{};
-    c.err = jpeg_std_error(&e.mgr);
-    e.mgr.error_exit = jpegExit;
-    if (setjmp(e.back)) {
-        jpeg_destroy_compress(&c);
-        return false;
-    }
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 75, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    for (int y = 0; y < height; ++y) {
-        JSAMPROW line = rgb + static_cast<long>(y) * width * 3;
-        jpeg_write_scanlines(&c, &line, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    return true;
-}
-
 } // namespace
 
 int ppmVideoClip::writeFrame(const unsigned char* frame) {
@@ -104,7 +67,8 @@ int ppmVideoClip::writeFrame(const unsigned char* frame) {
         ok = ok && std::fwrite(buffer.data(), 1, static_cast<size_t>(n * 3), f) ==
                        static_cast<size_t>(n * 3);
     } else {
-        ok = writeJpeg(f, buffer.data(), w, h);
+        QString why;
+        ok = writeJpeg(f, buffer.data(), w, h, 75, why);
     }
     if (std::fclose(f) != 0) ok = false;
     if (!ok) {

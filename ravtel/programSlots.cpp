@@ -197,17 +197,21 @@ void telvTVMainWidget::applyTabSLOT() {
     const channel& sel = setup->selector()->program();
     const channel& pic = setup->options()->program();
     int frequency = setup->frequency()->getFrequency();
+    // Everything but the two names, which an edit compares first.
+    auto takeValues = [&](channel& c) {
+        c.frequency = frequency;
+        c.norm = sel.norm;
+        c.input = sel.input;
+        c.country = sel.country;
+        c.color = pic.color;
+        c.brightness = pic.brightness;
+        c.hue = pic.hue;
+        c.contrast = pic.contrast;
+    };
     if (editMode) {
         channel* c = channels.currentItem();
         if (c) {
-            c->frequency = frequency;
-            c->norm = sel.norm;
-            c->input = sel.input;
-            c->country = sel.country;
-            c->color = pic.color;
-            c->brightness = pic.brightness;
-            c->hue = pic.hue;
-            c->contrast = pic.contrast;
+            takeValues(*c);
             // A missing text counts as different from a present one.
             bool renamed = c->channelName.isNull() != sel.channelName.isNull() ||
                            c->channelName != sel.channelName ||
@@ -218,16 +222,9 @@ void telvTVMainWidget::applyTabSLOT() {
         }
     } else {
         auto c = std::make_unique<channel>();
-        c->frequency = frequency;
+        takeValues(*c);
         c->name = sel.name;
-        c->norm = sel.norm;
-        c->input = sel.input;
-        c->country = sel.country;
         c->channelName = sel.channelName;
-        c->color = pic.color;
-        c->brightness = pic.brightness;
-        c->hue = pic.hue;
-        c->contrast = pic.contrast;
         int at = channels.current < 0 ? 0 : channels.current;
         channels.items.insert(channels.items.begin() + at, std::move(c));
         channels.current = at;

@@ -3,6 +3,7 @@
 #include "telvTVscan.h"
 
 #include "rcfile.h"
+#include "tunerLists.h"
 #include "v4lxif.h"
 
 #include <KLocalizedString>
@@ -68,14 +69,9 @@ telvTVscan::telvTVscan(QWidget* parent, const char* name, rcfile* rc, v4lxif* de
     setObjectName(name);
     setWindowTitle(i18n("ravtel - Scan all Channels for Programs"));
     setModal(true);
-    for (int i = 0; i < 11; ++i)
-        countries->addItem(QString::fromLatin1(country::names[i]));
+    fillCountryList(countries);
     countries->setCurrentIndex(settings->country_id);
-    const char* const normNames[] = {"PAL", "NTSC", "SECAM", "AUTO"};
-    unsigned flags = device->getTunerFlags();
-    for (int n = 0; n < 4; ++n)
-        if (flags & (1u << n)) norms->insertItem(n, normNames[n]);
-    norms->setCurrentIndex(device->getChannelNorm());
+    fillNormList(norms, *device);
     for (int i = 0; i < device->getNumChannels(); ++i)
         if (device->capChannelTuner(i))
             inputs->insertItem(i, QString::fromLocal8Bit(device->getChannelName(i)));

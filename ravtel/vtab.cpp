@@ -139,33 +139,10 @@ void cvclipaudio::vcchannelsSLOT(int i) {
     if (i >= 0 && i < 2) copy.vc_channels = channelValues[i];
 }
 
-vtab::vtab() : QDialog(nullptr) {
+vtab::vtab() : tabDialog(false) {
     setObjectName("vtab");
-    setModal(true);
-    auto* tabs = new QTabWidget(this);
-    videoPage = new cvclipvideo(tabs);
-    audioPage = new cvclipaudio(tabs);
-    tabs->addTab(videoPage, i18n("Video"));
-    tabs->addTab(audioPage, i18n("Audio"));
-    auto* cancel = new QPushButton(i18n("Cancel"), this);
-    auto* ok = new QPushButton(i18n("OK"), this);
-    auto* defaults = new QPushButton(i18n("Defaults"), this);
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(defaults);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    auto* all = new QVBoxLayout(this);
-    all->addWidget(tabs);
-    all->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        emit applyButtonPressed();
-        accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        emit cancelButtonPressed();
-        reject();
-    });
-    connect(defaults, &QPushButton::clicked, this, &vtab::defaultButtonPressed);
+    videoPage = new cvclipvideo(tabs());
+    audioPage = new cvclipaudio(tabs());
+    tabs()->addTab(videoPage, i18n("Video"));
+    tabs()->addTab(audioPage, i18n("Audio"));
 }

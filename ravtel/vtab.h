@@ -4,7 +4,7 @@
 
 #include "rcfile.h"
 
-#include <QDialog>
+#include "tabDialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -80,17 +80,12 @@ class cvclipaudio : public cvclipaudioData {
     rcfile copy;
 };
 
-class vtab : public QDialog {
+class vtab : public tabDialog {
     Q_OBJECT
   public:
     vtab();
     cvclipvideo* video() const { return videoPage; }
     cvclipaudio* audio() const { return audioPage; }
-
-  signals:
-    void applyButtonPressed();
-    void cancelButtonPressed();
-    void defaultButtonPressed();
 
   private:
     cvclipvideo* videoPage;
