@@ -6,7 +6,9 @@
 #include "telvTVScreenWidget.h"
 #include "telvTVVClipWidget.h"
 #include "testApplication.h"
+#include "vtab.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -97,6 +99,48 @@ TEST_F(Recording, NothingWhileCaptureIsOff) {
     record(false, 1);
     EXPECT_FALSE(QFile::exists(home.path() + "/video.avi"));
     EXPECT_TRUE(window->isIdle());
+}
+
+TEST_F(Recording, ClipOptionsMappings) {
+    settings->vc_video_clip = 1, settings->vc_format = 4; // beyond the 3 frame-file rows
+    settings->vc_rate = 22050, settings->vc_bits = 16, settings->vc_channels = 2;
+    settings->vc_fps = 12;
+    vtab dialog;
+    dialog.video()->vcsetdataSLOT(settings.get());
+    dialog.audio()->vcsetdataSLOT(settings.get());
+    EXPECT_EQ(dialog.video()->data().vc_format, 2); // the kind's last row
+    EXPECT_EQ(dialog.video()->paletteList()->count(), 3);
+    dialog.video()->vcformatSLOT(2);
+    EXPECT_EQ(dialog.video()->paletteList()->count(), 5);
+    EXPECT_EQ(dialog.video()->paletteList()->itemText(0), "24 bit palette ");
+    dialog.video()->vcnameSLOT(QString(1500, 'd'));
+    EXPECT_EQ(dialog.video()->getDirectory().size(), 1023);
+    const struct {
+        void (cvclipaudio::*slot)(int);
+        int index;
+        int rcfile::*field;
+        int value;
+    } audio[] = {{&cvclipaudio::vcrateSLOT, 2, &rcfile::vc_rate, 44100},
+                 {&cvclipaudio::vcbitsSLOT, 0, &rcfile::vc_bits, 8},
+                 {&cvclipaudio::vcchannelsSLOT, 0, &rcfile::vc_channels, 1}};
+    for (const auto& a : audio) {
+        (dialog.audio()->*a.slot)(a.index);
+        EXPECT_EQ(dialog.audio()->data().*a.field, a.value) << a.index;
+    }
+
+    // The clip window's file label and the size rows of its page.
+    settings->vc_format = 0;
+    settings->vc_tempName = "/clips/";
+    telvTVVClipWidget window(nullptr, "telvTVVClip", settings.get());
+    EXPECT_EQ(window.page()->fileText(), "/clips/videoxxxxx.ppm");
+    window.page()->cvdimensionSLOT(5);
+    EXPECT_EQ(settings->vc_width, 640);
+    EXPECT_EQ(settings->vc_height, 480);
+    EXPECT_EQ(settings->vc_dimension, 5);
+    window.page()->cvcapaudioSLOT(true);
+    EXPECT_EQ(settings->vc_audiocapture, 1);
+    window.statVideoClipFrameSLOT(24.5);
+    EXPECT_EQ(window.statusText(6), "24.5");
 }
 
 } // namespace
