@@ -12,6 +12,7 @@
 #include "testApplication.h"
 #include "v4lxif.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -163,6 +164,27 @@ TEST_F(ChannelSetup, ScanKeepsTheChannelsWithASignal) {
     EXPECT_EQ(programs[1]->frequency, 3028);
     EXPECT_EQ(programs[1]->country, 5);
     EXPECT_EQ(programs[1]->contrast, settings->contrast);
+}
+
+TEST_F(ChannelSetup, StopScanKeepsWhatWasFound) {
+    open("/dev/rv-stations");
+    telvTVscan scan(nullptr, "scanner", settings.get(), screen->getDevice());
+    QObject::connect(&scan, &telvTVscan::frequencyChangedSIGNAL, screen,
+                     &telvTVScreenWidget::changeFrequencySLOT);
+    scan.setStepInterval(1);
+    screen->changeFrequencySLOT(1000);
+    scan.setDataSLOT(nullptr);
+    // Stop Scan pressed as soon as the first station (E5) shows.
+    QObject::connect(scan.resultView()->model(), &QAbstractItemModel::rowsInserted, &scan,
+                     [&] { scan.progressDialog()->cancel(); });
+    scan.scanbuttonSLOT();
+    QElapsedTimer t;
+    t.start();
+    while (scan.scanning() && t.elapsed() < 20000)
+        qApp->processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(scan.scanning());
+    EXPECT_EQ(scan.resultView()->topLevelItemCount(), 1);
+    EXPECT_EQ(scan.foundCount(), 1);
 }
 
 } // namespace
