@@ -42,6 +42,19 @@ class ChannelSetup : public testing::Test {
         QObject::connect(page.get(), &cselector::frequencyChangedSIGNAL, screen,
                          &telvTVScreenWidget::changeFrequencySLOT);
     }
+    // A scanner on the card with three stations, one step per millisecond.
+    std::unique_ptr<telvTVscan> prepareScan() {
+        open("/dev/rv-stations");
+        auto scan =
+            std::make_unique<telvTVscan>(nullptr, "scanner", settings.get(), screen->getDevice());
+        QObject::connect(scan.get(), &telvTVscan::frequencyChangedSIGNAL, screen,
+                         &telvTVScreenWidget::changeFrequencySLOT);
+        scan->setStepInterval(1);
+        // The card keeps its tuning between tests; start away from any station.
+        screen->changeFrequencySLOT(1000);
+        scan->setDataSLOT(nullptr);
+        return scan;
+    }
     static channel program(int frequency, int countryId, const char* channelName) {
         channel c;
         c.frequency = frequency;
@@ -128,14 +141,8 @@ TEST_F(ChannelSetup, SearchStopsOnTheStation) {
 }
 
 TEST_F(ChannelSetup, ScanKeepsTheChannelsWithASignal) {
-    open("/dev/rv-stations");
-    telvTVscan scan(nullptr, "scanner", settings.get(), screen->getDevice());
-    QObject::connect(&scan, &telvTVscan::frequencyChangedSIGNAL, screen,
-                     &telvTVScreenWidget::changeFrequencySLOT);
-    scan.setStepInterval(1);
-    // The card keeps its tuning between tests; start away from any station.
-    screen->changeFrequencySLOT(1000);
-    scan.setDataSLOT(nullptr);
+    auto scanner = prepareScan();
+    telvTVscan& scan = *scanner;
     scan.scanbuttonSLOT();
     QElapsedTimer t;
     t.start();
@@ -167,13 +174,8 @@ TEST_F(ChannelSetup, ScanKeepsTheChannelsWithASignal) {
 }
 
 TEST_F(ChannelSetup, StopScanKeepsWhatWasFound) {
-    open("/dev/rv-stations");
-    telvTVscan scan(nullptr, "scanner", settings.get(), screen->getDevice());
-    QObject::connect(&scan, &telvTVscan::frequencyChangedSIGNAL, screen,
-                     &telvTVScreenWidget::changeFrequencySLOT);
-    scan.setStepInterval(1);
-    screen->changeFrequencySLOT(1000);
-    scan.setDataSLOT(nullptr);
+    auto scanner = prepareScan();
+    telvTVscan& scan = *scanner;
     // Stop Scan pressed as soon as the first station (E5) shows.
     QObject::connect(scan.resultView()->model(), &QAbstractItemModel::rowsInserted, &scan,
                      [&] { scan.progressDialog()->cancel(); });
