@@ -129,6 +129,7 @@ TEST_F(OptionsPages, MixerPageChannelsAndTestSlider) {
     EXPECT_EQ(tv.volume(VOL_LEFT), 64);
     page.mixDeviceSLOT("no such");
     EXPECT_EQ(page.data().mixerDevice, 255);
+    EXPECT_EQ(tv.getChannel(), 255); // no channel: level writes are ignored
 
     mixer none("/dev/no-mixer", 255, true);
     mixer::devMask = mixer::recMask = 0;
