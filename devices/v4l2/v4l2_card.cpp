@@ -299,8 +299,10 @@ int Card::audio(video_audio& a) {
     v4l2_audio va{};
     const char* name =
         xioctl(fd_, VIDIOC_G_AUDIO, &va) == 0 ? reinterpret_cast<char*>(va.name) : "Audio";
-    std::strncpy(a.name, name, sizeof a.name - 1);
-    a.name[sizeof a.name - 1] = '\0';
+    // The driver's name need not end in a NUL within its field.
+    size_t n = std::min(strnlen(name, sizeof va.name), sizeof a.name - 1);
+    std::memcpy(a.name, name, n);
+    a.name[n] = '\0';
     a.flags = 0;
     uint16_t v = 0;
     if (get_scaled(V4L2_CID_AUDIO_MUTE, v) == 0)
