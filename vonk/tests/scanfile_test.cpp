@@ -322,3 +322,56 @@ TEST(VonkScanWords, BlanksAndCommas) {
 }
 
 } // namespace
+
+namespace {
+
+// Every topic of the shipped help tree leads to a file that exists, and the
+// shipped topic files read without a complaint.
+void walk_help(const std::string& file, int depth, int& texts) {
+    ASSERT_LT(depth, 4) << file;
+    std::vector<sh_ent> ents;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(scan_read_lines(file.c_str(), [&](char* l) {
+        sh_do_line(l, ents);
+        return true;
+    })) << file;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << file;
+    EXPECT_FALSE(ents.empty()) << file;
+    std::string dir = file.substr(0, file.rfind('/'));
+    for (const sh_ent& e : ents) {
+        if (e.type == 1) {
+            EXPECT_TRUE(std::ifstream(dir + "/" + e.file).good()) << e.file;
+            texts++;
+        } else {
+            ASSERT_EQ(e.file[0], ':') << e.file;
+            walk_help(dir + "/" + e.file.substr(1), depth + 1, texts);
+        }
+    }
+}
+
+TEST(VonkShippedFiles, HelpTreeAndTopicFiles) {
+    int texts = 0;
+    walk_help(std::string(VONK_LIB_SOURCE) + "/help/top", 0, texts);
+    EXPECT_GE(texts, 5);
+    std::vector<std::string> groups{"alt.test", "comp.lang.c", "local.chat"};
+    for (const char* name : {"default_topic", "hier_groups"}) {
+        sg_reader r(false, "");
+        r.groups = &groups;
+        testing::internal::CaptureStdout();
+        scan_read_lines((std::string(VONK_LIB_SOURCE) + "/" + name).c_str(),
+                        [&](char* l) { return r.sg_do_line(l); });
+        r.finish();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << name;
+        EXPECT_GE(r.ents.size(), 3u) << name;
+    }
+    // the section of hier_groups lists what no hierarchy entry covers
+    sg_reader other(false, "other");
+    other.groups = &groups;
+    scan_read_lines((std::string(VONK_LIB_SOURCE) + "/hier_groups").c_str(),
+                    [&](char* l) { return other.sg_do_line(l); });
+    other.finish();
+    ASSERT_EQ(other.ents.size(), 1u);
+    EXPECT_EQ(other.ents[0].target, "local.chat");
+}
+
+} // namespace
