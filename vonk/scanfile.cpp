@@ -248,11 +248,6 @@ void sh_do_line(char* raw, std::vector<sh_ent>& ents) {
 
 namespace {
 
-// The argument of a command word: after the word and the blanks.
-const char* command_arg(const char* s, const char* word) {
-    return skip_blanks(s + strlen(word));
-}
-
 std::string first_word(const char* s) {
     const char* e = s;
     while (*e && *e != ' ' && *e != '\t')
@@ -263,6 +258,16 @@ std::string first_word(const char* s) {
 void line_error(const char* message, const char* line) {
     fputs(message, stdout);
     printf("...line was |%s|\n", line);
+}
+
+// The argument of a command word (after the word and the blanks), or null
+// after the "empty line after" message.
+const char* command_arg(const char* s, const char* word) {
+    const char* a = skip_blanks(s + strlen(word));
+    if (*a) return a;
+    std::string message = std::string("virtual scan: empty line after ") + word + ".\n";
+    line_error(message.c_str(), s);
+    return nullptr;
 }
 
 } // namespace
@@ -313,10 +318,7 @@ sv_line sv_reader::sv_do_line(char* raw) {
     }
     if (starts(s, "score")) {
         const char* a = command_arg(s, "score");
-        if (!*a) {
-            line_error("virtual scan: empty line after score.\n", s);
-            return r;
-        }
+        if (!a) return r;
         bool min = starts(a, "min");
         if (!min && !starts(a, "max")) {
             line_error("virtual scan: score command error.\n", s);
@@ -334,20 +336,14 @@ sv_line sv_reader::sv_do_line(char* raw) {
     }
     if (starts(s, "group")) {
         const char* a = command_arg(s, "group");
-        if (!*a) {
-            line_error("virtual scan: empty line after group.\n", s);
-            return r;
-        }
+        if (!a) return r;
         r.kind = sv_line::group;
         r.arg = first_word(a);
         return r;
     }
     if (starts(s, "include")) {
         const char* a = command_arg(s, "include");
-        if (!*a) {
-            line_error("virtual scan: empty line after include.\n", s);
-            return r;
-        }
+        if (!a) return r;
         r.arg = first_word(a);
         bool url = starts_nocase(r.arg.c_str(), "URL:");
         if (from_outside && !url && !outside_name_ok(name_part(r.arg))) {
@@ -362,13 +358,9 @@ sv_line sv_reader::sv_do_line(char* raw) {
         const char* word;
         sv_line::Kind kind;
     };
-    auto choose = [&](const char* cmd, const Choice* choices, size_t n, const char* empty,
-                      const char* bad) {
+    auto choose = [&](const char* cmd, const Choice* choices, size_t n, const char* bad) {
         const char* a = command_arg(s, cmd);
-        if (!*a) {
-            line_error(empty, s);
-            return;
-        }
+        if (!a) return;
         for (size_t i = 0; i < n; i++)
             if (starts(a, choices[i].word)) {
                 r.kind = choices[i].kind;
@@ -379,8 +371,7 @@ sv_line sv_reader::sv_do_line(char* raw) {
     if (starts(s, "filter")) {
         static const Choice c[] = {{"unread+read", sv_line::filter_all},
                                    {"unread", sv_line::filter_unread}};
-        choose("filter", c, 2, "virtual scan: empty line after filter.\n",
-               "virtual scan: filter command error.\n");
+        choose("filter", c, 2, "virtual scan: filter command error.\n");
         return r;
     }
     if (starts(s, "display")) {
@@ -388,8 +379,7 @@ sv_line sv_reader::sv_do_line(char* raw) {
             {"unread+read", sv_line::display_all}, {"unread", sv_line::display_unread},
             {"author", sv_line::display_author},   {"noauthor", sv_line::display_noauthor},
             {"group", sv_line::display_group},     {"nogroup", sv_line::display_nogroup}};
-        choose("display", c, 6, "virtual scan: empty line after display.\n",
-               "virtual scan: display command error.\n");
+        choose("display", c, 6, "virtual scan: display command error.\n");
         return r;
     }
     return r;
