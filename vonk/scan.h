@@ -37,6 +37,10 @@ struct scan_context_rec {
 struct scan_mode_ops {
     bool (*eligible)(int ent) = nullptr;
     int (*compare)(int a, int b) = nullptr; // null: by entry number
+    int (*ent_lines)(int ent) = nullptr;    // null: one line
+    // Called when no page can be filled; true when the mode changed
+    // something (zoom off, a level left) and filling should start again.
+    bool (*fill_failed)() = nullptr;
 };
 extern scan_mode_ops s_mode_ops[5];
 
@@ -62,5 +66,16 @@ int s_prev(int ent);
 bool s_eligible(int ent);
 int s_next_elig(int ent);
 int s_prev_elig(int ent);
+
+// Pages: the eligible entries that fit between the top and bottom areas.
+extern int scr_height;
+int s_ent_lines(int ent);
+bool s_fillpage_forward(int ent);
+bool s_fillpage_backward(int ent);
+bool s_refillpage();
+int s_fillpage();
+void s_go_next_page();
+void s_go_prev_page();
+const char* s_place_word();
 
 } // namespace vonk

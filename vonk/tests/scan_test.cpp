@@ -115,3 +115,99 @@ TEST_F(VonkScan, ContextsKeepTheirStateAndSlotsAreReused) {
 }
 
 } // namespace
+
+namespace {
+
+int two_for_three(int e) {
+    return e == 3 ? 2 : 1;
+}
+
+std::vector<int> page() {
+    std::vector<int> v;
+    for (int i = 0; i <= s_cur.bot_ent; i++)
+        v.push_back(s_cur.page_ents[static_cast<size_t>(i)].entnum);
+    return v;
+}
+
+int fallbacks = 0;
+bool unhide_all() {
+    fallbacks++;
+    bool had = !hidden.empty();
+    hidden.clear();
+    return had;
+}
+
+class VonkScanPage : public VonkScan {
+  protected:
+    void SetUp() override {
+        VonkScan::SetUp();
+        s_mode_ops[S_HELP] = {not_hidden, nullptr, two_for_three, unhide_all};
+        fallbacks = 0;
+        scr_height = 7; // a list area of five lines
+        s_change_context(s_new_context(S_HELP));
+        s_cur.top_lines = s_cur.bot_lines = 1;
+        for (int e = 1; e <= 12; e++)
+            s_order_add(e);
+    }
+};
+
+TEST_F(VonkScanPage, FillsByLinesAndPages) {
+    hidden = {2};
+    ASSERT_EQ(s_fillpage(), 1);
+    EXPECT_EQ(page(), (std::vector<int>{1, 3, 4, 5})); // 3 takes two lines
+    EXPECT_EQ(s_cur.page_ents[2].start_line, 3);
+    EXPECT_STREQ(s_place_word(), "-TOP-");
+    s_go_next_page();
+    EXPECT_EQ(page(), (std::vector<int>{6, 7, 8, 9, 10}));
+    EXPECT_STREQ(s_place_word(), "-MIDDLE-");
+    s_go_next_page();
+    EXPECT_EQ(page(), (std::vector<int>{11, 12}));
+    EXPECT_STREQ(s_place_word(), "-BOTTOM-");
+    s_go_next_page(); // nothing after: the page stays
+    EXPECT_EQ(page(), (std::vector<int>{11, 12}));
+    s_go_prev_page(); // the page ending at 10
+    EXPECT_EQ(page(), (std::vector<int>{6, 7, 8, 9, 10}));
+    s_go_prev_page(); // ends at 5 with room left: filled on from its top
+    EXPECT_EQ(page(), (std::vector<int>{1, 3, 4, 5}));
+    hidden.clear();
+    EXPECT_TRUE(s_fillpage_backward(8));
+    EXPECT_EQ(page(), (std::vector<int>{4, 5, 6, 7, 8}));
+    s_go_prev_page(); // 1 to 3 end at 3 in four lines, then 4 fills the fifth
+    EXPECT_EQ(page(), (std::vector<int>{1, 2, 3, 4}));
+    hidden = {2};
+    EXPECT_TRUE(s_fillpage_backward(5));
+    EXPECT_EQ(page(), (std::vector<int>{1, 3, 4, 5}));
+    EXPECT_EQ(s_cur.top_ent, 1);
+}
+
+TEST_F(VonkScanPage, RefillKeepsTheUnchangedHead) {
+    ASSERT_EQ(s_fillpage(), 1);
+    EXPECT_EQ(page(), (std::vector<int>{1, 2, 3, 4}));
+    s_cur.ptr_page_line = 3;
+    hidden = {3};
+    ASSERT_EQ(s_fillpage(), 1);
+    EXPECT_EQ(page(), (std::vector<int>{1, 2, 4, 5, 6}));
+    EXPECT_EQ(s_cur.ref_status, 1); // entries from the last kept one are redrawn
+    EXPECT_EQ(s_cur.ref_desc, 1);
+    // a top entry that went away: the page ends at it, or starts after it
+    hidden = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    ASSERT_EQ(s_fillpage(), 1);
+    EXPECT_EQ(page(), (std::vector<int>{12}));
+    EXPECT_EQ(s_cur.ptr_page_line, 0); // the pointer follows the short page
+    EXPECT_STREQ(s_place_word(), "-ALL-");
+}
+
+TEST_F(VonkScanPage, NothingToShow) {
+    hidden = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(s_fillpage(), 1); // the mode's fallback made everything eligible
+    EXPECT_EQ(fallbacks, 1);
+    hidden = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    s_mode_ops[S_HELP].fill_failed = nullptr;
+    s_cur.top_ent = 0;
+    EXPECT_EQ(s_fillpage(), -1);
+    s_order_clean();
+    s_cur.top_ent = 0;
+    EXPECT_EQ(s_fillpage(), 0);
+}
+
+} // namespace
