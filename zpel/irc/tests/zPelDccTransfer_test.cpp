@@ -14,17 +14,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "read_text.h"
 #include "scratch_dir.h"
 #include "zPelDccTransfer.h"
 
 namespace {
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string pattern(size_t n) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i)

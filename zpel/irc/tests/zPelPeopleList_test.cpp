@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "read_text.h"
 #include "scratch_dir.h"
 #include "zPelCommands.h"
 #include "zPelPeopleList.h"
@@ -32,13 +33,6 @@ zPelMessage privmsg(const char* nick, const char* addr, int code = zPelCommands:
     m.srcNick = nick;
     m.srcAddr = addr;
     return m;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::string nicks(const zPelPeopleList& l) {
