@@ -3,7 +3,7 @@
 # outside input: ZSL text, the UI builtins' arguments, FTP listings and site
 # lists, RAID configuration files and superblocks, kernel menu scripts and
 # help files, news-reader search patterns, dates and %-escape templates, the
-# generic file agent's syntax language, the IRC client's defaults file, the
+# generic file agent's syntax language, the IRC client's defaults file, people lists and DCC offers, the
 # IRC server's bytes, typed attribute escapes and the text window's input,
 # kelmo's probe-value files, tarvo's .tarvorc, .tarvocache, .tarvoview and FTP replies, the video
 # engine's PNM frames, pmm files and stream headers, the news reader's .newsrc lines and
@@ -24,7 +24,8 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz z2bras
   z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz vonk_newsrc_fuzz vonk_server_fuzz \
   vonk_decode_fuzz vonk_head_fuzz vonk_thread_fuzz vonk_mt_fuzz vonk_scanfile_fuzz vonk_url_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
   hwprobe_fuzz_pnp ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
-  tarvo_cache_fuzz tarvo_viewer_map_fuzz zpel_window_fuzz zpel_servers_fuzz
+  tarvo_cache_fuzz tarvo_viewer_map_fuzz zpel_window_fuzz zpel_servers_fuzz \
+  zpel_people_fuzz zpel_dcc_offer_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -124,6 +125,12 @@ mkdir -p "$work/seed-servers"
 printf 'Net:Land:Reg:Town:irc.a:6667\n::\nk7=Net: Land, Region, TownSERVER:h7:6665GROUP:Net\n' \
   >"$work/seed-servers/list"
 fuzz zpel-servers zpel/irc/fuzz/zpel_servers_fuzz 20 "$work/seed-servers" -max_len=2048
+mkdir -p "$work/seed-people" "$work/seed-dcc"
+printf 'bob:b@*.x:+:hello\nann::-:\nx:y:.:a:b\n' >"$work/seed-people/list"
+printf ' f.txt 3232235778 4001 5000' >"$work/seed-dcc/send"
+printf ' chat 2130706433 1024' >"$work/seed-dcc/chat"
+fuzz zpel-people zpel/irc/fuzz/zpel_people_fuzz 20 "$work/seed-people" -max_len=2048
+fuzz zpel-dcc-offer zpel/irc/fuzz/zpel_dcc_offer_fuzz 20 "$work/seed-dcc" -max_len=512
 fuzz kelmo-probe kelmo/fuzz/kelmo_probe_fuzz 30 "$work/seed-kelmo" -max_len=4096
 fuzz tarvo-tarvorc tarvo/fuzz/tarvo_tarvorc_fuzz 30 "" -max_len=4096
 fuzz tarvo-reply tarvo/fuzz/tarvo_reply_fuzz 30 "$work/seed-reply" -max_len=4096

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "read_text.h"
 #include "scratch_dir.h"
 #include "test_widgets.h"
 #include "toolkit_env.h"
@@ -15,13 +16,6 @@
 namespace {
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The list as ".servers" lines.

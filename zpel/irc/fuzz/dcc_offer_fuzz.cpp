@@ -1,0 +1,36 @@
+// libFuzzer target: arbitrary bytes as the text of a received DCC SEND or
+// CHAT offer; whatever the offer names, the file name accepted is one plain
+// component and the peer accepted has a port of 1024 or above.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "zPelDccOffer.h"
+
+using namespace zPelDccOffer;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray msg(reinterpret_cast<const char*>(data), int(size));
+    const FileOffer o = readFileOffer(msg);
+    if (o.name.contains(' ')) std::abort();
+    QByteArray why;
+    const QByteArray name = safeFileName(o.name, &why);
+    if (name.isEmpty() == why.isEmpty()) std::abort();
+    if (!name.isEmpty()) {
+        if (name.contains('/') || name.startsWith('.')) std::abort();
+        for (const char c : name)
+            if (static_cast<unsigned char>(c) < 0x20) std::abort();
+    }
+    for (const QByteArray& net : {o.netAddr, readChatOffer(msg)}) {
+        const QByteArray host = na2Host(net), service = na2Service(net);
+        if (checkPeer(host, service).isEmpty()) {
+            bool ok = false;
+            const long port = service.toLong(&ok);
+            if (ok && port < 1024) std::abort();
+            std::uint32_t a = 0;
+            if (numericHost(host, &a) && (a == 0 || (a >> 28) == 0xe || a == 0xffffffffu))
+                std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,99 @@
+// DCC offers: the texts sent, reading received file and chat offers, and
+// the checks on where an offer may connect and what file it may create.
+#include <gtest/gtest.h>
+
+#include "zPelDccOffer.h"
+
+using namespace zPelDccOffer;
+
+namespace {
+const std::uint32_t lan = (192u << 24) | (168u << 16) | (1u << 8) | 2u;
+}
+
+TEST(DccOffer, TextsSent) {
+    EXPECT_EQ(address(lan), "3232235778");
+    EXPECT_EQ(chatNotice(lan), "Initiating DCC Chat (192.168.1.2)");
+    EXPECT_EQ(chatOffer(lan, 4000), "\x01"
+                                    "DCC CHAT chat 3232235778 4000\x01");
+    EXPECT_EQ(fileNotice(lan, 4001), "Initiating DCC File Send (192.168.1.2:4001)");
+    EXPECT_EQ(fileOffer("a_b.txt", lan, 4001, 5000000000ull),
+              "\x01"
+              "DCC SEND a_b.txt 3232235778 4001 5000000000\x01");
+    EXPECT_EQ(offeredName("/home/u/my file.txt"), "my_file.txt");
+    EXPECT_EQ(offeredName("plain"), "plain");
+}
+
+TEST(DccOffer, ReadingReceivedOffers) {
+    struct Case {
+        const char *msg, *name, *host, *service;
+        std::uint64_t size;
+    } cases[] = {
+        {" f.txt 3232235778 4001 5000", "f.txt", "3232235778", "4001", 5000},
+        {" big 1 2 5000000000", "big", "1", "2", 5000000000ull},
+        {" my file 1 2 3", "my", "file", "1", 2}, // a blank shifts the words
+        {" \\[x\\] 1 2 3", "\\[x\\]", "1", "2", 3},
+        {" nosize 1 2", "nosize", "1", "2", 0},
+        {" n 1 2 x9", "n", "1", "2", 0},
+        {" n 1 2 99999999999999999999999", "n", "1", "2", 0},
+        {"", "", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        const FileOffer o = readFileOffer(c.msg);
+        EXPECT_EQ(o.name, c.name) << c.msg;
+        EXPECT_EQ(na2Host(o.netAddr), c.host) << c.msg;
+        EXPECT_EQ(na2Service(o.netAddr), c.service) << c.msg;
+        EXPECT_EQ(o.size, c.size) << c.msg;
+    }
+    EXPECT_EQ(readChatOffer(" chat 3232235778 4000"), " 3232235778 4000");
+    EXPECT_EQ(na2Host(readChatOffer(" anyword 1 2")), "1");
+}
+
+TEST(DccOffer, WhereAnOfferMayConnect) {
+    std::uint32_t a = 0;
+    ASSERT_TRUE(numericHost("3232235778", &a));
+    EXPECT_EQ(a, lan);
+    ASSERT_TRUE(numericHost("192.168.1.2", &a));
+    EXPECT_EQ(a, lan);
+    EXPECT_FALSE(numericHost("4294967296", &a));
+    struct Case {
+        const char *host, *port;
+        bool ok;
+    } cases[] = {
+        {"3232235778", "4000", true},  {"127.0.0.1", "1024", true},
+        {"irc.example", "5000", true}, {"3232235778", "1023", false},
+        {"3232235778", "0", false},    {"3232235778", "", false},
+        {"3232235778", "ftp", false},  {"3232235778", "70000", false},
+        {"0", "4000", false},          {"0.0.0.0", "4000", false},
+        {"3758096385", "4000", false}, // 224.0.0.1
+        {"239.1.2.3", "4000", false},  {"4294967295", "4000", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(checkPeer(c.host, c.port).isEmpty(), c.ok) << c.host << " " << c.port;
+}
+
+TEST(DccOffer, ReceivedFileNames) {
+    struct Case {
+        const char* offered;
+        const char* name; // "" refused
+    } cases[] = {
+        {"report.txt", "report.txt"},
+        {"../../etc/passwd", "passwd"},
+        {"/abs/x", "x"},
+        {"a/", ""},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+        {"x/..", ""},
+        {".bashrc", ""},
+        {"a\x01"
+         "b",
+         ""},
+        {"a\nb", ""},
+        {"\\[x\\]", "\\[x\\]"},
+    };
+    for (const Case& c : cases) {
+        QByteArray why;
+        EXPECT_EQ(safeFileName(c.offered, &why), c.name) << c.offered;
+        EXPECT_EQ(why.isEmpty(), *c.name != 0) << c.offered;
+    }
+}

@@ -1,0 +1,162 @@
+// DCC offer texts and the checks on received offers.
+#include "zPelDccOffer.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+
+#include <cctype>
+
+namespace zPelDccOffer {
+
+namespace {
+const char ctcp = '\x01';
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Start and end of the word'th word (0-based) of text.
+QByteArray word(const QByteArray& text, int which) {
+    int i = 0;
+    const int n = text.size();
+    for (int w = 0;; ++w) {
+        while (i < n && isBlank(text[i]))
+            ++i;
+        const int start = i;
+        while (i < n && !isBlank(text[i]))
+            ++i;
+        if (w == which) return text.mid(start, i - start);
+        if (i >= n) return QByteArray();
+    }
+}
+} // namespace
+
+QByteArray address(std::uint32_t a) {
+    return QByteArray::number(qulonglong(a));
+}
+
+QByteArray dotted(std::uint32_t a) {
+    return QByteArray::number(a >> 24) + '.' + QByteArray::number((a >> 16) & 255) + '.' +
+           QByteArray::number((a >> 8) & 255) + '.' + QByteArray::number(a & 255);
+}
+
+QByteArray offeredName(const QByteArray& path) {
+    QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    name.replace(' ', '_');
+    return name;
+}
+
+QByteArray chatNotice(std::uint32_t addr) {
+    return "Initiating DCC Chat (" + dotted(addr) + ")";
+}
+
+QByteArray chatOffer(std::uint32_t addr, unsigned port) {
+    return ctcp + QByteArray("DCC CHAT chat ") + address(addr) + ' ' + QByteArray::number(port) +
+           ctcp;
+}
+
+QByteArray fileNotice(std::uint32_t addr, unsigned port) {
+    return "Initiating DCC File Send (" + dotted(addr) + ':' + QByteArray::number(port) + ")";
+}
+
+QByteArray fileOffer(const QByteArray& name, std::uint32_t addr, unsigned port,
+                     std::uint64_t size) {
+    return ctcp + QByteArray("DCC SEND ") + name + ' ' + address(addr) + ' ' +
+           QByteArray::number(port) + ' ' + QByteArray::number(qulonglong(size)) + ctcp;
+}
+
+QByteArray na2Host(const QByteArray& text) {
+    return word(text, 0);
+}
+QByteArray na2Service(const QByteArray& text) {
+    return word(text, 1);
+}
+
+FileOffer readFileOffer(const QByteArray& msgStr) {
+    FileOffer o;
+    int end = msgStr.indexOf(' ', 1);
+    if (end < 0) end = msgStr.size();
+    o.name = msgStr.mid(1, end - 1);
+    o.netAddr = msgStr.mid(end);
+    // The size stands behind the third blank of the rest.
+    int blanks = 0, i = 0;
+    for (; i < o.netAddr.size() && blanks < 3; ++i)
+        if (o.netAddr[i] == ' ') ++blanks;
+    if (blanks == 3) {
+        for (; i < o.netAddr.size() && std::isdigit(static_cast<unsigned char>(o.netAddr[i]));
+             ++i) {
+            const std::uint64_t digit = std::uint64_t(o.netAddr[i] - '0');
+            if (o.size > (UINT64_MAX - digit) / 10) { // beyond 64 bits: no usable size
+                o.size = 0;
+                break;
+            }
+            o.size = o.size * 10 + digit;
+        }
+    }
+    return o;
+}
+
+QByteArray readChatOffer(const QByteArray& msgStr) {
+    int i = 0;
+    while (i < msgStr.size() && isBlank(msgStr[i]))
+        ++i;
+    while (i < msgStr.size() && !isBlank(msgStr[i]))
+        ++i;
+    return msgStr.mid(i);
+}
+
+bool numericHost(const QByteArray& host, std::uint32_t* out) {
+    if (host.isEmpty()) return false;
+    bool allDigits = true;
+    for (const char c : host)
+        allDigits = allDigits && std::isdigit(static_cast<unsigned char>(c));
+    if (allDigits) {
+        bool ok = false;
+        const qulonglong v = host.toULongLong(&ok);
+        if (!ok || v > 0xffffffffull) return false;
+        *out = std::uint32_t(v);
+        return true;
+    }
+    in_addr a{};
+    if (inet_pton(AF_INET, host.constData(), &a) != 1) return false;
+    *out = ntohl(a.s_addr);
+    return true;
+}
+
+QByteArray checkPeer(const QByteArray& host, const QByteArray& service) {
+    bool ok = false;
+    long port = service.toLong(&ok);
+    if (!ok) {
+        const servent* s = service.isEmpty() ? nullptr : getservbyname(service.constData(), "tcp");
+        port = s ? ntohs(std::uint16_t(s->s_port)) : 0;
+    }
+    if (port < 1024 || port > 65535) return "port " + service + " refused";
+    std::uint32_t a = 0;
+    if (numericHost(host, &a)) {
+        if (a == 0) return "address 0 refused";
+        if ((a >> 28) == 0xe) return "multicast address " + dotted(a) + " refused";
+        if (a == 0xffffffffu) return "broadcast address " + dotted(a) + " refused";
+    }
+    return QByteArray();
+}
+
+QByteArray safeFileName(const QByteArray& offered, QByteArray* why) {
+    const QByteArray name = offered.mid(offered.lastIndexOf('/') + 1);
+    QByteArray reason;
+    if (name.isEmpty())
+        reason = "empty file name";
+    else if (name == "." || name == "..")
+        reason = "file name \"" + name + "\"";
+    else if (name.startsWith('.'))
+        reason = "file name with a leading \".\"";
+    else
+        for (const char c : name)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                reason = "file name with control bytes";
+                break;
+            }
+    if (why) *why = reason;
+    return reason.isEmpty() ? name : QByteArray();
+}
+
+} // namespace zPelDccOffer
