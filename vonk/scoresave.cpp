@@ -2,6 +2,10 @@
 // 's' skips, one '!' block per group; replaced under a temporary name.
 #include "scoresave.h"
 
+#include "common.h"
+#include "intrp.h"
+#include "settings.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -155,6 +159,10 @@ void sc_sv_save_group(const std::string& group, long firstart, long lastart,
     } else {
         sc_sv_delgroup(group);
     }
+    // the program's end writes what was scored
+    later.sc_sv_savefile = [] {
+        sc_sv_savefile(filexp(getval("SAVESCOREFILE", dflt::SAVESCOREFILE)));
+    };
     sc_sv_lines.push_back("!" + group);
     sc_sv_lines.push_back(":" + std::to_string(firstart));
     for (long a = firstart; a <= lastart;) {
