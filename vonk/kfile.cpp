@@ -2,6 +2,7 @@
 // file under a temporary name, and the editor command.
 #include "kfile.h"
 
+#include "common.h"
 #include "intrp.h"
 #include "ngdata.h"
 #include "settings.h"
@@ -239,6 +240,8 @@ int edit_kfile(bool in_group) {
     return status;
 }
 
-void kfile_init() {}
+void kfile_init() {
+    later.edit_kfile = [] { edit_kfile(false); };
+}
 
 } // namespace vonk
