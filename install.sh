@@ -51,7 +51,7 @@ PKGS_VONK="libncurses-dev tmux inn2"
 PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev libv4l-dev libasound2-dev ffmpeg"
 
 # --- ravtel (TV viewer)
-PKGS_RAVTEL="qtbase5-dev libqt5x11extras5-dev libkf5config-dev libkf5xmlgui-dev libkf5widgetsaddons-dev libkf5iconthemes-dev libkf5coreaddons-dev libkf5i18n-dev extra-cmake-modules libxxf86dga-dev libxxf86vm-dev x11-xserver-utils"
+PKGS_RAVTEL="qtbase5-dev libqt5x11extras5-dev libkf5config-dev libkf5xmlgui-dev libkf5widgetsaddons-dev libkf5iconthemes-dev libkf5notifications-dev libkf5coreaddons-dev libkf5i18n-dev extra-cmake-modules libxxf86dga-dev libxxf86vm-dev x11-xserver-utils"
 
 # --- kavrelgrab (video grabber desktop front end)
 PKGS_KAVRELGRAB="qtbase5-dev libkf5config-dev libkf5xmlgui-dev libkf5coreaddons-dev"

@@ -43,10 +43,6 @@ String kFallbackResources[] = {
                       "-*-courier-medium-r-*--*-120-*=SM_LIST_TAG"),
     const_cast<char*>("*background: gray"), const_cast<char*>("*foreground: black"), nullptr};
 
-XmString Compound(const char* text) {
-    return XmStringCreateLocalized(const_cast<char*>(text));
-}
-
 MainState* theState = nullptr;
 
 void ToolAction(Widget w, XtPointer data, XtPointer) {
@@ -365,6 +361,10 @@ void IconFailure() {
 }
 
 } // namespace
+
+XmString Compound(const char* text) {
+    return XmStringCreateLocalized(const_cast<char*>(text));
+}
 
 void MainWindowSize(int screenWidth, int screenHeight, int& width, int& height) {
     width = screenWidth <= 899 ? screenWidth * 9 / 10 : 900;

@@ -49,6 +49,8 @@ enum IconNumber {
 // Window size for a screen: 900x600, or 90 % of a side that is too small.
 void MainWindowSize(int screenWidth, int screenHeight, int& width, int& height);
 
+// A compound string of the text in the default font, for labels and lists.
+XmString Compound(const char* text);
 void ShowStatus(MainState& state, const std::string& text);
 void ErrorDialog(Widget w, const char* text);
 void InfoDialog(Widget w, const char* text);

@@ -24,10 +24,6 @@
 
 namespace {
 
-XmString Compound(const char* text) {
-    return XmStringCreateLocalized(const_cast<char*>(text));
-}
-
 struct PromptJob {
     MainState* state;
     std::function<void(MainState&, const std::string&)> ok;
@@ -280,8 +276,8 @@ void RunDelete(Widget, XtPointer data, XtPointer) {
             break;
         }
     }
-    // The Cancel button has already taken the box down.
-    if (!job->cancel) XtDestroyWidget(XtParent(box));
+    // Cancel has only taken the box down; it goes either way.
+    XtDestroyWidget(XtParent(box));
     if (showAgain) {
         // The walk may have stopped below; the pane shows where it stands.
         if (job->remote) {

@@ -42,10 +42,6 @@ struct SiteBox {
     std::string directory; // the directory the saved site keeps
 };
 
-XmString Compound(const char* text) {
-    return XmStringCreateLocalized(const_cast<char*>(text));
-}
-
 std::string TextOf(Widget w) {
     char* t = XmTextGetString(w);
     std::string s = t ? t : "";

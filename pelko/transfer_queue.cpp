@@ -169,11 +169,13 @@ void ExpandDirectory(MainState& state, XferInfo& item, bool remote) {
     } else {
         listing = ListDir(".", dirs);
     }
-    if (!listing) {
-        std::fprintf(stderr, "Error mallocing filelist\n");
-        std::exit(1);
-    }
     item.expanded = true;
+    if (!listing) {
+        // A refused listing (some servers answer LIST in an empty directory
+        // with 550) leaves the directory empty; the transfer goes on.
+        std::fprintf(stderr, "Error mallocing filelist\n");
+        listing.emplace();
+    }
     for (std::size_t i = 2; i < listing->size(); ++i) {
         const FileEntry& e = (*listing)[i];
         item.children.push_back(XferInfo{e.name, e.size, e.isDir, e.isLink, e.time, false, {}});
@@ -529,7 +531,9 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
         FtpCwd(state.site.directory);
         AskOverwrite(state, overwritePath);
         overwritePath.clear();
-    } else if (r == -2 || r == -3) {
+    } else if (r < 0) {
+        // The walk may have stopped below; the reconnect after -1 and -3
+        // puts the remote side back at the start, this the local one.
         ChangeLocalDir(startDir);
     }
     if (refreshLocal) RefreshLocal(state, ".");

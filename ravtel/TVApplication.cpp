@@ -9,6 +9,7 @@
 #include "telvTVChannelWidget.h"
 #include "telvTVMainWidget.h"
 #include "telvTVScreenWidget.h"
+#include "telvTVVClipWidget.h"
 
 #include <KLocalizedString>
 #include <QSessionManager>
@@ -131,6 +132,14 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
     connect(programBox, &B::copyChannelSIGNAL, mainWindow, &M::copyChannelSLOT);
     connect(programBox, &B::pasteChannelSIGNAL, mainWindow, &M::pasteChannelSLOT);
     programBox->setContextMenu(mainWindow->getProgramMenu().bar());
+    clipWindow = new telvTVVClipWidget(nullptr, "telvTVVClip", settings);
+    using C = telvTVVClipWidget;
+    connect(mainWindow, &M::toggleVClipSIGNAL, clipWindow, &C::toggleVClipSLOT);
+    connect(mainWindow, &M::frameVClipSIGNAL, clipWindow, &C::frameVClipSLOT);
+    connect(mainWindow, &M::framelostVClipSIGNAL, clipWindow, &C::framelostVClipSLOT);
+    connect(mainWindow, &M::statVideoClipFrameSIGNAL, clipWindow, &C::statVideoClipFrameSLOT);
+    connect(clipWindow, &C::startVClipSIGNAL, mainWindow, &M::startVClipSLOT);
+    connect(clipWindow, &C::endVClipSIGNAL, mainWindow, &M::endVClipSLOT);
     mixerWindow->setVideoDevice(screen->getDevice());
 
     installNativeEventFilter(this);
@@ -160,6 +169,8 @@ void TVApplication::shutDownSLOT() {
     cleanedUp = true;
     rootTarget = nullptr;
     removeNativeEventFilter(this);
+    delete clipWindow;
+    clipWindow = nullptr;
     settings->ol_ch_wasvis = programBox->isVisible();
     delete programBox;
     programBox = nullptr;

@@ -8,6 +8,7 @@
 
 class telvMixer;
 class telvTVChannelWidget;
+class telvTVVClipWidget;
 class parsecl;
 class rcfile;
 class telvTVMainWidget;
@@ -33,6 +34,7 @@ class TVApplication : public QApplication, public QAbstractNativeEventFilter {
   private:
     telvMixer* mixerWindow = nullptr;
     telvTVChannelWidget* programBox = nullptr;
+    telvTVVClipWidget* clipWindow = nullptr;
     telvTVMainWidget* mainWindow = nullptr;
     telvTVScreenWidget* screen = nullptr;
     QPointer<QObject> rootTarget;

@@ -3,6 +3,7 @@
 #include "cselector.h"
 
 #include "rcfile.h"
+#include "tunerLists.h"
 #include "v4lxif.h"
 
 #include <KLocalizedString>
@@ -97,14 +98,9 @@ cselector::cselector(QWidget* parent, const char* objectName, rcfile* rc, v4lxif
     settings->country_name = QString::fromLatin1(tab.getName());
     fine->setRange(-tab.finerange(), tab.finerange());
     fillChannels();
-    for (int i = 0; i < 11; ++i)
-        countries->addItem(QString::fromLatin1(country::names[i]));
+    fillCountryList(countries);
     countries->setCurrentIndex(0);
-    const char* const normNames[] = {"PAL", "NTSC", "SECAM", "AUTO"};
-    unsigned flags = device->getTunerFlags();
-    for (int n = 0; n < 4; ++n)
-        if (flags & (1u << n)) norms->insertItem(n, normNames[n]);
-    norms->setCurrentIndex(device->getChannelNorm());
+    fillNormList(norms, *device);
     for (int i = 0; i < device->getNumChannels(); ++i)
         inputs->insertItem(i, QString::fromLocal8Bit(device->getChannelName(i)));
     step.setSingleShot(true);

@@ -2,16 +2,15 @@
 // tabs with Cancel, OK and Defaults.
 #pragma once
 
-#include <QDialog>
+#include "tabDialog.h"
 
-class QTabWidget;
 class cfreq;
 class coptions;
 class cselector;
 class rcfile;
 class v4lxif;
 
-class ctab : public QDialog {
+class ctab : public tabDialog {
     Q_OBJECT
   public:
     ctab(rcfile* settings, v4lxif* device);
@@ -19,13 +18,7 @@ class ctab : public QDialog {
     coptions* options() const { return opts; }
     cfreq* frequency() const { return freq; }
 
-  signals:
-    void applyButtonPressed();
-    void cancelButtonPressed();
-    void defaultButtonPressed();
-
   private:
-    QTabWidget* tabs;
     cselector* sel;
     coptions* opts;
     cfreq* freq;

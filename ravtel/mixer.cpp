@@ -113,7 +113,7 @@ mixer::mixer(const char* device, int channel, bool recordSource) {
 }
 
 mixer::~mixer() {
-    if (chan != 255 && fd >= 0) zdev_close(fd);
+    if (fd >= 0) zdev_close(fd);
 }
 
 bool mixer::readLevel(int c, const char* warning) {
@@ -154,6 +154,12 @@ const char* mixer::nextChannel(int* number, bool recordable) {
 
 bool mixer::setChannel(int c) {
     if (chan == 255) return false;
+    // No such channel (the options page's "<empty>" or an unknown name):
+    // the mixer is left without one and ignores level writes.
+    if (c < 0 || c > 24) {
+        chan = 255;
+        return false;
+    }
     chan = c;
     int src = 1 << c;
     if (!ask(fd, SOUND_MIXER_WRITE_RECSRC, &src, "Warning: mixer: Error mixer write recsource"))

@@ -124,6 +124,15 @@ void telvTVMainWidget::screenShotSLOT() {
     status->changeItem(QString::number(screen->snapshotCounter() + 1), 4);
 }
 
+// In overlay mode nothing is recorded.
+void telvTVMainWidget::startVClipSLOT(MOVIE_PARAMS* params) {
+    if (capture) screen->startVideoClipSLOT(params);
+}
+
+void telvTVMainWidget::endVClipSLOT() {
+    if (capture) screen->endVideoClipSLOT();
+}
+
 void telvTVMainWidget::buttonsSLOT(int id) {
     if (!screen) return;
     switch (id) {

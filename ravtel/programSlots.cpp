@@ -1,13 +1,22 @@
 // The main window's program list: its files, imports, stepping, typed
 // numbers, the clipboard, and the close request.
+#include "DockWidget.h"
 #include "cfreq.h"
 #include "channelFile.h"
 #include "coptions.h"
 #include "cselector.h"
 #include "ctab.h"
+#include "mixer.h"
+#include "ofullscreen.h"
+#include "ogeneral.h"
+#include "omixdev.h"
+#include "osnapshot.h"
+#include "otab.h"
 #include "rcfile.h"
 #include "statusItems.h"
 #include "telvTVMainWidget.h"
+#include "telvTVScreenWidget.h"
+#include "telvTVscan.h"
 #include "xawtvImport.h"
 
 #include <KActionCollection>
@@ -188,17 +197,21 @@ void telvTVMainWidget::applyTabSLOT() {
     const channel& sel = setup->selector()->program();
     const channel& pic = setup->options()->program();
     int frequency = setup->frequency()->getFrequency();
+    // Everything but the two names, which an edit compares first.
+    auto takeValues = [&](channel& c) {
+        c.frequency = frequency;
+        c.norm = sel.norm;
+        c.input = sel.input;
+        c.country = sel.country;
+        c.color = pic.color;
+        c.brightness = pic.brightness;
+        c.hue = pic.hue;
+        c.contrast = pic.contrast;
+    };
     if (editMode) {
         channel* c = channels.currentItem();
         if (c) {
-            c->frequency = frequency;
-            c->norm = sel.norm;
-            c->input = sel.input;
-            c->country = sel.country;
-            c->color = pic.color;
-            c->brightness = pic.brightness;
-            c->hue = pic.hue;
-            c->contrast = pic.contrast;
+            takeValues(*c);
             // A missing text counts as different from a present one.
             bool renamed = c->channelName.isNull() != sel.channelName.isNull() ||
                            c->channelName != sel.channelName ||
@@ -209,16 +222,9 @@ void telvTVMainWidget::applyTabSLOT() {
         }
     } else {
         auto c = std::make_unique<channel>();
-        c->frequency = frequency;
+        takeValues(*c);
         c->name = sel.name;
-        c->norm = sel.norm;
-        c->input = sel.input;
-        c->country = sel.country;
         c->channelName = sel.channelName;
-        c->color = pic.color;
-        c->brightness = pic.brightness;
-        c->hue = pic.hue;
-        c->contrast = pic.contrast;
         int at = channels.current < 0 ? 0 : channels.current;
         channels.items.insert(channels.items.begin() + at, std::move(c));
         channels.current = at;
@@ -226,11 +232,116 @@ void telvTVMainWidget::applyTabSLOT() {
     }
     emit channelChangedSIGNAL();
 }
+void telvTVMainWidget::defaultMtabSLOT() {
+    options_->mixerPage()->setData(settings);
+    options_->snapshot()->setData(settings);
+    options_->general()->setData(settings);
+    options_->screen()->setData(settings);
+}
+
 void telvTVMainWidget::setupSLOT() {
-    naSLOT();
+    defaultMtabSLOT();
+    options_->show();
+}
+
+void telvTVMainWidget::applyMtabSLOT() {
+    const rcfile& mix = options_->mixerPage()->data();
+    settings->vol_right = mix.vol_right;
+    settings->use_tv_volume = mix.use_tv_volume;
+    settings->use_master_volume = mix.use_master_volume;
+    settings->mixerDevice = mix.mixerDevice;
+    const rcfile& ss = options_->snapshot()->data();
+    settings->ss_fixed = ss.ss_fixed;
+    settings->ss_width = ss.ss_width;
+    settings->ss_height = ss.ss_height;
+    settings->ss_format = ss.ss_format;
+    settings->ss_prefix = options_->snapshot()->getDirectory();
+    settings->ss_quality = ss.ss_quality;
+    const rcfile& fs = options_->screen()->data();
+    settings->autoar = fs.autoar;
+    settings->fixar = fs.fixar;
+    settings->aspect_ratio = fs.aspect_ratio;
+    const rcfile& gen = options_->general()->data();
+    settings->capture = gen.capture;
+    settings->autosave = gen.autosave;
+    settings->screensaver = gen.screensaver;
+    settings->ol_restore = gen.ol_restore;
+    settings->posOfChannelBox = gen.posOfChannelBox;
+    settings->autoplaceChannelBox = gen.autoplaceChannelBox;
+    settings->ol_channel = gen.ol_channel;
+    settings->ol_tooltips = gen.ol_tooltips;
+    settings->ol_allowdocking = gen.ol_allowdocking;
+    settings->fs_res = fs.fs_res;
+    settings->fs_infooverlay = fs.fs_infooverlay;
+    settings->fs_switch_res = fs.fs_switch_res;
+    if (settings->fs_res >= 0 && settings->fs_res < static_cast<int>(modeLines.size())) {
+        settings->fs_x = modeLines[static_cast<size_t>(settings->fs_res)].width;
+        settings->fs_y = modeLines[static_cast<size_t>(settings->fs_res)].height;
+    }
+    emit volumeChangedSIGNAL(settings->vol_right, settings->vol_left);
+    if (settings->ol_allowdocking)
+        dockIcon->dock();
+    else
+        dockIcon->undock();
+}
+
+void telvTVMainWidget::cancelMtabSLOT() {
+    if (!mixerDevice) return;
+    if (settings->unmuted) {
+        mixerDevice->setVolume(settings->vol_left, VOL_LEFT);
+        mixerDevice->setVolume(settings->vol_right, VOL_RIGHT);
+    } else {
+        mixerDevice->setVolume(0, VOL_BOTH);
+    }
 }
 void telvTVMainWidget::scanChannelsSLOT() {
-    naSLOT();
+    if (scanner) return; // one scan at a time
+    scanner = std::make_unique<telvTVscan>(nullptr, "scanner", settings, screen->getDevice());
+    connect(scanner.get(), &telvTVscan::readyScanChannelsSIGNAL, this,
+            &telvTVMainWidget::readyScanChannelsSLOT);
+    connect(scanner.get(), &telvTVscan::frequencyChangedSIGNAL, screen,
+            &telvTVScreenWidget::changeFrequencySLOT);
+    connect(scanner.get(), &telvTVscan::inputChangedSIGNAL, screen,
+            &telvTVScreenWidget::changeSourceSLOT);
+    connect(scanner.get(), &telvTVscan::normChangedSIGNAL, screen,
+            &telvTVScreenWidget::changeNormSLOT);
+    scanner->setDataSLOT(&channels);
+    scanner->show();
+}
+
+void telvTVMainWidget::readyScanChannelsSLOT(int found) {
+    if (!scanner) return;
+    settings->country_id = scanner->countryId();
+    scanner->disconnect(this);
+    scanner->hide();
+    bool take = found != 0;
+    if (take) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Ravtel"),
+                        i18n("Several new programs where found.\nDo you want to\n\t append them to "
+                             "the existing list or\n\t create a new list?"),
+                        QMessageBox::NoButton, this);
+        QPushButton* append = box.addButton(i18n("&Append"), QMessageBox::AcceptRole);
+        QPushButton* fresh = box.addButton(i18n("&New"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(i18n("&Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(append);
+        box.setEscapeButton(cancel);
+        box.exec();
+        take = box.clickedButton() == append || box.clickedButton() == fresh;
+        if (box.clickedButton() == fresh) channels.clear();
+    }
+    if (take) {
+        for (auto& c : scanner->takeFound())
+            channels.items.push_back(std::move(c));
+        channels.current = channels.size() > 0 ? 0 : -1;
+        // A merged scan is a change the close request must ask about.
+        listChanged = true;
+        emit newChannelListSIGNAL(&channels);
+        emit channelChangedSIGNAL();
+    }
+    // The scanner is still delivering its signal: it goes once that is done,
+    // and with it whatever it found and nobody took.
+    emit channelChangedSIGNAL();
+    scanner.release()->deleteLater();
 }
 
 void telvTVMainWidget::userKeysConfigSLOT() {
@@ -255,5 +366,8 @@ void telvTVMainWidget::closeRequestSLOT() {
         else if (box.clickedButton() != drop)
             return;
     }
+    // A recording runs inside an event of its own: it ends before the
+    // windows it writes for go.
+    if (screen->isRecording()) screen->endVideoClipSLOT();
     qApp->quit();
 }

@@ -3,6 +3,7 @@
 // list is loaded before the first tuning.
 #include "telvTVMainWidget.h"
 
+#include "DockWidget.h"
 #include "cfreq.h"
 #include "channelFile.h"
 #include "coptions.h"
@@ -10,6 +11,7 @@
 #include "ctab.h"
 #include "keyBindings.h"
 #include "mixer.h"
+#include "otab.h"
 #include "parsecl.h"
 #include "programDisplay.h"
 #include "ravtelAbout.h"
@@ -17,6 +19,7 @@
 #include "rcfile.h"
 #include "statusItems.h"
 #include "telvTVScreenWidget.h"
+#include "telvTVscan.h"
 #include "toolbarIcons.h"
 #include "tvprep.h"
 #include "xserver.h"
@@ -91,6 +94,12 @@ telvTVMainWidget::telvTVMainWidget(parsecl* opts, rcfile* rc, mixer* mix, const 
     setWindowTitle(QStringLiteral("Ravtel 0.7.4"));
     setWindowIconText(QStringLiteral("Ravtel"));
 
+    dockIcon = std::make_unique<DockWidget>(this, "dockw");
+    if (settings->ol_allowdocking) dockIcon->dock();
+    connect(dockIcon.get(), &DockWidget::quit_clicked, this, &telvTVMainWidget::closeRequestSLOT);
+    connect(dockIcon.get(), &DockWidget::toggleDockMasterStateSIGNAL, this,
+            &telvTVMainWidget::dockSLOT);
+
     xs = makeXserver(QX11Info::display());
     modes = queryVideoModes(*xs);
     if (modes.usable) modeLines = xs->vidModeLines();
@@ -140,10 +149,20 @@ telvTVMainWidget::telvTVMainWidget(parsecl* opts, rcfile* rc, mixer* mix, const 
     checkAudioItem();
 
     buildChannelSetup();
+    options_ = std::make_unique<otab>(&modes.names, mixerDevice, screen->hasVolumeControl());
+    connect(options_.get(), &otab::applyButtonPressed, this, &telvTVMainWidget::applyMtabSLOT);
+    connect(options_.get(), &otab::cancelButtonPressed, this, &telvTVMainWidget::cancelMtabSLOT);
+    connect(options_.get(), &otab::defaultButtonPressed, this, &telvTVMainWidget::defaultMtabSLOT);
 
     connect(screen, &telvTVScreenWidget::keyPressedSIGNAL, this, &telvTVMainWidget::keyPressedSLOT);
     connect(screen, &telvTVScreenWidget::autoDetectAudioModeSIGNAL, this,
             &telvTVMainWidget::audioModeChangedSLOT);
+    connect(screen, &telvTVScreenWidget::wroteVideoClipFrameSIGNAL, this,
+            &telvTVMainWidget::frameVClipSLOT);
+    connect(screen, &telvTVScreenWidget::lostVideoClipFrameSIGNAL, this,
+            &telvTVMainWidget::framelostVClipSLOT);
+    connect(screen, &telvTVScreenWidget::statVideoClipFrameSIGNAL, this,
+            &telvTVMainWidget::statVideoClipFrameSLOT);
     connect(screen, &telvTVScreenWidget::toggleTVonlySIGNAL, this,
             &telvTVMainWidget::toggleTVonlySLOT);
     connect(this, &telvTVMainWidget::channelChangedSIGNAL, this,
@@ -180,7 +199,9 @@ telvTVMainWidget::~telvTVMainWidget() {
     if (settings->autosave) writeChannels(settings->dataDir + "/" + settings->channelListName);
     // The menus go before the actions they hold copies of.
     contextMenu.reset();
+    scanner.reset();
     setup.reset();
+    options_.reset();
 }
 
 void telvTVMainWidget::buildChannelSetup() {

@@ -12,14 +12,18 @@
 #include <map>
 #include <memory>
 
+class DockWidget;
 class KToolBar;
 class ctab;
+class otab;
+class telvTVscan;
 class QLCDNumber;
 class QToolButton;
 class mixer;
 class parsecl;
 class rcfile;
 class statusItems;
+struct MOVIE_PARAMS;
 class telvTVScreenWidget;
 class xserver;
 typedef union _XEvent XEvent;
@@ -45,6 +49,9 @@ class telvTVMainWidget : public KXmlGuiWindow {
     bool isFullScreen() const { return fullScreen; }
     bool videoModesUsable() const { return modes.usable; }
     ctab* channelSetup() const { return setup.get(); }
+    telvTVscan* getScanner() const { return scanner.get(); }
+    otab* optionsDialog() const { return options_.get(); }
+    DockWidget* getDock() const { return dockIcon.get(); }
     bool listWasChanged() const { return listChanged; }
 
     // The channel files of the list (false and a warning when it fails).
@@ -95,6 +102,11 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void audioL1SLOT();
     void audioL2SLOT();
     void ircCodesConfigSLOT() {}
+    void startVClipSLOT(MOVIE_PARAMS* params);
+    void endVClipSLOT();
+    void frameVClipSLOT(int n) { emit frameVClipSIGNAL(n); }
+    void framelostVClipSLOT(int n) { emit framelostVClipSIGNAL(n); }
+    void statVideoClipFrameSLOT(double r) { emit statVideoClipFrameSIGNAL(r); }
 
     // Bars, volume, options.
     void toggleMenuBarSLOT();
@@ -136,6 +148,10 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void scanChannelsSLOT();
     void closeRequestSLOT();
     void applyTabSLOT();
+    void readyScanChannelsSLOT(int found);
+    void applyMtabSLOT();
+    void cancelMtabSLOT();
+    void defaultMtabSLOT();
     void cancelTabSLOT();
     void defaultTabSLOT();
 
@@ -150,6 +166,9 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void toggleChannelBoxSIGNAL(QPoint* at);
     void toggleMixerBoxSIGNAL();
     void toggleVClipSIGNAL();
+    void frameVClipSIGNAL(int n);
+    void framelostVClipSIGNAL(int n);
+    void statVideoClipFrameSIGNAL(double rate);
     void x11EventSIGNAL(XEvent* e);
 
   protected:
@@ -197,6 +216,9 @@ class telvTVMainWidget : public KXmlGuiWindow {
     menuPair importMenu, optionsMenu, fileMenu, programMenu, audioMenu, sizeMenu, tvMenu;
     std::unique_ptr<QMenu> contextMenu;
     std::unique_ptr<ctab> setup;
+    std::unique_ptr<telvTVscan> scanner;
+    std::unique_ptr<otab> options_;
+    std::unique_ptr<DockWidget> dockIcon;
     itemPair items[itemCount];
     channelList channels;
     std::unique_ptr<channel> clipboard;

@@ -6,8 +6,12 @@
 #include "channel.h"
 #include "snapshot.h"
 #include "v4l1if.h"
+#include "videoClip.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +23,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/dpms.h>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 #include <xcb/xcb.h>
@@ -590,8 +595,8 @@ void telvTVScreenWidget::refreshTVActionSLOT() {
 
 void telvTVScreenWidget::snapShotSLOT(const char* prefix, int fixed, int width, int height,
                                       int format, int quality) {
-    // No clip is recorded yet, so capture alone decides.
-    if (!capture) return;
+    // The grab belongs to a running recording.
+    if (!capture || recording) return;
     device->setupGrab(fixed != 0, &width, &height, 4);
     char* frame = device->grab(true);
     if (!frame) return;
@@ -600,4 +605,66 @@ void telvTVScreenWidget::snapShotSLOT(const char* prefix, int fixed, int width, 
                       reinterpret_cast<unsigned char*>(frame), width, height, format, quality);
     if (!name.isEmpty() && osdLevel > 1)
         showOSDSLOT(nullptr, -1024, 0, 0, qPrintable("wrote " + name));
+}
+
+void telvTVScreenWidget::startVideoClipSLOT(MOVIE_PARAMS* params) {
+    if (recording || !capture || !params) return;
+    clip = makeVideoClip(params->type);
+    if (!clip) qFatal("screen: unsupported video format %d", params->type);
+    recording = true;
+    const clipFormat* row = clipFormatRow(params->type, params->format);
+    int palette = row ? row->palette : 4;
+    std::string name = std::string(params->name) + "video";
+    bool opened = clip->openClip(name.c_str(), params) == 0;
+    int w = params->width, h = params->height;
+    device->setupGrab(true, &w, &h, palette);
+    if (!opened && clip->stopped()) recording = false;
+    writeVideoClipFrameSLOT();
+}
+
+void telvTVScreenWidget::writeVideoClipFrameSLOT() {
+    if (!clip) return;
+    const double F = clip->movieParams().fps;
+    int frames = 0, lost = 0;
+    emit lostVideoClipFrameSIGNAL(0);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+    QElapsedTimer clock;
+    clock.start();
+    while (recording && !clip->stopped()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!recording) break;
+        qint64 t = clock.elapsed();
+        if (t == 0 || 1000.0 * frames / static_cast<double>(t) > F) {
+            // Early for the next frame: wait for it in the event loop (at
+            // most 20 ms) instead of spinning through empty event queues.
+            qint64 due = F > 0 ? static_cast<qint64>(1000.0 * frames / F) - t : 20;
+            QEventLoop pause;
+            QTimer::singleShot(static_cast<int>(std::clamp<qint64>(due, 1, 20)), &pause,
+                               &QEventLoop::quit);
+            pause.exec();
+            continue;
+        }
+        char* frame = device->grab(false);
+        if (frame) clip->writeFrame(reinterpret_cast<const unsigned char*>(frame));
+        if (frames % 5 == 0) emit wroteVideoClipFrameSIGNAL(frames);
+        ++frames;
+        while (1000.0 * frames / static_cast<double>(std::max<qint64>(1, clock.elapsed())) <
+               F - 1) {
+            ++lost;
+            ++frames;
+        }
+        if (lost % 5 != 0) emit lostVideoClipFrameSIGNAL(lost);
+    }
+    recording = false;
+    qint64 t = std::max<qint64>(1, clock.elapsed());
+    clip->closeClip();
+    int n = clip->frameCount();
+    emit wroteVideoClipFrameSIGNAL(n);
+    emit statVideoClipFrameSIGNAL(1000.0 * n / static_cast<double>(t));
+    emit lostVideoClipFrameSIGNAL(lost);
+    clip.reset();
+}
+
+void telvTVScreenWidget::endVideoClipSLOT() {
+    recording = false;
 }

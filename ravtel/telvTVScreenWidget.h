@@ -20,6 +20,8 @@ typedef struct _XDisplay Display;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class videoClip;
+struct MOVIE_PARAMS;
 struct channel;
 
 // A root-window X event handed to the screen widget: its type, the window
@@ -55,6 +57,7 @@ class telvTVScreenWidget : public QWidget {
     int maxOverlayWidth() const { return maxW; }
     int maxOverlayHeight() const { return maxH; }
     unsigned snapshotCounter() const { return snapshots; }
+    bool isRecording() const { return recording; }
     int refreshInterval() const { return refreshMs; }
     static int defaultWidth() { return 320; }
     static int defaultHeight() { return 240; }
@@ -94,11 +97,17 @@ class telvTVScreenWidget : public QWidget {
     void refreshTVActionSLOT();
     void snapShotSLOT(const char* prefix, int fixed, int width, int height, int format,
                       int quality);
+    void startVideoClipSLOT(MOVIE_PARAMS* params);
+    void writeVideoClipFrameSLOT();
+    void endVideoClipSLOT();
 
   signals:
     void keyPressedSIGNAL(int key);
     void autoDetectAudioModeSIGNAL(int mode);
     void toggleTVonlySIGNAL();
+    void wroteVideoClipFrameSIGNAL(int frames);
+    void lostVideoClipFrameSIGNAL(int lost);
+    void statVideoClipFrameSIGNAL(double rate);
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -152,6 +161,8 @@ class telvTVScreenWidget : public QWidget {
     QPixmap title;
     unsigned snapshots = 0;
     bool initialised = false;
+    bool recording = false;
+    std::unique_ptr<videoClip> clip;
     long rootMaskBefore = 0;
     void (*previousHandler)() = nullptr; // an XErrorHandler
 };

@@ -2,6 +2,7 @@
 // the .newsrc read list.
 #include "bits.h"
 
+#include "head.h"
 #include "ngdata.h"
 #include "nntp.h"
 #include "rcln.h"
@@ -203,6 +204,25 @@ void chase_xref_text(art_num n, const char* xref, bool really) {
         } else
             addartnum(num, group.c_str());
     }
+}
+
+} // namespace vonk
+
+namespace vonk {
+
+bool chase_xrefs(bool until_key) {
+    for (art_num n = absfirst; n <= lastart; n++) {
+        article_rec* a = article_ptr(n);
+        if (!a || !(a->flags & af_chase_xref)) continue;
+        if (until_key && input_pending()) return false;
+        std::string x;
+        if (!fetchcache(n, XREF_LINE, true, x)) x.clear();
+        a = article_ptr(n);
+        if (!a) continue;
+        a->flags = static_cast<uint16_t>(a->flags & ~af_chase_xref);
+        if (!x.empty()) chase_xref_text(n, x.c_str(), true);
+    }
+    return true;
 }
 
 } // namespace vonk

@@ -26,6 +26,9 @@ void delay_unmark(art_num n);
 void yankback();
 void check_first(art_num n);
 void setmissingbits();
+// marks the cross-posted copies of the articles read since the last call;
+// with `until_key` it stops when a key waits. true when none is left
+bool chase_xrefs(bool until_key);
 // marks the copies named by an Xref text ("host group:number ...")
 void chase_xref_text(art_num n, const char* xref, bool really);
 

@@ -4,10 +4,21 @@
 
 #include "bits.h"
 #include "cmpr.h"
+#include "final.h"
 #include "head.h"
+#include "intrp.h"
 #include "ngdata.h"
+#include "nntp.h"
+#include "ov.h"
 #include "rcstuff.h"
+#include "rthread.h"
+#include "rtselect.h"
+#include "ruv.h"
 #include "sw.h"
+#include "term.h"
+#include "thread.h"
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +36,7 @@ subject_rec *first_subject, *last_subject;
 long subject_count;
 art_num first_cached, last_cached, subj_to_get, xref_to_get;
 bool cached_all_in_range, untrim_cache, sel_rereading;
+art_ref sentinel_artp;
 time_t (*cache_clock)() = [] { return time(nullptr); };
 
 namespace {
@@ -33,10 +45,14 @@ bool have_cache = false;
 std::vector<std::unique_ptr<article_rec>> detached;
 std::vector<std::unique_ptr<subject_rec>> subjects;
 // subject key (the text after "Re: ") → record; grows with its load
-std::unordered_map<std::string, subject_rec*> subj_hash;
+std::unordered_map<std::string_view, subject_rec*> subj_hash;
+// the first join_subject_len bytes of a subject → record; made on first use
+std::unordered_map<std::string, subject_rec*> shortsubj_hash;
+bool have_shortsubj = false;
 
-std::string key_of(const subject_rec* s) {
-    return s->text.substr(4);
+// the key views the record's own text, which outlives its table entry
+std::string_view key_of(const subject_rec* s) {
+    return std::string_view(s->text).substr(4);
 }
 
 void drop_subject(subject_rec* s) {
@@ -85,8 +101,16 @@ bool article_visible(const article_rec& a) {
     return sel_rereading ? (a.flags & af_read) != 0 : !(a.flags & af_read);
 }
 
+void drop_detached() {
+    for (auto& d : detached)
+        clear_article(*d);
+    detached.clear();
+}
+
 void close_cache() {
     subj_hash.clear();
+    shortsubj_hash.clear();
+    have_shortsubj = false;
     subjects.clear();
     first_subject = last_subject = nullptr;
     subject_count = 0;
@@ -94,7 +118,7 @@ void close_cache() {
     for (article_rec& a : article_list)
         clear_article(a);
     article_list.clear();
-    detached.clear();
+    thread_close();
     cached_cnt = 0;
     cached_ng.clear();
     have_cache = false;
@@ -106,6 +130,7 @@ void build_cache() {
         now - cached_time < 21600) {
         grow_cache(lastart);
         rc_to_bits();
+        thread_grow();
         return;
     }
     close_cache();
@@ -122,6 +147,7 @@ void build_cache() {
     last_cached = first_cached - 1;
     cached_all_in_range = false;
     subj_to_get = xref_to_get = firstart;
+    thread_open();
 }
 
 void grow_cache(art_num newlast) {
@@ -169,7 +195,7 @@ void set_subj_line(art_ref r, const char* text, int len) {
         subj_hash[key_of(sj)] = sj;
         return;
     }
-    auto it = subj_hash.find(t.substr(4));
+    auto it = subj_hash.find(std::string_view(t).substr(4));
     if (it != subj_hash.end()) {
         ap->subject = it->second;
         return;
@@ -207,9 +233,12 @@ void cache_article(art_ref r) {
     }
     ap->flags |= af_cached;
     if (article_visible(*ap)) {
-        if (sj->flags & sjf_auto_select) ap->flags |= af_sel;
-        sj->flags |= sjf_visit;
+        if (sj->flags & sjf_auto_select)
+            select_article(r, 0);
+        else
+            sj->flags |= sjf_visit;
     }
+    if (join_subject_len) check_for_near_subj(r);
 }
 
 void uncache_article(art_ref r, bool remove_empty) {
@@ -264,11 +293,12 @@ void set_cached_line(art_ref r, int kind, std::string value) {
     if (!ap) return;
     switch (kind) {
     case FROM_LINE:
-        ap->from = std::make_unique<std::string>(std::move(value));
+        ap->from = rec_str(value);
         ap->flags &= static_cast<uint16_t>(~af_from_short);
         break;
     case MSGID_LINE:
-        ap->msgid = std::make_unique<std::string>(std::move(value));
+        if (ap->msgid) forget_msgid(r);
+        ap->msgid = rec_str(value);
         break;
     case XREF_LINE: {
         if (ap->xrefs != &nullstr) delete ap->xrefs;
@@ -311,9 +341,281 @@ void cache_init() {
     head_sink.ended = [](long n) {
         art_ref r = ref_of_num(static_cast<art_num>(n));
         article_rec* a = rec_of(r);
-        if (a && !(a->flags & af_cached)) cache_article(r);
+        if (!a) return;
+        if (ThreadedGroup && !(a->flags & af_threaded)) {
+            if (!valid_article(r)) return;
+            art_ref keep = artp;
+            references = header_value(REFS_LINE);
+            thread_article(r);
+            references.clear();
+            artp = keep;
+        } else if (!(a->flags & af_cached))
+            cache_article(r);
+        else
+            return;
+        check_poster(r);
     };
     head_sink.gone = [](long n) { uncache_article(ref_of_num(static_cast<art_num>(n)), false); };
+}
+
+} // namespace vonk
+
+namespace vonk {
+
+// ------------------------------------------------------- near subjects
+
+static void join_near(subject_rec* s) {
+    size_t n = static_cast<size_t>(join_subject_len);
+    if (s->text.size() - 4 < n || !s->thread) return;
+    std::string key = s->text.substr(4, n);
+    auto it = shortsubj_hash.find(key);
+    if (it == shortsubj_hash.end()) {
+        shortsubj_hash.emplace(key, s);
+        return;
+    }
+    if (it->second != s && it->second->thread != s->thread) merge_threads(it->second, s);
+}
+
+void check_for_near_subj(art_ref ap) {
+    article_rec* a = rec_of(ap);
+    if (!have_shortsubj) {
+        have_shortsubj = true;
+        for (subject_rec* s = first_subject; s; s = s->next)
+            join_near(s);
+        return;
+    }
+    if (a && a->subject && a->subject == last_subject) join_near(a->subject);
+}
+
+void change_join_subject_len(int len) {
+    if (len == join_subject_len) return;
+    shortsubj_hash.clear();
+    have_shortsubj = false;
+    join_subject_len = len;
+    if (len && first_subject && first_subject->first_article) check_for_near_subj(0);
+}
+
+// ------------------------------------------------------ own postings
+
+void check_poster(art_ref r) {
+    article_rec* a = rec_of(r);
+    if (!auto_select_postings || !a || (a->flags & af_missing) || !a->from) return;
+    if (a->flags & af_from_short) {
+        if (compress_name(realname, 16) == *a->from && article_num(r)) {
+            untrim_cache = true;
+            prefetchlines(article_num(r), FROM_LINE);
+            untrim_cache = false;
+        }
+        if (a->flags & af_from_short) return;
+    }
+    const std::string from(*a->from);
+    std::string addr;
+    size_t lt = from.find('<');
+    if (lt != std::string::npos) {
+        size_t gt = from.find('>', lt);
+        addr = from.substr(lt + 1, gt == std::string::npos ? std::string::npos : gt - lt - 1);
+    } else {
+        addr = from.substr(0, from.find('('));
+        while (!addr.empty() && addr.back() == ' ')
+            addr.pop_back();
+    }
+    std::string user = addr, host = addr;
+    size_t at = addr.find('%');
+    if (at == std::string::npos) at = addr.find('@');
+    if (at != std::string::npos) {
+        user = addr.substr(0, at);
+        host = addr.substr(at + 1);
+    } else if ((at = addr.rfind('!')) != std::string::npos) {
+        host = addr.substr(0, at);
+        user = addr.substr(at + 1);
+    }
+    if (user != loginName || !instr(host.c_str(), phostname.c_str(), false)) return;
+    switch (auto_select_postings) {
+    case '+':
+        select_arts_thread(r, auto_select_subthread);
+        break;
+    case '.':
+        select_subthread(r, auto_select_subthread);
+        break;
+    case 'p':
+        select_subthread(a->parent ? a->parent : r, auto_select_subthread);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------- filling the cache
+
+bool art_data(art_num first, art_num last, bool in_background, bool all_articles) {
+    setspin(in_background ? 3 : 2);
+    art_ref sentinel = curr_artp;
+    art_num i = first;
+    for (; i <= last; i++) {
+        article_rec* a = article_ptr(i);
+        if (!a || (a->flags & (ThreadedGroup ? af_threaded : af_cached))) continue;
+        if (!all_articles && (a->flags & af_read)) continue;
+        if (int_count) {
+            int_count = 0;
+            break;
+        }
+        if (in_background) {
+            if (input_pending()) break;
+            if (curr_artp != sentinel) {
+                pushchar(static_cast<char>(0x8C));
+                break;
+            }
+        }
+        parseheader(i);
+    }
+    setspin(1);
+    if (i - 1 > last_cached) last_cached = i - 1;
+    if (i <= last) return false;
+    if (first < first_cached) first_cached = first;
+    return true;
+}
+
+bool cache_range(art_num first, art_num last) {
+    bool all = sel_rereading || thread_always;
+    if (sel_rereading && !cached_all_in_range) {
+        first_cached = first;
+        last_cached = first - 1;
+    }
+    long count = 0;
+    if (first < first_cached) count += first_cached - first;
+    if (last > last_cached) count += last - last_cached;
+    if (!count) return true;
+    if (first_cached > last_cached) {
+        if (sel_rereading) {
+            if (first_subject) count -= toread[ng];
+        } else if (first == firstart && last == lastart && !all)
+            count = toread[ng];
+    }
+    printf("\n%sing %ld article%s.", ThreadedGroup ? "Thread" : "Cach", count,
+           count == 1 ? "" : "s");
+    fflush(stdout);
+    setspin(2);
+    bool ok = true;
+    if (first < first_cached) {
+        if (ov_opened) {
+            ov_data(absfirst, first_cached - 1, false);
+            ok = first_cached == absfirst;
+            ov_close();
+        } else {
+            ok = art_data(first, first_cached - 1, false, all);
+            cached_all_in_range = all;
+        }
+    }
+    if (ok && last > last_cached) {
+        art_num from = last_cached + 1;
+        if (ov_opened) ov_data(from, last, false);
+        ok = art_data(from, last, false, all);
+        cached_all_in_range = all;
+    }
+    setspin(1);
+    return ok;
+}
+
+// prefetches one kind for the unread articles from `pos` on that lack
+// it, until a key waits; true when the end was reached
+static bool prefetch_unread(art_num& pos, int kind, bool (*has)(const article_rec&)) {
+    if (pos > lastart) return true;
+    setspin(3);
+    for (; pos <= lastart; pos++) {
+        if (input_pending()) break;
+        article_rec* a = article_ptr(pos);
+        if (a && !(a->flags & af_read) && !has(*a)) prefetchlines(pos, kind);
+    }
+    setspin(1);
+    return pos > lastart;
+}
+
+bool cache_subjects() {
+    return prefetch_unread(subj_to_get, SUBJ_LINE,
+                           [](const article_rec& a) { return a.subject != nullptr; });
+}
+
+bool cache_xrefs() {
+    if (olden_days) return true;
+    return prefetch_unread(xref_to_get, XREF_LINE,
+                           [](const article_rec& a) { return a.xrefs != nullptr; });
+}
+
+bool cache_unread_arts() {
+    return art_data(last_cached + 1, lastart, true, false);
+}
+
+bool cache_all_arts() {
+    art_num saved = last_cached;
+    if (!cached_all_in_range) last_cached = first_cached - 1;
+    if (last_cached >= lastart && first_cached <= absfirst) return true;
+    if (last_cached < lastart) {
+        if (ov_opened) ov_data(last_cached + 1, lastart, true);
+        if (!art_data(last_cached + 1, lastart, true, true)) {
+            last_cached = std::max(saved, last_cached);
+            return false;
+        }
+        cached_all_in_range = true;
+    }
+    if (first_cached > absfirst) {
+        if (ov_opened) ov_data(absfirst, first_cached - 1, true);
+        if (!art_data(absfirst, first_cached - 1, true, true)) return false;
+    }
+    if (artp && !(rec_of(artp)->flags & af_cached) && !input_pending())
+        pushchar(static_cast<char>(0x8C));
+    if (mode != 't' && !article_count && !selected_only) thread_grow();
+    return true;
+}
+
+void cache_until_key() {
+    if (!in_ng || input_pending()) return;
+    untrim_cache = true;
+    sentinel_artp = curr_artp;
+    if (body_pos >= 0) {
+        nntp_finishbody(0);
+        setspin(0);
+        untrim_cache = false;
+        return;
+    }
+    if (mode == 't') {
+        if (cache_subjects() && cache_xrefs()) {
+            chase_xrefs(true);
+            if (ThreadedGroup)
+                cache_all_arts();
+            else
+                cache_unread_arts();
+        }
+    } else if ((!ThreadedGroup || cache_all_arts()) && cache_subjects() && cache_unread_arts() &&
+               cache_xrefs())
+        chase_xrefs(true);
+    setspin(0);
+    untrim_cache = false;
+}
+
+void look_ahead() {
+    if (ThreadedGroup) {
+        artp = curr_artp;
+        art = curr_artp ? article_num(curr_artp) : art;
+        inc_art(selected_only, false);
+        if (artp && art) parseheader(art);
+        return;
+    }
+    if (art + 1 <= lastart) parseheader(art + 1);
+}
+
+bool fetchcache(art_num n, int kind, bool fill, std::string& out) {
+    article_rec* a = article_ptr(n);
+    if (n < absfirst || n > lastart || !a || (a->flags & af_missing)) {
+        out = nullstr;
+        return true;
+    }
+    if (get_cached_line(ref_of_num(n), kind, untrim_cache, out)) return true;
+    if (!fill) return false;
+    if (!parseheader(n)) {
+        out = nullstr;
+        return true;
+    }
+    return get_cached_line(ref_of_num(n), kind, untrim_cache, out);
 }
 
 } // namespace vonk

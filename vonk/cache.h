@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vonk {
@@ -48,10 +49,29 @@ enum : uint16_t {
 
 struct subject_rec;
 
+// An owned text of exactly its length: a group holds two per article, so
+// no spare room and no separate string object.
+class rec_str {
+  public:
+    rec_str() = default;
+    explicit rec_str(std::string_view s) : p_(new char[s.size() + 1]) {
+        s.copy(p_.get(), s.size());
+        p_[s.size()] = 0;
+    }
+    explicit operator bool() const { return p_ != nullptr; }
+    std::string_view operator*() const { return p_ ? std::string_view(p_.get()) : ""; }
+    const char* c_str() const { return p_ ? p_.get() : ""; }
+    char* data() { return p_.get(); }
+    void reset() { p_.reset(); }
+
+  private:
+    std::unique_ptr<char[]> p_;
+};
+
 struct article_rec {
     int32_t date = 0;
     subject_rec* subject = nullptr;
-    std::unique_ptr<std::string> from, msgid;
+    rec_str from, msgid;
     // the Xref text; `nullstr` once known to name nothing to chase
     const std::string* xrefs = nullptr;
     art_ref parent = 0, first_child = 0, next_sibling = 0, next_in_subject = 0;
@@ -80,6 +100,7 @@ extern subject_rec *first_subject, *last_subject;
 extern long subject_count;
 extern art_num first_cached, last_cached, subj_to_get, xref_to_get;
 extern bool cached_all_in_range, untrim_cache, sel_rereading;
+extern art_ref sentinel_artp;   // the current article when background caching began
 extern time_t (*cache_clock)(); // the time source (tests set their own)
 
 article_rec* rec_of(art_ref r);      // null for 0
@@ -100,6 +121,22 @@ bool article_visible(const article_rec& a);
 bool get_cached_line(art_ref ap, int kind, bool untrim, std::string& out);
 void set_cached_line(art_ref ap, int kind, std::string value);
 void clear_article(article_rec& a);
+void drop_detached(); // every detached record, with the thread structure
+
+void check_for_near_subj(art_ref ap);
+void change_join_subject_len(int len);
+void check_poster(art_ref ap);
+bool art_data(art_num first, art_num last, bool in_background, bool all_articles);
+bool cache_range(art_num first, art_num last);
+bool cache_all_arts();
+bool cache_subjects();
+bool cache_xrefs();
+bool cache_unread_arts();
+void cache_until_key();
+void look_ahead();
+// a header value served from the records; `fill` parses the header when
+// they lack it. false: no value (a kind that is not cached)
+bool fetchcache(art_num n, int kind, bool fill, std::string& out);
 // the header sink of the parser fills the records
 void cache_init();
 

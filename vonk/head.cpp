@@ -2,8 +2,10 @@
 // the header buffer, and the cached values handed to the article records.
 #include "head.h"
 
+#include "cache.h"
 #include "charsubst.h"
 #include "cmpr.h"
+#include "final.h"
 #include "ngdata.h"
 #include "nntp.h"
 #include "parsedate.h"
@@ -246,6 +248,65 @@ void set_header_flags(const char* prefix, bool magic, bool on) {
         else
             htype[i].flags &= static_cast<unsigned char>(~bit);
     }
+}
+
+// ------------------------------------------------------- single values
+
+std::string prefetchlines(long n, int kind, bool copy) {
+    auto trimmed = [copy](std::string v) {
+        if (!copy && v.size() > 511) v.resize(511);
+        return v;
+    };
+    if (n == parsed_art) return trimmed(header_value(kind));
+    std::string v;
+    if (kind >= 0 && kind < HEAD_LAST && fetchcache(static_cast<art_num>(n), kind, false, v))
+        return trimmed(v);
+    spin(20);
+    bool cached = kind > 1 && kind < HEAD_LAST && (htype[kind].flags & HT_CACHED);
+    long last = cached ? std::min<long>(n + 4, lastart) : n;
+    if (last < n) last = n;
+    char cmd[128];
+    if (cached)
+        snprintf(cmd, sizeof cmd, "XHDR %s %ld-%ld", htype[kind].name, n, last);
+    else
+        snprintf(cmd, sizeof cmd, "XHDR %s %ld",
+                 kind > 1 && kind < HEAD_LAST ? htype[kind].name : "", n);
+    nntp_command(cmd);
+    if (nntp_check(false) != '2') {
+        // a refusal gives no value: the header itself is read instead
+        if (parseheader(n)) return trimmed(header_value(kind));
+        return "";
+    }
+    std::string result, line;
+    long next = n; // the first number of the range not yet answered
+    while (nntp_data_line(line)) {
+        long num = atol(line.c_str());
+        if (num < next || num > last) continue;
+        size_t sp = line.find(' ');
+        std::string value = sp == std::string::npos ? "" : line.substr(sp + 1);
+        if (cached)
+            for (; next < num; next++)
+                uncache_article(ref_of_num(static_cast<art_num>(next)), false);
+        next = num + 1;
+        if (num == n) result = value;
+        if (!cached) continue;
+        art_ref r = ref_of_num(static_cast<art_num>(num));
+        if (kind == SUBJ_LINE)
+            set_subj_line(r, value.c_str(), static_cast<int>(value.size()));
+        else
+            set_cached_line(r, kind, value);
+    }
+    if (cached)
+        for (; next <= last; next++)
+            uncache_article(ref_of_num(static_cast<art_num>(next)), false);
+    return trimmed(result);
+}
+
+std::string fetchlines(long n, int kind) {
+    std::string v;
+    if (n != parsed_art && fetchcache(static_cast<art_num>(n), kind, true, v)) return v;
+    if (n == parsed_art) return header_value(kind);
+    return "";
 }
 
 } // namespace vonk

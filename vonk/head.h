@@ -68,6 +68,13 @@ void end_header();
 // the value of a kind within the buffer ("" when absent)
 std::string header_value(int kind);
 
+// One header value of article n: from the parsed header, the records, or
+// the server ("XHDR", five articles at once for the kinds the records
+// keep). Without `copy` at most 511 bytes, as the shared line buffer held.
+std::string prefetchlines(long n, int kind, bool copy = true);
+// the value as a copy, parsing the header when the records lack it
+std::string fetchlines(long n, int kind);
+
 // later-table services: names and flags of kinds 1..39, the -h/-H switches
 const char* header_type_name(int type);
 bool header_type_hidden(int type);

@@ -541,8 +541,7 @@ struct Modifiers {
 };
 
 static std::string apply_modifiers(std::string s, const Modifiers& m) {
-    if (!m.address && !m.name && !m.have_fmt && !m.upper && !m.lastcomp && !m.backslash &&
-        !m.quote)
+    if (!m.address && !m.name && !m.have_fmt && !m.upper && !m.lastcomp && !m.backslash && !m.quote)
         return s;
     if (m.address)
         s = address_part(s);

@@ -20,7 +20,6 @@
 namespace vonk {
 
 std::vector<ThreadAction> (*kfile_thread_actions)() = nullptr;
-int localkf_changes = 0;
 bool has_normal_kills = false, exitcmds = false, kill_mentioned = false;
 FILE* localkfp = nullptr;
 FILE* globkfp = nullptr;

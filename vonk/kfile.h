@@ -2,6 +2,8 @@
 // left (THRU mark, '*' lines last, remembered thread actions) and editing.
 #pragma once
 
+#include "thread.h" // the auto_flags bits and localkf_changes
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,13 +22,7 @@ struct KillLine {
 
 KillLine parse_kill_line(const char* line);
 
-// The article flags a remembered thread action stands for (0: none).
-enum : unsigned short {
-    auto_select_thread = 0x01,
-    auto_select_subthread = 0x02,
-    auto_kill_thread = 0x04,
-    auto_kill_subthread = 0x08,
-};
+// The article flags (auto_kill_thread ...) a remembered action stands for.
 unsigned short thread_action_flags(const std::string& action);
 char thread_action_char(unsigned short auto_flags); // 'J' ',' '+' '.' or '?'
 
@@ -37,7 +33,6 @@ struct ThreadAction {
 // The remembered actions of the open group (filled by the thread module).
 extern std::vector<ThreadAction> (*kfile_thread_actions)();
 
-extern int localkf_changes; // 1: new THRU line wanted, 2: thread actions changed
 extern bool has_normal_kills, exitcmds, kill_mentioned;
 extern FILE* localkfp;
 extern FILE* globkfp;

@@ -7,6 +7,9 @@
 #include "head.h"
 #include "help.h"
 #include "kfile.h"
+#include "mt.h"
+#include "ov.h"
+#include "rthread.h"
 
 #include "addng.h"
 #include "bits.h"
@@ -263,6 +266,7 @@ bool initialize(int argc, char** argv) {
     only_init();
     ruv_init();
     ruv_rc_init();
+    thread_init();
     util_init();
     const char* nclip = getval("NCLIP", dflt::NCLIP);
     sc_have_newsclip = strcmp(nclip, "///") != 0;
@@ -801,6 +805,10 @@ int ruv_main(int argc, char** argv) {
     later.build_cache = build_cache;
     help_init();
     kfile_init();
+    later.change_join_subject_len = change_join_subject_len;
+    later.ov_init = ov_init;
+    later.mt_init = mt_init;
+    later.cache_until_key = cache_until_key;
     cache_init();
     select_on = 1;
     bool found = initialize(argc, argv);

@@ -231,8 +231,10 @@ void decode_switch(const char* s) {
     case 'J': {
         s = skip_eq(s);
         int len = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : (upordown ? 30 : 0);
-        join_subject_len = len;
-        if (later.change_join_subject_len) later.change_join_subject_len(len);
+        if (later.change_join_subject_len)
+            later.change_join_subject_len(len);
+        else
+            join_subject_len = len;
         break;
     }
     case 'k':

@@ -552,6 +552,10 @@ static int available() {
     return n;
 }
 
+bool input_pending() {
+    return macro_pending() || available() > 0;
+}
+
 void eat_typeahead() {
     if (typeahead) return;
     if (macro_pending()) return;

@@ -61,6 +61,8 @@ void pushstring(const char* text, int mask);
 int read_tty(char* dest, int n);
 bool macro_pending();
 void hide_pending();
+// a macro or typed-ahead key waits
+bool input_pending();
 void eat_typeahead();
 void save_typeahead(char* dest, int n);
 void settle_down();

@@ -1,27 +1,12 @@
 // Takes N snapshots of the simulated card's 640x480 picture the way the
 // screen widget does (grab, then write), for the snapshot benchmark.
 // usage: ravtel_snapshot_bench N DIR FORMAT   (FORMAT 1: JPEG, 2: PPM)
+#include "noDisplay.h"
 #include "snapshot.h"
 #include "v4l1if.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// No display: the overlay is never shown, only frames are grabbed.
-struct noDisplay : xserver {
-    int displayDepth() override { return 24; }
-    int bitsPerPixel(int) override { return 32; }
-    bool msbFirst() override { return false; }
-    int desktopWidth() override { return 640; }
-    int desktopHeight() override { return 480; }
-    bool dgaDirectVideo() override { return false; }
-    void dgaVersion(int*, int*) override {}
-    void dgaLinear(unsigned long*, int*, int*, int*) override {}
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {

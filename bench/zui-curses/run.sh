@@ -9,18 +9,7 @@
 # The commands write to the pane's terminal itself (hyperfine's own output
 # goes there too and is overdrawn); only the exported table is read back.
 # usage: bench/zui-curses/run.sh [BUILD-DIR]
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-for tool in hyperfine dialog whiptail tmux; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: ./install.sh bench" >&2; exit 1; }
-done
-z2=$build/z2brasko/runtime/z2brasko
-TMUX_DIR=$(mktemp -d)
-source "$root/tests/tmux.sh"
-work=$TMUX_DIR
-trap 'tmux_kill; rm -rf "$work"' EXIT
+source "$(dirname "$0")/pane.sh"
 
 cat >"$work/start.zsl" <<'ZSL'
 { UI(`GetLanguage()); return true; }

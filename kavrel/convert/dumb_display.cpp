@@ -38,6 +38,8 @@ void dumb_progress(int event) {
 void dumb_key() {
     int c = read_char();
     if (c == 'q') {
+        // Keys typed after q must not print behind the engine's "done.".
+        input_open = false;
         quit_converter();
         return;
     }
@@ -48,6 +50,7 @@ void dumb_key() {
     // the pause lasts.  At the end of the input the run goes on.
     int next = wait_for_key_while_paused() ? read_char() : -1;
     if (next == 'q') {
+        input_open = false;
         quit_converter();
         return;
     }

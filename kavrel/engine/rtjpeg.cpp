@@ -46,6 +46,8 @@ struct Codec {
     uint32_t ldequant[64]{}, cdequant[64]{};
     // The decoder's values in scan order.
     uint32_t lscan[64]{}, cscan[64]{};
+    // Their low 16 bits, which are all a product's low 16 bits depend on.
+    alignas(64) int16_t lscan16[64]{}, cscan16[64]{};
     int lcount = 0, ccount = 0;
     std::vector<int16_t> reference;
 };
@@ -159,32 +161,41 @@ bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask) {
     return changed;
 }
 
-// Quantises, tests against the reference and packs one block.
-int code_block(uint8_t* out, int16_t* coef, const int32_t* m, int count, int16_t* ref, int mask) {
-    if (!quantise(coef, m, ref, mask)) {
-        out[0] = 255;
-        return 1;
-    }
+const std::array<uint8_t, 64> scan_order = [] {
+    std::array<uint8_t, 64> o{};
+    for (int p = 0; p < 64; ++p)
+        o[std::size_t(p)] = uint8_t(scan[p]);
+    return o;
+}();
+
+// The quantised block in scan order with its non-zero mask; false (an
+// unchanged block) when no coefficient moved more than mask from the
+// reference, which is updated otherwise.
+bool scan_block(int16_t* coef, const int32_t* m, int16_t* ref, int mask, int16_t* zz,
+                uint64_t& nonzero) {
+    if (chosen_level() >= 2)
+        return rtjpeg_avx2::quantise_scan(coef, m, ref, mask, scan_order.data(), zz, nonzero);
+    if (!quantise(coef, m, ref, mask)) return false;
     std::memcpy(ref, coef, 64 * sizeof(int16_t));
-    int16_t zz[64];
-    if (chosen_level() >= 2) {
-        static const auto order = [] {
-            std::array<uint8_t, 64> o{};
-            for (int p = 0; p < 64; ++p)
-                o[std::size_t(p)] = uint8_t(scan[p]);
-            return o;
-        }();
-        rtjpeg_avx2::zigzag(coef, order.data(), zz);
-    } else {
-        for (int p = 0; p < 64; ++p)
-            zz[p] = coef[scan[p]];
-    }
-    uint64_t nonzero = 0;
+    for (int p = 0; p < 64; ++p)
+        zz[p] = coef[scan[p]];
+    nonzero = 0;
     if (chosen_level() >= 1) {
         nonzero = rtjpeg_avx2::nonzero_mask(zz);
     } else {
         for (int p = 0; p < 64; ++p)
             nonzero |= uint64_t(zz[p] != 0) << p;
+    }
+    return true;
+}
+
+// Quantises, tests against the reference and packs one block.
+int code_block(uint8_t* out, int16_t* coef, const int32_t* m, int count, int16_t* ref, int mask) {
+    alignas(64) int16_t zz[64];
+    uint64_t nonzero = 0;
+    if (!scan_block(coef, m, ref, mask, zz, nonzero)) {
+        out[0] = 255;
+        return 1;
     }
     int n = 0;
     out[n++] = uint8_t(std::clamp<int>(zz[0], 0, 254));
@@ -209,43 +220,61 @@ int code_block(uint8_t* out, int16_t* coef, const int32_t* m, int count, int16_t
     return n;
 }
 
+const std::array<uint8_t, 64> scan_inverse = [] {
+    std::array<uint8_t, 64> o{};
+    for (int p = 0; p < 64; ++p)
+        o[std::size_t(scan[p])] = uint8_t(p);
+    return o;
+}();
+
 // Decodes one block code; false when the stream ends inside it. The
-// dequantisation values come in scan order.
-bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, int count,
-                  uint8_t* out, int stride) {
+// dequantisation values come in scan order, also as their low 16 bits.
+// The block is gathered in scan order: its fixed part (the DC and the
+// 8-bit coefficients) at once, the coded part after it code by code.
+bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, const int16_t* d16,
+                  int count, uint8_t* out, int stride) {
     if (in >= end) return false;
     if (*in == 255) {
         ++in;
         return true;
     }
     const uint8_t* p = in;
-    // The DC and the 8-bit part have a fixed length.
     if (end - p < count + 1) return false;
-    int16_t coef[64] = {};
-    coef[0] = int16_t(uint32_t(*p++) * ds[0]);
-    int pos = 1;
-    for (; pos <= count; ++pos)
-        coef[scan[pos]] = int16_t(uint32_t(int32_t(int8_t(*p++))) * ds[pos]);
+    const bool wide = chosen_level() >= 2;
+    alignas(64) int16_t zz[64] = {};
+    if (wide) {
+        rtjpeg_avx2::dequantise_head(p, count, d16, zz);
+    } else {
+        zz[0] = int16_t(uint32_t(p[0]) * ds[0]);
+        for (int pos = 1; pos <= count; ++pos)
+            zz[pos] = int16_t(uint32_t(int32_t(int8_t(p[pos]))) * ds[pos]);
+    }
+    p += count + 1;
+    int pos = count + 1;
     while (pos < 64) {
         if (p >= end) return false;
         int b = int8_t(*p++);
         if (b > 63) {
             pos += b - 63;
         } else {
-            coef[scan[pos]] = int16_t(uint32_t(b) * ds[pos]);
+            zz[pos] = int16_t(uint32_t(b) * ds[pos]);
             ++pos;
         }
     }
     in = p;
+    if (wide && rtjpeg_avx2::idct_scan(zz, scan_inverse.data(), out, stride)) return true;
+    int16_t coef[64];
+    for (int q = 0; q < 64; ++q)
+        coef[scan[q]] = zz[q];
     rtjpeg_idct(coef, out, stride);
     return true;
 }
 
 bool decode_plane(const uint8_t*& in, const uint8_t* end, uint8_t* out, int w, int h,
-                  const uint32_t* d, int count) {
+                  const uint32_t* d, const int16_t* d16, int count) {
     for (int y = 0; y < h; y += 8)
         for (int x = 0; x < w; x += 8)
-            if (!decode_block(in, end, d, count, out + y * w + x, w)) return false;
+            if (!decode_block(in, end, d, d16, count, out + y * w + x, w)) return false;
     return true;
 }
 
@@ -375,12 +404,15 @@ void rtjpeg_setup_decoder(const uint8_t* table_block, int width, int height) {
     for (int p = 0; p < 64; ++p) {
         codec.lscan[p] = codec.ldequant[scan[p]];
         codec.cscan[p] = codec.cdequant[scan[p]];
+        codec.lscan16[p] = int16_t(uint16_t(codec.lscan[p]));
+        codec.cscan16[p] = int16_t(uint16_t(codec.cscan[p]));
     }
 }
 
 size_t rtjpeg_decode_grey(const uint8_t* stream, size_t len, uint8_t* out) {
     const uint8_t* in = stream;
-    decode_plane(in, stream + len, out, codec.width, codec.height, codec.lscan, codec.lcount);
+    decode_plane(in, stream + len, out, codec.width, codec.height, codec.lscan, codec.lscan16,
+                 codec.lcount);
     return size_t(in - stream);
 }
 
@@ -390,9 +422,9 @@ size_t rtjpeg_decode_yuv420(const uint8_t* stream, size_t len, uint8_t* out) {
     const int w = codec.width, h = codec.height;
     uint8_t* u = out + size_t(w) * h;
     uint8_t* v = u + size_t(w / 2) * (h / 2);
-    if (decode_plane(in, end, out, w, h, codec.lscan, codec.lcount) &&
-        decode_plane(in, end, u, w / 2, h / 2, codec.cscan, codec.ccount))
-        decode_plane(in, end, v, w / 2, h / 2, codec.cscan, codec.ccount);
+    if (decode_plane(in, end, out, w, h, codec.lscan, codec.lscan16, codec.lcount) &&
+        decode_plane(in, end, u, w / 2, h / 2, codec.cscan, codec.cscan16, codec.ccount))
+        decode_plane(in, end, v, w / 2, h / 2, codec.cscan, codec.cscan16, codec.ccount);
     return size_t(in - stream);
 }
 

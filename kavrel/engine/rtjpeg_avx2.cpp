@@ -6,6 +6,13 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+// GCC 12 takes the deliberately undefined vectors inside its own AVX-512
+// intrinsics for uninitialised values once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace rtjpeg_avx2 {
 namespace {
 
@@ -92,13 +99,19 @@ inline v8 mul(v8 x, int k) {
     w[3] = sub(p3, p4);
 }
 
-[[gnu::always_inline]] inline v8 load_row(const uint8_t* p, int step) {
-    switch (step) {
+template <int Step> [[gnu::always_inline]] inline v8 load_row(const uint8_t* p, int step) {
+    switch (Step) {
     case 1:
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-    case 2:
-        return _mm256_cvtepu16_epi32(_mm_and_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0xff)));
+    case 2: {
+        // Bytes 0..14 only: the byte after the last sample may lie past
+        // the frame.
+        __m128i both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 7)));
+        const __m128i pick =
+            _mm_setr_epi8(0, 2, 4, 6, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+        return _mm256_cvtepu8_epi32(_mm_shuffle_epi8(both, pick));
+    }
     case 4: {
         // The last sample's three following bytes may lie past the frame.
         const __m256i first7 = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, -1, 0);
@@ -128,10 +141,12 @@ bool available() {
     return __builtin_cpu_supports("avx2");
 }
 
-void fdct(const uint8_t* samples, int step, int stride, int16_t* coef) {
+namespace {
+
+template <int Step> void fdct_at(const uint8_t* samples, int step, int stride, int16_t* coef) {
     v8 x[8], y[8];
     for (int r = 0; r < 8; ++r)
-        x[r] = load_row(samples + r * stride, step);
+        x[r] = load_row<Step>(samples + r * stride, step);
     // Columns first: x[r] holds row r, so each lane runs down one column.
     fdct_pass(x, y);
     transpose(y);
@@ -142,6 +157,22 @@ void fdct(const uint8_t* samples, int step, int stride, int16_t* coef) {
     transpose(x);
     for (int r = 0; r < 8; r += 2)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(coef + 8 * r), narrow(x[r], x[r + 1]));
+}
+
+} // namespace
+
+// The spacing is fixed per call site, so each load is chosen once.
+void fdct(const uint8_t* samples, int step, int stride, int16_t* coef) {
+    switch (step) {
+    case 1:
+        return fdct_at<1>(samples, step, stride, coef);
+    case 2:
+        return fdct_at<2>(samples, step, stride, coef);
+    case 4:
+        return fdct_at<4>(samples, step, stride, coef);
+    default:
+        return fdct_at<0>(samples, step, stride, coef);
+    }
 }
 
 bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask) {
@@ -177,15 +208,42 @@ bool avx512_available() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 }
 
-// The scan order's gather as two word permutes over the whole block.
-__attribute__((target("avx512f,avx512bw"))) void zigzag(const int16_t* coef, const uint8_t* order,
-                                                        int16_t* out) {
-    __m512i a = _mm512_loadu_si512(coef), b = _mm512_loadu_si512(coef + 32);
+// Quantisation, change test, reference update and the scan order's gather
+// of one block in registers (level 2).
+__attribute__((target("avx512f,avx512bw"))) bool quantise_scan(int16_t* coef, const int32_t* m,
+                                                               int16_t* ref, int mask,
+                                                               const uint8_t* order, int16_t* zz,
+                                                               uint64_t& nonzero) {
+    const __m512i round = _mm512_set1_epi32(32767), limit = _mm512_set1_epi32(mask);
+    __m256i q16[4];
+    __mmask16 changed = 0;
+    for (int k = 0; k < 4; ++k) {
+        __m512i c = _mm512_cvtepi16_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + 16 * k)));
+        __m512i q = _mm512_srai_epi32(
+            _mm512_add_epi32(_mm512_mullo_epi32(c, _mm512_loadu_si512(m + 16 * k)), round), 16);
+        q16[k] = _mm512_cvtepi32_epi16(q); // the low 16 bits, as int16_t keeps
+        __m512i qx = _mm512_cvtepi16_epi32(q16[k]);
+        __m512i r = _mm512_cvtepi16_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref + 16 * k)));
+        changed |= _mm512_cmpgt_epi32_mask(_mm512_abs_epi32(_mm512_sub_epi32(qx, r)), limit);
+    }
+    __m512i lo = _mm512_inserti64x4(_mm512_castsi256_si512(q16[0]), q16[1], 1);
+    __m512i hi = _mm512_inserti64x4(_mm512_castsi256_si512(q16[2]), q16[3], 1);
+    _mm512_storeu_si512(coef, lo);
+    _mm512_storeu_si512(coef + 32, hi);
+    if (changed == 0) return false;
+    _mm512_storeu_si512(ref, lo);
+    _mm512_storeu_si512(ref + 32, hi);
     __m512i i0 = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(order)));
     __m512i i1 =
         _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(order + 32)));
-    _mm512_storeu_si512(out, _mm512_permutex2var_epi16(a, i0, b));
-    _mm512_storeu_si512(out + 32, _mm512_permutex2var_epi16(a, i1, b));
+    __m512i z0 = _mm512_permutex2var_epi16(lo, i0, hi), z1 = _mm512_permutex2var_epi16(lo, i1, hi);
+    _mm512_storeu_si512(zz, z0);
+    _mm512_storeu_si512(zz + 32, z1);
+    nonzero = uint64_t(_mm512_test_epi16_mask(z0, z0)) | uint64_t(_mm512_test_epi16_mask(z1, z1))
+                                                             << 32;
+    return true;
 }
 
 uint64_t nonzero_mask(const int16_t* v) {
@@ -203,23 +261,11 @@ uint64_t nonzero_mask(const int16_t* v) {
     return mask;
 }
 
-bool idct(const int16_t* coef, uint8_t* out, int stride) {
-    __m256i c[4];
-    __m256i beyond = _mm256_setzero_si256();
-    const __m256i hi = _mm256_set1_epi16(16384), lo = _mm256_set1_epi16(-16384);
-    for (int k = 0; k < 4; ++k) {
-        c[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + 16 * k));
-        beyond = _mm256_or_si256(beyond, _mm256_cmpgt_epi16(c[k], hi));
-        beyond = _mm256_or_si256(beyond, _mm256_cmpgt_epi16(lo, c[k]));
-    }
-    // Larger values could overflow 32-bit lanes: those blocks go to the
-    // scalar form's wide arithmetic.
-    if (!_mm256_testz_si256(beyond, beyond)) return false;
-    v8 x[8], w[8];
-    for (int k = 0; k < 4; ++k) {
-        x[2 * k] = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(c[k]));
-        x[2 * k + 1] = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(c[k], 1));
-    }
+namespace {
+
+// Both passes and the output of one block whose rows x[k] are in range.
+[[gnu::always_inline]] inline void idct_rows(v8* x, uint8_t* out, int stride) {
+    v8 w[8];
     // Columns: x[k] holds coefficient row k.
     idct_pass(x, w);
     transpose(w);
@@ -236,6 +282,65 @@ bool idct(const int16_t* coef, uint8_t* out, int stride) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (r + 1) * stride),
                          _mm_srli_si128(bytes, 8));
     }
+}
+
+} // namespace
+
+bool idct(const int16_t* coef, uint8_t* out, int stride) {
+    __m256i c[4];
+    __m256i beyond = _mm256_setzero_si256();
+    const __m256i hi = _mm256_set1_epi16(16384), lo = _mm256_set1_epi16(-16384);
+    for (int k = 0; k < 4; ++k) {
+        c[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + 16 * k));
+        beyond = _mm256_or_si256(beyond, _mm256_cmpgt_epi16(c[k], hi));
+        beyond = _mm256_or_si256(beyond, _mm256_cmpgt_epi16(lo, c[k]));
+    }
+    // Larger values could overflow 32-bit lanes: those blocks go to the
+    // scalar form's wide arithmetic.
+    if (!_mm256_testz_si256(beyond, beyond)) return false;
+    v8 x[8];
+    for (int k = 0; k < 4; ++k) {
+        x[2 * k] = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(c[k]));
+        x[2 * k + 1] = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(c[k], 1));
+    }
+    idct_rows(x, out, stride);
+    return true;
+}
+
+__attribute__((target("avx512f,avx512bw"))) void dequantise_head(const uint8_t* p, int count,
+                                                                 const int16_t* d, int16_t* zz) {
+    __mmask64 take = count >= 63 ? ~__mmask64(0) : (__mmask64(1) << (count + 1)) - 1;
+    __m512i bytes = _mm512_maskz_loadu_epi8(take, p);
+    __m256i first = _mm512_castsi512_si256(bytes);
+    // The DC byte is unsigned, the others signed.
+    __m512i lo =
+        _mm512_mask_blend_epi16(1, _mm512_cvtepi8_epi16(first), _mm512_cvtepu8_epi16(first));
+    __m512i hi = _mm512_cvtepi8_epi16(_mm512_extracti64x4_epi64(bytes, 1));
+    // The low 16 bits of each product, as the conversion to int16_t keeps.
+    _mm512_storeu_si512(zz, _mm512_mullo_epi16(lo, _mm512_loadu_si512(d)));
+    _mm512_storeu_si512(zz + 32, _mm512_mullo_epi16(hi, _mm512_loadu_si512(d + 32)));
+}
+
+__attribute__((target("avx512f,avx512bw"))) bool
+idct_scan(const int16_t* zz, const uint8_t* inverse, uint8_t* out, int stride) {
+    __m512i z0 = _mm512_loadu_si512(zz), z1 = _mm512_loadu_si512(zz + 32);
+    __m512i i0 =
+        _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(inverse)));
+    __m512i i1 =
+        _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(inverse + 32)));
+    __m512i c0 = _mm512_permutex2var_epi16(z0, i0, z1), c1 = _mm512_permutex2var_epi16(z0, i1, z1);
+    const __m512i hi = _mm512_set1_epi16(16384), lo = _mm512_set1_epi16(-16384);
+    if (_mm512_cmpgt_epi16_mask(c0, hi) | _mm512_cmpgt_epi16_mask(lo, c0) |
+        _mm512_cmpgt_epi16_mask(c1, hi) | _mm512_cmpgt_epi16_mask(lo, c1))
+        return false;
+    v8 x[8];
+    __m256i h[4] = {_mm512_castsi512_si256(c0), _mm512_extracti64x4_epi64(c0, 1),
+                    _mm512_castsi512_si256(c1), _mm512_extracti64x4_epi64(c1, 1)};
+    for (int k = 0; k < 4; ++k) {
+        x[2 * k] = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(h[k]));
+        x[2 * k + 1] = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(h[k], 1));
+    }
+    idct_rows(x, out, stride);
     return true;
 }
 
@@ -254,11 +359,17 @@ bool quantise(int16_t*, const int32_t*, const int16_t*, int) {
 bool avx512_available() {
     return false;
 }
-void zigzag(const int16_t*, const uint8_t*, int16_t*) {}
+bool quantise_scan(int16_t*, const int32_t*, int16_t*, int, const uint8_t*, int16_t*, uint64_t&) {
+    return false;
+}
 uint64_t nonzero_mask(const int16_t*) {
     return 0;
 }
 bool idct(const int16_t*, uint8_t*, int) {
+    return false;
+}
+void dequantise_head(const uint8_t*, int, const int16_t*, int16_t*) {}
+bool idct_scan(const int16_t*, const uint8_t*, uint8_t*, int) {
     return false;
 }
 } // namespace rtjpeg_avx2

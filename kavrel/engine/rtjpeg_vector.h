@@ -15,12 +15,22 @@ void fdct(const uint8_t* samples, int step, int stride, int16_t* coef);
 bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask);
 // AVX-512 with word permutes, for the scan order's gather (level 2).
 bool avx512_available();
-// out[p] = coef[order[p]] for the 64 positions.
-void zigzag(const int16_t* coef, const uint8_t* order, int16_t* out);
+// The quantisation and change test (as quantise); when changed, also the
+// reference update, out[p] = coef[order[p]] and its non-zero mask (level 2).
+bool quantise_scan(int16_t* coef, const int32_t* m, int16_t* ref, int mask, const uint8_t* order,
+                   int16_t* out, uint64_t& nonzero);
 // Bit p set where v[p] is not 0.
 uint64_t nonzero_mask(const int16_t* v);
 // The inverse transform of a block whose coefficients all lie within
 // -16384..16384 (answers false, touching nothing, for any other block).
 bool idct(const int16_t* coef, uint8_t* out, int stride);
+
+// zz[p] = the low 16 bits of byte p times d[p] for p = 0..count (the first
+// byte unsigned, the others signed), 0 beyond; reads count + 1 bytes only
+// (level 2).
+void dequantise_head(const uint8_t* p, int count, const int16_t* d, int16_t* zz);
+// The inverse transform of a block given in scan order (inverse[i] the scan
+// position of natural position i); false, touching nothing, as idct.
+bool idct_scan(const int16_t* zz, const uint8_t* inverse, uint8_t* out, int stride);
 
 } // namespace rtjpeg_avx2

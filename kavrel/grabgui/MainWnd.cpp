@@ -174,5 +174,7 @@ void MainWnd::saveSettings() {
 }
 
 void MainWnd::saveSession() {
-    writeSettings(KConfigGui::sessionConfig());
+    // The session's configuration exists once the session manager named the
+    // session (main() names it as the request arrives).
+    if (KConfig* session = KConfigGui::sessionConfig()) writeSettings(session);
 }

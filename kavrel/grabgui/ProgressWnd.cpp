@@ -6,6 +6,7 @@
 #include "progressLabels.h"
 
 #include <QCloseEvent>
+#include <poll.h>
 
 namespace {
 
@@ -133,6 +134,12 @@ void ProgressWnd::takeEvent() {
 }
 
 void ProgressWnd::post(char code) {
+    // Events already in the pipe first: when one of them ends the run, a
+    // code posted now would reach an engine that no longer runs.
+    pollfd waiting{libgrab_progress_fd(), POLLIN, 0};
+    while (running() && poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN))
+        takeEvent();
+    if (!running()) return;
     libgrab_control_serving(code, &ProgressWnd::takeEvent);
 }
 

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,13 +19,20 @@ int main(int argc, char** argv) {
     std::snprintf(engine_prefix, LIBGRAB_TEXT, "%s", argv[0]);
     libgrab_init();
     libgrab_configure("always_abort", "0");
-    static Error error;
+    Error error;
+    // The windows end before the application does.
+    std::vector<std::unique_ptr<KMainWindow>> windows;
     KMainWindow* top = nullptr;
     auto makeWindow = [&]() {
-        top = new KMainWindow;
+        windows.push_back(std::make_unique<KMainWindow>());
+        top = windows.back().get();
         top->setAttribute(Qt::WA_DeleteOnClose, false);
         auto* wnd = new MainWnd(top, "mainwnd");
-        QObject::connect(&app, &QGuiApplication::saveStateRequest, wnd, &MainWnd::saveSession);
+        QObject::connect(
+            &app, &QGuiApplication::saveStateRequest, wnd, [wnd](QSessionManager& manager) {
+                KConfigGui::setSessionConfig(manager.sessionId(), manager.sessionKey());
+                wnd->saveSession();
+            });
         top->setCentralWidget(wnd);
         // Captions are the program's own: the desktop library sets a display
         // name while it builds the window, which the toolkit would append.

@@ -3,7 +3,8 @@
 # View Remote leaves nothing behind, Rename, a remote and a local tree
 # deleted with their dot files, SITE with its reply, View Local, and General
 # Settings: OK stores the switches and the timeout and lists the local pane
-# again without dot files; Cancel restores the stored switches.
+# again without dot files; Cancel restores the stored switches; and "Add
+# current site" fills the site dialog from the connection.
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")/../../tests" && pwd)
@@ -85,6 +86,12 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   settings
   x_click "$g" 20 168                                  # hide remote dot files, then Cancel
   x_click "$g" 350 327; x_wait_no_window "General Settings" 10
+  # Connected by a URL: the Site Manager offers the connection as a site.
+  x_click "$w" 30 60; m=$(x_wait_window "Site Manager" 10) || exit 1; sleep 0.4
+  x_click "$m" 260 292                                 # Add current site
+  a=$(x_wait_window "Add Site" 10) || exit 1; sleep 0.4
+  x_click "$a" 80 80; xdotool type current; x_click "$a" 105 327
+  x_wait_until 10 test -s "$HOME/.pelko/sitelist"
   kill $pid; wait $pid' >"$work/x.log" 2>&1
 log=$work/srv/log/commands.log
 expect_eq "View Remote leaves nothing in the temporary area" "$(cat "$work/tmp-after-view" 2>&1)" ""
@@ -102,4 +109,7 @@ expect_eq "OK stores the switch and the typed timeout; Cancel stores nothing" \
   "$(od -An -tu4 "$work/home/.pelko/options" | tr -s ' ')" " 100 8 45"
 [ -e "$FTP_HOME/local.txt" ] || fail "after hiding dot files the third local row is not local.txt: $(cat "$work/x.log")"
 [ -e "$FTP_HOME/.dotfile" ] && fail "a hidden local dot file was uploaded"
+expect_eq "Add current site stores the connection" \
+  "$(tr '\0' '|' <"$work/home/.pelko/sitelist" | tail -c +6)" \
+  "||||$FTP_USER|$FTP_PASS|127.0.0.1|/||current|$FTP_PORT|"
 finish

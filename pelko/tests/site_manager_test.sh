@@ -2,7 +2,8 @@
 # pelko's Site Manager against proftpd on 127.0.0.1: sites added with an
 # empty login, a typed hidden password and none, the site list's bytes,
 # a connect that asks for the missing password, the remote directory stored
-# at disconnect, an edit that renames (and so adds) a site, and a delete.
+# at disconnect, an edit that renames (and so adds) a site, and a delete;
+# the Site Manager opened from the tool bar and from the popup menu.
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")/../../tests" && pwd)
@@ -86,8 +87,11 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   x_click "$w" 150 60    # Disconnect
   x_wait_until 10 site_line "^beta|.*|/tree|" || exit 1
   read_sites >"$WORK/sites2"
-  # Edit zeta (row 3) under a new nickname, then delete zeta.
-  manager; row 3
+  # Edit zeta (row 3) under a new nickname, then delete zeta; the Site
+  # Manager comes from the popup menu that button 3 posts over the banner.
+  xdotool mousemove --window "$w" 450 590 click 3; sleep 0.4; xdotool key s
+  m=$(x_wait_window "Site Manager" 10) || exit 1; sleep 0.4
+  row 3
   x_click "$m" 345 332
   a=$(x_wait_window "Edit Site" 10) || exit 1; sleep 0.4
   x_click "$a" 80 80; xdotool key End; xdotool type 2

@@ -8,14 +8,19 @@
 #include "rcfile.h"
 #include "simulatedCards.h"
 #include "telvTVScreenWidget.h"
+#include "telvTVscan.h"
 #include "testApplication.h"
 #include "v4lxif.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -36,6 +41,19 @@ class ChannelSetup : public testing::Test {
             std::make_unique<cselector>(nullptr, "selector", settings.get(), screen->getDevice());
         QObject::connect(page.get(), &cselector::frequencyChangedSIGNAL, screen,
                          &telvTVScreenWidget::changeFrequencySLOT);
+    }
+    // A scanner on the card with three stations, one step per millisecond.
+    std::unique_ptr<telvTVscan> prepareScan() {
+        open("/dev/rv-stations");
+        auto scan =
+            std::make_unique<telvTVscan>(nullptr, "scanner", settings.get(), screen->getDevice());
+        QObject::connect(scan.get(), &telvTVscan::frequencyChangedSIGNAL, screen,
+                         &telvTVScreenWidget::changeFrequencySLOT);
+        scan->setStepInterval(1);
+        // The card keeps its tuning between tests; start away from any station.
+        screen->changeFrequencySLOT(1000);
+        scan->setDataSLOT(nullptr);
+        return scan;
     }
     static channel program(int frequency, int countryId, const char* channelName) {
         channel c;
@@ -120,6 +138,55 @@ TEST_F(ChannelSetup, SearchStopsOnTheStation) {
     EXPECT_FALSE(page->searching());
     EXPECT_EQ(page->channelList()->currentText(), "E7");
     EXPECT_EQ(page->program().frequency, 3028);
+}
+
+TEST_F(ChannelSetup, ScanKeepsTheChannelsWithASignal) {
+    auto scanner = prepareScan();
+    telvTVscan& scan = *scanner;
+    scan.scanbuttonSLOT();
+    QElapsedTimer t;
+    t.start();
+    while (scan.scanning() && t.elapsed() < 20000)
+        qApp->processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(scan.scanning());
+    QTreeWidget* rows = scan.resultView();
+    ASSERT_EQ(rows->topLevelItemCount(), 3);
+    country europe(5);
+    const char* const names[] = {"E5", "E7", "E11"};
+    for (int i = 0; i < 3; ++i) {
+        QTreeWidgetItem* r = rows->topLevelItem(i);
+        europe.setchannel(names[i]);
+        EXPECT_EQ(r->text(0), QString::asprintf("%2d", i + 1));
+        EXPECT_EQ(r->text(1), names[i]);
+        EXPECT_EQ(r->text(2), QString::asprintf("prog_%d", europe.channelnumber()));
+    }
+    QSignalSpy ready(&scan, &telvTVscan::readyScanChannelsSIGNAL);
+    scan.cancelbuttonSLOT();
+    scan.okbuttonSLOT();
+    ASSERT_EQ(ready.count(), 2);
+    EXPECT_EQ(ready[0][0].toInt(), 0);
+    EXPECT_EQ(ready[1][0].toInt(), 3);
+    auto programs = scan.takeFound();
+    ASSERT_EQ(programs.size(), 3u);
+    EXPECT_EQ(programs[1]->frequency, 3028);
+    EXPECT_EQ(programs[1]->country, 5);
+    EXPECT_EQ(programs[1]->contrast, settings->contrast);
+}
+
+TEST_F(ChannelSetup, StopScanKeepsWhatWasFound) {
+    auto scanner = prepareScan();
+    telvTVscan& scan = *scanner;
+    // Stop Scan pressed as soon as the first station (E5) shows.
+    QObject::connect(scan.resultView()->model(), &QAbstractItemModel::rowsInserted, &scan,
+                     [&] { scan.progressDialog()->cancel(); });
+    scan.scanbuttonSLOT();
+    QElapsedTimer t;
+    t.start();
+    while (scan.scanning() && t.elapsed() < 20000)
+        qApp->processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(scan.scanning());
+    EXPECT_EQ(scan.resultView()->topLevelItemCount(), 1);
+    EXPECT_EQ(scan.foundCount(), 1);
 }
 
 } // namespace

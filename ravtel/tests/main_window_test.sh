@@ -166,9 +166,13 @@ expect_eq "PPM header" "$(head -c 15 "$dir/snaps/image000.pnm" | tr '\n' ' ')" "
 quit
 rm -f "$dir/tvprep.status"
 
-# --- no tvprep at all: warned, the viewer comes up all the same
+# --- no tvprep at all: warned, the viewer comes up all the same; a cut
+# program is gone from the file saved at the end
 RUN_PATH=/usr/bin:/bin start
 grep -qxF "Warning: ravtel: could'nt start tvprep!" "$dir/out" || fail "no warning for a missing tvprep"
+key ctrl+d
 quit
+expect_eq "programs after a cut" "$(grep -c '^\*$' "$dir/data/default.ch")" 12
+grep -q '^Chnl: Program 0$' "$dir/data/default.ch" && fail "the cut program was saved"
 
 finish

@@ -22,12 +22,19 @@ inline const char* const cards[][2] = {
     {"stuck", "fail VIDIOCCAPTURE EINVAL\nfbuf 1024x768x24\n"},
     // One station, on E7 of the European table (189.25 MHz).
     {"e7", "station 3028 200\nfbuf 1024x768x24\n"},
+    // E5, E7 and E11 send; E10 is there without a signal.
+    {"stations", "station 2804 100\nstation 3028 100\nstation 3364 0\nstation 3476 50\n"
+                 "fbuf 1024x768x24\n"},
     // Mixers: Line In (6), Microphone (7) and CD (8) can record.
     {"mixer", ""},
     {"mixer-cdmono",
      "channel 0 stereo\nchannel 6 stereo rec\nchannel 7 mono rec\nchannel 8 mono rec\n"},
     {"mixer-allmono", "channel 6 mono rec\nchannel 7 mono rec\nchannel 8 mono rec\n"},
     {"mixer-notreble", "channel 0 stereo\nchannel 6 stereo rec\nchannel 8 stereo rec\n"},
+    // Sound cards: both sample formats, 8 bits only, and one whose reads fail.
+    {"dsp", ""},
+    {"dsp-u8", "formats u8\n"},
+    {"dsp-broken", "fail read EIO\n"},
 };
 
 struct simulated {
@@ -43,8 +50,10 @@ struct simulated {
         std::string map;
         for (auto& c : cards) {
             std::ofstream(std::string(tmpl) + "/" + c[0]) << c[1];
-            // A mixer's path must end in a name that begins "mixer".
-            std::string dev = std::string(c[0]).rfind("mixer", 0) == 0 ? "/dev/" : "/dev/rv-";
+            // Mixers and sound cards are told by their names' beginnings.
+            std::string n = c[0];
+            std::string dev =
+                n.rfind("mixer", 0) == 0 || n.rfind("dsp", 0) == 0 ? "/dev/" : "/dev/rv-";
             map += std::string(map.empty() ? "" : ",") + dev + c[0] + "=" + tmpl + "/" + c[0];
         }
         const char* asan = std::getenv("ASAN_OPTIONS");

@@ -5,6 +5,9 @@
 #include "coptions.h"
 #include "ctab.h"
 #include "mixer.h"
+#include "ogeneral.h"
+#include "omixdev.h"
+#include "otab.h"
 #include "parsecl.h"
 #include "ravtelOptions.h"
 #include "rcfile.h"
@@ -12,14 +15,17 @@
 #include "statusItems.h"
 #include "telvTVMainWidget.h"
 #include "telvTVScreenWidget.h"
+#include "telvTVscan.h"
 #include "testApplication.h"
 
 #include <KToolBar>
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -36,6 +42,7 @@ class MainWindow : public testing::Test {
         ensureApp();
         ASSERT_TRUE(home.isValid());
         // No tvprep is found: the start-up warns and goes on.
+        path = qgetenv("PATH");
         setenv("PATH", qPrintable(home.path()), 1);
         setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
         settings = std::make_unique<rcfile>();
@@ -58,6 +65,7 @@ class MainWindow : public testing::Test {
     void TearDown() override {
         window.reset();
         qApp->processEvents();
+        setenv("PATH", path.constData(), 1);
     }
     template <class F> bool waitFor(F done, int ms = 5000) {
         QElapsedTimer t;
@@ -92,6 +100,7 @@ class MainWindow : public testing::Test {
     }
 
     QTemporaryDir home;
+    QByteArray path;
     char arg0[7] = "ravtel";
     char* argv[2] = {arg0, nullptr};
     parsecl options{1, argv};
@@ -278,6 +287,59 @@ TEST_F(MainWindow, ChannelSetupAppliesOnOk) {
     window->channelSetup()->hide();
 }
 
+TEST_F(MainWindow, ScanResultTakenNewAppendedOrDropped) {
+    settings->bttvDeviceName = "/dev/rv-stations";
+    settings->country_id = 5; // pal-europe, where the card's stations are
+    make();
+    const struct {
+        const char* button;
+        int programs;
+    } cases[] = {{"&New", 3}, {"&Append", 6}, {"&Cancel", 6}};
+    for (const auto& c : cases) {
+        window->scanChannelsSLOT();
+        telvTVscan* scan = window->getScanner();
+        ASSERT_NE(scan, nullptr);
+        QPointer<telvTVscan> gone(scan);
+        scan->setStepInterval(1);
+        scan->scanbuttonSLOT();
+        waitFor([&] { return !scan->scanning(); }, 20000);
+        answer(c.button, [&] { scan->okbuttonSLOT(); });
+        EXPECT_EQ(window->getChannels().size(), c.programs) << c.button;
+        EXPECT_EQ(window->getChannels().items.front()->name.left(5), "prog_") << c.button;
+        waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return gone.isNull();
+        });
+        EXPECT_TRUE(gone.isNull()) << c.button; // the scanner and what it found went
+    }
+    EXPECT_TRUE(window->listWasChanged());
+}
+
+TEST_F(MainWindow, OptionsReachTheSettingsOnlyOnOk) {
+    make();
+    QSignalSpy levels(window.get(), &telvTVMainWidget::volumeChangedSIGNAL);
+    window->setupSLOT();
+    otab* dialog = window->optionsDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->general()->autosaveSLOT(true);
+    dialog->mixerPage()->testSlider()->setValue(90); // the card follows at once
+    EXPECT_EQ(mix->volume(VOL_LEFT), 90);
+    EXPECT_EQ(settings->autosave, 0);
+    window->cancelMtabSLOT();
+    EXPECT_EQ(mix->volume(VOL_LEFT), settings->vol_left);
+    EXPECT_EQ(mix->volume(VOL_RIGHT), settings->vol_right);
+    window->defaultMtabSLOT(); // the edits since the opening are gone
+    window->applyMtabSLOT();
+    EXPECT_EQ(settings->autosave, 0);
+    EXPECT_EQ(settings->fs_switch_res, 1);
+    dialog->general()->autosaveSLOT(true);
+    window->applyMtabSLOT();
+    EXPECT_EQ(settings->autosave, 1);
+    ASSERT_EQ(levels.count(), 2);
+    EXPECT_EQ(levels[1], (QVariantList{settings->vol_right, settings->vol_left}));
+    dialog->hide();
+}
+
 TEST_F(MainWindow, SizeMenuAndAspectRatioSizeThePicture) {
     make();
     window->sizemenuSLOT(2);
@@ -327,6 +389,22 @@ TEST_F(MainWindow, FirstStartOffersTheScanOnce) {
     EXPECT_EQ(seen, "Ravtel|Welcome to ravtel!\nThis is the first time that you run ravtel.\nDo "
                     "you want to scan all channels known by\nyour tuner for valid programs?");
     EXPECT_EQ(settings->og_first_time, 0);
+}
+
+TEST_F(MainWindow, CloseAsksAboutUnsavedCutsWithoutAutosave) {
+    make();
+    QString file = home.path() + "/default.ch";
+    window->copyChannelSLOT();
+    window->pasteChannelSLOT();
+    EXPECT_EQ(answer("&Cancel", [&] { window->closeRequestSLOT(); }),
+              "Ravtel|Some program settings where changed.\nDo you want to save them?");
+    EXPECT_FALSE(QFile::exists(file));
+    answer("&Save", [&] { window->closeRequestSLOT(); });
+    EXPECT_TRUE(QFile::exists(file));
+    // Saving quit, and a quit application runs no further event loops (the
+    // later message boxes would close at once) until exec begins again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
 }
 
 } // namespace

@@ -231,10 +231,6 @@ const std::vector<Topic>& topics() {
     return t;
 }
 
-bool starts_with(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
 } // namespace
 
 HelpLines help_lines(const std::string& topic) {
@@ -245,10 +241,8 @@ HelpLines help_lines(const std::string& topic) {
         for (const auto& s : side_topics)
             if (topic == std::string(side) + " " + s.name) return s.lines(lower);
         std::string quoted = std::string("\"") + side + "\" ";
-        if (starts_with(topic, quoted) && topic == quoted + "Tabular Directory List")
-            return tabular_list(lower);
-        if (starts_with(topic, quoted) && topic == quoted + "Long Directory List")
-            return long_list(lower);
+        if (topic == quoted + "Tabular Directory List") return tabular_list(lower);
+        if (topic == quoted + "Long Directory List") return long_list(lower);
     }
     return {};
 }

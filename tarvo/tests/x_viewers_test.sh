@@ -2,8 +2,10 @@
 # Under Xvfb with mwm against proftpd: the start-up picture, View through
 # stub external viewers (their arguments, the view directories removed
 # once both viewers end together), a .gz file expanded into the built-in
-# viewer with its title and Save, Viewer Preferences with its pending-edit
-# question and the map written at quit, contextual help, About and More.
+# viewer with its title and Save, a file that does not expand shown as it
+# came, Viewer Preferences with its pending-edit questions and the map
+# written at quit, help beside a modal dialog, contextual help, About and
+# More.
 set -euo pipefail
 bin=$1
 shots=${2:-}
@@ -46,6 +48,7 @@ printf 'Inquire_On_Copy: No\n' >"$home/.tarvorc"
 printf 'GIF89a-picture\n' >"$FTP_HOME/photo one.gif"
 printf 'plain line\n\xc8\xe9\xec\xec\xef high bits\n' | gzip -n >"$FTP_HOME/notes.txt.gz"
 printf 'data\n' >"$FTP_HOME/run.dat"
+printf 'not really gzip\n' >"$FTP_HOME/broken.gz"
 chown -R 65534:65534 "$FTP_HOME"
 
 PATH=$work/bin:$PATH HOME=$home USER=$FTP_USER TMPDIR=$work/tmp "$bin" 2>"$work/stderr" &
@@ -61,7 +64,7 @@ win=$(x_wait_window "QOST TARVO" 15)
 sleep 0.5
 
 tarvo_x_connect "$win"
-# The right pane: notes.txt.gz, photo one.gif, run.dat.
+# The right pane: broken.gz, notes.txt.gz, photo one.gif, run.dat.
 
 # Viewer Preferences: an extension typed but not added is offered on OK.
 # The fields open with the first entry; the typing replaces it.
@@ -82,12 +85,12 @@ sleep 0.3
 
 # View run.dat with the new entry, then "photo one.gif" with the default
 # one: each viewer gets its own arguments and a copy of the file.
-x_click "$win" 330 203
+x_click "$win" 330 220
 sleep 0.3
 x_click "$win" 253 235
 x_wait_until 15 test -s "$work/xv-file.0"
 sleep 0.5
-x_click "$win" 330 186
+x_click "$win" 330 203
 sleep 0.3
 x_click "$win" 253 235
 x_wait_until 15 test -s "$work/xv-file.1"
@@ -104,7 +107,7 @@ x_wait_until 20 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
 
 # notes.txt.gz is expanded and shown in the built-in viewer, titled with
 # the expanded file's name.
-x_click "$win" 330 170
+x_click "$win" 330 186
 sleep 0.3
 x_click "$win" 253 235
 view=$(x_wait_window "notes.txt" 15)
@@ -126,6 +129,17 @@ tarvo_x_close_help
 # Close ends the viewer and removes its directory at once.
 x_click "$view" $((vw * 50 / 100)) $((vh - 20))
 x_wait_no_window "notes.txt" 5
+x_wait_until 5 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
+
+# A file that does not expand is shown as it came, after a warning.
+x_click "$win" 330 170
+sleep 0.3
+x_click "$win" 253 235
+view=$(x_wait_window "broken.gz" 15)
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$view")"
+x_click "$view" $((WIDTH * 50 / 100)) $((HEIGHT - 20))
+x_wait_no_window "broken.gz" 5
 x_wait_until 5 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
 
 # Contextual help: the logo has no help of its own, the status flag has.
@@ -151,13 +165,22 @@ tarvo_x_close_help
 xdotool key Escape
 x_wait_no_window "Change Directory" 5
 
-# An edited command line of a listed extension is offered too; No keeps
-# the entry as it was.
+# OTHERS cannot be deleted.  An edited command line of a listed extension
+# is offered on OK too; No keeps the entry as it was.
 x_menu_pick "$win" 100 15 140 62 "Viewer Preferences"
-x_wait_window "Viewer Preferences" 2 >/dev/null
+prefs=$(x_wait_window "Viewer Preferences" 2)
+sleep 0.3
+x_click "$prefs" 50 108 # OTHERS, after .dat .gif .jpg .ras
+sleep 0.3
+x_click "$prefs" 268 185 # Delete
+sleep 0.3
+xdotool key Escape
+x_wait_no_window "Viewer Preferences" 5
+x_menu_pick "$win" 100 15 140 62 "Viewer Preferences"
 sleep 0.3
 xdotool key Tab End shift+Home
 xdotool type --delay 20 "xv -e <>"
+[ -n "$shots" ] && x_screenshot "$shots/tarvo-viewprefs-edit.png" "$prefs"
 xdotool key Return
 x_wait_window "Question" 5 >/dev/null
 sleep 0.3
@@ -180,7 +203,9 @@ log=$home/tarvo.log
 x_wait_until 10 test -s "$log"
 cat "$log"
 grep -qx '\*\*\* Successfully saved file: notes.txt' "$log"
-! grep -q WARNING "$log" || exit 1
+[ "$(grep -c WARNING "$log")" = 2 ]
+grep -qx '\*\*\* WARNING: Unable to expand file for viewing.' "$log"
+grep -qx '\*\*\* WARNING: Can'"'"'t delete "OTHERS" - Use "Add" to replace.' "$log"
 
 # Quit offers to save the changed map; .tarvoview then has the new entry.
 x_click "$win" 17 15

@@ -7,21 +7,22 @@
 # IRC server's bytes, typed attribute escapes and the text window's input,
 # kelmo's probe-value files, tarvo's .tarvorc, .tarvocache, .tarvoview and FTP replies, the video
 # engine's PNM frames, pmm files and stream headers, the news reader's .newsrc lines and
-# server replies.  One clang build in build-fuzz/.
+# server replies, the curses front-end's rich text.  One clang build in
+# build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "fuzz: clang++ missing, skipped"; exit 0; }
 b=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_SANITIZE=ON -DZARN_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz \
+cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz z2brasko_richtext_fuzz \
   z2brasko_keyboardmap_fuzz pelko_listing_fuzz pelko_sitelist_fuzz pelko_url_fuzz \
   pelko_ls_lines_fuzz tessick_config_fuzz lannet_menu_fuzz vonk_regex_fuzz vonk_date_fuzz \
   anyagent_fuzz vonk_intrp_fuzz zpel_defaults_fuzz zpel_wire_fuzz zpel_escapes_fuzz \
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_pmm_fuzz kavrel_stream_header_fuzz \
   kavrel_rtjpeg_fuzz z2brasko_fdisk_listing_fuzz z2brasko_liloconf_fuzz \
   z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz vonk_newsrc_fuzz vonk_server_fuzz \
-  vonk_decode_fuzz vonk_extract_fuzz vonk_kfile_fuzz vonk_filter_fuzz vonk_scoresave_fuzz vonk_scorefile_fuzz vonk_head_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
+  vonk_decode_fuzz vonk_extract_fuzz vonk_kfile_fuzz vonk_filter_fuzz vonk_scoresave_fuzz vonk_scorefile_fuzz vonk_head_fuzz vonk_thread_fuzz vonk_mt_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
   hwprobe_fuzz_pnp ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
   tarvo_cache_fuzz tarvo_viewer_map_fuzz zpel_window_fuzz zpel_servers_fuzz
 
@@ -92,6 +93,7 @@ PY
 # machine: the ZSL runs get a longer limit per input.
 fuzz zsl z2brasko/lang/fuzz/zsl_parser_fuzz "${ZSL_FUZZ_SECONDS:-60}" "$work/seed-zsl" \
   -max_len=1048576 -dict=z2brasko/lang/fuzz/zsl.dict -timeout=60
+fuzz z2brasko-richtext z2brasko/ncurses/fuzz/z2brasko_richtext_fuzz 30 "" -max_len=65536
 fuzz z2brasko-ui z2brasko/ui/fuzz/z2brasko_ui_fuzz 30 z2brasko/ui/fuzz/corpus \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict
 fuzz z2brasko-keyboardmap z2brasko/ui/fuzz/z2brasko_keyboardmap_fuzz 30 \
@@ -150,6 +152,8 @@ fuzz vonk-scoresave vonk/fuzz/vonk_scoresave_fuzz 20 vonk/fuzz/seeds/scoresave -
 fuzz vonk-scorefile vonk/fuzz/vonk_scorefile_fuzz 20 vonk/fuzz/seeds/scorefile -max_len=1024 -close_fd_mask=1
 fuzz vonk-kfile vonk/fuzz/vonk_kfile_fuzz 20 vonk/fuzz/seeds/kfile -max_len=2048
 fuzz vonk-extract vonk/fuzz/vonk_extract_fuzz 30 vonk/fuzz/seeds/extract -max_len=4096 -close_fd_mask=1
+fuzz vonk-thread vonk/fuzz/vonk_thread_fuzz 30 vonk/fuzz/seeds/thread -max_len=2048
+fuzz vonk-mt vonk/fuzz/vonk_mt_fuzz 30 vonk/fuzz/seeds/mt -max_len=4096
 fuzz hwprobe-idlist z2brasko/hwprobe/fuzz/hwprobe_fuzz_idlist 30 z2brasko/hwprobe/fuzz/seeds/idlist \
   -max_len=4096 -close_fd_mask=3
 fuzz hwprobe-proc z2brasko/hwprobe/fuzz/hwprobe_fuzz_proc 30 z2brasko/hwprobe/fuzz/seeds/proc \

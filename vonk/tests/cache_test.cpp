@@ -17,6 +17,8 @@ class CacheTest : public NewsTest {
   protected:
     void SetUp() override {
         NewsTest::SetUp();
+        listgroup_works = false;
+        try_ov = try_mt = 0;
         active("a.b 0000000010 0000000001 y\n");
         newsrc("a.b: 1-3\n");
         ng = 0;

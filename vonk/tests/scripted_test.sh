@@ -70,7 +70,8 @@ serve t503; check t503 1 "Unread news in alt.x"
 printf '> 200 hi\n%s\n< list active control\nunlisten\n> 503 TimeOut, closing\n' "$reader" >"$work/x503.script"
 serve x503; check x503 1 "503 Server timed out."
 
-# --- a server that accepts XMODE READER gets XDATE; a bad date and no new
+# --- a server that accepts XMODE READER gets XDATE (after the probes for
+# overview lines and the thread database); a bad date and no new
 # groups leave the saved new-group time alone
 printf 'alt.x: 1\n' >"$H/.newsrc"
 then=$(($(date +%s) - 3600))
@@ -87,6 +88,10 @@ cat >"$work/xmode.script" <<'S'
 > 215 ok
 > alt.x 5 1 y
 > .
+< XOVER
+> 500 What?
+< XTHREAD DBINIT
+> 500 What?
 < XDATE
 > 111 20000230120000
 < NEWGROUPS \d{6} \d{6} GMT
@@ -121,6 +126,10 @@ $reader
 > comp.lang.cb 10 1 y
 > comp.lang.java 10 1 y
 > .
+< XOVER
+> 500 What?
+< XTHREAD DBINIT
+> 500 What?
 < QUIT
 > 205 bye
 S

@@ -1,5 +1,7 @@
 // Test-only driver: exposes the %-escape interpreter, the regex engine, the
 // date parser, the switches and the terminal layer on the command line.
+#include "bits.h"
+#include "cache.h"
 #include "charsubst.h"
 #include "cmpr.h"
 #include "common.h"
@@ -7,7 +9,13 @@
 #include "intrp.h"
 #include "last.h"
 #include "macro.h"
+#include "ngdata.h"
+#include "nntp.h"
 #include "parsedate.h"
+#include "rcstuff.h"
+#include "rthread.h"
+#include "rtselect.h"
+#include "ruv.h"
 #include "scf.h"
 #include "search.h"
 #include "sw.h"
@@ -39,7 +47,8 @@ static bool fetch(const char* name, std::string& v) {
 
 static int usage() {
     fputs("usage: vonkdrv interp|filexp|regex|date|switches|list|getval|scfset|last|writelast|"
-          "cwdcheck|term|signals|name|address|from|subject|subjstart|decode1522|qp|b64 ...\n",
+          "cwdcheck|term|signals|name|address|from|subject|subjstart|decode1522|qp|b64|threads|"
+          "subjects ...\n",
           stderr);
     return 2;
 }
@@ -367,6 +376,60 @@ static int cmd_decode(const std::string& cmd, int argc, char** argv) {
     return 0;
 }
 
+// Enters GROUP as the article level does and lists its threads (or its
+// subjects); only the listing goes to standard output.
+static int cmd_threads(bool subjects, int argc, char** argv) {
+    if (argc < 1) return usage();
+    fflush(stdout);
+    int out = dup(1);
+    dup2(2, 1);
+    FILE* res = fdopen(out, "w");
+    setup_identity();
+    std::vector<char*> args{const_cast<char*>("vonk")};
+    for (int i = 0; i < argc - 1; i++)
+        args.push_back(argv[i]);
+    char* b = scratch;
+    sw_init(static_cast<int>(args.size()), args.data(), &b);
+    later.build_cache = build_cache;
+    later.change_join_subject_len = change_join_subject_len;
+    cache_init();
+    if (!nntp_connect(1)) return 1;
+    ngdata_init();
+    rcstuff_init();
+    thread_init();
+    ng = find_ng(argv[argc - 1]);
+    if (ng < 0 || ng >= nextrcline) {
+        fprintf(stderr, "vonkdrv: %s is not in the .newsrc\n", argv[argc - 1]);
+        return 1;
+    }
+    set_ngname(rc_name(ng));
+    ThreadedGroup = use_threads && rcchar[ng] != '0';
+    if (!access_ng()) return 1;
+    // the selector caches what it lists before it shows it
+    if (!cache_range(sel_rereading || thread_always ? absfirst : firstart, lastart)) return 1;
+    count_subjects(1);
+    sort_subjects();
+    if (subjects) {
+        for (subject_rec* s = first_subject; s; s = s->next)
+            fprintf(res, "%s\n", s->text.c_str() + 4);
+    } else {
+        for (subject_rec* s = next_subj(nullptr, sjf_visit); s; s = next_subj(s, sjf_visit)) {
+            std::string line;
+            for (art_ref a = first_art(s); a; a = next_art(a)) {
+                const article_rec* r = rec_of(a);
+                if (!article_visible(*r) || !r->msgid) continue;
+                if (!line.empty()) line += ' ';
+                line += *r->msgid;
+            }
+            if (!line.empty()) fprintf(res, "%s\n", line.c_str());
+        }
+    }
+    fclose(res);
+    fflush(stdout);
+    nntp_close(true);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOFBF, 8192);
     if (argc < 2) return usage();
@@ -394,6 +457,7 @@ int main(int argc, char** argv) {
     if (cmd == "name" || cmd == "address" || cmd == "from" || cmd == "subject" ||
         cmd == "subjstart")
         return cmd_compress(cmd, n, a);
+    if (cmd == "threads" || cmd == "subjects") return cmd_threads(cmd == "subjects", n, a);
     if (cmd == "decode1522" || cmd == "qp" || cmd == "b64") return cmd_decode(cmd, n, a);
     return usage();
 }

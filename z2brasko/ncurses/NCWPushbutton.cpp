@@ -37,15 +37,9 @@ bool NCWPushbutton::Draw() {
     if (!win) return false;
     win->erase();
     win->addstr(line(*this), column(*this), IsSelectable() ? "[]" : "<>");
-    // Cut to the columns between the two marks, on a character boundary.
-    std::string shown = printableText(label);
+    // Cut to the columns between the two marks.
     int room = static_cast<int>(inner().Sze.W()) - 2;
-    while (!shown.empty() && textColumns(shown) > std::max(room, 0)) {
-        size_t cut = shown.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xc0) == 0x80)
-            --cut;
-        shown.erase(cut);
-    }
+    std::string shown = cutToColumns(printableText(label), std::max(room, 0));
     if (!shown.empty()) win->insstr(line(*this), column(*this) + 1, shown.c_str());
     return true;
 }

@@ -9,6 +9,7 @@
 #include "Z2Log.h"
 #include "createWidget.h"
 #include "debugStream.h"
+#include "NCPanelTest.h"
 #include "secretMask.h"
 
 using z2nc::NCursesWindow;
@@ -76,6 +77,7 @@ int ZGuiNcurses::run() {
     rootWin->setPalette(COLOR_WHITE, COLOR_BLACK);
     ::wbkgd(::stdscr, ACS_CKBOARD | (colored ? COLOR_PAIR(7) : 0));
     rootWin->refresh();
+    if (testMode) runPanelTest();
     return 0;
 }
 

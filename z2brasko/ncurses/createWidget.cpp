@@ -8,8 +8,10 @@
 #include "NCWContainer.h"
 #include "NCWLabel.h"
 #include "NCWLayoutBox.h"
+#include "NCWListBox.h"
 #include "NCWProgressBar.h"
 #include "NCWPushbutton.h"
+#include "NCWRichText.h"
 #include "NCWTextentry.h"
 #include "ZGui.h"
 #include "debugStream.h"
@@ -33,14 +35,25 @@ NCWidget* plain(ZGui* ui, NCWidget* parent, const ZSLTerm& term, int idPosition,
     return widget;
 }
 
-NCWidget* selectionBox(ZGui* ui, NCWidget* parent, const ZSLTerm& term, bool stretch) {
-    int j = ZGui::getOptionsArg(term, 0).isNull() ? 0 : 1;
+NCWidget* selectionBox(ZGui* ui, NCWidget* parent, const ZSLTerm& term, bool stretch, bool multi) {
+    ZSLPath options = ZGui::getOptionsArg(term, 0);
+    int j = options.isNull() ? 0 : 1;
     int n = j + 2;
-    auto* box = new NCWidget(ui, idAt(term, j), parent);
-    box->setStretchable(stretch);
     // A 0 is not consumed: it is read again as the next number.
-    for (int number = 0; number < 2; ++number)
-        if (ZGui::getInteger(zguiArgument(term, n), 0) != 0) ++n;
+    int numbers[2] = {0, 0};
+    for (int& number : numbers) {
+        number = static_cast<int>(
+            std::clamp<int64_t>(ZGui::getInteger(zguiArgument(term, n), 0), INT32_MIN, INT32_MAX));
+        if (number != 0) ++n;
+    }
+    bool notify = !options.isNull() && ZGui::hasOption(options, "notify");
+    std::string label = ui ? ui->getStringArg(term, j + 1, "") : std::string();
+    NCWidget* box;
+    if (multi)
+        box = new NCWSelectionBox(ui, idAt(term, j), parent, label, numbers[0], numbers[1], notify);
+    else
+        box = new NCWListBox(ui, idAt(term, j), parent, label, numbers[0], numbers[1], notify);
+    box->setStretchable(stretch);
     ZSLValue items = zguiArgument(term, n);
     if (items.isNull()) return box;
     if (!items->isList()) {
@@ -108,9 +121,16 @@ NCWidget* createWidget(ZGui* ui, NCWidget* parent, const ZSLTerm& term, bool str
     if (name == "ProgressBar")
         return made(new NCWProgressBar(ui, id, parent, ui->getStringArg(term, 1, ""),
                                        ui->getIntegerArg(term, 2, 0)));
-    if (name == "RichText") return plain(ui, parent, term, 0, stretch, -1);
+    if (name == "RichText") {
+        auto number = [&](int n) {
+            return static_cast<int>(
+                std::clamp<int64_t>(ui->getIntegerArg(term, n, 0), -1000, 1000));
+        };
+        return made(new NCWRichText(ui, id, parent, ui->getStringArg(term, i, ""), number(i + 1),
+                                    number(i + 2)));
+    }
     if (name == "SelectionBox" || name == "MultiSelectionBox")
-        return selectionBox(ui, parent, term, stretch);
+        return selectionBox(ui, parent, term, stretch, name == "MultiSelectionBox");
     if (name == "FontSize") {
         debugStream << "DisplayFontSize"
                     << " "

@@ -84,3 +84,17 @@ int textColumns(const std::string& text) {
     }
     return columns;
 }
+
+std::string cutToColumns(const std::string& text, int columns) {
+    std::string out;
+    int used = 0;
+    std::mbstate_t state{};
+    for (size_t pos = 0; pos < text.size();) {
+        Step step = stepAt(text, pos, state);
+        used += columnsOf(step);
+        if (used > columns) break;
+        out.append(text, pos, step.length);
+        pos += step.length;
+    }
+    return out;
+}

@@ -20,3 +20,6 @@ std::string printableText(const std::string& text, bool keepNewlines = false);
 
 // The screen columns of the text (one per byte that is no character).
 int textColumns(const std::string& text);
+
+// The text cut to at most `columns` screen columns, on a character boundary.
+std::string cutToColumns(const std::string& text, int columns);

@@ -83,14 +83,14 @@ bool ZGui::hasOption(const ZSLPath& options, const std::string& name) {
     return false;
 }
 
-std::string ZGui::getStringArg(const ZSLTerm& term, int n, const std::string& fallback) const {
+std::string ZGui::getStringArg(const ZSLTerm& term, int n, const std::string& fallback) {
     return getString(zguiArgument(term, n), fallback);
 }
 
-bool ZGui::getBoolArg(const ZSLTerm& term, int n, bool fallback) const {
+bool ZGui::getBoolArg(const ZSLTerm& term, int n, bool fallback) {
     return getBool(zguiArgument(term, n), fallback);
 }
 
-int64_t ZGui::getIntegerArg(const ZSLTerm& term, int n, int64_t fallback) const {
+int64_t ZGui::getIntegerArg(const ZSLTerm& term, int n, int64_t fallback) {
     return getInteger(zguiArgument(term, n), fallback);
 }

@@ -62,9 +62,9 @@ class ZGui {
     // The arguments of a widget term arrive evaluated (the UI interpreter
     // evaluates the arguments of a quoted term), and a text that came from a
     // file or an agent must never run: these readers do not evaluate again.
-    std::string getStringArg(const ZSLTerm& term, int n, const std::string& fallback) const;
-    bool getBoolArg(const ZSLTerm& term, int n, bool fallback) const;
-    int64_t getIntegerArg(const ZSLTerm& term, int n, int64_t fallback) const;
+    static std::string getStringArg(const ZSLTerm& term, int n, const std::string& fallback);
+    static bool getBoolArg(const ZSLTerm& term, int n, bool fallback);
+    static int64_t getIntegerArg(const ZSLTerm& term, int n, int64_t fallback);
 
     // The keyboard map file's entry for one front-end (`uiName`) for
     // one keyboard model, or a null handle (the failure logged).

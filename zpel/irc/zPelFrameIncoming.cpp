@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "xDefaults.h"
+#include "zPelCtcp.h"
 #include "zPelDialogs.h"
 #include "zPelLimiter.h"
 #include "zPelMessageFrame.h"
@@ -101,12 +102,8 @@ void zPelMessageFrame::ctcpMessageIn(zPelMessage* msg) {
                          QByteArray::number(e % 60).rightJustified(2, '0') + " minutes\n");
         } else if (msg->rspCode == zPelCommands::PRIVMSG) {
             showLine("*** Pinged by " + nick + "\n");
-            // The argument goes back as it came, without the blank that
-            // separated it from the keyword.
-            QByteArray raw = msg->ctcpRaw;
-            if (raw.startsWith(' ')) raw.remove(0, 1);
             if (zPelLimiter::instance().allow())
-                sendCommand(zPelCommands::NOTICE, nick, "\x01PING " + raw + "\x01");
+                sendCommand(zPelCommands::NOTICE, nick, "\x01PING " + zPelPingEcho(*msg) + "\x01");
         }
         break;
     case zPelMessage::Version:

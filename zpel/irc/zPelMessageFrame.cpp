@@ -22,7 +22,6 @@ constexpr int refreshMs = 10000;
 constexpr int purgeMs = 55000;
 constexpr int maxInput = 350;
 constexpr int linesKept = 300;
-constexpr int panelRaised = int(QFrame::Panel) | int(QFrame::Raised);
 
 const char* resource(const xWidgetResInfo* path, const char* name, const char* className) {
     xResources* db = xResources::instance();
@@ -62,11 +61,11 @@ zPelMessageFrame::zPelMessageFrame(const xWidgetResInfo* path, QWidget* parent, 
     connect(text_, &xMultiLineFrame::textSelected, this, &zPelMessageFrame::haveTextSelection);
 
     bar_ = new xFrame(&path_, this, nullptr);
-    bar_->setFrameStyle(panelRaised);
+    bar_->setFrameStyle(xRaisedPanel);
     bar_->setWidgetSpacing(1);
     bar_->setMargins(2, 2);
     buttons_ = new xPshBtnFrame(&path_, bar_, nullptr, true);
-    buttons_->setFrameStyle(panelRaised);
+    buttons_->setFrameStyle(xRaisedPanel);
     buttons_->setOrientation(1);
     buttons_->setFitWidgets(1);
     buttons_->setWidgetSpacing(0);
@@ -80,7 +79,7 @@ zPelMessageFrame::zPelMessageFrame(const xWidgetResInfo* path, QWidget* parent, 
     connect(buttons_, &xPshBtnFrame::clicked, this, &zPelMessageFrame::buttonPressed);
 
     checks_ = new xFrame(&path_, 1, 0, 5, bar_, nullptr);
-    checks_->setFrameStyle(panelRaised);
+    checks_->setFrameStyle(xRaisedPanel);
     checks_->setMargins(2, 4);
     mircBox_ = new xCheckBox(&path_, checks_, nullptr, "mIrc Colors", 0);
     ctcp2Box_ = new xCheckBox(&path_, checks_, nullptr, "CTCP2", 1);
@@ -125,7 +124,9 @@ zPelMessageFrame::zPelMessageFrame(const xWidgetResInfo* path, QWidget* parent, 
 zPelMessageFrame::~zPelMessageFrame() {
     refreshTimer_.stop();
     purgeTimer_.stop();
-    dropNickBox();
+    // Gone with the window, not later: no event loop may follow.
+    delete nickBox_;
+    nickBox_ = nullptr;
     if (prev_) prev_->next_ = next_;
     if (next_) next_->prev_ = prev_;
     prev_ = next_ = nullptr;

@@ -53,6 +53,25 @@ zPelServerEntry& zPelServerEntry::operator=(const zPelServerEntry& other) {
     return *this;
 }
 
+QByteArray zPelServerEntry::field(int column) const {
+    switch (column) {
+    case 0:
+        return group_;
+    case 1:
+        return country_;
+    case 2:
+        return state_;
+    case 3:
+        return city_;
+    case 4:
+        return server_;
+    case 5:
+        return ports_;
+    default:
+        return QByteArray();
+    }
+}
+
 zPelServerEntry::zPelServerEntry(const QByteArray& L) {
     static const char marker[] = "SERVER:";
     Cursor c{L};

@@ -24,6 +24,9 @@ class zPelServerEntry {
     QByteArray city() const { return city_; }
     QByteArray server() const { return server_; }
     QByteArray ports() const { return ports_; }
+    // By column of the server table: group, country, state, city, server,
+    // ports (0 to 5); null past them.
+    QByteArray field(int column) const;
     void setGroup(const char* t) { group_ = t; }
     void setCountry(const char* t) { country_ = t; }
     void setState(const char* t) { state_ = t; }

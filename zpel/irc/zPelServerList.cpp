@@ -36,9 +36,12 @@ bool readLine(FILE* f, QByteArray& line) {
 } // namespace
 
 bool zPelServerList::KeyLess::operator()(const Key& a, const Key& b) const {
-    const QByteArray ka[] = {a.group, a.country, a.state, a.city};
-    const QByteArray kb[] = {b.group, b.country, b.state, b.city};
-    if (int c = compareKeys(ka, kb)) return c < 0;
+    // The hottest call of a load: no copies of the fields.
+    int c = compareBytes(a.group, b.group);
+    if (!c) c = compareBytes(a.country, b.country);
+    if (!c) c = compareBytes(a.state, b.state);
+    if (!c) c = compareBytes(a.city, b.city);
+    if (c) return c < 0;
     return a.age > b.age;
 }
 
@@ -49,21 +52,19 @@ int zPelServerList::compareItems(const zPelServerEntry& a, const zPelServerEntry
 }
 
 zPelServerList::zPelServerList(const zPelServerList& source, const zPelServerEntry* mask) {
-    auto pattern = [mask](QByteArray (zPelServerEntry::*field)() const) {
-        const QByteArray f = mask ? (mask->*field)() : QByteArray();
-        return QRegExp(f.isEmpty() ? QString("*") : QString::fromLatin1(f), Qt::CaseSensitive,
-                       QRegExp::Wildcard);
-    };
-    QByteArray (zPelServerEntry::*const fields[])()
-        const = {&zPelServerEntry::group, &zPelServerEntry::country, &zPelServerEntry::state,
-                 &zPelServerEntry::city, &zPelServerEntry::server};
-    std::vector<QRegExp> patterns;
-    for (auto f : fields)
-        patterns.push_back(pattern(f));
+    // Group, country, state, city and server; an empty mask field is "*",
+    // which matches every text and so is not run.
+    std::vector<std::pair<int, QRegExp>> patterns;
+    for (int c = 0; c < 5; ++c) {
+        const QByteArray f = mask ? mask->field(c) : QByteArray();
+        if (f.isEmpty() || f == "*") continue;
+        patterns.emplace_back(
+            c, QRegExp(QString::fromLatin1(f), Qt::CaseSensitive, QRegExp::Wildcard));
+    }
     for (const zPelServerEntry& e : source) {
         bool pass = true;
         for (size_t i = 0; pass && i < patterns.size(); ++i)
-            pass = patterns[i].indexIn(QString::fromLatin1((e.*fields[i])())) >= 0;
+            pass = patterns[i].second.indexIn(QString::fromLatin1(e.field(patterns[i].first))) >= 0;
         if (pass) add(e);
     }
 }

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "xLook.h"
 #include "xResources.h"
 
 namespace {
-constexpr int panelRaised = int(QFrame::Panel) | int(QFrame::Raised);
 const char* const headers[] = {"Group         ", "Country      ", "State                      ",
                                "City                       ",
                                "Server                                       "};
@@ -18,26 +18,12 @@ const char* const maskNames[][2] = {{"mask.group", "Mask.Group"},
                                     {"mask.city", "Mask.City"},
                                     {"mask.server", "Mask.Server"}};
 
-QByteArray fieldOf(const zPelServerEntry& e, int column) {
-    switch (column) {
-    case 0:
-        return e.group();
-    case 1:
-        return e.country();
-    case 2:
-        return e.state();
-    case 3:
-        return e.city();
-    default:
-        return e.server();
-    }
-}
 } // namespace
 
 zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, const char* name,
                                  int rows)
     : xFrame(path, parent, name), path_(path, "servers", "Servers"), rows_(rows) {
-    setFrameStyle(panelRaised);
+    setFrameStyle(xRaisedPanel);
     setFocusPolicy(Qt::StrongFocus);
     for (int i = 0; i < 5; ++i) {
         const char* v = xResources::instance()
@@ -59,11 +45,11 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
     bold.setBold(true);
     title_->setFont(bold);
     title_->setAlignment(Qt::AlignCenter);
-    title_->setFrameStyle(panelRaised);
+    title_->setFrameStyle(xRaisedPanel);
 
     auto makeTable = [&](int tableRows) {
         auto* t = new xTable(&path_, column_, "FieldEntries", 5, tableRows);
-        t->setFrameStyle(panelRaised);
+        t->setFrameStyle(xRaisedPanel);
         t->setMargins(0, 0);
         return t;
     };
@@ -71,7 +57,7 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
     std::vector<int> widths;
     for (const char* h : headers) {
         auto* l = new xLabel(&path_, h, header_, nullptr);
-        l->setFrameStyle(panelRaised);
+        l->setFrameStyle(xRaisedPanel);
         l->adjustSize();
         widths.push_back(l->width());
         header_->addWidget(l);
@@ -88,7 +74,7 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
     data_ = makeTable(rows);
     for (int i = 0; i < 5 * rows; ++i) {
         auto* l = new xLabel(&path_, "", data_, nullptr);
-        l->setFrameStyle(panelRaised);
+        l->setFrameStyle(xRaisedPanel);
         data_->addWidget(l);
     }
     connect(data_, &xTable::mousePressed, this, &zPelServerTable::haveMousePressed);
@@ -167,7 +153,7 @@ void zPelServerTable::showRows(int row) {
     for (int j = 0; j < rows_ && entry(row + j); ++j, ++filled)
         for (int c = 0; c < 5; ++c)
             if (auto* l = qobject_cast<QLabel*>(data_->widget(c, j)))
-                l->setText(QString::fromLatin1(fieldOf(*entry(row + j), c)));
+                l->setText(QString::fromLatin1(entry(row + j)->field(c)));
     if (selRow_ >= row && selRow_ < row + rows_ && selRow_ - row < filled)
         highlightVisible(selRow_ - row);
     else
@@ -330,7 +316,7 @@ zPelServerEdit::zPelServerEdit(const xWidgetResInfo* path, QWidget* parent, cons
     : xDialog(path, parent, name, true), path_(path, "serveredit", "ServerEdit"), entry_(entry) {
     if (caption) setWindowTitle(QString::fromLocal8Bit(caption));
     lines_ = new xFrame(&path_, 0, 0, 0, this, nullptr);
-    lines_->setFrameStyle(panelRaised);
+    lines_->setFrameStyle(xRaisedPanel);
     lines_->setMargins(5, 5);
     static const struct {
         const char* label;
@@ -354,7 +340,7 @@ zPelServerEdit::zPelServerEdit(const xWidgetResInfo* path, QWidget* parent, cons
     }
     lines_->fitFrame(nullptr, false);
     buttons_ = new xPshBtnFrame(&path_, this, nullptr, true);
-    buttons_->setFrameStyle(panelRaised);
+    buttons_->setFrameStyle(xRaisedPanel);
     buttons_->setOrientation(1);
     buttons_->addButton("Ok", 1);
     buttons_->addButton("Cancel", 0);

@@ -21,3 +21,6 @@ int xFontWeight(const char* text);
 QFont setStrFont(const char* family, const char* size, const char* weight);
 void setDefFont(QWidget* widget, const xWidgetResInfo* path);
 void setDefPalette(QWidget* widget, const xWidgetResInfo* path);
+
+// The frame style most windows use: Qt's raised panel (0x22).
+constexpr int xRaisedPanel = 0x22;

@@ -8,6 +8,7 @@ CONVERT=$1
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
 TITLE='kavrelgrab 0\.15\.2 \[1999-03-16\]'
+me=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 
 # frame FILE W H LEFT RIGHT: one raw frame, its left half pixels of the
 # bytes LEFT (comma-separated), its right half of RIGHT
@@ -68,7 +69,6 @@ T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 cd "$T"
 SESSION="$ZARN_TESTS_DIR/xvfb-session.sh"
-me=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 
 # Depth 8: cube entries 16 and 240 are black and white; depth 16: RGB16
 # words for red and blue; depth 24: Xvfb keeps 4 bytes a pixel, where the

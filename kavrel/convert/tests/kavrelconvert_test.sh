@@ -132,7 +132,10 @@ cpu=$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$T/cpu")
 [ "$cpu" -lt 300 ] || fail "a slowed run with no input used $cpu ms of processor time"
 
 # SIGINT ends the process with the signal's number.
+# The file is emptied first: the background job's own redirection may come
+# after the wait below has already seen the previous run's lines.
 rc=0
+: >"$T/out"
 "$CONVERT" -d d -w 64 -i raw24 -s many_%04d.raw -o raw24 -f i%d -m 100 </dev/null \
   >"$T/out" 2>/dev/null &
 pid=$!

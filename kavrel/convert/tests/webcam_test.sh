@@ -60,12 +60,18 @@ expect_eq "planted link kept" "$(readlink trap/format)" "$T/victim"
 
 # While another process holds the lock byte, the run waits at its next
 # frame; given back, the run goes on to its end.
-"$CONVERT" -d q -w 64 -i raw24 -s long_%04d.raw -o jpg -f webcam:held/ -m 200 </dev/null >e.out 2>e.err &
-run=$!
-wait_for test -s held/image || fail "held/image published"
-python3 - "$run" <<'PY'
+# The holder is up and polling before the run starts, so a slow start of
+# python cannot let the whole run go by first.
+rm -f holder.ready
+python3 - <<'PY' &
 import os, sys, time
-pid = int(sys.argv[1])
+open("holder.ready", "w").close()
+deadline = time.time() + 10
+while not os.path.exists("held/image"):
+    if time.time() > deadline:
+        sys.exit("held/image never published")
+    time.sleep(0.01)
+pid = int(open("run.pid").read())
 fd = os.open("held/status-lock", os.O_RDWR)
 os.read(fd, 1)
 # Held for longer than the rest of the run takes: it must still be there.
@@ -76,7 +82,14 @@ while time.time() < deadline:
     time.sleep(0.05)
 os.write(fd, b"\n")
 PY
+holder=$!
+wait_for test -e holder.ready || fail "lock holder started"
+"$CONVERT" -d q -w 64 -i raw24 -s long_%04d.raw -o jpg -f webcam:held/ -m 200 </dev/null >e.out 2>e.err &
+run=$!
+echo "$run" >run.pid
+wait "$holder"
 expect_eq "lock holder" "$?" 0
+rm -f holder.ready run.pid
 wait "$run"
 expect_eq "held run status" "$?" 0
 expect_eq "held removed" "$(ls -A | grep -c held)" 0

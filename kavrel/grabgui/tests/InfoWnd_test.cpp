@@ -1,6 +1,8 @@
 // The device report for a simulated card, the null device and a missing
-// path.
+// path; the about box's texts.
 #include "InfoWnd.h"
+
+#include "AboutBox.h"
 
 #include "grabEnv.h"
 
@@ -45,6 +47,17 @@ TEST(InfoWnd, TheWindowShowsTheReportSelectable) {
     EXPECT_TRUE(w.MultiLineEdit_1->isReadOnly());
     EXPECT_TRUE(w.MultiLineEdit_1->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     EXPECT_TRUE(w.PushButton_20->isDefault());
+}
+
+TEST(AboutBox, NamesTheProgramAndItsVersion) {
+    grabApp();
+    AboutBox about;
+    EXPECT_EQ(about.windowTitle(), "About kavrelgrab...");
+    EXPECT_EQ(about.Label_24->text(), "This is kavrelgrab 0.15.2 [1999-03-16]");
+    EXPECT_TRUE(about.PushButton_19->isDefault());
+    about.show();
+    about.PushButton_19->click();
+    EXPECT_EQ(about.result(), QDialog::Accepted);
 }
 
 } // namespace

@@ -6,14 +6,19 @@
 #include "grabEnv.h"
 #include "libgrab.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 
 namespace {
 
-struct Settings : ::testing::Test {
+// The whole text matches the pattern.
+bool matches(const std::string& text, const QString& pattern) {
+    return QRegularExpression("\\A(?:" + pattern + ")\\z").match(text.c_str()).hasMatch();
+}
+
+struct GrabSettings : ::testing::Test {
     // The application before the dialog.
     QApplication& app = grabApp();
     MainWndSettings dialog;
@@ -25,7 +30,7 @@ struct Settings : ::testing::Test {
     }
 };
 
-TEST_F(Settings, EnumerationGivesTheFixedOrderAndStopsQuietlyAfterTheLast) {
+TEST_F(GrabSettings, EnumerationGivesTheFixedOrderAndStopsQuietlyAfterTheLast) {
     const char* order[] = {
         "grabdevice", "channel",       "width",         "height",        "limit",
         "sleeptime",  "skip",          "grablog",       "grabname",      "grab_file_fmt",
@@ -47,7 +52,7 @@ TEST_F(Settings, EnumerationGivesTheFixedOrderAndStopsQuietlyAfterTheLast) {
     EXPECT_EQ(takeErrorText(), "");
 }
 
-TEST_F(Settings, DesignerDefaultsAreWhatTheEngineReceives) {
+TEST_F(GrabSettings, DesignerDefaultsAreWhatTheEngineReceives) {
     const std::pair<const char*, const char*> defaults[] = {{"channel", "0"},
                                                             {"width", "640"},
                                                             {"height", "480"},
@@ -85,7 +90,7 @@ struct KindCase {
     const char* read;
 };
 
-TEST_F(Settings, EveryKindWritesAndReadsItsEdgeCases) {
+TEST_F(GrabSettings, EveryKindWritesAndReadsItsEdgeCases) {
     const KindCase cases[] = {
         {"grabname", {"a b/c.pmm"}, "a b/c.pmm"},
         {"limit", {""}, ""},
@@ -117,7 +122,7 @@ TEST_F(Settings, EveryKindWritesAndReadsItsEdgeCases) {
     EXPECT_EQ(dialog.output->Label_30->text(), "120");
 }
 
-TEST_F(Settings, GuardedOptionsKeepTheirFieldAndDriveItsState) {
+TEST_F(GrabSettings, GuardedOptionsKeepTheirFieldAndDriveItsState) {
     dialog.setOption("limit", "250");
     EXPECT_TRUE(dialog.grab->LimitLineEdit->isEnabled());
     dialog.setOption("limit", "");
@@ -131,7 +136,7 @@ TEST_F(Settings, GuardedOptionsKeepTheirFieldAndDriveItsState) {
     EXPECT_TRUE(dialog.grab->BrowsePushButton->isEnabled());
 }
 
-TEST_F(Settings, MpegChoiceEnablesThePageAndRefusesOtherFormats) {
+TEST_F(GrabSettings, MpegChoiceEnablesThePageAndRefusesOtherFormats) {
     dialog.setOption("conv_file_fmt", "mpeg-2");
     EXPECT_TRUE(dialog.mpeg->SoundCheckBox->isChecked());
     EXPECT_TRUE(dialog.mpeg->M2RadioButton->isChecked());
@@ -143,39 +148,37 @@ TEST_F(Settings, MpegChoiceEnablesThePageAndRefusesOtherFormats) {
     takeErrorText();
     EXPECT_TRUE(dialog.setOption("conv_file_fmt", "jpg"));
     EXPECT_EQ(get("conv_file_fmt"), "");
-    EXPECT_TRUE(std::regex_match(
-        takeErrorText(),
-        std::regex("MainWndSettings:[0-9]+: kavrelgrab_tests internal error: file format 'jpg' "
-                   "not supported for conversion")));
+    EXPECT_TRUE(
+        matches(takeErrorText(),
+                "MainWndSettings:[0-9]+: kavrelgrab_tests internal error: file format 'jpg' "
+                "not supported for conversion"));
 }
 
-TEST_F(Settings, UnknownNamesAndNullBuffersFailWithTheirTexts) {
+TEST_F(GrabSettings, UnknownNamesAndNullBuffersFailWithTheirTexts) {
     takeErrorText();
     char value[LIBGRAB_TEXT];
     EXPECT_FALSE(dialog.setOption("colour", "1"));
-    EXPECT_TRUE(std::regex_match(
+    EXPECT_TRUE(matches(
         takeErrorText(),
-        std::regex("MainWndSettings:[0-9]+: kavrelgrab_tests internal error: unknown option "
-                   "'colour'")));
+        "MainWndSettings:[0-9]+: kavrelgrab_tests internal error: unknown option 'colour'"));
     EXPECT_FALSE(dialog.getOption("Width", value));
     EXPECT_NE(takeErrorText(), "");
     char name[LIBGRAB_TEXT] = "width";
     EXPECT_FALSE(dialog.accessOption(name, nullptr, false, -1));
     EXPECT_FALSE(dialog.accessOption(nullptr, value, true, 3));
-    EXPECT_TRUE(std::regex_match(
-        takeErrorText(),
-        std::regex(
-            "MainWndSettings:[0-9]+: kavrelgrab_tests internal error: null pointer passed")));
+    EXPECT_TRUE(
+        matches(takeErrorText(),
+                "MainWndSettings:[0-9]+: kavrelgrab_tests internal error: null pointer passed"));
 }
 
-TEST_F(Settings, LongTextsAreCutToTheBuffer) {
+TEST_F(GrabSettings, LongTextsAreCutToTheBuffer) {
     std::string path(300, 'x');
     dialog.setOption("soundfile", path.c_str());
     // The field holds 250 characters.
     EXPECT_EQ(get("soundfile"), std::string(250, 'x'));
 }
 
-TEST_F(Settings, WidthFieldDrivesTheHeightAndStepsWithinItsRange) {
+TEST_F(GrabSettings, WidthFieldDrivesTheHeightAndStepsWithinItsRange) {
     QLineEdit* width = dialog.grab->WidthLineEdit;
     width->clear();
     EXPECT_EQ(get("height"), "0");
@@ -192,14 +195,14 @@ TEST_F(Settings, WidthFieldDrivesTheHeightAndStepsWithinItsRange) {
     EXPECT_EQ(get("width"), "736");
 }
 
-TEST_F(Settings, FrameLimitAndLastFrameShowOneNumber) {
+TEST_F(GrabSettings, FrameLimitAndLastFrameShowOneNumber) {
     dialog.mpeg->EndLineEdit->setText("77");
     EXPECT_EQ(dialog.grab->LimitLineEdit->text(), "77");
     dialog.grab->LimitLineEdit->setText("1234");
     EXPECT_EQ(dialog.mpeg->EndLineEdit->text(), "1234");
 }
 
-TEST_F(Settings, SoundSwitchEnablesThePage) {
+TEST_F(GrabSettings, SoundSwitchEnablesThePage) {
     dialog.setOption("do_sound", "0");
     EXPECT_FALSE(dialog.sound->SampComboBox->isEnabled());
     EXPECT_FALSE(dialog.sound->MonoRadioButton->isEnabled() &&
@@ -214,7 +217,7 @@ struct PresetCase {
     std::vector<std::pair<const char*, const char*>> expect;
 };
 
-TEST_F(Settings, PresetsSetTheirValues) {
+TEST_F(GrabSettings, PresetsSetTheirValues) {
     const PresetCase cases[] = {
         {&MainWndSettings::presetHiQ,
          {{"width", "768"},

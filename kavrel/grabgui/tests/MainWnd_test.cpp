@@ -8,6 +8,7 @@
 
 #include <KConfig>
 #include <KConfigGroup>
+#include <KConfigGui>
 #include <KSharedConfig>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -66,6 +67,21 @@ TEST(MainWnd, SaveAndRestoreRoundTripTheTwentyFiveKeys) {
     // The restored device's three inputs, the restored channel among them.
     EXPECT_EQ(restored.SettingsTab->grab->ComboBox_1->count(), 3);
     EXPECT_EQ(restored.SettingsTab->grab->ComboBox_1->currentText(), "S-Video");
+}
+
+TEST(MainWnd, SavingTheSessionWritesTheKeysIntoTheSessionConfiguration) {
+    grabApp();
+    MainWnd w;
+    w.SettingsTab->setOption("grabname", "session.pmm");
+    // Without a session nothing is written, and nothing breaks.
+    w.saveSession();
+    KConfigGui::setSessionConfig("s9", "k9");
+    w.saveSession();
+    EXPECT_TRUE(QFile::exists((grabDir() + "/config/session/kavrelgrab_s9_k9").c_str()));
+    KConfigGroup group(KConfigGui::sessionConfig(), QString());
+    EXPECT_EQ(group.keyList().size(), 25);
+    EXPECT_EQ(group.readEntry("grabname", QString()), "session.pmm");
+    EXPECT_FALSE(QFile::exists((grabDir() + "/config/kavrelgrabrc").c_str()));
 }
 
 TEST(MainWnd, MissingKeysLeaveTheControls) {

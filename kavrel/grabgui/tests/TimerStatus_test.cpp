@@ -12,6 +12,12 @@ namespace {
 
 constexpr qint64 day = 86400000;
 
+// The next whole second, as the timer window's fields give times.
+QTime nextSecond() {
+    QTime now = QTime::currentTime();
+    return QTime(now.hour(), now.minute(), now.second()).addSecs(1);
+}
+
 TEST(TimerStatus, DelaysFromTheStartTimeAndDayOffset) {
     const struct {
         QTime start, now;
@@ -51,7 +57,8 @@ TEST(TimerStatus, ThirtyDaysWaitInPiecesAndShowTheirDay) {
 
 TEST(TimerStatus, FiringRunsTheGrabAndRestartsOrCloses) {
     grabApp();
-    QTime soon = QTime::currentTime().addMSecs(300);
+    QTime soon = nextSecond();
+    if (soon < QTime::currentTime()) GTEST_SKIP() << "the next second is tomorrow";
     TimerStatus status(soon, true, 0);
     int runs = 0;
     QObject::connect(&status, &TimerStatus::execute, [&] {
@@ -63,6 +70,21 @@ TEST(TimerStatus, FiringRunsTheGrabAndRestartsOrCloses) {
     ASSERT_TRUE(waitFor([&] { return runs == 1; }, 5000));
     EXPECT_FALSE(status.isVisible());
     EXPECT_EQ(status.result(), QDialog::Accepted);
+    EXPECT_TRUE(status.Label_8->text().endsWith(", day 1"));
+}
+
+TEST(TimerStatus, WithRestartItWaitsOnePeriodAfterTheStartTime) {
+    grabApp();
+    QTime soon = nextSecond();
+    if (soon < QTime::currentTime()) GTEST_SKIP() << "the next second is tomorrow";
+    TimerStatus status(soon, true, 0);
+    int runs = 0;
+    QObject::connect(&status, &TimerStatus::execute, [&] { ++runs; });
+    status.show();
+    ASSERT_TRUE(waitFor([&] { return runs == 1; }, 5000));
+    EXPECT_TRUE(status.isVisible());
+    EXPECT_GT(status.remaining(), day - 5000);
+    EXPECT_LE(status.remaining(), day);
     EXPECT_TRUE(status.Label_8->text().endsWith(", day 1"));
 }
 

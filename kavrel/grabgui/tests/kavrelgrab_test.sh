@@ -2,7 +2,8 @@
 # kavrelgrab as a user drives it, inside tests/xvfb-session.sh with the
 # simulated card preloaded: captions, Run! from restored settings, a run
 # without a device, Convert, Pause/Continue/Abort, the information window,
-# the timer hiding the main window, and a restored session.
+# the timer hiding the main window, Convert into MPEG with a recording
+# encoder, and a restored session.
 # usage: kavrelgrab_test.sh KAVRELGRAB LIBDEVSIM SCREENSHOT-DIR
 GRAB=$1
 DEVSIM=$2
@@ -93,6 +94,50 @@ press convert
 done_and_close
 expect_eq "Convert wrote no grab" "$(ls f*.raw | wc -l)" 10
 
+# Convert into MPEG-1 of a 30-frame grab, with a recording encoder first on
+# PATH: it gets the parameter file and the output name, and reads every
+# frame the conversion hands it.
+mkdir -p "$T/bin" "$T/rec"
+cat >"$T/bin/mpeg2encode" <<'PY'
+#!/usr/bin/env python3
+import os, sys, time
+rec = os.environ["FAKE_REC"]
+open(os.path.join(rec, "args"), "w").write("\n".join(sys.argv[1:]) + "\n")
+par = open(sys.argv[1]).read().split("\n")
+pattern, count, first = par[1] + ".yuv", int(par[7]), int(par[8])
+seen = 0
+for k in range(count):
+    name = pattern.replace("%04d", "%04d" % (first + k))
+    deadline = time.time() + 10
+    while not os.path.exists(name) and time.time() < deadline:
+        time.sleep(0.002)
+    if os.path.exists(name):
+        seen += 1
+    print("Encoding frame %d ." % k, flush=True)
+open(os.path.join(rec, "seen"), "w").write("%d\n" % seen)
+open(sys.argv[2], "w").write("mpeg")
+PY
+chmod +x "$T/bin/mpeg2encode"
+stop
+rm -f f*.raw
+settings limit=30
+start || finish
+press run
+done_and_close
+stop
+settings limit=30 conv_file_fmt=mpeg-1 convname=clip.mpg
+PATH=$T/bin:$PATH FAKE_REC=$T/rec start || finish
+press convert
+done_and_close kavrelgrab-converted.png
+expect_eq "encoder output name" "$(sed -n 2p "$T/rec/args" 2>/dev/null)" clip.mpg
+expect_eq "frames the encoder read" "$(cat "$T/rec/seen" 2>/dev/null)" 30
+expect_eq "MPEG file" "$(cat clip.mpg 2>/dev/null)" mpeg
+expect_eq "Convert kept the grab" "$(ls f*.raw | wc -l)" 30
+stop
+rm -f f*.raw
+settings
+start || finish
+
 # Pause, Continue and Abort on a long run.
 rm -f f*.raw
 stop
@@ -120,8 +165,10 @@ done_and_close
 # Exit saves nothing.
 before=$(cat "$T/config/kavrelgrabrc")
 press exit
-wait "$pid"
+rc=0
+wait "$pid" || rc=$?
 pid=""
+expect_eq "Exit status" "$rc" 0
 x_wait_no_window "$MAIN" 10 || fail "Exit left the main window"
 expect_eq "Exit keeps the configuration" "$(cat "$T/config/kavrelgrabrc")" "$before"
 

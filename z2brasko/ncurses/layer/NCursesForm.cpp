@@ -307,9 +307,10 @@ NCursesForm::~NCursesForm() noexcept(false) {
     delete recordOf(cursesForm);
     ::set_form_userptr(cursesForm, nullptr);
     if (ownsSubWindow) {
+        // The library reads the old subwindow while it lets go of it.
+        ::set_form_sub(cursesForm, nullptr);
         delete subWindow;
         subWindow = nullptr;
-        ::set_form_sub(cursesForm, nullptr);
     }
     FIELD** array = ::form_fields(cursesForm);
     int n = ::field_count(cursesForm);

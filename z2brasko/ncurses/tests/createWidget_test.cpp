@@ -91,11 +91,6 @@ TEST(WidgetFactory, DebugLinesOfUnknownAndIgnoredNames) {
     EXPECT_NE(s.find("\nDisplay Unknown widget Foo\n"), s.npos) << s;
     EXPECT_NE(s.find("\nDisplayImage IGNORED\n"), s.npos) << s;
     EXPECT_NE(s.find("\nDisplay 1 (ZT_TERM)`Label(\"x\")\n"), s.npos) << s;
-    // Two Item terms of the list reach AddItem; the string is skipped.
-    size_t items = 0;
-    for (size_t at = s.find("\nAddItem \n"); at != s.npos; at = s.find("\nAddItem \n", at + 1))
-        ++items;
-    EXPECT_EQ(items, 2u) << s;
     std::filesystem::remove_all(dir);
 }
 
@@ -127,6 +122,8 @@ TEST(WidgetFactory, ClassesAndRequiredSizes) {
         {"`ProgressBar(`Id(`p), \"label\", 0)", "NCWProgressBar", 2, 10},
         {"`VBox(`Id(`v))", "NCWLayoutBox", 1, 1},
         {"`Dialog(`Id(`d))", "NCWContainer", 1, 1},
+        {"`RichText(`Id(`r), \"text\")", "NCWRichText", 7, 22},
+        {"`RichText(`Id(`r), \"text\", 30, 10)", "NCWRichText", 12, 32},
     };
     for (const auto& c : cases) {
         NCWidget root(nullptr, ZSLValue(ZSLNull()), nullptr);
@@ -166,4 +163,19 @@ TEST(WidgetFactory, PasswordTextsMasked) {
                   .toString(),
               "`VBox(`Password(`Id(`p), \"Pw\", \"***\"), [`Password(`Id(`q), \"\", \"***\", 8)], "
               "`Textentry(`Id(`t), \"Name\", \"Anna\"))");
+}
+
+// The Item terms of a selection box's list become its entries (the string
+// is skipped), reported as the box's children for queries.
+TEST(WidgetFactory, SelectionBoxEntries) {
+    NCWidget root(nullptr, ZSLValue(ZSLNull()), nullptr);
+    NCWidget* box = createWidget(
+        nullptr, &root,
+        parsedTerm("`SelectionBox(`Id(`s), \"l\", [`Item(`Id(`a), \"a\"), `Item(\"b\"), \"c\"])"),
+        false);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->TypeName(), "NCWListBox");
+    ASSERT_EQ(box->children().size(), 2u);
+    EXPECT_EQ(box->children()[0]->id().toString(), "`Id(`a)");
+    EXPECT_TRUE(box->children()[1]->id().isNull());
 }

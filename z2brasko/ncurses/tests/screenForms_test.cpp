@@ -40,6 +40,8 @@ TEST(ScreenForms, WindowAndPanel) {
 // The server words choose the panel test only with "-t" right after the
 // server's name; every user interface here is a new one in the same
 // process, which the application object allows once the last has ended.
+// The words go to handleArgs of a running user interface: one started
+// with "-t" would run the panel test itself (paneltest_test.sh).
 TEST(ScreenUI, ServerWordsAndOneUIAfterAnother) {
     // The user interface opens the terminal named by standard error.
     int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -60,7 +62,11 @@ TEST(ScreenUI, ServerWordsAndOneUIAfterAnother) {
         for (const std::string& w : c.words)
             argv.push_back(const_cast<char*>(w.c_str()));
         argv.push_back(nullptr);
-        auto* gui = new ZGuiNcurses(static_cast<int>(c.words.size()), argv.data());
+        char name[] = "ncurses";
+        char* plain[] = {name, nullptr};
+        auto* gui = new ZGuiNcurses(1, plain);
+        EXPECT_FALSE(gui->inTestMode());
+        gui->handleArgs(static_cast<int>(c.words.size()), argv.data());
         EXPECT_EQ(gui->inTestMode(), c.testMode) << c.words.size();
         EXPECT_TRUE(gui->isColored());
         EXPECT_EQ(gui->titleAttr(), COLOR_PAIR(6));

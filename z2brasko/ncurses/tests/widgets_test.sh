@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The widgets of z2brasko ncurses in a tmux pane, driven by keys: push
 # buttons, check boxes and radio groups, text and password entries, the
-# progress bar, and a container borrowing another dialog's widgets.
+# progress bar, a container borrowing another dialog's widgets, and the
+# selection and list boxes, and rich text.
 # usage: widgets_test.sh Z2BRASKO
 set -u
 z2=$1
-source "$(dirname "$0")/pane.sh" buttons entries bar container
+source "$(dirname "$0")/pane.sh" buttons entries bar container lists richtext
 # UTF-8 both in the pane and in the program.
 export LC_ALL=C.UTF-8
 
@@ -111,4 +112,50 @@ if tmux_wait 'Own child'; then
   tmux_keys Enter
 fi
 finished container '[`Id(`ok), `Id(`lent), nil, `Id(`ok), `Id(`ok)]'
+
+# Lists.  A box 9 columns wide (its widest label, "Nothing", and the frame)
+# cuts its entries to 6; the list box of 3 rows notifies on a moved cursor.
+run lists
+if tmux_wait '[OK]'; then
+  tmux_wait 'x----' 1 || fail "the empty box does not show ---"
+  tmux_keys Down
+  for _ in $(seq 200); do [ -e "$dir/first" ] && break; sleep 0.05; done
+  # Set from the script, the last entry comes into view with the page
+  # before it; an id that matches nothing changed nothing.
+  tmux_wait 'Elderb' || fail "the entry set is not in view"
+  tmux_capture | grep -q Elderbe && fail "the entry is not cut to the box"
+  tmux_capture | grep -q Apple && fail "the view did not scroll"
+  # Space and Enter toggle; the empty box is passed by on the way to OK.
+  tmux_keys Tab Space Down Down Enter Tab Enter
+fi
+finished lists '["Date", `Id(`ok), "Elderberry and more", [`Id(`x), `Id(`y), "Z"], nil, true, false]'
+
+# Rich text, stretched to the box's 20 columns: the view's first line is
+# the pane's eighth.
+view_is() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    tmux_capture | sed -n 8p | grep -qF -- "xx$1 " && return 0
+    sleep 0.05
+  done
+  fail "$2: the view starts with '$(tmux_capture | sed -n 8p)'"
+}
+run richtext
+if tmux_wait 'line 5'; then
+  tmux_capture | grep -q 'line 6' && fail "more than 5 lines in the view"
+  # wrapped at a blank before column 19; the tags take no column
+  tmux_wait 'xxWrapped text of     xx' 1 || fail "rich text not wrapped"
+  tmux_wait 'xxseveral words here  xx' 1 || fail "rich text not wrapped"
+  tmux_keys Up Left Right
+  view_is 'line 1' "scrolled above the top"
+  for _ in $(seq 17); do tmux_keys Down; done
+  # 21 pad lines in a view of 5: the view stops at line 17
+  view_is 'line 17' "not at the last full page"
+  # Enter is no key of the rich texts: the dialog moves the focus to OK.
+  tmux_keys Enter Enter Enter
+  for _ in $(seq 200); do [ -e "$dir/first" ] && break; sleep 0.05; done
+  view_is 'new' "the new text not shown from its top"
+  tmux_keys Enter
+fi
+finished richtext '[`Id(`ok), `Id(`ok)]'
 finish

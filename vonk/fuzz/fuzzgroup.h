@@ -1,0 +1,29 @@
+// A threaded group of numbers 1..last entered afresh for each fuzz input,
+// with no server behind it for listings.
+#pragma once
+
+#include "cache.h"
+#include "ngdata.h"
+#include "nntp.h"
+#include "rcstuff.h"
+#include "ruv.h"
+#include "sw.h"
+
+inline void fuzz_group(vonk::art_num last) {
+    using namespace vonk;
+    static bool once = [] {
+        add_newsgroup("g", ':');
+        return true;
+    }();
+    (void)once;
+    ng = 0;
+    ngname = "g";
+    absfirst = 1;
+    lastart = last;
+    listgroup_works = false;
+    try_ov = try_mt = 0;
+    verbose = false;
+    ThreadedGroup = true;
+    close_cache();
+    build_cache();
+}

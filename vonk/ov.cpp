@@ -1,0 +1,170 @@
+// Filling the records from overview lines, 40 numbers a command.
+#include "ov.h"
+
+#include "bits.h"
+#include "charsubst.h"
+#include "cmpr.h"
+#include "final.h"
+#include "head.h"
+#include "ngdata.h"
+#include "nntp.h"
+#include "parsedate.h"
+#include "rthread.h"
+#include "ruv.h"
+#include "sw.h"
+#include "term.h"
+#include "thread.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace vonk {
+
+bool ov_opened, ov_files_have_xrefs;
+
+namespace {
+
+bool done_with(art_num n) {
+    article_rec* a = article_ptr(n);
+    if (!a) return true;
+    return (a->flags & (ThreadedGroup ? af_threaded : af_cached)) != 0;
+}
+
+} // namespace
+
+bool ov_init() {
+    nntp_command("XOVER");
+    char c = nntp_check(false);
+    if (atoi(ser_line) == 500) return false;
+    if (c == '2') {
+        std::string line;
+        while (nntp_data_line(line)) {
+        }
+    }
+    return true;
+}
+
+void ov_close() {
+    ov_opened = false;
+}
+
+art_ref ov_parse(char* line, art_num n, bool* had_xref) {
+    if (had_xref) *had_xref = false;
+    art_ref r = ref_of_num(n);
+    article_rec* a = rec_of(r);
+    if (!a || (a->flags & af_threaded)) return 0;
+    size_t len = strlen(line);
+    if (len && line[len - 1] == '\n') line[--len] = 0;
+    if (len && line[len - 1] == '\r') line[--len] = 0;
+    std::vector<char*> f;
+    for (char* p = line;;) {
+        f.push_back(p);
+        char* tab = strchr(p, '\t');
+        if (!tab) break;
+        *tab = 0;
+        p = tab + 1;
+    }
+    if (f.size() < 8) return 0;
+    for (char* field : f)
+        decode_1522(field);
+    if (!a->subject) set_subj_line(r, f[1], static_cast<int>(strlen(f[1])));
+    if (!a->msgid) a->msgid = rec_str(f[4]);
+    if (!a->from) a->from = rec_str(f[2]);
+    if (!a->date) a->date = static_cast<int32_t>(parsedate(f[3]));
+    references = f[5];
+    for (size_t i = 8; i < f.size(); i++) {
+        if (strncasecmp(f[i], "xref: ", 6)) continue;
+        if (had_xref) *had_xref = true;
+        if (!a->xrefs) set_cached_line(r, XREF_LINE, f[i] + 6);
+        break;
+    }
+    return r;
+}
+
+bool ov_data(art_num first, art_num last, bool in_background) {
+    setspin(in_background ? 3 : 2);
+    art_ref sentinel = curr_artp;
+    bool ok = true;
+    std::string line;
+    for (art_num n = first;;) {
+        while (n <= last && done_with(n))
+            n++;
+        if (n > last) break;
+        art_num end = last - n < 60 ? last : n + 39;
+        while (end > n && done_with(end))
+            end--;
+        char cmd[64];
+        snprintf(cmd, sizeof cmd, "XOVER %ld-%ld", static_cast<long>(n), static_cast<long>(end));
+        nntp_command(cmd);
+        if (nntp_check(false) != '2') {
+            ok = false;
+            break;
+        }
+        if (!ov_opened) {
+            if (verbose && !use_runback) {
+                fputs("\nGetting overview file.", stdout);
+                fflush(stdout);
+            }
+            ov_opened = true;
+        }
+        art_num seen = n - 1;
+        long count = 0;
+        while (nntp_data_line(line)) {
+            art_num an = static_cast<art_num>(atol(line.c_str()));
+            if (!use_runback && ++count % 100 == 0) spin(1);
+            if (an < n || !ok) continue;
+            if (an > end) {
+                seen = end;
+                continue;
+            }
+            seen = an;
+            bool had_xref;
+            art_ref r = ov_parse(line.data(), an, &had_xref);
+            if (!r) continue;
+            article_rec& a = *rec_of(r);
+            if (ov_files_have_xrefs) {
+                if (!a.xrefs) a.xrefs = &nullstr;
+            } else if (had_xref) {
+                for (art_num k = n; k < an; k++)
+                    if (article_rec* b = article_ptr(k); b && !b->xrefs) b->xrefs = &nullstr;
+                ov_files_have_xrefs = true;
+            }
+            if (ThreadedGroup) {
+                if (valid_article(r)) thread_article(r);
+            } else if (!(a.flags & af_cached))
+                cache_article(r);
+            check_poster(r);
+            if (int_count) {
+                int_count = 0;
+                ok = false;
+            }
+        }
+        for (art_num k = n; k <= seen; k++)
+            if (!done_with(k)) uncache_article(ref_of_num(k), false);
+        if (seen > last_cached) last_cached = seen;
+        if (!ok) break;
+        if (in_background) {
+            if (curr_artp != sentinel) {
+                pushchar(static_cast<char>(0x8C));
+                ok = false;
+                break;
+            }
+            if (input_pending()) {
+                ok = false;
+                break;
+            }
+        }
+        n = end + 1;
+    }
+    setspin(1);
+    if (ok && first <= first_cached) {
+        first_cached = first;
+        cached_all_in_range = true;
+    }
+    return ok;
+}
+
+} // namespace vonk

@@ -1,0 +1,518 @@
+// Opening, counting and closing the thread structure of the open group, and
+// the moves of the current article in thread, subject and number order.
+#include "rthread.h"
+
+#include "bits.h"
+#include "head.h"
+#include "mt.h"
+#include "ngdata.h"
+#include "ov.h"
+#include "rtselect.h"
+#include "ruv.h"
+#include "sw.h"
+#include "thread.h"
+
+#include <algorithm>
+
+namespace vonk {
+
+art_ref artp, curr_artp, recent_artp;
+int sel_mode;
+uint16_t sel_mask = 1;
+art_num srchahead;
+std::vector<art_ref> artptr_list;
+bool have_artptr_list;
+size_t artptr;
+bool reread, forcelast, sel_exclusive;
+long article_count, selected_subj_cnt, added_articles;
+subject_rec *sel_page_sp, *sel_last_sp;
+art_ref sel_page_app, sel_last_ap;
+
+namespace {
+
+article_rec& R(art_ref r) {
+    return *rec_of(r);
+}
+
+bool missing(art_ref a) {
+    return (R(a).flags & af_missing) != 0;
+}
+
+bool qualifies(art_ref a, bool sel_only, bool include_read) {
+    const article_rec& r = R(a);
+    if (r.flags & af_missing) return false;
+    if (!include_read && (r.flags & af_read)) return false;
+    return !sel_only || (r.flags & sel_mask);
+}
+
+art_ref generation_first(art_ref a) {
+    if (R(a).parent) return R(R(a).parent).first_child;
+    return R(a).subject ? R(a).subject->thread : a;
+}
+
+art_ref raw_next(art_ref a) {
+    if (!ThreadedGroup) return R(a).next_in_subject;
+    if (!breadth_first) return bump_art(a);
+    if (R(a).next_sibling) return R(a).next_sibling;
+    art_ref gen = generation_first(a);
+    for (art_ref x = gen; x; x = R(x).next_sibling)
+        if (R(x).first_child) return R(x).first_child;
+    for (art_ref p = R(gen).parent; p; p = R(p).parent)
+        for (art_ref q = R(p).next_sibling; q; q = R(q).next_sibling)
+            if (R(q).first_child) return R(q).first_child;
+    return 0;
+}
+
+art_ref last_descendant(art_ref a) {
+    while (R(a).first_child) {
+        a = R(a).first_child;
+        while (R(a).next_sibling)
+            a = R(a).next_sibling;
+    }
+    return a;
+}
+
+art_ref raw_prev(art_ref a) {
+    if (!ThreadedGroup) {
+        subject_rec* s = R(a).subject;
+        if (!s || s->first_article == a) return 0;
+        art_ref p = s->first_article;
+        while (p && R(p).next_in_subject != a)
+            p = R(p).next_in_subject;
+        return p;
+    }
+    art_ref first = generation_first(a);
+    if (first == a) return R(a).parent;
+    art_ref p = first;
+    while (R(p).next_sibling != a && R(p).next_sibling)
+        p = R(p).next_sibling;
+    return last_descendant(p);
+}
+
+subject_rec* step_subj(subject_rec* s, bool forward) {
+    subject_rec* n = forward ? s->next : s->prev;
+    if (sel_mode != 0 || !s->thread) return n;
+    while (n && n->thread == s->thread)
+        n = forward ? n->next : n->prev;
+    return n;
+}
+
+art_ref descend(art_ref s, int d) {
+    if (!d) return s;
+    for (art_ref c = R(s).first_child; c; c = R(c).next_sibling)
+        if (art_ref hit = descend(c, d - 1)) return hit;
+    return 0;
+}
+
+art_ref descend_last(art_ref s, int d) {
+    if (!d) return s;
+    std::vector<art_ref> kids;
+    for (art_ref c = R(s).first_child; c; c = R(c).next_sibling)
+        kids.push_back(c);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if (art_ref hit = descend_last(*it, d - 1)) return hit;
+    return 0;
+}
+
+void past_end() {
+    artp = 0;
+    art = lastart + 1;
+}
+
+} // namespace
+
+void set_current(art_ref r) {
+    artp = r;
+    art = r ? article_num(r) : lastart + 1;
+}
+
+void thread_init() {
+    if (try_ov > 0) try_ov = ov_init() ? 1 : -1;
+    if (try_mt > 0) try_mt = mt_init() ? 1 : -1;
+}
+
+void thread_open() {
+    msgid_table_open();
+    if (ThreadedGroup && first_subject) {
+        first_cached = firstart;
+        last_cached = firstart - 1;
+        parsed_art = 0;
+    }
+    if (try_mt > 0 && !first_subject && !mt_data()) return;
+    if (try_ov > 0 && first_cached > last_cached) {
+        if (thread_always)
+            ov_data(absfirst, lastart, false);
+        else if (lastart < firstart) {
+            ov_data(absfirst, absfirst, false);
+            cached_all_in_range = false;
+        } else
+            ov_data(firstart, lastart, false);
+    }
+    if (!ov_opened) setmissingbits();
+    thread_grow();
+    added_articles = 0;
+    sel_page_sp = nullptr;
+    sel_page_app = 0;
+}
+
+void thread_grow() {
+    added_articles += lastart - last_cached;
+    if (added_articles && thread_always) cache_range(last_cached + 1, lastart);
+    count_subjects(1);
+    if (have_artptr_list)
+        sort_articles();
+    else
+        sort_subjects();
+}
+
+void thread_close() {
+    artp = curr_artp = recent_artp = 0;
+    msgid_table_close();
+    drop_detached();
+    sel_page_sp = sel_last_sp = nullptr;
+    sel_page_app = sel_last_ap = 0;
+    selected_only = sel_exclusive = false;
+    artptr_list.clear();
+    have_artptr_list = false;
+    ov_close();
+}
+
+void count_subjects(int how) {
+    article_count = selected_count = selected_subj_cnt = 0;
+    if (last_cached >= lastart) firstart = lastart + 1;
+    if (how)
+        for (subject_rec* s = first_subject; s; s = s->next)
+            s->flags &= static_cast<uint16_t>(~sjf_visit);
+    for (subject_rec* s = first_subject; s; s = s->next) {
+        long count = 0, sel = 0;
+        int32_t date = 0;
+        for (art_ref a = s->first_article; a; a = R(a).next_in_subject) {
+            article_rec& r = R(a);
+            if (!article_visible(r)) continue;
+            count++;
+            if (r.flags & sel_mask) sel++;
+            if (!date && r.date) date = r.date;
+            art_num n = article_num(a);
+            if (n && n < firstart) firstart = n;
+        }
+        if (how == 4)
+            s->flags = static_cast<uint16_t>((s->flags & ~sjf_saved_sel) |
+                                             (s->flags & sjf_sel ? sjf_saved_sel : 0));
+        else if (how == 2)
+            s->flags = static_cast<uint16_t>((s->flags & ~sjf_sel) |
+                                             (s->flags & sjf_saved_sel ? sjf_sel : 0));
+        s->visible_count = static_cast<int16_t>(std::min<long>(count, INT16_MAX));
+        if (date)
+            s->date = date;
+        else if (!s->date && s->first_article)
+            s->date = R(s->first_article).date;
+        article_count += count;
+        if (sel) {
+            s->flags = static_cast<uint16_t>((s->flags & ~(sjf_sel | sjf_del)) | sel_mask);
+            selected_count += sel;
+            selected_subj_cnt++;
+        } else if (how <= 2) {
+            if (s->flags & sel_mask) {
+                s->flags &= static_cast<uint16_t>(~sjf_del);
+                selected_subj_cnt++;
+            }
+        } else
+            s->flags &= static_cast<uint16_t>(~sel_mask);
+        if (count && (!selected_only || (s->flags & sel_mask))) s->flags |= sjf_visit;
+    }
+    if (how && !article_count && !selected_only)
+        for (subject_rec* s = first_subject; s; s = s->next)
+            s->flags |= sjf_visit;
+}
+
+art_ref bump_art(art_ref a) {
+    if (R(a).first_child) return R(a).first_child;
+    while (a) {
+        if (R(a).next_sibling) return R(a).next_sibling;
+        a = R(a).parent;
+    }
+    return 0;
+}
+
+art_ref next_art(art_ref a) {
+    do
+        a = raw_next(a);
+    while (a && missing(a));
+    return a;
+}
+
+art_ref prev_art(art_ref a) {
+    do
+        a = raw_prev(a);
+    while (a && missing(a));
+    return a;
+}
+
+art_ref first_art(subject_rec* s) {
+    art_ref a = ThreadedGroup && s->thread ? s->thread : s->first_article;
+    if (a && missing(a)) a = next_art(a);
+    return a;
+}
+
+art_ref last_art(subject_rec* s) {
+    art_ref a;
+    if (!ThreadedGroup || !s->thread) {
+        a = s->first_article;
+        while (a && R(a).next_in_subject)
+            a = R(a).next_in_subject;
+    } else {
+        a = s->thread;
+        for (;;) {
+            if (R(a).next_sibling)
+                a = R(a).next_sibling;
+            else if (R(a).first_child)
+                a = R(a).first_child;
+            else
+                break;
+        }
+    }
+    if (a && missing(a)) a = prev_art(a);
+    return a;
+}
+
+subject_rec* next_subj(subject_rec* s, int mask) {
+    s = s ? step_subj(s, true) : first_subject;
+    while (s && (s->flags & mask) != mask)
+        s = step_subj(s, true);
+    return s;
+}
+
+subject_rec* prev_subj(subject_rec* s, int mask) {
+    s = s ? step_subj(s, false) : last_subject;
+    while (s && (s->flags & mask) != mask)
+        s = step_subj(s, false);
+    return s;
+}
+
+// where the current article stands in the article order list (its size
+// when it is not there)
+static size_t artptr_index() {
+    if (artptr < artptr_list.size() && artptr_list[artptr] == artp) return artptr;
+    if (!artp) return artptr_list.size();
+    return static_cast<size_t>(std::find(artptr_list.begin(), artptr_list.end(), artp) -
+                               artptr_list.begin());
+}
+
+enum class Stepped { NotThreaded, Found, None };
+
+// thread or subject order, forward or back, when the group is read in it
+// and a starting subject exists
+static Stepped step_in_threads(bool forward, bool sel_only, bool include_read) {
+    int mask = include_read ? 0 : sjf_visit;
+    auto subj = forward ? next_subj : prev_subj;
+    auto step = forward ? next_art : prev_art;
+    auto start = forward ? first_art : last_art;
+    subject_rec* s = artp ? R(artp).subject : subj(nullptr, mask);
+    if (!(ThreadedGroup || srchahead) || !s) return Stepped::NotThreaded;
+    art_ref a = artp ? step(artp) : start(s);
+    while (s) {
+        for (; a; a = step(a))
+            if (qualifies(a, sel_only, include_read)) {
+                set_current(a);
+                return Stepped::Found;
+            }
+        s = subj(s, mask);
+        if (s) a = start(s);
+    }
+    return Stepped::None;
+}
+
+void inc_art(bool sel_only, bool include_read) {
+    if (have_artptr_list) {
+        size_t i = artptr_index();
+        for (size_t k = i >= artptr_list.size() ? 0 : i + 1; k < artptr_list.size(); k++)
+            if (qualifies(artptr_list[k], sel_only, include_read)) {
+                artptr = k;
+                set_current(artptr_list[k]);
+                return;
+            }
+        artptr = 0;
+        past_end();
+        return;
+    }
+    if (Stepped st = step_in_threads(true, sel_only, include_read); st != Stepped::NotThreaded) {
+        if (st == Stepped::Found) return;
+        art_num n = std::max(art, last_cached) + 1;
+        if (n <= lastart)
+            set_current(ref_of_num(n));
+        else
+            past_end();
+        return;
+    }
+    for (art_num n = artp ? art + 1 : firstart; n <= lastart; n++) {
+        art_ref a = ref_of_num(n);
+        if (a && qualifies(a, sel_only, include_read)) {
+            set_current(a);
+            return;
+        }
+    }
+    past_end();
+}
+
+void dec_art(bool sel_only, bool include_read) {
+    if (have_artptr_list) {
+        if (artptr_list.empty()) {
+            past_end();
+            return;
+        }
+        for (size_t k = artptr_index(); k-- > 0;)
+            if (qualifies(artptr_list[k], sel_only, include_read)) {
+                artptr = k;
+                set_current(artptr_list[k]);
+                return;
+            }
+        artptr = 0;
+        set_current(artptr_list[0]);
+        return;
+    }
+    if (Stepped st = step_in_threads(false, sel_only, include_read); st != Stepped::NotThreaded) {
+        if (st == Stepped::Found) return;
+        artp = 0;
+        art = absfirst - 1;
+        return;
+    }
+    for (art_num n = artp ? art - 1 : lastart; n >= absfirst; n--) {
+        art_ref a = ref_of_num(n);
+        if (a && qualifies(a, sel_only, include_read)) {
+            set_current(a);
+            return;
+        }
+    }
+    artp = 0;
+    art = absfirst - 1;
+}
+
+void top_article() {
+    past_end();
+    inc_art(selected_only, false);
+    if (art > lastart && last_cached < lastart) {
+        art = firstart;
+        artp = ref_of_num(firstart);
+    }
+}
+
+art_ref subj_art(subject_rec* s) {
+    bool keep = ThreadedGroup;
+    ThreadedGroup = sel_mode == 0 && s->thread;
+    art_ref a = first_art(s);
+    for (; a; a = next_art(a)) {
+        const article_rec& r = R(a);
+        if (!(r.flags & af_read) && (!selected_only || (r.flags & sel_mask))) break;
+    }
+    if (!a) {
+        reread = true;
+        a = first_art(s);
+        if (selected_only)
+            for (art_ref b = a; b; b = next_art(b))
+                if (R(b).flags & sel_mask) {
+                    a = b;
+                    break;
+                }
+    }
+    ThreadedGroup = keep;
+    return a;
+}
+
+static void visit_thread(bool forward) {
+    subject_rec* s = artp ? R(artp).subject : nullptr;
+    s = forward ? next_subj(s, sjf_visit) : prev_subj(s, sjf_visit);
+    while (s) {
+        if (art_ref a = subj_art(s)) {
+            set_current(a);
+            return;
+        }
+        reread = false;
+        s = forward ? next_subj(s, sjf_visit) : prev_subj(s, sjf_visit);
+    }
+    past_end();
+    forcelast = true;
+}
+
+void visit_next_thread() {
+    visit_thread(true);
+}
+
+void visit_prev_thread() {
+    visit_thread(false);
+}
+
+bool next_art_with_subj() {
+    if (!artp) return false;
+    for (art_ref a = R(artp).next_in_subject; a; a = R(a).next_in_subject) {
+        const article_rec& r = R(a);
+        if (r.flags & (af_read | af_missing)) continue;
+        if (selected_only && !(r.flags & sel_mask)) continue;
+        set_current(a);
+        srchahead = -1;
+        return true;
+    }
+    if (art == 0) art = firstart;
+    return false;
+}
+
+bool prev_art_with_subj() {
+    if (!artp || !R(artp).subject) return false;
+    art_ref found = 0;
+    for (art_ref a = R(artp).subject->first_article; a && a != artp; a = R(a).next_in_subject) {
+        const article_rec& r = R(a);
+        if ((r.flags & af_missing) || (selected_only && !(r.flags & sel_mask))) continue;
+        found = a;
+    }
+    if (found) {
+        set_current(found);
+        return true;
+    }
+    if (art == 0) art = lastart;
+    return false;
+}
+
+bool find_parent(bool to_root) {
+    if (!artp || !R(artp).parent) return false;
+    art_ref a = R(artp).parent;
+    while (to_root && R(a).parent)
+        a = R(a).parent;
+    set_current(a);
+    return true;
+}
+
+bool find_leaf(bool to_end) {
+    if (!artp || !R(artp).first_child) return false;
+    art_ref a = R(artp).first_child;
+    while (to_end && R(a).first_child)
+        a = R(a).first_child;
+    set_current(a);
+    return true;
+}
+
+bool find_next_sib() {
+    int d = 0;
+    for (art_ref ta = artp; ta; ta = R(ta).parent, d++)
+        for (art_ref s = R(ta).next_sibling; s; s = R(s).next_sibling)
+            if (art_ref hit = descend(s, d)) {
+                set_current(hit);
+                return true;
+            }
+    return false;
+}
+
+bool find_prev_sib() {
+    int d = 0;
+    for (art_ref ta = artp; ta; ta = R(ta).parent, d++) {
+        std::vector<art_ref> before;
+        for (art_ref s = generation_first(ta); s && s != ta; s = R(s).next_sibling)
+            before.push_back(s);
+        for (auto it = before.rbegin(); it != before.rend(); ++it)
+            if (art_ref hit = descend_last(*it, d)) {
+                set_current(hit);
+                return true;
+            }
+    }
+    return false;
+}
+
+} // namespace vonk

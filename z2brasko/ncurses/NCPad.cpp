@@ -1,0 +1,63 @@
+// Scrolling a pad under its view: every move is clamped to the pad, then
+// the view's part of the pad is copied.
+#include "NCPad.h"
+
+#include <algorithm>
+
+NCPad::~NCPad() noexcept(false) {
+    view.reset();
+}
+
+void NCPad::SetView(std::unique_ptr<z2nc::NCursesWindow> window) {
+    if (window && window.get() == view.get()) return;
+    view = std::move(window);
+    if (!view) {
+        topRow = leftCol = maxTopRow = maxLeftCol = lastViewRow = lastViewCol = 0;
+        return;
+    }
+    topRow = leftCol = 0;
+    lastViewRow = std::min(height() - 1, view->height() - 1);
+    lastViewCol = std::min(width() - 1, view->width() - 1);
+    maxTopRow = height() - 1 - lastViewRow;
+    maxLeftCol = width() - 1 - lastViewCol;
+}
+
+int NCPad::CopyToView() {
+    if (!view) return 0;
+    return ::copywin(cursesWin, view->window(), topRow, leftCol, 0, 0, lastViewRow, lastViewCol, 0);
+}
+
+int NCPad::refresh() {
+    int result = CopyToView();
+    if (view) view->refresh();
+    return result;
+}
+
+int NCPad::noutrefresh() {
+    int result = CopyToView();
+    if (view) view->noutrefresh();
+    return result;
+}
+
+int NCPad::Clamped() {
+    topRow = std::clamp(topRow, 0, maxTopRow);
+    leftCol = std::clamp(leftCol, 0, maxLeftCol);
+    return CopyToView();
+}
+
+int NCPad::LineDown() {
+    ++topRow;
+    return Clamped();
+}
+int NCPad::LineUp() {
+    --topRow;
+    return Clamped();
+}
+int NCPad::ColumnRight() {
+    ++leftCol;
+    return Clamped();
+}
+int NCPad::ColumnLeft() {
+    --leftCol;
+    return Clamped();
+}

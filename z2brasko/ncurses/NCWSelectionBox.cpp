@@ -1,0 +1,225 @@
+// Selection boxes: entries are stored flags until the menu exists, the
+// menu's state while it does, and move back into the flags at every query
+// and re-layout, so the user's choice survives.
+#include "NCWSelectionBox.h"
+
+#include <algorithm>
+
+#include "ZGui.h"
+#include "debugStream.h"
+#include "labelText.h"
+
+using z2nc::NCursesMenu;
+using z2nc::NCursesMenuItem;
+
+NCWItem::NCWItem(ZGui* gui, const ZSLValue& id, const std::string& itemText, int position,
+                 bool isSelected, NCWSelectionBox* box)
+    : ZWidget(gui, id, nullptr), text(itemText), index(position), selected(isSelected), owner(box) {
+}
+
+ZSLValue NCWItem::getValue() {
+    owner->FetchSelection();
+    return ZSLBoolean(selected);
+}
+
+NCWSelectionBox::NCWSelectionBox(ZGui* gui, const ZSLValue& id, NCWidget* parent,
+                                 const std::string& text, int rows, int width, bool notifyOn)
+    : NCWidget(gui, id, parent), label(text), visibleRows(rows), itemWidth(width),
+      notify(notifyOn) {
+    setFramed(true);
+    typeName = "NCWSelectionBox";
+}
+
+NCWSelectionBox::~NCWSelectionBox() {
+    // The menu deletes its items; without one they are still ours.
+    if (menu) {
+        win.reset();
+        menu = nullptr;
+        menuItems = nullptr;
+    }
+    DeleteMenuItems();
+}
+
+std::vector<ZWidget*> NCWSelectionBox::children() {
+    std::vector<ZWidget*> list;
+    for (const auto& item : items)
+        list.push_back(item.get());
+    return list;
+}
+
+void NCWSelectionBox::AddItem(const ZSLTerm& item) {
+    if (win) return NCWidget::AddItem(item);
+    ZSLTerm id = ZGui::getIdArg(item, 0);
+    int i = id.isNull() ? 0 : 1;
+    ZGui* ui = gui();
+    std::string text = ui ? ui->getStringArg(item, i, "") : "";
+    bool on = ui ? ui->getBoolArg(item, i + 1, false) : false;
+    items.push_back(std::make_unique<NCWItem>(ui, id.isNull() ? ZSLValue(ZSLNull()) : ZSLValue(id),
+                                              text, static_cast<int>(items.size()), on, this));
+}
+
+void NCWSelectionBox::DeleteMenuItems() {
+    if (!menuItems) return;
+    for (size_t k = 0; k <= std::max<size_t>(items.size(), 1); ++k)
+        delete menuItems[k];
+    delete[] menuItems;
+    menuItems = nullptr;
+}
+
+void NCWSelectionBox::BuildMenuItems(int widthLimit) {
+    DeleteMenuItems();
+    if (items.empty()) {
+        menuItems = new NCursesMenuItem*[2]();
+        menuItems[0] = new NCursesMenuItem("---");
+        menuItems[0]->optionsOff(O_SELECTABLE);
+        menuItems[1] = new NCursesMenuItem();
+        return;
+    }
+    menuItems = new NCursesMenuItem*[items.size() + 1]();
+    for (size_t k = 0; k < items.size(); ++k) {
+        NCWItem& item = *items[k];
+        std::string name = widthLimit < 0 ? printableText(item.text)
+                                          : cutToColumns(printableText(item.text), widthLimit);
+        // The library refuses an empty name: a blank stands for it.
+        item.menuName = name.empty() ? " " : name;
+        menuItems[k] = new NCursesMenuItem(item.menuName.c_str());
+    }
+    menuItems[items.size()] = new NCursesMenuItem();
+}
+
+bool NCWSelectionBox::InitLayout() {
+    // Without a width limit the entries add no width: one blank each.
+    BuildMenuItems(itemWidth == 0 ? 1 : itemWidth);
+    int rows = 0;
+    int columns = 0;
+    NCursesMenu::requiredSize(rows, columns, menuItems, visibleRows, 1, true);
+    DeleteMenuItems();
+    if (itemWidth == 0) columns = std::max(columns, textColumns(label) + 2);
+    minSize() = NCSize(static_cast<uint32_t>(std::max(rows, 1)),
+                       static_cast<uint32_t>(std::max(columns, 1)));
+    SetSelectable(!items.empty());
+    setStretchable(true);
+    return true;
+}
+
+bool NCWSelectionBox::CreateWin() {
+    if (menu) return true;
+    const NCRect& r = rect();
+    int lines = static_cast<int>(r.Sze.H());
+    int columns = static_cast<int>(r.Sze.W());
+    int top = static_cast<int>(r.Pos.L());
+    int left = static_cast<int>(r.Pos.C());
+    BuildMenuItems(std::max(columns - 3, 1));
+    if (parent)
+        menu = new NCursesMenu(menuItems, *parent->Win(), lines, columns, top, left, 'r',
+                               std::max(lines - 2, 1), 0, true, true);
+    else
+        menu = new NCursesMenu(menuItems, lines, columns, top, left, visibleRows, 0, true, true);
+    win.reset(menu);
+    return true;
+}
+
+bool NCWSelectionBox::DestroyWin() {
+    if (menu) {
+        FetchSelection();
+        win.reset();
+        menu = nullptr;
+        menuItems = nullptr;
+    }
+    return true;
+}
+
+bool NCWSelectionBox::RedrawMenu(bool multiValued) {
+    if (!win) return false;
+    win->bkgdset(COLOR_PAIR(2));
+    win->erase();
+    if (multiValued && (menu->options() & O_ONEVALUE)) menu->optionsOff(O_ONEVALUE);
+    menu->setItemInitCallback(OnItemInit, this);
+    menu->post();
+    SetBackground();
+    ApplySelection();
+    Draw();
+    return true;
+}
+
+bool NCWSelectionBox::Redraw() {
+    return RedrawMenu(true);
+}
+
+bool NCWSelectionBox::Draw() {
+    if (!win) return false;
+    win->border();
+    win->addstr(0, 1, printableText(label).c_str(), static_cast<int>(inner().Sze.W()));
+    menu->positionCursor();
+    return true;
+}
+
+void NCWSelectionBox::setLabel(const ZSLValue& value) {
+    label = ZGui::getString(value, "");
+    Draw();
+}
+
+void NCWSelectionBox::OnItemInit(void* box, NCursesMenuItem*) {
+    auto* self = static_cast<NCWSelectionBox*>(box);
+    if (self->notify && !self->quiet) self->gui()->returnUserInput(self->getValue());
+}
+
+bool NCWSelectionBox::HandleInput(int& key) {
+    if (!menu) return false;
+    quiet = false;
+    int request = 0;
+    int code;
+    if (key == 10 || key == 32) {
+        request = REQ_TOGGLE_ITEM;
+        code = menu->processRequest(key, request);
+    } else {
+        code = menu->processKey(key, request);
+    }
+    quiet = true;
+    if (code == E_UNKNOWN_COMMAND) {
+        debugStream << "HandleInput"
+                    << " "
+                    << "*** NCWSelectionBox::E_UNKNOWN_COMMAND " << request << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool NCWSelectionBox::ItemIsSelected(const NCWItem* item) {
+    if (!item) return false;
+    if (!menu) return item->selected;
+    return menuItems[item->index]->value();
+}
+
+void NCWSelectionBox::SelectItem(NCWItem* item, bool on) {
+    if (!item) return;
+    if (!menu)
+        item->selected = on;
+    else
+        menuItems[item->index]->setValue(on);
+}
+
+void NCWSelectionBox::ApplySelection() {
+    if (!menu) return;
+    for (const auto& item : items)
+        SelectItem(item.get(), item->selected);
+}
+
+void NCWSelectionBox::FetchSelection() {
+    if (!menu) return;
+    for (const auto& item : items)
+        item->selected = ItemIsSelected(item.get());
+}
+
+ZSLValue NCWSelectionBox::ItemValue(const NCWItem& item) {
+    if (!item.id().isNull()) return item.id();
+    return ZSLString(item.text);
+}
+
+ZSLValue NCWSelectionBox::getValue() {
+    FetchSelection();
+    ZSLList list;
+    for (const auto& item : items)
+        if (item->selected) list->add(ItemValue(*item));
+    return list;
+}

@@ -1,0 +1,67 @@
+// The list widgets: a framed curses menu of entries.  NCWSelectionBox is
+// the multi-valued MultiSelectionBox, NCWItem one entry with its own id,
+// text and stored selection flag.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "NCWidget.h"
+#include "NCursesMenu.h"
+
+class NCWSelectionBox;
+
+class NCWItem : public ZWidget {
+  public:
+    NCWItem(ZGui* gui, const ZSLValue& id, const std::string& text, int index, bool selected,
+            NCWSelectionBox* owner);
+    ZSLValue getValue() override;
+
+    std::string text;
+    std::string menuName;
+    int32_t index;
+    bool selected;
+    NCWSelectionBox* owner;
+};
+
+class NCWSelectionBox : public NCWidget {
+  public:
+    NCWSelectionBox(ZGui* gui, const ZSLValue& id, NCWidget* parent, const std::string& label,
+                    int visibleRows, int itemWidth, bool notify);
+    ~NCWSelectionBox() override;
+
+    std::vector<ZWidget*> children() override;
+    void AddItem(const ZSLTerm& item) override;
+    bool InitLayout() override;
+    bool CreateWin() override;
+    bool DestroyWin() override;
+    bool Redraw() override;
+    bool Draw() override;
+    bool HandleInput(int& key) override;
+    void setLabel(const ZSLValue& value) override;
+    ZSLValue getValue() override;
+
+    virtual bool ItemIsSelected(const NCWItem* item);
+    virtual void SelectItem(NCWItem* item, bool on);
+    virtual void ApplySelection();
+    virtual void FetchSelection();
+
+  protected:
+    // The menu items of this pass, names cut to `widthLimit` columns.
+    void BuildMenuItems(int widthLimit);
+    void DeleteMenuItems();
+    bool RedrawMenu(bool multiValued);
+    static void OnItemInit(void* box, z2nc::NCursesMenuItem* item);
+    // The value of an entry in a value list: its id, else its text.
+    static ZSLValue ItemValue(const NCWItem& item);
+
+    std::string label;
+    int32_t visibleRows;
+    int32_t itemWidth;
+    bool notify;
+    bool quiet = true;
+    std::vector<std::unique_ptr<NCWItem>> items;
+    // Owned by the menu once it exists, which deletes them with itself.
+    z2nc::NCursesMenuItem** menuItems = nullptr;
+    z2nc::NCursesMenu* menu = nullptr;
+};

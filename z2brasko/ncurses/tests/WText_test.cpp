@@ -1,0 +1,126 @@
+// The rich-text document: the tag language's lines and elements, and the
+// screen lines that wrapping makes (no terminal needed: the screen lines
+// are read back from the elements).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WText.h"
+
+namespace {
+// The screen lines of a wrapped document, "|"-joined.
+std::string screenLines(const char* source, uint32_t width) {
+    WText doc;
+    doc.Parse(source);
+    doc.Wrap(width);
+    std::string out;
+    std::string line;
+    for (const WTextLine& l : doc.Lines()) {
+        for (const WTextEl& e : l.chain) {
+            if (e.kind == WTextEl::Text) line += doc.TextOf(e);
+            if (!e.isBreak()) continue;
+            out += (out.empty() ? "" : "|") + line;
+            line.clear();
+        }
+    }
+    return out;
+}
+
+// The parsed lines as the kinds of their elements ("T:text", "F1", "E").
+std::string parsed(const char* source) {
+    WText doc;
+    doc.Parse(source);
+    std::string out;
+    for (const WTextLine& l : doc.Lines()) {
+        if (!out.empty()) out += " / ";
+        for (const WTextEl& e : l.chain) {
+            if (e.kind == WTextEl::Text)
+                out += "T:" + doc.TextOf(e) + " ";
+            else if (e.kind == WTextEl::Eol)
+                out += "E";
+            else
+                out += "F" + std::to_string(e.kind) + " ";
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(WText, Parse) {
+    const struct {
+        const char* source;
+        const char* want;
+    } cases[] = {
+        {"", "E"},
+        {"a<br>b", "T:a E / T:b E"},
+        {"a<p>b", "T:a E / E / T:b E"},
+        {"a</p>b", "T:ab E"},
+        {"a<BR>b<Em>c</em>", "T:a E / T:b F3 T:c F4 E"},
+        {"<b>x</b><tt>y</TT>", "F1 T:x F2 F5 T:y F6 E"},
+        // not tags: shown as they are
+        {"a<br/>b", "T:a<br/>b E"},
+        {"a<br >b", "T:a<br >b E"},
+        {"a< b>c", "T:a< b>c E"},
+        {"<a href=x>y", "T:<a href=x>y E"},
+        {"a<b", "T:a<b E"},
+        {"1 < 2 <br> 3", "T:1 < 2  E / T: 3 E"},
+        {"&lt;", "T:&lt; E"},
+        {"one\ntwo", "T:one two E"},
+        {"x<br>\n\ny", "T:x E / T:y E"},
+        {"\n", "T:  E"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parsed(c.source), c.want) << c.source;
+}
+
+TEST(WText, Wrap) {
+    const struct {
+        const char* source;
+        uint32_t width;
+        const char* want;
+    } cases[] = {
+        {"aaaa bbbbbbb", 10, "aaaa|bbbbbbb"},
+        {"abcdefghijklmnop", 10, "abcdefghi|jklmnop"},
+        // a blank in column W - 1 is no break point
+        {"abcdefghi jk", 10, "abcdefghi| jk"},
+        // a blank of an earlier element, then a hard cut
+        {"ab cd<b>efghijkl", 10, "ab|cdefghijk|l"},
+        // a format mark takes no column
+        {"abc<b>defghijkl", 10, "abcdefghi|jkl"},
+        {"a<br>b c d e f g h i j k l", 6, "a|b c|d e|f g|h i|j k l"},
+        // the blank that is the first character of its element disappears
+        {"abcdefgh<b> ijk", 10, "abcdefgh|ijk"},
+        // width 0 wraps nothing; width 1 is taken as 2
+        {"abcdefghijklmnop", 0, "abcdefghijklmnop"},
+        {"abc", 1, "a|b|c"},
+        {"", 10, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(screenLines(c.source, c.width), c.want) << c.source << " at " << c.width;
+}
+
+TEST(WText, HeightCountsScreenLinesAndOne) {
+    WText empty;
+    empty.Parse("");
+    empty.Wrap(10);
+    EXPECT_EQ(empty.Lines().front().rows, 1u);
+    EXPECT_EQ(empty.Height(), 2u);
+    WText doc;
+    doc.Parse("abcdefghijklmnop<p>x");
+    doc.Wrap(10);
+    EXPECT_EQ(doc.Height(), 1u + 2 + 1 + 1);
+}
+
+TEST(WText, LongTextsStayLinear) {
+    // One word of a million characters at width 2: half a million cuts.
+    std::string word(1000000, 'x');
+    WText doc;
+    doc.Parse(word.c_str());
+    doc.Wrap(2);
+    EXPECT_EQ(doc.Height(), 1u + 1000000);
+    std::string angles(200000, '<');
+    WText tags;
+    tags.Parse(angles.c_str());
+    EXPECT_EQ(tags.Lines().size(), 1u);
+}

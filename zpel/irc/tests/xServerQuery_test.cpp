@@ -1,0 +1,154 @@
+// The server dialog's results: Cancel 0, Disconnect 2 (port untouched),
+// Connect through "Server Connect" 1 with its port and its Server line as
+// edited, Cancel there keeping the dialog open; the start-up file under the
+// "path" resource; and the connect dialog's port list.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "scratch_dir.h"
+#include "toolkit_env.h"
+#include "xResources.h"
+#include "xServerQuery.h"
+
+namespace {
+// Runs each action once the next modal dialog of its kind is up (a connect
+// dialog or not).
+struct OnModal {
+    struct Step {
+        bool connectDialog;
+        std::function<void(QWidget*)> action;
+    };
+    std::vector<Step> steps;
+    size_t next = 0;
+    QWidget* last = nullptr;
+    QTimer timer;
+    OnModal() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w == last) return;
+            last = w;
+            if (!w || next >= steps.size()) return;
+            if (bool(qobject_cast<zPelConnectDialog*>(w)) != steps[next].connectDialog) return;
+            // Later, so that a dialog the action opens is not run inside
+            // this timer's own call.
+            auto& action = steps[next++].action;
+            QTimer::singleShot(0, w, [&action, w] { action(w); });
+        });
+        timer.start(5);
+    }
+    void add(bool connectDialog, std::function<void(QWidget*)> action) {
+        steps.push_back({connectDialog, std::move(action)});
+    }
+};
+
+void click(xPshBtnFrame* row, int id) {
+    for (xPshBtn* b : row->buttons())
+        if (b->id() == id) return b->click();
+    ADD_FAILURE() << "no button " << id;
+}
+
+zarntest::ScratchDir& serverDir() {
+    static zarntest::ScratchDir dir;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        std::ofstream(dir / ".servers") << "Net:Land::Town:irc.one:6667,6668\n"
+                                           "Net:Land::Ville:irc.two:7000\n";
+        testResources().put(&xWidgetResInfo::root(), "serverdialog.path", dir.path().c_str());
+    }
+    return dir;
+}
+} // namespace
+
+TEST(ServerQuery, Results) {
+    testApp();
+    serverDir();
+    xServerQuery q(&xWidgetResInfo::root(), nullptr, "Server Selection");
+    EXPECT_EQ(q.windowTitle(), "Server Selection");
+    ASSERT_EQ(q.table()->count(), 2);
+
+    {
+        OnModal steps;
+        steps.add(false, [&q](QWidget* w) {
+            EXPECT_EQ(w, &q);
+            click(q.buttons(), 0);
+        });
+        EXPECT_EQ(q.exec(), 0);
+    }
+    {
+        OnModal steps;
+        steps.add(false, [&q](QWidget*) { click(q.buttons(), 2); });
+        EXPECT_EQ(q.exec(), 2);
+        EXPECT_EQ(q.port(), "");
+    }
+    {
+        // Connect, Cancel in "Server Connect" (the dialog stays), then
+        // Connect again with the second row, another port and host.
+        OnModal steps;
+        steps.add(false, [&q](QWidget*) { click(q.buttons(), 1); });
+        steps.add(true, [&q](QWidget* w) {
+            auto* c = qobject_cast<zPelConnectDialog*>(w);
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->windowTitle(), "Server Connect");
+            EXPECT_EQ(c->serverLine()->edit()->rawText(), "irc.one");
+            EXPECT_EQ(c->ports()->count(), 2);
+            click(c->buttons(), 0);
+        });
+        // Back in the server dialog, which is still running.
+        steps.add(false, [&q](QWidget*) {
+            q.table()->highlightNext();
+            q.gotReturn();
+        });
+        steps.add(true, [](QWidget* w) {
+            auto* c = qobject_cast<zPelConnectDialog*>(w);
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->port(), "7000");
+            c->ports()->setEditText("7001");
+            c->serverLine()->setText("irc.other");
+            click(c->buttons(), 1);
+        });
+        EXPECT_EQ(q.exec(), 1);
+        EXPECT_EQ(q.port(), "7001");
+        EXPECT_EQ(q.server(), "irc.other");
+    }
+}
+
+TEST(ConnectDialog, Ports) {
+    testApp();
+    const struct {
+        const char* ports;
+        const char* items;
+    } cases[] = {{"6667,6668,7000", "[6667][6668][7000]"},
+                 {"6667,", "[6667]"},
+                 {",6667", "[][6667]"},
+                 {"", ""}};
+    for (const auto& c : cases) {
+        zPelServerEntry e("G", "C", "", "T", "host", c.ports);
+        zPelConnectDialog d(&xWidgetResInfo::root(), nullptr, "connect", "Server Connect", &e);
+        std::string items;
+        for (int i = 0; i < d.ports()->count(); ++i)
+            items += "[" + d.ports()->itemText(i).toStdString() + "]";
+        EXPECT_EQ(items, c.items) << c.ports;
+    }
+    zPelServerEntry e("G", "C", "", "T", "host", "6667,6668");
+    zPelConnectDialog d(&xWidgetResInfo::root(), nullptr, "connect", "Server Connect", &e);
+    EXPECT_EQ(d.port(), "6667");
+    d.ports()->setEditText("6669");
+    EXPECT_EQ(d.port(), "6669");
+    QSignalSpy done(&d, &zPelConnectDialog::completed);
+    d.show();
+    d.gotButton(0);
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(d.result(), 0);
+    zPelConnectDialog empty(&xWidgetResInfo::root(), nullptr, "connect", "Server Connect", nullptr);
+    EXPECT_EQ(empty.ports()->count(), 0);
+    EXPECT_EQ(empty.server(), "");
+}
