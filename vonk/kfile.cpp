@@ -91,28 +91,6 @@ std::string slurp(FILE* f) {
     return text;
 }
 
-// The file replaced as a whole: a failed write keeps the old one.
-bool replace_file(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".new";
-    unlink(tmp.c_str());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t at = 0; ok && at < text.size();) {
-        ssize_t w = write(fd, text.data() + at, text.size() - at);
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) at += static_cast<size_t>(w);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 FILE* open_kfile(bool local) {
@@ -193,7 +171,7 @@ void rewrite_kfile(long thru) {
     std::string path = local_path(), text;
     if (!have_old) makedir(path.c_str(), 1);
     if (rewritten_kfile(old, have_old, thru, actions, &text)) {
-        if (!replace_file(path, text)) {
+        if (!replace_file(path, text, ".new")) {
             printf("Can't create %s\n", path.c_str());
             localkf_changes = 0;
             has_normal_kills = false;

@@ -5,6 +5,7 @@
 #include "common.h"
 #include "intrp.h"
 #include "settings.h"
+#include "util.h"
 
 #include <cctype>
 #include <cerrno>
@@ -175,26 +176,12 @@ void sc_sv_save_group(const std::string& group, long firstart, long lastart,
 // write keeps the old file.
 bool sc_sv_savefile(const std::string& path) {
     if (sc_sv_lines.empty()) return true;
-    std::string tmp = path + ".tmp";
-    unlink(tmp.c_str());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
     std::string text;
     for (const std::string& l : sc_sv_lines)
         text += l + "\n";
-    bool ok = true;
-    for (size_t at = 0; ok && at < text.size();) {
-        ssize_t w = write(fd, text.data() + at, text.size() - at);
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) at += static_cast<size_t>(w);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        printf("\nWrite error in temporary save file %s\n", tmp.c_str());
+    if (!replace_file(path, text, ".tmp")) {
+        printf("\nWrite error in temporary save file %s.tmp\n", path.c_str());
         fputs("(keeping old saved scores)\n", stdout);
-        unlink(tmp.c_str());
         return false;
     }
     return true;

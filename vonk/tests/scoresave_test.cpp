@@ -92,9 +92,11 @@ TEST(SavedScores, FileBlocks) {
     EXPECT_FALSE(sc_sv_load_group(
         "x.y", [&](long, int) { return true; }, c));
 
-    // A file that cannot be created is reported as not written.
+    // A file that cannot be written is reported; the old one stays.
     testing::internal::CaptureStdout();
     EXPECT_FALSE(sc_sv_savefile(dir.path() + "/sub/none"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\nWrite error in temporary save file " + dir.path() +
+                  "/sub/none.tmp\n(keeping old saved scores)\n");
     sc_sv_lines.clear();
 }
