@@ -1,9 +1,12 @@
 // Start-up, the newsgroup prompt and the way out.  Everything below the
 // prompt (the article level and the scan modes) is reached through `later`.
 #include "ruv.h"
+
 #include "cache.h"
 #include "cmpr.h"
 #include "head.h"
+#include "help.h"
+#include "kfile.h"
 #include "mt.h"
 #include "ov.h"
 #include "rthread.h"
@@ -800,6 +803,8 @@ int ruv_main(int argc, char** argv) {
     later.header_type_hidden = header_type_hidden;
     later.set_header_flags = set_header_flags;
     later.build_cache = build_cache;
+    help_init();
+    kfile_init();
     later.change_join_subject_len = change_join_subject_len;
     later.ov_init = ov_init;
     later.mt_init = mt_init;

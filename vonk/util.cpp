@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -247,5 +248,26 @@ void verify_sig() {
 }
 
 void util_init() {}
+
+bool replace_file(const std::string& path, const std::string& text, const char* suffix) {
+    std::string tmp = path + suffix;
+    unlink(tmp.c_str());
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t at = 0; ok && at < text.size();) {
+        ssize_t w = write(fd, text.data() + at, text.size() - at);
+        if (w < 0 && errno == EINTR) continue;
+        ok = w > 0;
+        if (ok) at += static_cast<size_t>(w);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
 
 } // namespace vonk

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace vonk {
 
@@ -21,6 +22,9 @@ extern bool waiting; // a child is being waited for
 int doshell(const char* shell, const char* command);
 int makedir(const char* path, int kind);
 char* temp_filename();
+// Replaces a user's file whole: written as path+suffix, flushed to disk and
+// renamed; false (the old file kept) when any step fails.
+bool replace_file(const std::string& path, const std::string& text, const char* suffix);
 extern int tmpfile_num;
 void safelink(const char* from, const char* to);
 char setdef(char* buf, const char* dflt);

@@ -22,7 +22,7 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz z2bras
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_pmm_fuzz kavrel_stream_header_fuzz \
   kavrel_rtjpeg_fuzz z2brasko_fdisk_listing_fuzz z2brasko_liloconf_fuzz \
   z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz vonk_newsrc_fuzz vonk_server_fuzz \
-  vonk_decode_fuzz vonk_head_fuzz vonk_thread_fuzz vonk_mt_fuzz vonk_scanfile_fuzz vonk_url_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
+  vonk_decode_fuzz vonk_head_fuzz vonk_thread_fuzz vonk_mt_fuzz vonk_scanfile_fuzz vonk_url_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse vonk_extract_fuzz vonk_kfile_fuzz vonk_filter_fuzz vonk_scoresave_fuzz vonk_scorefile_fuzz \
   hwprobe_fuzz_pnp ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
   tarvo_cache_fuzz tarvo_viewer_map_fuzz zpel_window_fuzz zpel_servers_fuzz \
   zpel_people_fuzz zpel_dcc_offer_fuzz
@@ -154,6 +154,11 @@ fuzz vonk-newsrc vonk/fuzz/vonk_newsrc_fuzz 30 vonk/fuzz/seeds/newsrc -max_len=2
 fuzz vonk-server vonk/fuzz/vonk_server_fuzz 30 vonk/fuzz/seeds/server -max_len=2048
 fuzz vonk-decode vonk/fuzz/vonk_decode_fuzz 30 vonk/fuzz/seeds/decode -max_len=1024
 fuzz vonk-head vonk/fuzz/vonk_head_fuzz 30 vonk/fuzz/seeds/head -max_len=2048
+fuzz vonk-filter vonk/fuzz/vonk_filter_fuzz 20 vonk/fuzz/seeds/filter -max_len=4096
+fuzz vonk-scoresave vonk/fuzz/vonk_scoresave_fuzz 20 vonk/fuzz/seeds/scoresave -max_len=512
+fuzz vonk-scorefile vonk/fuzz/vonk_scorefile_fuzz 20 vonk/fuzz/seeds/scorefile -max_len=1024 -close_fd_mask=1
+fuzz vonk-kfile vonk/fuzz/vonk_kfile_fuzz 20 vonk/fuzz/seeds/kfile -max_len=2048
+fuzz vonk-extract vonk/fuzz/vonk_extract_fuzz 30 vonk/fuzz/seeds/extract -max_len=4096 -close_fd_mask=1
 fuzz vonk-thread vonk/fuzz/vonk_thread_fuzz 30 vonk/fuzz/seeds/thread -max_len=2048
 fuzz vonk-mt vonk/fuzz/vonk_mt_fuzz 30 vonk/fuzz/seeds/mt -max_len=4096
 fuzz vonk-scanfile vonk/fuzz/vonk_scanfile_fuzz 30 vonk/fuzz/seeds/scanfile -max_len=4096

@@ -90,9 +90,10 @@ ui_wait "  5 (UNSUB)  comp.lang.cpp! "
 ui_wait "  6 (BOGUS)  not.there! 1-5"
 step "This source is based on:" v
 step "Type h for help." z
-# the commands the later levels provide prompt again meanwhile
+# the commands the later levels provide prompt again meanwhile (h and ^K
+# have their own test, help_test.sh)
 here="======   0 unread articles in comp.os.linux -- read now? [ynq]"
-for k in y Y Tab + '\;' = U c h '!' '&' C-k ':' H e; do
+for k in y Y Tab + '\;' = U c '!' '&' ':' H e; do
   step "$here" "$k"
 done
 step "$here" . q Enter

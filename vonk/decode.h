@@ -1,0 +1,27 @@
+// Unpacking what the e command finds in articles: uuencoded files (also
+// over several articles, with translation tables and line checks), files in
+// the ship encoding with their CRC, and the cut-line test.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "common.h" // extractdest, the current extraction directory
+
+namespace vonk {
+
+extern std::string decode_fname; // the name of the unfinished file
+extern std::string decode_dest;  // its directory, a slash and the name
+extern int decode_type;          // 0 uuencode, 1 ship
+extern bool overwrite;           // ship may replace an existing file
+extern void (*decode_sleep)(unsigned seconds);
+
+bool decode_active(); // an unfinished decoding holds an open file
+void decode_init();
+void decode_end();
+void uud_start();
+int uudecode(FILE* in);
+int unship(FILE* in);
+bool cut_line(const char* line);
+
+} // namespace vonk

@@ -1,0 +1,51 @@
+// KILL files: their lines, appending a search, the rewrite when a group is
+// left (THRU mark, '*' lines last, remembered thread actions) and editing.
+#pragma once
+
+#include "thread.h" // the auto_flags bits and localkf_changes
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vonk {
+
+enum class KillKind { Thru, Search, Switch, Thread, StarJ, StarX, Star, Exit, Comment };
+
+struct KillLine {
+    KillKind kind = KillKind::Comment;
+    long thru = 0;      // Thru: the number
+    std::string msgid;  // Thread: the Message-ID in angle brackets
+    std::string action; // Thread: the commands ("T," without a space)
+    std::string rest;   // Exit: the line after the 'X'
+};
+
+KillLine parse_kill_line(const char* line);
+
+// The article flags (auto_kill_thread ...) a remembered action stands for.
+unsigned short thread_action_flags(const std::string& action);
+char thread_action_char(unsigned short auto_flags); // 'J' ',' '+' '.' or '?'
+
+struct ThreadAction {
+    std::string msgid;
+    unsigned short auto_flags;
+};
+// The remembered actions of the open group (filled by the thread module).
+extern std::vector<ThreadAction> (*kfile_thread_actions)();
+
+extern bool has_normal_kills, exitcmds, kill_mentioned;
+extern FILE* localkfp;
+extern FILE* globkfp;
+
+FILE* open_kfile(bool local);
+void kf_append(const char* line);
+// The new contents of the local file, or false when it would be empty.
+bool rewritten_kfile(const std::string& old, bool have_old, long thru,
+                     const std::vector<ThreadAction>& actions, std::string* out);
+void rewrite_kfile(long thru);
+int edit_kfile(bool in_group);
+std::string kfile_edit_command(const std::string& path);
+void mention(const char* text);
+void kfile_init();
+
+} // namespace vonk

@@ -1,0 +1,364 @@
+// Score files: the rule table in reading order with begin and end markers,
+// a cache of the files read, and a guard against files including themselves.
+#include "scorefile.h"
+
+#include "head.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace vonk {
+
+std::vector<SfEntry> sf_entries;
+std::vector<std::string> sf_extra_headers;
+std::string sf_abbr[256];
+bool kill_thresh_active = false, newauthor_active = false, sc_savescores = true, sf_verbose = false,
+     sc_use_filter = false;
+int kill_thresh = 0, newauthor = 0;
+std::string sf_score_dir;
+
+namespace {
+
+int sf_file_level = 0;
+std::map<std::string, std::vector<std::string>> sf_files; // the cache
+std::set<std::string> sf_open;                            // being read now
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string cmd_fname(const std::string& name) {
+    return name.find('/') != std::string::npos ? name : sf_score_dir + "/" + name;
+}
+
+const std::vector<std::string>* sf_open_file(const std::string& name) {
+    auto it = sf_files.find(name);
+    if (it == sf_files.end()) {
+        FILE* f = fopen(name.c_str(), "r");
+        if (!f) return nullptr;
+        std::vector<std::string> lines;
+        char buf[1020];
+        while (fgets(buf, sizeof buf, f))
+            lines.emplace_back(buf);
+        fclose(f);
+        it = sf_files.emplace(name, std::move(lines)).first;
+    }
+    return &it->second;
+}
+
+// A signed decimal at p; false when there is none.
+bool read_number(const char*& p, int* v) {
+    const char* q = p;
+    if (*q == '+' || *q == '-') q++;
+    if (!isdigit(static_cast<unsigned char>(*q))) return false;
+    *v = atoi(p);
+    p = q;
+    while (isdigit(static_cast<unsigned char>(*p)))
+        p++;
+    return true;
+}
+
+// After the command word: blanks, tabs or '=', then the argument.
+const char* arg_after(const char* line, size_t word) {
+    const char* p = line + word;
+    while (*p == ' ' || *p == '\t' || *p == '=')
+        p++;
+    return p;
+}
+
+std::string word_at(const char* p) {
+    const char* e = p;
+    while (*e && *e != ' ' && *e != '\t')
+        e++;
+    return std::string(p, e);
+}
+
+} // namespace
+
+std::vector<std::string> sf_file_names(const std::string& group) {
+    std::vector<std::string> names{"global"};
+    for (size_t dot = group.find('.'); dot != std::string::npos; dot = group.find('.', dot + 1))
+        names.push_back(group.substr(0, dot));
+    names.push_back(group);
+    return names;
+}
+
+void sf_file_clear() {
+    sf_files.clear();
+}
+
+int sf_check_extra_headers(const std::string& name) {
+    std::string l = lower(name);
+    for (size_t i = 0; i < sf_extra_headers.size(); i++)
+        if (sf_extra_headers[i] == l) return static_cast<int>(i);
+    return -1;
+}
+
+void sf_add_extra_header(const std::string& name) {
+    std::string with_colon = name + ":";
+    if (set_line_type(with_colon.c_str(), with_colon.c_str() + name.size()) > SOME_LINE) return;
+    if (sf_check_extra_headers(name) >= 0) return;
+    sf_extra_headers.push_back(lower(name));
+}
+
+int sf_do_file(const std::string& name) {
+    // A file already being read is not included again.
+    if (sf_open.count(name)) return -1;
+    const std::vector<std::string>* lines = sf_open_file(name);
+    if (!lines) return -1;
+    sf_open.insert(name);
+    sf_file_level++;
+    if (sf_verbose)
+        printf("%sScore file: %s\n", std::string(sf_file_level - 1, '.').c_str(), name.c_str());
+    sf_entries.push_back({SF_BEGIN, sf_file_level, name, "", false, nullptr, 0});
+    std::vector<std::string> copy = *lines; // an include may grow the cache
+    for (const std::string& l : copy)
+        sf_do_line(l.c_str(), false);
+    sf_entries.push_back({SF_END, sf_file_level, name, "", false, nullptr, 0});
+    sf_file_level--;
+    sf_open.erase(name);
+    return 0;
+}
+
+bool sf_do_command(const char* line, bool check) {
+    auto is = [&](const char* w) { return !strncmp(line, w, strlen(w)); };
+    int v;
+    if (is("killthreshold")) {
+        const char* p = arg_after(line, 13);
+        if (!read_number(p, &v)) {
+            printf("\nBad killthreshold: %s", line);
+            return false;
+        }
+        if (!check) sf_entries.push_back({SF_KILLTHRESH, v, "", "", false, nullptr, 0});
+    } else if (is("savescores")) {
+        std::string w = word_at(arg_after(line, 10));
+        if (w.empty()) {
+            printf("Bad savescores command: |%s|\n", line);
+            return false;
+        }
+        if (!check) sc_savescores = w != "off";
+    } else if (is("newauthor")) {
+        const char* p = arg_after(line, 9);
+        if (!read_number(p, &v)) {
+            printf("\nBad newauthor: %s", line);
+            return false;
+        }
+        if (!check) sf_entries.push_back({SF_NEWAUTHOR, v, "", "", false, nullptr, 0});
+    } else if (is("include") || is("exclude")) {
+        bool inc = is("include");
+        const char* p = line + 7;
+        if (*p) p++;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        std::string name = word_at(p);
+        if (name.empty()) {
+            printf(inc ? "Bad include command (missing filename)\n"
+                       : "Bad exclude command (missing filename)\n");
+            return false;
+        }
+        if (check) return true;
+        if (inc)
+            sf_do_file(cmd_fname(name));
+        else
+            sf_exclude_file(cmd_fname(name));
+    } else if (is("header")) {
+        const char* p = line + 6;
+        if (*p) p++;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        const char* colon = strchr(p, ':');
+        if (!colon) {
+            printf("\nBad header command (missing :)\n%s\n", line);
+            return false;
+        }
+        if (!check) sf_add_extra_header(std::string(p, colon));
+    } else if (is("file")) {
+        const char* p = line + 4;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        unsigned char abbr = static_cast<unsigned char>(*p);
+        if (abbr) p++;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        std::string name = word_at(p);
+        if (!abbr || name.empty()) {
+            fputs("Bad file command (missing parameters)\n", stdout);
+            return false;
+        }
+        if (!check) sf_abbr[abbr] = name;
+    } else if (is("newsclip")) {
+        std::string w = word_at(arg_after(line, 8));
+        if (w.empty()) {
+            fputs("Bad newsclip command (missing on/off)\n", stdout);
+            return false;
+        }
+        if (w != "on" && w != "off") {
+            printf("Bad newsclip command: |%s|\n", line);
+            return false;
+        }
+        if (!check) sc_use_filter = w == "on";
+    } else {
+        printf("Unknown command: |%s|\n", line);
+        return false;
+    }
+    return true;
+}
+
+bool sf_do_line(const char* text, bool check) {
+    std::string owned = text;
+    if (!owned.empty() && owned.back() == '\n') owned.pop_back();
+    const char* line = owned.c_str();
+    if (!*line || *line == '#') return true;
+    if (isalpha(static_cast<unsigned char>(*line))) return sf_do_command(line, check);
+    while (*line == ' ' || *line == '\t')
+        line++;
+    if (!*line || *line == '#') return true;
+    std::string l = lower(line);
+    const char* p = l.c_str();
+    int score;
+    if (!read_number(p, &score)) {
+        printf("\nBad scorefile line:\n|%s|\n", l.c_str());
+        return false;
+    }
+    while (isdigit(static_cast<unsigned char>(*p)) || *p == ' ' || *p == '\t' || *p == '+' ||
+           *p == '-')
+        p++;
+    bool regex = false;
+    std::string word;
+    for (;;) {
+        word = word_at(p);
+        if (!word.empty() && word.back() == ':') break;
+        if (word != "pattern") {
+            printf("Scorefile freeform: unknown key: |%s|\n", word.c_str());
+            printf("Scorefile entry error error (freeform parse).  ");
+            printf("Line was:\n|%s|\n", l.c_str());
+            return false;
+        }
+        regex = true;
+        p += word.size();
+        while (*p == ' ' || *p == '\t')
+            p++;
+    }
+    std::string name = word.substr(0, word.size() - 1);
+    int kind = set_line_type(word.c_str(), word.c_str() + name.size());
+    if (kind <= SOME_LINE) {
+        int extra = sf_check_extra_headers(name);
+        if (extra < 0) {
+            printf("Unknown score header type.  Line follows:\n|%s|\n", l.c_str());
+            return false;
+        }
+        kind = 40 + extra;
+    }
+    p += word.size();
+    while (*p == ' ' || *p == '\t')
+        p++;
+    if (!*p) {
+        printf("Empty score pattern.  Line follows:\n|%s|\n", l.c_str());
+        return false;
+    }
+    if (check) return true;
+    SfEntry e{kind, score, p, "", false, nullptr, static_cast<unsigned char>(regex)};
+    if (regex) {
+        auto c = std::shared_ptr<COMPEX>(new COMPEX, [](COMPEX* x) {
+            free_compex(x);
+            delete x;
+        });
+        init_compex(c.get());
+        if (const char* err = compile(c.get(), p, true, true)) {
+            printf("Bad pattern : |%s|\n", p);
+            printf("Compex returns: |%s|\n", err);
+            sf_entries.push_back(e);
+            return false;
+        }
+        e.compiled = c;
+    } else if (kind == FROM_LINE) {
+        size_t star = e.text.find('*');
+        if (star != std::string::npos) {
+            e.text2 = e.text.substr(star + 1);
+            e.has_text2 = true;
+            e.text.erase(star);
+        }
+    }
+    sf_entries.push_back(std::move(e));
+    return true;
+}
+
+void sf_exclude_file(const std::string& name) {
+    auto begin = std::find_if(sf_entries.begin(), sf_entries.end(), [&](const SfEntry& e) {
+        return e.kind == SF_BEGIN && e.text == name;
+    });
+    if (begin == sf_entries.end()) {
+        printf("Exclude: file |%s| was not included\n", name.c_str());
+        return;
+    }
+    auto end = std::find_if(begin, sf_entries.end(),
+                            [&](const SfEntry& e) { return e.kind == SF_END && e.text == name; });
+    if (end == sf_entries.end()) {
+        printf("Exclude: file |%s| is incomplete at exclusion command\n", name.c_str());
+        return;
+    }
+    sf_entries.erase(begin, end + 1);
+    if (sf_verbose) printf("Excluded file: %s\n", name.c_str());
+}
+
+void sf_clean() {
+    sf_entries.clear();
+    sf_extra_headers.clear();
+    for (std::string& a : sf_abbr)
+        a.clear();
+}
+
+void sf_init(const std::string& group) {
+    sf_clean();
+    if (sf_verbose) fputs("\nReading score files...\n", stdout);
+    for (const std::string& n : sf_file_names(group))
+        sf_do_file(sf_score_dir + "/" + n);
+    kill_thresh_active = newauthor_active = false;
+    for (const SfEntry& e : sf_entries) {
+        if (e.kind == SF_KILLTHRESH) kill_thresh_active = true, kill_thresh = e.value;
+        if (e.kind == SF_NEWAUTHOR) newauthor_active = true, newauthor = e.value;
+    }
+    if (sf_verbose && kill_thresh_active) printf("killthreshold %d\n", kill_thresh);
+    if (sf_verbose && newauthor_active) printf("newauthor %d\n", newauthor);
+}
+
+bool score_match(const std::string& text, size_t i) {
+    const SfEntry& e = sf_entries[i];
+    if (e.options & 1) {
+        if (!e.compiled) return false;
+        std::string copy = text;
+        return execute(e.compiled.get(), copy.data()) != nullptr;
+    }
+    size_t at = text.find(e.text);
+    if (at == std::string::npos) return false;
+    return !e.has_text2 || text.find(e.text2, at + e.text.size()) != std::string::npos;
+}
+
+int sf_score(const HeaderText& header, bool* author_known) {
+    int sum = 0;
+    bool from_matched = false;
+    std::set<int> done;
+    for (size_t i = 0; i < sf_entries.size(); i++) {
+        int kind = sf_entries[i].kind;
+        if (kind < 2 || done.count(kind)) continue;
+        done.insert(kind);
+        std::string text = header(kind);
+        if (text.empty()) continue;
+        for (size_t j = i; j < sf_entries.size(); j++) {
+            if (sf_entries[j].kind != kind || !score_match(text, j)) continue;
+            sum += sf_entries[j].value;
+            if (kind == FROM_LINE) from_matched = true;
+        }
+    }
+    if (author_known) *author_known = from_matched;
+    if (newauthor_active && !from_matched) sum += newauthor;
+    return sum;
+}
+
+} // namespace vonk

@@ -1,0 +1,190 @@
+// The saved-score file: 'J'-'S' and 'A'-'I' lead digits, 'r' repeats and
+// 's' skips, one '!' block per group; replaced under a temporary name.
+#include "scoresave.h"
+
+#include "common.h"
+#include "intrp.h"
+#include "settings.h"
+#include "util.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vonk {
+
+std::vector<std::string> sc_sv_lines;
+
+namespace {
+
+std::string encode(int score) {
+    std::string digits = std::to_string(score < 0 ? -static_cast<long>(score) : score);
+    digits[0] = static_cast<char>(score < 0 ? 'J' - (digits[0] - '0') : 'J' + (digits[0] - '0'));
+    return digits;
+}
+
+long number(const char*& p, long dflt) {
+    if (!isdigit(static_cast<unsigned char>(*p))) return dflt;
+    long n = 0;
+    while (isdigit(static_cast<unsigned char>(*p)) && n < 100000000)
+        n = n * 10 + (*p++ - '0');
+    while (isdigit(static_cast<unsigned char>(*p)))
+        p++;
+    return n;
+}
+
+} // namespace
+
+std::string sc_sv_make_line(long a, long lastart, const ScoreOf& score_of, SavedScoreCounts& c,
+                            long* next) {
+    std::string line = ".";
+    int items = 0;
+    bool have_prev = false;
+    int prev = 0;
+    for (; a <= lastart && items < 50; a++) {
+        int score;
+        if (!score_of(a, &score)) continue;
+        if (a != c.last + 1) {
+            long between = a - c.last - 1;
+            line += between == 1 ? "s" : "s" + std::to_string(between);
+            items++;
+        }
+        if (have_prev && score == prev) {
+            long end = a;
+            int s2;
+            while (end + 1 <= lastart && score_of(end + 1, &s2) && s2 == score)
+                end++;
+            long run = end - a + 1;
+            line += run == 1 ? "r" : "r" + std::to_string(run);
+            c.saved += static_cast<int>(run);
+            c.last = end;
+            a = end;
+        } else {
+            line += encode(score);
+            c.saved++;
+            c.last = a;
+            prev = score;
+            have_prev = true;
+        }
+        items++;
+    }
+    *next = a;
+    return line;
+}
+
+long sc_sv_use_line(const char* p, long a, const ScoreTo& store, SavedScoreCounts& c) {
+    int prev = 0;
+    auto put = [&](int score) {
+        c.loaded++;
+        if (store(a, score)) c.used++;
+        a++;
+    };
+    while (*p) {
+        char ch = *p++;
+        if ((ch >= 'J' && ch <= 'S') || (ch >= 'A' && ch <= 'I')) {
+            // the lead digit in the letter, the rest as written (nine at most)
+            long v = ch >= 'J' ? ch - 'J' : 'J' - ch;
+            for (int d = 0; isdigit(static_cast<unsigned char>(*p)); p++)
+                if (d++ < 8) v = v * 10 + (*p - '0');
+            prev = static_cast<int>(ch >= 'J' ? v : -v);
+            put(prev);
+        } else if (ch == 'r') {
+            for (long n = number(p, 1); n > 0; n--)
+                put(prev);
+        } else if (ch == 's') {
+            a += number(p, 1);
+        }
+        // anything else is passed over
+    }
+    return a;
+}
+
+bool sc_sv_getfile(const std::string& path) {
+    sc_sv_lines.clear();
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) return false;
+    char buf[1024];
+    while (fgets(buf, sizeof buf, f)) {
+        size_t n = strlen(buf);
+        if (n && buf[n - 1] == '\n') buf[--n] = '\0';
+        sc_sv_lines.emplace_back(buf);
+    }
+    fclose(f);
+    return true;
+}
+
+void sc_sv_delgroup(const std::string& group) {
+    std::string head = "!" + group;
+    for (size_t i = 0; i < sc_sv_lines.size(); i++) {
+        if (sc_sv_lines[i] != head) continue;
+        size_t j = i + 1;
+        while (j < sc_sv_lines.size() && sc_sv_lines[j][0] != '!')
+            j++;
+        sc_sv_lines.erase(sc_sv_lines.begin() + static_cast<long>(i),
+                          sc_sv_lines.begin() + static_cast<long>(j));
+        return;
+    }
+}
+
+bool sc_sv_load_group(const std::string& group, const ScoreTo& store, SavedScoreCounts& c) {
+    std::string head = "!" + group;
+    size_t i = 0;
+    while (i < sc_sv_lines.size() && sc_sv_lines[i] != head)
+        i++;
+    if (i == sc_sv_lines.size()) return false;
+    long a = 0;
+    for (i++; i < sc_sv_lines.size(); i++) {
+        const std::string& l = sc_sv_lines[i];
+        if (l.empty() || l[0] == '#' || l[0] == 'v') continue;
+        if (l[0] == ':')
+            a = atol(l.c_str() + 1);
+        else if (l[0] == '.')
+            a = sc_sv_use_line(l.c_str() + 1, a, store, c);
+        else
+            break;
+    }
+    return true;
+}
+
+void sc_sv_save_group(const std::string& group, long firstart, long lastart,
+                      const ScoreOf& score_of, SavedScoreCounts& c) {
+    c.saved = 0;
+    c.last = firstart - 1;
+    if (sc_sv_lines.empty()) {
+        sc_sv_lines.emplace_back("#VONK saved score file.");
+        sc_sv_lines.emplace_back("v1.0");
+    } else {
+        sc_sv_delgroup(group);
+    }
+    // the program's end writes what was scored
+    later.sc_sv_savefile = [] {
+        sc_sv_savefile(filexp(getval("SAVESCOREFILE", dflt::SAVESCOREFILE)));
+    };
+    sc_sv_lines.push_back("!" + group);
+    sc_sv_lines.push_back(":" + std::to_string(firstart));
+    for (long a = firstart; a <= lastart;) {
+        std::string line = sc_sv_make_line(a, lastart, score_of, c, &a);
+        if (line.size() > 1) sc_sv_lines.push_back(line);
+    }
+}
+
+// Written under a temporary name, flushed to disk and renamed: a failed
+// write keeps the old file.
+bool sc_sv_savefile(const std::string& path) {
+    if (sc_sv_lines.empty()) return true;
+    std::string text;
+    for (const std::string& l : sc_sv_lines)
+        text += l + "\n";
+    if (!replace_file(path, text, ".tmp")) {
+        printf("\nWrite error in temporary save file %s.tmp\n", path.c_str());
+        fputs("(keeping old saved scores)\n", stdout);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vonk

@@ -1,0 +1,34 @@
+// Saved scores: the compact encoding of a group's scores and the in-memory
+// copy of the saved-score file, read once and written at the program's end.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vonk {
+
+// The score of an unread, scored article (false: nothing to save).
+using ScoreOf = std::function<bool(long art, int* score)>;
+// Stores a loaded score; false when the article cannot take it.
+using ScoreTo = std::function<bool(long art, int score)>;
+
+struct SavedScoreCounts {
+    int loaded = 0, used = 0, saved = 0;
+    long last = 0;
+};
+
+std::string sc_sv_make_line(long a, long lastart, const ScoreOf& score_of, SavedScoreCounts& c,
+                            long* next);
+long sc_sv_use_line(const char* text, long a, const ScoreTo& store, SavedScoreCounts& c);
+
+extern std::vector<std::string> sc_sv_lines;
+bool sc_sv_getfile(const std::string& path);
+void sc_sv_delgroup(const std::string& group);
+// Applies a group's block; false when the file holds none.
+bool sc_sv_load_group(const std::string& group, const ScoreTo& store, SavedScoreCounts& c);
+void sc_sv_save_group(const std::string& group, long firstart, long lastart,
+                      const ScoreOf& score_of, SavedScoreCounts& c);
+bool sc_sv_savefile(const std::string& path);
+
+} // namespace vonk

@@ -1,0 +1,110 @@
+// Score files: rule lines and their errors, commands, the reading order,
+// matching (case, from: with '*', patterns), summing and a file that
+// includes itself.
+#include "head.h"
+#include "scorefile.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+using namespace vonk;
+
+namespace {
+
+class ScoreFiles : public ::testing::Test {
+  protected:
+    zarntest::ScratchDir dir{"vonk-scorefile"};
+    void SetUp() override {
+        sf_score_dir = dir.path();
+        sf_file_clear();
+        sf_clean();
+        sf_verbose = false;
+    }
+    void put(const std::string& name, const std::string& text) {
+        std::ofstream(dir.path() + "/" + name) << text;
+    }
+    std::string out_of(const char* line, bool* ok) {
+        testing::internal::CaptureStdout();
+        *ok = sf_do_line(line, false);
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+int score(const std::map<int, std::string>& h, bool* known = nullptr) {
+    return sf_score([&](int k) { return h.count(k) ? h.at(k) : std::string(); }, known);
+}
+
+} // namespace
+
+TEST_F(ScoreFiles, LinesAndErrors) {
+    struct {
+        const char* line;
+        bool ok;
+        const char* out;
+    } cases[] = {
+        {"10 subject: Linux", true, ""},
+        {"00 subject: zero", true, ""},
+        {"-5 pattern subject: ^re: .*win", true, ""},
+        {"  # indented comment", true, ""},
+        {"subject: x", false, "Unknown command: |subject: x|\n"},
+        {"x1 subject: x", false, "Unknown command: |x1 subject: x|\n"},
+        {"+ subject: x", false, "\nBad scorefile line:\n|+ subject: x|\n"},
+        {"5 fancy subject: x", false,
+         "Scorefile freeform: unknown key: |fancy|\nScorefile entry error error (freeform "
+         "parse).  Line was:\n|5 fancy subject: x|\n"},
+        {"5 nosuch: x", false, "Unknown score header type.  Line follows:\n|5 nosuch: x|\n"},
+        {"5 subject:", false, "Empty score pattern.  Line follows:\n|5 subject:|\n"},
+        {"killthreshold", false, "\nBad killthreshold: killthreshold"},
+        {"newauthor = x", false, "\nBad newauthor: newauthor = x"},
+        {"savescores", false, "Bad savescores command: |savescores|\n"},
+        {"include", false, "Bad include command (missing filename)\n"},
+        {"header x-foo", false, "\nBad header command (missing :)\nheader x-foo\n"},
+        {"file x", false, "Bad file command (missing parameters)\n"},
+        {"newsclip maybe", false, "Bad newsclip command: |newsclip maybe|\n"},
+        {"newsclip", false, "Bad newsclip command (missing on/off)\n"},
+    };
+    for (auto& c : cases) {
+        bool ok;
+        std::string out = out_of(c.line, &ok);
+        EXPECT_EQ(out, c.out) << c.line;
+        EXPECT_EQ(ok, c.ok) << c.line;
+    }
+    // The check-only mode adds nothing.
+    size_t n = sf_entries.size();
+    EXPECT_TRUE(sf_do_line("3 from: x", true));
+    EXPECT_EQ(sf_entries.size(), n);
+}
+
+TEST_F(ScoreFiles, ReadingOrderAndSums) {
+    EXPECT_EQ(sf_file_names("comp.lang.c"),
+              (std::vector<std::string>{"global", "comp", "comp.lang", "comp.lang.c"}));
+    EXPECT_EQ(sf_file_names("junk"), (std::vector<std::string>{"global", "junk"}));
+    put("global", "killthreshold -10\n10 subject: Linux\n3 from: ann*example.org\n");
+    put("comp", "killthreshold = -20\nnewauthor 2\nheader X-Mood:\n1 x-mood: happy\n");
+    put("comp.lang.c", "include self\n-4 pattern subject: w[io]n\nfile q quick\n");
+    put("self", "include self\n1 subject: linux\n"); // includes itself: read once
+    sf_init("comp.lang.c");
+    EXPECT_TRUE(kill_thresh_active);
+    EXPECT_EQ(kill_thresh, -20); // the later one
+    EXPECT_EQ(sf_abbr[static_cast<unsigned char>('q')], "quick");
+    int subj = SUBJ_LINE;
+    bool known;
+    EXPECT_EQ(
+        score({{subj, "about linux and wine"}, {FROM_LINE, "ann lee <ann@example.org>"}}, &known),
+        10 + 1 - 4 + 3);
+    EXPECT_TRUE(known);
+    // The domain before the name does not match; newauthor applies.
+    EXPECT_EQ(score({{FROM_LINE, "example.org!ann"}, {40, "very happy"}}, &known), 1 + 2);
+    EXPECT_FALSE(known);
+
+    // Excluding a file drops its rules.
+    testing::internal::CaptureStdout();
+    sf_exclude_file(dir.path() + "/self");
+    sf_exclude_file(dir.path() + "/none");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Exclude: file |" + dir.path() + "/none| was not included\n");
+    EXPECT_EQ(score({{subj, "linux"}}), 10 + 2);
+}
