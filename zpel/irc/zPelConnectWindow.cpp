@@ -92,7 +92,8 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
     addWidget(text_);
     setMargins(0, 0);
     setWidgetSpacing(0);
-    fitFrame(nullptr, false);
+    setFitWidgets(1);
+    initFrame(nullptr);
     menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
 }
 
