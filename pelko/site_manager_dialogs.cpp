@@ -202,6 +202,19 @@ void SaveSite(Widget, XtPointer data, XtPointer) {
     XmStringFree(item);
 }
 
+// A modal form dialog of a fixed size that stays up until closed.
+Widget FixedFormDialog(Widget parent, const char* name, int width, int height) {
+    Arg args[7];
+    int n = 0;
+    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
+    XtSetArg(args[n], XmNnoResize, True), ++n;
+    XtSetArg(args[n], XmNautoUnmanage, False), ++n;
+    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE), ++n;
+    XtSetArg(args[n], XmNwidth, width), ++n;
+    XtSetArg(args[n], XmNheight, height), ++n;
+    return XmCreateFormDialog(parent, const_cast<char*>(name), args, n);
+}
+
 Widget Label(Widget parent, const char* text, Widget above, int left, int right) {
     return XtVaCreateManagedWidget(text, xmLabelWidgetClass, parent, XmNtopAttachment,
                                    above ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above,
@@ -235,15 +248,7 @@ SiteBox* SiteDialog(ManagerBox& m, bool edit) {
     auto* b = new SiteBox;
     b->manager = &m;
     const char* title = edit ? "Edit Site" : "Add Site";
-    Arg args[7];
-    int n = 0;
-    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
-    XtSetArg(args[n], XmNnoResize, True), ++n;
-    XtSetArg(args[n], XmNautoUnmanage, False), ++n;
-    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE), ++n;
-    XtSetArg(args[n], XmNwidth, 420), ++n;
-    XtSetArg(args[n], XmNheight, 350), ++n;
-    b->dialog = XmCreateFormDialog(m.dialog, const_cast<char*>(title), args, n);
+    b->dialog = FixedFormDialog(m.dialog, title, 420, 350);
     XtVaSetValues(XtParent(b->dialog), XmNtitle, title, nullptr);
     Widget d = b->dialog;
     Widget l = Label(d, "Hostname", nullptr, 0, 40);
@@ -454,15 +459,7 @@ void AskSitePassword(MainState& state, const SiteRecord& record) {
 void SiteManager(MainState& state) {
     auto* m = new ManagerBox;
     m->state = &state;
-    Arg args[7];
-    int n = 0;
-    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
-    XtSetArg(args[n], XmNnoResize, True), ++n;
-    XtSetArg(args[n], XmNautoUnmanage, False), ++n;
-    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE), ++n;
-    XtSetArg(args[n], XmNwidth, 400), ++n;
-    XtSetArg(args[n], XmNheight, 400), ++n;
-    m->dialog = XmCreateFormDialog(state.mainWindow, const_cast<char*>("Site Manager"), args, n);
+    m->dialog = FixedFormDialog(state.mainWindow, "Site Manager", 400, 400);
     Widget d = m->dialog;
     XtVaSetValues(XtParent(d), XmNtitle, "Site Manager", nullptr);
     Arg largs[1];

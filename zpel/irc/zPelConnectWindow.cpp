@@ -149,14 +149,7 @@ zPelMessageFrame* zPelConnect::findMsgFrame(const char* name) const {
 
 zPelMessageFrame* zPelConnect::makeNewMsgFrame(const char* name) {
     auto* f = new zPelMessageFrame(&dialogPath_, nullptr, name);
-    if (!head_) {
-        head_ = f;
-    } else {
-        zPelMessageFrame* last = head_;
-        while (last->next())
-            last = last->next();
-        last->insertAfter(f);
-    }
+    zPelMessageFrame::appendToChain(head_, f);
     connect(f, &zPelMessageFrame::ircMsgFrameClosing, this, &zPelConnect::ircMsgFrameClosing);
     connect(f, &zPelMessageFrame::ircMessageOut, this, &zPelConnect::sendMessage);
     connect(f, &zPelMessageFrame::chatRequest, this, &zPelConnect::newChannel);

@@ -147,6 +147,17 @@ void zPelMessageFrame::insertAfter(zPelMessageFrame* frame) {
     next_ = frame;
 }
 
+void zPelMessageFrame::appendToChain(zPelMessageFrame*& head, zPelMessageFrame* frame) {
+    if (!head) {
+        head = frame;
+        return;
+    }
+    zPelMessageFrame* last = head;
+    while (last->next())
+        last = last->next();
+    last->insertAfter(frame);
+}
+
 void zPelMessageFrame::makeNickBox() {
     dropNickBox();
     nickBox_ = new zPelChanNickBox(&path_, nullptr, name_.constData());

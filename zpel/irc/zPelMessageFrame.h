@@ -28,6 +28,9 @@ class zPelMessageFrame : public xDialog {
     zPelMessageFrame* next() const { return next_; }
     zPelMessageFrame* prev() const { return prev_; }
     void insertAfter(zPelMessageFrame* frame);
+    // Puts frame at the end of the chain that starts at head (or makes it
+    // the head of an empty chain).
+    static void appendToChain(zPelMessageFrame*& head, zPelMessageFrame* frame);
 
     const QByteArray& name() const { return name_; }
     bool isChannel() const { return name_.startsWith('#'); }

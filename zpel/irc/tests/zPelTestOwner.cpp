@@ -38,14 +38,7 @@ void zPelTestOwner::connectOffline(LineSink sink) {
 zPelMessageFrame* zPelTestOwner::makeNewMsgFrame(QWidget* parent, const char* name) {
     zPelMessageFrame* f = factory_ ? factory_(parent, name)
                                    : new zPelMessageFrame(&xWidgetResInfo::root(), parent, name);
-    if (!head_) {
-        head_ = f;
-    } else {
-        zPelMessageFrame* last = head_;
-        while (last->next())
-            last = last->next();
-        last->insertAfter(f);
-    }
+    zPelMessageFrame::appendToChain(head_, f);
     connect(f, &zPelMessageFrame::ircMsgFrameClosing, this, &zPelTestOwner::ircMsgFrameClosing);
     connect(f, &zPelMessageFrame::ircMessageOut, this, &zPelTestOwner::sendMessage);
     connect(f, &zPelMessageFrame::chatRequest, this, &zPelTestOwner::newChannel);
