@@ -250,20 +250,15 @@ int do_article() {
                 return 0;
             }
             if (header) {
-                if (hpos >= headbuf.size()) {
-                    header = false;
-                    in_header = PAST_HEADER;
-                    if (firstpage) {
-                        putchar('\n');
-                        n++;
-                    }
-                    continue;
+                std::string hl;
+                if (hpos < headbuf.size()) {
+                    size_t e = headbuf.find('\n', hpos);
+                    e = e == std::string::npos ? headbuf.size() : e + 1;
+                    hl = headbuf.substr(hpos, e - hpos);
+                    hpos = e;
                 }
-                size_t e = headbuf.find('\n', hpos);
-                e = e == std::string::npos ? headbuf.size() : e + 1;
-                std::string hl = headbuf.substr(hpos, e - hpos);
-                hpos = e;
-                if (hl == "\n") {
+                // the empty line, or the end of a header without one
+                if (hl.empty() || hl == "\n") {
                     header = false;
                     in_header = PAST_HEADER;
                     if (firstpage) {
