@@ -19,6 +19,7 @@
 #include "sw.h"
 #include "term.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -82,7 +83,7 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
             continue;
         }
         if (c == '\f') {
-            if (col + 2 > COLS) break;
+            if (col && col + 2 > COLS) break;
             caret(c, showing);
             if (reinterpret_cast<const char*>(s) == line) page_ends = true;
             col += 2;
@@ -110,6 +111,9 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
                 continue;
             }
             int used = putsubstchar(c, COLS - col, showing);
+            // at the start of a line it is written anyway: wrapping would
+            // never get past it on a narrow terminal
+            if (used < 0 && !col) used = std::max(1, putsubstchar(c, 8, showing));
             if (used < 0) {
                 col += -used - 1;
                 break;
@@ -123,7 +127,7 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
             continue;
         }
         if (c == '\r' && s[1] == '\n') continue;
-        if (col + 2 > COLS) break;
+        if (col && col + 2 > COLS) break;
         if (c1_utf8) {
             s++;
             c = *s;

@@ -22,7 +22,7 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz z2bras
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_pmm_fuzz kavrel_stream_header_fuzz \
   kavrel_rtjpeg_fuzz z2brasko_fdisk_listing_fuzz z2brasko_liloconf_fuzz \
   z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz vonk_newsrc_fuzz vonk_server_fuzz \
-  vonk_decode_fuzz vonk_head_fuzz vonk_thread_fuzz vonk_mt_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
+  vonk_decode_fuzz vonk_head_fuzz vonk_thread_fuzz vonk_mt_fuzz vonk_body_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse \
   hwprobe_fuzz_pnp ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
   tarvo_cache_fuzz tarvo_viewer_map_fuzz zpel_window_fuzz zpel_servers_fuzz
 
@@ -149,6 +149,7 @@ fuzz vonk-decode vonk/fuzz/vonk_decode_fuzz 30 vonk/fuzz/seeds/decode -max_len=1
 fuzz vonk-head vonk/fuzz/vonk_head_fuzz 30 vonk/fuzz/seeds/head -max_len=2048
 fuzz vonk-thread vonk/fuzz/vonk_thread_fuzz 30 vonk/fuzz/seeds/thread -max_len=2048
 fuzz vonk-mt vonk/fuzz/vonk_mt_fuzz 30 vonk/fuzz/seeds/mt -max_len=4096
+fuzz vonk-body vonk/fuzz/vonk_body_fuzz 30 vonk/fuzz/seeds/body -max_len=1100
 fuzz hwprobe-idlist z2brasko/hwprobe/fuzz/hwprobe_fuzz_idlist 30 z2brasko/hwprobe/fuzz/seeds/idlist \
   -max_len=4096 -close_fd_mask=3
 fuzz hwprobe-proc z2brasko/hwprobe/fuzz/hwprobe_fuzz_proc 30 z2brasko/hwprobe/fuzz/seeds/proc \
