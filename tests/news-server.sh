@@ -7,7 +7,7 @@
 #   source "$ZARN_TESTS_DIR/news-server.sh"
 #   news_server_start            # innd -f -c 0 in the background, port open
 #   news_group NAME [FLAG]       # ctlinnd newgroup (FLAG y, n, m, x, =other)
-#   news_post GROUP ID SUBJECT [BODY]   # one article through IHAVE
+#   news_post GROUP ID SUBJECT [BODY [HEADERS]]   # one article through IHAVE (HEADERS: extra lines, \n between)
 #   news_describe NAME TEXT      # a line of the newsgroups file
 #   news_server_stop             # kills innd by its PID (also an EXIT trap)
 # $NEWS_LOG is INN's log directory.  When $NEWS_ACTIVE names a file, its
@@ -89,16 +89,18 @@ news_describe() {
 # Offers one article by IHAVE; it must be accepted (235).
 news_post() {
   python3 - "$@" <<'PY'
-import socket, sys, time
+import os, socket, sys, time
 group, mid, subject = sys.argv[1:4]
 body = sys.argv[4] if len(sys.argv) > 4 else "Body of %s." % mid
+extra = sys.argv[5].split("\n") if len(sys.argv) > 5 and sys.argv[5] else []
 s = socket.create_connection(("127.0.0.1", 119), 10)
 f = s.makefile("rwb")
 def status():
     line = f.readline().decode("latin-1").rstrip("\r\n")
     return line
 def send(t):
-    f.write(t.encode("latin-1") + b"\r\n"); f.flush()
+    # the arguments' own bytes go out as they came
+    f.write(os.fsencode(t) + b"\r\n"); f.flush()
 g = status()
 if not g.startswith("2"): sys.exit("greeting: " + g)
 send("IHAVE " + mid)
@@ -107,7 +109,7 @@ if not r.startswith("335"): sys.exit("IHAVE: " + r)
 date = time.strftime("%a, %d %b %Y %H:%M:%S +0000", time.gmtime())
 lines = ["Path: tester", "From: tester@localdomain", "Newsgroups: " + group,
          "Approved: tester@localdomain",
-         "Subject: " + subject, "Message-ID: " + mid, "Date: " + date, ""]
+         "Subject: " + subject, "Message-ID: " + mid, "Date: " + date] + extra + [""]
 lines += body.split("\n")
 for l in lines:
     send("." + l if l.startswith(".") else l)

@@ -18,6 +18,7 @@
 #include "intrp.h"
 #include "last.h"
 #include "macro.h"
+#include "ng.h"
 #include "ngdata.h"
 #include "ngsrch.h"
 #include "nntp.h"
@@ -809,6 +810,7 @@ int ruv_main(int argc, char** argv) {
     later.ov_init = ov_init;
     later.mt_init = mt_init;
     later.cache_until_key = cache_until_key;
+    ng_install();
     cache_init();
     select_on = 1;
     bool found = initialize(argc, argv);

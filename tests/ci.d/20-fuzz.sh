@@ -22,7 +22,7 @@ cmake --build "$b" -j"$(nproc)" --target zsl_parser_fuzz z2brasko_ui_fuzz z2bras
   kelmo_probe_fuzz tarvo_tarvorc_fuzz tarvo_reply_fuzz kavrel_pnm_fuzz kavrel_pmm_fuzz kavrel_stream_header_fuzz \
   kavrel_rtjpeg_fuzz z2brasko_fdisk_listing_fuzz z2brasko_liloconf_fuzz \
   z2brasko_mke2fs_progress_fuzz z2brasko_rpm_percent_fuzz vonk_newsrc_fuzz vonk_server_fuzz \
-  vonk_decode_fuzz vonk_head_fuzz vonk_thread_fuzz vonk_mt_fuzz vonk_scanfile_fuzz vonk_url_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse vonk_extract_fuzz vonk_kfile_fuzz vonk_filter_fuzz vonk_scoresave_fuzz vonk_scorefile_fuzz \
+  vonk_decode_fuzz vonk_head_fuzz vonk_thread_fuzz vonk_mt_fuzz vonk_scanfile_fuzz vonk_url_fuzz hwprobe_fuzz_idlist hwprobe_fuzz_proc hwprobe_fuzz_mouse vonk_extract_fuzz vonk_kfile_fuzz vonk_filter_fuzz vonk_scoresave_fuzz vonk_scorefile_fuzz vonk_body_fuzz \
   hwprobe_fuzz_pnp ravtel_channels_fuzz tarvo_listing_fuzz tarvo_transfer_size_fuzz \
   tarvo_cache_fuzz tarvo_viewer_map_fuzz zpel_window_fuzz zpel_servers_fuzz \
   zpel_people_fuzz zpel_dcc_offer_fuzz
@@ -163,6 +163,7 @@ fuzz vonk-thread vonk/fuzz/vonk_thread_fuzz 30 vonk/fuzz/seeds/thread -max_len=2
 fuzz vonk-mt vonk/fuzz/vonk_mt_fuzz 30 vonk/fuzz/seeds/mt -max_len=4096
 fuzz vonk-scanfile vonk/fuzz/vonk_scanfile_fuzz 30 vonk/fuzz/seeds/scanfile -max_len=4096
 fuzz vonk-url vonk/fuzz/vonk_url_fuzz 20 vonk/fuzz/seeds/url -max_len=2048
+fuzz vonk-body vonk/fuzz/vonk_body_fuzz 30 vonk/fuzz/seeds/body -max_len=1100
 fuzz hwprobe-idlist z2brasko/hwprobe/fuzz/hwprobe_fuzz_idlist 30 z2brasko/hwprobe/fuzz/seeds/idlist \
   -max_len=4096 -close_fd_mask=3
 fuzz hwprobe-proc z2brasko/hwprobe/fuzz/hwprobe_fuzz_proc 30 z2brasko/hwprobe/fuzz/seeds/proc \

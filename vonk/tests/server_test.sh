@@ -93,10 +93,19 @@ step "Type h for help." z
 # the commands the later levels provide prompt again meanwhile (h and ^K
 # have their own test, help_test.sh)
 here="======   0 unread articles in comp.os.linux -- read now? [ynq]"
-for k in y Y Tab + '\;' = U c '!' '&' ':' H e; do
+for k in c '!' '&' ':' H e; do
   step "$here" "$k"
 done
-step "$here" . q Enter
+# the keys that enter the group reach its article level; q leaves it and
+# - comes back
+for k in y Y Tab + '\;' = U; do
+  step "What next? [npq]" "$k"
+  step "****** End of newsgroups -- what next? [npq]" q
+  step "$here" -
+done
+# a start command runs at the article level: q leaves the group
+step "****** End of newsgroups -- what next? [npq]" . q Enter
+step "$here" -
 step "Put newsgroup where? [\$^Lq]" m ' alt.test' Enter
 step "======   1 unread article in alt.test -- read now? [+ynq]" '^'
 step "Abandon changes to current newsgroup? [yn]" A

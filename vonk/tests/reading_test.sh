@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Reading a group against a real INN in tmux: the pager's first line with
+# its counts, hidden and rewritten headers, quoted-printable soft breaks,
+# control bytes shown as carets, --MORE-- paging, the end-of-article and
+# end-of-group prompts, and the .newsrc keeping what was read.
+set -u
+source "$(dirname "$0")/newsui.sh"
+news_test_init "$@"
+source "$ZARN_TESTS_DIR/news-server.sh"
+news_server_start || exit $?
+work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-reading.XXXXXX")
+trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
+export TZ=UTC LC_ALL=C UI_TRIES=50
+
+news_group comp.lang.c
+news_group alt.test
+long=$(for i in $(seq 1 60); do printf 'line %02d\n' "$i"; done)
+news_post comp.lang.c '<r1@t>' 'first one' "$long"
+news_post comp.lang.c '<r2@t>' 'quoted' 'soft=
+joined =41 here' 'Content-Transfer-Encoding: quoted-printable
+Expires: '
+news_post comp.lang.c,alt.test '<r3@t>' 'controls' \
+  "$(printf 'bell\a c1\302\205 raw\205 tab\tend')"
+
+H=$work/home
+mkdir -p "$H"
+printf 'comp.lang.c: \n' >"$H/.newsrc"
+UI_ENV="NOMIME=1"
+ui_start "$H" -q
+step "======   3 unread articles in comp.lang.c -- read now? [+ynq]" y
+# the articles come in thread order: page through them with the space bar
+# until the group is left by itself (nothing is left unread)
+saw_more=
+for _ in $(seq 12); do
+  ui_screen | grep -qF "****** End of newsgroups" && break
+  # the prompt is erased once answered
+  ui_screen | grep -v '^ *$' | tail -1 | grep -q -- "^--MORE--([0-9?]*%)" && saw_more=1
+  n=$(ui_count "what next?")
+  m=$(ui_count "--MORE--(")
+  ui_keys Space
+  for _ in $(seq 50); do
+    [ "$(ui_count "what next?")" -gt "$n" ] || [ "$(ui_count "--MORE--(")" -gt "$m" ] && break
+    sleep 0.1
+  done
+done
+ui_wait "****** End of newsgroups -- what next? [npq]"
+s=$(ui_screen)
+has() { grep -qx -- "$1" <<<"$s" || fail "missing line: $1"; }
+hasnt() { grep -q -- "$1" <<<"$s" && fail "shown: $1"; }
+grep -qE "^comp.lang.c #1( \(([12]) more\))?$" <<<"$s" || fail "first line of #1"
+# the first article shown counts the other two
+grep -qE "^comp.lang.c #[123] \(2 more\)$" <<<"$s" || fail "counts of the first article"
+has "Subject: first one"
+has "From: tester@localdomain"
+has "line 01"
+has "line 60"
+[ -n "$saw_more" ] || fail "no --MORE-- prompt"
+grep -qF "End of article 1 (of 3) -- what next? [npq]" <<<"$s" || fail "end-of-article prompt"
+# a single-group Newsgroups line, Path and an empty Expires are hidden
+hasnt "^Newsgroups: comp.lang.c$"
+hasnt "^Path:"
+hasnt "^Expires:"
+has "Newsgroups: comp.lang.c,alt.test"
+has "Content-Transfer-Encoding: quoted-printable"
+has "softjoined A here"
+has "bell^G c1^E raw^E tab   end"
+has "End of newsgroup comp.lang.c."
+ui_keys q
+expect_eq "exit" "$(ui_end)" 0
+expect_eq ".newsrc" "$(cat "$H/.newsrc")" "comp.lang.c: 1-3"
+finish
