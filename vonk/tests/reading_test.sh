@@ -27,10 +27,18 @@ mkdir -p "$H"
 printf 'comp.lang.c: \n' >"$H/.newsrc"
 UI_ENV="NOMIME=1"
 ui_start "$H" -q
-step "======   3 unread articles in comp.lang.c -- read now? [+ynq]" y
+# y only once the question is up: typed ahead, the start-up reads it
+ui_wait "======   3 unread articles in comp.lang.c -- read now? [+ynq]"
+ui_keys y
 # the articles come in thread order: page through them with the space bar
 # until the group is left by itself (nothing is left unread)
 saw_more=
+# the first page must be up before the first key: a key typed ahead while
+# the group is still being entered is read there
+for _ in $(seq 100); do
+  [ "$(ui_count "what next?")" -gt 0 ] || [ "$(ui_count "--MORE--(")" -gt 0 ] && break
+  sleep 0.1
+done
 for _ in $(seq 12); do
   ui_screen | grep -qF "****** End of newsgroups" && break
   # the prompt is erased once answered
