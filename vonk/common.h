@@ -89,6 +89,13 @@ struct LaterModules {
     void (*sh_main)(int) = nullptr;                        // help scan (H)
     void (*scf_menu)() = nullptr;                          // scan configuration (e)
     void (*build_cache)() = nullptr;                       // article cache of a new group
+    // the respond module: s, S, w, W, e and | on the command in buf (0 when
+    // cancelled), cancelling the current article (0 when done), a new posting
+    int (*save_article)() = nullptr;
+    int (*cancel_article)() = nullptr;
+    void (*followup)() = nullptr;
+    // the thread tree module: the whole tree of the current article
+    void (*entire_tree)() = nullptr;
 };
 extern LaterModules later;
 

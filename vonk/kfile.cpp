@@ -21,6 +21,7 @@ namespace vonk {
 
 std::vector<ThreadAction> (*kfile_thread_actions)() = nullptr;
 bool has_normal_kills = false, exitcmds = false, kill_mentioned = false;
+art_num killfirst = 0;
 FILE* localkfp = nullptr;
 FILE* globkfp = nullptr;
 

@@ -34,6 +34,8 @@ struct ThreadAction {
 extern std::vector<ThreadAction> (*kfile_thread_actions)();
 
 extern bool has_normal_kills, exitcmds, kill_mentioned;
+// the first article after the KILL files' THRU mark (0: not run in this visit)
+extern art_num killfirst;
 extern FILE* localkfp;
 extern FILE* globkfp;
 

@@ -4,6 +4,7 @@
 
 #include "art.h"
 #include "artio.h"
+#include "artsrch.h"
 #include "bits.h"
 #include "cache.h"
 #include "charsubst.h"
@@ -12,6 +13,7 @@
 #include "intrp.h"
 #include "last.h"
 #include "ngdata.h"
+#include "ngstuff.h"
 #include "nntp.h"
 #include "rcstuff.h"
 #include "rthread.h"
@@ -79,6 +81,28 @@ int art_switch() {
         art = curr_art;
         artp = curr_artp;
         return 0;
+    // searches, ranges and commands over many articles
+    case '!':
+        return as_escapade();
+    case '&':
+        return as_switcheroo();
+    case '.':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        return as_numnum();
+    case '/':
+        return as_search();
+    case ':':
+        return as_thread_perform();
+    case '?':
+        return as_search();
     default:
         fputs("Type h for help.\n", stdout);
         settle_down();
