@@ -50,4 +50,13 @@ std::string kfile_edit_command(const std::string& path);
 void mention(const char* text);
 void kfile_init();
 
+// Runs the KILL files: on entry to a group (`entering`) or, leaving it,
+// their exit lines followed by the rewrite. -1 when a search was interrupted.
+int kill_unwanted(art_num from_art, const char* message, bool entering);
+int do_kfile(FILE* kfp, bool entering);
+// the group loop's hooks: opening and running the files on entry, the exit
+// lines and closing on the way out
+void kill_enter();
+void kill_leave();
+
 } // namespace vonk

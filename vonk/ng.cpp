@@ -11,6 +11,7 @@
 #include "final.h"
 #include "head.h"
 #include "intrp.h"
+#include "kfile.h"
 #include "last.h"
 #include "ngdata.h"
 #include "ngstuff.h"
@@ -111,6 +112,7 @@ int art_switch() {
 }
 
 static void leave_group() {
+    kill_leave();
     chase_xrefs(false);
     in_ng = false;
     doing_ng = false;
@@ -127,6 +129,7 @@ int do_newsgroup(const char* start_cmds) {
     curr_art = recent_art = lastart + 1;
     prompt = article_prompt;
     if (!use_runback) writelast();
+    kill_enter();
     if (use_runback) {
         leave_group();
         mode = oldmode;

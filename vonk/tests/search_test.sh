@@ -34,7 +34,6 @@ UI_ENV="NOMIME=1"
 ui_start "$H" -q
 ui_wait "read now? [+ynq]"
 ui_keys y
-ui_wait "End of article 1 (of 5) -- what next? [npq]"
 # the output of the last command: the lines after the previous prompt
 last_out() {
   ui_screen | grep -v '^ *$' | tac | awk '/hat next\? \[/{n++; if (n == 2) exit} n == 1' | tac
@@ -57,6 +56,13 @@ check() {
   cmd "$1"
   expect_eq "$1" "$(listed)" "$2"
 }
+
+# the articles of one second come in no fixed order: all unread again, then
+# article 1 is shown
+ui_wait "of 5) -- what next? [npq]"
+cmd '1-5 m'
+cmd '1'
+ui_wait "End of article 1 (of 5) -- what next? [npq]"
 
 # scopes and modifiers: the current article (1) is read, so r is needed for it
 while IFS='|' read -r keys want; do
@@ -134,6 +140,9 @@ expect_eq "KILL" "$(cat "$H/News/comp/test/KILL")" '/a\/b/:j
 ui_keys q
 ui_wait "120 unread articles in big.test -- read now? [+ynq]"
 ui_keys y
+ui_wait "of 120) -- what next? [npq]"
+cmd '1-120 m'
+cmd '1'
 ui_wait "End of article 1 (of 120)"
 cmd '/nowhere/'
 last_out | grep -qF '...50...100' || fail "progress marks"
