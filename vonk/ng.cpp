@@ -19,6 +19,7 @@
 #include "rcstuff.h"
 #include "rthread.h"
 #include "ruv.h"
+#include "score.h"
 #include "sw.h"
 #include "term.h"
 
@@ -82,11 +83,17 @@ int art_switch() {
         art = curr_art;
         artp = curr_artp;
         return 0;
-    // searches, ranges and commands over many articles
+    // searches, ranges, commands over many articles and scoring
+    case 005:
+        return as_score_edit();
     case '!':
         return as_escapade();
+    case '"':
+        return as_score_append();
     case '&':
         return as_switcheroo();
+    case '\'':
+        return as_score_cmd();
     case '.':
     case '1':
     case '2':
@@ -113,6 +120,7 @@ int art_switch() {
 
 static void leave_group() {
     kill_leave();
+    sc_cleanup();
     chase_xrefs(false);
     in_ng = false;
     doing_ng = false;
@@ -130,6 +138,7 @@ int do_newsgroup(const char* start_cmds) {
     prompt = article_prompt;
     if (!use_runback) writelast();
     kill_enter();
+    sc_init(start_cmds && *start_cmds == ';');
     if (use_runback) {
         leave_group();
         mode = oldmode;
