@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 namespace vonk {
 
@@ -307,6 +308,30 @@ std::string fetchlines(long n, int kind) {
     if (n != parsed_art && fetchcache(static_cast<art_num>(n), kind, true, v)) return v;
     if (n == parsed_art) return header_value(kind);
     return "";
+}
+
+bool current_article_header(const char* name, std::string& value) {
+    size_t len = strlen(name);
+    int kind = set_line_type(name, name + len);
+    if (kind != SOME_LINE) {
+        value = fetchlines(art, kind);
+        return !value.empty();
+    }
+    if (!parseheader(art)) return false;
+    for (size_t at = 0; at < headbuf.size();) {
+        size_t nl = headbuf.find('\n', at);
+        if (nl == std::string::npos) nl = headbuf.size();
+        if (nl - at > len && headbuf[at + len] == ':' &&
+            !strncasecmp(headbuf.c_str() + at, name, len)) {
+            size_t v = at + len + 1;
+            while (v < nl && (headbuf[v] == ' ' || headbuf[v] == '\t'))
+                v++;
+            value = headbuf.substr(v, nl - v);
+            return true;
+        }
+        at = nl + 1;
+    }
+    return false;
 }
 
 } // namespace vonk

@@ -816,6 +816,7 @@ int ruv_main(int argc, char** argv) {
     ng_install();
     artsrch_init();
     ngstuff_init();
+    later.fetch_header = current_article_header;
     cache_init();
     select_on = 1;
     bool found = initialize(argc, argv);

@@ -93,9 +93,12 @@ step "Type h for help." z
 # the commands the later levels provide prompt again meanwhile (h and ^K
 # have their own test, help_test.sh)
 here="======   0 unread articles in comp.os.linux -- read now? [ynq]"
-for k in c '!' '&' ':' H e; do
+for k in c ':' H e; do
   step "$here" "$k"
 done
+# the shell escape and the switch command read a line of their own
+step "Current switch settings:" '&' Enter
+step "$here" '!' '!' t r u e Enter
 # the keys that enter the group reach its article level; q leaves it and
 # - comes back
 for k in y Y Tab + '\;' = U; do
@@ -144,7 +147,8 @@ UI_ENV=
 UI_ENV="VONKBG=TRUE 'BG_GROUPS=(MYGROUPS) (UNSET_VAR)' MYGROUPS=comp.lang.c"
 ui_start "$H" -q
 ui_wait "End of runback."
-ui_screen | grep -qx "comp.lang.c: " || fail "runback: group line"
+# scoring runs in background mode too and reports what it saved
+ui_screen | grep -qx "comp.lang.c: (2 saved)" || fail "runback: group line"
 ui_screen | grep -q "read now?" && fail "runback: a prompt"
 ui_keys q
 expect_eq "runback exit" "$(ui_end)" 0
