@@ -22,7 +22,8 @@ const char* const maskNames[][2] = {{"mask.group", "Mask.Group"},
 
 zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, const char* name,
                                  int rows)
-    : xFrame(path, parent, name), path_(path, "servers", "Servers"), rows_(rows) {
+    : zPelScrollTable(path, parent, name), path_(path, "servers", "Servers") {
+    rows_ = rows;
     setFrameStyle(xRaisedPanel);
     setFocusPolicy(Qt::StrongFocus);
     for (int i = 0; i < 5; ++i) {
@@ -126,26 +127,6 @@ const zPelServerEntry* zPelServerTable::entry(int row) const {
     return row >= 0 && row < count() ? shown_[size_t(row)] : nullptr;
 }
 
-void zPelServerTable::resetScroll() {
-    if (rows_ < count()) {
-        bar_->setValue(0);
-        bar_->setRange(0, count() - rows_);
-        bar_->setSingleStep(1);
-        bar_->setPageStep(rows_);
-        if (!scrollConnected_)
-            connect(bar_, &QScrollBar::valueChanged, this, &zPelServerTable::scroll);
-        scrollConnected_ = true;
-    } else {
-        disconnect(bar_, &QScrollBar::valueChanged, this, &zPelServerTable::scroll);
-        scrollConnected_ = false;
-    }
-    topRow_ = selRow_ = 0;
-}
-
-void zPelServerTable::highlightVisible(int offset) {
-    if (QWidget* c = data_->widget(0, offset)) data_->highlightRowOf(c);
-}
-
 void zPelServerTable::showRows(int row) {
     data_->clear();
     topRow_ = row;
@@ -154,95 +135,7 @@ void zPelServerTable::showRows(int row) {
         for (int c = 0; c < 5; ++c)
             if (auto* l = qobject_cast<QLabel*>(data_->widget(c, j)))
                 l->setText(QString::fromLatin1(entry(row + j)->field(c)));
-    if (selRow_ >= row && selRow_ < row + rows_ && selRow_ - row < filled)
-        highlightVisible(selRow_ - row);
-    else
-        data_->clearHighlight();
-}
-
-void zPelServerTable::highlightRow(int row) {
-    if (row < topRow_ || row >= topRow_ + rows_) {
-        row = std::min(std::max(row, 1), count());
-        bar_->setValue(row - 1);
-    }
-    selRow_ = row;
-    const int offset = row - topRow_;
-    if (offset < 0 || offset >= count())
-        data_->clearHighlight();
-    else
-        highlightVisible(offset);
-}
-
-void zPelServerTable::highlightTopRow() {
-    highlightRow(topRow_);
-}
-
-void zPelServerTable::highlightNext() {
-    if (selRow_ + 1 >= count()) return;
-    ++selRow_;
-    int offset = selRow_ - topRow_;
-    if (offset < rows_) {
-        if (offset < 0) {
-            showRows(selRow_);
-            offset = 0;
-        }
-        highlightVisible(offset);
-    } else {
-        scrollFwd();
-    }
-}
-
-void zPelServerTable::highlightPrev() {
-    if (selRow_ <= 0) return;
-    --selRow_;
-    if (selRow_ < topRow_) bar_->setValue(selRow_);
-    const int offset = selRow_ - topRow_;
-    if (offset >= 0)
-        highlightVisible(offset);
-    else
-        scrollBack();
-}
-
-void zPelServerTable::scroll(int row) {
-    if (row == topRow_ || count() <= rows_) return;
-    row = std::min(std::max(row, 0), count() - rows_ + 1);
-    showRows(row);
-}
-
-void zPelServerTable::scrollBack() {
-    bar_->setValue(topRow_ - 1);
-}
-
-void zPelServerTable::scrollFwd() {
-    bar_->setValue(topRow_ + 1);
-}
-
-void zPelServerTable::scrollPageBack() {
-    bar_->setValue(topRow_ - rows_);
-    selRow_ = topRow_;
-    highlightNext();
-    highlightPrev();
-}
-
-void zPelServerTable::scrollPageFwd() {
-    bar_->setValue(topRow_ + rows_);
-    selRow_ = topRow_;
-    highlightNext();
-    highlightPrev();
-}
-
-int zPelServerTable::rowOfEvent(xMouseEvent* event) const {
-    return (event ? data_->rowOf(event->widget) : 0) + topRow_;
-}
-
-void zPelServerTable::haveMousePressed(xMouseEvent* event) {
-    const int r = rowOfEvent(event);
-    highlightRow(r);
-    emit rowClicked(r);
-}
-
-void zPelServerTable::haveMouseDoubleClicked(xMouseEvent* event) {
-    emit rowDoubleClicked(rowOfEvent(event));
+    markSelection(filled);
 }
 
 void zPelServerTable::setNewMask() {
