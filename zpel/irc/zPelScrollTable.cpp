@@ -1,11 +1,14 @@
 // Scrolling and selection of the row tables (see zPelScrollTable.h).
 #include "zPelScrollTable.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 
-void zPelScrollTable::resetScroll() {
+void zPelScrollTable::fitScrollRange() {
+    // A range that clamps the value must not scroll the view by itself.
+    const QSignalBlocker quiet(bar_);
     if (rows_ < count()) {
-        bar_->setValue(0);
         bar_->setRange(0, count() - rows_);
         bar_->setSingleStep(1);
         bar_->setPageStep(rows_);
@@ -15,7 +18,13 @@ void zPelScrollTable::resetScroll() {
     } else {
         disconnect(bar_, &QScrollBar::valueChanged, this, &zPelScrollTable::scroll);
         scrollConnected_ = false;
+        bar_->setRange(0, 0);
     }
+}
+
+void zPelScrollTable::resetScroll() {
+    if (rows_ < count()) bar_->setValue(0);
+    fitScrollRange();
     topRow_ = selRow_ = 0;
 }
 

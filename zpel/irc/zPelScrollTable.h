@@ -44,6 +44,8 @@ class zPelScrollTable : public xFrame {
   protected:
     // The scroll bar's range for the list's length; top and selection to 0.
     void resetScroll();
+    // The same, keeping the view and the selection where they are.
+    void fitScrollRange();
     // After the rows from topRow were filled (filled of them hold an
     // entry): the selected row highlighted when in view, else none.
     void markSelection(int filled);
