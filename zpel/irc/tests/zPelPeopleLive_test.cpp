@@ -15,6 +15,7 @@
 #include "xMessageBox.h"
 #include "xMultiLineBuf.h"
 #include "xResources.h"
+#include "zPelBanDialog.h"
 #include "zPelConnect.h"
 #include "zPelIgnoreQuery.h"
 #include "zPelMsgDispatch.h"
@@ -142,6 +143,11 @@ TEST(IgnoreLive, ByNickByAddressOffAndFromActions) {
 < WHO ned
 > :srv 352 me #c nu 10.1.2.3 srv ned H :0 Ned
 > :srv 315 me ned :End of WHO list
+< WHO ned
+> :srv 352 me #c nu h2.ned.x srv ned H :0 Ned
+> :srv 315 me ned :End of WHO list
+< MODE #c \+b \*!nu@\*\.ned\.x
+< KICK #c ned :go away
 < WHOIS ned
 )"));
     zPelConnect main(&top, nullptr, "zPel", 0, 80, 25, 300, {});
@@ -189,6 +195,25 @@ TEST(IgnoreLive, ByNickByAddressOffAndFromActions) {
         ASSERT_TRUE(waitFor([&] { return main.notifyQuery()->list()->count() == 1; }, 10000));
     }
     EXPECT_EQ(main.notifyQuery()->list()->at(0)->mask(), "nu@10.1.2.3");
+
+    // "Ban" on #c: the WHO reply fills the ban dialog; "Kick" bans and kicks.
+    QObject::connect(&main, &zPelConnect::msgOut, irc.socket.get(),
+                     &zPelSocket::sendIrcServerMessage);
+    {
+        ModalAnswer a([](QWidget* w) {
+            auto* b = qobject_cast<zPelBanDialog*>(w);
+            ASSERT_TRUE(b);
+            EXPECT_EQ(b->channel(), "#c");
+            EXPECT_EQ(b->nick(), "ned");
+            EXPECT_EQ(b->banMask(), "*!nu@*.ned.x");
+            b->setMessage("go away");
+            b->gotButton(2);
+        });
+        actions->setChannel("#c");
+        actions->buttonPressed(13);
+        ASSERT_TRUE(waitFor([&] { return a.done && !QApplication::activeModalWidget(); }, 10000));
+    }
+    EXPECT_NE(allText(text).find("[B]*** Banning from #c: ned"), std::string::npos);
 
     // Give Ops from a private window is refused and sends nothing; WHOIS
     // goes out.
