@@ -6,8 +6,8 @@
 #include "xFileDialog.h"
 #include "xLook.h"
 #include "xMessageBox.h"
-#include "xResources.h"
 #include "zPelPeopleEdit.h"
+#include "zPelResource.h"
 
 zPelPeopleQuery::zPelPeopleQuery(const xWidgetResInfo* path, QWidget* parent, const char* caption,
                                  const Names& names)
@@ -53,25 +53,9 @@ zPelPeopleQuery::zPelPeopleQuery(const xWidgetResInfo* path, QWidget* parent, co
     initFrame(nullptr);
     menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
 
-    const struct {
-        int key;
-        void (zPelScrollTable::*table)();
-        void (zPelPeopleQuery::*own)();
-    } keys[] = {{Qt::Key_PageUp, &zPelScrollTable::scrollPageBack, nullptr},
-                {Qt::Key_PageDown, &zPelScrollTable::scrollPageFwd, nullptr},
-                {Qt::Key_Up, &zPelScrollTable::highlightPrev, nullptr},
-                {Qt::Key_Down, &zPelScrollTable::highlightNext, nullptr},
-                {Qt::Key_Escape, nullptr, &zPelPeopleQuery::reject},
-                {Qt::Key_Home, nullptr, &zPelPeopleQuery::gotoFirst},
-                {Qt::Key_End, nullptr, &zPelPeopleQuery::gotoLast}};
-    for (const auto& k : keys) {
-        auto* s = new QShortcut(QKeySequence(k.key), this);
-        if (k.table)
-            connect(s, &QShortcut::activated, table_, k.table);
-        else
-            connect(s, &QShortcut::activated, this, k.own);
-        keys_.push_back(s);
-    }
+    table_->installKeys(this, &zPelPeopleQuery::gotoFirst, &zPelPeopleQuery::gotoLast, keys_);
+    keys_.push_back(new QShortcut(QKeySequence(Qt::Key_Escape), this));
+    connect(keys_.back(), &QShortcut::activated, this, &zPelPeopleQuery::reject);
     connect(table_, &zPelScrollTable::rowDoubleClicked, this,
             qOverload<int>(&zPelPeopleQuery::editEntry));
     connect(table_, &zPelScrollTable::returnPressed, this,
@@ -96,9 +80,7 @@ zPelPeopleQuery::~zPelPeopleQuery() {
 
 QByteArray zPelPeopleQuery::resource(const char* name, const char* className,
                                      const char* fallback) const {
-    const char* v =
-        xResources::instance() ? xResources::instance()->get(&path_, name, className) : nullptr;
-    return QByteArray(v ? v : fallback);
+    return zPelResource(&path_, name, className, fallback);
 }
 
 QByteArray zPelPeopleQuery::directory() const {
@@ -182,10 +164,9 @@ void zPelPeopleQuery::gotReturn() {
 }
 
 void zPelPeopleQuery::gotoFirst() {
-    table_->highlightRow(0);
-    table_->highlightPrev();
+    table_->highlightFirst();
 }
 
 void zPelPeopleQuery::gotoLast() {
-    table_->highlightRow(table_->count() - 1);
+    table_->highlightLast();
 }

@@ -1,8 +1,6 @@
 // The people table (see zPelPeopleTable.h).
 #include "zPelPeopleTable.h"
 
-#include <QFontMetrics>
-
 #include "xLook.h"
 
 namespace {
@@ -11,41 +9,24 @@ constexpr int columns = 4;
 
 zPelPeopleTable::zPelPeopleTable(const xWidgetResInfo* path, QWidget* parent, const char* name,
                                  const char* title, int rows)
-    : zPelScrollTable(path, parent, name), path_(path, "people", "People"),
+    : zPelScrollTable(path, parent, name, rows), path_(path, "people", "People"),
       title_(title ? title : "") {
-    rows_ = rows;
-    setFrameStyle(xRaisedPanel);
-    setFocusPolicy(Qt::StrongFocus);
-    const QFontMetrics m(font());
-    const int rowHeight = m.lineSpacing() + 10;
-
-    rowFrame_ = new xFrame(&path_, 1, 0, 0, this, nullptr);
-    rowFrame_->setMargins(0, 0);
-    bar_ = new QScrollBar(Qt::Vertical, rowFrame_);
-    column_ = new xFrame(&path_, 0, 0, 0, rowFrame_, nullptr);
-    column_->setMargins(0, 0);
-
-    auto makeTable = [&](int tableRows) {
-        auto* t = new xTable(&path_, column_, "FieldEntries", columns, tableRows);
-        t->setFrameStyle(xRaisedPanel);
-        t->setMargins(0, 0);
-        return t;
-    };
-    header_ = makeTable(1);
+    beginLayout(&path_);
+    header_ = addTable(&path_, columns, 1);
     const struct {
         const char* text;
         int chars;
     } heads[columns] = {
         {"Nick      ", 10}, {"Address Mask", 20}, {title_.constData(), 9}, {"Message", 30}};
-    int widths[columns];
-    for (int c = 0; c < columns; ++c) {
-        auto* l = new xLabel(&path_, heads[c].text, header_, nullptr);
+    std::vector<int> widths;
+    for (const auto& h : heads) {
+        auto* l = new xLabel(&path_, h.text, header_, nullptr);
         l->setFrameStyle(xRaisedPanel);
-        l->setWidth(heads[c].chars);
-        widths[c] = l->width();
+        l->setWidth(h.chars);
+        widths.push_back(l->width());
         header_->addWidget(l);
     }
-    data_ = makeTable(rows);
+    data_ = addTable(&path_, columns, rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             QFrame* cell;
@@ -59,36 +40,9 @@ zPelPeopleTable::zPelPeopleTable(const xWidgetResInfo* path, QWidget* parent, co
             cell->setFrameStyle(xRaisedPanel);
             data_->addWidget(cell);
         }
-    connect(data_, &xTable::mousePressed, this, &zPelPeopleTable::haveMousePressed);
-    connect(data_, &xTable::mouseDoubleClicked, this, &zPelPeopleTable::haveMouseDoubleClicked);
-    for (xTable* t : {header_, data_}) {
-        for (int c = 0; c < columns; ++c)
-            t->setColumnWidth(c, widths[c]);
-        t->setRowHeight(rowHeight);
-        t->fitFrame();
-    }
-    column_->addWidget(header_);
-    column_->addWidget(data_);
-    column_->fitFrame(nullptr, false);
-    bar_->resize(int(m.maxWidth() * 1.5), column_->height());
-    bar_->setRange(0, 0);
-    rowFrame_->addWidget(bar_);
-    rowFrame_->addWidget(column_);
-    rowFrame_->fitFrame(nullptr, false);
-    addWidget(rowFrame_);
-    fitFrame(nullptr, false);
-
+    endLayout({header_, data_}, widths);
     resetScroll();
     showRows(0);
-}
-
-zPelPeopleTable::~zPelPeopleTable() {
-    disconnect(bar_, nullptr, this, nullptr);
-    column_->removeWidget(header_);
-    column_->removeWidget(data_);
-    rowFrame_->removeWidget(bar_);
-    rowFrame_->removeWidget(column_);
-    removeWidget(rowFrame_);
 }
 
 zPelPeopleBtns* zPelPeopleTable::flagCell(int visibleRow) const {

@@ -15,7 +15,6 @@ class zPelPeopleTable : public zPelScrollTable {
   public:
     zPelPeopleTable(const xWidgetResInfo* path, QWidget* parent, const char* name,
                     const char* title, int rows);
-    ~zPelPeopleTable() override;
 
     zPelPeopleList* list() { return &list_; }
     const zPelPeopleList* list() const { return &list_; }
@@ -41,7 +40,5 @@ class zPelPeopleTable : public zPelScrollTable {
     xWidgetResInfo path_;
     zPelPeopleList list_;
     QByteArray title_;
-    xFrame* rowFrame_ = nullptr;
-    xFrame* column_ = nullptr;
     xTable* header_ = nullptr;
 };

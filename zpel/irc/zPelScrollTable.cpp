@@ -1,9 +1,78 @@
 // Scrolling and selection of the row tables (see zPelScrollTable.h).
 #include "zPelScrollTable.h"
 
+#include <QFontMetrics>
 #include <QSignalBlocker>
 
 #include <algorithm>
+
+#include "xLook.h"
+
+zPelScrollTable::zPelScrollTable(const xWidgetResInfo* path, QWidget* parent, const char* name,
+                                 int rows)
+    : xFrame(path, parent, name), rows_(rows) {
+    setFrameStyle(xRaisedPanel);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+zPelScrollTable::~zPelScrollTable() {
+    if (!rowFrame_) return;
+    disconnect(bar_, nullptr, this, nullptr);
+    for (QWidget* w : stacked_)
+        column_->removeWidget(w);
+    rowFrame_->removeWidget(bar_);
+    rowFrame_->removeWidget(column_);
+    removeWidget(rowFrame_);
+}
+
+void zPelScrollTable::beginLayout(const xWidgetResInfo* path) {
+    rowFrame_ = new xFrame(path, 1, 0, 0, this, nullptr);
+    rowFrame_->setMargins(0, 0);
+    bar_ = new QScrollBar(Qt::Vertical, rowFrame_);
+    column_ = new xFrame(path, 0, 0, 0, rowFrame_, nullptr);
+    column_->setMargins(0, 0);
+}
+
+xTable* zPelScrollTable::addTable(const xWidgetResInfo* path, int columns, int rows) {
+    auto* t = new xTable(path, column_, "FieldEntries", columns, rows);
+    t->setFrameStyle(xRaisedPanel);
+    t->setMargins(0, 0);
+    tables_.push_back(t);
+    return t;
+}
+
+void zPelScrollTable::endLayout(const std::vector<QWidget*>& column,
+                                const std::vector<int>& widths) {
+    const QFontMetrics m(font());
+    for (xTable* t : tables_) {
+        for (size_t c = 0; c < widths.size(); ++c)
+            t->setColumnWidth(int(c), widths[c]);
+        t->setRowHeight(m.lineSpacing() + 10);
+        t->fitFrame();
+    }
+    stacked_ = column;
+    for (QWidget* w : column)
+        column_->addWidget(w);
+    column_->fitFrame(nullptr, false);
+    bar_->resize(int(m.maxWidth() * 1.5), column_->height());
+    bar_->setRange(0, 0);
+    rowFrame_->addWidget(bar_);
+    rowFrame_->addWidget(column_);
+    rowFrame_->fitFrame(nullptr, false);
+    addWidget(rowFrame_);
+    fitFrame(nullptr, false);
+    connect(data_, &xTable::mousePressed, this, &zPelScrollTable::haveMousePressed);
+    connect(data_, &xTable::mouseDoubleClicked, this, &zPelScrollTable::haveMouseDoubleClicked);
+}
+
+void zPelScrollTable::highlightFirst() {
+    highlightRow(0);
+    highlightPrev();
+}
+
+void zPelScrollTable::highlightLast() {
+    highlightRow(count() - 1);
+}
 
 void zPelScrollTable::fitScrollRange() {
     // A range that clamps the value must not scroll the view by itself.

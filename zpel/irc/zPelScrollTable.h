@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QScrollBar>
+#include <QShortcut>
+
+#include <vector>
 
 #include "xFrame.h"
 #include "xMouseEvent.h"
@@ -13,7 +16,8 @@
 class zPelScrollTable : public xFrame {
     Q_OBJECT
   public:
-    using xFrame::xFrame;
+    zPelScrollTable(const xWidgetResInfo* path, QWidget* parent, const char* name, int rows);
+    ~zPelScrollTable() override;
 
     virtual int count() const = 0;
     int topRow() const { return topRow_; }
@@ -21,6 +25,15 @@ class zPelScrollTable : public xFrame {
     int rows() const { return rows_; }
     xTable* dataTable() const { return data_; }
     QScrollBar* scrollBar() const { return bar_; }
+
+    // The Home and End keys of the windows around a table.
+    void highlightFirst();
+    void highlightLast();
+    // The keys the windows give their table (Page Up/Down, Up, Down, and
+    // Home and End through the window's own slots).
+    template <class W>
+    void installKeys(W* window, void (W::*first)(), void (W::*last)(),
+                     std::vector<QShortcut*>& out);
 
   public slots:
     virtual void showRows(int row) = 0;
@@ -41,7 +54,18 @@ class zPelScrollTable : public xFrame {
     void rowDoubleClicked(int row);
     void returnPressed();
 
+
   protected:
+    // The layout: a row frame holding the scroll bar and a column of
+    // tables (and whatever else the subclass stacks there).
+    void beginLayout(const xWidgetResInfo* path);
+    xTable* addTable(const xWidgetResInfo* path, int columns, int rows);
+    xFrame* columnFrame() const { return column_; }
+    // Stacks the column (in the order given), gives every table the column
+    // widths and a row height of a line plus 10, sizes the bar and frames,
+    // and ties the data table's mouse signals.
+    void endLayout(const std::vector<QWidget*>& column, const std::vector<int>& widths);
+
     // The scroll bar's range for the list's length; top and selection to 0.
     void resetScroll();
     // The same, keeping the view and the selection where they are.
@@ -56,4 +80,30 @@ class zPelScrollTable : public xFrame {
     xTable* data_ = nullptr;
     int topRow_ = 0, selRow_ = 0, rows_ = 0;
     bool scrollConnected_ = false;
+
+  private:
+    xFrame* rowFrame_ = nullptr;
+    xFrame* column_ = nullptr;
+    std::vector<xTable*> tables_;
+    std::vector<QWidget*> stacked_;
 };
+
+template <class W>
+void zPelScrollTable::installKeys(W* window, void (W::*first)(), void (W::*last)(),
+                                  std::vector<QShortcut*>& out) {
+    const struct {
+        int key;
+        void (zPelScrollTable::*move)();
+    } moves[] = {{Qt::Key_PageUp, &zPelScrollTable::scrollPageBack},
+                 {Qt::Key_PageDown, &zPelScrollTable::scrollPageFwd},
+                 {Qt::Key_Up, &zPelScrollTable::highlightPrev},
+                 {Qt::Key_Down, &zPelScrollTable::highlightNext}};
+    for (const auto& k : moves) {
+        out.push_back(new QShortcut(QKeySequence(k.key), window));
+        connect(out.back(), &QShortcut::activated, this, k.move);
+    }
+    out.push_back(new QShortcut(QKeySequence(Qt::Key_Home), window));
+    connect(out.back(), &QShortcut::activated, window, first);
+    out.push_back(new QShortcut(QKeySequence(Qt::Key_End), window));
+    connect(out.back(), &QShortcut::activated, window, last);
+}

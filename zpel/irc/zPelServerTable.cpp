@@ -22,39 +22,22 @@ const char* const maskNames[][2] = {{"mask.group", "Mask.Group"},
 
 zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, const char* name,
                                  int rows)
-    : zPelScrollTable(path, parent, name), path_(path, "servers", "Servers") {
-    rows_ = rows;
-    setFrameStyle(xRaisedPanel);
-    setFocusPolicy(Qt::StrongFocus);
+    : zPelScrollTable(path, parent, name, rows), path_(path, "servers", "Servers") {
     for (int i = 0; i < 5; ++i) {
         const char* v = xResources::instance()
                             ? xResources::instance()->get(&path_, maskNames[i][0], maskNames[i][1])
                             : nullptr;
         maskTexts_[i] = v ? v : "";
     }
-    const QFontMetrics m(font());
-    const int rowHeight = m.lineSpacing() + 10;
-
-    rowFrame_ = new xFrame(&path_, 1, 0, 0, this, nullptr);
-    rowFrame_->setMargins(0, 0);
-    bar_ = new QScrollBar(Qt::Vertical, rowFrame_);
-    column_ = new xFrame(&path_, 0, 0, 0, rowFrame_, nullptr);
-    column_->setMargins(0, 0);
-
-    title_ = new xLabel(&path_, "Server Masks", column_, nullptr);
+    beginLayout(&path_);
+    title_ = new xLabel(&path_, "Server Masks", columnFrame(), nullptr);
     QFont bold = font();
     bold.setBold(true);
     title_->setFont(bold);
     title_->setAlignment(Qt::AlignCenter);
     title_->setFrameStyle(xRaisedPanel);
 
-    auto makeTable = [&](int tableRows) {
-        auto* t = new xTable(&path_, column_, "FieldEntries", 5, tableRows);
-        t->setFrameStyle(xRaisedPanel);
-        t->setMargins(0, 0);
-        return t;
-    };
-    header_ = makeTable(1);
+    header_ = addTable(&path_, 5, 1);
     std::vector<int> widths;
     for (const char* h : headers) {
         auto* l = new xLabel(&path_, h, header_, nullptr);
@@ -63,7 +46,7 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
         widths.push_back(l->width());
         header_->addWidget(l);
     }
-    maskRow_ = makeTable(1);
+    maskRow_ = addTable(&path_, 5, 1);
     for (int i = 0; i < 5; ++i) {
         auto* e = new xEdit(&path_, maskRow_, nullptr);
         e->setFont(font());
@@ -72,32 +55,13 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
         masks_.push_back(e);
         maskRow_->addWidget(e);
     }
-    data_ = makeTable(rows);
+    data_ = addTable(&path_, 5, rows);
     for (int i = 0; i < 5 * rows; ++i) {
         auto* l = new xLabel(&path_, "", data_, nullptr);
         l->setFrameStyle(xRaisedPanel);
         data_->addWidget(l);
     }
-    connect(data_, &xTable::mousePressed, this, &zPelServerTable::haveMousePressed);
-    connect(data_, &xTable::mouseDoubleClicked, this, &zPelServerTable::haveMouseDoubleClicked);
-    for (xTable* t : {header_, maskRow_, data_}) {
-        for (int c = 0; c < 5; ++c)
-            t->setColumnWidth(c, widths[size_t(c)]);
-        t->setRowHeight(rowHeight);
-        t->fitFrame();
-    }
-    column_->addWidget(title_);
-    column_->addWidget(header_);
-    column_->addWidget(maskRow_);
-    column_->addWidget(data_);
-    column_->fitFrame(nullptr, false);
-    bar_->resize(int(m.maxWidth() * 1.5), column_->height());
-    bar_->setRange(0, 0);
-    rowFrame_->addWidget(bar_);
-    rowFrame_->addWidget(column_);
-    rowFrame_->fitFrame(nullptr, false);
-    addWidget(rowFrame_);
-    fitFrame(nullptr, false);
+    endLayout({title_, header_, maskRow_, data_}, widths);
     masks_[0]->setFocus();
 
     shownList_ = std::make_unique<zPelServerList>(full_, nullptr);
@@ -106,16 +70,7 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
     showRows(0);
 }
 
-zPelServerTable::~zPelServerTable() {
-    disconnect(bar_, nullptr, this, nullptr);
-    column_->removeWidget(title_);
-    column_->removeWidget(header_);
-    column_->removeWidget(maskRow_);
-    column_->removeWidget(data_);
-    rowFrame_->removeWidget(bar_);
-    rowFrame_->removeWidget(column_);
-    removeWidget(rowFrame_);
-}
+zPelServerTable::~zPelServerTable() = default;
 
 void zPelServerTable::rebuildShown() {
     shown_.clear();

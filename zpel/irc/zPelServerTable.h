@@ -49,8 +49,6 @@ class zPelServerTable : public zPelScrollTable {
     std::unique_ptr<zPelServerList> shownList_;
     std::vector<const zPelServerEntry*> shown_;
     QByteArray maskTexts_[5];
-    xFrame* rowFrame_ = nullptr;
-    xFrame* column_ = nullptr;
     xLabel* title_ = nullptr;
     xTable* header_ = nullptr;
     xTable* maskRow_ = nullptr;
