@@ -139,6 +139,8 @@ TEST(IgnoreLive, ByNickByAddressOffAndFromActions) {
 < WHO zed
 > :srv 352 me #c zu h9.zed.x srv zed H :0 Zed
 > :srv 315 me zed :End of WHO list
+< WHOIS zed
+> :srv 318 me zed :End of WHOIS list
 > :zed!zu@h9.zed.x PRIVMSG me :from zed
 < WHO ned
 > :srv 352 me #c nu 10.1.2.3 srv ned H :0 Ned
@@ -175,11 +177,13 @@ TEST(IgnoreLive, ByNickByAddressOffAndFromActions) {
         });
         actions->setNick("zed");
         actions->buttonPressed(15);
-        ASSERT_TRUE(
-            waitFor([&] { return allText(text).find("from zed") != std::string::npos; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return main.ignoreQuery()->list()->count() == 4; }, 10000));
         EXPECT_TRUE(a.done);
     }
-    EXPECT_EQ(main.ignoreQuery()->list()->count(), 4);
+    // Once zed is listed (WHOIS tells the server so), zed's message comes.
+    actions->buttonPressed(1);
+    ASSERT_TRUE(
+        waitFor([&] { return allText(text).find("from zed") != std::string::npos; }, 10000));
     EXPECT_EQ(popups(), 1);
 
     // "Notify" on ned: a numeric host stays whole.
@@ -230,8 +234,8 @@ TEST(IgnoreLive, ByNickByAddressOffAndFromActions) {
         EXPECT_EQ(said, "Channel not specified!!");
     }
     actions->buttonPressed(1);
-    zPelMsgDispatch::instance().setSocket(nullptr);
     EXPECT_TRUE(waitFor([&] { return irc.log().find("WHOIS ned") != std::string::npos; }, 10000));
+    zPelMsgDispatch::instance().setSocket(nullptr);
     EXPECT_EQ(irc.finish(), 0) << irc.log();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<zPelMsgQuery*>(w)) w->hide();
