@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "xDialog.h"
+#include "xFileDialog.h"
 #include "xLabel.h"
 #include "xMultiLineFrame.h"
 #include "xSocketDialog.h"
@@ -21,6 +22,8 @@
 class xServerQuery;
 class xChannelQuery;
 class zPelBanDialog;
+class zPelDccChatFrame;
+class zPelDccFile;
 
 // What the main window reaches for that the program builds beside it.
 struct zPelConnectParts {
@@ -41,6 +44,15 @@ class zPelConnect : public xDialog {
     void showResponse(zPelMessage* msg);
     void showError(zPelMessage* msg);
     bool doSpecial(zPelMessage* msg);
+    // DCC offers to a nick: a chat, or a file chosen in the send dialog
+    // (sendFile once it is chosen).
+    void offerDccChat(const QByteArray& nick);
+    void offerDccFile(const QByteArray& nick);
+    void sendFile(const QByteArray& nick, const QByteArray& path);
+    // An accepted file offer once the receiving path is chosen.
+    void receiveFile(const zPelMessage* offer, const QByteArray& path);
+    xFileDialog* receiveDialog() const { return receiveDialog_.get(); }
+    xFileDialog* sendDialog() const { return sendDialog_.get(); }
 
     zPelSocket* connection() const { return socket_; }
     xMultiLineFrame* textFrame() const { return text_; }
@@ -72,6 +84,9 @@ class zPelConnect : public xDialog {
     void ircMsgFrameClosing(zPelMessageFrame* frame);
     void msgQryHandler(zPelMsgQuery* query);
     void gotResponse(zPelMessage* msg);
+    void initiateDCCChat(zPelDccChatFrame* frame);
+    void initiateDCCFile(zPelDccFile* frame);
+    void dccChatHandler(zPelMessage* msg);
 
   signals:
     void textOut(const char* line);
@@ -87,6 +102,10 @@ class zPelConnect : public xDialog {
     void setCaption();
     void sendLine(const QByteArray& line);
     void forceNick();
+    void makeDccDialogs();
+    bool dccOffer(zPelMessage* msg);
+    bool localAddress(in_addr* out);
+    void sendOffer(const QByteArray& nick, const QByteArray& notice, const QByteArray& offer);
 
     xWidgetResInfo mainPath_, dialogPath_;
     zPelConnectParts parts_;
@@ -100,6 +119,7 @@ class zPelConnect : public xDialog {
     std::unique_ptr<zPelBanDialog> banDialog_;
     // Stand-ins until people lists, nick actions and DCC windows exist.
     std::unique_ptr<xDialog> nickAction_, ignoreList_, notifyList_, folksOnline_;
+    std::unique_ptr<xFileDialog> receiveDialog_, sendDialog_;
     zPelMessageFrame* head_ = nullptr;
     zPelMsgQueryList queries_;
     int resizeCount_ = -2;

@@ -54,6 +54,7 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
     notifyList_ = standIn(&dialogPath_, "Notify List");
     folksOnline_ = standIn(&dialogPath_, "Folks Online");
     folksOnline_->show();
+    makeDccDialogs();
 
     menuBar_ = new QMenuBar(this);
     const xWidgetResInfo menuPath(&mainPath_, "menu", "Menu"),
