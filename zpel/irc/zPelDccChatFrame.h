@@ -54,10 +54,11 @@ class zPelDccChatFrame : public xDialog {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Every line for the text window passes here: status lines as they
+    // are, user and peer text translated.
+    virtual void putLine(const QByteArray& line);
 
   private:
-    // Status lines go in as they are, user and peer text translated.
-    void putLine(const QByteArray& line);
     void putTranslated(const QByteArray& line);
     void unhook();
     void send(const QByteArray& line);

@@ -56,8 +56,11 @@ class zPelDccFile : public xDialog {
   signals:
     void initiateDCCFile(zPelDccFile* frame);
 
+  protected:
+    // Every line for the text window passes here.
+    virtual void putLine(const QByteArray& line);
+
   private:
-    void putLine(const QByteArray& line);
     void ended(const QByteArray& why);
     void unhook();
     void sendBlock();
