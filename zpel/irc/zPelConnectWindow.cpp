@@ -207,7 +207,12 @@ void zPelConnect::gotChanBoxResult(int result) {
         xMessageBox::message("Error", "Not Connected to a Server");
         return;
     }
-    if (result != 0 || !parts_.channels) return;
+    if (!parts_.channels) return;
+    if (result == 5) {
+        offerDccChat(parts_.channels->text());
+        return;
+    }
+    if (result != 0) return;
     const QByteArray name = parts_.channels->text();
     if (findMsgFrame(name.constData())) {
         xMessageBox::message("Error", "Channel already opened");

@@ -46,10 +46,11 @@ void zPelDccQuery::setupQuery(const QByteArray& kind, const zPelMessage* offer,
 
 void zPelDccQuery::buttonPressed(int id) {
     offer_.rspCode = id;
+    // Answered: out of the way of the file dialog the answer may open.
+    if (autoDelete_) hide();
     emit done(&offer_);
     if (!autoDelete_) return;
     disconnect();
-    hide();
     // The button row that called us is still on the stack.
     deleteLater();
 }
