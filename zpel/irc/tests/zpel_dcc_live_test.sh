@@ -10,6 +10,7 @@ set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 Z=$(readlink -f "$1")
 PEER=$(readlink -f "$(dirname "$0")/dcc_live_peer.py")
+STEPS=$(readlink -f "$(dirname "$0")/zpel_x_steps.sh")
 for t in ngircd Xvfb xdotool ss; do
   command -v $t >/dev/null || { echo "$t missing: skipped"; exit 77; }
 done
@@ -39,10 +40,9 @@ printf 'Test:Land::Town:127.0.0.1:6667\n' >"$work/.servers"
 
 cat >"$work/run.sh" <<'R'
 set -u
-work=$1 Z=$2 PEER=$3 sizes=$4
+work=$1 Z=$2 PEER=$3 sizes=$4 STEPS=$5
 . "$ZARN_TESTS_DIR/xlib.sh"
-step() { echo "$*" >>"$work/steps"; }
-bad() { echo "$*" >>"$work/errors"; x_screenshot "$work/fail.png" 2>/dev/null; }
+. "$STEPS"
 ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
 ng=$!
 x_wait_until 20 grep -q 'Now listening' "$work/ngircd.log"
@@ -53,28 +53,15 @@ cd "$work/run"
 zp=$!
 cd "$work"
 run() {
-  local w
-  w=$(x_wait_window Nickname 20) || { bad "no nickname dialog"; return; }
-  x_click "$w" 490 40; xdotool type --delay 20 zpelnew
-  xdotool key Return
-  w=$(x_wait_window "Server Selection" 20) || { bad "no server selection"; return; }
-  x_click "$w" 100 147
-  x_click "$w" 208 496
-  w=$(x_wait_window "Server Connect" 20) || { bad "no connect dialog"; return; }
-  x_click "$w" 299 216
-  x_wait_window "zPel- zpelnew" 20 >/dev/null || { bad "no caption"; return; }
+  local w s
+  zpel_register zpelnew || { bad "not registered"; return; }
   touch "$work/zpel.registered"
   step registered
   answer OK || { bad "no chat question"; return; }
   w=$(x_wait_window zpeltest 20) || { bad "no chat window"; return; }
   step chat
   x_wait_until 20 test -e "$work/chat.up" || { bad "chat not up"; return; }
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  x_click "$w" 100 $((HEIGHT - 10))
-  xdotool type --delay 20 'hi peer'
-  xdotool key Return
-  xdotool type --delay 20 '/me waves'
-  xdotool key Return
+  chat_type "$w" 'hi peer' '/me waves'
   # Close, once the peer has said bye and closed.
   x_wait_until 20 test -e "$work/chat.done" || { bad "chat not done"; return; }
   x_click "$w" 40 18
@@ -83,24 +70,13 @@ run() {
     touch "$work/ready.$s"
     x_wait_until 20 test -e "$work/file.$s" || { bad "no offer of $s bytes"; return; }
     answer OK || { bad "no question for $s bytes"; return; }
-    w=$(x_wait_window "zPel- Dcc File Receive" 20) || { bad "no receive dialog"; return; }
-    # "Select", left in the bottom row.
-    click_until_gone "zPel- Dcc File Receive" "$w" 230 -27 || { bad "no Select"; return; }
+    receive_file || { bad "no Select for $s bytes"; return; }
     x_wait_until 20 test -e "$work/file.$s.done" || { bad "$s bytes not received"; return; }
-    w=$(x_wait_window zpeltest 20) || { bad "no file window"; return; }
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    click_until_gone zpeltest "$w" $((WIDTH * 68 / 100)) -27 || { bad "no Stop"; return; }
+    stop_file zpeltest || { bad "no Stop"; return; }
   done
   step files
   touch "$work/ready.invite"
-  w=$(x_wait_window Invitation 20) || { bad "no invitation"; return; }
-  x_click "$w" 85 67
-  w=$(x_wait_window "Channels & People" 20) || { bad "no channel dialog"; return; }
-  x_click "$w" 480 40
-  xdotool key ctrl+a BackSpace
-  xdotool type --delay 20 zpeltest
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  x_click "$w" $((WIDTH * 345 / 1000)) $((HEIGHT - 28))
+  offer_chat zpeltest || { bad "no DCC Chat from the channel dialog"; return; }
   w=$(x_wait_window zpeltest 20) || { bad "no offered chat window"; return; }
   step offered
   x_wait_until 20 test -e "$work/zpel.listen" || { bad "no chat offer"; return; }
@@ -109,34 +85,9 @@ run() {
   # Connected once the peer has taken the offer; then a line for it.
   x_wait_until 20 sh -c "! ss -ltnH | grep -q ':$(cat "$work/zpel.listen") '" ||
     { bad "offered chat not taken"; return; }
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  x_click "$w" 100 $((HEIGHT - 10))
-  xdotool type --delay 20 'from zpel'
-  xdotool key Return
+  chat_type "$w" 'from zpel'
   x_wait_until 20 test -e "$work/done" || { bad "peer not done"; return; }
   step done
-}
-# Clicks at X,Y of window W (Y below 0 counts from the bottom) until the
-# window named NAME goes: a click on a window just mapped can go astray.
-click_until_gone() {
-  local name=$1 w=$2 x=$3 y=$4 try
-  for try in 1 2 3 4 5; do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    x_click "$w" "$x" $((y < 0 ? HEIGHT + y : y))
-    x_wait_no_window "$name" 2 && return 0
-  done
-  return 1
-}
-# Clicks a button of the DCC question: OK, Message or Cancel.
-answer() {
-  local w
-  w=$(x_wait_window "DCC Request" 20) || return 1
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  case $1 in
-    OK) click_until_gone "DCC Request" "$w" $((WIDTH / 5)) -30 ;;
-    Message) click_until_gone "DCC Request" "$w" $((WIDTH / 2)) -30 ;;
-    Cancel) click_until_gone "DCC Request" "$w" $((WIDTH * 4 / 5)) -30 ;;
-  esac
 }
 run
 kill "$zp" 2>/dev/null
@@ -148,7 +99,7 @@ kill $ng
 wait $ng 2>/dev/null
 R
 "$ZARN_TESTS_DIR/private-root.sh" -n -b "$work" -- \
-  "$ZARN_TESTS_DIR/xvfb-session.sh" --wm -- bash "$work/run.sh" "$work" "$Z" "$PEER" "$sizes"
+  "$ZARN_TESTS_DIR/xvfb-session.sh" --wm -- bash "$work/run.sh" "$work" "$Z" "$PEER" "$sizes" "$STEPS"
 
 [ -e "$work/errors" ] && fail "$(cat "$work/errors")"
 expect_eq "peer" "$(tail -1 "$work/rc" 2>/dev/null)" 'peer 0'
