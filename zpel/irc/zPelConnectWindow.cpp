@@ -49,6 +49,7 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
     socketDialog_ = std::make_unique<xSocketDialog>(&dialogPath_);
     banDialog_ = std::make_unique<zPelBanDialog>(&dialogPath_, nullptr, "BanDialog");
     buildPeopleWindows();
+    makeDccDialogs();
 
     menuBar_ = new QMenuBar(this);
     const xWidgetResInfo menuPath(&mainPath_, "menu", "Menu"),
@@ -208,7 +209,12 @@ void zPelConnect::gotChanBoxResult(int result) {
         xMessageBox::message("Error", "Not Connected to a Server");
         return;
     }
-    if (result != 0 || !parts_.channels) return;
+    if (!parts_.channels) return;
+    if (result == 5) {
+        offerDccChat(parts_.channels->text());
+        return;
+    }
+    if (result != 0) return;
     const QByteArray name = parts_.channels->text();
     if (findMsgFrame(name.constData())) {
         xMessageBox::message("Error", "Channel already opened");
