@@ -82,6 +82,8 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
     // The empty label keeps the text area below the menu bar.
     label_ = new xLabel(&mainPath_, this, nullptr);
     label_->setFixedHeight(menuBar_->sizeHint().height());
+    // Above the label, or the label takes the menu bar's clicks.
+    menuBar_->raise();
 
     if (parts_.servers)
         connect(parts_.servers, &xServerQuery::msgToSocket, this, &zPelConnect::sendMsgToSocket);
