@@ -78,6 +78,8 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
     // The empty label keeps the text area below the menu bar.
     label_ = new xLabel(&mainPath_, this, nullptr);
     label_->setFixedHeight(menuBar_->sizeHint().height());
+    // Above the label, or the label takes the menu bar's clicks.
+    menuBar_->raise();
 
     connect(text_, &xMultiLineFrame::textSelected, nickAction_.get(),
             qOverload<xMultiLineTextSelection>(&zPelNickActionQuery::wakeUp));
@@ -112,9 +114,26 @@ zPelConnect::~zPelConnect() {
     }
 }
 
+// The first two resize events (the window being placed) leave the text
+// area at its built size; later ones give it all the room below the label,
+// and the window then takes the size the text area settled on.
 void zPelConnect::resizeEvent(QResizeEvent* event) {
-    xDialog::resizeEvent(event);
-    if (menuBar_) menuBar_->setGeometry(0, 0, event->size().width(), menuBar_->sizeHint().height());
+    if (!label_ || !menuBar_) return QDialog::resizeEvent(event); // still being built
+    const QSize s = event->size();
+    if (resizeCount_ >= 0) ++resizeCount_;
+    if (resizeCount_ >= 0) text_->resize(s.width(), s.height() - label_->height());
+    label_->resize(s.width(), label_->height());
+    QSize wanted(text_->width(), text_->height() + label_->height());
+    if (wanted != s) {
+        resizeMainFrame(&wanted);
+        resize(wanted);
+    }
+    if (resizeCount_ < 0)
+        ++resizeCount_;
+    else if (resizeCount_ > 0)
+        --resizeCount_;
+    menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
+    QDialog::resizeEvent(event);
 }
 
 void zPelConnect::putString(const char* text) {
@@ -266,8 +285,10 @@ void zPelConnect::gotResponse(zPelMessage* msg) {
         showResponse(msg);
         return;
     }
-    for (zPelMessageFrame* f = head_; f; f = f->next())
+    for (zPelMessageFrame* f = head_; f; f = f->next()) {
+        f->cutNameAtBlank();
         if (!f->name().isEmpty() && f->procMessage(msg)) return;
+    }
     const bool chat = msg->rspCode == zPelCommands::PRIVMSG || msg->rspCode == zPelCommands::NOTICE;
     if (!chat || msg->srcNick.isEmpty()) {
         if (msg->rspCode < 400)
