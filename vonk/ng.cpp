@@ -14,6 +14,7 @@
 #include "ngdata.h"
 #include "nntp.h"
 #include "rcstuff.h"
+#include "respond.h"
 #include "rthread.h"
 #include "ruv.h"
 #include "sw.h"
@@ -74,6 +75,23 @@ int art_switch() {
     case 'q':
         exit_code = 0;
         return 3;
+    // saving, answering and extracting (respond)
+    case '\006':
+    case 'C':
+    case 'E':
+    case 'F':
+    case 'R':
+    case 'S':
+    case 'W':
+    case 'Z':
+    case 'e':
+    case 'f':
+    case 'r':
+    case 's':
+    case 'w':
+    case 'z':
+    case '|':
+        return respond_switch();
     case '\f':
         reread = true;
         art = curr_art;

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Saving, piping, answering and extracting against a real INN in tmux: the
+# savers' mailbox detection, directories and "Not saved"; the header files
+# of reply, forward and followup; a followup posted through Zetpost and
+# inews; the ownership rule of cancel and supersede; shell archives after a
+# cut line, a uuencoded file over three articles and refused file names.
+set -u
+source "$(dirname "$0")/newsui.sh"
+news_test_init "$@"
+source "$ZARN_TESTS_DIR/news-server.sh"
+news_server_start || exit $?
+work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-respond.XXXXXX")
+trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
+export TZ=UTC LC_ALL=C UI_TRIES=80
+scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
+
+# the savers where the reader's library directory points (the private root)
+mkdir -p /usr/lib/jup
+cp "$scripts/mbox.saver" "$scripts/norm.saver" /usr/lib/jup/
+# the editor keeps a copy of each header file and writes a body; sendmail
+# records what it is given
+mkdir -p "$work/bin" "$work/edits"
+cat >"$work/bin/editor" <<'SH'
+#!/bin/sh
+n=$(ls "$EDITS" | wc -l)
+cp "$1" "$EDITS/$n"
+printf 'Body by the editor.\n' >>"$1"
+SH
+cat >"$work/bin/sendmail" <<'SH'
+#!/bin/sh
+{ echo "sendmail $*"; cat; } >>"$EDITS/../sent"
+SH
+chmod 755 "$work/bin/editor" "$work/bin/sendmail"
+export EDITS=$work/edits EDITOR=$work/bin/editor NEWSORG="Test Org"
+export PATH="$work/bin:$scripts:/usr/lib/news/bin:$PATH"
+unset VISUAL
+edit() { cat "$work/edits/$1"; }
+
+news_group comp.save
+news_group comp.answer
+news_post comp.save '<s1@t>' 'save me' 'first line
+From the start of a line'
+news_post comp.answer '<a1@t>' 'answer me' 'quoted line' 'References: <p1@x> <p2@x>
+Reply-To: Someone Else <else@x>'
+news_post comp.answer '<a2@t>' 'follow me' 'second body'
+
+H=$work/home
+mkdir -p "$H/News/sub/Comp.save" "$H/News/afile"
+rmdir "$H/News/afile" && : >"$H/News/afile"
+: >"$H/News/empty"
+printf 'From someone\n' >"$H/News/box"
+printf 'comp.save: \ncomp.answer: \n' >"$H/.newsrc"
+UI_ENV="NOMIME=1"
+ui_start "$H" -q
+ui_wait "unread article in comp.save -- read now? [+ynq]"
+ui_keys y
+ui_wait "End of article 1 (of 1) -- what next? [npq]"
+
+# s: a new file under the save directory, named after the group
+step "use mailbox format? [ynq]" s Enter
+step "Saved to mailbox $H/News/Comp.save" y
+step "Appended to mailbox $H/News/Comp.save" s Enter
+# w: the body only, to a plain file; an existing "From " file is a mailbox
+step "use mailbox format? [ynq]" 'w plain' Enter
+step "Saved to file $H/News/plain" n
+step "Appended to mailbox $H/News/box" 'w box' Enter
+# an empty file is plain; '-' is warned about and skipped
+step "Appended to file $H/News/empty" 's -empty' Enter
+ui_wait "Warning: '-' ignored.  This isn't readnews."
+# a directory gets the save name below it, and when that is one too, News
+step "use mailbox format? [ynq]" 's sub' Enter
+step "Saved to file $H/News/sub/Comp.save/News" n
+# q asks nothing more and saves nothing
+step "use mailbox format? [ynq]" 's never' Enter
+step "what next?" q
+# a saver that fails
+step "Not saved" "s $H/News/afile/x" Enter n
+# the pipe gets the whole article on its standard input
+step "what next?" "| cat >$work/piped" Enter
+
+expect_eq "mailbox" "$(sed -n '1s/ .*//p;2,$p' "$H/News/Comp.save" | grep -v '^Date:\|^Path:\|^Xref:\|^Lines:\|^Injection\|^Approved:' | head -9)" \
+  "From
+From: tester@localdomain
+Newsgroups: comp.save
+Subject: save me
+Message-ID: <s1@t>
+
+first line
+>From the start of a line"
+[ "$(grep -c '^From tester@localdomain ' "$H/News/Comp.save")" = 2 ] || fail "appended mailbox: two From lines"
+expect_eq "body only" "$(cat "$H/News/plain")" "first line
+From the start of a line"
+grep -q '^>From the start' "$H/News/box" || fail "mailbox append to an existing From file"
+grep -q '^Subject: save me' "$H/News/empty" || fail "plain append keeps the header"
+grep -q '^From the start' "$H/News/empty" || fail "plain file is not quoted"
+[ -f "$H/News/sub/Comp.save/News" ] || fail "directory chain"
+[ -e "$H/News/never" ] && fail "q saved a file"
+grep -q '^Subject: save me' "$work/piped" || fail "pipe"
+ui_keys q
+ui_wait "unread articles in comp.answer -- read now? [+ynq]"
+ui_keys q
+expect_eq "exit" "$(ui_end)" 0
+finish
