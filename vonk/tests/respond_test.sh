@@ -98,6 +98,113 @@ grep -q '^From the start' "$H/News/empty" || fail "plain file is not quoted"
 grep -q '^Subject: save me' "$work/piped" || fail "pipe"
 ui_keys q
 ui_wait "unread articles in comp.answer -- read now? [+ynq]"
+ui_keys y
+ui_wait "End of article 1 (of 2) -- what next? [npq]"
+
+# answers by mail: the header file from its template, the quoted body,
+# forwarding with the recipient asked for
+step "(re-entering cbreak mode)" r
+step "(re-entering cbreak mode)" R
+n=$(ui_count "(re-entering cbreak mode)")
+ui_keys C-f
+ui_wait "To: "
+ui_keys friend@x Enter
+ui_wait_n $((n + 1)) "(re-entering cbreak mode)"
+answer_head="Newsgroups: comp.answer
+In-Reply-To: <a1@t>
+References: <p1@x> <p2@x>
+Organization: Test Org
+Cc: 
+Bcc: "
+expect_eq "reply header" "$(edit 0)" "To: else@x
+Subject: Re: answer me
+$answer_head"
+expect_eq "quoting reply" "$(edit 1)" "To: else@x
+Subject: Re: answer me
+$answer_head
+
+In article <a1@t> you write:
+>quoted line"
+expect_eq "forward" "$(edit 2 | grep -v '^Date:\|^Path:\|^Xref:\|^Lines:\|^Injection\|^Approved:\|^From:')" "To: friend@x
+Subject: answer me (fwd)
+$answer_head
+
+------- start of forwarded message -------
+Newsgroups: comp.answer
+Subject: answer me
+Message-ID: <a1@t>
+References: <p1@x> <p2@x>
+Reply-To: Someone Else <else@x>
+
+quoted line
+------- end of forwarded message -------"
+[ "$(grep -c '^sendmail -t$' "$work/sent")" = 3 ] || fail "three mails through sendmail -t"
+grep -q '^Body by the editor.$' "$work/sent" || fail "sendmail got the edited file"
+
+# followups: one in the thread, one as a new topic, one quoting
+ui_keys n
+ui_wait "End of article 2 (of 2) -- what next? [npq]"
+step "Are you starting an unrelated topic? [ynq]" f
+step "(re-entering cbreak mode)" n Enter
+step "Are you starting an unrelated topic? [ynq]" f
+ui_keys y Enter
+ui_wait "Subject: "
+ui_keys "brand new" Enter
+ui_wait "Distribution: "
+ui_keys Enter
+ui_wait_n 5 "(re-entering cbreak mode)"
+step "(re-entering cbreak mode)" F
+expect_eq "followup header" "$(edit 3)" "Newsgroups: comp.answer
+Subject: Re: follow me
+Summary: 
+Expires: 
+References: <a2@t>
+Sender: 
+Followup-To: 
+Distribution: 
+Organization: Test Org
+Keywords: 
+Cc: "
+expect_eq "new topic" "$(edit 4)" "Newsgroups: comp.answer
+Subject: brand new
+Summary: 
+Expires: 
+Sender: 
+Followup-To: 
+Distribution: 
+Organization: Test Org
+Keywords: 
+Cc: "
+edit 5 | grep -q '^In article <a2@t>, .* wrote:$' || fail "attribution"
+edit 5 | grep -q '^>second body$' || fail "quoted followup body"
+# what inews posted is on the server
+posted=$(python3 - <<'PY'
+import socket
+s = socket.create_connection(("127.0.0.1", 119), 10)
+f = s.makefile("rwb")
+f.readline()
+def cmd(c):
+    f.write(c.encode() + b"\r\n"); f.flush()
+    return f.readline().decode()
+cmd("MODE READER")
+cmd("GROUP comp.answer")
+if cmd("XHDR subject 1-").startswith("221"):
+    for l in iter(f.readline, b".\r\n"):
+        print(l.decode().rstrip("\r\n").split(" ", 1)[1])
+    if cmd("XHDR references 3").startswith("221"):
+        for l in iter(f.readline, b".\r\n"):
+            print("refs", l.decode().rstrip("\r\n").split(" ", 1)[1])
+PY
+)
+expect_eq "posted through inews" "$posted" "answer me
+follow me
+Re: follow me
+brand new
+Re: follow me
+refs <a2@t>"
+[ "${VONK_TEST_SCREEN:-}" ] && ui_screen | grep -v '^$' | tail -${VONK_TEST_SCREEN} >&2
+ui_keys q
+ui_wait "****** End of newsgroups"
 ui_keys q
 expect_eq "exit" "$(ui_end)" 0
 finish
