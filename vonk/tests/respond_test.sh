@@ -207,4 +207,73 @@ ui_keys q
 ui_wait "****** End of newsgroups"
 ui_keys q
 expect_eq "exit" "$(ui_end)" 0
+
+# Cancel and supersede: root may cancel anything, so the reader runs as
+# nobody.  The article must name this host and the user, in From or in
+# Reply-To.
+host=$(hostname).UUCP
+news_group comp.own
+news_post comp.own '<o1@t>' 'mine' 'my body' "From: Me <nobody@$host>"
+news_post comp.own '<o2@t>' 'reply-to' 'b' "From: other@$host
+Reply-To: nobody@elsewhere"
+news_post comp.own '<o3@t>' 'elsewhere' 'b' "From: nobody@elsewhere"
+news_post comp.own '<o4@t>' 'other user' 'b' "From: other@$host"
+H=$work/nobody
+mkdir -p "$H/tmp"
+printf 'comp.own: \n' >"$H/.newsrc"
+chmod 755 "$work"
+chown -R nobody "$H"
+UI_ENV="NOMIME=1 USER=nobody LOGNAME=nobody TMPDIR=$H/tmp CANCEL='cat %h >>$H/cancelled' NEWSPOSTER='cp %h $H/superseded'"
+VONK="setpriv --reuid=nobody --regid=nogroup --clear-groups $VONK" ui_start "$H" -q
+ui_wait "unread articles in comp.own -- read now? [+ynq]"
+ui_keys y
+# the thread order is the server's: each article is told by its number
+ui_wait "(of 4) -- what next? [npq]"
+for i in 1 2 3 4; do
+  n=$(ui_screen | sed -n 's/^End of article \([0-9]\) (of 4).*/\1/p' | tail -1)
+  case $n in
+    1)
+      step "(re-entering cbreak mode)" Z
+      step "Canceling..." C
+      ;;
+    2) step "Canceling..." C ;;
+    *)
+      step "You can't cancel someone else's article" C
+      step "You can't supersede someone else's article" z
+      ;;
+  esac
+  [ $i = 4 ] || step "(of 4) -- what next? [npq]" n
+done
+[ "$(ui_count "You can't cancel someone else's article")" = 2 ] || fail "two refusals"
+expect_eq "supersede header" "$(cat "$H/superseded")" "Newsgroups: comp.own
+Subject: mine
+Summary: 
+Expires: 
+References: 
+Supersedes: <o1@t>
+Sender: 
+Followup-To: 
+Distribution: 
+Organization: Test Org
+Keywords: 
+
+my body"
+expect_eq "cancels" "$(cat "$H/cancelled")" "Newsgroups: comp.own
+Subject: cancel
+Control: cancel <o1@t>
+Distribution: 
+
+<o1@t> was cancelled from within jup.
+Newsgroups: comp.own
+Subject: cancel
+Control: cancel <o2@t>
+Distribution: 
+
+<o2@t> was cancelled from within jup."
+# the header file stays
+grep -q '^Control: cancel <o2@t>$' "$H/.ruvhead" || fail "cancel header file left in place"
+ui_keys q
+ui_wait "****** End of newsgroups"
+ui_keys q
+expect_eq "exit as nobody" "$(ui_end)" 0
 finish
