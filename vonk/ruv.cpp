@@ -25,6 +25,7 @@
 #include "only.h"
 #include "rcln.h"
 #include "rcstuff.h"
+#include "respond.h"
 #include "scf.h"
 #include "search.h"
 #include "settings.h"
@@ -269,6 +270,7 @@ bool initialize(int argc, char** argv) {
     ruv_rc_init();
     thread_init();
     util_init();
+    respond_init();
     const char* nclip = getval("NCLIP", dflt::NCLIP);
     sc_have_newsclip = strcmp(nclip, "///") != 0;
     if (sc_have_newsclip) {
