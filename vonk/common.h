@@ -100,7 +100,7 @@ struct LaterModules {
     void (*reply)(bool quote) = nullptr;
     void (*followup)(bool quote) = nullptr;
     void (*forward)() = nullptr;
-    void (*cancel_article)() = nullptr;
+    int (*cancel_article)() = nullptr; // 0 when done
     void (*supersede_article)(bool with_body) = nullptr;
     bool (*decode_end)() = nullptr; // false when no extraction was going on
     // score: the '"' and '\'' lines, ^E

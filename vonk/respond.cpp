@@ -471,7 +471,7 @@ void respond_init() {
     later.reply = [](bool) { reply(); };
     later.followup = [](bool) { followup(); };
     later.forward = forward;
-    later.cancel_article = [] { cancel_article(); };
+    later.cancel_article = cancel_article;
     later.supersede_article = [](bool) { supersede_article(); };
     later.decode_end = [] {
         if (!decode_active()) return false;

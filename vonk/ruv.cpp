@@ -2,6 +2,9 @@
 // prompt (the article level and the scan modes) is reached through `later`.
 #include "ruv.h"
 
+#include "artsrch.h"
+#include "ngstuff.h"
+
 #include "cache.h"
 #include "cmpr.h"
 #include "head.h"
@@ -813,6 +816,8 @@ int ruv_main(int argc, char** argv) {
     later.mt_init = mt_init;
     later.cache_until_key = cache_until_key;
     ng_install();
+    artsrch_init();
+    ngstuff_init();
     cache_init();
     select_on = 1;
     bool found = initialize(argc, argv);
