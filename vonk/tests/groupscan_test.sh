@@ -77,4 +77,76 @@ grep -q comp.os.linux <<<"$(pane)" && fail "unsubscribed group still shown"
 ui_keys q
 ui_wait "EXIT="
 grep -qx 'comp.os.linux! ' "$H/.newsrc" || fail ".newsrc after u: $(cat "$H/.newsrc")"
+
+# a personal top file with every kind of entry, and a window resize
+mkdir -p "$H/News/scangroups"
+printf 'comp.os.linux: \n' >>"$H/.newsrc"
+sed -i '/^comp.os.linux!/d' "$H/.newsrc"
+cat >"$H/News/scangroups/top" <<'TOP'
+# my groups
+"C and Linux" comp.lang.c, comp.os.linux
+"Sections" :sub ->more
+"Notes" &text :notes.txt
+comp.* !comp.lang.*
+TOP
+printf 'these are my notes\n' >"$H/News/scangroups/notes.txt"
+printf '"Deeper" comp.lang.*\n>:more\n"Only linux" comp.os.*\n' >"$H/News/scangroups/sub"
+ui_stop
+ui_start "$H" -q
+ui_wait "read now?"
+ui_keys :
+pane_wait "Top Level | Unread Newsgroups | Top Level"
+s=$(pane)
+for want in '      list> C and Linux' '      file  Sections' '      text  Notes' \
+  '+....    1  comp.os.linux'; do
+  grep -qxF -- "$want" <<<"$s" || fail "top file entry: $want"
+done
+[ "$(grep -c 'comp\.' <<<"$s")" = 1 ] || fail "'!' pattern did not remove comp.lang.c"
+# a group list is a level of its own; '(' goes back
+ui_keys +
+pane_wait "Level 2 | Unread Newsgroups | C and Linux"
+grep -qx '+....    3> comp.lang.c' <<<"$(pane)" || fail "group list level"
+ui_keys '('
+pane_wait "Top Level | Unread Newsgroups | Top Level"
+# a labelled section of another file, and 'q' below the top acting as '('
+ui_keys n Enter
+pane_wait "Level 2 | Unread Newsgroups | Sections"
+grep -qx '      list> Only linux' <<<"$(pane)" || fail "labelled section"
+ui_keys q
+pane_wait "Top Level | Unread Newsgroups | Top Level"
+# a text entry goes through the pager
+ui_keys n Enter
+pane_wait "these are my notes"
+ui_keys Space
+pane_wait "      text> Notes"
+# entering a group from the menu and coming back to it
+ui_keys n y
+ui_wait "Going to newsgroup comp.os.linux"
+ui_wait "What next?"
+ui_keys q
+pane_wait "Top Level | Unread Newsgroups | Top Level"
+# the editing menu appends an entry with its quotes made apostrophes
+ui_keys E
+pane_wait "3) Create a personalized top file for group scan mode."
+ui_keys 1
+pane_wait "2) Add a sub-list of newsgroups to this file."
+ui_keys 2
+pane_wait "Enter the description that will appear in group scan mode:"
+ui_keys 'Say "linux"' Enter
+pane_wait "Enter a list of newsgroups separated by commas or spaces:"
+ui_keys 'comp.os.*' Enter
+pane_wait "[Type space to continue]"
+ui_keys Space 0
+ui_keys 0
+pane_wait "      list  Say ''linux''"
+tail -1 "$H/News/scangroups/top" | grep -qxF "\"Say ''linux''\" comp.os.*" || fail "appended line"
+# a smaller window: the page is laid out again with the bottom line last
+T resize-window -t v -x 60 -y 5
+for _ in $(seq 50); do [ "$(pane | tail -1)" = "-TOP-" ] && break; sleep 0.1; done
+expect_eq "bottom line after resize" "$(pane | tail -1)" "-TOP-"
+expect_eq "entries after resize" "$(pane | grep -c '^      ')" 3
+ui_keys Q
+ui_wait "read now?"
+ui_keys q
+ui_wait "EXIT="
 finish
