@@ -16,6 +16,7 @@
 #include "rcstuff.h"
 #include "rthread.h"
 #include "ruv.h"
+#include "scanart.h"
 #include "sw.h"
 #include "term.h"
 
@@ -74,6 +75,8 @@ int art_switch() {
     case 'q':
         exit_code = 0;
         return 3;
+    case ';':
+        return sa_art_level_cmd();
     case '\f':
         reread = true;
         art = curr_art;

@@ -6,6 +6,7 @@
 #include "intrp.h"
 #include "macro.h"
 #include "scan.h"
+#include "scanart.h"
 #include "scangroup.h"
 #include "scanhelp.h"
 #include "scfmenu.h"
@@ -407,6 +408,7 @@ int s_cmdloop() {
 void scan_install() {
     later.s_resize_win = s_resize_win;
     sh_install();
+    sa_install();
     sg_install();
     scf_menu_install();
 }
