@@ -1,6 +1,7 @@
 // Article scan's entries, subject threads, fields and commands.
 #include "scanart.h"
 
+#include "artio.h"
 #include "bits.h"
 #include "cache.h"
 #include "cmpr.h"
@@ -16,6 +17,7 @@
 #include "ruv.h"
 #include "scan.h"
 #include "scangroup.h"
+#include "scanvirt.h"
 #include "term.h"
 
 #include <cctype>
@@ -742,6 +744,22 @@ int sa_docmd() {
             s_cur.ref_all = true;
         } else if (later.sc_append)
             later.sc_append(buf + 1);
+        get_anything();
+        return 0;
+    case 'V':
+        s_clear_bottom();
+        fputs("Type virtual group command or RETURN for menu.\n", stdout);
+        buf[0] = '>';
+        buf[1] = '\177';
+        if (!finish_command(true)) return 0;
+        putchar('\n');
+        open_pointed();
+        if (art != openart) artopen(art);
+        if (buf[1])
+            sv_online(buf + 1, false);
+        else
+            sv_online_menu(false);
+        s_cur.ref_all = true;
         get_anything();
         return 0;
     case 'c':

@@ -9,6 +9,7 @@
 #include "scanart.h"
 #include "scangroup.h"
 #include "scanhelp.h"
+#include "scanvirt.h"
 #include "scfmenu.h"
 #include "term.h"
 
@@ -410,6 +411,7 @@ void scan_install() {
     sh_install();
     sa_install();
     sg_install();
+    sv_install();
     scf_menu_install();
 }
 
