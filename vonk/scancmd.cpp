@@ -269,11 +269,12 @@ void s_mouse_button() {
     if ((r[0] & 3) != 3) {
         s_do_button(r[0] & 3, r[1] - 33, r[2] - 33);
         // the release report comes as the same key code again
+        // (read into the command buffer: only there do the key maps apply)
         for (;;) {
-            char k;
-            getcmd(&k);
-            if (errno == EINTR && !k) break;
-            if (k == 3) {
+            *buf = 0;
+            getcmd(buf);
+            if (errno == EINTR && !*buf) break;
+            if (*buf == 3) {
                 read_report(r);
                 break;
             }
