@@ -91,16 +91,16 @@ struct LaterModules {
     void (*build_cache)() = nullptr;                       // article cache of a new group
     // scoring, filled by the score module (article scan falls back to
     // arrival order and hides the score field while these are null)
-    bool (*sc_init)() = nullptr;                  // score module: set scoring up
-    bool (*sc_initialized)() = nullptr;           // score module
+    bool (*sc_init)() = nullptr;                        // score module: set scoring up
+    bool (*sc_initialized)() = nullptr;                 // score module
     int (*sc_score_art)(art_num a, bool now) = nullptr; // score module
-    bool (*sc_scored)(art_num a) = nullptr;       // score module: the article has a score
-    int (*sc_percent_scored)() = nullptr;         // score module
-    void (*sc_rescore)() = nullptr;               // score module
-    void (*sc_kill_threshold)(int limit) = nullptr; // score module
-    void (*sc_score_cmd)(const char* text) = nullptr; // score module
-    void (*sc_append)(const char* text) = nullptr;    // score module
-    void (*sc_lookahead)() = nullptr;             // score module
+    bool (*sc_scored)(art_num a) = nullptr;             // score module: the article has a score
+    int (*sc_percent_scored)() = nullptr;               // score module
+    void (*sc_rescore)() = nullptr;                     // score module
+    void (*sc_kill_threshold)(int limit) = nullptr;     // score module
+    void (*sc_score_cmd)(const char* text) = nullptr;   // score module
+    void (*sc_append)(const char* text) = nullptr;      // score module
+    void (*sc_lookahead)() = nullptr;                   // score module
     // respond module: saves (or with "e" extracts) article `art` by `buf`
     int (*save_article)() = nullptr;
 };

@@ -93,8 +93,8 @@ void s_go_top_page();
 void s_go_bot_page();
 
 // --- the command loop and the commands every mode shares
-extern int s_mode_vi;       // 0 undecided, 1 plain keys, 2 'j'/'k' move the pointer
-extern bool s_follow_temp;  // the user moved explicitly while reading
+extern int s_mode_vi;      // 0 undecided, 1 plain keys, 2 'j'/'k' move the pointer
+extern bool s_follow_temp; // the user moved explicitly while reading
 extern std::string search_text;
 int s_cmdloop();
 int s_docmd();

@@ -54,8 +54,7 @@ art_num sa_art = 0;
 std::string sa_extract_dest, sa_extracted_use;
 
 // settings
-bool desc_artnum, desc_score, desc_threadcount, desc_author, desc_subject, desc_summary,
-    desc_keyw;
+bool desc_artnum, desc_score, desc_threadcount, desc_author, desc_subject, desc_summary, desc_keyw;
 int sa_mode_order = 1;
 bool score_newfirst, sa_follow, sa_mode_fold, sa_mode_zoom, sa_mark_stay, sa_unzoomrefold;
 
@@ -172,7 +171,8 @@ int subj_thread_prev(int e) {
     int pe = position(e), best = 0, bestpos = 0;
     thread_neighbours(e, [&](int o) {
         int po = position(o);
-        if (po >= 0 && po < pe && (!best || po > bestpos) && sa_basic_elig(o)) best = o, bestpos = po;
+        if (po >= 0 && po < pe && (!best || po > bestpos) && sa_basic_elig(o))
+            best = o, bestpos = po;
     });
     return best;
 }
@@ -276,7 +276,8 @@ std::string sa_get_desc(int e, int line, bool for_screen) {
         else
             d += "Keys: " + header_of(a, "Keywords");
     } else {
-        snprintf(num, sizeof num, "Entry %ld: Nonimplemented Description LINE", static_cast<long>(e));
+        snprintf(num, sizeof num, "Entry %ld: Nonimplemented Description LINE",
+                 static_cast<long>(e));
         d = num;
     }
     d = clean(d);

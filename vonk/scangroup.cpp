@@ -239,7 +239,7 @@ std::string sg_get_statchars(int e, int line) {
     long c = toread[static_cast<size_t>(row)];
     bool empty = group_empty(row);
     char s[32] = ".....";
-    s[0] = c == TR_UNSUB ? '!'
+    s[0] = c == TR_UNSUB   ? '!'
            : c == TR_BOGUS ? 'B'
            : c < TR_BOGUS  ? 'J'
            : empty         ? '0'
@@ -255,7 +255,8 @@ std::string sg_get_statchars(int e, int line) {
     else
         snprintf(s + 5, sizeof s - 5, "%5ld", c);
     std::string out = s;
-    if (static_cast<int>(out.size()) > s_cur.status_cols) out.resize(static_cast<size_t>(s_cur.status_cols));
+    if (static_cast<int>(out.size()) > s_cur.status_cols)
+        out.resize(static_cast<size_t>(s_cur.status_cols));
     return out;
 }
 
@@ -289,7 +290,8 @@ void sg_refresh_top() {
         printf("Level %d |", static_cast<int>(sg_contexts.size()));
     if (sg_mode_allgroups) fputs(" All", stdout);
     if (sg_mode_unsub) fputs(" Unsubscribed", stdout);
-    if (!sg_mode_allgroups && !sg_mode_unsub) fputs(sg_mode_zero ? " Unread+Read" : " Unread", stdout);
+    if (!sg_mode_allgroups && !sg_mode_unsub)
+        fputs(sg_mode_zero ? " Unread+Read" : " Unread", stdout);
     fputs(" Newsgroups |", stdout);
     scan_title(level().label);
     tputs_str(SE);

@@ -141,10 +141,9 @@ void s_refresh() {
         for (int i = high; i <= s_cur.bot_ent; i++)
             s_ref_entry(i, false);
         if (s_cur.bot_ent < 0 || high > s_cur.bot_ent)
-            s_goxy(0, s_cur.top_lines + (s_cur.bot_ent < 0
-                                             ? 0
-                                             : page(s_cur.bot_ent).start_line +
-                                                   page(s_cur.bot_ent).lines));
+            s_goxy(0, s_cur.top_lines + (s_cur.bot_ent < 0 ? 0
+                                                           : page(s_cur.bot_ent).start_line +
+                                                                 page(s_cur.bot_ent).lines));
         tputs_str(CD);
         s_cur.ref_bot = true;
     } else if (st >= 0) {

@@ -616,8 +616,8 @@ int sv_docmd() {
         if (valid(e)) ent(e).flags ^= 1;
         s_ref_status_onpage(e);
         if (!(atol(getval("SAMODE", "9")) & 0x80))
-            s_cur.ptr_page_line =
-                static_cast<short>(s_cur.ptr_page_line < s_cur.bot_ent ? s_cur.ptr_page_line + 1 : 0);
+            s_cur.ptr_page_line = static_cast<short>(
+                s_cur.ptr_page_line < s_cur.bot_ent ? s_cur.ptr_page_line + 1 : 0);
         return 0;
     case 'j':
     case 'k':

@@ -134,7 +134,8 @@ void sv_display_show(long v) {
     fputs("+....  ", stdout);
     if (v & 0x01) fputs("[-18] ", stdout);
     if (v & 0x02) printf("%-17s", "Joe Vonk User");
-    if (v & 0x04) fputs((v & 0x10) ? "Subject of the article " : "Subject or virtual subject ", stdout);
+    if (v & 0x04)
+        fputs((v & 0x10) ? "Subject of the article " : "Subject or virtual subject ", stdout);
     if (v & 0x08) fputs("<soc.singles>", stdout);
     putchar('\n');
 }
@@ -197,7 +198,8 @@ void misc_menu() {
         fputs("   (In VI-like movement 'j' moves down and 'k' moves up)\n", stdout);
         printf("2) Left/Right arrow key behavior: (%s).\n",
                (arrow & 1) ? "quit/enter level" : "previous/next page");
-        printf("3) Vonk/Xterm mouse tracking: (%s)\n", !strcmp(mouse, "0")   ? "when running under an xterm"
+        printf("3) Vonk/Xterm mouse tracking: (%s)\n", !strcmp(mouse, "0")
+                                                           ? "when running under an xterm"
                                                        : !strcmp(mouse, "1") ? "always"
                                                        : !strcmp(mouse, "2") ? "never"
                                                                              : mouse);
