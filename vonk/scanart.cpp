@@ -31,6 +31,7 @@
 namespace vonk {
 
 bool sa_in = false;
+bool sa_go = false;
 bool sa_go_explicit = false;
 bool sa_mode_read_elig = false;
 
@@ -861,6 +862,7 @@ void sa_cleanup() {
 
 int sa_main() {
     sa_in = true;
+    sa_go = false;
     s_follow_temp = false;
     if (lastart < absfirst) {
         s_beep();
