@@ -303,35 +303,37 @@ std::string prefetchlines(long n, int kind, bool copy) {
     return trimmed(result);
 }
 
+bool current_header(const char* name, std::string& value) {
+    value.clear();
+    if (art < absfirst || art > lastart || !parseheader(art)) return false;
+    size_t n = strlen(name);
+    for (size_t at = 0; at < headbuf.size();) {
+        size_t end = headbuf.find('\n', at);
+        if (end == std::string::npos) end = headbuf.size();
+        if (end == at) break; // the empty line ends the header
+        if (end - at > n && headbuf[at + n] == ':' && !strncasecmp(&headbuf[at], name, n)) {
+            size_t v = at + n + 1;
+            while (v < end && (headbuf[v] == ' ' || headbuf[v] == '\t'))
+                v++;
+            // continuation lines belong to the value
+            while (end + 1 < headbuf.size() &&
+                   (headbuf[end + 1] == ' ' || headbuf[end + 1] == '\t')) {
+                size_t next = headbuf.find('\n', end + 1);
+                end = next == std::string::npos ? headbuf.size() : next;
+            }
+            value = headbuf.substr(v, end - v);
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
 std::string fetchlines(long n, int kind) {
     std::string v;
     if (n != parsed_art && fetchcache(static_cast<art_num>(n), kind, true, v)) return v;
     if (n == parsed_art) return header_value(kind);
     return "";
-}
-
-bool current_article_header(const char* name, std::string& value) {
-    size_t len = strlen(name);
-    int kind = set_line_type(name, name + len);
-    if (kind != SOME_LINE) {
-        value = fetchlines(art, kind);
-        return !value.empty();
-    }
-    if (!parseheader(art)) return false;
-    for (size_t at = 0; at < headbuf.size();) {
-        size_t nl = headbuf.find('\n', at);
-        if (nl == std::string::npos) nl = headbuf.size();
-        if (nl - at > len && headbuf[at + len] == ':' &&
-            !strncasecmp(headbuf.c_str() + at, name, len)) {
-            size_t v = at + len + 1;
-            while (v < nl && (headbuf[v] == ' ' || headbuf[v] == '\t'))
-                v++;
-            value = headbuf.substr(v, nl - v);
-            return true;
-        }
-        at = nl + 1;
-    }
-    return false;
 }
 
 } // namespace vonk

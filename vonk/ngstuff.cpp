@@ -348,7 +348,7 @@ int thread_perform() {
     } else if (cmds[0] == 'p') {
         art = lastart + 1;
         artp = 0;
-        if (later.followup) later.followup();
+        if (later.followup) later.followup(false);
     } else if (have_artptr_list && !artptr_list.empty()) {
         subject_rec* only = one_thread ? rec_of(oldartp)->subject : nullptr;
         for (art_ref a : artptr_list) {
@@ -444,6 +444,8 @@ int switcheroo() {
 void ngstuff_init() {
     later.escapade = escapade;
     later.switcheroo = switcheroo;
+    later.numnum = numnum;
+    later.thread_perform = thread_perform;
 }
 
 int as_numnum() {

@@ -30,7 +30,6 @@
 namespace vonk {
 
 bool sc_initialized = false, sc_delay = false, sc_rescoring = false;
-bool s_order_changed = false;
 art_num sc_fill_max = 0;
 
 namespace {
@@ -131,6 +130,9 @@ bool ensure_init() {
 } // namespace
 
 void sc_init(bool lookahead) {
+    // the article level's scoring keys
+    later.sc_append = sc_append;
+    later.sc_score_cmd = sc_score_cmd;
     if (lastart == 0 || lastart < absfirst) return;
     if (use_runback) {
         if (unread_count() <= 0) return;
@@ -454,6 +456,23 @@ int as_score_edit() {
     sc_score_cmd("e");
     eat_typeahead();
     return 2;
+}
+
+// The entries the scan modes reach scoring through.
+void score_install() {
+    later.sc_init = [] {
+        if (!sc_initialized) sc_init(false);
+        return sc_initialized;
+    };
+    later.sc_initialized = [] { return sc_initialized; };
+    later.sc_score_art = [](art_num a, bool) { return sc_score_art(a); };
+    later.sc_scored = [](art_num a) { return scored(a); };
+    later.sc_percent_scored = sc_percent_scored;
+    later.sc_rescore = sc_rescore;
+    later.sc_kill_threshold = sc_kill_threshold;
+    later.sc_lookahead = [] { sc_lookahead(true); };
+    later.sc_append = sc_append;
+    later.sc_score_cmd = sc_score_cmd;
 }
 
 } // namespace vonk

@@ -28,6 +28,7 @@ void sc_save_scores();
 void sc_score_cmd(const char* line);
 void sc_append(const char* line);
 void sc_kill_threshold(int threshold);
+void score_install();
 
 // the article-level keys '"', '\'' and ^E: the loop's result
 int as_score_append();

@@ -62,7 +62,6 @@ has "unknown" "Unknown scoring command |x|"
 # scoring the rest: article 3 scores -10, at the threshold, and is read
 cmd "'f" Enter
 has "f" "Scoring more articles..."
-cmd "3 s" Enter
 cmd "'n hello" Enter
 has "n" "Filter command rejected."
 # the menu: 3 explains; 0 leaves
