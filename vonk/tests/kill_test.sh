@@ -37,20 +37,8 @@ printf '%s\n' '# a comment' '/spam/:j' 'X/late/:j' '<k1@t> T,' '<k9@t> Tj' >"$H/
 printf '*j\n/foo/:j' >"$H/News/star/test/KILL"
 printf 'THRU 0\n' >"$H/News/thru/test/KILL"
 
-# last_out / cmd: as in the search test
-last_out() {
-  ui_screen | grep -v '^ *$' | tac | awk '/hat next\? \[/{n++; if (n == 2) exit} n == 1' | tac
-}
-cmd() {
-  local n i
-  n=$(ui_count "hat next? [")
-  ui_keys "$1" Enter
-  ui_wait_n $((n + 1)) "hat next? [" || return 1
-  for i in $(seq 50); do
-    ui_screen | grep -v '^ *$' | tail -1 | grep -qE '\] *$' && return 0
-    sleep 0.1
-  done
-}
+# cmd LINE: a command line, then the next article-level prompt
+cmd() { step "hat next? [" "$1" Enter; }
 
 # what the KILL files reported stays up until a key is typed
 cont() {
@@ -79,7 +67,7 @@ grep -qF "/late/" <<<"$s" && fail "exit line run on entry"
 grep -qxF "2 auto-kill commands." <<<"$s" || fail "auto-kill count"
 grep -qxF "Killed 3 articles." <<<"$s" || fail "killed count"
 cmd '::='
-expect_eq "unread after entry" "$(last_out | sed -n 's/^\([0-9]*\)  *[^ ].*/\1/p')" 5
+expect_eq "unread after entry" "$(ui_last_out | sed -n 's/^\([0-9]*\)  *[^ ].*/\1/p')" 5
 # leaving runs the exit line (k5) and rewrites the file: THRU first, the
 # thread actions last (k9 is a placeholder with a reply)
 ui_keys q

@@ -73,3 +73,8 @@ step() {
     sleep 0.1
   done
 }
+# the output of the last article-level command: the lines after the
+# previous "what next?" prompt, up to the last one
+ui_last_out() {
+  ui_screen | grep -v '^ *$' | tac | awk '/hat next\? \[/{n++; if (n == 2) exit} n == 1' | tac
+}

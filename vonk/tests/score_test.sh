@@ -31,20 +31,9 @@ printf '%s\n' '5 pattern subject: ^m.sc$' >"$S/score"
 printf '#!/bin/sh\necho "$1" >>"%s/edited"\n' "$work" >"$work/editor"
 chmod +x "$work/editor"
 
-last_out() {
-  ui_screen | grep -v '^ *$' | tac | awk '/hat next\? \[/{n++; if (n == 2) exit} n == 1' | tac
-}
-cmd() {
-  local n i
-  n=$(ui_count "hat next? [")
-  ui_keys "$@"
-  ui_wait_n $((n + 1)) "hat next? [" || return 1
-  for i in $(seq 50); do
-    ui_screen | grep -v '^ *$' | tail -1 | grep -qE '\] *$' && return 0
-    sleep 0.1
-  done
-}
-has() { last_out | grep -qxF -- "$2" || fail "$1: no line '$2'"; }
+# cmd KEYS...: the keys, then the next article-level prompt
+cmd() { step "hat next? [" "$@"; }
+has() { ui_last_out | grep -qxF -- "$2" || fail "$1: no line '$2'"; }
 
 UI_ENV="NOMIME=1 EDITOR=$work/editor"
 ui_start "$H" -q
@@ -88,7 +77,7 @@ has "bad line" "Bad scorefile line: |5Q| (not added)"
 cmd '"' "* 5 nosuch: a" Enter
 has "bad header" "Bad score line (ignored)"
 cmd '"' "! 30 subject: misc" Enter
-last_out | grep -qF "Rescoring articles...Done." || fail "temporary rule"
+ui_last_out | grep -qF "Rescoring articles...Done." || fail "temporary rule"
 cmd '"' "?" Enter
 has "list" "* [The global score file]"
 expect_eq "global" "$(tail -1 "$S/global")" "7 subject: windows"

@@ -34,23 +34,10 @@ UI_ENV="NOMIME=1"
 ui_start "$H" -q
 ui_wait "read now? [+ynq]"
 ui_keys y
-# the output of the last command: the lines after the previous prompt
-last_out() {
-  ui_screen | grep -v '^ *$' | tac | awk '/hat next\? \[/{n++; if (n == 2) exit} n == 1' | tac
-}
-# cmd KEYS: types a command line and waits for the next prompt
-cmd() {
-  local n i
-  n=$(ui_count "hat next? [")
-  ui_keys "$1" Enter
-  ui_wait_n $((n + 1)) "hat next? [" || return 1
-  for i in $(seq 50); do
-    ui_screen | grep -v '^ *$' | tail -1 | grep -qE '\] *$' && return 0
-    sleep 0.1
-  done
-}
+# cmd LINE: a command line, then the next article-level prompt
+cmd() { step "hat next? [" "$1" Enter; }
 # listed NUMBERS: the articles a '=' command listed, one line each
-listed() { last_out | sed -n 's/^\([0-9][0-9]*\)  *[^ ].*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
+listed() { ui_last_out | sed -n 's/^\([0-9][0-9]*\)  *[^ ].*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
 # check KEYS EXPECTED-LISTING
 check() {
   cmd "$1"
@@ -91,7 +78,7 @@ ui_wait "End of article 3 (of 5)"
 expect_eq "lone / found" "$(ui_screen | grep -c '^Keywords: zebra')" 1
 # two slashes keep only the pattern: zebra is in no subject
 cmd '//'
-last_out | grep -q '^Not found\.$' || fail "// takes the subject scope"
+ui_last_out | grep -q '^Not found\.$' || fail "// takes the subject scope"
 # a bad pattern is reported and the next command is read without a prompt
 n=$(ui_count "Unbalanced parens")
 ui_keys '/a\(/' Enter
@@ -99,31 +86,31 @@ ui_wait_n $((n + 1)) "Unbalanced parens"
 
 # ranges
 cmd '3-1'
-last_out | grep -qx 'Bad range' || fail "3-1"
+ui_last_out | grep -qx 'Bad range' || fail "3-1"
 cmd '4-9 ='
-last_out | grep -qx '(Last article is 5)' || fail "beyond the last"
+ui_last_out | grep -qx '(Last article is 5)' || fail "beyond the last"
 cmd '1,3'
-last_out | grep -qE '^1 +Marked unread$' || fail "list marks unread"
-last_out | grep -qE '^3 +Marked unread$' || fail "list marks 3 unread"
+ui_last_out | grep -qE '^1 +Marked unread$' || fail "list marks unread"
+ui_last_out | grep -qE '^3 +Marked unread$' || fail "list marks 3 unread"
 cmd '2 x='
-last_out | grep -qE '^2 +Killed +beta two$' || fail "x and ="
+ui_last_out | grep -qE '^2 +Killed +beta two$' || fail "x and ="
 cmd '2 ?'
-last_out | grep -qE '^2 +\?\?\?\?$' || fail "unknown command"
+ui_last_out | grep -qE '^2 +\?\?\?\?$' || fail "unknown command"
 cmd '2 M'
-last_out | grep -qE '^2 +Will return$' || fail "M"
+ui_last_out | grep -qE '^2 +Will return$' || fail "M"
 cmd "2 !!touch $H/shell-ran"
-last_out | grep -qE '^2 +Shell escaped$' || fail "! in a range"
+ui_last_out | grep -qE '^2 +Shell escaped$' || fail "! in a range"
 [ -e "$H/shell-ran" ] || fail "the shell escape did not run"
 cmd '5'
 ui_wait "End of article 5 (of 5)"
 
 # selections and ':'
 cmd '/alpha/rt:+'
-expect_eq "selected" "$(last_out | grep -cE '^[13] +Selected')" 2
+expect_eq "selected" "$(ui_last_out | grep -cE '^[13] +Selected')" 2
 check ':=' "1 3"
 check '::=' "4"
 cmd '/alpha one/rt:-'
-last_out | grep -qE '^1 +Deselected$' || fail "deselect"
+ui_last_out | grep -qE '^1 +Deselected$' || fail "deselect"
 check ':=' "3"
 cmd ':E'
 cmd ':.'
@@ -143,10 +130,10 @@ cmd '1-120 m'
 cmd '1'
 ui_wait "End of article 1 (of 120)"
 cmd '/nowhere/'
-last_out | grep -qF '...50...100' || fail "progress marks"
-last_out | grep -qx 'Not found.' || fail "big: not found"
+ui_last_out | grep -qF '...50...100' || fail "progress marks"
+ui_last_out | grep -qx 'Not found.' || fail "big: not found"
 cmd '/bulk 1.7/:j'
-expect_eq "junked" "$(last_out | grep -cE '^1[01]7 +Junked$')" 2
+expect_eq "junked" "$(ui_last_out | grep -cE '^1[01]7 +Junked$')" 2
 ui_keys q
 ui_wait "End of newsgroups"
 ui_keys q
