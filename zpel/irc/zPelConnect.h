@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "xDialog.h"
+#include "xFileDialog.h"
 #include "xLabel.h"
 #include "xMultiLineFrame.h"
 #include "xSocketDialog.h"
@@ -25,6 +26,8 @@ class zPelNickActionQuery;
 class zPelIgnoreQuery;
 class zPelNotifyQuery;
 class zPelNotifyTable;
+class zPelDccChatFrame;
+class zPelDccFile;
 
 // What the main window reaches for that the program builds beside it.
 struct zPelConnectParts {
@@ -45,6 +48,15 @@ class zPelConnect : public xDialog {
     void showResponse(zPelMessage* msg);
     void showError(zPelMessage* msg);
     bool doSpecial(zPelMessage* msg);
+    // DCC offers to a nick: a chat, or a file chosen in the send dialog
+    // (sendFile once it is chosen).
+    void offerDccChat(const QByteArray& nick);
+    void offerDccFile(const QByteArray& nick);
+    void sendFile(const QByteArray& nick, const QByteArray& path);
+    // An accepted file offer once the receiving path is chosen.
+    void receiveFile(const zPelMessage* offer, const QByteArray& path);
+    xFileDialog* receiveDialog() const { return receiveDialog_.get(); }
+    xFileDialog* sendDialog() const { return sendDialog_.get(); }
 
     zPelSocket* connection() const { return socket_; }
     xMultiLineFrame* textFrame() const { return text_; }
@@ -87,6 +99,9 @@ class zPelConnect : public xDialog {
     void doBanResp(zPelMessage* msg);
     void doIgnoreResp(zPelMessage* msg);
     void doNotifyResp(zPelMessage* msg);
+    void initiateDCCChat(zPelDccChatFrame* frame);
+    void initiateDCCFile(zPelDccFile* frame);
+    void dccChatHandler(zPelMessage* msg);
 
   signals:
     void textOut(const char* line);
@@ -108,6 +123,10 @@ class zPelConnect : public xDialog {
     void stopPolling();
     void runBanDialog(const zPelMessage& who);
     void peopleResp(zPelMessage* msg, const char* caption, bool notify);
+    void makeDccDialogs();
+    bool dccOffer(zPelMessage* msg);
+    bool localAddress(in_addr* out);
+    void sendOffer(const QByteArray& nick, const QByteArray& notice, const QByteArray& offer);
 
     xWidgetResInfo mainPath_, dialogPath_;
     zPelConnectParts parts_;
@@ -124,6 +143,7 @@ class zPelConnect : public xDialog {
     std::unique_ptr<zPelNotifyQuery> notifyList_;
     std::unique_ptr<zPelNotifyTable> folksOnline_;
     QByteArray banChannel_, banNick_;
+    std::unique_ptr<xFileDialog> receiveDialog_, sendDialog_;
     zPelMessageFrame* head_ = nullptr;
     zPelMsgQueryList queries_;
     int resizeCount_ = -2;

@@ -49,6 +49,7 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
     socketDialog_ = std::make_unique<xSocketDialog>(&dialogPath_);
     banDialog_ = std::make_unique<zPelBanDialog>(&dialogPath_, nullptr, "BanDialog");
     buildPeopleWindows();
+    makeDccDialogs();
 
     menuBar_ = new QMenuBar(this);
     const xWidgetResInfo menuPath(&mainPath_, "menu", "Menu"),
@@ -77,6 +78,8 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
     // The empty label keeps the text area below the menu bar.
     label_ = new xLabel(&mainPath_, this, nullptr);
     label_->setFixedHeight(menuBar_->sizeHint().height());
+    // Above the label, or the label takes the menu bar's clicks.
+    menuBar_->raise();
 
     connect(text_, &xMultiLineFrame::textSelected, nickAction_.get(),
             qOverload<xMultiLineTextSelection>(&zPelNickActionQuery::wakeUp));
@@ -111,9 +114,26 @@ zPelConnect::~zPelConnect() {
     }
 }
 
+// The first two resize events (the window being placed) leave the text
+// area at its built size; later ones give it all the room below the label,
+// and the window then takes the size the text area settled on.
 void zPelConnect::resizeEvent(QResizeEvent* event) {
-    xDialog::resizeEvent(event);
-    if (menuBar_) menuBar_->setGeometry(0, 0, event->size().width(), menuBar_->sizeHint().height());
+    if (!label_ || !menuBar_) return QDialog::resizeEvent(event); // still being built
+    const QSize s = event->size();
+    if (resizeCount_ >= 0) ++resizeCount_;
+    if (resizeCount_ >= 0) text_->resize(s.width(), s.height() - label_->height());
+    label_->resize(s.width(), label_->height());
+    QSize wanted(text_->width(), text_->height() + label_->height());
+    if (wanted != s) {
+        resizeMainFrame(&wanted);
+        resize(wanted);
+    }
+    if (resizeCount_ < 0)
+        ++resizeCount_;
+    else if (resizeCount_ > 0)
+        --resizeCount_;
+    menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
+    QDialog::resizeEvent(event);
 }
 
 void zPelConnect::putString(const char* text) {
@@ -208,7 +228,12 @@ void zPelConnect::gotChanBoxResult(int result) {
         xMessageBox::message("Error", "Not Connected to a Server");
         return;
     }
-    if (result != 0 || !parts_.channels) return;
+    if (!parts_.channels) return;
+    if (result == 5) {
+        offerDccChat(parts_.channels->text());
+        return;
+    }
+    if (result != 0) return;
     const QByteArray name = parts_.channels->text();
     if (findMsgFrame(name.constData())) {
         xMessageBox::message("Error", "Channel already opened");
@@ -260,8 +285,10 @@ void zPelConnect::gotResponse(zPelMessage* msg) {
         showResponse(msg);
         return;
     }
-    for (zPelMessageFrame* f = head_; f; f = f->next())
+    for (zPelMessageFrame* f = head_; f; f = f->next()) {
+        f->cutNameAtBlank();
         if (!f->name().isEmpty() && f->procMessage(msg)) return;
+    }
     const bool chat = msg->rspCode == zPelCommands::PRIVMSG || msg->rspCode == zPelCommands::NOTICE;
     if (!chat || msg->srcNick.isEmpty()) {
         if (msg->rspCode < 400)

@@ -40,8 +40,8 @@ zpel_login() {
   x_click "$w" 490 40; xdotool type --delay 20 "$1"
   xdotool key Return
   w=$(x_wait_window "Server Selection" 20) || { echo "no server selection" >&2; return 1; }
-  x_click "$w" 100 147
-  x_click "$w" 208 496
+  # Return in the unchanged first mask field connects to the selected row.
+  x_click "$w" 100 114; xdotool key Return
   w=$(x_wait_window "Server Connect" 20) || { echo "no connect dialog" >&2; return 1; }
-  x_click "$w" 299 216
+  x_click "$w" 115 216
 }
