@@ -86,6 +86,7 @@ void zPelConnect::offerDccChat(const QByteArray& nick) {
         delete w;
         return;
     }
+    linkNickAction(w);
     w->show();
 }
 
@@ -176,6 +177,7 @@ void zPelConnect::dccChatHandler(zPelMessage* m) {
     if (m->msgTyp == zPelMessage::DccChat) {
         auto* w = new zPelDccChatFrame(&dialogPath_, nullptr, m->srcNick.constData());
         w->connectTo(zPelDccOffer::readChatOffer(zPelDccOffer::params(*m)).constData());
+        linkNickAction(w);
         w->show();
         return;
     }

@@ -13,17 +13,10 @@
 step() { echo "$*" >>"$work/steps"; }
 bad() { echo "$*" >>"$work/errors"; x_screenshot "$work/fail.png" 2>/dev/null; }
 
+. "$(dirname "${BASH_SOURCE[0]}")/zpel_ngircd.sh"
+
 zpel_register() {
-  local w
-  w=$(x_wait_window Nickname 20) || return 1
-  x_click "$w" 490 40
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-  w=$(x_wait_window "Server Selection" 20) || return 1
-  x_click "$w" 100 147
-  x_click "$w" 208 496
-  w=$(x_wait_window "Server Connect" 20) || return 1
-  x_click "$w" 299 216
+  zpel_login "$1" || return 1
   x_wait_window "zPel- $1" 20 >/dev/null
 }
 
