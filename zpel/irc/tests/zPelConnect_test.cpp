@@ -19,6 +19,7 @@
 #include "toolkit_env.h"
 #include "xChannelQuery.h"
 #include "xDefaults.h"
+#include "xMessageBox.h"
 #include "xResources.h"
 #include "xServerQuery.h"
 #include "zPelConnect.h"
@@ -333,6 +334,43 @@ TEST(Connect, PopUpsPerSender) {
     ASSERT_TRUE(peer.pingPong("cut"));
     EXPECT_EQ(spaced->name(), "carol");
     EXPECT_EQ(shown<zPelMsgQuery>().front()->messages().count(), 1);
+}
+
+// The channel dialog's "open": a box without a connection or for a name
+// already open (in any letter case), else a window and a JOIN for "#".
+TEST(Connect, ChannelDialogResults) {
+    Client c;
+    std::vector<std::string> boxes;
+    auto answerBox = [&](QWidget* w) {
+        auto* box = qobject_cast<xMessageBox*>(w);
+        ASSERT_TRUE(box);
+        boxes.push_back(box->windowTitle().toStdString() + ": " +
+                        box->label()->text().toStdString());
+        box->gotEnter();
+    };
+    auto open = [&](const char* name, bool box) {
+        c.channels->setText(name);
+        if (box)
+            c.withDialog([&] { c.main->gotChanBoxResult(0); }, answerBox);
+        else
+            c.main->gotChanBoxResult(0);
+    };
+    open("#chan", true);
+    EXPECT_FALSE(c.main->findMsgFrame("#chan"));
+
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    open("#Chan", false);
+    open("friend", false);
+    open("#CHAN", true);
+    ASSERT_TRUE(peer.pingPong("opened"));
+    EXPECT_EQ(peer.all()[2], "JOIN #Chan");
+    EXPECT_EQ(peer.all()[3].rfind("PONG", 0), 0u) << "no JOIN for a nick";
+    EXPECT_TRUE(c.main->findMsgFrame("FRIEND"));
+    const std::vector<std::string> want = {"Error: Not Connected to a Server",
+                                           "Error: Channel already opened"};
+    EXPECT_EQ(boxes, want);
 }
 
 TEST(Connect, RefusedConnection) {
