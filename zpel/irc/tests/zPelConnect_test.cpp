@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QResizeEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -86,9 +85,17 @@ zarntest::ScratchDir& emptyServerDir() {
     return dir;
 }
 
-// The program's windows as start-up builds them, with a defaults table.
+// The one table of the process (other tests share it); an empty value
+// counts as missing for the tags these tests set.
+xDefaults& sharedDefaults() {
+    static xDefaults* d = xDefaults::instance() ? xDefaults::instance() : new xDefaults;
+    return *d;
+}
+const char* const usedTags[] = {"REALNAME", "EMAIL_ADDR", "NICKS"};
+
+// The program's windows as start-up builds them, with defaults lines.
 struct Client {
-    xDefaults defaults;
+    xDefaults& defaults = sharedDefaults();
     std::unique_ptr<xServerQuery> servers;
     std::unique_ptr<xChannelQuery> channels;
     std::unique_ptr<zPelNickQuery> nick;
@@ -99,6 +106,8 @@ struct Client {
                     const char* nickname = "zpeltest") {
         testApp();
         emptyServerDir();
+        for (const char* tag : usedTags)
+            defaults.setEntry(tag, "");
         for (const char* l : defaultLines)
             defaults.addLine(l);
         const xWidgetResInfo* root = &xWidgetResInfo::root();
@@ -116,6 +125,8 @@ struct Client {
     }
     ~Client() {
         main.reset();
+        for (const char* tag : usedTags)
+            defaults.setEntry(tag, "");
         zPelDialogs::instance() = zPelDialogs{};
     }
 
@@ -158,6 +169,16 @@ template <class T> std::vector<T*> shown() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) out.push_back(t);
     return out;
+}
+
+// The application's own loop: 0 when the client quits it, 1 after 5 s.
+// (Its end clears the quit, so later modal dialogs run again.)
+int runUntilQuit() {
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    limit.start(5000);
+    return QCoreApplication::exec();
 }
 
 std::string hostName() {
@@ -410,19 +431,15 @@ TEST(Connect, ClosedConnectionAndQuit) {
     EXPECT_EQ(peer.lines(2, 1), std::vector<std::string>{"QUIT :so long"});
     // Only the close ends the program.
     EXPECT_TRUE(c.main->connection());
-    QEventLoop loop;
     QTimer::singleShot(0, [&] { peer.close(); });
-    QTimer::singleShot(5000, [&] { loop.exit(1); });
-    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(runUntilQuit(), 0);
 }
 
 TEST(Connect, QuitWithoutConnectionIsAtOnce) {
     Client c;
-    QEventLoop loop;
     QTimer::singleShot(
         0, [&] { c.withDialog([&] { c.main->quitIrc(); }, [&](QWidget*) { c.quit->accept(); }); });
-    QTimer::singleShot(5000, [&] { loop.exit(1); });
-    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(runUntilQuit(), 0);
 }
 
 TEST(Connect, FirstTwoResizesLeaveTheTextArea) {
