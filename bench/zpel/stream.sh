@@ -25,6 +25,7 @@ cat >"$work/one.sh" <<'R'
 set -euo pipefail
 client=$1 channels=$2
 . "$ZARN_TESTS_DIR/xlib.sh"
+. "$root/zpel/irc/tests/zpel_x_steps.sh"
 rm -f "$work/port" "$work/go"
 python3 "$server" "$work/port" "$lines" "$channels" "$work/go" >"$work/result" &
 srv=$!
@@ -35,13 +36,8 @@ if [ "$client" = zpel ]; then
   printf 'Bench:Land::Town:127.0.0.1:%s\n' "$port" >"$work/.servers"
   (cd "$work" && exec "$zpel" >"$work/zpel.out" 2>&1) &
   pid=$!
-  w=$(x_wait_window Nickname 20)
-  x_click "$w" 490 40; xdotool type --delay 10 zpelbench; xdotool key Return
-  w=$(x_wait_window "Server Selection" 20)
-  x_click "$w" 100 114; xdotool key Return
-  w=$(x_wait_window "Server Connect" 20)
-  x_click "$w" 115 216
-  m=$(x_wait_window "zPel- zpelbench" 20)
+  zpel_register zpelbench
+  m=$(x_wait_window "zPel- zpelbench" 5)
   for ch in ${channels//,/ }; do
     # Over the channel windows, whose menus are not the main window's.
     xdotool windowraise "$m"
@@ -73,7 +69,7 @@ awk -v name="$client" -v c="$channels" -v s="$secs" -v n="$n" -v t=$((after - be
   'BEGIN {printf "%-8s %-24s %d lines in %.3f s: %8.0f lines/s, CPU %.2f s, peak RSS %d KiB\n", name, c, n, s, n / s, t / hz, rss}'
 R
 
-export work server lines zpel
+export work server lines zpel root
 run() { "$ZARN_TESTS_DIR/xvfb-session.sh" -- bash "$work/one.sh" "$@"; }
 echo "== $lines lines to #bench"
 for channels in ${BENCH_CHANNELS:-"#bench" "#b1,#b2,#b3,#b4,#bench"}; do
