@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <ctime>
 #include <memory>
 #include <pwd.h>
 #include <unistd.h>
@@ -305,6 +306,29 @@ TEST(Connect, CtcpAnswersAreLimited) {
         if (l.rfind("NOTICE bob :\x01VERSION zPel-2.2p1 ", 0) == 0) ++answers;
     EXPECT_EQ(answers, 5);
     EXPECT_TRUE(shown<zPelMsgQuery>().empty());
+}
+
+// Answers to the client's own requests are shown, never answered; an
+// ACTION is no request of this kind and goes to the pop-ups.
+TEST(Connect, CtcpAnswersAreShownNotAnswered) {
+    Client c;
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    const QByteArray sent = QByteArray::number(qint64(std::time(nullptr)) - 75);
+    peer.send(":bob!b@h NOTICE zpeltest :\x01PING " + sent + "\x01");
+    peer.send(":bob!b@h NOTICE zpeltest :\x01VERSION peer-1.0\x01");
+    peer.send(":bob!b@h PRIVMSG zpeltest :\x01"
+              "ACTION waves\x01");
+    ASSERT_TRUE(peer.pingPong("answers"));
+    EXPECT_EQ(peer.count(), 3u) << ::testing::PrintToString(peer.all());
+    const std::string status = c.status();
+    EXPECT_TRUE(status.find("*** Ping from bob: 1:15 minutes") != std::string::npos ||
+                status.find("*** Ping from bob: 1:16 minutes") != std::string::npos)
+        << status;
+    EXPECT_NE(status.find("[B]bob: peer-1.0"), std::string::npos) << status;
+    ASSERT_EQ(shown<zPelMsgQuery>().size(), 1u);
+    EXPECT_EQ(shown<zPelMsgQuery>().front()->messages().at(0).msgTyp, zPelMessage::Action);
 }
 
 TEST(Connect, ErrorBoxAndRouting) {
