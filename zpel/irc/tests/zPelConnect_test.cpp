@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QResizeEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <ctime>
 #include <memory>
 #include <pwd.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "toolkit_env.h"
 #include "xChannelQuery.h"
 #include "xDefaults.h"
+#include "xMessageBox.h"
 #include "xResources.h"
 #include "xServerQuery.h"
 #include "zPelConnect.h"
@@ -85,9 +86,17 @@ zarntest::ScratchDir& emptyServerDir() {
     return dir;
 }
 
-// The program's windows as start-up builds them, with a defaults table.
+// The one table of the process (other tests share it); an empty value
+// counts as missing for the tags these tests set.
+xDefaults& sharedDefaults() {
+    static xDefaults* d = xDefaults::instance() ? xDefaults::instance() : new xDefaults;
+    return *d;
+}
+const char* const usedTags[] = {"REALNAME", "EMAIL_ADDR", "NICKS"};
+
+// The program's windows as start-up builds them, with defaults lines.
 struct Client {
-    xDefaults defaults;
+    xDefaults& defaults = sharedDefaults();
     std::unique_ptr<xServerQuery> servers;
     std::unique_ptr<xChannelQuery> channels;
     std::unique_ptr<zPelNickQuery> nick;
@@ -98,6 +107,8 @@ struct Client {
                     const char* nickname = "zpeltest") {
         testApp();
         emptyServerDir();
+        for (const char* tag : usedTags)
+            defaults.setEntry(tag, "");
         for (const char* l : defaultLines)
             defaults.addLine(l);
         const xWidgetResInfo* root = &xWidgetResInfo::root();
@@ -115,6 +126,8 @@ struct Client {
     }
     ~Client() {
         main.reset();
+        for (const char* tag : usedTags)
+            defaults.setEntry(tag, "");
         zPelDialogs::instance() = zPelDialogs{};
     }
 
@@ -157,6 +170,16 @@ template <class T> std::vector<T*> shown() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) out.push_back(t);
     return out;
+}
+
+// The application's own loop: 0 when the client quits it, 1 after 5 s.
+// (Its end clears the quit, so later modal dialogs run again.)
+int runUntilQuit() {
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    limit.start(5000);
+    return QCoreApplication::exec();
 }
 
 std::string hostName() {
@@ -285,6 +308,29 @@ TEST(Connect, CtcpAnswersAreLimited) {
     EXPECT_TRUE(shown<zPelMsgQuery>().empty());
 }
 
+// Answers to the client's own requests are shown, never answered; an
+// ACTION is no request of this kind and goes to the pop-ups.
+TEST(Connect, CtcpAnswersAreShownNotAnswered) {
+    Client c;
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    const QByteArray sent = QByteArray::number(qint64(std::time(nullptr)) - 75);
+    peer.send(":bob!b@h NOTICE zpeltest :\x01PING " + sent + "\x01");
+    peer.send(":bob!b@h NOTICE zpeltest :\x01VERSION peer-1.0\x01");
+    peer.send(":bob!b@h PRIVMSG zpeltest :\x01"
+              "ACTION waves\x01");
+    ASSERT_TRUE(peer.pingPong("answers"));
+    EXPECT_EQ(peer.count(), 3u) << ::testing::PrintToString(peer.all());
+    const std::string status = c.status();
+    EXPECT_TRUE(status.find("*** Ping from bob: 1:15 minutes") != std::string::npos ||
+                status.find("*** Ping from bob: 1:16 minutes") != std::string::npos)
+        << status;
+    EXPECT_NE(status.find("[B]bob: peer-1.0"), std::string::npos) << status;
+    ASSERT_EQ(shown<zPelMsgQuery>().size(), 1u);
+    EXPECT_EQ(shown<zPelMsgQuery>().front()->messages().at(0).msgTyp, zPelMessage::Action);
+}
+
 TEST(Connect, ErrorBoxAndRouting) {
     Client c;
     Peer peer;
@@ -335,6 +381,43 @@ TEST(Connect, PopUpsPerSender) {
     EXPECT_EQ(shown<zPelMsgQuery>().front()->messages().count(), 1);
 }
 
+// The channel dialog's "open": a box without a connection or for a name
+// already open (in any letter case), else a window and a JOIN for "#".
+TEST(Connect, ChannelDialogResults) {
+    Client c;
+    std::vector<std::string> boxes;
+    auto answerBox = [&](QWidget* w) {
+        auto* box = qobject_cast<xMessageBox*>(w);
+        ASSERT_TRUE(box);
+        boxes.push_back(box->windowTitle().toStdString() + ": " +
+                        box->label()->text().toStdString());
+        box->gotEnter();
+    };
+    auto open = [&](const char* name, bool box) {
+        c.channels->setText(name);
+        if (box)
+            c.withDialog([&] { c.main->gotChanBoxResult(0); }, answerBox);
+        else
+            c.main->gotChanBoxResult(0);
+    };
+    open("#chan", true);
+    EXPECT_FALSE(c.main->findMsgFrame("#chan"));
+
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    open("#Chan", false);
+    open("friend", false);
+    open("#CHAN", true);
+    ASSERT_TRUE(peer.pingPong("opened"));
+    EXPECT_EQ(peer.all()[2], "JOIN #Chan");
+    EXPECT_EQ(peer.all()[3].rfind("PONG", 0), 0u) << "no JOIN for a nick";
+    EXPECT_TRUE(c.main->findMsgFrame("FRIEND"));
+    const std::vector<std::string> want = {"Error: Not Connected to a Server",
+                                           "Error: Channel already opened"};
+    EXPECT_EQ(boxes, want);
+}
+
 TEST(Connect, RefusedConnection) {
     Client c;
     quint16 port;
@@ -372,19 +455,15 @@ TEST(Connect, ClosedConnectionAndQuit) {
     EXPECT_EQ(peer.lines(2, 1), std::vector<std::string>{"QUIT :so long"});
     // Only the close ends the program.
     EXPECT_TRUE(c.main->connection());
-    QEventLoop loop;
     QTimer::singleShot(0, [&] { peer.close(); });
-    QTimer::singleShot(5000, [&] { loop.exit(1); });
-    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(runUntilQuit(), 0);
 }
 
 TEST(Connect, QuitWithoutConnectionIsAtOnce) {
     Client c;
-    QEventLoop loop;
     QTimer::singleShot(
         0, [&] { c.withDialog([&] { c.main->quitIrc(); }, [&](QWidget*) { c.quit->accept(); }); });
-    QTimer::singleShot(5000, [&] { loop.exit(1); });
-    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(runUntilQuit(), 0);
 }
 
 TEST(Connect, FirstTwoResizesLeaveTheTextArea) {

@@ -92,7 +92,8 @@ run() {
 run
 kill "$zp" 2>/dev/null
 wait "$zp" 2>/dev/null
-kill $peer 2>/dev/null
+# The peer says "done" just before its QUIT: let it end by itself.
+x_wait_until 10 sh -c "! kill -0 $peer 2>/dev/null" || kill $peer 2>/dev/null
 wait $peer
 echo "peer $?" >>"$work/rc"
 kill $ng

@@ -1,5 +1,5 @@
-# X steps of the zpel DCC tests, for their run scripts under Xvfb (with the
-# window manager); source after tests/xlib.sh, with work set.
+# X steps of the zpel program tests, for their run scripts under Xvfb (with
+# or without the window manager); source after tests/xlib.sh, with work set.
 #   zpel_register NICK           nickname, the first server, connect; waits
 #                                for the caption "zPel- NICK"
 #   click_until_gone NAME W X Y  click X,Y of W (Y < 0 from the bottom)
@@ -53,7 +53,8 @@ stop_file() {
   local w
   w=$(x_wait_window "$1" 20) || return 1
   eval "$(xdotool getwindowgeometry --shell "$w")"
-  click_until_gone "$1" "$w" $((WIDTH * 68 / 100)) -27
+  # "Stop", alone in the bottom row.
+  click_until_gone "$1" "$w" $((WIDTH / 2)) -27
 }
 
 chat_type() {
