@@ -5,7 +5,8 @@
 # close, Close), file offers of 1, 2048, 5000 bytes and 1 MiB accepted into
 # the "~/" start directory (HOME) and compared with cmp, and a chat zpel
 # offers from the channel dialog, listening on the server connection's
-# local address only (ss).
+# local address only (ss); Cancel and Message connect nowhere, Message
+# opens a conversation window.
 set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 Z=$(readlink -f "$1")
@@ -86,13 +87,21 @@ run() {
   x_wait_until 20 sh -c "! ss -ltnH | grep -q ':$(cat "$work/zpel.listen") '" ||
     { bad "offered chat not taken"; return; }
   chat_type "$w" 'from zpel'
+  answer Cancel || { bad "no question to cancel"; return; }
+  touch "$work/answered.cancel"
+  answer Message || { bad "no question for a message"; return; }
+  # A conversation window beside the chat window of the same name.
+  x_wait_until 20 sh -c '[ "$(xdotool search --onlyvisible --name "^zpeltest\$" | wc -l)" -ge 2 ]' ||
+    { bad "no conversation window"; return; }
+  touch "$work/answered.message"
   x_wait_until 20 test -e "$work/done" || { bad "peer not done"; return; }
   step done
 }
 run
 kill "$zp" 2>/dev/null
 wait "$zp" 2>/dev/null
-kill $peer 2>/dev/null
+# The peer ends on its own after "done"; after a failure it is stopped.
+[ -e "$work/errors" ] && kill $peer 2>/dev/null
 wait $peer
 echo "peer $?" >>"$work/rc"
 kill $ng
