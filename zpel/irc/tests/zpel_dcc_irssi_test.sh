@@ -16,20 +16,9 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work
 mkdir "$HOME" "$work/irssi"
 unset QT_QPA_PLATFORM
 head -c 1048576 /dev/urandom >"$work/data.bin"
-cat >"$work/ngircd.conf" <<'C'
-[Global]
-Name = irc.zarn.test
-Info = zpel irssi DCC test server
-Listen = 127.0.0.1
-Ports = 6667
-[Options]
-DNS = no
-Ident = no
-PAM = no
-C
-mkdir "$work/run"
-printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$HOME/.Xdefaults"
-printf 'Test:Land::Town:127.0.0.1:6667\n' >"$work/.servers"
+. "$ZARN_TESTS_DIR/xlib.sh"
+. "$STEPS"
+zpel_test_server
 
 cat >"$work/run.sh" <<'R'
 set -u
@@ -41,14 +30,9 @@ shows() { T capture-pane -p -S -200 -t irssi | grep -q -- "$1"; }
 say() { T send-keys -t irssi "$1" Enter; }
 # Chat lines go to windows of their own: they are read from irssi's logs.
 logged() { cat "$work"/irlogs/* 2>/dev/null | grep -q -- "$1"; }
-ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
-ng=$!
-x_wait_until 20 grep -q 'Now listening' "$work/ngircd.log"
+start_ngircd
 T new-session -d -s irssi -x 150 -y 50 "irssi --home=$work/irssi -n irpeer -c 127.0.0.1 -p 6667"
-cd "$work/run"
-"$Z" >"$work/zpel.out" 2>"$work/zpel.err" &
-zp=$!
-cd "$work"
+start_zpel "$Z"
 run() {
   local w
   x_wait_until 20 shows 'for user irpeer' || { bad "irssi not registered"; return; }

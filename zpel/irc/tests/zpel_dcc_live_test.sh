@@ -23,36 +23,19 @@ unset QT_QPA_PLATFORM
 sizes="1 2048 5000 1048576"
 for s in $sizes; do head -c "$s" /dev/urandom >"$work/data.$s"; done
 
-cat >"$work/ngircd.conf" <<'C'
-[Global]
-Name = irc.zarn.test
-Info = zpel DCC test server
-Listen = 127.0.0.1
-Ports = 6667
-MotdPhrase = hello
-[Options]
-DNS = no
-Ident = no
-PAM = no
-C
-mkdir "$work/run"
-printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$HOME/.Xdefaults"
-printf 'Test:Land::Town:127.0.0.1:6667\n' >"$work/.servers"
+. "$ZARN_TESTS_DIR/xlib.sh"
+. "$STEPS"
+zpel_test_server
 
 cat >"$work/run.sh" <<'R'
 set -u
 work=$1 Z=$2 PEER=$3 sizes=$4 STEPS=$5
 . "$ZARN_TESTS_DIR/xlib.sh"
 . "$STEPS"
-ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
-ng=$!
-x_wait_until 20 grep -q 'Now listening' "$work/ngircd.log"
+start_ngircd
 python3 "$PEER" 6667 zpeltest zpelnew "$work" $sizes 2>"$work/peer.err" &
 peer=$!
-cd "$work/run"
-"$Z" >"$work/zpel.out" 2>"$work/zpel.err" &
-zp=$!
-cd "$work"
+start_zpel "$Z"
 run() {
   local w s
   zpel_register zpelnew || { bad "not registered"; return; }
