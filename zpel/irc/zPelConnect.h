@@ -22,6 +22,10 @@
 class xServerQuery;
 class xChannelQuery;
 class zPelBanDialog;
+class zPelNickActionQuery;
+class zPelIgnoreQuery;
+class zPelNotifyQuery;
+class zPelNotifyTable;
 class zPelDccChatFrame;
 class zPelDccFile;
 
@@ -58,6 +62,13 @@ class zPelConnect : public xDialog {
     xMultiLineFrame* textFrame() const { return text_; }
     QMenuBar* menuBar() const { return menuBar_; }
     zPelMessageFrame* head() const { return head_; }
+    zPelNickActionQuery* nickActionQuery() const { return nickAction_.get(); }
+    zPelIgnoreQuery* ignoreQuery() const { return ignoreList_.get(); }
+    zPelNotifyQuery* notifyQuery() const { return notifyList_.get(); }
+    zPelNotifyTable* notifyTable() const { return folksOnline_.get(); }
+    // "*!user@host" of a WHO reply, the host's first label as "*" unless
+    // the host is a number; empty for any other record.
+    static QByteArray banMask(const zPelMessage& who);
 
   public slots:
     void newServer();
@@ -84,6 +95,10 @@ class zPelConnect : public xDialog {
     void ircMsgFrameClosing(zPelMessageFrame* frame);
     void msgQryHandler(zPelMsgQuery* query);
     void gotResponse(zPelMessage* msg);
+    void nickActionHandler(xMultiLineTextSelection selection);
+    void doBanResp(zPelMessage* msg);
+    void doIgnoreResp(zPelMessage* msg);
+    void doNotifyResp(zPelMessage* msg);
     void initiateDCCChat(zPelDccChatFrame* frame);
     void initiateDCCFile(zPelDccFile* frame);
     void dccChatHandler(zPelMessage* msg);
@@ -102,6 +117,12 @@ class zPelConnect : public xDialog {
     void setCaption();
     void sendLine(const QByteArray& line);
     void forceNick();
+    void buildPeopleWindows();
+    // Whether the ignore list keeps the record out of the windows.
+    bool ignored(const zPelMessage& msg) const;
+    void stopPolling();
+    void runBanDialog(const zPelMessage& who);
+    void peopleResp(zPelMessage* msg, const char* caption, bool notify);
     void makeDccDialogs();
     bool dccOffer(zPelMessage* msg);
     bool localAddress(in_addr* out);
@@ -117,8 +138,11 @@ class zPelConnect : public xDialog {
     QByteArray chosenNick_, login_, fullName_;
     std::unique_ptr<xSocketDialog> socketDialog_;
     std::unique_ptr<zPelBanDialog> banDialog_;
-    // Stand-ins until people lists, nick actions and DCC windows exist.
-    std::unique_ptr<xDialog> nickAction_, ignoreList_, notifyList_, folksOnline_;
+    std::unique_ptr<zPelNickActionQuery> nickAction_;
+    std::unique_ptr<zPelIgnoreQuery> ignoreList_;
+    std::unique_ptr<zPelNotifyQuery> notifyList_;
+    std::unique_ptr<zPelNotifyTable> folksOnline_;
+    QByteArray banChannel_, banNick_;
     std::unique_ptr<xFileDialog> receiveDialog_, sendDialog_;
     zPelMessageFrame* head_ = nullptr;
     zPelMsgQueryList queries_;
