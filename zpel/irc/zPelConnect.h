@@ -125,6 +125,7 @@ class zPelConnect : public xDialog {
     void peopleResp(zPelMessage* msg, const char* caption, bool notify);
     void makeDccDialogs();
     bool dccOffer(zPelMessage* msg);
+    void nickActionsFor(zPelDccChatFrame* w);
     bool localAddress(in_addr* out);
     void sendOffer(const QByteArray& nick, const QByteArray& notice, const QByteArray& offer);
 

@@ -19,6 +19,7 @@
 #include "zPelDccFile.h"
 #include "zPelDccOffer.h"
 #include "zPelDccQuery.h"
+#include "zPelNickActionQuery.h"
 
 namespace {
 QByteArray errorText(int e) {
@@ -86,7 +87,15 @@ void zPelConnect::offerDccChat(const QByteArray& nick) {
         delete w;
         return;
     }
+    nickActionsFor(w);
     w->show();
+}
+
+// A word double-clicked in a chat brings up the nick action dialog.
+void zPelConnect::nickActionsFor(zPelDccChatFrame* w) {
+    if (nickAction_)
+        connect(w, &zPelDccChatFrame::textSelected, nickAction_.get(),
+                qOverload<xMultiLineTextSelection>(&zPelNickActionQuery::wakeUp));
 }
 
 void zPelConnect::initiateDCCChat(zPelDccChatFrame* w) {
@@ -176,6 +185,7 @@ void zPelConnect::dccChatHandler(zPelMessage* m) {
     if (m->msgTyp == zPelMessage::DccChat) {
         auto* w = new zPelDccChatFrame(&dialogPath_, nullptr, m->srcNick.constData());
         w->connectTo(zPelDccOffer::readChatOffer(zPelDccOffer::params(*m)).constData());
+        nickActionsFor(w);
         w->show();
         return;
     }

@@ -87,6 +87,12 @@ void zPelConnect::nickActionHandler(xMultiLineTextSelection selection) {
     case zPelNickAction::Close:
         nickAction_->hide();
         break;
+    case zPelNickAction::DccChat:
+        offerDccChat(nick);
+        break;
+    case zPelNickAction::FileSend:
+        offerDccFile(nick);
+        break;
     default:
         break;
     }

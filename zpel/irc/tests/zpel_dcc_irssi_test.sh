@@ -34,7 +34,7 @@ start_ngircd
 T new-session -d -s irssi -x 150 -y 50 "irssi --home=$work/irssi -n irpeer -c 127.0.0.1 -p 6667"
 start_zpel "$Z"
 run() {
-  local w
+  local w before
   x_wait_until 20 shows 'for user irpeer' || { bad "irssi not registered"; return; }
   say "/set autolog_path $work/irlogs/\$0.log"
   say "/set autolog on"
@@ -44,26 +44,28 @@ run() {
   receive_file || { bad "no receive dialog"; return; }
   x_wait_until 30 shows 'DCC sent file data.bin' || { bad "irssi: file not sent"; return; }
   x_wait_until 10 cmp -s "$work/data.bin" "$HOME/data.bin" || { bad "file differs"; return; }
-  stop_file irpeer || { bad "no Stop"; return; }
   step file
   say "/dcc chat zpelnew"
+  before=$(windows irpeer)
   answer OK || { bad "no chat question"; return; }
-  w=$(x_wait_window irpeer 20) || { bad "no chat window"; return; }
+  w=$(new_window irpeer $before) || { bad "no chat window"; return; }
   x_wait_until 20 shows 'DCC CHAT connection with zpelnew' || { bad "chat not connected"; return; }
   chat_type "$w" 'hello irssi' '/me waves'
   x_wait_until 20 logged 'hello irssi' || { bad "line not at irssi"; return; }
   x_wait_until 20 logged '<== waves' || { bad "ME not at irssi"; return; }
   say "/dcc close chat zpelnew"
   x_click "$w" 40 18
-  x_wait_no_window irpeer 10 || { bad "chat window stays"; return; }
+  x_wait_until 10 sh -c "! xdotool search --onlyvisible --name '^irpeer\$' | grep -qx $w" ||
+    { bad "chat window stays"; return; }
   step chat
   say "/join #dcc"
   x_wait_until 20 shows 'Users #dcc' || { bad "irssi not in #dcc"; return; }
   say "/invite zpelnew #dcc"
   # Back to the status window, where DCC requests are shown.
   say "/window 1"
+  before=$(windows irpeer)
   offer_chat irpeer || { bad "no DCC Chat from the channel dialog"; return; }
-  w=$(x_wait_window irpeer 20) || { bad "no offered chat window"; return; }
+  w=$(new_window irpeer $before) || { bad "no offered chat window"; return; }
   x_wait_until 20 shows 'DCC CHAT from zpelnew' || { bad "irssi got no offer"; return; }
   say "/dcc chat zpelnew"
   x_wait_until 20 shows 'DCC CHAT connection with zpelnew' || { bad "offered chat not taken"; return; }

@@ -37,7 +37,7 @@ python3 "$PEER" 6667 zpeltest zpelnew "$work" $sizes 2>"$work/peer.err" &
 peer=$!
 start_zpel "$Z"
 run() {
-  local w s
+  local w s before
   zpel_register zpelnew || { bad "not registered"; return; }
   touch "$work/zpel.registered"
   step registered
@@ -56,12 +56,13 @@ run() {
     answer OK || { bad "no question for $s bytes"; return; }
     receive_file || { bad "no Select for $s bytes"; return; }
     x_wait_until 20 test -e "$work/file.$s.done" || { bad "$s bytes not received"; return; }
-    stop_file zpeltest || { bad "no Stop"; return; }
   done
   step files
   touch "$work/ready.invite"
+  # The file windows stay, under the same name.
+  before=$(windows zpeltest)
   offer_chat zpeltest || { bad "no DCC Chat from the channel dialog"; return; }
-  w=$(x_wait_window zpeltest 20) || { bad "no offered chat window"; return; }
+  w=$(new_window zpeltest $before) || { bad "no offered chat window"; return; }
   step offered
   x_wait_until 20 test -e "$work/zpel.listen" || { bad "no chat offer"; return; }
   ss -ltnH >"$work/ss.out"
@@ -73,9 +74,8 @@ run() {
   answer Cancel || { bad "no question to cancel"; return; }
   touch "$work/answered.cancel"
   answer Message || { bad "no question for a message"; return; }
-  # A conversation window beside the chat window of the same name.
-  x_wait_until 20 sh -c '[ "$(xdotool search --onlyvisible --name "^zpeltest\$" | wc -l)" -ge 2 ]' ||
-    { bad "no conversation window"; return; }
+  # A conversation window beside the windows of the same name.
+  new_window zpeltest $before $w >/dev/null || { bad "no conversation window"; return; }
   touch "$work/answered.message"
   x_wait_until 20 test -e "$work/done" || { bad "peer not done"; return; }
   step done

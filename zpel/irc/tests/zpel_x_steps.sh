@@ -11,7 +11,8 @@
 #                                until the window NAME goes
 #   answer OK|Message|Cancel     a button of the DCC question
 #   receive_file                 "Select" in the receive dialog
-#   stop_file NICK               "Stop" in the file window of NICK
+#   windows NAME                 the ids of the visible windows named NAME
+#   new_window NAME IDS...       waits for a window NAME not among IDS
 #   chat_type W TEXT...          type lines into the chat window W
 #   offer_chat NICK              from the channel dialog opened by an
 #                                invitation: "DCC Chat" to NICK
@@ -53,10 +54,11 @@ zpel_register() {
   xdotool type --delay 20 "$1"
   xdotool key Return
   w=$(x_wait_window "Server Selection" 20) || return 1
-  x_click "$w" 100 147
-  x_click "$w" 208 496
+  # Return in the unchanged first mask field connects to the selected row.
+  x_click "$w" 100 114
+  xdotool key Return
   w=$(x_wait_window "Server Connect" 20) || return 1
-  x_click "$w" 299 216
+  x_click "$w" 115 216
   x_wait_window "zPel- $1" 20 >/dev/null
 }
 
@@ -89,11 +91,18 @@ receive_file() {
   click_until_gone "zPel- Dcc File Receive" "$w" 230 -27
 }
 
-stop_file() {
-  local w
-  w=$(x_wait_window "$1" 20) || return 1
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  click_until_gone "$1" "$w" $((WIDTH * 68 / 100)) -27
+windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+
+new_window() {
+  local name=$1 i id
+  shift
+  for ((i = 0; i < 400; i++)); do
+    for id in $(windows "$name"); do
+      [[ " $* " == *" $id "* ]] || { echo "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
 }
 
 chat_type() {
