@@ -517,7 +517,7 @@ TEST(Connect, DccFileOfferAndTransfer) {
     EXPECT_EQ(got, bytes);
     const unsigned char ack[4] = {0, 0, 5000 >> 8, 5000 & 255};
     ASSERT_EQ(::send(fd, ack, 4, 0), 4);
-    // The sender closes once the final total is acknowledged.
+    // The end of the file: the sender has shut down its sending side.
     EXPECT_TRUE(waitFor([&] { return ::recv(fd, buf, sizeof buf, MSG_DONTWAIT) == 0; }));
     ::close(fd);
     delete windows[0];
