@@ -41,8 +41,9 @@ FTP_SERVERS_DIR=/opt/zarn/ftp-servers
 PKGS_FTP_UNPACKED="vsftpd pure-ftpd libwrap0"
 
 # --- zpel: Qt 5, its X11 extras, Xlib's resource manager, the X colour list
-# and ngircd, the IRC server its tests talk to (kept from starting)
-PKGS_ZPEL="qtbase5-dev libqt5x11extras5-dev libx11-dev x11-common ngircd"
+# and ngircd, the IRC server its tests talk to (kept from starting), and
+# irssi, the independent DCC peer of its tests
+PKGS_ZPEL="qtbase5-dev libqt5x11extras5-dev libx11-dev x11-common ngircd irssi"
 
 # --- vonk
 PKGS_VONK="libncurses-dev tmux inn2"
