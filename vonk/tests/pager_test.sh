@@ -163,16 +163,24 @@ expect_eq ".newsrc" "$(cat "$H/.newsrc")" "comp.pager: 1-1,3"
 # an interactive shell: a stop needs a process group that job control
 # looks after.
 ui_stop
+# a server of its own: the old one may still be going away on its socket
+ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
 printf 'comp.pager: \n' >"$H/.newsrc"
 T -f /dev/null start-server \; set-option -g history-limit 50000 \; new-session -d -s v -x 100 -y 40 \
   "env PS1='$ ' HOME=$H bash --norc --noprofile -i"
-ui_keys "env MAILFILE=$H/no-mail NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $VONK -T -q -i40" Enter
+mkdir "$work/tmp"
+ui_keys "env TMPDIR=$work/tmp MAILFILE=$H/no-mail NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $VONK -T -q -i40" Enter
 ui_wait "======   3 unread articles in comp.pager -- read now? [+ynq]"
 ui_keys y
 ui_wait "End of article 1 (of 3) -- what next? [npq]"
 ui_keys n
 ui_wait "--MORE--("
 pid=$(pgrep -P "$(T display -p -t v '#{pane_pid}')" -x vonk)
+# the line-position file is open, private and already unlinked
+vary=$(find "/proc/$pid/fd" -lname "$work/tmp/ruvvary.$pid (deleted)" -printf '%l\n' 2>/dev/null)
+[ -n "$vary" ] || fail "no unlinked line-position file open"
+ls "$work/tmp" | grep -q ruvvary && fail "line-position file left in the directory"
+expect_eq "its mode" "$(stat -L -c %a "/proc/$pid/fd/$(find "/proc/$pid/fd" -lname '*ruvvary*' -printf '%f' | head -c 8)")" 600
 n=$(ui_count "comp.pager #2")
 T resize-window -t v -x 100 -y 30
 ui_wait_n $((n + 1)) "comp.pager #2"
