@@ -100,7 +100,7 @@ struct LaterModules {
     void (*reply)(bool quote) = nullptr;
     void (*followup)(bool quote) = nullptr;
     void (*forward)() = nullptr;
-    void (*cancel_article)() = nullptr;
+    int (*cancel_article)() = nullptr; // 0 when done
     void (*supersede_article)(bool with_body) = nullptr;
     bool (*decode_end)() = nullptr; // false when no extraction was going on
     // score: the '"' and '\'' lines, ^E
@@ -114,6 +114,16 @@ struct LaterModules {
     // virtual-group scan: V with its text ("" for the menu); true when the
     // group is to be left at once
     bool (*sv_online)(const char* text) = nullptr;
+    // scoring, filled by the score module (article scan falls back to
+    // arrival order and hides the score field while these are null)
+    bool (*sc_init)() = nullptr;                        // score module: set scoring up
+    bool (*sc_initialized)() = nullptr;                 // score module
+    int (*sc_score_art)(art_num a, bool now) = nullptr; // score module
+    bool (*sc_scored)(art_num a) = nullptr;             // score module: the article has a score
+    int (*sc_percent_scored)() = nullptr;               // score module
+    void (*sc_rescore)() = nullptr;                     // score module
+    void (*sc_kill_threshold)(int limit) = nullptr;     // score module
+    void (*sc_lookahead)() = nullptr;                   // score module
 };
 extern LaterModules later;
 

@@ -4,6 +4,7 @@
 
 #include "art.h"
 #include "artio.h"
+#include "artsrch.h"
 #include "backpage.h"
 #include "bits.h"
 #include "cache.h"
@@ -16,12 +17,14 @@
 #include "last.h"
 #include "macro.h"
 #include "ngdata.h"
+#include "ngstuff.h"
 #include "nntp.h"
 #include "rcln.h"
 #include "rcstuff.h"
 #include "rthread.h"
 #include "rtselect.h"
 #include "ruv.h"
+#include "score.h"
 #include "settings.h"
 #include "sw.h"
 #include "term.h"
@@ -954,6 +957,8 @@ int art_switch() {
 // ------------------------------------------------------------------ the loop
 
 static void leave_group(bool quick) {
+    kill_leave();
+    sc_cleanup();
     if (!quick) {
         if (later.decode_end) later.decode_end();
         chase_xrefs(false);
@@ -984,6 +989,8 @@ int do_newsgroup(const char* start_cmds) {
     curr_art = recent_art = lastart + 1;
     prompt = article_prompt;
     if (!use_runback) writelast();
+    kill_enter();
+    sc_init(start_cmds && *start_cmds == ';');
     if (use_runback) {
         leave_group(false);
         mode = oldmode;
