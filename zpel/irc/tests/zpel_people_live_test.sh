@@ -76,10 +76,10 @@ run() {
   x_click "$w" 490 40; xdotool type --delay 20 zpeltest
   xdotool key Return
   w=$(x_wait_window "Server Selection" 20) || { bad "no server selection"; return; }
-  x_click "$w" 100 147
-  x_click "$w" 208 496
+  # Return in the unchanged first mask field connects to the selected row.
+  x_click "$w" 100 114; xdotool key Return
   w=$(x_wait_window "Server Connect" 20) || { bad "no connect dialog"; return; }
-  x_click "$w" 299 216
+  x_click "$w" 115 216
   x_wait_window "zPel- zpeltest" 20 >/dev/null || { bad "no caption"; return; }
   touch "$work/zpel.registered"
   x_wait_window "New Message From: friend" 30 >/dev/null || { bad "no pop-up for friend"; return; }

@@ -20,10 +20,10 @@ zpel_register() {
   xdotool type --delay 20 "$1"
   xdotool key Return
   w=$(x_wait_window "Server Selection" 20) || return 1
-  x_click "$w" 100 147
-  x_click "$w" 208 496
+  # Return in the unchanged first mask field connects to the selected row.
+  x_click "$w" 100 114; xdotool key Return
   w=$(x_wait_window "Server Connect" 20) || return 1
-  x_click "$w" 299 216
+  x_click "$w" 115 216
   x_wait_window "zPel- $1" 20 >/dev/null
 }
 
