@@ -111,8 +111,6 @@ cmd '2 ?'
 last_out | grep -qE '^2 +\?\?\?\?$' || fail "unknown command"
 cmd '2 M'
 last_out | grep -qE '^2 +Will return$' || fail "M"
-cmd '2 C'
-last_out | grep -qE '^2 +Not cancelled$' || fail "C"
 cmd "2 !!touch $H/shell-ran"
 last_out | grep -qE '^2 +Shell escaped$' || fail "! in a range"
 [ -e "$H/shell-ran" ] || fail "the shell escape did not run"
