@@ -15,8 +15,10 @@ per = -(-len(lines) // parts)
 s = socket.create_connection(("127.0.0.1", 119), 30)
 f = s.makefile("rwb")
 f.readline()
-date = time.strftime("%a, %d %b %Y %H:%M:%S +0000", time.gmtime())
+now = time.time()
 for p in range(parts):
+    # a minute apart, in order, as a poster sends them
+    date = time.strftime("%a, %d %b %Y %H:%M:%S +0000", time.gmtime(now - 60 * (parts - p)))
     body = lines[p * per:(p + 1) * per]
     if p == 0:
         body = [b"begin 644 bench.bin\n"] + body
@@ -27,7 +29,7 @@ for p in range(parts):
     if not f.readline().startswith(b"335"):
         sys.exit("IHAVE refused")
     head = ["Path: bench", "From: bench@localdomain", "Newsgroups: " + group,
-            "Subject: bench.bin (%d/%d)" % (p + 1, parts), "Message-ID: " + mid, "Date: " + date]
+            "Subject: bench.bin (%02d/%d)" % (p + 1, parts), "Message-ID: " + mid, "Date: " + date]
     f.write("\r\n".join(head).encode() + b"\r\n\r\n")
     f.write(b"".join((b"." + l if l.startswith(b".") else l).rstrip(b"\n") + b"\r\n" for l in body))
     f.write(b".\r\n"); f.flush()
