@@ -21,7 +21,8 @@ g=bench.uu
 news_group "$g"
 python3 "$here/uu_post.py" "$g" "$size" "$parts" "$work/orig.bin"
 mkdir -p "$work/home/News" "$work/floor"
-# the keys a person types: y to enter, e and Return at each article's first
+# the keys a person types (-T keeps a key that comes before the reader
+# waits for it): y to enter, e and Return at each article's first
 # page, n at the prompt after it, q twice at the end
 steps=("read now? [+ynq]" y)
 for i in $(seq "$parts"); do
@@ -34,7 +35,7 @@ cat >"$work/prepare" <<SH
 printf '$g: \n' >"$work/home/.newsrc"
 rm -f "$work/home/News/bench.bin" "$work/floor/bench.bin"
 SH
-vonk_run=(python3 "$here/pty_keys.py" "${steps[@]}" -- env HOME="$work/home" NNTPSERVER=127.0.0.1 NOMIME=1 "$build/vonk/vonk" -q)
+vonk_run=(python3 "$here/pty_keys.py" "${steps[@]}" -- env HOME="$work/home" NNTPSERVER=127.0.0.1 NOMIME=1 "$build/vonk/vonk" -T -q)
 printf '%q ' "${vonk_run[@]}" >"$work/vonk-run"
 cat >"$work/floor-run" <<SH
 cd "$work/floor" && python3 "$here/uu_floor.py" 127.0.0.1 "$g" | uudecode

@@ -5,7 +5,7 @@ follow it; ends when the program exits.
 
 usage: pty_keys.py [WAIT KEYS]... -- COMMAND [ARGS]...   (KEYS: "\\n" etc.)
 """
-import fcntl, os, pty, select, struct, sys, termios, time
+import fcntl, os, pty, select, signal, struct, sys, termios, time
 
 cut = sys.argv.index("--")
 steps, command = sys.argv[1:cut], sys.argv[cut + 1:]
@@ -17,10 +17,15 @@ if pid == 0:
     os.execvp(command[0], command)
 fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
 seen = b""
-deadline = time.time() + 600
+deadline = time.time() + float(os.environ.get("PTY_KEYS_TIMEOUT", "600"))
+# what the program showed last, when the wait is given up
+def give_up(*_):
+    sys.stderr.write("pty_keys: last output: %r\n" % seen[-600:])
+    sys.exit("pty_keys: timed out waiting for %r" % (pairs[0][0] if pairs else b"the end"))
+signal.signal(signal.SIGTERM, give_up)
 while True:
     if time.time() > deadline:
-        sys.exit("pty_keys: timed out waiting for %r" % (pairs[0][0] if pairs else b"the end"))
+        give_up()
     if not select.select([fd], [], [], 1)[0]:
         continue
     try:
