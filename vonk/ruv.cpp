@@ -2,6 +2,9 @@
 // prompt (the article level and the scan modes) is reached through `later`.
 #include "ruv.h"
 
+#include "artsrch.h"
+#include "ngstuff.h"
+
 #include "cache.h"
 #include "cmpr.h"
 #include "head.h"
@@ -26,7 +29,10 @@
 #include "rcln.h"
 #include "rcstuff.h"
 #include "respond.h"
+#include "scan.h"
+#include "scangroup.h"
 #include "scf.h"
+#include "score.h"
 #include "search.h"
 #include "settings.h"
 #include "sw.h"
@@ -374,6 +380,13 @@ void Loop::prompt() {
 
 // false when the read was interrupted (the prompt comes again)
 bool Loop::read_command() {
+    if (sg_loop && later.sg_main) {
+        int r = later.sg_main();
+        if (r != -3) return false; // group scan has ended: the prompt again
+        buf[0] = lastchar = sg_fakecmd.empty() ? 'q' : sg_fakecmd[0];
+        buf[1] = '\0';
+        return true;
+    }
     if (!auto_started) {
         auto_started = true;
         if (const char* s = getval("STARTCMD", nullptr); s && *s) {
@@ -660,7 +673,9 @@ Next Loop::command() {
     case 'l':
         return list_command();
     case ':':
-        return Next::Prompt; // the group scan comes with the scan modes
+        if (!later.sg_main) return Next::Prompt;
+        sg_loop = true;
+        return Next::Reread;
     case 'H':
         if (!later.sh_main) return Next::Prompt;
         later.sh_main(0);
@@ -813,6 +828,10 @@ int ruv_main(int argc, char** argv) {
     later.mt_init = mt_init;
     later.cache_until_key = cache_until_key;
     ng_install();
+    artsrch_init();
+    ngstuff_init();
+    score_install();
+    scan_install();
     cache_init();
     select_on = 1;
     bool found = initialize(argc, argv);
