@@ -3,7 +3,7 @@
 # a pseudo-terminal, e typed at each article's first page, side by side with python3 fetching the same bodies from the same INN
 # into sharutils' uudecode.  10 MB over 20 articles by default.
 # Runs inside tests/private-root.sh -n (INN on 127.0.0.1:119).
-# usage: bench/vonk/extract_bench.sh [BUILD_DIR] [BYTES] [PARTS]
+# usage: [RUNS=N] bench/vonk/extract_bench.sh [BUILD_DIR] [BYTES] [PARTS]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 size=${2:-10485760}
@@ -44,7 +44,7 @@ sh "$work/prepare" && bash "$work/vonk-run" >/dev/null && sh "$work/floor-run"
 cmp "$work/orig.bin" "$work/home/News/bench.bin"
 cmp "$work/orig.bin" "$work/floor/bench.bin"
 echo "== $size bytes over $parts articles: both outputs equal the posted file"
-hyperfine --warmup 1 --runs 5 --prepare "sh $work/prepare" --export-json "$work/x.json" \
+hyperfine --warmup 1 --runs "${RUNS:-5}" --prepare "sh $work/prepare" --export-json "$work/x.json" \
   -n "vonk e over $parts articles" "bash $work/vonk-run" \
   -n "python3 nntplib + uudecode" "sh $work/floor-run"
 python3 - "$work/x.json" <<'PY'
