@@ -35,7 +35,7 @@ cat >"$work/prepare" <<SH
 printf '$g: \n' >"$work/home/.newsrc"
 rm -f "$work/home/News/bench.bin" "$work/floor/bench.bin"
 SH
-vonk_run=(python3 "$here/pty_keys.py" "${steps[@]}" -- env HOME="$work/home" NNTPSERVER=127.0.0.1 NOMIME=1 "$build/vonk/vonk" -T -q)
+vonk_run=(env NOMIME=1 VONK_SWITCHES="-T -q" python3 "$here/scan_drive.py" "$build/vonk/vonk" "$work/home" "${steps[@]}")
 printf '%q ' "${vonk_run[@]}" >"$work/vonk-run"
 cat >"$work/floor-run" <<SH
 cd "$work/floor" && python3 "$here/uu_floor.py" 127.0.0.1 "$g" | uudecode
