@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Drives vonk through a pseudo-terminal the way a person types: waits for
 each text on the screen, then sends the keys that follow it; ends when vonk
-exits.  Used by scan_bench.sh to time whole scan-mode sessions.
+exits.  Used by scan_bench.sh and extract_bench.sh to time whole sessions.
 
-usage: scan_drive.py VONK HOME [WAIT KEYS]...   (KEYS: "\\n" etc. allowed)
+usage: [VONK_SWITCHES=...] scan_drive.py VONK HOME [WAIT KEYS]...
+(KEYS: "\\n" etc. allowed; the switches default to -q)
 """
 import os, pty, select, sys, time
 
@@ -14,7 +15,7 @@ pid, fd = pty.fork()
 if pid == 0:
     env = dict(os.environ, HOME=home, TERM="xterm", LINES="24", COLUMNS="80")
     env.setdefault("NNTPSERVER", "127.0.0.1")
-    os.execve(vonk, [vonk, "-q"], env)
+    os.execve(vonk, [vonk] + os.environ.get("VONK_SWITCHES", "-q").split(), env)
 import fcntl, struct, termios
 fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
 seen = b""
