@@ -14,7 +14,7 @@ pid, fd = pty.fork()
 if pid == 0:
     env = dict(os.environ, HOME=home, TERM="xterm", LINES="24", COLUMNS="80")
     env.setdefault("NNTPSERVER", "127.0.0.1")
-    os.execve(vonk, [vonk, "-q"], env)
+    os.execve(vonk, [vonk, "-q", "-T"], env)
 import fcntl, struct, termios
 fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
 seen = b""
