@@ -149,4 +149,35 @@ ui_keys Q
 ui_wait "read now?"
 ui_keys q
 ui_wait "EXIT="
+
+# fetched topic files: entries only after "begin group", none without it
+mkdir -p "$work/web"
+printf 'Junk before\n"Not an entry" comp.*\nbegin group\n"Linux list" comp.os.*\n' >"$work/web/a"
+printf '"Linux list" comp.os.*\n' >"$work/web/b"
+python3 "$(dirname "$0")/http_once.py" "$work/web" 2 "$work/http.port" &
+http=$!
+for _ in $(seq 100); do [ -s "$work/http.port" ] && break; sleep 0.05; done
+printf '"Web" URL:http://127.0.0.1:8080/a\n"Bare" URL:http://127.0.0.1:8080/b\n' \
+  >"$H/News/scangroups/top"
+ui_stop
+ui_start "$H" -q
+ui_wait "read now?"
+ui_keys :
+pane_wait "      file> Web"
+ui_keys Enter
+pane_wait "Level 2 | Unread Newsgroups | Web"
+s=$(pane)
+grep -qx '      list> Linux list' <<<"$s" || fail "fetched entry"
+grep -q 'Not an entry' <<<"$s" && fail "line before begin group used"
+ui_keys '('
+pane_wait "      file> Web"
+ui_keys n Enter
+ui_wait '"begin group" not found.'
+ui_wait "or type any other key to return."
+ui_keys x
+pane_wait "      file> Bare"
+pane | grep -q "Level 2" && fail "empty fetched level kept"
+ui_keys q
+ui_wait "EXIT="
+wait "$http" || fail "the HTTP peer did not see both requests"
 finish
