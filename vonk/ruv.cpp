@@ -2,6 +2,9 @@
 // prompt (the article level and the scan modes) is reached through `later`.
 #include "ruv.h"
 
+#include "artsrch.h"
+#include "ngstuff.h"
+
 #include "cache.h"
 #include "cmpr.h"
 #include "head.h"
@@ -25,9 +28,11 @@
 #include "only.h"
 #include "rcln.h"
 #include "rcstuff.h"
+#include "respond.h"
 #include "scan.h"
 #include "scangroup.h"
 #include "scf.h"
+#include "score.h"
 #include "search.h"
 #include "settings.h"
 #include "sw.h"
@@ -271,6 +276,7 @@ bool initialize(int argc, char** argv) {
     ruv_rc_init();
     thread_init();
     util_init();
+    respond_init();
     const char* nclip = getval("NCLIP", dflt::NCLIP);
     sc_have_newsclip = strcmp(nclip, "///") != 0;
     if (sc_have_newsclip) {
@@ -822,6 +828,9 @@ int ruv_main(int argc, char** argv) {
     later.mt_init = mt_init;
     later.cache_until_key = cache_until_key;
     ng_install();
+    artsrch_init();
+    ngstuff_init();
+    score_install();
     scan_install();
     cache_init();
     select_on = 1;

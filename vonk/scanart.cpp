@@ -30,9 +30,6 @@
 
 namespace vonk {
 
-bool sa_in = false;
-bool sa_go = false;
-bool sa_go_explicit = false;
 bool sa_mode_read_elig = false;
 
 namespace {
@@ -57,7 +54,7 @@ std::string sa_extract_dest, sa_extracted_use;
 // settings
 bool desc_artnum, desc_score, desc_threadcount, desc_author, desc_subject, desc_summary, desc_keyw;
 int sa_mode_order = 1;
-bool score_newfirst, sa_follow, sa_mode_fold, sa_mode_zoom, sa_mark_stay, sa_unzoomrefold;
+bool score_newfirst, sa_mode_fold, sa_mode_zoom, sa_mark_stay, sa_unzoomrefold;
 
 sa_ent_rec& ent(int e) {
     return sa_ents[static_cast<size_t>(e - 1)];
@@ -932,6 +929,7 @@ int sa_art_level_cmd() {
 }
 
 void sa_install() {
+    later.sa_main = sa_main;
     scan_mode_ops& ops = s_mode_ops[S_ART];
     ops.eligible = sa_eligible;
     ops.compare = sa_compare;

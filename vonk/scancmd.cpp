@@ -22,7 +22,6 @@
 namespace vonk {
 
 int s_mode_vi = 0;
-bool s_follow_temp = false;
 std::string search_text;
 
 namespace {

@@ -40,7 +40,6 @@
 namespace vonk {
 
 bool sv_loop = false;
-bool sv_reading = false;
 art_num sv_article = 0;
 bool sv_in_setup = false;
 bool sv_ng_quit_fast = false;
@@ -933,6 +932,15 @@ void sv_online_menu(bool from_article_level) {
 }
 
 void sv_install() {
+    // V at the article level: "" brings the menu; true leaves the group at once
+    later.sv_online = [](const char* text) {
+        sv_ng_quit_fast = false;
+        if (!*text)
+            sv_online_menu(true);
+        else
+            sv_online(text, true);
+        return sv_ng_quit_fast;
+    };
     scan_mode_ops& ops = s_mode_ops[S_VIRT];
     ops.eligible = sv_eligible;
     ops.compare = sv_compare;
