@@ -12,6 +12,7 @@
 #include "help.h"
 #include "intrp.h"
 #include "macro.h"
+#include "ng.h"
 #include "ngdata.h"
 #include "nntp.h"
 #include "rcln.h"
@@ -540,7 +541,10 @@ int sv_go_art(int e) {
     sv_article = r.num;
     s_follow_temp = false;
     sv_reading = true;
-    int code = later.do_newsgroup ? later.do_newsgroup(nullptr) : 0;
+    sv_follow = level().follow;
+    // the article's number as the group's first command goes straight to it
+    std::string start = std::to_string(r.num);
+    int code = later.do_newsgroup ? later.do_newsgroup(start.c_str()) : 0;
     sv_reading = false;
     return code;
 }
@@ -692,6 +696,7 @@ int sv_docmd() {
         return 0;
     case 'f':
         lv.follow = !lv.follow;
+        sv_follow = lv.follow;
         s_cur.ref_top = true;
         return 0;
     case 5:

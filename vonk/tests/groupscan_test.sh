@@ -122,7 +122,7 @@ pane_wait "      text> Notes"
 # entering a group from the menu and coming back to it
 ui_keys n y
 ui_wait "Going to newsgroup comp.os.linux"
-ui_wait "What next?"
+ui_wait "End of article 1 (of 1) -- what next?"
 ui_keys q
 pane_wait "Top Level | Unread Newsgroups | Top Level"
 # the editing menu appends an entry with its quotes made apostrophes
