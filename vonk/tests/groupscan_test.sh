@@ -74,14 +74,20 @@ pane_wait "-ALL-"
 ui_keys u
 for _ in $(seq 50); do pane | grep -q comp.os.linux || break; sleep 0.1; done
 grep -q comp.os.linux <<<"$(pane)" && fail "unsubscribed group still shown"
+# catching up the last group with news leaves group scan for the prompt
+ui_keys c
+ui_wait "Newsgroup comp.lang.c:"
+ui_wait "Do you really want to mark everything as read?"
+ui_keys y
+ui_wait "0 unread articles in comp.lang.c -- read now?"
 ui_keys q
 ui_wait "EXIT="
 grep -qx 'comp.os.linux! ' "$H/.newsrc" || fail ".newsrc after u: $(cat "$H/.newsrc")"
+grep -qx 'comp.lang.c: 1-3' "$H/.newsrc" || fail ".newsrc after c: $(cat "$H/.newsrc")"
 
 # a personal top file with every kind of entry, and a window resize
 mkdir -p "$H/News/scangroups"
-printf 'comp.os.linux: \n' >>"$H/.newsrc"
-sed -i '/^comp.os.linux!/d' "$H/.newsrc"
+printf 'comp.lang.c: \ncomp.os.linux: \nalt.test: \nmisc.old! \n' >"$H/.newsrc"
 cat >"$H/News/scangroups/top" <<'TOP'
 # my groups
 "C and Linux" comp.lang.c, comp.os.linux
