@@ -15,13 +15,15 @@ pid, fd = pty.fork()
 if pid == 0:
     env = dict(os.environ, HOME=home, TERM="xterm", LINES="24", COLUMNS="80")
     env.setdefault("NNTPSERVER", "127.0.0.1")
-    os.execve(vonk, [vonk] + os.environ.get("VONK_SWITCHES", "-q").split(), env)
+    os.execve(vonk, [vonk] + os.environ.get("VONK_SWITCHES", "-q -T").split(), env)
 import fcntl, struct, termios
 fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
 seen = b""
-deadline = time.time() + 300
+everything = b""
+deadline = time.time() + float(os.environ.get("SCAN_DRIVE_LIMIT", "300"))
 while True:
     if time.time() > deadline:
+        sys.stderr.write(everything.decode("latin-1") + "\n")
         sys.exit("scan_drive: timed out waiting for %r" % (pairs[0][0] if pairs else b"exit"))
     r, _, _ = select.select([fd], [], [], 1)
     if not r:
@@ -33,10 +35,12 @@ while True:
     if not data:
         break
     seen += data
+    everything = (everything + data)[-2000:]
     while pairs and pairs[0][0] in seen:
         seen = seen[seen.index(pairs[0][0]) + len(pairs[0][0]):]
         os.write(fd, pairs[0][1])
         pairs.pop(0)
 _, status = os.waitpid(pid, 0)
 if pairs:
+    sys.stderr.write(everything.decode("latin-1") + "\n")
     sys.exit("scan_drive: vonk ended before %r" % pairs[0][0])
