@@ -15,6 +15,7 @@
 #include "nntp.h"
 #include "rcstuff.h"
 #include "rthread.h"
+#include "rttree.h"
 #include "ruv.h"
 #include "sw.h"
 #include "term.h"
@@ -266,6 +267,7 @@ int do_article() {
                     header = false;
                     in_header = PAST_HEADER;
                     if (firstpage) {
+                        n += finish_tree(n - 1);
                         putchar('\n');
                         n++;
                     }
@@ -289,7 +291,7 @@ int do_article() {
                 }
                 if (hidden || !firstpage) continue;
                 artline++;
-                n += put_header(hl);
+                n += tree_puts(hl.c_str(), n - 1, kind == SUBJ_LINE);
                 continue;
             }
             const char* text = restart;

@@ -89,6 +89,12 @@ struct LaterModules {
     void (*sh_main)(int) = nullptr;                        // help scan (H)
     void (*scf_menu)() = nullptr;                          // scan configuration (e)
     void (*build_cache)() = nullptr;                       // article cache of a new group
+    // the selector's dialogs and line commands, filled by their modules
+    char (*catchup_answer)() = nullptr;                     // catch-up dialog with its answer (ng)
+    char (*ask_memorize)(char kind) = nullptr;              // memorize dialog, 'A' or 'T' (ng)
+    int (*perform)(char* cmds, bool number_flag) = nullptr; // command interpreter (artsrch)
+    int (*art_search)(char* line, int size, bool ask) = nullptr; // pattern search (artsrch)
+    int (*thread_perform)() = nullptr; // ':' on the selected articles (artsrch)
 };
 extern LaterModules later;
 

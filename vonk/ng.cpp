@@ -15,6 +15,7 @@
 #include "nntp.h"
 #include "rcstuff.h"
 #include "rthread.h"
+#include "rtsel.h"
 #include "ruv.h"
 #include "sw.h"
 #include "term.h"
@@ -71,6 +72,8 @@ int art_switch() {
         }
         next_unread();
         return 0;
+    case '+':
+        return art_enter_selector('+');
     case 'q':
         exit_code = 0;
         return 3;
@@ -135,6 +138,14 @@ int do_newsgroup(const char* start_cmds) {
             next = macro_pending() || input_pending() ? 1 : 2;
         } else if (art > lastart) {
             art = lastart + 1;
+            // the last selected article was read: the selector opens by itself
+            if (!forcelast && toread[ng] > 0 && selected_only && !selected_count) {
+                art = curr_art;
+                artp = curr_artp;
+                *buf = '+';
+                next = 0;
+                goto prompt_loop;
+            }
             count_subjects(0);
             if (curr_art != art) {
                 recent_art = curr_art;
@@ -247,6 +258,7 @@ int do_newsgroup(const char* start_cmds) {
 
 void ng_install() {
     later.do_newsgroup = do_newsgroup;
+    rtsel_install();
 }
 
 } // namespace vonk
