@@ -3,7 +3,8 @@
 # (position words, styles, line counts, cut items), marking keys with
 # ranges and "@", the order and mode prompts, "=", exclusive listing, M and
 # Y, D and X with the .newsrc keeping the result, mouse reports, an empty
-# list, SELECTCHARS of 80 letters, and the reply tree beside the header.
+# list, the reread selector and J, SELECTCHARS of 80 letters, and the
+# reply tree beside the header.
 set -u
 source "$(dirname "$0")/newsui.sh"
 news_test_init "$@"
@@ -193,6 +194,35 @@ for l in open(sys.argv[1]):
 PY
 )
 expect_eq "unread after D" "$unread" 8
+
+# --- the reread selector (U) and J ---------------------------------------
+printf 't.sel: 1-4\nt.big: 1-86\n' >"$H/.newsrc"
+start 100 40
+on_screen "unread articles in t.sel -- read now? [+ynq]"
+ui_keys Space
+on_screen "t.sel          40 articles"
+# the read articles, every item marked "-" (not chosen) until picked
+ui_keys U
+on_screen "t.sel          4 read articles"
+expect_eq "reread items" "$(pane | grep -cE '^[a-z]-')" 2
+ui_keys a
+on_screen "a+Ann Arbor"
+ui_keys a
+on_screen "a-Ann Arbor"
+ui_keys a
+on_screen "a+Ann Arbor"
+# back to the unread list: the chosen thread is unread again and selected
+ui_keys U
+on_screen "t.sel          43 articles"
+pane | grep -qE '^a\+Ann Arbor +3  alpha$' || fail "chosen thread unread and selected"
+# J junks what is selected and lists the rest again
+ui_keys J
+on_screen "t.sel          40 articles"
+ui_keys q
+on_screen "End of newsgroups"
+ui_keys q
+ui_end >/dev/null
+grep -qx 't.sel: 1-4' "$H/.newsrc" || fail "J read the thread again: $(grep t.sel "$H/.newsrc")"
 
 # --- a 20-line terminal: 15 items at most, the long thread cut ------------
 printf 't.sel: \nt.big: \n' >"$H/.newsrc"
