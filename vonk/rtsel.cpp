@@ -664,6 +664,7 @@ char do_selector(int how) {
     art_ref before = curr_artp;
     set_current(0);
     sel_rereading = how == 'U';
+    bool old_clear_on_stop = clear_on_stop;
     clear_on_stop = true;
     if (how && how != 'U') set_sel_mode(how);
     xmouse_on();
@@ -888,7 +889,7 @@ char do_selector(int how) {
     else
         top_article();
     xmouse_off();
-    clear_on_stop = false;
+    clear_on_stop = old_clear_on_stop;
     return sel_ret;
 }
 

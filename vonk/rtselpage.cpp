@@ -108,11 +108,12 @@ std::string subj_column(art_ref a, int width) {
     const subject_rec* s = r.subject;
     art_ref first = ThreadedGroup && s->thread ? s->thread : s->first_article;
     bool marked = a != first || (r.flags & af_has_re) || !article_visible(r);
-    return compress_subj_text(s->text.size() > 4 ? s->text.substr(4) : "", marked, width);
+    return screen_safe(
+        compress_subj_text(s->text.size() > 4 ? s->text.substr(4) : "", marked, width));
 }
 
 std::string from_column(art_ref a, int width) {
-    return compress_from_text(a ? std::string(*R(a).from) : "", width);
+    return screen_safe(compress_from_text(a ? std::string(*R(a).from) : "", width));
 }
 
 art_ref first_visible_art(const subject_rec* s) {
@@ -204,6 +205,20 @@ bool page_reaches_end() {
 }
 
 } // namespace
+
+std::string screen_safe(std::string s) {
+    for (size_t i = 0; i < s.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        unsigned char prev = i ? static_cast<unsigned char>(s[i - 1]) : 0;
+        if (c == 0xc2 && next >= 0x80 && next < 0xa0) {
+            s[i] = s[i + 1] = ' ';
+            i++;
+        } else if (c < ' ' || c == 127 || (c >= 0x80 && c < 0xa0 && prev < 0xc2))
+            s[i] = ' ';
+    }
+    return s;
+}
 
 char sel_letter(int i) {
     return i < static_cast<int>(sel_chars.size()) ? sel_chars[static_cast<size_t>(i)] : ' ';

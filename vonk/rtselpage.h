@@ -52,6 +52,9 @@ void display_article(art_ref a, char letter, int state);
 void sel_page_init();
 void sel_goto_line(int line);
 char sel_style();
+// a text with every control character, C1 ones in UTF-8 too, as a blank:
+// article text never drives the terminal
+std::string screen_safe(std::string s);
 // the item key of page position i
 char sel_letter(int i);
 

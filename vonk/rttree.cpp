@@ -7,6 +7,7 @@
 #include "head.h"
 #include "ngdata.h"
 #include "rthread.h"
+#include "rtselpage.h"
 #include "ruv.h"
 #include "sw.h"
 #include "term.h"
@@ -205,17 +206,14 @@ void init_tree() {
 }
 
 int tree_puts(const char* orig, int n, bool subject_line) {
-    if (tree_article != curr_artp || tree_recent != recent_artp) init_tree();
+    // each display of an article starts at the first header line
+    if (n <= 1 || tree_article != curr_artp || tree_recent != recent_artp) init_tree();
     std::string src(orig);
     size_t nl = src.find('\n');
     if (nl != std::string::npos) src.resize(nl);
     std::vector<char> sub(src.size() * 2 + 2);
     strcharsubst(src.c_str(), sub.data());
-    std::string line(sub.data());
-    for (char& c : line) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < ' ' || u == 127 || (u >= 0x80 && u < 0xa0)) c = ' ';
-    }
+    std::string line = screen_safe(sub.data());
     if (line.empty()) line = " ";
     int used = 0;
     int indent = 0;
@@ -357,7 +355,7 @@ void entire_tree(art_ref a) {
     do {
         if (check_page_line()) return;
         printf("[%c] %s\n", letters[std::min<int>(p->visible_count, 61)],
-               p->text.size() > 4 ? p->text.c_str() + 4 : "");
+               screen_safe(p->text.size() > 4 ? p->text.substr(4) : "").c_str());
         p = p->thread_ring;
     } while (p && p != s);
     if (check_page_line()) return;

@@ -6,6 +6,7 @@
 #include "newsfix.h"
 #include "rthread.h"
 #include "rtselect.h"
+#include "rtselpage.h"
 #include "ruv.h"
 #include "thread.h"
 
@@ -24,8 +25,9 @@ class ThreadTest : public NewsTest {
         try_ov = try_mt = 0;
         join_subject_len = 0;
         breadth_first = thread_always = false;
-        sel_mode = 0;
-        sel_sort = 0;
+        sel_mode = sel_threadmode = 0;
+        sel_sort = sel_threadsort = 0;
+        sel_artsort = 4;
         sel_direction = 1;
         selected_only = false;
         mode = 'n';

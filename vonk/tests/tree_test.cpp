@@ -1,6 +1,7 @@
 // The reply tree's shapes, brackets, labels and windows over hand-made
 // threads.
 #include "bits.h"
+#include "rtselpage.h"
 #include "rttree.h"
 #include "sw.h"
 #include "term.h"
@@ -193,6 +194,26 @@ TEST_F(TreeTest, HeaderLinesWrapBesideTheTree) {
     EXPECT_LE(static_cast<int>(lines[1].size()), 80 - 10 - 8);
     EXPECT_GT(static_cast<int>(lines[1].size()), 80 - 10 - 8 - 7);
     EXPECT_EQ(lines[2], "+   " + words.substr(first.size() + 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenSafe, ControlsBecomeBlanks) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"esc\033[2Jx", "esc [2Jx"},
+        {"bell\a del\177", "bell  del "},
+        {"c1 \x9b raw", "c1   raw"},                          // a lone C1 byte
+        {"c1 \xc2\x9b utf8", "c1    utf8"},                   // C1 in UTF-8: both bytes
+        {"keep \xc4\x80 \xc3\xa9", "keep \xc4\x80 \xc3\xa9"}, // letters stay
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(screen_safe(c.in), c.out) << c.in;
 }
 
 } // namespace
