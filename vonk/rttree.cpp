@@ -359,12 +359,14 @@ void entire_tree(art_ref a) {
         p = p->thread_ring;
     } while (p && p != s);
     if (check_page_line()) return;
-    fputs("\n ", stdout);
+    putchar('\n');
     art_ref keep_recent = tree_recent;
     tree_recent = recent_artp;
+    // every line starts one column in, as the first one after the legend
     for (const tree_line& t : draw_thread(root)) {
         if (check_page_line()) break;
-        tree_line w = window_columns(t, 0, std::max(1, COLS / 5));
+        putchar(' ');
+        tree_line w = window_columns(t, 0, std::max(1, (COLS - 1) / 5));
         put_tree_line(w);
         putchar('\n');
     }

@@ -173,12 +173,18 @@ on_screen "Returned 1 Marked article."
 # D: the unselected items of the page are read, then alpha is read on
 ui_keys D
 on_screen "t.sel #2 (1 + 7 more)"
+ui_keys n
+on_screen "t.sel #3 (0 + 7 more)"
+# the last selected article read, unselected ones left: the selector opens
+# by itself
+ui_keys n
+on_screen "-- Select threads (date order) -- All [Z>] --"
 ui_keys q
 on_screen "t.big -- read now? [+ynq]"
 ui_keys q
 expect_eq "exit" "$(ui_end)" 0
-# read: a1 and a2, beta (killed again once returned), the 33 singles of
-# the page
+# read: the alpha thread, beta (killed again once returned), the 33
+# singles of the page
 unread=$(python3 - "$H/.newsrc" <<'PY'
 import sys
 for l in open(sys.argv[1]):
@@ -193,7 +199,7 @@ for l in open(sys.argv[1]):
     print(44 - len(read & set(range(1, 45))))
 PY
 )
-expect_eq "unread after D" "$unread" 8
+expect_eq "unread after D" "$unread" 7
 
 # --- the reread selector (U) and J ---------------------------------------
 printf 't.sel: 1-4\nt.big: 1-86\n' >"$H/.newsrc"

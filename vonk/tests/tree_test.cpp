@@ -200,6 +200,27 @@ TEST_F(TreeTest, HeaderLinesWrapBesideTheTree) {
 
 namespace {
 
+TEST_F(TreeTest, WholeTreeWithItsSubjects) {
+    add(1, "<e1@x>", "first", "", 100);
+    add(2, "<e2@x>", "second", "<e1@x>", 110);
+    add(3, "<e3@x>", "Re: first", "<e1@x>", 120);
+    cached(3);
+    curr_artp = N(3);
+    LINES = 24;
+    COLS = 80;
+    std::string out = captured(home, [&] {
+        entire_tree(0);
+        entire_tree(N(3));
+    });
+    std::string legend = out.substr(out.find("\n\n[") + 2);
+    EXPECT_EQ(out.rfind("\nNo article tree to display.\n", 0), 0u) << out;
+    // the subjects with their labels, then the tree from the first root
+    EXPECT_NE(legend.find("[1] first\n"), std::string::npos) << legend;
+    EXPECT_NE(legend.find("] second\n"), std::string::npos) << legend;
+    std::string label2 = std::string(1, letter(N(2)));
+    EXPECT_NE(out.find("\n  [1]+-[" + label2 + "]\n     \\-[1]\n"), std::string::npos) << out;
+}
+
 TEST(ScreenSafe, ControlsBecomeBlanks) {
     struct Case {
         const char* in;
