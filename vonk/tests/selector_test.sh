@@ -39,7 +39,7 @@ H=$work/home
 mkdir -p "$H"
 printf 't.sel: \nt.big: \n' >"$H/.newsrc"
 
-# start W H ENV...: vonk in a pane of W columns and H lines
+# start W H ENV...: vonk in a ui_screen of W columns and H lines
 start() {
   local w=$1 h=$2
   shift 2
@@ -48,20 +48,10 @@ start() {
     new-session -d -s v -x "$w" -y "$h" \
     "env HOME=$H NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $* $VONK -T -q; echo EXIT=\$?; sleep 120"
 }
-pane() { T capture-pane -p -t v; }
-# the visible screen holds TEXT (a fixed string)
-on_screen() {
-  local i
-  for i in $(seq 80); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "not on the screen: $1"
-  pane | grep -v '^ *$' | tail -12 >&2
-  return 1
-}
+# the visible screen only: the history holds the pages before
+ui_screen() { T capture-pane -p -t v; }
 # the selector's prompt line as it stands
-prompt() { pane | grep -E -- '^-- (Select|SELECTED) ' | tail -1; }
+prompt() { ui_screen | grep -E -- '^-- (Select|SELECTED) ' | tail -1; }
 # sends keys, then waits for the prompt line to read WANT
 keys_prompt() {
   local want=$1 i
@@ -73,18 +63,18 @@ keys_prompt() {
   done
   fail "prompt after $*: got '$(prompt)', want '$want'"
 }
-line_of() { pane | grep -E -- "$1" | head -1; }
+line_of() { ui_screen | grep -E -- "$1" | head -1; }
 
 # --- page, position words and styles ------------------------------------
 start 100 40
-on_screen "unread articles in t.sel -- read now? [+ynq]"
+ui_wait "unread articles in t.sel -- read now? [+ynq]"
 ui_keys Space
-on_screen "-- Select threads (date order) -- Top "
+ui_wait "-- Select threads (date order) -- Top "
 # 40 lines: 35 list lines (alpha 3, beta 1, 31 singles) of 44 articles
 expect_eq "first page" "$(prompt)" "-- Select threads (date order) -- Top 79% [>Z] --"
-expect_eq "header" "$(pane | head -1)" "t.sel          44 articles"
+expect_eq "header" "$(ui_screen | head -1)" "t.sel          44 articles"
 expect_eq "item a" "$(line_of '^a ')" "a Ann Arbor             3  alpha"
-expect_eq "its authors" "$(pane | sed -n '4,5p')" "  Bob Bell
+expect_eq "its authors" "$(ui_screen | sed -n '4,5p')" "  Bob Bell
   Cid Cole"
 keys_prompt "-- Select threads (date order) -- Bot [Z>] --" '>'
 keys_prompt "-- Select threads (date order) -- Top 79% [>Z] --" '<'
@@ -95,92 +85,92 @@ keys_prompt "-- Select threads (date order) -- Top 84% [>Z] --" L
 expect_eq "short style" "$(line_of '^b ')" "b   1  beta"
 expect_eq "short style a" "$(line_of '^a ')" "a   3  alpha"
 keys_prompt "-- Select threads (date order) -- Top 79% [>Z] --" L
-expect_eq "style l again" "$(pane | sed -n 4p)" "  Bob Bell"
+expect_eq "style l again" "$(ui_screen | sed -n 4p)" "  Bob Bell"
 
 # --- marking: letters, toggles, ranges, "@" ------------------------------
 ui_keys a
-on_screen "a+Ann Arbor"
+ui_wait "a+Ann Arbor"
 ui_keys a
-on_screen "a Ann Arbor"
+ui_wait "a Ann Arbor"
 # d then "-" f covers d to f; the cursor is on g afterwards
 ui_keys d - f
-on_screen "f+Eve"
-for l in d e f; do grep -qE "^$l\+Eve +1  single 1[0-2]$" <<<"$(pane)" || fail "range $l"; done
+ui_wait "f+Eve"
+for l in d e f; do grep -qE "^$l\+Eve +1  single 1[0-2]$" <<<"$(ui_screen)" || fail "range $l"; done
 [ -z "$(line_of '^g\+')" ] || fail "range went past f"
 ui_keys @
-on_screen "d Eve"
+ui_wait "d Eve"
 [ -n "$(line_of '^a\+')" ] && [ -n "$(line_of '^g\+')" ] || fail "@ toggles every item"
 ui_keys @
-on_screen "a Ann Arbor"
+ui_wait "a Ann Arbor"
 # k gives "-" on the cursor item, m clears it
 ui_keys a k
-on_screen "b-Dee Dunn"
+ui_wait "b-Dee Dunn"
 ui_keys p m
-on_screen "b Dee Dunn"
+ui_wait "b Dee Dunn"
 
 # --- status messages ------------------------------------------------------
 keys_prompt "-- Select threads (date order) -- Top 79% [>Z] --" %
-on_screen "Type ? for help."
+ui_wait "Type ? for help."
 ui_keys Y
-on_screen "No marked articles to yank back."
+ui_wait "No marked articles to yank back."
 
 # --- order and mode prompts, "=", exclusive ------------------------------
 ui_keys O
-on_screen "Order by Date, Subject, Score, or Count? [dsxcDSXC]"
+ui_wait "Order by Date, Subject, Score, or Count? [dsxcDSXC]"
 keys_prompt "-- Select threads (reverse subject order) -- Top 79% [>Z] --" S
-grep -qE "^a Eve +1  single 49$" <<<"$(pane)" || fail "reverse subject order"
+grep -qE "^a Eve +1  single 49$" <<<"$(ui_screen)" || fail "reverse subject order"
 keys_prompt "-- Select threads (subject order) -- Top 79% [>Z] --" R
 keys_prompt "-- Select threads (date order) -- Top 79% [>Z] --" O d
 ui_keys S
-on_screen "Selector mode:  Threads, Subjects, Articles? [tsa]"
+ui_wait "Selector mode:  Threads, Subjects, Articles? [tsa]"
 keys_prompt "-- Select articles (number order) -- Top 79% [>Z] --" a
 # an article line: author and the subject of its subject's first article
-grep -qE "^b.Bob Bell {14}alpha$" <<<"$(pane)" || fail "article line"
+grep -qE "^b.Bob Bell {14}alpha$" <<<"$(ui_screen)" || fail "article line"
 # author order is offered in article mode; "=" goes back to threads
 keys_prompt "-- Select articles (author order) -- Top 79% [>Z] --" O a
 keys_prompt "-- Select threads (date order) -- Top 79% [>Z] --" =
 # exclusive: only the selected threads are listed
-sel=$(pane | grep -cE '^[a-zA-Z0-9][+*]')
+sel=$(ui_screen | grep -cE '^[a-zA-Z0-9][+*]')
 keys_prompt "-- SELECTED threads (date order) -- All [Z>] --" E
-expect_eq "exclusive items" "$(pane | grep -cE '^[a-zA-Z0-9][+*]')" "$sel"
-pane | head -1 | grep -qE '^t.sel {10}[0-9]+ articles out of 44$' || fail "exclusive header"
+expect_eq "exclusive items" "$(ui_screen | grep -cE '^[a-zA-Z0-9][+*]')" "$sel"
+ui_screen | head -1 | grep -qE '^t.sel {10}[0-9]+ articles out of 44$' || fail "exclusive header"
 keys_prompt "-- Select threads (date order) -- Top 79% [>Z] --" E
 ui_keys q
-on_screen "t.big -- read now? [+ynq]"
+ui_wait "t.big -- read now? [+ynq]"
 ui_keys q
 ui_end >/dev/null
 
 # --- reading from the selector: the tree, M and Y, D ----------------------
 printf 't.sel: \nt.big: \n' >"$H/.newsrc"
 start 100 40
-on_screen "unread articles in t.sel -- read now? [+ynq]"
+ui_wait "unread articles in t.sel -- read now? [+ynq]"
 ui_keys Space
-on_screen "-- Select threads (date order) -- Top 79% [>Z] --"
+ui_wait "-- Select threads (date order) -- Top 79% [>Z] --"
 ui_keys a Enter
-on_screen "t.sel #1 (2 + 41 more)"
+ui_wait "t.sel #1 (2 + 41 more)"
 # the tree beside the header: a root with two replies, all of subject 1
-on_screen " [1]+-[1]"
-on_screen "    \\-[1]"
-pane | grep -qE '^\[1\] alpha' || fail "the subject's label beside the tree"
+ui_wait " [1]+-[1]"
+ui_wait "    \\-[1]"
+ui_screen | grep -qE '^\[1\] alpha' || fail "the subject's label beside the tree"
 # back in the selector from the article level with "+"; M on beta marks it
 # to return and kills it, Y returns it at once
 ui_keys +
-on_screen "-- Select threads (date order) -- Top 81% [>Z] --"
+ui_wait "-- Select threads (date order) -- Top 81% [>Z] --"
 ui_keys b p M
-on_screen "b-Dee Dunn"
+ui_wait "b-Dee Dunn"
 ui_keys Y
-on_screen "Returned 1 Marked article."
+ui_wait "Returned 1 Marked article."
 # D: the unselected items of the page are read, then alpha is read on
 ui_keys D
-on_screen "t.sel #2 (1 + 7 more)"
+ui_wait "t.sel #2 (1 + 7 more)"
 ui_keys n
-on_screen "t.sel #3 (0 + 7 more)"
+ui_wait "t.sel #3 (0 + 7 more)"
 # the last selected article read, unselected ones left: the selector opens
 # by itself
 ui_keys n
-on_screen "-- Select threads (date order) -- All [Z>] --"
+ui_wait "-- Select threads (date order) -- All [Z>] --"
 ui_keys q
-on_screen "t.big -- read now? [+ynq]"
+ui_wait "t.big -- read now? [+ynq]"
 ui_keys q
 expect_eq "exit" "$(ui_end)" 0
 # read: the alpha thread, beta (killed again once returned), the 33
@@ -204,28 +194,28 @@ expect_eq "unread after D" "$unread" 7
 # --- the reread selector (U) and J ---------------------------------------
 printf 't.sel: 1-4\nt.big: 1-86\n' >"$H/.newsrc"
 start 100 40
-on_screen "unread articles in t.sel -- read now? [+ynq]"
+ui_wait "unread articles in t.sel -- read now? [+ynq]"
 ui_keys Space
-on_screen "t.sel          40 articles"
+ui_wait "t.sel          40 articles"
 # the read articles, every item marked "-" (not chosen) until picked
 ui_keys U
-on_screen "t.sel          4 read articles"
-expect_eq "reread items" "$(pane | grep -cE '^[a-z]-')" 2
+ui_wait "t.sel          4 read articles"
+expect_eq "reread items" "$(ui_screen | grep -cE '^[a-z]-')" 2
 ui_keys a
-on_screen "a+Ann Arbor"
+ui_wait "a+Ann Arbor"
 ui_keys a
-on_screen "a-Ann Arbor"
+ui_wait "a-Ann Arbor"
 ui_keys a
-on_screen "a+Ann Arbor"
+ui_wait "a+Ann Arbor"
 # back to the unread list: the chosen thread is unread again and selected
 ui_keys U
-on_screen "t.sel          43 articles"
-pane | grep -qE '^a\+Ann Arbor +3  alpha$' || fail "chosen thread unread and selected"
+ui_wait "t.sel          43 articles"
+ui_screen | grep -qE '^a\+Ann Arbor +3  alpha$' || fail "chosen thread unread and selected"
 # J junks what is selected and lists the rest again
 ui_keys J
-on_screen "t.sel          40 articles"
+ui_wait "t.sel          40 articles"
 ui_keys q
-on_screen "End of newsgroups"
+ui_wait "End of newsgroups"
 ui_keys q
 ui_end >/dev/null
 grep -qx 't.sel: 1-4' "$H/.newsrc" || fail "J read the thread again: $(grep t.sel "$H/.newsrc")"
@@ -233,52 +223,52 @@ grep -qx 't.sel: 1-4' "$H/.newsrc" || fail "J read the thread again: $(grep t.se
 # --- a 20-line terminal: 15 items at most, the long thread cut ------------
 printf 't.sel: \nt.big: \n' >"$H/.newsrc"
 start 80 20 SELECTCHARS=abdefgijlorstuvwxyz1234567890BCFGIKVWabdefgijlorstuvwxyz1234567890BCFGIKVWabdef
-on_screen "read now? [+ynq]"
+ui_wait "read now? [+ynq]"
 ui_keys Space
-on_screen "-- Select threads (date order) --"
+ui_wait "-- Select threads (date order) --"
 ui_keys N
-on_screen "unread articles in t.big -- read now? [+ynq]"
+ui_wait "unread articles in t.big -- read now? [+ynq]"
 ui_keys Space
-on_screen "      ...etc." || pane >&2
+ui_wait "      ...etc." || ui_screen >&2
 expect_eq "cut item page" "$(prompt)" "-- Select threads (date order) -- Top 18% [>Z] --"
-[ "$(pane | grep -c '^[a-z] ')" = 1 ] || fail "the cut item ends the page"
+[ "$(ui_screen | grep -c '^[a-z] ')" = 1 ] || fail "the cut item ends the page"
 keys_prompt "-- Select threads (date order) -- 36% [>Z] --" '>'
-expect_eq "items on 20 lines" "$(pane | grep -cE '^[a-zA-Z0-9][ +*-]Mo ')" 15
+expect_eq "items on 20 lines" "$(ui_screen | grep -cE '^[a-zA-Z0-9][ +*-]Mo ')" 15
 # a right click in the lower half: the next page; a left click on a line
 # moves there and toggles
 ui_keys -H 1b 5b 4d 22 21 30 1b 5b 4d 23 21 30
-on_screen "-- Select threads (date order) -- 53% [>Z] --"
+ui_wait "-- Select threads (date order) -- 53% [>Z] --"
 ui_keys -H 1b 5b 4d 20 21 24 1b 5b 4d 23 21 24
-on_screen "d+Mo"
+ui_wait "d+Mo"
 ui_keys q q
-on_screen "End of newsgroups"
+ui_wait "End of newsgroups"
 ui_keys q
 ui_end >/dev/null
 
 # --- 80 SELECTCHARS on a tall terminal: 64 items --------------------------
 printf 't.sel: \nt.big: \n' >"$H/.newsrc"
 start 100 80 SELECTCHARS=abdefgijlorstuvwxyz1234567890BCFGIKVWabdefgijlorstuvwxyz1234567890BCFGIKVWabdef
-on_screen "read now? [+ynq]"
+ui_wait "read now? [+ynq]"
 ui_keys N
-on_screen "t.big -- read now? [+ynq]"
+ui_wait "t.big -- read now? [+ynq]"
 ui_keys Space
-on_screen "-- Select threads (date order) --"
+ui_wait "-- Select threads (date order) --"
 keys_prompt "-- Select threads (date order) -- Top 91% [>Z] --" L
 ui_keys L
-on_screen "a  16  long"
-n=$(pane | grep -cE '^[a-zA-Z0-9][ +*-]  *[0-9]+  ')
+ui_wait "a  16  long"
+n=$(ui_screen | grep -cE '^[a-zA-Z0-9][ +*-]  *[0-9]+  ')
 expect_eq "items with 80 letters" "$n" 64
 # X: everything unselected is read; the group is left empty
 # X: everything unselected is read and the group, now empty, is left
 ui_keys X
-on_screen "End of newsgroups"
+ui_wait "End of newsgroups"
 # the selector on an empty group complains and stays at the group
 ui_keys g t.big Enter
-on_screen "   0 unread articles in t.big -- read now? [ynq]"
+ui_wait "   0 unread articles in t.big -- read now? [ynq]"
 ui_keys +
-on_screen "No unread articles to select."
+ui_wait "No unread articles to select."
 ui_keys q
-on_screen "End of newsgroups"
+ui_wait "End of newsgroups"
 ui_keys q
 ui_end >/dev/null
 grep -qx 't.big: 1-86' "$H/.newsrc" || fail "X marks everything read: $(grep t.big "$H/.newsrc")"
