@@ -19,9 +19,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 # The running-set test hides /proc behind a fixture, and the sanitizers read
 # their options and threads from there.
-# The news reader's group-reading test does not yet pass in the sanitizer
-# build (its pages do not come up in the pane there, for a reason still
-# being looked for); it runs in the plain suite.
 # run-tests.sh counts the results from the log.
 log=$b/ctest-summary.log
-ctest --test-dir "$b" --output-on-failure -j"$jobs" --timeout 900 -E 'tessick_e2e_running|^vonk_reading$' 2>&1 | tee "$log"
+ctest --test-dir "$b" --output-on-failure -j"$jobs" --timeout 900 -E 'tessick_e2e_running' 2>&1 | tee "$log"
