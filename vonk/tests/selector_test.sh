@@ -6,6 +6,7 @@
 # list, the reread selector and J, SELECTCHARS of 80 letters, and the
 # reply tree beside the header.
 set -u
+VONK_ARGS=
 source "$(dirname "$0")/newsui.sh"
 news_test_init "$@"
 source "$ZARN_TESTS_DIR/news-server.sh"
@@ -46,7 +47,7 @@ start() {
   T kill-session -t v 2>/dev/null
   T -f /dev/null start-server \; set-option -g history-limit 50000 \; \
     new-session -d -s v -x "$w" -y "$h" \
-    "env HOME=$H NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $* $VONK -T -q; echo EXIT=\$?; sleep 120"
+    "env HOME=$H NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $* $VONK -T -q $VONK_ARGS; echo EXIT=\$?; sleep 120"
 }
 # the visible screen only: the history holds the pages before
 ui_screen() { T capture-pane -p -t v; }
@@ -219,6 +220,22 @@ ui_wait "End of newsgroups"
 ui_keys q
 ui_end >/dev/null
 grep -qx 't.sel: 1-4' "$H/.newsrc" || fail "J read the thread again: $(grep t.sel "$H/.newsrc")"
+
+# --- an unthreaded group: subjects, then threaded on request -------------
+printf 't.sel: \nt.big: 1-86\n' >"$H/.newsrc"
+VONK_ARGS=+x start 100 40
+ui_wait "******  44 unread articles in t.sel -- read now? [+ynq]"
+ui_keys Space
+keys_prompt "-- Select subjects (date order) -- Top 79% [>Z] --"
+keys_prompt "-- Select subjects (date order) -- Top 79% [>Z] --" T
+ui_wait "Group is not threaded."
+# (its "Threading the group." goes with the redraw)
+keys_prompt "-- Select threads (date order) -- Top 79% [>Z] --" S t
+ui_keys q
+ui_wait "End of newsgroups"
+ui_keys q
+ui_end >/dev/null
+VONK_ARGS=
 
 # --- a 20-line terminal: 15 items at most, the long thread cut ------------
 printf 't.sel: \nt.big: \n' >"$H/.newsrc"
