@@ -196,9 +196,9 @@ int order_prompt() {
     for (;;) {
         char c = in_char(arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
                               : "Order by Date, Subject, Score, or Count?",
-                         'q', arts ? "dsangDSANG" : "dsxcDSXC");
-        clean_screen = false;
+                         't', arts ? "dsangDSANG" : "dsxcDSXC");
         if (c == 'h') {
+            clean_screen = false;
             if (verbose) {
                 fputs("\nType d or SP to order the displayed items by date.\nType s to order the "
                       "items by subject.\n",
@@ -235,7 +235,7 @@ int mode_prompt() {
     putchar('\r');
     tputs_str(CE);
     for (;;) {
-        char c = in_char("Selector mode:  Threads, Subjects, Articles?", 'q', "tsa");
+        char c = in_char("Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
         if (c == 'h') {
             clean_screen = false;
             fputs(verbose ? "\nType t or SP to display/select thread groups (threads the group, "

@@ -425,23 +425,6 @@ void init_pages(bool fill_last) {
     if (fill_last && sel_prior_arts > 0 && page_reaches_end()) last_page();
 }
 
-bool sel_on_first_page() {
-    if (page_past_end) return false;
-    if (sel_mode == 2) {
-        for (art_ref a : artptr_list) {
-            if (a == sel_page_app) return true;
-            if (R(a).flags & af_listed) return false;
-        }
-        return true;
-    }
-    for (subject_rec* s = first_subject; s; s = next_item(s)) {
-        if (s == sel_page_sp) return true;
-        int state;
-        if ((s->flags & sjf_listed) && item_lines(s, &state)) return false;
-    }
-    return true;
-}
-
 bool first_page() {
     sel_prior_arts = 0;
     bool was_end = page_past_end;

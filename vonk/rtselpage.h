@@ -40,7 +40,6 @@ bool prev_page();
 // forgets the page positions of both list kinds (the next listing starts
 // at the top)
 void reset_pages();
-bool sel_on_first_page();
 void display_page();
 void update_page();
 void output_sel(int state);
