@@ -377,14 +377,19 @@ int line_command(int ch) {
     tputs_str(CE);
     if (!finish_command(true)) return 1;
     clean_screen = false;
+    // the search module runs these; without it the line is dropped
+    bool runs = ch == '/'   ? later.art_search != nullptr
+                : ch == ':' ? later.thread_perform != nullptr
+                            : later.perform != nullptr;
+    if (!runs) return 3;
     if (ch == '!' || ch == '&') {
-        if (later.perform) later.perform(buf, false);
+        later.perform(buf, false);
         putchar('\n');
         return after_output();
     }
     if (ch == '/') {
         art = lastart + 1;
-        int r = later.art_search ? later.art_search(buf, sizeof buf, false) : 3;
+        int r = later.art_search(buf, sizeof buf, false);
         if (r <= 1 || r == 6)
             fputs("\nInterrupted\n", stdout);
         else if (r == 3)
@@ -392,7 +397,7 @@ int line_command(int ch) {
         else if (r == 4)
             fputs("Done\n", stdout);
     } else {
-        if (later.thread_perform) later.thread_perform();
+        later.thread_perform();
         if (!sel_rereading)
             for (subject_rec* s = first_subject; s; s = s->next)
                 if (s->flags & sjf_del) {
