@@ -231,6 +231,9 @@ keys_prompt "-- Select subjects (date order) -- Top 79% [>Z] --" T
 ui_wait "Group is not threaded."
 # (its "Threading the group." goes with the redraw)
 keys_prompt "-- Select threads (date order) -- Top 79% [>Z] --" S t
+# Return with nothing selected: the cursor item is selected and read
+ui_keys Enter
+ui_wait "t.sel #1 (2 + 41 more)"
 ui_keys q
 ui_wait "End of newsgroups"
 ui_keys q
