@@ -7,7 +7,7 @@
 #   source "$ZARN_TESTS_DIR/news-server.sh"
 #   news_server_start            # innd -f -c 0 in the background, port open
 #   news_group NAME [FLAG]       # ctlinnd newgroup (FLAG y, n, m, x, =other)
-#   news_post GROUP ID SUBJECT [BODY [HEADERS]]   # one article through IHAVE (HEADERS: extra lines, \n between)
+#   news_post GROUP ID SUBJECT [BODY [HEADERS]]   # one article through IHAVE (HEADERS: extra lines, \n between; a From line replaces the default)
 #   news_describe NAME TEXT      # a line of the newsgroups file
 #   news_server_stop             # kills innd by its PID (also an EXIT trap)
 # $NEWS_LOG is INN's log directory.  When $NEWS_ACTIVE names a file, its
@@ -107,8 +107,10 @@ send("IHAVE " + mid)
 r = status()
 if not r.startswith("335"): sys.exit("IHAVE: " + r)
 date = time.strftime("%a, %d %b %Y %H:%M:%S +0000", time.gmtime())
-lines = ["Path: tester", "From: tester@localdomain", "Newsgroups: " + group,
-         "Approved: tester@localdomain",
+# a From line among the extra headers takes the default's place
+own_from = any(l.lower().startswith("from:") for l in extra)
+lines = ["Path: tester"] + ([] if own_from else ["From: tester@localdomain"]) + [
+         "Newsgroups: " + group, "Approved: tester@localdomain",
          "Subject: " + subject, "Message-ID: " + mid, "Date: " + date] + extra + [""]
 lines += body.split("\n")
 for l in lines:

@@ -3,12 +3,14 @@
 #include "art.h"
 
 #include "artio.h"
+#include "backpage.h"
 #include "bits.h"
 #include "cache.h"
 #include "charsubst.h"
 #include "cmpr.h"
 #include "final.h"
 #include "head.h"
+#include "help.h"
 #include "intrp.h"
 #include "ng.h"
 #include "ngdata.h"
@@ -17,42 +19,64 @@
 #include "rthread.h"
 #include "rttree.h"
 #include "ruv.h"
+#include "search.h"
+#include "settings.h"
 #include "sw.h"
 #include "term.h"
+#include "util.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <strings.h>
 
 namespace vonk {
 
-int artline = 0, topline = -1;
+int artline = 0, topline = -1, highlight = -1;
 bool do_hiding = true, rotate = false, do_fseek = false;
 static bool underlining = false;
 static bool mime_article = false;
+static art_num mime_offered = 0; // the article whose viewer was offered
 static char art_prompt[256];
+static bool firstpage, special;
+static int slines;
+static char hide_everything = 0; // the key to act on after a silent page
+static const char* restart = nullptr;
+static const char* blinebeg = nullptr;
+static long alinebeg = 0;
+static bool last_ends_page = false; // the last line began with a form feed or was a page stop
+static char art_buf[1025];
+// in-article search: the offset just past the match, its line, and the
+// line to mark instead of the match's
+static long innersearch = 0;
+static int innerlight = 0, isrchline = 0;
+static bool isrch_reached = false;
+static COMPEX gcompex, hide_compex, page_compex;
+static bool have_gcompex = false, have_hide = false, have_page = false;
 
 static void out(const std::string& s) {
     if (!s.empty()) tputs_str(s);
 }
 
-// Header text goes out with every control character as a blank.
-static int put_header(const std::string& line) {
+// Header text goes out with every control character as a blank; returns
+// the screen lines it takes.
+static int put_header(const std::string& line, bool showing = true) {
     int col = 0, lines = 1;
     for (unsigned char c : line) {
         if (c == '\n') break;
         if (c < ' ' || c == 127 || (c >= 0x80 && c < 0xa0)) c = ' ';
         if (col >= COLS) {
-            putchar('\n');
+            if (showing) putchar('\n');
             col = 0;
             lines++;
         }
-        putchar(c);
+        if (showing) putchar(c);
         col++;
     }
-    putchar('\n');
+    if (showing) putchar('\n');
     return lines;
 }
 
@@ -204,79 +228,202 @@ static bool show_header_line(std::string& line, int kind) {
         break;
     }
     if (!strncasecmp(name.c_str(), "Expires:", 8)) return line.size() > 9;
-    if (!mime_article && !strncasecmp(name.c_str(), "Content-Type:", 13))
-        mime_article = nontext(value.c_str());
-    else if (!mime_article && !strncasecmp(name.c_str(), "Content-Transfer-Encoding:", 26))
-        mime_article = nonprint(value.c_str());
     return true;
 }
 
-static void more_prompt(long artpos, long artsize) {
+void pager_patterns(const char* hideline, const char* pagestop) {
+    auto set = [](COMPEX& c, bool& have, const char* pat) {
+        free_compex(&c);
+        init_compex(&c);
+        have = pat && *pat && !compile(&c, pat, true, true);
+    };
+    set(hide_compex, have_hide, hideline);
+    set(page_compex, have_page, pagestop);
+}
+
+// Content-Type and Content-Transfer-Encoding decide whether the article
+// needs the viewer and whether its body is quoted-printable, whatever part
+// of it a page starts at.
+static void mime_from_header() {
+    mime_article = false;
+    art_encoding = 'p';
+    size_t p = 0;
+    while (p < headbuf.size() && !mime_article) {
+        size_t e = headbuf.find('\n', p);
+        if (e == std::string::npos) e = headbuf.size();
+        std::string line = headbuf.substr(p, e - p) + "\n";
+        p = e + 1;
+        if (line == "\n") break;
+        auto value = [&](size_t n) {
+            const char* v = line.c_str() + n;
+            return *v == ' ' ? v + 1 : v;
+        };
+        if (!strncasecmp(line.c_str(), "Content-Type:", 13))
+            mime_article = nontext(value(13));
+        else if (!strncasecmp(line.c_str(), "Content-Transfer-Encoding:", 26))
+            mime_article = nonprint(value(26));
+    }
+}
+
+int display_mime() {
+    if (getenv("NOMIME")) return 1;
+    char oldmode = mode;
+    fputs("Process MIME article? [yn]", stdout);
+    fflush(stdout);
+    eat_typeahead();
+    if (later.cache_until_key) later.cache_until_key();
+    mode = 'p';
+    getcmd(buf);
+    mode = oldmode;
+    char c = *buf == ' ' || *buf == '\n' || *buf == '\r' ? 'y' : *buf;
+    putchar(c);
+    putchar('\r');
+    out(CE);
+    putchar('\r');
+    if (c != 'y') return 1;
+    putchar('\n');
+    fflush(stdout);
+    nntp_finishbody(1);
+    termlib_reset();
+    resetty();
+    std::string cmd = filexp(getval("MIMESHOW", dflt::MIMESHOW));
+    int r = doshell("/bin/sh", cmd.c_str());
+    noecho_cbreak();
+    termlib_init();
+    return r;
+}
+
+static void more_prompt(long artpos_, long artsize) {
     char pct[16];
     if (artsize > 0)
-        snprintf(pct, sizeof pct, "%ld", artpos * 100 / artsize);
+        snprintf(pct, sizeof pct, "%ld", artpos_ * 100 / artsize);
     else
         strcpy(pct, "?");
     out(SO);
     printf("%s--MORE--(%s%%)", current_charsubst(), pct);
     out(SE);
+    if (erase_screen && can_home_clear) out(CE);
     fflush(stdout);
+}
+
+// While an in-article search renders: whether the page goes on.
+static bool innermore() {
+    if (artpos < innersearch) return true;
+    if (!isrch_reached) {
+        isrch_reached = true;
+        isrchline = artline;
+        highlight = innerlight ? innerlight : artline - 1;
+        if (hide_everything) {
+            topline = std::max(-1, artline - gline - 1);
+            return false;
+        }
+    }
+    return artline < gline + isrchline;
+}
+
+static void line_done(int old_artline) {
+    artline = old_artline + 1;
+    topline = std::max(topline, old_artline - LINES + 2);
+    vwtary(artline, artpos);
+}
+
+// The next header line at artpos in the header buffer ("\n" past its end).
+static const char* header_line() {
+    size_t p = static_cast<size_t>(artpos);
+    if (p >= headbuf.size() || artpos >= htype_body_start) return strcpy(art_buf, "\n");
+    size_t e = headbuf.find('\n', p);
+    e = e == std::string::npos ? headbuf.size() : e + 1;
+    size_t n = std::min(e - p, sizeof art_buf - 2);
+    memcpy(art_buf, headbuf.data() + p, n);
+    art_buf[n] = 0;
+    artpos = static_cast<long>(e);
+    return art_buf;
 }
 
 int do_article() {
     char oldmode = mode;
-    mime_article = false;
-    art_encoding = 'p';
     snprintf(art_prompt, sizeof art_prompt, "%%sEnd of article %ld (of %ld) %%s-- what next? [%%s]",
              static_cast<long>(art), static_cast<long>(lastart));
     prompt = art_prompt;
     int_count = 0;
-    bool firstpage = topline < 0;
-    if (!parseheader(art)) return 0;
-    size_t hpos = 0;
-    bool header = true;
-    const char* restart = nullptr;
-    static char line_buf[1025];
+    firstpage = topline < 0;
+    if (firstpage) {
+        if (!parseheader(art)) return 0;
+        nntp_seekart(htype_body_start);
+    }
+    mime_from_header();
+    if (mime_offered != art) mime_offered = 0;
+    static int kind = SOME_LINE;
+    static bool hidden = false;
     for (;;) {
-        int n;
-        int limit = firstpage ? initlines : LINES;
+        if (do_fseek) {
+            parseheader(art);
+            mime_from_header();
+            artpos = firstpage ? 0 : std::labs(vrdary(artline));
+            if (artpos < htype_body_start) {
+                in_header = SOME_LINE;
+                nntp_seekart(htype_body_start);
+            } else {
+                in_header = PAST_HEADER;
+                nntp_seekart(artpos);
+            }
+            do_fseek = false;
+            restart = nullptr;
+        }
+        int n = 1;
+        bool showing = !hide_everything;
         if (firstpage) {
-            n = put_header(first_line()) + 1;
+            n = put_header(first_line(), showing) + 1;
+            in_header = SOME_LINE;
+            forcelast = false;
+            restart = nullptr;
             artline = 0;
-        } else
-            n = 1;
-        bool page_ends = false;
-        while (header || n < limit) {
+            artpos = 0;
+            vwtary(0, 0);
+        }
+        int limit = firstpage ? initlines : special ? slines : LINES;
+        bool searching = innersearch > 0;
+        isrch_reached = false;
+        for (;;) {
+            if (!in_header && (searching ? !innermore() : n >= limit)) break;
             if (int_count) {
                 putchar('\n');
                 int_count = 0;
                 mode = oldmode;
+                special = false;
+                hide_everything = 0;
+                innersearch = 0;
                 nntp_finishbody(1);
                 return 0;
             }
-            if (header) {
-                std::string hl;
-                if (hpos < headbuf.size()) {
-                    size_t e = headbuf.find('\n', hpos);
-                    e = e == std::string::npos ? headbuf.size() : e + 1;
-                    hl = headbuf.substr(hpos, e - hpos);
-                    hpos = e;
+            bool fresh = restart == nullptr;
+            const char* text = restart;
+            long linepos = artpos;
+            if (!text) {
+                if (in_header)
+                    text = header_line();
+                else {
+                    if (!readart(art_buf, 1024)) break;
+                    art_buf[1023] = 0;
+                    text = art_buf;
                 }
-                // the empty line, or the end of a header without one
-                if (hl.empty() || hl == "\n") {
-                    header = false;
+            }
+            blinebeg = text;
+            alinebeg = linepos;
+            int old = artline;
+            if (in_header) {
+                if (*text == '\n' || !*text) {
+                    // the empty line ends the header
                     in_header = PAST_HEADER;
-                    if (firstpage) {
-                        n += finish_tree(n - 1);
-                        putchar('\n');
-                        n++;
-                    }
+                    artpos = htype_body_start;
+                    n += finish_tree(n - 1, showing);
+                    if (showing) putchar('\n');
+                    n++;
+                    line_done(old);
                     continue;
                 }
-                bool cont = hl[0] == ' ' || hl[0] == '\t';
-                static int kind = SOME_LINE;
-                static bool hidden = false;
-                if (!cont) {
+                std::string hl = text;
+                if (hl[0] != ' ' && hl[0] != '\t') {
                     const char* colon = strchr(hl.c_str(), ':');
                     kind = colon ? set_line_type(hl.c_str(), colon) : SOME_LINE;
                     hidden = do_hiding && (htype[kind].flags & HT_HIDE);
@@ -287,52 +434,98 @@ int do_article() {
                         hidden = do_hiding && !shown;
                     else if (!shown)
                         hidden = true;
+                    if (have_hide && do_hiding && execute(&hide_compex, text)) hidden = true;
                     if (kind == SUBJ_LINE) hidden = false;
                 }
-                if (hidden || !firstpage) continue;
-                artline++;
-                n += tree_puts(hl.c_str(), n - 1, kind == SUBJ_LINE);
+                if (hidden) {
+                    vwtary(artline, artpos);
+                    continue;
+                }
+                n += tree_puts(hl.c_str(), n - 1, kind == SUBJ_LINE, showing);
+                line_done(old);
                 continue;
             }
-            const char* text = restart;
-            if (!text) {
-                if (!readart(line_buf, sizeof line_buf - 1)) break;
-                line_buf[sizeof line_buf - 1] = 0;
-                text = line_buf;
+            if (fresh && have_hide && do_hiding && execute(&hide_compex, text)) {
+                artpos = nntp_tellart();
+                vwtary(artline, artpos);
+                continue;
             }
-            restart = render_body_line(text, true, page_ends);
-            artline++;
+            if (mime_article && do_hiding && mime_offered != art) {
+                mime_offered = art;
+                if (display_mime() == 0) {
+                    mode = oldmode;
+                    return 0;
+                }
+            }
+            if (showing && erase_screen && can_home_clear) out(CE);
+            bool lit = artline == highlight;
+            if (lit && showing) {
+                out(marking == 1 ? SO : US);
+                if (*text == '\n' || !*text) putchar(' ');
+            }
+            bool stop = fresh && have_page && execute(&page_compex, text);
+            bool page_ends = false;
+            restart = render_body_line(text, showing, page_ends);
+            if (lit) {
+                if (showing) out(marking == 1 ? SE : UE);
+                highlight = -1;
+                page_ends = false;
+            }
+            last_ends_page = *text == '\f' || stop;
+            artpos = restart ? linepos + (restart - text) : nntp_tellart();
             n++;
-            if (page_ends && !restart) break;
+            line_done(old);
+            if (page_ends || stop) n = 32700;
         }
-        firstpage = false;
-        long artpos = nntp_tellart();
-        long artsize = nntp_artsize();
-        if (!restart && artsize >= 0 && artpos >= artsize) {
-            mode = oldmode;
-            return 0;
+        innersearch = 0;
+        if (hide_everything) {
+            *buf = hide_everything;
+            hide_everything = 0;
+        } else {
+            if (n >= 32700) vwtary(artline - 1, -std::labs(vrdary(artline - 1)));
+            special = false;
+            firstpage = false;
+            highlight = -1;
+            long artsize = nntp_artsize();
+            if (!restart && artsize >= 0 && artpos >= artsize) {
+                mode = oldmode;
+                return 0;
+            }
+            more_prompt(artpos, artsize);
+            eat_typeahead();
+            if (checkcount >= docheckwhen && n == LINES &&
+                (artline > 40 || checkcount >= docheckwhen + 10)) {
+                checkcount = 0;
+                if (later.checkpoint_rc) later.checkpoint_rc();
+            }
+            if (later.cache_until_key) later.cache_until_key();
+            if (artsize < 0 && nntp_artsize() >= 0) {
+                putchar('\r');
+                more_prompt(artpos, nntp_artsize());
+            }
+            mode = 'p';
+            errno = 0;
+            getcmd(buf);
+            if (errno) *buf = LINES > 99 || int_count ? 'q' : '\f';
+            putchar('\r');
+            out(erase_screen && can_home_clear ? CD : CE);
+            putchar('\r');
+            fflush(stdout);
         }
-        more_prompt(artpos, artsize);
-        if (checkcount >= docheckwhen && n >= LINES &&
-            (artline > 40 || checkcount >= docheckwhen + 10)) {
-            checkcount = 0;
-            if (later.checkpoint_rc) later.checkpoint_rc();
-        }
-        eat_typeahead();
-        if (later.cache_until_key) later.cache_until_key();
-        mode = 'p';
-        getcmd(buf);
-        putchar('\r');
-        out(CE);
-        fflush(stdout);
         for (;;) {
+            output_chase_phrase = true;
             int r = page_switch();
             if (r == 1) {
-                more_prompt(artpos, artsize);
+                more_prompt(artpos, nntp_artsize());
+                eat_typeahead();
                 mode = 'p';
+                errno = 0;
                 getcmd(buf);
+                if (errno) *buf = LINES > 99 || int_count ? 'q' : '\f';
                 putchar('\r');
-                out(CE);
+                out(erase_screen && can_home_clear ? CD : CE);
+                putchar('\r');
+                fflush(stdout);
                 continue;
             }
             if (r == 2) {
@@ -345,12 +538,153 @@ int do_article() {
             }
             break;
         }
-        if (erase_screen && can_home_clear)
-            home_cursor();
-        else
-            out(CL);
-        out(CD);
     }
+}
+
+// ------------------------------------------------------------ pager keys
+
+static void redraw() {
+    clear_screen();
+    putchar('\r');
+    fflush(stdout);
+    do_fseek = true;
+    artline = topline < 0 ? 0 : topline;
+    firstpage = topline < 0;
+}
+
+static void next_screen() {
+    if (erase_screen) {
+        if (can_home_clear) {
+            home_cursor();
+            out(CD);
+        } else
+            out(CL);
+        putchar('\r');
+        fflush(stdout);
+    } else {
+        special = true;
+        slines = LINES;
+    }
+}
+
+// After a next page or half page: the last line shown comes again as the
+// top line of the new page.
+static void overlap(char key) {
+    if (last_ends_page || !blinebeg) return;
+    if (!special || (marking && (key != 'd' || (marking_areas & 1)))) {
+        restart = blinebeg;
+        artline--;
+        artpos = alinebeg;
+        if (special) out(UP);
+        if (marking) highlight = artline;
+    } else
+        slines--;
+}
+
+void back_page(int target) {
+    do_fseek = true;
+    if (marking && (marking_areas & 2)) highlight = topline;
+    int l = topline;
+    if (l >= 0)
+        while (l >= 0 && l > target && vrdary(l - 1) >= 0)
+            l--;
+    topline = l;
+    artline = l < 0 ? 0 : l;
+    firstpage = topline < 0;
+}
+
+static int back_page_key(int target) {
+    if (can_home_clear) {
+        home_cursor();
+        out(CD);
+    } else
+        out(CL);
+    putchar('\r');
+    back_page(target);
+    return 0;
+}
+
+static int inner_search() {
+    if (!have_gcompex) {
+        fputs("(Not found)", stdout);
+        return 1;
+    }
+    if (gline < 0 || gline > LINES - 2) gline = LINES - 2;
+    int l = gline + topline + 1;
+    long start = *buf == '\t' || l >= artline ? artpos : std::labs(vrdary(l));
+    if (start < htype_body_start) start = htype_body_start;
+    nntp_seekart(start);
+    char line[1025];
+    for (;;) {
+        if (!readart(line, 1024)) {
+            nntp_seekart(artpos);
+            fputs("(Not found)", stdout);
+            fflush(stdout);
+            return 1;
+        }
+        line[1023] = 0;
+        if (execute(&gcompex, line)) break;
+    }
+    innersearch = nntp_tellart();
+    innerlight = 0;
+    if (innersearch > artpos) {
+        do_fseek = true;
+        hide_everything = '\f';
+        return 0;
+    }
+    int k = topline + 1;
+    while (k < artline && std::labs(vrdary(k)) < innersearch)
+        k++;
+    highlight = k - 1;
+    topline = std::max(-1, highlight - gline);
+    innersearch = 0;
+    nntp_seekart(artpos);
+    redraw();
+    return 0;
+}
+
+static bool set_gcompex(const char* pat) {
+    free_compex(&gcompex);
+    init_compex(&gcompex);
+    have_gcompex = false;
+    if (const char* err = compile(&gcompex, pat, true, true)) {
+        printf("\n%s\n", err);
+        return false;
+    }
+    have_gcompex = true;
+    return true;
+}
+
+// Tab: the next line that does not begin like the last non-empty line shown.
+static int tab_search() {
+    gline = 3;
+    char first = '\n';
+    char line[1025];
+    for (int l = artline - 1; l > topline && l >= 0; l--) {
+        long off = std::labs(vrdary(l));
+        if (off < htype_body_start) break;
+        nntp_seekart(off);
+        if (!readart(line, 1024)) break;
+        if (line[0] != '\n') {
+            first = line[0];
+            break;
+        }
+    }
+    nntp_seekart(artpos);
+    char pat[16];
+    snprintf(pat, sizeof pat, "^[^%c\n]", first);
+    if (!set_gcompex(pat)) return 1;
+    return inner_search();
+}
+
+static int leave_pager(unsigned char c) {
+    rotate = false;
+    reread = false;
+    do_hiding = true;
+    nntp_finishbody(1);
+    // the keys that read an argument line get the prompt to type it after
+    if (!strchr("nNpP\016\020", c) && strchr("wWsSe:!&|/?123456789.", c)) show_prompt();
+    return 2;
 }
 
 int page_switch() {
@@ -363,7 +697,79 @@ int page_switch() {
     switch (c) {
     case ' ':
     case 'y':
+        next_screen();
+        overlap(static_cast<char>(c));
         return 0;
+    case 'x':
+        rotate = true;
+        [[fallthrough]];
+    case 'd':
+    case 004:
+        special = true;
+        slines = LINES / 2 + 1;
+        if (LINES > 2 && (LINES & 1) && artline % (LINES - 2) >= LINES / 2 - 1) slines++;
+        overlap('d');
+        return 0;
+    case '\n':
+        special = true;
+        slines = 2;
+        return 0;
+    case 'b':
+    case 002:
+    case 010:
+        return back_page_key(topline - LINES + 2);
+    case 'B':
+        if (topline < 0) return 1;
+        return back_page_key(topline - 1);
+    case '\f':
+    case 'l':
+        redraw();
+        return 0;
+    case 'X':
+        rotate = !rotate;
+        redraw();
+        return 0;
+    case 'g': {
+        if (!finish_command(false)) return 1;
+        const char* pat = buf + 1;
+        if (*pat == ' ' || *pat == '\t') pat++;
+        if (!set_gcompex(pat)) return 1;
+        putchar('\r');
+        out(CE);
+        putchar('\r');
+        return inner_search();
+    }
+    case 'G':
+        return inner_search();
+    case 007:
+        gline = 3;
+        if (!set_gcompex("^Subject:")) return 1;
+        return inner_search();
+    case '\t':
+        return tab_search();
+    case '_':
+        if (!finish_dblchar()) return 1;
+        if ((buf[1] & 0177) == 'C') {
+            advance_charsubst();
+            redraw();
+            return 0;
+        }
+        return leave_pager(c);
+    case 'h': {
+        int k = help_page();
+        if (k > 0) pushchar(static_cast<char>(k));
+        return 1;
+    }
+    case 'H':
+        if (later.sh_main) later.sh_main(0);
+        return 1;
+    case 't':
+        page_line = 1;
+        if (later.entire_tree) later.entire_tree();
+        return 1;
+    case '!':
+        if (later.escapade) later.escapade();
+        return 1;
     case 'q':
         do_hiding = true;
         nntp_finishbody(1);
@@ -371,42 +777,20 @@ int page_switch() {
     case 0:
     case 127:
         *buf = 'n';
-        [[fallthrough]];
-    case 'n':
-    case 'N':
-    case 'k':
-    case 'K':
-    case 14:
-    case 'J':
-    case 's':
-    case 'S':
-    case 'w':
-    case 'W':
-    case 'e':
-    case 'u':
-    case '|':
+        c = 'n';
         mark_as_read();
-        [[fallthrough]];
+        return leave_pager(c);
     default:
         break;
     }
+    if (strchr("\016JKNSWeknsuw|", c)) {
+        mark_as_read();
+        return leave_pager(c);
+    }
     if (strchr("\005\006\013\020\022\026\030\036\"'#$&()+,-./"
                "123456789:;<=>?ACEFMPQRTUVYZ[]^cfjmprvz{}",
-               c) &&
-        c) {
-        rotate = false;
-        reread = false;
-        do_hiding = true;
-        nntp_finishbody(1);
-        return 2;
-    }
-    if (strchr("\016nNkKJsSwWeu|", c) && c) {
-        rotate = false;
-        reread = false;
-        do_hiding = true;
-        nntp_finishbody(1);
-        return 2;
-    }
+               c))
+        return leave_pager(c);
     fputs("Type h for help.\n", stdout);
     settle_down();
     return 1;

@@ -38,7 +38,10 @@ FILE* artopen(art_num n) {
         return nullptr;
     }
     openart = n;
-    if (!parsed.empty()) headbuf = std::move(parsed);
+    if (!parsed.empty())
+        headbuf = std::move(parsed);
+    else if (parsed_art != n)
+        parsed_art = 0; // the transfer left n's raw header in the buffer
     nntp_seekart(htype_body_start);
     return f;
 }

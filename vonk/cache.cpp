@@ -44,6 +44,17 @@ namespace {
 bool have_cache = false;
 std::vector<std::unique_ptr<article_rec>> detached;
 std::vector<std::unique_ptr<subject_rec>> subjects;
+// Cross-reference texts are owned through plain pointers (the records are
+// copied when the list grows); the program's end frees what the last group
+// left, before the lists themselves go.
+struct ReleaseAtExit {
+    ~ReleaseAtExit() {
+        for (article_rec& a : article_list)
+            clear_article(a);
+        for (auto& d : detached)
+            clear_article(*d);
+    }
+} release_at_exit;
 // subject key (the text after "Re: ") → record; grows with its load
 std::unordered_map<std::string_view, subject_rec*> subj_hash;
 // the first join_subject_len bytes of a subject → record; made on first use

@@ -89,12 +89,41 @@ struct LaterModules {
     void (*sh_main)(int) = nullptr;                        // help scan (H)
     void (*scf_menu)() = nullptr;                          // scan configuration (e)
     void (*build_cache)() = nullptr;                       // article cache of a new group
-    // the selector's dialogs and line commands, filled by their modules
-    char (*catchup_answer)() = nullptr;                     // catch-up dialog with its answer (ng)
-    char (*ask_memorize)(char kind) = nullptr;              // memorize dialog, 'A' or 'T' (ng)
-    int (*perform)(char* cmds, bool number_flag) = nullptr; // command interpreter (artsrch)
-    int (*art_search)(char* line, int size, bool ask) = nullptr; // pattern search (artsrch)
-    int (*thread_perform)() = nullptr; // ':' on the selected articles (artsrch)
+    // article-level and pager keys whose work lives in other modules; until
+    // one is filled its key only brings the prompt back
+    // artsrch: '/', '?', the ^N/^P fallback, k and K (art_search's result)
+    int (*art_search)(char* patbuf, int size, bool get_cmd) = nullptr;
+    int (*numnum)() = nullptr;         // artsrch: '.' and 1-9 (numnum's result)
+    int (*thread_perform)() = nullptr; // artsrch: ':' (0 = read the next key)
+    // respond: s S w W e | (0 = cancelled), r R, f F, ^F, C, z Z, E
+    int (*save_article)() = nullptr;
+    void (*reply)(bool quote) = nullptr;
+    void (*followup)(bool quote) = nullptr;
+    void (*forward)() = nullptr;
+    int (*cancel_article)() = nullptr; // 0 when done
+    void (*supersede_article)(bool with_body) = nullptr;
+    bool (*decode_end)() = nullptr; // false when no extraction was going on
+    // score: the '"' and '\'' lines, ^E
+    void (*sc_append)(const char* line) = nullptr;
+    void (*sc_score_cmd)(const char* line) = nullptr;
+    // rtselpage (selector): '+', U then '+', _T _a _s _t; the result key
+    char (*do_selector)(char key) = nullptr;
+    void (*entire_tree)() = nullptr; // tree: t, the current article's thread
+    // article scan: ';' and the loop's hand-overs (sa_main's result)
+    int (*sa_main)() = nullptr;
+    // virtual-group scan: V with its text ("" for the menu); true when the
+    // group is to be left at once
+    bool (*sv_online)(const char* text) = nullptr;
+    // scoring, filled by the score module (article scan falls back to
+    // arrival order and hides the score field while these are null)
+    bool (*sc_init)() = nullptr;                        // score module: set scoring up
+    bool (*sc_initialized)() = nullptr;                 // score module
+    int (*sc_score_art)(art_num a, bool now) = nullptr; // score module
+    bool (*sc_scored)(art_num a) = nullptr;             // score module: the article has a score
+    int (*sc_percent_scored)() = nullptr;               // score module
+    void (*sc_rescore)() = nullptr;                     // score module
+    void (*sc_kill_threshold)(int limit) = nullptr;     // score module
+    void (*sc_lookahead)() = nullptr;                   // score module
 };
 extern LaterModules later;
 

@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 namespace vonk {
 
@@ -300,6 +301,32 @@ std::string prefetchlines(long n, int kind, bool copy) {
         for (; next <= last; next++)
             uncache_article(ref_of_num(static_cast<art_num>(next)), false);
     return trimmed(result);
+}
+
+bool current_header(const char* name, std::string& value) {
+    value.clear();
+    if (art < absfirst || art > lastart || !parseheader(art)) return false;
+    size_t n = strlen(name);
+    for (size_t at = 0; at < headbuf.size();) {
+        size_t end = headbuf.find('\n', at);
+        if (end == std::string::npos) end = headbuf.size();
+        if (end == at) break; // the empty line ends the header
+        if (end - at > n && headbuf[at + n] == ':' && !strncasecmp(&headbuf[at], name, n)) {
+            size_t v = at + n + 1;
+            while (v < end && (headbuf[v] == ' ' || headbuf[v] == '\t'))
+                v++;
+            // continuation lines belong to the value
+            while (end + 1 < headbuf.size() &&
+                   (headbuf[end + 1] == ' ' || headbuf[end + 1] == '\t')) {
+                size_t next = headbuf.find('\n', end + 1);
+                end = next == std::string::npos ? headbuf.size() : next;
+            }
+            value = headbuf.substr(v, end - v);
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
 }
 
 std::string fetchlines(long n, int kind) {

@@ -75,6 +75,10 @@ std::string prefetchlines(long n, int kind, bool copy = true);
 // the value as a copy, parsing the header when the records lack it
 std::string fetchlines(long n, int kind);
 
+// The named header line of the current article `art` (for %[name] and the
+// other header escapes); false outside the group's range or when absent.
+bool current_header(const char* name, std::string& value);
+
 // later-table services: names and flags of kinds 1..39, the -h/-H switches
 const char* header_type_name(int type);
 bool header_type_hidden(int type);

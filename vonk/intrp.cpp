@@ -317,6 +317,32 @@ static std::string number(long n) {
 }
 
 static int shell_depth = 0; // inside a %`command`: outside text gets quoted
+// While a whole template is a shell command: the escapes whose values are
+// meant as shell text (a command, a pipeline); every other value is quoted.
+static const char* shell_raw = nullptr;
+
+// Settings, questions, tests and blanks stay as they are: the user wrote
+// them (or they are no value at all).
+static bool shell_fenced(char letter) {
+    return shell_raw && !strchr("({`?\"", letter) && !strchr(shell_raw, letter);
+}
+
+namespace {
+struct ShellTemplate {
+    int saved_depth = shell_depth;
+    const char* saved_raw = shell_raw;
+    explicit ShellTemplate(const char* raw) {
+        shell_depth = 1;
+        shell_raw = raw ? raw : "";
+    }
+    ~ShellTemplate() {
+        shell_depth = saved_depth;
+        shell_raw = saved_raw;
+    }
+    ShellTemplate(const ShellTemplate&) = delete;
+    ShellTemplate& operator=(const ShellTemplate&) = delete;
+};
+} // namespace
 
 // Outside text inside a %`command` is fenced by these two bytes while the
 // command is expanded; once it is whole, each fenced value is written so
@@ -463,8 +489,11 @@ struct NotForShell {
     NotForShell& operator=(const NotForShell&) = delete;
 };
 
-static const char* dointerp_impl(char* dest, int destsize, const char* pattern,
+// Expands into `out`; more than `limit` bytes abort the program.
+static const char* dointerp_impl(std::string& out, size_t limit, const char* pattern,
                                  const char* stoppers, bool raw);
+// The work areas of tests, branches and prompts grow with their text.
+constexpr size_t kGrow = static_cast<size_t>(-1);
 
 // Skips the pieces of a %-escape without expanding them.
 static const char* skip_escape(const char* p) {
@@ -648,8 +677,7 @@ static std::string search_command(char before) {
 
 // Expands one escape whose letter is at *pp; returns its value.
 static std::string escape_value(const char*& pattern, const Modifiers& m, char before,
-                                bool& outside, bool& stop_all, char* dest, char* orig, int destsize,
-                                char*& qmark) {
+                                bool& outside, bool& stop_all, bool& qmark) {
     std::string v;
     outside = false;
     char c = *pattern++;
@@ -710,7 +738,12 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
         outside = true;
         break;
     case 'I':
-        v = "'" + indstr + "'";
+        // in a shell command the prefix is quoted with the other values
+        if (shell_raw && shell_depth) {
+            v = indstr;
+            outside = true;
+        } else
+            v = "'" + indstr + "'";
         break;
     case 'l':
         v = newsadmin;
@@ -870,9 +903,7 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
         outside = true;
         break;
     case '?':
-        qmark = dest; // where the blank will land
-        (void)orig;
-        (void)destsize;
+        qmark = true; // the blank may become a line end
         v = " ";
         break;
     case '[': {
@@ -903,12 +934,12 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
         break;
     }
     case '`': {
-        char cmd[CBUFLEN];
+        std::string cmd;
         shell_depth++;
-        pattern = dointerp_impl(cmd, sizeof cmd, pattern, "`", false);
+        pattern = dointerp_impl(cmd, CBUFLEN - 1, pattern, "`", false);
         shell_depth--;
         if (*pattern == '`') pattern++;
-        std::string command = shell_literalise(cmd);
+        std::string command = shell_literalise(cmd.c_str());
         if (command.size() >= CBUFLEN) abort_interp();
         v = interp_command ? interp_command(command.c_str()) : run_command(command.c_str());
         // What a command prints may echo outside text: inside another
@@ -917,19 +948,19 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
         break;
     }
     case '"': {
-        char prompt[CBUFLEN];
+        std::string prompt;
         NotForShell plain;
-        pattern = dointerp_impl(prompt, sizeof prompt, pattern, "\"", false);
+        pattern = dointerp_impl(prompt, kGrow, pattern, "\"", false);
         if (*pattern == '"') pattern++;
-        v = ask_question(prompt);
+        v = ask_question(prompt.c_str());
         break;
     }
     case '(': {
         // %(TEST=PATTERN?THEN:ELSE)
-        char test[CBUFLEN];
+        std::string test;
         {
             NotForShell plain;
-            pattern = dointerp_impl(test, sizeof test, pattern, "!=", false);
+            pattern = dointerp_impl(test, kGrow, pattern, "!=", false);
         }
         bool inverse = false;
         if (*pattern == '!') {
@@ -952,9 +983,9 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
         }
         pattern++;
         if (pat.find('%') != std::string::npos) {
-            char ex[CBUFLEN];
+            std::string ex;
             NotForShell plain;
-            dointerp_impl(ex, sizeof ex, pat.c_str(), nullptr, true);
+            dointerp_impl(ex, kGrow, pat.c_str(), nullptr, true);
             pat = ex;
         }
         // a compiled pattern of its own, so that nested conditionals do not
@@ -977,17 +1008,15 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
             stop_all = true;
             break;
         }
-        bool matched = execute(&local, test) != nullptr;
+        bool matched = execute(&local, test.c_str()) != nullptr;
         if (local.group_count) bra_compex = &local;
-        char branch[CBUFLEN];
-        branch[0] = '\0';
+        std::string branch;
         if (matched != inverse) {
-            pattern = dointerp_impl(branch, sizeof branch, pattern, ":)", false);
+            pattern = dointerp_impl(branch, kGrow, pattern, ":)", false);
             if (*pattern == ':') pattern = skipinterp(pattern + 1, ")");
         } else {
             pattern = skipinterp(pattern, ":)");
-            if (*pattern == ':')
-                pattern = dointerp_impl(branch, sizeof branch, pattern + 1, ")", false);
+            if (*pattern == ':') pattern = dointerp_impl(branch, kGrow, pattern + 1, ")", false);
         }
         if (*pattern == ')') pattern++;
         v = branch;
@@ -1000,18 +1029,17 @@ static std::string escape_value(const char*& pattern, const Modifiers& m, char b
     return v;
 }
 
-static const char* dointerp_impl(char* dest, int destsize, const char* pattern,
+static const char* dointerp_impl(std::string& out, size_t limit, const char* pattern,
                                  const char* stoppers, bool raw) {
     Nested level;
-    char* orig = dest;
-    char* qmark = nullptr;
+    size_t base = out.size();
+    size_t qmark = std::string::npos;
     bool metabit = false;
     const char* start = pattern;
-    if (destsize < 1) abort_interp();
-    auto room = [&]() { return destsize - static_cast<int>(dest - orig); };
+    auto used = [&]() { return out.size() - base; };
     auto put = [&](char ch) {
-        if (room() <= 1) abort_interp();
-        *dest++ = metabit ? static_cast<char>(ch | 0x80) : ch;
+        if (used() >= limit) abort_interp();
+        out += metabit ? static_cast<char>(ch | 0x80) : ch;
     };
     while (*pattern && (!stoppers || !strchr(stoppers, *pattern))) {
         if (*pattern == '%' && pattern[1]) {
@@ -1044,19 +1072,17 @@ static const char* dointerp_impl(char* dest, int destsize, const char* pattern,
                 pattern++;
             }
             if (!*pattern) break;
-            bool outside = false, stop_all = false;
-            char* qm = nullptr;
-            std::string v =
-                escape_value(pattern, m, before, outside, stop_all, dest, orig, destsize, qm);
+            bool outside = false, stop_all = false, qm = false;
+            char letter = *pattern;
+            std::string v = escape_value(pattern, m, before, outside, stop_all, qm);
             if (stop_all) break;
             v = apply_modifiers(v, m);
-            if (shell_depth && outside && !m.quote) v = fence_literal(v);
-            if (static_cast<int>(v.size()) >= room()) abort_interp();
-            if (qm) qmark = dest;
+            if (shell_depth && !m.quote && (outside || shell_fenced(letter))) v = fence_literal(v);
+            if (v.size() > limit || used() > limit - v.size()) abort_interp();
+            if (qm) qmark = out.size();
             for (char ch : v)
-                *dest++ = metabit && ch != kLitOpen && ch != kLitClose
-                              ? static_cast<char>(ch | 0x80)
-                              : ch;
+                out += metabit && ch != kLitOpen && ch != kLitClose ? static_cast<char>(ch | 0x80)
+                                                                    : ch;
             continue;
         }
         if (raw) {
@@ -1109,32 +1135,45 @@ static const char* dointerp_impl(char* dest, int destsize, const char* pattern,
         }
         put(*pattern++);
     }
-    *dest = '\0';
-    if (qmark && dest - orig > 79) *qmark = '\n';
+    if (qmark != std::string::npos && used() > 79) out[qmark] = '\n';
     return pattern;
 }
 
 const char* dointerp(char* dest, int size, const char* templ, const char* stoppers) {
-    return dointerp_impl(dest, size, templ, stoppers, false);
+    if (size < 1) abort_interp();
+    std::string out;
+    const char* rest = dointerp_impl(out, static_cast<size_t>(size - 1), templ, stoppers, false);
+    memcpy(dest, out.c_str(), out.size() + 1);
+    return rest;
 }
 
 char* interp(char* dest, int size, const char* templ) {
-    dointerp_impl(dest, size, templ, nullptr, false);
+    dointerp(dest, size, templ, nullptr);
     return dest;
 }
 
-char* filexp(const char* templ) {
-    static char filename[CBUFLEN];
+std::string interp_grow(const char* templ) {
+    std::string out;
+    dointerp_impl(out, kGrow, templ, nullptr, false);
+    return out;
+}
+
+std::string shell_interp(const char* templ, const char* raw, size_t size) {
+    if (size < 1) abort_interp();
+    ShellTemplate mode(raw);
+    std::string out;
+    dointerp_impl(out, size - 1, templ, nullptr, false);
+    out = shell_literalise(out.c_str());
+    if (out.size() >= size) abort_interp();
+    return out;
+}
+
+// A leading ~, ~user or $NAME of an expanded path; an unknown user gives "".
+static std::string expand_path_start(const char* buf) {
     static std::string last_user, last_dir;
-    char buf[CBUFLEN];
-    interp(buf, sizeof buf, templ);
     if (buf[0] == '~') {
         const char* rest = buf + 1;
-        if (!*rest || *rest == '/') {
-            std::string r = homedir + rest;
-            safecpy(filename, r.c_str(), sizeof filename);
-            return filename;
-        }
+        if (!*rest || *rest == '/') return homedir + rest;
         std::string user;
         while (isalnum(static_cast<unsigned char>(*rest)))
             user += *rest++;
@@ -1142,15 +1181,12 @@ char* filexp(const char* templ) {
             struct passwd* pw = getpwnam(user.c_str());
             if (!pw) {
                 printf("%s is an unknown user. Using default.\n", user.c_str());
-                filename[0] = '\0';
-                return filename;
+                return "";
             }
             last_user = user;
             last_dir = pw->pw_dir;
         }
-        std::string r = last_dir + rest;
-        safecpy(filename, r.c_str(), sizeof filename);
-        return filename;
+        return last_dir + rest;
     }
     if (buf[0] == '$') {
         const char* p = buf + 1;
@@ -1158,13 +1194,9 @@ char* filexp(const char* templ) {
         const char* rest;
         if (*p == '{') {
             const char* close = strchr(p, '}');
-            if (close) {
-                name.assign(p + 1, close);
-                rest = close + 1;
-            } else {
-                safecpy(filename, buf, sizeof filename);
-                return filename;
-            }
+            if (!close) return buf;
+            name.assign(p + 1, close);
+            rest = close + 1;
         } else {
             while (isalnum(static_cast<unsigned char>(*p)))
                 name += *p++;
@@ -1172,13 +1204,24 @@ char* filexp(const char* templ) {
         }
         if (!name.empty()) {
             const char* v = getval(name.c_str(), "");
-            std::string r = std::string(v ? v : "") + rest;
-            safecpy(filename, r.c_str(), sizeof filename);
-            return filename;
+            return std::string(v ? v : "") + rest;
         }
     }
-    safecpy(filename, buf, sizeof filename);
+    return buf;
+}
+
+char* filexp(const char* templ) {
+    static char filename[CBUFLEN];
+    char buf[CBUFLEN];
+    interp(buf, sizeof buf, templ);
+    safecpy(filename, expand_path_start(buf).c_str(), sizeof filename);
     return filename;
+}
+
+std::string shell_filexp(const char* templ, const char* raw) {
+    std::string r = expand_path_start(shell_interp(templ, raw, CBUFLEN).c_str());
+    if (r.size() >= CBUFLEN) r.resize(CBUFLEN - 1);
+    return r;
 }
 
 void ruv_rc_do_line(char* line) {

@@ -31,6 +31,15 @@ const char* instr(const char* text, const char* word, bool case_matters);
 void intrp_init(char* scratch);
 char* filexp(const char* templ);
 char* interp(char* dest, int size, const char* templ);
+// The expansion in a buffer that grows with it (header files of answers).
+std::string interp_grow(const char* templ);
+// A template that is a whole shell command, expanded into at most `size`
+// bytes with every value (path, group, header, number) quoted so that the
+// shell reads it literally, except the escapes named in `raw`, whose values
+// are shell text themselves (the pipe command %b, the extraction program %e).
+std::string shell_interp(const char* templ, const char* raw, size_t size = 512);
+// shell_interp, then a leading ~ or $NAME expanded as filexp does
+std::string shell_filexp(const char* templ, const char* raw);
 const char* dointerp(char* dest, int size, const char* templ, const char* stoppers);
 const char* skipinterp(const char* templ, const char* stoppers);
 char* refscpy(char* dest, size_t size, const char* refs);

@@ -2,9 +2,16 @@
 // file under a temporary name, and the editor command.
 #include "kfile.h"
 
+#include "artsrch.h"
+#include "bits.h"
 #include "common.h"
 #include "intrp.h"
 #include "ngdata.h"
+#include "ngstuff.h"
+#include "rcstuff.h"
+#include "rthread.h"
+#include "rtselect.h"
+#include "ruv.h"
 #include "settings.h"
 #include "sw.h"
 #include "term.h"
@@ -21,6 +28,7 @@ namespace vonk {
 
 std::vector<ThreadAction> (*kfile_thread_actions)() = nullptr;
 bool has_normal_kills = false, exitcmds = false, kill_mentioned = false;
+art_num killfirst = 0;
 FILE* localkfp = nullptr;
 FILE* globkfp = nullptr;
 
@@ -192,8 +200,209 @@ std::string kfile_edit_command(const std::string& path) {
     return editor + " " + shell_quote(path);
 }
 
+// A '<' line's action kept in the record's flags (not run).
+static void remember_action(art_ref a, const std::string& action) {
+    if (article_rec* r = rec_of(a)) r->auto_flags |= thread_action_flags(action);
+}
+
+// The remembered actions worth writing: records with flags, except
+// placeholders that hold no data and have no replies.
+static std::vector<ThreadAction> msgid_actions() {
+    std::vector<ThreadAction> out;
+    each_msgid(
+        [](art_ref a, void* ctx) {
+            const article_rec* r = rec_of(a);
+            if (!r || !r->auto_flags || !r->msgid) return;
+            if ((r->flags & af_placeholder) && (r->flags & af_missing) && !r->first_child) return;
+            static_cast<std::vector<ThreadAction>*>(ctx)->push_back(
+                ThreadAction{std::string(*r->msgid), r->auto_flags});
+        },
+        &out);
+    return out;
+}
+
+int do_kfile(FILE* kfp, bool entering) {
+    bool thread_actions = entering && !killfirst;
+    long oldunread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
+    long oldselected = selected_count;
+    art = lastart + 1;
+    artp = 0;
+    killfirst = firstart;
+    rewind(kfp);
+    long kill_cnt = 0, select_cnt = 0;
+    char line[1025];
+    while (fgets(line, 1024, kfp)) {
+        line[strcspn(line, "\n")] = '\0';
+        if (!strncmp(line, "THRU", 4)) {
+            art_num a = static_cast<art_num>(atol(line + 4)) + 1;
+            if (a < absfirst) a = absfirst;
+            if (a > lastart + 1) a = lastart + 1;
+            killfirst = a;
+            continue;
+        }
+        char* bp = line;
+        if (*bp == 'X') {
+            if (entering) {
+                exitcmds = true;
+                continue;
+            }
+            bp++;
+        } else if (!entering) {
+            continue;
+        }
+        if (*bp == '&') {
+            mention(bp);
+            safecpy(buf, bp, sizeof buf);
+            switcheroo();
+        } else if (*bp == '/') {
+            has_normal_kills = true;
+            if (lastart < firstart) continue;
+            mention(bp);
+            kill_mentioned = true;
+            char search[1025];
+            safecpy(search, bp, sizeof search);
+            switch (art_search(search, sizeof search, false)) {
+            case srch_intr:
+                printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+                       static_cast<long>(art));
+                return -1;
+            case srch_found:
+                fputs("\tfound\n", stdout);
+                break;
+            case srch_notfound:
+                fputs("\tnot found\n", stdout);
+                break;
+            case srch_subjdone:
+                fputs("\tsubject not found (?)\n", stdout);
+                break;
+            default:
+                break;
+            }
+        } else if (*bp == '<' && thread_actions) {
+            KillLine k = parse_kill_line(bp);
+            art_ref a = get_article(k.msgid);
+            article_rec* r = rec_of(a);
+            if (!r) continue;
+            if ((r->flags & af_placeholder) && (r->flags & af_missing)) {
+                unsigned short f = thread_action_flags(k.action);
+                r->auto_flags |= f;
+                if (f & (auto_select_thread | auto_select_subthread))
+                    select_cnt++;
+                else if (f)
+                    kill_cnt++;
+            } else {
+                set_current(a);
+                std::string cmds = k.action;
+                perform(cmds.data(), false);
+                if (r->auto_flags & (auto_select_thread | auto_select_subthread))
+                    select_cnt++;
+                else if (r->auto_flags & (auto_kill_thread | auto_kill_subthread))
+                    kill_cnt++;
+            }
+            art = lastart + 1;
+            artp = 0;
+        } else if (*bp == '*') {
+            unsigned mask = bp[1] == 'X' ? (sel_mask | af_read) : bp[1] == 'j' ? af_read : 0;
+            if (mask)
+                for (art_num a = killfirst; a <= lastart; a++) {
+                    uint16_t& f = flags_of(a);
+                    if (f & af_missing) continue;
+                    if (!(f & mask)) {
+                        if (art_ref r = ref_of_num(a))
+                            set_read(r);
+                        else
+                            oneless_artnum(a);
+                    } else if (f & sel_mask) {
+                        f = static_cast<uint16_t>(f & ~sel_mask);
+                        if (selected_count > 0) selected_count--;
+                    }
+                }
+            has_normal_kills = true;
+        }
+    }
+    if (kill_cnt) {
+        char text[64];
+        snprintf(text, sizeof text, "%ld auto-kill command%s.", kill_cnt, kill_cnt == 1 ? "" : "s");
+        mention(text);
+        kill_mentioned = true;
+    }
+    if (select_cnt) {
+        char text[64];
+        snprintf(text, sizeof text, "%ld auto-select command%s.", select_cnt,
+                 select_cnt == 1 ? "" : "s");
+        mention(text);
+        kill_mentioned = true;
+    }
+    long unread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
+    long killed = oldunread - unread, selected = selected_count - oldselected;
+    if (verbose && (killed > 0 || selected > 0)) {
+        putchar('\n');
+        if (killed > 0) printf("Killed %ld article%s", killed, killed == 1 ? "" : "s");
+        if (killed > 0 && selected > 0) fputs("; ", stdout);
+        if (selected > 0) printf("Selected %ld article%s", selected, selected == 1 ? "" : "s");
+        fputs(".\n", stdout);
+        kill_mentioned = true;
+    }
+    return 0;
+}
+
+int kill_unwanted(art_num starting, const char* message, bool entering) {
+    char oldmode = mode;
+    mode = 'k';
+    bool intr = false;
+    long oldunread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
+    if ((entering || exitcmds) && (localkfp || globkfp)) {
+        exitcmds = false;
+        art_num oldfirst = firstart;
+        firstart = starting;
+        tputs_str(CL);
+        if (message && (verbose || entering)) fputs(message, stdout);
+        kill_mentioned = false;
+        if (localkfp) {
+            if (entering) localkf_changes |= 1;
+            intr = do_kfile(localkfp, entering) < 0;
+        }
+        if (globkfp && !intr) intr = do_kfile(globkfp, entering) < 0;
+        putchar('\n');
+        fflush(stdout);
+        if (entering && kill_mentioned && novice_delays) {
+            if (verbose)
+                get_anything();
+            else
+                pad(just_a_sec);
+        }
+        if (oldunread > 0) forcelast = false;
+        firstart = oldfirst;
+    }
+    if (!entering && localkf_changes && !intr) rewrite_kfile(lastart);
+    mode = oldmode;
+    return intr ? -1 : 0;
+}
+
+void kill_enter() {
+    localkf_changes = 0;
+    killfirst = 0;
+    has_normal_kills = false;
+    open_kfile(false);
+    open_kfile(true);
+    kill_unwanted(firstart,
+                  verbose ? "Processing memorized commands...\n\n" : "Auto-processing...\n\n",
+                  true);
+}
+
+void kill_leave() {
+    kill_unwanted(firstart, "\nCleaning up...\n\n", false);
+    if (localkfp) fclose(localkfp);
+    localkfp = nullptr;
+}
+
 int edit_kfile(bool in_group) {
     if (in_group && localkf_changes) rewrite_kfile(lastart);
+    if (in_group) {
+        for (subject_rec* s = first_subject; s; s = s->next)
+            clear_subject(s);
+        localkf_changes = 0;
+    }
     std::string path = filexp(in_group ? getval("KILLLOCAL", dflt::KILLLOCAL)
                                        : getval("KILLGLOBAL", dflt::KILLGLOBAL));
     if (makedir(path.c_str(), 1) != 0) {
@@ -211,14 +420,21 @@ int edit_kfile(bool in_group) {
         has_normal_kills = false;
         char line[1024];
         rewind(f);
-        while (fgets(line, sizeof line, f))
+        while (fgets(line, sizeof line, f)) {
             if (*line == '*' || *line == '/') has_normal_kills = true;
+            if (*line == '<') {
+                line[strcspn(line, "\n")] = '\0';
+                KillLine k = parse_kill_line(line);
+                remember_action(get_article(k.msgid), k.action);
+            }
+        }
     }
     return status;
 }
 
 void kfile_init() {
     later.edit_kfile = [] { edit_kfile(false); };
+    kfile_thread_actions = msgid_actions;
 }
 
 } // namespace vonk

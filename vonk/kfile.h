@@ -34,6 +34,8 @@ struct ThreadAction {
 extern std::vector<ThreadAction> (*kfile_thread_actions)();
 
 extern bool has_normal_kills, exitcmds, kill_mentioned;
+// the first article after the KILL files' THRU mark (0: not run in this visit)
+extern art_num killfirst;
 extern FILE* localkfp;
 extern FILE* globkfp;
 
@@ -47,5 +49,14 @@ int edit_kfile(bool in_group);
 std::string kfile_edit_command(const std::string& path);
 void mention(const char* text);
 void kfile_init();
+
+// Runs the KILL files: on entry to a group (`entering`) or, leaving it,
+// their exit lines followed by the rewrite. -1 when a search was interrupted.
+int kill_unwanted(art_num from_art, const char* message, bool entering);
+int do_kfile(FILE* kfp, bool entering);
+// the group loop's hooks: opening and running the files on entry, the exit
+// lines and closing on the way out
+void kill_enter();
+void kill_leave();
 
 } // namespace vonk

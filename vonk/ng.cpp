@@ -4,32 +4,48 @@
 
 #include "art.h"
 #include "artio.h"
+#include "artsrch.h"
+#include "backpage.h"
 #include "bits.h"
 #include "cache.h"
 #include "charsubst.h"
 #include "final.h"
 #include "head.h"
+#include "help.h"
 #include "intrp.h"
+#include "kfile.h"
 #include "last.h"
+#include "macro.h"
 #include "ngdata.h"
+#include "ngstuff.h"
 #include "nntp.h"
+#include "rcln.h"
 #include "rcstuff.h"
 #include "rthread.h"
-#include "rtsel.h"
+#include "rtselect.h"
 #include "ruv.h"
+#include "score.h"
+#include "settings.h"
 #include "sw.h"
 #include "term.h"
+#include "thread.h"
+#include "util.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace vonk {
 
 const char* prompt = "%s%sWhat next? [%s]";
 static const char* const article_prompt = "%s%sWhat next? [%s]";
 int exit_code = 0;
-static art_num curr_art = 0, recent_art = 0;
+art_num curr_art = 0, recent_art = 0;
+bool forcegrow = false;
+std::string mailcall;
+bool sa_in, sa_go, sa_go_explicit, sa_follow, sa_do_selthreads;
+bool sv_reading, sv_follow, s_follow_temp;
 
 void mark_as_read() {
     if (art < absfirst || art > lastart) return;
@@ -38,90 +54,960 @@ void mark_as_read() {
 }
 
 void setdfltcmd() {
-    if (art <= lastart)
-        dfltcmd = "npq";
+    if (toread[ng] > 0)
+        dfltcmd = srchahead ? "^Nnpq" : "npq";
     else
-        dfltcmd = toread[ng] > 0 ? "npq" : "npq";
+        dfltcmd = art > lastart ? "qnp" : "npq";
 }
 
-static void show_prompt() {
+void setmail(bool force) {
+    static int mailcount = 0;
+    if (force) mailcount = 0;
+    if (mailcount++ == 0) {
+        struct stat st;
+        const char* name = filexp(getval("MAILFILE", dflt::MAILFILE));
+        if (!stat(name, &st) && st.st_size && st.st_mtime >= st.st_atime)
+            mailcall = getval("MAILCALL", dflt::MAILCALL);
+        else
+            mailcall.clear();
+    }
+    mailcount %= 5;
+}
+
+void show_prompt() {
+    setmail(false);
     setdfltcmd();
     if (erase_screen && can_home_clear) tputs_str(CD);
     tputs_str(SO);
-    printf(prompt, "", current_charsubst(), dfltcmd.c_str());
+    char cmd_buf[512];
+    interp(cmd_buf, sizeof cmd_buf, mailcall.c_str());
+    printf(prompt, cmd_buf, current_charsubst(), dfltcmd.c_str());
     tputs_str(SE);
     putchar(' ');
     fflush(stdout);
 }
 
-// Moves to the next unread article after the current one.
-static void next_unread() {
-    art = curr_art;
-    artp = curr_artp;
-    inc_art(selected_only, false);
-}
+// ---------------------------------------------------------------- dialogs
 
-int art_switch() {
-    switch (*buf) {
-    case ' ':
-    case 'n':
-    case 016:
-        if (art > lastart) {
-            exit_code = 0;
-            return 3;
+char ask_catchup() {
+    bool in_sel = mode == 't';
+    if (!in_sel) putchar('\n');
+    int keep = 0;
+    for (;;) {
+        char c = in_char(verbose ? "Do you really want to mark everything as read?" : "Really?",
+                         'C', verbose ? "yn#h" : "ynh");
+        printcmd();
+        if (c == '#') {
+            c = in_char("\nEnter the number of articles to leave unread:", 'C', "0");
+            printcmd();
+            if (c == '0') c = 'y';
         }
-        next_unread();
-        return 0;
-    case '+':
-        return art_enter_selector('+');
-    case 'q':
-        exit_code = 0;
-        return 3;
-    case '\f':
-        reread = true;
-        art = curr_art;
-        artp = curr_artp;
-        return 0;
-    default:
-        fputs("Type h for help.\n", stdout);
+        if (c >= '1' && c <= '9') {
+            if (!finish_command(true)) {
+                putchar('\n');
+                in_sel = false;
+                continue;
+            }
+            keep = atoi(buf);
+            c = 'y';
+        }
+        if (c == 'y' || c == ' ' || c == 'u') {
+            if (mode == 'n') {
+                putchar('\n');
+                catch_up(ng, keep);
+            } else {
+                for (art_num i = firstart; i <= lastart - keep; i++) {
+                    uint16_t& fl = flags_of(i);
+                    fl = static_cast<uint16_t>((fl | af_read) & ~sel_mask);
+                }
+                selected_only = false;
+                selected_subj_cnt = 0;
+                selected_count = 0;
+                toread[ng] = keep > 0 ? keep : 0;
+                if (dmcount) yankback();
+                putchar('\n');
+            }
+            if (c == 'u') {
+                rcchar[ng] = '!';
+                fputs("(If you meant to hit 'y' instead of 'u', press '-'.)\n", stdout);
+            }
+            return c == 'u' ? 'u' : 'y';
+        }
+        if (c == 'h') {
+            fputs(verbose
+                      ? "\nType y or SP to mark all articles as read.\nType n to leave articles "
+                        "marked as they are.\nEnter a number to mark all but the last # "
+                        "articles as read.\nType u to mark everything read and unsubscribe.\n\n"
+                      : "\ny or SP to mark all read.\nn to forget it.\nu to mark all and "
+                        "unsubscribe.\n\n",
+                  stdout);
+            in_sel = false;
+            continue;
+        }
+        if (c == 'n' || c == 'q') {
+            if (in_sel) return 'N';
+            putchar('\n');
+            return 'n';
+        }
+        printf("\n%s\n", "Type h for help.\n");
         settle_down();
-        return 2;
+        in_sel = false;
     }
 }
 
-static void leave_group() {
-    chase_xrefs(false);
-    in_ng = false;
-    doing_ng = false;
-    artclose();
+char ask_memorize(char kind) {
+    bool subject = kind == 'A';
+    const char* w = subject ? "subject" : "thread";
+    const char* p = subject ? "this subject and all replies" : "replies to this article";
+    bool in_sel = mode == 't';
+    if (!in_sel) putchar('\n');
+    art_num save_art = art;
+    art_ref save_artp = artp;
+    char text[80];
+    snprintf(text, sizeof text, "Memorize %s command:", w);
+    auto subject_search = [&](char key) {
+        if (later.art_search) {
+            buf[0] = key;
+            buf[1] = '\0';
+            later.art_search(buf, sizeof buf, false);
+        }
+        art = save_art;
+        artp = save_artp;
+    };
+    for (;;) {
+        char c = in_char(text, 'm', "+.j,cC");
+        printcmd();
+        article_rec* a = rec_of(artp);
+        switch (c) {
+        case '+':
+            if (subject)
+                subject_search('+');
+            else if (in_sel)
+                return '+';
+            if (a && subject)
+                select_arts_subject(artp, 0);
+            else if (a)
+                select_arts_thread(artp, auto_select_thread);
+            if (!in_sel) fputs("\nSelection memorized.\n", stdout);
+            break;
+        case '.':
+            if (subject)
+                subject_search('.');
+            else if (in_sel)
+                return '+';
+            if (a) select_subthread(artp, subject ? 0 : auto_select_subthread);
+            if (mode != 't') fputs("\nSelection memorized.\n", stdout);
+            break;
+        case ',':
+            if (subject) subject_search(',');
+            if (a) kill_subthread(artp, subject ? kill_all : kill_all | kill_remember);
+            if (mode != 't') fputs("\nKill memorized.\n", stdout);
+            break;
+        case 'j':
+            if (subject) {
+                subject_search('K');
+                if (a && a->subject) kill_subject(a->subject, kill_all);
+            } else if (a && a->subject)
+                kill_thread(a->subject->thread, kill_all | kill_remember);
+            if (mode != 't') fputs("\nKill memorized.\n", stdout);
+            break;
+        case 'c':
+            if (a && a->subject) {
+                if (subject)
+                    clear_subject(a->subject);
+                else
+                    clear_thread(a->subject->thread);
+            }
+            break;
+        case 'C':
+            if (a) clear_subthread(artp);
+            break;
+        case 'h':
+            if (verbose)
+                printf(
+                    "\nType + or SP to auto-select this %s (i.e. includes future articles).\nType "
+                    ". to auto-select %s.\nType j to auto-kill (junk) this %s.\nType , to "
+                    "auto-kill %s.\nType c to clear all selection/killing on this %s.\nType C "
+                    "to clear all selection/killing on %s.\nType q to abort the operation.\n\n",
+                    w, p, w, p, w, p);
+            else
+                printf("\n+ or SP auto-selects this %s.\n. auto-selects %s.\nj auto-kills this "
+                       "%s.\n, auto-kills %s.\nc clears auto-commands for this %s.\nC clears "
+                       "auto-commands for %s.\nq aborts.\n\n",
+                       w, p, w, p, w, p);
+            in_sel = false;
+            continue;
+        case 'q':
+            if (in_sel) return 'Q';
+            putchar('\n');
+            return 'q';
+        default:
+            printf("\n%s\n", "Type h for help.\n");
+            settle_down();
+            in_sel = false;
+            continue;
+        }
+        if (!in_sel) putchar('\n');
+        return c;
+    }
+}
+
+// ------------------------------------------------------------ the commands
+
+static int not_a_command() {
+    printf("\n%s", "Type h for help.\n");
+    settle_down();
+    return as_prompt;
+}
+
+static bool no_article() {
+    if (art <= lastart && artp) return false;
+    fputs(verbose ? "\nYou're at the end of the group.\n" : "\nEnd of group.\n", stdout);
+    return true;
+}
+
+static bool not_threaded() {
+    if (ThreadedGroup) return false;
+    fputs(verbose ? "\nThis group is not threaded.\n" : "\nUnthreaded group.\n", stdout);
+    return true;
+}
+
+static int back_to_list() {
+    if (sa_in && !sa_follow && !s_follow_temp) return as_to_scan;
+    if (sv_reading && !sv_follow && !s_follow_temp) return as_leave_next;
+    return as_step;
+}
+
+// The default-key rule: -1 when the command goes on.
+static int default_key_rule() {
+    if (sa_in && s_default_cmd && !sa_follow && !s_follow_temp) return as_to_scan;
+    if (sv_reading && s_default_cmd && !sv_follow && !s_follow_temp) return as_leave_next;
+    if (!s_default_cmd) s_follow_temp = true;
+    return -1;
+}
+
+static void back_to_current() {
+    art = curr_art;
+    artp = curr_artp;
+}
+
+// The result of an article search as the article level takes it.
+static int search_result(int r) {
+    switch (r) {
+    case 0:
+        back_to_current();
+        return as_read_key;
+    case 1:
+        printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+               static_cast<long>(art));
+        back_to_current();
+        return as_prompt;
+    case 2:
+        reread = false;
+        return as_step;
+    case 3:
+        fputs("\n\n\n\nNot found.\n", stdout);
+        back_to_current();
+        if (sa_in) return as_to_scan;
+        if (sv_reading) return as_leave_next;
+        return as_prompt;
+    case 4:
+        fputs("done\n", stdout);
+        pad(just_a_sec / 3);
+        if (srchahead) {
+            top_article();
+            reread = false;
+            return as_step;
+        }
+        back_to_current();
+        return as_prompt;
+    case 5:
+        if (sa_in) return as_to_scan;
+        if (sv_reading) return as_leave_next;
+        top_article();
+        reread = false;
+        return as_step;
+    case 6:
+        back_to_current();
+        return as_prompt;
+    default:
+        return as_step;
+    }
+}
+
+static int run_search(char key) {
+    if (!later.art_search) {
+        back_to_current();
+        return as_prompt;
+    }
+    buf[0] = key;
+    return search_result(later.art_search(buf, sizeof buf, true));
+}
+
+static int enter_selector(char key) {
+    sa_in = false;
+    s_follow_temp = true;
+    if (!later.do_selector) return as_prompt;
+    xmouse_on();
+    *buf = later.do_selector(key);
+    xmouse_off();
+    switch (*buf) {
+    case '+':
+        putchar('\n');
+        return as_prompt;
+    case ';':
+        sa_do_selthreads = sa_go_explicit = true;
+        return as_to_scan;
+    case 'N':
+        exit_code = 4;
+        return as_leave;
+    case 'P':
+        exit_code = 3;
+        return as_leave;
+    case 'Q':
+        exit_code = 1;
+        return as_leave;
+    case 'q':
+        return as_leave;
+    default:
+        return toread[ng] > 0 ? as_step : as_leave;
+    }
+}
+
+// The article-level redraw: the current page again from its top line.
+static int redraw_article() {
+    if (art > lastart) return as_step;
+    reread = true;
+    clear_screen();
+    do_fseek = true;
+    artline = topline < 0 ? 0 : topline;
+    return as_step;
+}
+
+static void to_subject_start() {
+    article_rec* a = rec_of(artp);
+    if (!a || !a->subject) return;
+    art_ref first = first_art(a->subject);
+    if (first) set_current(first);
+}
+
+static int set_unread() {
+    bool have = art <= lastart && artp;
+    const char* answers = have ? "+tsan" : "+an";
+    const char* q = !verbose ? "\nSet unread?"
+                    : have   ? "\nSet unread: +select, thread, subthread, or all?"
+                             : "\nSet unread: +select or all?";
+    for (;;) {
+        char c = in_char(q, 'u', answers);
+        printcmd();
+        putchar('\n');
+        article_rec* a = rec_of(artp);
+        if (c == 'h') {
+            fputs(verbose ? "Type + to enter select thread mode using all the already-read "
+                            "articles.\n(The selected threads will be marked as unread and "
+                            "displayed as usual.)\n"
+                          : "+ to select threads from the unread.\n",
+                  stdout);
+            if (have)
+                fputs(verbose ? "Type t or SP to mark this thread's articles as unread.\nType s "
+                                "to mark the current article and its descendants as unread.\n"
+                              : "t or SP to mark thread unread.\ns to mark subthread unread.\n",
+                      stdout);
+            fputs(verbose ? "Type a to mark all articles in this group as unread.\nType n to "
+                            "change nothing.\n"
+                          : "a to mark all articles unread.\nn to change nothing.\n",
+                  stdout);
+            continue;
+        }
+        if (c == 'n' || c == 'q') return as_prompt;
+        if (have && (c == 't' || c == ' ')) {
+            if (a && a->subject) unkill_thread(a->subject->thread);
+            to_subject_start();
+            return as_step;
+        }
+        if (have && c == 's') {
+            unkill_subthread(artp);
+            return as_step;
+        }
+        if (c == 'a') {
+            check_first(absfirst);
+            for (art_num i = absfirst; i <= lastart; i++) {
+                uint16_t& fl = flags_of(i);
+                if ((fl & af_read) && !(fl & af_missing)) {
+                    fl = static_cast<uint16_t>(fl & ~af_read);
+                    toread[ng]++;
+                }
+            }
+            count_subjects(1);
+            return as_step;
+        }
+        if (c == '+') return enter_selector('U');
+        fputs("Type h for help.\n", stdout);
+        settle_down();
+    }
+}
+
+static int subject_list() {
+    art_num save = art;
+    const char* subjline = getval("SUBJLINE", nullptr);
+    page_init();
+    for (art_num i = firstart; i <= lastart && !int_count; i++) {
+        if (flags_of(i) & af_read) continue;
+        std::string subj = prefetchlines(i, SUBJ_LINE, false);
+        if (subj.empty()) continue;
+        char line[300];
+        int n = snprintf(line, sizeof line, "%5ld ", static_cast<long>(i));
+        if (subjline) {
+            art = i;
+            interp(line + n, 256, subjline);
+        } else
+            snprintf(line + n, 256, "%s", subj.c_str());
+        int r = print_lines(line, 0);
+        if (r) {
+            if (r > 0) pushchar(static_cast<char>(r));
+            break;
+        }
+    }
+    int_count = 0;
+    art = save;
+    return as_prompt;
+}
+
+static int two_key() {
+    if (!finish_dblchar()) return as_read_key;
+    char c = static_cast<char>(buf[1] & 0177);
+    switch (c) {
+    case '+':
+        if (no_article()) return as_prompt;
+        if (ThreadedGroup) {
+            select_arts_thread(artp, 0);
+            fputs("\nSelected all articles in this thread.\n", stdout);
+        } else {
+            select_arts_subject(artp, 0);
+            fputs("\nSelected all articles in this subject.\n", stdout);
+        }
+        to_subject_start();
+        if (artp == curr_artp) return as_prompt;
+        return as_step;
+    case '-':
+        if (no_article()) return as_prompt;
+        if (sel_mode == 0) {
+            deselect_arts_thread(artp);
+            fputs("\nDeselected all articles in this thread.\n", stdout);
+        } else {
+            deselect_arts_subject(artp);
+            fputs("\nDeselected all articles in this subject.\n", stdout);
+        }
+        return as_prompt;
+    case 'C':
+        advance_charsubst();
+        redraw_article();
+        return as_step;
+    case 'N':
+        art = art > lastart ? absfirst : art + 1;
+        artp = ref_of_num(art);
+        if (art <= lastart) reread = true;
+        srchahead = 0;
+        return as_step;
+    case 'P':
+        art--;
+        artp = ref_of_num(art);
+        break;
+    case 'T':
+    case 'a':
+    case 's':
+    case 't':
+        return enter_selector(c);
+    default:
+        return not_a_command();
+    }
+    // _P goes on as the last step of P, with the key not P
+    if (art >= absfirst) {
+        reread = true;
+        srchahead = 0;
+        return as_step;
+    }
+    printf(verbose ? "\nThere are no%s%s articles prior to this one.\n"
+                   : "\nNo previous%s%s articles\n",
+           " unread", selected_only ? " selected" : "");
+    back_to_current();
+    return as_prompt;
+}
+
+static int previous(bool any) {
+    s_follow_temp = true;
+    if (!any) {
+        for (;;) {
+            dec_art(selected_only, false);
+            if (art < firstart) break;
+            if (!(flags_of(art) & (af_read | af_missing)) && parseheader(art)) {
+                srchahead = 0;
+                return as_step;
+            }
+        }
+        art = absfirst;
+        artp = ref_of_num(art);
+    }
+    dec_art(false, true);
+    if (art >= absfirst) {
+        reread = true;
+        srchahead = 0;
+        return as_step;
+    }
+    printf(verbose ? "\nThere are no%s%s articles prior to this one.\n"
+                   : "\nNo previous%s%s articles\n",
+           any ? "" : " unread", selected_only ? " selected" : "");
+    back_to_current();
+    return as_prompt;
+}
+
+static int tree_move(char key) {
+    if (no_article()) return as_prompt;
+    if (not_threaded()) return as_prompt;
+    bool found = false;
+    switch (key) {
+    case '[':
+    case '{':
+        found = find_parent(key == '{');
+        if (!found)
+            printf(verbose ? "\nThere is no %s article prior to this one.\n" : "\nNo prior %s.\n",
+                   key == '[' ? "parent" : "root");
+        break;
+    case ']':
+    case '}':
+        found = find_leaf(key == '}');
+        if (!found)
+            fputs(verbose ? "\nThis is the last leaf in this tree.\n" : "\nLast leaf.\n", stdout);
+        break;
+    default:
+        found = key == '(' ? find_prev_sib() : find_next_sib();
+        if (!found)
+            printf(verbose ? "\nThis article has no %s sibling.\n" : "\nNo %s sibling.\n",
+                   key == '(' ? "previous" : "next");
+        break;
+    }
+    if (!found) return as_prompt;
+    reread = true;
+    s_follow_temp = true;
+    return as_step;
+}
+
+// Reads the rest of a scoring or virtual-group line after its notice.
+static bool read_line_after(const char* notice, const char* start) {
+    strcpy(buf, start);
+    buf[strlen(start)] = '\177';
+    fputs(notice, stdout);
+    fflush(stdout);
+    return finish_command(true);
+}
+
+static int next_command() {
+    int d = default_key_rule();
+    if (d >= 0) return d;
+    if (art > lastart) {
+        if (toread[ng] <= 0) return as_leave;
+        top_article();
+        if (sa_in) return as_to_scan;
+        if (sv_reading) return as_leave_next;
+        srchahead = 0;
+        return as_step;
+    }
+    if (scanon && !ThreadedGroup && srchahead) {
+        *buf = 016;
+        return -1;
+    }
+    if (sa_in && ThreadedGroup) {
+        art_ref old = artp;
+        inc_art(selected_only, false);
+        article_rec *o = rec_of(old), *a = rec_of(artp);
+        if (!o || !a) return as_to_scan;
+        if (sel_mode == 0 &&
+            (!o->subject || !a->subject || o->subject->thread != a->subject->thread))
+            return as_to_scan;
+        if (sel_mode == 1 && o->subject != a->subject) return as_to_scan;
+        if (sel_mode == 2 && s_default_cmd) return as_to_scan;
+    } else {
+        inc_art(selected_only, false);
+        if (art > lastart) top_article();
+    }
+    srchahead = 0;
+    return as_step;
+}
+
+int art_switch() {
+    setdef(buf, dfltcmd.c_str());
+    printcmd();
+    unsigned char key = static_cast<unsigned char>(*buf);
+    if (key == 'n') {
+        int r = next_command();
+        if (r >= 0) return r;
+        key = 016; // the subject scan turned n into ^N
+    }
+    switch (key) {
+    case 'N': {
+        int d = default_key_rule();
+        if (d >= 0) return d;
+        if (art > lastart) {
+            art_ref first = first_subject ? first_art(first_subject) : 0;
+            if (first)
+                set_current(first);
+            else {
+                art = absfirst;
+                artp = ref_of_num(art);
+            }
+            article_rec* a = rec_of(artp);
+            if (!a || (a->flags & af_missing)) inc_art(false, true);
+            forcelast = true;
+        } else {
+            inc_art(false, true);
+            reread = true;
+        }
+        srchahead = 0;
+        return as_step;
+    }
+    case 016:
+    case 020: {
+        bool fwd = key == 016;
+        if (fwd) {
+            int d = default_key_rule();
+            if (d >= 0) return d;
+        }
+        if (fwd ? next_art_with_subj() : prev_art_with_subj()) return as_step;
+        return run_search(static_cast<char>(key));
+    }
+    case 'p':
+        return previous(false);
+    case 'P':
+        return previous(true);
+    case '-':
+        if (recent_art >= 0) {
+            art = recent_art;
+            artp = recent_artp;
+            reread = true;
+            forcelast = true;
+            if (srchahead) srchahead = -1;
+            return as_step;
+        }
+        exit_code = 2;
+        return as_leave;
+    case '^':
+        top_article();
+        srchahead = 0;
+        return as_step;
+    case '$':
+        art = lastart + 1;
+        artp = 0;
+        forcelast = true;
+        srchahead = 0;
+        return as_step;
+    case '.':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': {
+        forcelast = true;
+        if (!later.numnum) return as_prompt;
+        int r = later.numnum();
+        if (r == 1) return as_read_key;
+        if (r == 2) {
+            reread = true;
+            if (srchahead) srchahead = -1;
+            return as_step;
+        }
+        return as_prompt;
+    }
+    case '/':
+    case '?':
+        reread = true;
+        page_line = 1;
+        return run_search(static_cast<char>(key));
+    case 'k':
+        if (no_article()) return as_prompt;
+        if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
+        if (ThreadedGroup && last_cached >= lastart) return back_to_list();
+        return run_search('k');
+    case 'K': {
+        if (no_article()) return as_prompt;
+        if (later.art_search) {
+            buf[0] = 'K';
+            later.art_search(buf, sizeof buf, false);
+        }
+        back_to_current();
+        if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
+        return back_to_list();
+    }
+    case ',':
+        if (no_article()) return as_prompt;
+        if (ThreadedGroup)
+            kill_subthread(artp, kill_all);
+        else
+            mark_as_read();
+        return back_to_list();
+    case 'J':
+        if (no_article()) return as_prompt;
+        if (!ThreadedGroup) {
+            if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
+            if (last_cached >= lastart) return back_to_list();
+            return run_search('k');
+        }
+        if (article_rec* a = rec_of(artp); a && a->subject)
+            kill_thread(a->subject->thread, kill_all);
+        if (sa_in) return as_to_scan;
+        if (sv_reading && !sv_follow && !s_follow_temp) return as_leave_next;
+        return as_step;
+    case 'j':
+        putchar('\n');
+        mark_as_read();
+        return as_prompt;
+    case 'm':
+        if (art >= absfirst && art <= lastart) {
+            onemore(art);
+            printf("\nArticle %ld marked as still unread.\n", static_cast<long>(art));
+        }
+        return as_prompt;
+    case 'M':
+        if (art <= lastart) {
+            delay_unmark(art);
+            oneless_artnum(art);
+            printf("\nArticle %ld will return.\n", static_cast<long>(art));
+        }
+        return as_prompt;
+    case 'Y':
+        yankback();
+        top_article();
+        return as_step;
+    case 'c': {
+        char r = ask_catchup();
+        if (r == 'n') return as_prompt;
+        if (r == 'u') return as_leave;
+        art = lastart + 1;
+        artp = 0;
+        forcelast = false;
+        return as_step;
+    }
+    case 'u':
+        rcchar[ng] = '!';
+        return as_leave;
+    case 'q':
+        return as_leave;
+    case 'Q':
+        exit_code = 1;
+        return as_leave;
+    case 'U':
+        return set_unread();
+    case '+':
+        return enter_selector('+');
+    case ';':
+        sa_go_explicit = true;
+        return as_to_scan;
+    case 'A':
+    case 'T': {
+        if (no_article()) return as_prompt;
+        if (key == 'T' && not_threaded()) return as_prompt;
+        char r = ask_memorize(static_cast<char>(key));
+        return r == ',' || r == 'j' ? as_step : as_prompt;
+    }
+    case '[':
+    case '{':
+    case ']':
+    case '}':
+    case '(':
+    case ')':
+        return tree_move(static_cast<char>(key));
+    case '<':
+        visit_prev_thread();
+        return as_step;
+    case '>':
+        visit_next_thread();
+        return as_step;
+    case 't':
+        putchar('\r');
+        tputs_str(erase_screen && can_home_clear ? CD : CE);
+        fflush(stdout);
+        page_line = 1;
+        if (later.entire_tree) later.entire_tree();
+        return as_prompt;
+    case ':':
+        page_line = 1;
+        if (later.thread_perform && later.thread_perform() == 0) return as_read_key;
+        putchar('\n');
+        back_to_current();
+        return as_prompt;
+    case '=':
+        return subject_list();
+    case '#':
+        printf(verbose ? "\nThe last article is %ld.\n" : "\n%ld\n", static_cast<long>(lastart));
+        return as_prompt;
+    case 'v':
+        if (art <= lastart) {
+            reread = true;
+            do_hiding = false;
+        }
+        return as_step;
+    case 022:
+    case 030:
+        rotate = key == 030;
+        if (art > lastart)
+            forcelast = true;
+        else
+            reread = true;
+        return as_step;
+    case 'X':
+        rotate = !rotate;
+        return redraw_article();
+    case '\f':
+    case 'l':
+        return redraw_article();
+    case 002:
+    case 'B':
+    case 'b':
+        if (art <= lastart) {
+            reread = true;
+            clear_screen();
+            do_fseek = true;
+            back_page(key == 'B' ? topline - 1 : topline - LINES + 2);
+        }
+        return as_step;
+    case 036:
+        putchar('\r');
+        tputs_str(CE);
+        setmail(true);
+        return as_prompt;
+    case 026:
+        verify_sig();
+        return as_prompt;
+    case 013:
+        edit_kfile(true);
+        return as_prompt;
+    case '!':
+        return later.escapade && later.escapade() ? as_read_key : as_prompt;
+    case '&':
+        return later.switcheroo && later.switcheroo() ? as_read_key : as_prompt;
+    case 's':
+    case 'S':
+    case 'w':
+    case 'W':
+    case 'e':
+    case '|':
+        if (!later.save_article) return as_prompt;
+        if (!later.save_article()) return as_read_key;
+        int_count = 0;
+        return as_prompt;
+    case 'E':
+        if (!later.decode_end || !later.decode_end()) putchar('\n');
+        return as_prompt;
+    case 'r':
+    case 'R':
+        if (later.reply) later.reply(key == 'R');
+        return as_prompt;
+    case 'f':
+    case 'F':
+        if (later.followup) later.followup(key == 'F');
+        forcegrow = true;
+        return as_prompt;
+    case 006:
+        if (later.forward) later.forward();
+        return as_prompt;
+    case 'C':
+        if (later.cancel_article) later.cancel_article();
+        return as_prompt;
+    case 'z':
+    case 'Z':
+        if (later.supersede_article) later.supersede_article(key == 'Z');
+        return as_prompt;
+    case 'h': {
+        int k = help_art();
+        if (k > 0) pushchar(static_cast<char>(k));
+        return as_prompt;
+    }
+    case 'H':
+        if (later.sh_main) later.sh_main(0);
+        return as_prompt;
+    case '"':
+        if (read_line_after("\nEnter score append command or type RETURN for a menu\n", ":") &&
+            later.sc_append)
+            later.sc_append(buf + 1);
+        return as_prompt;
+    case '\'':
+        if (read_line_after("\nEnter scoring command or type RETURN for a menu\n", ":") &&
+            later.sc_score_cmd)
+            later.sc_score_cmd(buf + 1);
+        return as_prompt;
+    case 005:
+        if (later.sc_score_cmd) later.sc_score_cmd("e");
+        eat_typeahead();
+        return as_prompt;
+    case 'V':
+        if (read_line_after("\nType virtual group command or RETURN for menu.\n", ">") &&
+            later.sv_online && later.sv_online(buf + 1))
+            return as_leave_quick;
+        return as_prompt;
+    case '_':
+        return two_key();
+    default:
+        return not_a_command();
+    }
+}
+
+// ------------------------------------------------------------------ the loop
+
+static void leave_group(bool quick) {
+    kill_leave();
+    sc_cleanup();
+    if (!quick) {
+        if (later.decode_end) later.decode_end();
+        chase_xrefs(false);
+        in_ng = false;
+        artclose();
+    }
+    if (!use_runback) putchar('\n');
     if (later.fold_marks) later.fold_marks();
+    doing_ng = false;
+    sa_in = sa_go = false;
 }
 
 int do_newsgroup(const char* start_cmds) {
     char oldmode = mode;
+    backpage_init();
+    reset_charsubst();
     exit_code = 0;
+    extractdest.clear();
+    extractprog.clear();
     if (!access_ng()) return -1;
+    srchahead = scanon && !ThreadedGroup && toread[ng] >= scanon ? -1 : 0;
     forcelast = true;
     curr_artp = recent_artp = 0;
     curr_art = recent_art = lastart + 1;
     prompt = article_prompt;
     if (!use_runback) writelast();
+    kill_enter();
+    sc_init(start_cmds && *start_cmds == ';');
     if (use_runback) {
-        leave_group();
+        leave_group(false);
         mode = oldmode;
         return exit_code;
     }
+    if (!selected_count) selected_only = false;
     top_article();
+    pager_patterns(getval("HIDELINE", nullptr), getval("PAGESTOP", nullptr));
     doing_ng = true;
     rc_changed = true;
     if (!unsafe_rc_saves) checkcount = 0;
     do_fseek = false;
+    s_follow_temp = false;
     bool pending_start = start_cmds != nullptr;
+    bool quick = false;
     for (;;) {
-        int next = 0; // 0 main loop, 1 command without prompt, 2 prompt
+        int next = 0; // an ArtResult: step, read a key, or prompt
         mode = 'a';
         art_num last = lastart;
-        if (art > last && !keep_the_group_static) {
+        if ((art > last || forcegrow) && !keep_the_group_static) {
+            forcegrow = false;
             if (!nntp_group(ngname.c_str(), ng)) {
                 fprintf(stderr, "Your server went south for the winter:\n%s\n", ser_line);
                 server_end();
@@ -135,15 +1021,13 @@ int do_newsgroup(const char* start_cmds) {
             pushstring(start_cmds, 0);
             curr_art = art = lastart + 1;
             artp = curr_artp = 0;
-            next = macro_pending() || input_pending() ? 1 : 2;
+            next = macro_pending() || input_pending() ? as_read_key : as_prompt;
         } else if (art > lastart) {
             art = lastart + 1;
-            // the last selected article was read: the selector opens by itself
             if (!forcelast && toread[ng] > 0 && selected_only && !selected_count) {
-                art = curr_art;
-                artp = curr_artp;
-                *buf = '+';
-                next = 0;
+                back_to_current();
+                strcpy(buf, "+");
+                next = -1; // dispatch the selector at once
                 goto prompt_loop;
             }
             count_subjects(0);
@@ -153,13 +1037,24 @@ int do_newsgroup(const char* start_cmds) {
                 curr_art = art;
                 curr_artp = 0;
             }
+            if (sa_in) {
+                sa_go = true;
+                next = -1;
+                goto prompt_loop;
+            }
             if (erase_screen)
                 tputs_str(CL);
             else
                 fputs("\n\n", stdout);
             printf(verbose ? "End of newsgroup %s." : "End of %s", ngname.c_str());
             long left = toread[ng];
-            if (left > 0) printf("  (%ld article%s still unread)", left, left == 1 ? "" : "s");
+            if (left > 0) {
+                if (selected_only)
+                    printf("  (%ld + %ld articles still unread)", selected_count,
+                           left - selected_count);
+                else
+                    printf("  (%ld article%s still unread)", left, left == 1 ? "" : "s");
+            }
             if (is_redirected) {
                 if (redirected.empty())
                     fputs("\n\n** This group has been disabled by your news admin **", stdout);
@@ -169,8 +1064,9 @@ int do_newsgroup(const char* start_cmds) {
                 break;
             mode = 'e';
             prompt = article_prompt;
+            srchahead = 0;
             fputs("\n\n", stdout);
-            next = 2;
+            next = as_prompt;
         } else {
             artp = ref_of_num(art);
             if (!reread && (art < absfirst || (flags_of(art) & (af_read | af_missing)) ||
@@ -187,7 +1083,7 @@ int do_newsgroup(const char* start_cmds) {
             if (!parseheader(art)) {
                 oneless_artnum(art);
                 inc_art(selected_only, false);
-                next = 2;
+                next = as_prompt;
                 goto prompt_loop;
             }
             if (!do_fseek) {
@@ -200,65 +1096,90 @@ int do_newsgroup(const char* start_cmds) {
                 r = do_article();
             } else {
                 printf("%s: article is not available.\n", ngname.c_str());
+                vwtary(artline, 0);
                 prompt = article_prompt;
+                srchahead = 0;
             }
             if (r == 1)
-                next = 3;
+                next = -1; // the pager's key is in buf
             else {
                 if (r != 3) {
                     if (art >= absfirst) mark_as_read();
                     do_hiding = true;
                     rotate = false;
                 }
-                next = 2;
+                next = as_prompt;
             }
         }
-        // the prompt and the commands
     prompt_loop:
         for (;;) {
-            if (next == 2) show_prompt();
-            if (next == 2 || next == 1) {
+            if (next == as_prompt) show_prompt();
+            if (next == as_prompt || next == as_read_key) {
                 reread = false;
                 forcelast = false;
                 eat_typeahead();
-                art = curr_art;
-                artp = curr_artp;
+                if (later.cache_until_key) later.cache_until_key();
+                back_to_current();
                 errno = 0;
                 getcmd(buf);
                 if (errno || *buf == '\f') {
                     if (LINES > 99 || int_count) {
                         int_count = 0;
                         putchar('\n');
-                        next = 2;
+                        next = as_prompt;
                         continue;
                     }
                     *buf = '\f';
                 }
             }
             output_chase_phrase = true;
-            int r = art_switch();
-            if (r == 0) break;
-            if (r == 1) {
-                next = 1;
+            int r;
+            if (sa_go && later.sa_main) {
+                sa_go = false;
+                int s = later.sa_main();
+                if (s == 0) break;
+                if (s == -5 || s == -4) {
+                    exit_code = s == -5 ? 3 : 4;
+                    r = as_leave;
+                } else if (s == -2 || s == -1)
+                    r = as_leave;
+                else {
+                    if (s == -3) lastchar = *buf;
+                    r = art_switch();
+                }
+            } else {
+                sa_go = false;
+                r = art_switch();
+            }
+            if (r == as_step) break;
+            if (r == as_read_key || r == as_prompt) {
+                next = r;
                 continue;
             }
-            if (r == 2) {
-                next = 2;
+            if (r == as_to_scan) {
+                if (!later.sa_main) {
+                    next = as_prompt;
+                    continue;
+                }
+                sa_go = true;
+                next = -1;
                 continue;
             }
-            leave_group();
+            if (r == as_leave_next) exit_code = 4;
+            quick = r == as_leave_quick;
+            leave_group(quick);
             mode = oldmode;
             return exit_code;
         }
     }
-    leave_group();
+    leave_group(false);
     mode = oldmode;
     return exit_code;
 }
 
 void ng_install() {
     later.do_newsgroup = do_newsgroup;
-    rtsel_install();
+    later.ask_catchup = [] { ask_catchup(); };
 }
 
 } // namespace vonk

@@ -2,6 +2,7 @@
 // mouse clicks, every selector command and the clean-up of "-" marks.
 #include "rtsel.h"
 
+#include "artsrch.h"
 #include "bits.h"
 #include "cache.h"
 #include "cmpr.h"
@@ -11,10 +12,12 @@
 #include "macro.h"
 #include "ng.h"
 #include "ngdata.h"
+#include "ngstuff.h"
 #include "rcstuff.h"
 #include "rthread.h"
 #include "rtselect.h"
 #include "rtselpage.h"
+#include "rttree.h"
 #include "ruv.h"
 #include "sw.h"
 #include "term.h"
@@ -134,7 +137,7 @@ void erase_status() {
     disp_status_line = false;
 }
 
-void show_prompt() {
+void show_sel_prompt() {
     sel_goto_line(prompt_line());
     if (erase_screen) tputs_str(CD);
     char pos[64];
@@ -319,8 +322,7 @@ int junk_command(int ch) {
 int memorize(int ch) {
     if (!sel_item_cnt) return 1;
     set_current(item_article(sel_items[sel_item_index]));
-    if (!later.ask_memorize) return 1;
-    char r = later.ask_memorize(ch == 'T' ? 'T' : 'A');
+    char r = ask_memorize(ch == 'T' ? 'T' : 'A');
     switch (r) {
     case '+':
         status = "Selection memorized.";
@@ -349,8 +351,7 @@ int memorize(int ch) {
 }
 
 int catch_up() {
-    if (!later.catchup_answer) return 1;
-    char r = later.catchup_answer();
+    char r = ask_catchup();
     if (r == 'N') {
         putchar('\r');
         tputs_str(CE);
@@ -377,19 +378,14 @@ int line_command(int ch) {
     tputs_str(CE);
     if (!finish_command(true)) return 1;
     clean_screen = false;
-    // the search module runs these; without it the line is dropped
-    bool runs = ch == '/'   ? later.art_search != nullptr
-                : ch == ':' ? later.thread_perform != nullptr
-                            : later.perform != nullptr;
-    if (!runs) return 3;
     if (ch == '!' || ch == '&') {
-        later.perform(buf, false);
+        perform(buf, false);
         putchar('\n');
         return after_output();
     }
     if (ch == '/') {
         art = lastart + 1;
-        int r = later.art_search(buf, sizeof buf, false);
+        int r = art_search(buf, sizeof buf, false);
         if (r <= 1 || r == 6)
             fputs("\nInterrupted\n", stdout);
         else if (r == 3)
@@ -397,7 +393,7 @@ int line_command(int ch) {
         else if (r == 4)
             fputs("Done\n", stdout);
     } else {
-        later.thread_perform();
+        thread_perform();
         if (!sel_rereading)
             for (subject_rec* s = first_subject; s; s = s->next)
                 if (s->flags & sjf_del) {
@@ -736,12 +732,12 @@ char do_selector(int how) {
             }
             empty_ok = false;
             clean_screen = true;
-            show_prompt();
+            show_sel_prompt();
         } else if (code == 2) {
             update_page();
-            show_prompt();
+            show_sel_prompt();
         } else if (code == 1)
-            show_prompt();
+            show_sel_prompt();
         // read a key
         for (;;) {
             sel_line = sel_item_cnt ? sel_items[sel_item_index].line : prompt_line();
@@ -898,36 +894,11 @@ char do_selector(int how) {
     return sel_ret;
 }
 
-int art_enter_selector(int key) {
-    xmouse_on();
-    char r = do_selector(key);
-    *buf = r;
-    xmouse_off();
-    switch (r) {
-    case '+':
-        putchar('\n');
-        return 2;
-    case ';':
-        return 4;
-    case 'N':
-        exit_code = 4;
-        return 3;
-    case 'P':
-        exit_code = 3;
-        return 3;
-    case 'Q':
-        exit_code = 1;
-        return 3;
-    case 'q':
-        return 3;
-    default:
-        return toread[ng] > 0 ? 0 : 3;
-    }
-}
-
 void rtsel_install() {
     later.set_sel_mode = [](char c) { return set_sel_mode(c); };
     later.set_sel_sort = [](char c) { return set_sel_sort(c); };
+    later.do_selector = [](char key) { return do_selector(key); };
+    later.entire_tree = [] { entire_tree(curr_artp); };
 }
 
 } // namespace vonk

@@ -14,8 +14,6 @@ int sel_command(int ch);
 void sel_cleanup();
 void sel_mouse();
 void empty_complaint();
-// the article-level "+" and the selector's own opening keys
-int art_enter_selector(int key);
 void rtsel_install();
 
 } // namespace vonk

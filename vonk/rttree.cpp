@@ -30,6 +30,21 @@ const char letters[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu
 art_ref tree_recent;
 int tree_width;
 
+// tree_puts and finish_tree also only count the lines they would take
+bool show = true;
+
+void o_cap(const std::string& c) {
+    if (show) tputs_str(c);
+}
+
+void o_ch(char c) {
+    if (show) putchar(c);
+}
+
+void o_str(const char* t) {
+    if (show) fputs(t, stdout);
+}
+
 article_rec& R(art_ref r) {
     return *rec_of(r);
 }
@@ -137,11 +152,11 @@ tree_line window_columns(const tree_line& t, int from_level, int levels) {
 
 void put_tree_line(const tree_line& t) {
     for (int i = 0; i < static_cast<int>(t.text.size()); i++) {
-        if (i == t.cur_from) tputs_str(SO);
-        if (i == t.recent_at && t.cur_from < 0) tputs_str(SO);
-        putchar(t.text[static_cast<size_t>(i)]);
-        if (i == t.recent_at && t.cur_from < 0) tputs_str(SE);
-        if (t.cur_from >= 0 && i == t.cur_from + t.cur_len - 1) tputs_str(SE);
+        if (i == t.cur_from) o_cap(SO);
+        if (i == t.recent_at && t.cur_from < 0) o_cap(SO);
+        o_ch(t.text[static_cast<size_t>(i)]);
+        if (i == t.recent_at && t.cur_from < 0) o_cap(SE);
+        if (t.cur_from >= 0 && i == t.cur_from + t.cur_len - 1) o_cap(SE);
     }
 }
 
@@ -205,7 +220,8 @@ void init_tree() {
     tree_width = 5 * shown;
 }
 
-int tree_puts(const char* orig, int n, bool subject_line) {
+int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
+    show = showing;
     // each display of an article starts at the first header line
     if (n <= 1 || tree_article != curr_artp || tree_recent != recent_artp) init_tree();
     std::string src(orig);
@@ -220,11 +236,13 @@ int tree_puts(const char* orig, int n, bool subject_line) {
     bool underline = false;
     const char* value = line.c_str();
     if (ThreadedGroup && subject_line && line[0] != ' ' && curr_artp) {
-        if (erase_screen) tputs_str(CE);
-        tputs_str(SO);
-        printf("[%c]", letter(curr_artp));
-        tputs_str(SE);
-        putchar(' ');
+        if (erase_screen) o_cap(CE);
+        o_cap(SO);
+        o_ch('[');
+        o_ch(letter(curr_artp));
+        o_ch(']');
+        o_cap(SE);
+        o_ch(' ');
         value = line.size() > 9 ? line.c_str() + 9 : "";
         header_indent = indent = 4;
         underline = true;
@@ -234,10 +252,10 @@ int tree_puts(const char* orig, int n, bool subject_line) {
         indent = header_indent;
     } else {
         const char* colon = n ? strstr(value, ": ") : nullptr;
-        if (erase_screen) tputs_str(CE);
+        if (erase_screen) o_cap(CE);
         if (colon) {
-            fwrite(value, 1, static_cast<size_t>(colon - value) + 1, stdout);
-            putchar(' ');
+            o_str(std::string(value, static_cast<size_t>(colon - value) + 1).c_str());
+            o_ch(' ');
             indent = static_cast<int>(colon - value) + 2;
             value = colon + 2;
         }
@@ -249,10 +267,10 @@ int tree_puts(const char* orig, int n, bool subject_line) {
     bool first = !continuing;
     for (;;) {
         if (!first) {
-            if (erase_screen) tputs_str(CE);
-            putchar('+');
+            if (erase_screen) o_cap(CE);
+            o_ch('+');
             for (int i = 1; i < indent; i++)
-                putchar(' ');
+                o_ch(' ');
             col = std::max(indent, 1);
         }
         const tree_line* t = tree_part(n + used);
@@ -276,17 +294,17 @@ int tree_puts(const char* orig, int n, bool subject_line) {
             }
         }
         std::string piece(value, static_cast<size_t>(take));
-        if (underline)
+        if (show && underline)
             underprint(piece.c_str());
         else
-            fputs(piece.c_str(), stdout);
+            o_str(piece.c_str());
         col += take;
         if (t) {
             for (; col < COLS - tree_width - 1; col++)
-                putchar(' ');
+                o_ch(' ');
             put_tree_line(*t);
         }
-        putchar('\n');
+        o_ch('\n');
         used++;
         value += take;
         while (*value == ' ')
@@ -297,15 +315,16 @@ int tree_puts(const char* orig, int n, bool subject_line) {
     return used;
 }
 
-int finish_tree(int n) {
+int finish_tree(int n, bool showing) {
+    show = showing;
     int printed = 0;
     while (tree_part(n + printed)) {
-        if (erase_screen) tputs_str(CE);
-        putchar(' ');
+        if (erase_screen) o_cap(CE);
+        o_ch(' ');
         for (int col = 1; col < COLS - tree_width - 1; col++)
-            putchar(' ');
+            o_ch(' ');
         put_tree_line(*tree_part(n + printed));
-        putchar('\n');
+        o_ch('\n');
         printed++;
     }
     return printed;
@@ -362,6 +381,7 @@ void entire_tree(art_ref a) {
     putchar('\n');
     art_ref keep_recent = tree_recent;
     tree_recent = recent_artp;
+    show = true;
     // every line starts one column in, as the first one after the legend
     for (const tree_line& t : draw_thread(root)) {
         if (check_page_line()) break;

@@ -18,8 +18,9 @@ struct tree_line {
 extern std::vector<tree_line> tree_lines;
 
 void init_tree();
-int tree_puts(const char* line, int screen_line, bool subject_line);
-int finish_tree(int screen_line);
+// `showing` false: nothing is written, the lines are counted as if it were
+int tree_puts(const char* line, int screen_line, bool subject_line, bool showing = true);
+int finish_tree(int screen_line, bool showing = true);
 void entire_tree(art_ref a);
 char letter(art_ref a);
 int check_page_line();

@@ -2,6 +2,9 @@
 // prompt (the article level and the scan modes) is reached through `later`.
 #include "ruv.h"
 
+#include "artsrch.h"
+#include "ngstuff.h"
+
 #include "cache.h"
 #include "cmpr.h"
 #include "head.h"
@@ -10,6 +13,7 @@
 #include "mt.h"
 #include "ov.h"
 #include "rthread.h"
+#include "rtsel.h"
 
 #include "addng.h"
 #include "bits.h"
@@ -25,7 +29,11 @@
 #include "only.h"
 #include "rcln.h"
 #include "rcstuff.h"
+#include "respond.h"
+#include "scan.h"
+#include "scangroup.h"
 #include "scf.h"
+#include "score.h"
 #include "search.h"
 #include "settings.h"
 #include "sw.h"
@@ -269,6 +277,7 @@ bool initialize(int argc, char** argv) {
     ruv_rc_init();
     thread_init();
     util_init();
+    respond_init();
     const char* nclip = getval("NCLIP", dflt::NCLIP);
     sc_have_newsclip = strcmp(nclip, "///") != 0;
     if (sc_have_newsclip) {
@@ -372,6 +381,13 @@ void Loop::prompt() {
 
 // false when the read was interrupted (the prompt comes again)
 bool Loop::read_command() {
+    if (sg_loop && later.sg_main) {
+        int r = later.sg_main();
+        if (r != -3) return false; // group scan has ended: the prompt again
+        buf[0] = lastchar = sg_fakecmd.empty() ? 'q' : sg_fakecmd[0];
+        buf[1] = '\0';
+        return true;
+    }
     if (!auto_started) {
         auto_started = true;
         if (const char* s = getval("STARTCMD", nullptr); s && *s) {
@@ -658,7 +674,9 @@ Next Loop::command() {
     case 'l':
         return list_command();
     case ':':
-        return Next::Prompt; // the group scan comes with the scan modes
+        if (!later.sg_main) return Next::Prompt;
+        sg_loop = true;
+        return Next::Reread;
     case 'H':
         if (!later.sh_main) return Next::Prompt;
         later.sh_main(0);
@@ -811,6 +829,11 @@ int ruv_main(int argc, char** argv) {
     later.mt_init = mt_init;
     later.cache_until_key = cache_until_key;
     ng_install();
+    rtsel_install();
+    artsrch_init();
+    ngstuff_init();
+    score_install();
+    scan_install();
     cache_init();
     select_on = 1;
     bool found = initialize(argc, argv);

@@ -2,6 +2,7 @@
 // contexts (one per list level) and the ordering of a level's entries.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace vonk {
@@ -41,6 +42,15 @@ struct scan_mode_ops {
     // Called when no page can be filled; true when the mode changed
     // something (zoom off, a level left) and filling should start again.
     bool (*fill_failed)() = nullptr;
+    // The mode's own commands: 0 stays in the command loop, anything else
+    // ends it with that value.
+    int (*docmd)() = nullptr;
+    std::string (*get_statchars)(int ent, int line) = nullptr;
+    std::string (*get_desc)(int ent, int line, bool for_screen) = nullptr;
+    void (*refresh_top)() = nullptr;
+    void (*refresh_bot)() = nullptr;
+    void (*lookahead)() = nullptr;
+    int (*help)() = nullptr; // the mode's help page; null: none
 };
 extern scan_mode_ops s_mode_ops[5];
 
@@ -77,5 +87,53 @@ int s_fillpage();
 void s_go_next_page();
 void s_go_prev_page();
 const char* s_place_word();
+bool s_go_top_ents();
+bool s_go_bot_ents();
+void s_go_top_page();
+void s_go_bot_page();
+
+// --- the command loop and the commands every mode shares
+extern int s_mode_vi;      // 0 undecided, 1 plain keys, 2 'j'/'k' move the pointer
+extern bool s_follow_temp; // the user moved explicitly while reading
+extern std::string search_text;
+int s_cmdloop();
+int s_docmd();
+bool s_finish_cmd(const char* prompt);
+void s_go_bot();
+void s_beep();
+// the next or previous eligible entry after or before e whose description
+// matches the search text; 0 when none
+int s_forward_search(int e);
+int s_backward_search(int e);
+bool s_match_description(int ent);
+void s_search();
+void s_mouse_button();
+void s_do_button(int button, int column, int row);
+
+// --- the screen
+extern int scr_width;
+bool s_initscreen(); // true when the screen is too small
+// the description width of a mode whose status and pointer columns are given
+void s_set_geometry(int status_cols);
+void s_refresh();
+void s_place_ptr();
+void s_rub_ptr();
+void s_goxy(int column, int row);
+void s_refresh_status(int i);
+void s_refresh_description(int i);
+void s_ref_entry(int i, bool move_first);
+void s_ref_status_onpage(int ent);
+void s_mail_and_place();
+std::string s_compress_from(const char* text, int width);
+// follows a window-size change: the geometry of the current context is
+// set again and the page refilled and redrawn at the next key
+void s_resize_win();
+// to clear the bottom: the bottom line cleared, the cursor there, all redrawn
+void s_clear_bottom();
+std::string s_get_statchars(int ent, int line);
+std::string s_get_desc(int ent, int line, bool for_screen);
+
+// Installs the scan modes and the configuration menus into the reader.
+void scan_install();
 
 } // namespace vonk

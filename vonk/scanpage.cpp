@@ -150,6 +150,32 @@ void s_go_prev_page() {
     s_cur.ptr_page_line = 0;
 }
 
+bool s_go_top_ents() {
+    int e = s_first();
+    if (!e) fputs("s_go_top_ents(): no first entry\n", stdout);
+    if (e && !s_eligible(e)) e = s_next_elig(e);
+    s_cur.top_ent = e ? e : 1;
+    s_cur.bot_ent = -1; // nothing of the old page is kept
+    bool shown = s_fillpage() > 0;
+    s_cur.ptr_page_line = 0;
+    return shown;
+}
+
+bool s_go_bot_ents() {
+    int e = s_last();
+    if (!e || !s_fillpage_backward(e)) return false;
+    s_cur.ptr_page_line = static_cast<short>(s_cur.bot_ent);
+    return true;
+}
+
+void s_go_top_page() {
+    s_cur.ptr_page_line = 0;
+}
+
+void s_go_bot_page() {
+    s_cur.ptr_page_line = static_cast<short>(s_cur.bot_ent < 0 ? 0 : s_cur.bot_ent);
+}
+
 const char* s_place_word() {
     bool before = s_cur.bot_ent >= 0 && s_prev_elig(s_cur.page_ents[0].entnum) != 0;
     bool after = s_cur.bot_ent >= 0 &&

@@ -2,7 +2,11 @@
 // a cache of the files read, and a guard against files including themselves.
 #include "scorefile.h"
 
+#include "common.h"
 #include "head.h"
+#include "intrp.h"
+#include "term.h"
+#include "util.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <strings.h>
+#include <unistd.h>
 
 namespace vonk {
 
@@ -359,6 +365,165 @@ int sf_score(const HeaderText& header, bool* author_known) {
     if (author_known) *author_known = from_matched;
     if (newauthor_active && !from_matched) sum += newauthor;
     return sum;
+}
+
+std::string sf_header_name(int kind) {
+    if (kind >= HEAD_LAST) {
+        size_t x = static_cast<size_t>(kind - HEAD_LAST);
+        return x < sf_extra_headers.size() ? sf_extra_headers[x] : std::string();
+    }
+    return kind > 1 && kind < HEAD_LAST ? htype[kind].name : "";
+}
+
+void sf_print_match(size_t i) {
+    int depth = 0;
+    for (size_t j = i + 1; j-- > 0;) {
+        const SfEntry& e = sf_entries[j];
+        if (e.kind == SF_END) {
+            depth++;
+        } else if (e.kind == SF_BEGIN) {
+            if (depth > 0) {
+                depth--;
+                continue;
+            }
+            for (int d = 1; d < e.value; d++)
+                putchar('.');
+            printf("From file: %s\n", e.text.c_str());
+        }
+    }
+    const SfEntry& e = sf_entries[i];
+    printf("%d %s%s: %s", e.value, (e.options & 1) ? "pattern " : "",
+           sf_header_name(e.kind).c_str(), e.text.c_str());
+    if (e.has_text2) printf("*%s", e.text2.c_str());
+    putchar('\n');
+}
+
+// The file a file character stands for ("" for an unknown abbreviation).
+static std::string file_of(char c) {
+    if (c == '"') return sf_score_dir + "/" + ngname;
+    if (c == '*') return sf_score_dir + "/global";
+    const std::string& a = sf_abbr[static_cast<unsigned char>(c)];
+    return a.empty() ? a : cmd_fname(a);
+}
+
+std::string sf_missing_score(const std::string& line) {
+    fputs("Possibly missing score.\nType a score now or delete the colon to abort this entry:\n",
+          stdout);
+    fflush(stdout);
+    buf[0] = ':';
+    buf[1] = '\177';
+    if (!finish_command(true) || buf[0] != ':') return "";
+    return std::string(buf + 1) + " " + line;
+}
+
+void sf_append(const char* text) {
+    char filechar = *text;
+    if (filechar == '?') {
+        fputs("List of abbreviation/file pairs\n", stdout);
+        for (int c = 0; c < 256; c++)
+            if (!sf_abbr[c].empty()) printf("%c %s\n", c, sf_abbr[c].c_str());
+        fputs("\" [The current newsgroup's score file]\n", stdout);
+        fputs("* [The global score file]\n", stdout);
+        return;
+    }
+    const char* s = text + 1;
+    while (*s == ' ' || *s == '\t')
+        s++;
+    std::string line = s;
+    if (line.empty()) return;
+    if (!strchr("0123456789+-:!#", line[0]) && !sf_do_line(line.c_str(), true)) {
+        line = sf_missing_score(line);
+        if (line.empty()) {
+            fputs("Score entry aborted.\n", stdout);
+            return;
+        }
+    }
+    // a score and one letter: F the author, S the subject of this article
+    const char* p = line.c_str();
+    if (*p == '+' || *p == '-') p++;
+    const char* digits = p;
+    while (isdigit(static_cast<unsigned char>(*p)))
+        p++;
+    const char* q = p;
+    while (*q == ' ' || *q == '\t')
+        q++;
+    if (p > digits && *q && !q[1]) {
+        std::string score(line.c_str(), p);
+        if (*q == 'F') {
+            char from[1024];
+            interp(from, sizeof from, "%Y");
+            line = score + " from: " + from;
+        } else if (*q == 'S') {
+            std::string subj = fetchlines(art, SUBJ_LINE);
+            if (!strncasecmp(subj.c_str(), "Re: ", 4)) subj.erase(0, 4);
+            if (subj.empty()) {
+                fputs("No subject: score entry aborted.\n", stdout);
+                return;
+            }
+            if (subj.size() > 900) subj.resize(900);
+            line = score + " subject: " + subj;
+        } else {
+            printf("\nBad scorefile line: |%s| (not added)\n", line.c_str());
+            return;
+        }
+        printf("%s\n", line.c_str());
+    }
+    if (filechar == '!') {
+        if (!sf_do_line(line.c_str(), false)) fputs("Bad score line (ignored)\n", stdout);
+        return;
+    }
+    if (!sf_do_line(line.c_str(), true)) {
+        fputs("Bad score line (ignored)\n", stdout);
+        return;
+    }
+    std::string fname = file_of(filechar);
+    if (fname.empty()) {
+        printf("\nBad file abbreviation: %c\n", filechar);
+        return;
+    }
+    fname = filexp(fname.c_str());
+    makedir(fname.c_str(), 1);
+    sf_file_clear();
+    FILE* f = fopen(fname.c_str(), "a");
+    bool ok = f && fprintf(f, "%s\n", line.c_str()) > 0;
+    if (f && fclose(f) != 0) ok = false;
+    if (!ok) printf("\nCould not open (for append) file %s\n", fname.c_str());
+}
+
+void sf_edit_file(const char* arg) {
+    if (!arg || !*arg) return;
+    std::string fname;
+    if (arg[1]) {
+        fname = cmd_fname(arg);
+    } else {
+        fname = file_of(*arg);
+        if (fname.empty()) {
+            printf("\nBad file abbreviation: %c\n", *arg);
+            return;
+        }
+    }
+    fname = filexp(fname.c_str());
+    if (makedir(fname.c_str(), 1) != 0) {
+        printf("Can't make %s\n", fname.c_str());
+        return;
+    }
+    const char* ed = getenv("VISUAL");
+    if (!ed || !*ed) ed = getenv("EDITOR");
+    std::string cmd = std::string(ed && *ed ? ed : "/usr/bin/vi") + " " + shell_quote(fname);
+    printf("\nEditing score file %s:\n%s\n", fname.c_str(), cmd.c_str());
+    fflush(stdout);
+    resetty();
+    char where[4096];
+    bool back = getcwd(where, sizeof where) != nullptr;
+    std::string dir = fname.substr(0, fname.rfind('/') + 1);
+    if (chdir(dir.empty() ? "." : dir.c_str()) != 0) {
+        printf("Can't chdir to directory %s\n", dir.c_str());
+    } else {
+        doshell("/bin/sh", cmd.c_str());
+        sf_file_clear();
+        if (back && chdir(where) != 0) printf("Can't chdir to directory %s\n", where);
+    }
+    noecho_cbreak();
 }
 
 } // namespace vonk

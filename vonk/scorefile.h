@@ -45,4 +45,14 @@ int sf_check_extra_headers(const std::string& name);
 void sf_add_extra_header(const std::string& name);
 void sf_file_clear();
 
+// The rule and the files it came from, innermost first.
+void sf_print_match(size_t rule);
+// A rule added from the article level: the first character names the file
+// ('"' the group's, '*' the global one, '!' this run only, '?' lists the
+// abbreviations, else an abbreviation of a file command).
+void sf_append(const char* text);
+std::string sf_missing_score(const std::string& line); // "" when abandoned
+void sf_edit_file(const char* arg);
+std::string sf_header_name(int kind);
+
 } // namespace vonk

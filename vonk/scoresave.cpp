@@ -5,6 +5,7 @@
 #include "common.h"
 #include "intrp.h"
 #include "settings.h"
+#include "term.h"
 #include "util.h"
 
 #include <cctype>
@@ -185,6 +186,159 @@ bool sc_sv_savefile(const std::string& path) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+void show(const char* const* lines) {
+    for (; *lines; lines++)
+        fputs(*lines, stdout);
+    fflush(stdout);
+}
+
+} // namespace
+
+std::string sc_easy_command() {
+    static const char* const menu[] = {"0) Exit.\n",
+                                       "1) Add something to a scorefile.\n",
+                                       "2) Rescore the articles in the current newsgroup.\n",
+                                       "3) Explain the current article's score.\n",
+                                       "   (show the rules that matched this article)\n",
+                                       "4) Edit this newsgroup's scoring rule file.\n",
+                                       "5) Continue scoring unscored articles.\n",
+                                       "6) Send a line to the NewsClip command procedure.\n",
+                                       nullptr};
+    fputs("\nScoring easy command mode.\n", stdout);
+    for (;;) {
+        show(menu);
+        switch (menu_get_char()) {
+        case '0':
+            return "";
+        case '1':
+            return "\"";
+        case '2':
+            return "r";
+        case '3':
+            return "s";
+        case '4':
+            return "e";
+        case '5':
+            return "f";
+        case '6':
+            fputs("Not implemented yet.\n", stdout);
+            return "";
+        case 'h':
+            fputs("No help available (yet).\n", stdout);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::string sc_easy_append() {
+    static const char* const files[] = {"0) Exit.\n",
+                                        "1) List the current scorefile abbreviations.\n",
+                                        "2) Add an entry to the global scorefile.\n",
+                                        "3) Add an entry to this newsgroup's scorefile.\n",
+                                        "4) Add an entry to another scorefile.\n",
+                                        "5) Use a temporary scoring rule.\n",
+                                        nullptr};
+    static const char* const kinds[] = {"What type of line do you want to add?\n",
+                                        "0) Exit.\n",
+                                        "1) A scoring rule line.\n",
+                                        "   (for the current article's author/subject)\n",
+                                        "2) A command, comment, or other kind of line.\n",
+                                        "   (use this for any other kind of line)\n",
+                                        "\n[Other line formats will be supported later.]\n",
+                                        nullptr};
+    static const char* const targets[] = {"Do you want to:\n", "0) Exit.\n",
+                                          "1) Give the score to the current subject.\n",
+                                          "2) Give the score to the current author.\n", nullptr};
+    fputs("\nScorefile easy append mode.\n", stdout);
+    std::string text;
+    for (bool chosen = false; !chosen;) {
+        show(files);
+        switch (menu_get_char()) {
+        case '0':
+            return "";
+        case '1':
+            return "?";
+        case '2':
+            text = "*";
+            chosen = true;
+            break;
+        case '3':
+            text = "\"";
+            chosen = true;
+            break;
+        case '4': {
+            fputs("Type the (single character) abbreviation of the scorefile:", stdout);
+            fflush(stdout);
+            eat_typeahead();
+            getcmd(buf);
+            printf("%c\n", *buf);
+            text = std::string(1, *buf);
+            chosen = true;
+            break;
+        }
+        case '5':
+            text = "!";
+            chosen = true;
+            break;
+        case 'h':
+            fputs("No help available (yet).\n", stdout);
+            break;
+        default:
+            break;
+        }
+    }
+    text += ' ';
+    for (;;) {
+        show(kinds);
+        char c = menu_get_char();
+        if (c == '0') return "";
+        if (c == 'h') {
+            fputs("No help available (yet).\n", stdout);
+            continue;
+        }
+        if (c == '2') {
+            fputs("Enter the line below:\n", stdout);
+            fflush(stdout);
+            if (const char* line = menu_get_text()) return text + line;
+            putchar('\n');
+            continue;
+        }
+        if (c == '1') break;
+    }
+    for (;;) {
+        fputs("Enter a score amount (like 10 or -6):", stdout);
+        fflush(stdout);
+        const char* line = menu_get_text();
+        if (!line) return "";
+        const char* p = line;
+        if (*p == '+' || *p == '-') p++;
+        if (isdigit(static_cast<unsigned char>(*p))) {
+            text += std::to_string(atoi(line)) + ' ';
+            break;
+        }
+    }
+    for (;;) {
+        show(targets);
+        switch (menu_get_char()) {
+        case '0':
+            return "";
+        case '1':
+            return text + "S";
+        case '2':
+            return text + "F";
+        case 'h':
+            fputs("No help available (yet).\n", stdout);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace vonk

@@ -31,4 +31,9 @@ void sc_sv_save_group(const std::string& group, long firstart, long lastart,
                       const ScoreOf& score_of, SavedScoreCounts& c);
 bool sc_sv_savefile(const std::string& path);
 
+// The numbered menus: a scoring command (sc_easy_command) or a text for the
+// score-append command (sc_easy_append); "" when the user left.
+std::string sc_easy_command();
+std::string sc_easy_append();
+
 } // namespace vonk

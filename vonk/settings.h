@@ -1,7 +1,7 @@
 // The named settings of the reader and their built-in defaults, for every
 // module that reads one with getval(NAME, default).  A null default means
-// "no default".  Templates that put article or server text into a shell
-// command quote it with the interpreter's ' modifier inside single quotes.
+// "no default".  Templates that are shell commands are expanded by
+// shell_interp, which quotes every path, group name and header they take in.
 #pragma once
 
 namespace vonk::dflt {
@@ -21,11 +21,9 @@ inline constexpr const char* KILLLOCAL = "%p/%c/KILL";
 inline constexpr const char* LOCALTIMEFMT = "%a %b %d %X %Z %Y";
 inline constexpr const char* MAILCALL = "(Mail) ";
 inline constexpr const char* MAILFILE = "/var/spool/mail/%L";
-// group names come from the server and the address from the article: both
-// are quoted, so that neither can run a command through the saver's shell
 inline constexpr const char* MBOXSAVER =
-    "%X/mbox.saver %A %P '%'c' %a %B '%'C' \"%b\" 'From %'t %`LANG= date`'";
-inline constexpr const char* NORMSAVER = "%X/norm.saver %A %P '%'c' %a %B '%'C' \"%b\"";
+    "%X/mbox.saver %A %P %c %a %B %C \"%b\" \"From %t %`LANG= date`\"";
+inline constexpr const char* NORMSAVER = "%X/norm.saver %A %P %c %a %B %C \"%b\"";
 inline constexpr const char* PIPESAVER = "%(%B=^0$?<%A:tail +%Bc %A |) %b";
 inline constexpr const char* UNSHAR = "/bin/sh";
 inline constexpr const char* SAVEDIR = "%p";
@@ -60,6 +58,28 @@ inline constexpr const char* VERIFY_PGP = "///";   // meaning unset
 inline constexpr const char* VERIFY_RIPEM = "///"; // meaning unset
 inline constexpr const char* WRITE_LESS = "FALSE";
 inline constexpr const char* YOUSAID = "In article %i you write:";
+// the header files of answers, posts, cancels and supersedes
+inline constexpr const char* MAILHEADER =
+    "To: %t\nSubject: %(%i=^$?:Re: %S\n%(%{REPLYTO}=^$?:Reply-To: %{REPLYTO}\n)Newsgroups: "
+    "%n\nIn-Reply-To: %i)\n%(%[references]=^$?:References: %[references]\n)Organization: "
+    "%o\nCc: \nBcc: \n\n";
+inline constexpr const char* FORWARDHEADER =
+    "To: %\"\n\nTo: \"\nSubject: %(%i=^$?:%[subject] (fwd\\)\n%(%{REPLYTO}=^$?:Reply-To: "
+    "%{REPLYTO}\n)Newsgroups: %n\nIn-Reply-To: %i)\n%(%[references]=^$?:References: "
+    "%[references]\n)Organization: %o\nCc: \nBcc: \n\n";
+inline constexpr const char* NEWSHEADER =
+    "%(%[followup-to]=^$?:%(%[followup-to]=^%n$?:X-ORIGINAL-NEWSGROUPS: %n\n))Newsgroups: "
+    "%(%F=^$?%C:%F)\nSubject: %(%S=^$?%\"\n\nSubject: \":Re: %S)\nSummary: \nExpires: "
+    "\n%(%R=^$?:References: %R\n)Sender: \nFollowup-To: \n%(%{REPLYTO}=^$?:Reply-To: "
+    "%{REPLYTO}\n)Distribution: %(%i=^$?%\"Distribution: \":%D)\nOrganization: %o\nKeywords: "
+    "%[keywords]\nCc: %(%F=poster?%t:%(%F!=@?:%F))\n\n";
+inline constexpr const char* CANCELHEADER =
+    "Newsgroups: %n\nSubject: cancel\nControl: cancel %i\nDistribution: %D\n\n%i was cancelled "
+    "from within jup.\n";
+inline constexpr const char* SUPERSEDEHEADER =
+    "Newsgroups: %n\nSubject: %S\nSummary: %[summary]\nExpires: %[expires]\nReferences: "
+    "%[references]\nSupersedes: %i\nSender: %[sender]\nFollowup-To: %[followup-to]\nDistribution: "
+    "%D\nOrganization: %o\nKeywords: %[keywords]\n\n";
 // no default: AUTOSUBSCRIBE, AUTOUNSUBSCRIBE, FIRSTLINE, HIDELINE, PAGESTOP,
 // SUBJLINE, GROUPDEFAULT, NEWSORG, SVNOFOLLOW, SHELL, STARTCMD, BG_GROUPS;
 // DOTDIR defaults to the home directory, VISUAL to EDITOR, HELPPAGER and

@@ -259,7 +259,7 @@ void winch_process() {
     if (later.s_resize_win) later.s_resize_win();
     export_env("LINES", std::to_string(LINES).c_str());
     export_env("COLUMNS", std::to_string(COLS).c_str());
-    if (mode == 'a' || mode == 'p' || mode == 't') push_redraw_key();
+    if (mode && strchr("aptsghv", mode)) push_redraw_key();
 }
 
 void termlib_init() {}

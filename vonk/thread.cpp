@@ -92,6 +92,11 @@ size_t msgid_count() {
     return msgid_hash.size();
 }
 
+void each_msgid(void (*visit)(art_ref a, void* ctx), void* ctx) {
+    for (art_ref a : msgid_hash)
+        visit(a, ctx);
+}
+
 void normalise_msgid(std::string& id) {
     normalise_msgid(id.data());
 }

@@ -23,6 +23,8 @@ extern int localkf_changes;
 void msgid_table_open();
 void msgid_table_close();
 size_t msgid_count();
+// every record of the Message-ID table, in no particular order
+void each_msgid(void (*visit)(art_ref a, void* ctx), void* ctx);
 // everything after the first "@" in lower case
 void normalise_msgid(std::string& id);
 void normalise_msgid(char* id);

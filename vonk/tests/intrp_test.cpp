@@ -254,7 +254,7 @@ TEST_F(VonkInterp, SaverTemplatesKeepOutsideTextQuoted) {
     savedest = "dest";
     std::string t = dflt::MBOXSAVER;
     t.replace(0, strlen("%X/mbox.saver"), "printf '<%%s>'");
-    std::string cmd = x(t.c_str());
+    std::string cmd = shell_interp(t.c_str(), "e");
     later.article_file = nullptr;
     FILE* fp = popen(cmd.c_str(), "r");
     ASSERT_NE(fp, nullptr);
@@ -271,6 +271,63 @@ TEST_F(VonkInterp, SaverTemplatesKeepOutsideTextQuoted) {
     std::string o = out;
     EXPECT_NE(o.find("<alt/x$(touch " + group_marker + ")>"), std::string::npos) << o;
     EXPECT_NE(o.find("<From evil$(touch " + marker + ")@x "), std::string::npos) << o;
+}
+
+// What a shell command made from a template hands its program, word by word.
+static std::string words_of(const std::string& cmd) {
+    FILE* fp = popen(cmd.c_str(), "r");
+    if (!fp) return "popen failed";
+    std::string out;
+    char b[512];
+    size_t n;
+    while ((n = fread(b, 1, sizeof b, fp)) > 0)
+        out.append(b, n);
+    pclose(fp);
+    return out;
+}
+
+TEST_F(VonkInterp, ShellTemplatesQuoteValuesButNotCommands) {
+    in_ng = true;
+    art = 7;
+    set_group("alt.$(id)");
+    later.article_file = [] { return std::string("my art;x"); };
+    spool = home + "/sp ool";
+    savedest = "~/a \"b\" $HOME `x`";
+    indstr = "> '";
+    // every path, number and group is one word, whatever it holds
+    EXPECT_EQ(words_of(shell_interp("printf '<%%s>' %A %a %c %C \"%b\" %I", "e")),
+              "<" + spool + "/my art;x><7><alt/$(id)><alt.$(id)><~/a \"b\" $HOME `x`><> '>");
+    // the pipe command and the extraction program are commands themselves
+    savedest = "tr a-z A-Z";
+    savefrom = 0;
+    std::string art_file = home + "/art";
+    std::ofstream(art_file) << "abc\n";
+    later.article_file = [] { return std::string("art"); };
+    spool = home;
+    EXPECT_EQ(words_of(shell_interp(dflt::PIPESAVER, "be")), "ABC\n");
+    extractprog = "wc -c";
+    savefrom = 2;
+    EXPECT_EQ(words_of(shell_interp(dflt::EXSAVER, "e")), "3\n");
+    later.article_file = nullptr;
+    extractprog.clear();
+    savefrom = 0;
+    savedest.clear();
+    indstr = ">";
+}
+
+TEST_F(VonkInterp, HeaderTemplatesGrowWithLongHeaders) {
+    in_ng = true;
+    std::string refs;
+    for (int i = 0; i < 60; ++i)
+        refs += "<reference-number-" + std::to_string(i) + "@some.long.host.name> ";
+    hdrs["references"] = refs;
+    hdrs["Subject"] = std::string(3000, 's');
+    hdrs["Message-ID"] = "<m@x>";
+    std::string out = interp_grow(dflt::MAILHEADER);
+    EXPECT_NE(out.find("Subject: Re: " + std::string(3000, 's') + "\n"), std::string::npos);
+    EXPECT_NE(out.find("References: " + refs + "\n"), std::string::npos);
+    // a fixed buffer still ends the program
+    EXPECT_EXIT(x("%[references]", 512), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(VonkInterp, QuestionMarkBreaksLongLines) {

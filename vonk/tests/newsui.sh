@@ -2,7 +2,8 @@
 #   news_test_init VONK     first: the script runs again inside
 #                           private-root.sh -n, with check.sh; no tmux: skip
 #   ui_start HOME ARGS...   a new session running vonk -T (typeahead kept,
-#                           so that keys sent early are not lost) with that home
+#                           so that keys sent early are not lost) with that
+#                           home, and a mailbox there that does not exist
 #   ui_wait TEXT            wait until TEXT is on the screen (fails the check)
 #   ui_keys KEYS...         tmux send-keys
 #   ui_screen               the screen and its history
@@ -28,7 +29,7 @@ ui_start() {
   # shellcheck disable=SC2086
   # the whole run stays in the history: steps count what they wait for
   T -f /dev/null start-server \; set-option -g history-limit 50000 \; new-session -d -s v -x 100 -y 40 \
-    "env HOME=$home NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV $VONK -T $*; echo EXIT=\$?; sleep 120"
+    "env HOME=$home MAILFILE=$home/no-mail NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV $VONK -T $*; echo EXIT=\$?; sleep 120"
 }
 ui_screen() { T capture-pane -p -J -S -50000 -t v; }
 ui_wait() {

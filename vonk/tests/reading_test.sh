@@ -76,6 +76,9 @@ has "softjoined A here"
 has "bell^G c1^E raw^E tab   end"
 has "End of newsgroup comp.lang.c."
 ui_keys q
-expect_eq "exit" "$(ui_end)" 0
+code=$(ui_end)
+expect_eq "exit" "$code" 0
+# a sanitizer report goes to the pane
+[ "$code" = 0 ] || ui_screen | grep -v '^$' | tail -40 >&2
 expect_eq ".newsrc" "$(cat "$H/.newsrc")" "comp.lang.c: 1-3"
 finish

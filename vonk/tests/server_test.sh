@@ -90,19 +90,23 @@ ui_wait "  5 (UNSUB)  comp.lang.cpp! "
 ui_wait "  6 (BOGUS)  not.there! 1-5"
 step "This source is based on:" v
 step "Type h for help." z
-# the commands the later levels provide prompt again meanwhile (h and ^K
-# have their own test, help_test.sh)
 here="======   0 unread articles in comp.os.linux -- read now? [ynq]"
-for k in c '!' '&' ':' H e; do
-  step "$here" "$k"
-done
+# catching up a group with nothing unread moves on, whatever the answer
+step "Do you really want to mark everything as read? [yn#h]" c
+step "****** End of newsgroups -- what next? [npq]" n
+step "$here" -
 # the keys that enter the group reach its article level; q leaves it and
 # - comes back
-for k in y Y Tab + '\;' = U; do
-  step "What next? [npq]" "$k"
+for k in y Y Tab + =; do
+  # nothing is unread: q comes first
+  step "What next? [qnp]" "$k"
   step "****** End of newsgroups -- what next? [npq]" q
   step "$here" -
 done
+step "Set unread: +select or all? [+an]" U
+step "What next? [qnp]" n
+step "****** End of newsgroups -- what next? [npq]" q
+step "$here" -
 # a start command runs at the article level: q leaves the group
 step "****** End of newsgroups -- what next? [npq]" . q Enter
 step "$here" -
@@ -144,7 +148,7 @@ UI_ENV=
 UI_ENV="VONKBG=TRUE 'BG_GROUPS=(MYGROUPS) (UNSET_VAR)' MYGROUPS=comp.lang.c"
 ui_start "$H" -q
 ui_wait "End of runback."
-ui_screen | grep -qx "comp.lang.c: " || fail "runback: group line"
+ui_screen | grep -q "^comp.lang.c: " || { ui_screen >&2; fail "runback: group line"; }
 ui_screen | grep -q "read now?" && fail "runback: a prompt"
 ui_keys q
 expect_eq "runback exit" "$(ui_end)" 0

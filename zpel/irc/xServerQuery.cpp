@@ -5,7 +5,7 @@
 
 #include "xFileDialog.h"
 #include "xLook.h"
-#include "xResources.h"
+#include "zPelResource.h"
 
 xServerQuery::xServerQuery(const xWidgetResInfo* path, QWidget* parent, const char* caption)
     : xDialog(path, parent, "serverdialog", true), path_(path, "serverdialog", "ServerDialog") {
@@ -54,24 +54,7 @@ xServerQuery::xServerQuery(const xWidgetResInfo* path, QWidget* parent, const ch
     initFrame(nullptr);
     menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
 
-    const struct {
-        int key;
-        void (zPelServerTable::*table)();
-        void (xServerQuery::*own)();
-    } keys[] = {{Qt::Key_PageUp, &zPelServerTable::scrollPageBack, nullptr},
-                {Qt::Key_PageDown, &zPelServerTable::scrollPageFwd, nullptr},
-                {Qt::Key_Up, &zPelServerTable::highlightPrev, nullptr},
-                {Qt::Key_Down, &zPelServerTable::highlightNext, nullptr},
-                {Qt::Key_Home, nullptr, &xServerQuery::gotoFirst},
-                {Qt::Key_End, nullptr, &xServerQuery::gotoLast}};
-    for (const auto& k : keys) {
-        auto* s = new QShortcut(QKeySequence(k.key), this);
-        if (k.table)
-            connect(s, &QShortcut::activated, pTable, k.table);
-        else
-            connect(s, &QShortcut::activated, this, k.own);
-        keys_.push_back(s);
-    }
+    pTable->installKeys(this, &xServerQuery::gotoFirst, &xServerQuery::gotoLast, keys_);
     connect(pTable, &zPelServerTable::rowDoubleClicked, this, &xServerQuery::serverSelected);
     connect(pButtons, &xPshBtnFrame::clicked, this, &xServerQuery::gotButton);
     connect(pTable, &zPelServerTable::returnPressed, this, &xServerQuery::gotReturn);
@@ -95,9 +78,7 @@ xServerQuery::~xServerQuery() {
 
 QByteArray xServerQuery::resource(const char* name, const char* className,
                                   const char* fallback) const {
-    const char* v =
-        xResources::instance() ? xResources::instance()->get(&path_, name, className) : nullptr;
-    return QByteArray(v ? v : fallback);
+    return zPelResource(&path_, name, className, fallback);
 }
 
 QByteArray xServerQuery::server() const {
@@ -214,10 +195,9 @@ void xServerQuery::accept() {
 }
 
 void xServerQuery::gotoFirst() {
-    pTable->highlightRow(0);
-    pTable->highlightPrev();
+    pTable->highlightFirst();
 }
 
 void xServerQuery::gotoLast() {
-    pTable->highlightRow(pTable->count() - 1);
+    pTable->highlightLast();
 }

@@ -79,6 +79,7 @@ void zPelConnect::newServer() {
     for (;;) {
         const int result = parts_.servers->exec();
         if (result == 0) return;
+        stopPolling();
         if (socket_) {
             sendLine("QUIT :Changing Servers\n");
             // The old connection goes once its QUIT is out or it closed.
@@ -136,16 +137,19 @@ void zPelConnect::goodConnection(int) {
 
 void zPelConnect::failedConnection(int error) {
     socketDialog_->hide();
+    stopPolling();
     dropConnection();
     putString(("[B]***Connection Failed: " + QByteArray(std::strerror(error)) + "\n").constData());
 }
 
 void zPelConnect::stopConnection() {
+    stopPolling();
     if (socket_) socket_->stopConnect();
     dropConnection();
 }
 
 void zPelConnect::socketClosed() {
+    stopPolling();
     dropConnection();
     if (quitting_) {
         QApplication::quit();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "xDialog.h"
+#include "xFileDialog.h"
 #include "xLabel.h"
 #include "xMultiLineFrame.h"
 #include "xSocketDialog.h"
@@ -21,6 +22,12 @@
 class xServerQuery;
 class xChannelQuery;
 class zPelBanDialog;
+class zPelNickActionQuery;
+class zPelIgnoreQuery;
+class zPelNotifyQuery;
+class zPelNotifyTable;
+class zPelDccChatFrame;
+class zPelDccFile;
 
 // What the main window reaches for that the program builds beside it.
 struct zPelConnectParts {
@@ -41,11 +48,27 @@ class zPelConnect : public xDialog {
     void showResponse(zPelMessage* msg);
     void showError(zPelMessage* msg);
     bool doSpecial(zPelMessage* msg);
+    // DCC offers to a nick: a chat, or a file chosen in the send dialog
+    // (sendFile once it is chosen).
+    void offerDccChat(const QByteArray& nick);
+    void offerDccFile(const QByteArray& nick);
+    void sendFile(const QByteArray& nick, const QByteArray& path);
+    // An accepted file offer once the receiving path is chosen.
+    void receiveFile(const zPelMessage* offer, const QByteArray& path);
+    xFileDialog* receiveDialog() const { return receiveDialog_.get(); }
+    xFileDialog* sendDialog() const { return sendDialog_.get(); }
 
     zPelSocket* connection() const { return socket_; }
     xMultiLineFrame* textFrame() const { return text_; }
     QMenuBar* menuBar() const { return menuBar_; }
     zPelMessageFrame* head() const { return head_; }
+    zPelNickActionQuery* nickActionQuery() const { return nickAction_.get(); }
+    zPelIgnoreQuery* ignoreQuery() const { return ignoreList_.get(); }
+    zPelNotifyQuery* notifyQuery() const { return notifyList_.get(); }
+    zPelNotifyTable* notifyTable() const { return folksOnline_.get(); }
+    // "*!user@host" of a WHO reply, the host's first label as "*" unless
+    // the host is a number; empty for any other record.
+    static QByteArray banMask(const zPelMessage& who);
 
   public slots:
     void newServer();
@@ -72,6 +95,13 @@ class zPelConnect : public xDialog {
     void ircMsgFrameClosing(zPelMessageFrame* frame);
     void msgQryHandler(zPelMsgQuery* query);
     void gotResponse(zPelMessage* msg);
+    void nickActionHandler(xMultiLineTextSelection selection);
+    void doBanResp(zPelMessage* msg);
+    void doIgnoreResp(zPelMessage* msg);
+    void doNotifyResp(zPelMessage* msg);
+    void initiateDCCChat(zPelDccChatFrame* frame);
+    void initiateDCCFile(zPelDccFile* frame);
+    void dccChatHandler(zPelMessage* msg);
 
   signals:
     void textOut(const char* line);
@@ -87,6 +117,16 @@ class zPelConnect : public xDialog {
     void setCaption();
     void sendLine(const QByteArray& line);
     void forceNick();
+    void buildPeopleWindows();
+    // Whether the ignore list keeps the record out of the windows.
+    bool ignored(const zPelMessage& msg) const;
+    void stopPolling();
+    void runBanDialog(const zPelMessage& who);
+    void peopleResp(zPelMessage* msg, const char* caption, bool notify);
+    void makeDccDialogs();
+    bool dccOffer(zPelMessage* msg);
+    bool localAddress(in_addr* out);
+    void sendOffer(const QByteArray& nick, const QByteArray& notice, const QByteArray& offer);
 
     xWidgetResInfo mainPath_, dialogPath_;
     zPelConnectParts parts_;
@@ -98,8 +138,12 @@ class zPelConnect : public xDialog {
     QByteArray chosenNick_, login_, fullName_;
     std::unique_ptr<xSocketDialog> socketDialog_;
     std::unique_ptr<zPelBanDialog> banDialog_;
-    // Stand-ins until people lists, nick actions and DCC windows exist.
-    std::unique_ptr<xDialog> nickAction_, ignoreList_, notifyList_, folksOnline_;
+    std::unique_ptr<zPelNickActionQuery> nickAction_;
+    std::unique_ptr<zPelIgnoreQuery> ignoreList_;
+    std::unique_ptr<zPelNotifyQuery> notifyList_;
+    std::unique_ptr<zPelNotifyTable> folksOnline_;
+    QByteArray banChannel_, banNick_;
+    std::unique_ptr<xFileDialog> receiveDialog_, sendDialog_;
     zPelMessageFrame* head_ = nullptr;
     zPelMsgQueryList queries_;
     int resizeCount_ = -2;

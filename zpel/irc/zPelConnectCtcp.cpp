@@ -43,9 +43,7 @@ bool zPelConnect::doSpecial(zPelMessage* msg) {
     }
     case zPelMessage::DccSend:
     case zPelMessage::DccChat:
-        // Offers are only announced until the DCC windows exist.
-        putString(("* " + msg->srcNick + " DCC" + msg->msgStr + "\n").constData());
-        return true;
+        return dccOffer(msg);
     case zPelMessage::ErrMsg:
         showResponse(msg);
         return true;

@@ -16,17 +16,16 @@
 #include "xServerQuery.h"
 #include "zPelBanDialog.h"
 #include "zPelCommands.h"
+#include "zPelIgnoreQuery.h"
 #include "zPelMsgDispatch.h"
+#include "zPelNickActionQuery.h"
+#include "zPelNotifyQuery.h"
+#include "zPelNotifyTable.h"
 
 namespace {
 // Loosely bound so they match whatever path the windows are built with.
 const char* const dccDirLines[] = {"*DCC.DirSave: ~/", "*DCC.DirOpen: ~/", nullptr};
 
-std::unique_ptr<xDialog> standIn(const xWidgetResInfo* path, const char* caption) {
-    auto d = std::make_unique<xDialog>(path, nullptr, caption);
-    d->setWindowTitle(QString::fromUtf8(caption));
-    return d;
-}
 } // namespace
 
 zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char* name, int,
@@ -49,11 +48,8 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
 
     socketDialog_ = std::make_unique<xSocketDialog>(&dialogPath_);
     banDialog_ = std::make_unique<zPelBanDialog>(&dialogPath_, nullptr, "BanDialog");
-    nickAction_ = standIn(&dialogPath_, "Nick Action");
-    ignoreList_ = standIn(&dialogPath_, "Ignore List");
-    notifyList_ = standIn(&dialogPath_, "Notify List");
-    folksOnline_ = standIn(&dialogPath_, "Folks Online");
-    folksOnline_->show();
+    buildPeopleWindows();
+    makeDccDialogs();
 
     menuBar_ = new QMenuBar(this);
     const xWidgetResInfo menuPath(&mainPath_, "menu", "Menu"),
@@ -82,7 +78,11 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
     // The empty label keeps the text area below the menu bar.
     label_ = new xLabel(&mainPath_, this, nullptr);
     label_->setFixedHeight(menuBar_->sizeHint().height());
+    // Above the label, or the label takes the menu bar's clicks.
+    menuBar_->raise();
 
+    connect(text_, &xMultiLineFrame::textSelected, nickAction_.get(),
+            qOverload<xMultiLineTextSelection>(&zPelNickActionQuery::wakeUp));
     if (parts_.servers)
         connect(parts_.servers, &xServerQuery::msgToSocket, this, &zPelConnect::sendMsgToSocket);
     if (parts_.channels)
@@ -104,6 +104,8 @@ zPelConnect::~zPelConnect() {
         socket_ = nullptr;
     }
     zPelMsgDispatch::instance().setSocket(nullptr);
+    stopPolling();
+    nickAction_.reset();
     while (head_) {
         zPelMessageFrame* f = head_;
         head_ = f->next();
@@ -112,9 +114,26 @@ zPelConnect::~zPelConnect() {
     }
 }
 
+// The first two resize events (the window being placed) leave the text
+// area at its built size; later ones give it all the room below the label,
+// and the window then takes the size the text area settled on.
 void zPelConnect::resizeEvent(QResizeEvent* event) {
-    xDialog::resizeEvent(event);
-    if (menuBar_) menuBar_->setGeometry(0, 0, event->size().width(), menuBar_->sizeHint().height());
+    if (!label_ || !menuBar_) return QDialog::resizeEvent(event); // still being built
+    const QSize s = event->size();
+    if (resizeCount_ >= 0) ++resizeCount_;
+    if (resizeCount_ >= 0) text_->resize(s.width(), s.height() - label_->height());
+    label_->resize(s.width(), label_->height());
+    QSize wanted(text_->width(), text_->height() + label_->height());
+    if (wanted != s) {
+        resizeMainFrame(&wanted);
+        resize(wanted);
+    }
+    if (resizeCount_ < 0)
+        ++resizeCount_;
+    else if (resizeCount_ > 0)
+        --resizeCount_;
+    menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
+    QDialog::resizeEvent(event);
 }
 
 void zPelConnect::putString(const char* text) {
@@ -153,6 +172,8 @@ zPelMessageFrame* zPelConnect::makeNewMsgFrame(const char* name) {
     connect(f, &zPelMessageFrame::ircMsgFrameClosing, this, &zPelConnect::ircMsgFrameClosing);
     connect(f, &zPelMessageFrame::ircMessageOut, this, &zPelConnect::sendMessage);
     connect(f, &zPelMessageFrame::chatRequest, this, &zPelConnect::newChannel);
+    connect(f, &zPelMessageFrame::textSelected, nickAction_.get(),
+            qOverload<xMultiLineTextSelection>(&zPelNickActionQuery::wakeUp));
     return f;
 }
 
@@ -166,6 +187,7 @@ void zPelConnect::newChannel() {
     if (parts_.channels) parts_.channels->show();
 }
 void zPelConnect::showNickAction() {
+    nickAction_->raise();
     nickAction_->show();
 }
 void zPelConnect::showIgnore() {
@@ -206,7 +228,12 @@ void zPelConnect::gotChanBoxResult(int result) {
         xMessageBox::message("Error", "Not Connected to a Server");
         return;
     }
-    if (result != 0 || !parts_.channels) return;
+    if (!parts_.channels) return;
+    if (result == 5) {
+        offerDccChat(parts_.channels->text());
+        return;
+    }
+    if (result != 0) return;
     const QByteArray name = parts_.channels->text();
     if (findMsgFrame(name.constData())) {
         xMessageBox::message("Error", "Channel already opened");
@@ -247,14 +274,21 @@ void zPelConnect::gotResponse(zPelMessage* msg) {
                 f->putString(("[B]*** " + msg->srcNick + " is now known as " + msg->dstStr + "\n")
                                  .constData());
             }
+    if (msg->rspCode == 376) notifyList_->startPolling();
     if (msg->rspCode == zPelCommands::INVITE) {
         auto* box = new zPelInviteBox(&dialogPath_, nullptr, "Invite", this,
                                       SLOT(acceptInvite(QString)), msg);
         box->show();
         return;
     }
-    for (zPelMessageFrame* f = head_; f; f = f->next())
+    if (ignored(*msg)) {
+        showResponse(msg);
+        return;
+    }
+    for (zPelMessageFrame* f = head_; f; f = f->next()) {
+        f->cutNameAtBlank();
         if (!f->name().isEmpty() && f->procMessage(msg)) return;
+    }
     const bool chat = msg->rspCode == zPelCommands::PRIVMSG || msg->rspCode == zPelCommands::NOTICE;
     if (!chat || msg->srcNick.isEmpty()) {
         if (msg->rspCode < 400)
@@ -279,6 +313,8 @@ void zPelConnect::gotResponse(zPelMessage* msg) {
         return;
     }
     connect(q, &zPelMsgQuery::done, this, &zPelConnect::msgQryHandler);
+    connect(q, &zPelMsgQuery::textSelected, nickAction_.get(),
+            qOverload<xMultiLineTextSelection>(&zPelNickActionQuery::wakeUp));
     q->setupQuery(msg);
     q->show();
 }

@@ -5,6 +5,7 @@
 #include <netdb.h>
 
 #include <cctype>
+#include <cstdlib>
 
 namespace zPelDccOffer {
 
@@ -157,6 +158,61 @@ QByteArray safeFileName(const QByteArray& offered, QByteArray* why) {
             }
     if (why) *why = reason;
     return reason.isEmpty() ? name : QByteArray();
+}
+
+QByteArray params(const zPelMessage& offer) {
+    return offer.ctcpRaw.isEmpty() ? offer.msgStr : offer.ctcpRaw;
+}
+
+namespace {
+QByteArray netAddr(const zPelMessage& offer) {
+    const QByteArray p = params(offer);
+    return offer.msgTyp == zPelMessage::DccSend ? readFileOffer(p).netAddr : readChatOffer(p);
+}
+} // namespace
+
+QByteArray refusal(const zPelMessage& offer) {
+    const QByteArray net = netAddr(offer);
+    if (offer.msgTyp == zPelMessage::DccSend) {
+        QByteArray why;
+        safeFileName(readFileOffer(params(offer)).name, &why);
+        if (!why.isEmpty()) return why;
+    }
+    return checkPeer(na2Host(net), na2Service(net));
+}
+
+QByteArray queryKind(const zPelMessage& offer) {
+    if (offer.msgTyp != zPelMessage::DccSend) return "Chat";
+    const QByteArray& m = offer.msgStr;
+    int end = m.indexOf(' ', 1);
+    if (end < 0) end = m.size();
+    QByteArray text = "Send: " + m.mid(1, end - 1) + " Size: ";
+    int i = end;
+    for (int skip = 0; skip < 2; ++skip) {
+        while (i < m.size() && m[i] == ' ')
+            ++i;
+        while (i < m.size() && m[i] != ' ')
+            ++i;
+    }
+    while (i < m.size() && m[i] == ' ')
+        ++i;
+    while (i < m.size() && std::isdigit(static_cast<unsigned char>(m[i])))
+        text += m[i++];
+    return text + " Bytes\n";
+}
+
+QByteArray queryTarget(const zPelMessage& offer) {
+    const QByteArray net = netAddr(offer);
+    const QByteArray host = na2Host(net);
+    std::uint32_t a = 0;
+    return "address " + (numericHost(host, &a) ? dotted(a) : host) + " port " + na2Service(net);
+}
+
+QByteArray expandHome(const QByteArray& dir) {
+    if (!dir.startsWith("~/")) return dir;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return "." + dir.mid(1);
+    return QByteArray(home) + dir.mid(1);
 }
 
 } // namespace zPelDccOffer

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "zPelMessage.h"
+
 namespace zPelDccOffer {
 
 // An IPv4 address (host order) as the offer writes it: plain decimal.
@@ -46,5 +48,21 @@ bool numericHost(const QByteArray& host, std::uint32_t* hostOrder);
 // The file name a received offer may create in the download directory:
 // the last path component; empty when refused, with the reason in *why.
 QByteArray safeFileName(const QByteArray& offered, QByteArray* why);
+
+// What a received offer (msgTyp DccSend or DccChat) is read from: the
+// segment as received, not its display translation.
+QByteArray params(const zPelMessage& offer);
+// Why a received offer is refused before the user is asked; empty when it
+// may be put to the user.
+QByteArray refusal(const zPelMessage& offer);
+// The kind text of the question: "Chat", or "Send: name Size: digits
+// Bytes\n" read from the record's msgStr.
+QByteArray queryKind(const zPelMessage& offer);
+// "address port N" as accepting would connect, for the question.
+QByteArray queryTarget(const zPelMessage& offer);
+
+// A start directory resource: a leading "~/" is $HOME (the working
+// directory without HOME).
+QByteArray expandHome(const QByteArray& dir);
 
 } // namespace zPelDccOffer

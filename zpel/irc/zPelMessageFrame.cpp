@@ -244,6 +244,11 @@ void zPelMessageFrame::clearLine() {
     input_->clear();
 }
 
+void zPelMessageFrame::cutNameAtBlank() {
+    const int blank = name_.indexOf(' ');
+    if (blank >= 0) name_.truncate(blank);
+}
+
 void zPelMessageFrame::newName(const char* name) {
     // The name first: a new member box is captioned with it.
     name_ = name ? name : "";

@@ -33,6 +33,8 @@ class zPelMessageFrame : public xDialog {
     static void appendToChain(zPelMessageFrame*& head, zPelMessageFrame* frame);
 
     const QByteArray& name() const { return name_; }
+    // The name up to its first blank; the caption stays as it was.
+    void cutNameAtBlank();
     bool isChannel() const { return name_.startsWith('#'); }
     // The typed line without its slash.
     void processCommand(const QByteArray& line);

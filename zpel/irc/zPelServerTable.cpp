@@ -22,38 +22,22 @@ const char* const maskNames[][2] = {{"mask.group", "Mask.Group"},
 
 zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, const char* name,
                                  int rows)
-    : xFrame(path, parent, name), path_(path, "servers", "Servers"), rows_(rows) {
-    setFrameStyle(xRaisedPanel);
-    setFocusPolicy(Qt::StrongFocus);
+    : zPelScrollTable(path, parent, name, rows), path_(path, "servers", "Servers") {
     for (int i = 0; i < 5; ++i) {
         const char* v = xResources::instance()
                             ? xResources::instance()->get(&path_, maskNames[i][0], maskNames[i][1])
                             : nullptr;
         maskTexts_[i] = v ? v : "";
     }
-    const QFontMetrics m(font());
-    const int rowHeight = m.lineSpacing() + 10;
-
-    rowFrame_ = new xFrame(&path_, 1, 0, 0, this, nullptr);
-    rowFrame_->setMargins(0, 0);
-    bar_ = new QScrollBar(Qt::Vertical, rowFrame_);
-    column_ = new xFrame(&path_, 0, 0, 0, rowFrame_, nullptr);
-    column_->setMargins(0, 0);
-
-    title_ = new xLabel(&path_, "Server Masks", column_, nullptr);
+    beginLayout(&path_);
+    title_ = new xLabel(&path_, "Server Masks", columnFrame(), nullptr);
     QFont bold = font();
     bold.setBold(true);
     title_->setFont(bold);
     title_->setAlignment(Qt::AlignCenter);
     title_->setFrameStyle(xRaisedPanel);
 
-    auto makeTable = [&](int tableRows) {
-        auto* t = new xTable(&path_, column_, "FieldEntries", 5, tableRows);
-        t->setFrameStyle(xRaisedPanel);
-        t->setMargins(0, 0);
-        return t;
-    };
-    header_ = makeTable(1);
+    header_ = addTable(&path_, 5, 1);
     std::vector<int> widths;
     for (const char* h : headers) {
         auto* l = new xLabel(&path_, h, header_, nullptr);
@@ -62,7 +46,7 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
         widths.push_back(l->width());
         header_->addWidget(l);
     }
-    maskRow_ = makeTable(1);
+    maskRow_ = addTable(&path_, 5, 1);
     for (int i = 0; i < 5; ++i) {
         auto* e = new xEdit(&path_, maskRow_, nullptr);
         e->setFont(font());
@@ -71,32 +55,13 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
         masks_.push_back(e);
         maskRow_->addWidget(e);
     }
-    data_ = makeTable(rows);
+    data_ = addTable(&path_, 5, rows);
     for (int i = 0; i < 5 * rows; ++i) {
         auto* l = new xLabel(&path_, "", data_, nullptr);
         l->setFrameStyle(xRaisedPanel);
         data_->addWidget(l);
     }
-    connect(data_, &xTable::mousePressed, this, &zPelServerTable::haveMousePressed);
-    connect(data_, &xTable::mouseDoubleClicked, this, &zPelServerTable::haveMouseDoubleClicked);
-    for (xTable* t : {header_, maskRow_, data_}) {
-        for (int c = 0; c < 5; ++c)
-            t->setColumnWidth(c, widths[size_t(c)]);
-        t->setRowHeight(rowHeight);
-        t->fitFrame();
-    }
-    column_->addWidget(title_);
-    column_->addWidget(header_);
-    column_->addWidget(maskRow_);
-    column_->addWidget(data_);
-    column_->fitFrame(nullptr, false);
-    bar_->resize(int(m.maxWidth() * 1.5), column_->height());
-    bar_->setRange(0, 0);
-    rowFrame_->addWidget(bar_);
-    rowFrame_->addWidget(column_);
-    rowFrame_->fitFrame(nullptr, false);
-    addWidget(rowFrame_);
-    fitFrame(nullptr, false);
+    endLayout({title_, header_, maskRow_, data_}, widths);
     masks_[0]->setFocus();
 
     shownList_ = std::make_unique<zPelServerList>(full_, nullptr);
@@ -105,16 +70,7 @@ zPelServerTable::zPelServerTable(const xWidgetResInfo* path, QWidget* parent, co
     showRows(0);
 }
 
-zPelServerTable::~zPelServerTable() {
-    disconnect(bar_, nullptr, this, nullptr);
-    column_->removeWidget(title_);
-    column_->removeWidget(header_);
-    column_->removeWidget(maskRow_);
-    column_->removeWidget(data_);
-    rowFrame_->removeWidget(bar_);
-    rowFrame_->removeWidget(column_);
-    removeWidget(rowFrame_);
-}
+zPelServerTable::~zPelServerTable() = default;
 
 void zPelServerTable::rebuildShown() {
     shown_.clear();
@@ -126,26 +82,6 @@ const zPelServerEntry* zPelServerTable::entry(int row) const {
     return row >= 0 && row < count() ? shown_[size_t(row)] : nullptr;
 }
 
-void zPelServerTable::resetScroll() {
-    if (rows_ < count()) {
-        bar_->setValue(0);
-        bar_->setRange(0, count() - rows_);
-        bar_->setSingleStep(1);
-        bar_->setPageStep(rows_);
-        if (!scrollConnected_)
-            connect(bar_, &QScrollBar::valueChanged, this, &zPelServerTable::scroll);
-        scrollConnected_ = true;
-    } else {
-        disconnect(bar_, &QScrollBar::valueChanged, this, &zPelServerTable::scroll);
-        scrollConnected_ = false;
-    }
-    topRow_ = selRow_ = 0;
-}
-
-void zPelServerTable::highlightVisible(int offset) {
-    if (QWidget* c = data_->widget(0, offset)) data_->highlightRowOf(c);
-}
-
 void zPelServerTable::showRows(int row) {
     data_->clear();
     topRow_ = row;
@@ -154,95 +90,7 @@ void zPelServerTable::showRows(int row) {
         for (int c = 0; c < 5; ++c)
             if (auto* l = qobject_cast<QLabel*>(data_->widget(c, j)))
                 l->setText(QString::fromLatin1(entry(row + j)->field(c)));
-    if (selRow_ >= row && selRow_ < row + rows_ && selRow_ - row < filled)
-        highlightVisible(selRow_ - row);
-    else
-        data_->clearHighlight();
-}
-
-void zPelServerTable::highlightRow(int row) {
-    if (row < topRow_ || row >= topRow_ + rows_) {
-        row = std::min(std::max(row, 1), count());
-        bar_->setValue(row - 1);
-    }
-    selRow_ = row;
-    const int offset = row - topRow_;
-    if (offset < 0 || offset >= count())
-        data_->clearHighlight();
-    else
-        highlightVisible(offset);
-}
-
-void zPelServerTable::highlightTopRow() {
-    highlightRow(topRow_);
-}
-
-void zPelServerTable::highlightNext() {
-    if (selRow_ + 1 >= count()) return;
-    ++selRow_;
-    int offset = selRow_ - topRow_;
-    if (offset < rows_) {
-        if (offset < 0) {
-            showRows(selRow_);
-            offset = 0;
-        }
-        highlightVisible(offset);
-    } else {
-        scrollFwd();
-    }
-}
-
-void zPelServerTable::highlightPrev() {
-    if (selRow_ <= 0) return;
-    --selRow_;
-    if (selRow_ < topRow_) bar_->setValue(selRow_);
-    const int offset = selRow_ - topRow_;
-    if (offset >= 0)
-        highlightVisible(offset);
-    else
-        scrollBack();
-}
-
-void zPelServerTable::scroll(int row) {
-    if (row == topRow_ || count() <= rows_) return;
-    row = std::min(std::max(row, 0), count() - rows_ + 1);
-    showRows(row);
-}
-
-void zPelServerTable::scrollBack() {
-    bar_->setValue(topRow_ - 1);
-}
-
-void zPelServerTable::scrollFwd() {
-    bar_->setValue(topRow_ + 1);
-}
-
-void zPelServerTable::scrollPageBack() {
-    bar_->setValue(topRow_ - rows_);
-    selRow_ = topRow_;
-    highlightNext();
-    highlightPrev();
-}
-
-void zPelServerTable::scrollPageFwd() {
-    bar_->setValue(topRow_ + rows_);
-    selRow_ = topRow_;
-    highlightNext();
-    highlightPrev();
-}
-
-int zPelServerTable::rowOfEvent(xMouseEvent* event) const {
-    return (event ? data_->rowOf(event->widget) : 0) + topRow_;
-}
-
-void zPelServerTable::haveMousePressed(xMouseEvent* event) {
-    const int r = rowOfEvent(event);
-    highlightRow(r);
-    emit rowClicked(r);
-}
-
-void zPelServerTable::haveMouseDoubleClicked(xMouseEvent* event) {
-    emit rowDoubleClicked(rowOfEvent(event));
+    markSelection(filled);
 }
 
 void zPelServerTable::setNewMask() {

@@ -3,8 +3,6 @@
 // and a scroll bar; plus the small dialog that edits one entry.
 #pragma once
 
-#include <QScrollBar>
-
 #include <memory>
 #include <vector>
 
@@ -15,9 +13,10 @@
 #include "xLineEdit.h"
 #include "xPshBtnFrame.h"
 #include "xTable.h"
+#include "zPelScrollTable.h"
 #include "zPelServerList.h"
 
-class zPelServerTable : public xFrame {
+class zPelServerTable : public zPelScrollTable {
     Q_OBJECT
   public:
     zPelServerTable(const xWidgetResInfo* path, QWidget* parent, const char* name, int rows);
@@ -33,56 +32,26 @@ class zPelServerTable : public xFrame {
     // the new fields (and its sorted place).
     void replaceEntry(int row, const zPelServerEntry& edited);
     const zPelServerEntry* entry(int row) const;
-    int count() const { return int(shown_.size()); }
-    int topRow() const { return topRow_; }
-    int selectedRow() const { return selRow_; }
-    int rows() const { return rows_; }
+    int count() const override { return int(shown_.size()); }
     const zPelServerList& fullList() const { return full_; }
     xEdit* maskField(int i) const { return masks_[size_t(i)]; }
-    xTable* dataTable() const { return data_; }
-    QScrollBar* scrollBar() const { return bar_; }
 
   public slots:
     virtual void setNewMask();
     virtual void newMask(bool force);
-    virtual void showRows(int row);
-    virtual void haveMousePressed(xMouseEvent* event);
-    virtual void haveMouseDoubleClicked(xMouseEvent* event);
-    virtual void highlightTopRow();
-    virtual void highlightRow(int row);
-    virtual void highlightNext();
-    virtual void highlightPrev();
-    virtual void scroll(int row);
-    virtual void scrollBack();
-    virtual void scrollFwd();
-    virtual void scrollPageBack();
-    virtual void scrollPageFwd();
-
-  signals:
-    void rowClicked(int row);
-    void rowDoubleClicked(int row);
-    void returnPressed();
+    void showRows(int row) override;
 
   private:
-    void resetScroll();
     void rebuildShown();
-    void highlightVisible(int offset);
-    int rowOfEvent(xMouseEvent* event) const;
 
     xWidgetResInfo path_;
     zPelServerList full_;
     std::unique_ptr<zPelServerList> shownList_;
     std::vector<const zPelServerEntry*> shown_;
     QByteArray maskTexts_[5];
-    int topRow_ = 0, selRow_ = 0, rows_ = 0;
-    bool scrollConnected_ = false;
-    xFrame* rowFrame_ = nullptr;
-    xFrame* column_ = nullptr;
-    QScrollBar* bar_ = nullptr;
     xLabel* title_ = nullptr;
     xTable* header_ = nullptr;
     xTable* maskRow_ = nullptr;
-    xTable* data_ = nullptr;
     std::vector<xEdit*> masks_;
 };
 

@@ -51,6 +51,14 @@ int xFontWeight(const char* text) {
 QFont setStrFont(const char* family, const char* size, const char* weight) {
     QFont font;
     if (family) font.setFamily(QString::fromUtf8(family));
+    // "Fixed" is the X server's own fixed-width font; where fontconfig has
+    // no such family it must still come out fixed-width, not as a
+    // proportional face whose widest glyph makes text windows wider than
+    // the screen.
+    if (family && QByteArray(family).toLower() == "fixed") {
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+    }
     int points = std::atoi(size ? size : "12");
     // Qt refuses sizes below 1 with a warning; such a font keeps Qt's size.
     if (points > 0) font.setPointSize(points);

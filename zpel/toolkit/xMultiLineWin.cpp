@@ -49,6 +49,8 @@ xMultiLineWin::xMultiLineWin(const xWidgetResInfo* pPRes, QWidget* parent, const
     setDefPalette(this, &path_);
     setDefFont(this, &path_);
     setFocusPolicy(Qt::NoFocus);
+    // Empty rows show the window's own background, not the parent's.
+    setAutoFillBackground(true);
     baseFont_ = font();
     QFontMetrics m(font());
     setGeometry(0, 0, cols * m.maxWidth() + 4, rows * m.lineSpacing());

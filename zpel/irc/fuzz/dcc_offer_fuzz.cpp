@@ -32,5 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
         }
     }
+    // The whole record as the main window sees it: an offer the user is
+    // asked about names a safe file and a peer that passed the checks.
+    for (const int kind : {int(zPelMessage::DccSend), int(zPelMessage::DccChat)}) {
+        zPelMessage m;
+        m.msgTyp = kind;
+        m.ctcpRaw = m.msgStr = msg;
+        if (!refusal(m).isEmpty()) continue;
+        if (kind == zPelMessage::DccSend && safeFileName(o.name, nullptr).isEmpty()) std::abort();
+        if (!queryKind(m).endsWith(kind == zPelMessage::DccSend ? "Bytes\n" : "Chat"))
+            std::abort();
+        queryTarget(m);
+    }
     return 0;
 }

@@ -12,48 +12,13 @@
 #include <functional>
 #include <string>
 
+#include "on_modal.h"
 #include "scratch_dir.h"
 #include "toolkit_env.h"
 #include "xResources.h"
 #include "xServerQuery.h"
 
 namespace {
-// Runs each action once the next modal dialog of its kind is up (a connect
-// dialog or not).
-struct OnModal {
-    struct Step {
-        bool connectDialog;
-        std::function<void(QWidget*)> action;
-    };
-    std::vector<Step> steps;
-    size_t next = 0;
-    QWidget* last = nullptr;
-    QTimer timer;
-    OnModal() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w == last) return;
-            last = w;
-            if (!w || next >= steps.size()) return;
-            if (bool(qobject_cast<zPelConnectDialog*>(w)) != steps[next].connectDialog) return;
-            // Later, so that a dialog the action opens is not run inside
-            // this timer's own call.
-            auto& action = steps[next++].action;
-            QTimer::singleShot(0, w, [&action, w] { action(w); });
-        });
-        timer.start(5);
-    }
-    void add(bool connectDialog, std::function<void(QWidget*)> action) {
-        steps.push_back({connectDialog, std::move(action)});
-    }
-};
-
-void click(xPshBtnFrame* row, int id) {
-    for (xPshBtn* b : row->buttons())
-        if (b->id() == id) return b->click();
-    ADD_FAILURE() << "no button " << id;
-}
-
 zarntest::ScratchDir& serverDir() {
     static zarntest::ScratchDir dir;
     static bool made = false;

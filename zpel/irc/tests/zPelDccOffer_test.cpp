@@ -97,3 +97,61 @@ TEST(DccOffer, ReceivedFileNames) {
         EXPECT_EQ(why.isEmpty(), *c.name != 0) << c.offered;
     }
 }
+
+TEST(DccOffer, ReceivedOffersRefusedOrPutToTheUser) {
+    struct Case {
+        int kind;
+        const char *raw, *refused, *kind_text, *target;
+    } cases[] = {
+        {zPelMessage::DccSend, " f.txt 3232235778 4001 5000", "", "Send: f.txt Size: 5000 Bytes\n",
+         "address 192.168.1.2 port 4001"},
+        {zPelMessage::DccSend, " f.txt 2130706433 4001", "", "Send: f.txt Size:  Bytes\n",
+         "address 127.0.0.1 port 4001"},
+        {zPelMessage::DccSend, " f.txt 3232235778 80 5", "port 80 refused", nullptr, nullptr},
+        {zPelMessage::DccSend, " ../../.profile 3232235778 4001 5",
+         "file name with a leading \".\"", nullptr, nullptr},
+        {zPelMessage::DccSend, " .. 3232235778 4001 5", "file name \"..\"", nullptr, nullptr},
+        {zPelMessage::DccChat, " chat 3232235778 4002", "", "Chat",
+         "address 192.168.1.2 port 4002"},
+        {zPelMessage::DccChat, " chat 0 4002", "address 0 refused", nullptr, nullptr},
+        {zPelMessage::DccChat, " chat 3758096385 4002", "multicast address 224.0.0.1 refused",
+         nullptr, nullptr},
+        {zPelMessage::DccChat, " chat 4294967295 4002", "broadcast address 255.255.255.255 refused",
+         nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        zPelMessage m;
+        m.msgTyp = c.kind;
+        m.ctcpRaw = c.raw;
+        m.msgStr = c.raw;
+        EXPECT_EQ(refusal(m), c.refused) << c.raw;
+        if (c.kind_text) {
+            EXPECT_EQ(queryKind(m), c.kind_text) << c.raw;
+        }
+        if (c.target) {
+            EXPECT_EQ(queryTarget(m), c.target) << c.raw;
+        }
+    }
+}
+
+TEST(DccOffer, QuestionShowsTheTranslatedNameButReadsTheRawOne) {
+    zPelMessage m;
+    m.msgTyp = zPelMessage::DccSend;
+    m.ctcpRaw = " [x].txt 2130706433 4001 7";
+    m.msgStr = " \\[x].txt 2130706433 4001 7";
+    EXPECT_EQ(queryKind(m), "Send: \\[x].txt Size: 7 Bytes\n");
+    EXPECT_EQ(readFileOffer(params(m)).name, "[x].txt");
+    EXPECT_EQ(refusal(m), "");
+}
+
+TEST(DccOffer, HomeInStartDirectories) {
+    const QByteArray saved = qgetenv("HOME");
+    qputenv("HOME", "/home/zed");
+    EXPECT_EQ(expandHome("~/"), "/home/zed/");
+    EXPECT_EQ(expandHome("~/in/box"), "/home/zed/in/box");
+    EXPECT_EQ(expandHome("/srv/~/x"), "/srv/~/x");
+    EXPECT_EQ(expandHome("~zed/x"), "~zed/x");
+    qunsetenv("HOME");
+    EXPECT_EQ(expandHome("~/in"), "./in");
+    qputenv("HOME", saved);
+}

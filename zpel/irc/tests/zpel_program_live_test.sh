@@ -86,10 +86,10 @@ run() {
   xdotool key Return
   w=$(x_wait_window "Server Selection" 20) || { bad "no server selection"; return; }
   step servers
-  x_click "$w" 100 147
-  x_click "$w" 208 496
+  # Return in the unchanged first mask field connects to the selected row.
+  focus "$w" 100 114; xdotool key Return
   w=$(x_wait_window "Server Connect" 20) || { bad "no connect dialog"; return; }
-  x_click "$w" 299 216
+  x_click "$w" 115 216
   # The nickname is taken: the dialog comes back.
   w=$(x_wait_window Nickname 20) || { bad "no nickname dialog after 433"; return; }
   step renick

@@ -2,6 +2,7 @@
 // and the string-list helpers.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QWidget>
 
 #include <string>
@@ -132,6 +133,9 @@ TEST(Fonts, WeightsSizesAndResources) {
     EXPECT_EQ(f.weight(), 75);
     EXPECT_FALSE(f.italic());
     EXPECT_GT(setStrFont(nullptr, "abc", nullptr).pointSize(), 0) << "a size of 0 keeps Qt's";
+    // "Fixed" stays fixed-width where fontconfig knows no such family.
+    for (const char* fixed : {"Fixed", "fixed"})
+        EXPECT_TRUE(QFontInfo(setStrFont(fixed, "12", "normal")).fixedPitch()) << fixed;
 
     xWidgetResInfo path(&xWidgetResInfo::root(), "fontwidget", "FontWidget");
     const char* lines[] = {"*FontWidget.Font.Size: 17", "*FontWidget.font.weight: demibold",

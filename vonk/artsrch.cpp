@@ -1,0 +1,398 @@
+// Article searches: parsing a search line with its modifiers and commands,
+// walking the group in either direction and matching one article.
+#include "artsrch.h"
+
+#include "artio.h"
+#include "bits.h"
+#include "cache.h"
+#include "final.h"
+#include "head.h"
+#include "intrp.h"
+#include "kfile.h"
+#include "ngdata.h"
+#include "ngstuff.h"
+#include "nntp.h"
+#include "rthread.h"
+#include "rtselect.h"
+#include "sw.h"
+#include "term.h"
+#include "util.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace vonk {
+
+int art_howmuch = 0;
+bool art_doread = false;
+std::string art_srchhdr_name;
+bool one_command = false;
+
+static COMPEX art_compex, sub_compex;
+
+namespace {
+
+constexpr char ctl_n = 016, ctl_p = 020;
+
+// The form the %/ escape shows: only the scopes it knows.
+void publish_search() {
+    static const int shown[] = {0, 1, 2, 3, 0, 0, 4};
+    art_srch_scope = shown[art_howmuch];
+    art_srch_doread = art_doread;
+    art_srchhdr = art_srchhdr_name.empty()
+                      ? std::string()
+                      : art_srchhdr_name.substr(0, art_srchhdr_name.size() - 1);
+}
+
+bool matches(COMPEX* c, const std::string& text) {
+    return execute(c, text.c_str()) != nullptr;
+}
+
+// The body line by line; scope 4 ends at the signature separator.
+bool body_matches(COMPEX* c, art_num n, bool to_signature) {
+    if (!artopen(n)) return false;
+    char line[1024];
+    bool found = false;
+    while (readart(line, sizeof line)) {
+        if (to_signature && (!strcmp(line, "--\n") || !strcmp(line, "-- \n"))) break;
+        if (execute(c, line)) {
+            found = true;
+            break;
+        }
+    }
+    nntp_finishbody(2);
+    return found;
+}
+
+} // namespace
+
+std::string kill_line(const std::string& pattern, bool doread, int kill_thru, int scope,
+                      const std::string& hdr, const std::string& cmds) {
+    std::string s = "/";
+    // a '/' the subject escape already wrote as "\/" stays as it is
+    for (size_t i = 0; i < pattern.size(); i++) {
+        if (pattern[i] == '\\' && i + 1 < pattern.size()) {
+            s += pattern[i++];
+        } else if (pattern[i] == '/') {
+            s += '\\';
+        }
+        s += pattern[i];
+    }
+    s += '/';
+    if (doread) s += 'r';
+    if (kill_thru > 0) s += 'I';
+    if (kill_thru < 0) s += 'N';
+    if (scope > 0 && scope <= 6) s += " fHhbBa"[scope];
+    if (scope == 2) s += hdr;
+    s += ':';
+    s += cmds;
+    return s;
+}
+
+bool wanted(COMPEX* compex, art_num n, int scope) {
+    article_rec* a = article_ptr(n);
+    if (!a || (a->flags & af_missing)) return false;
+    switch (scope) {
+    case 0: {
+        std::string v = prefetchlines(n, SUBJ_LINE, false);
+        if (v.size() > 256) v.resize(256);
+        return matches(compex, "Subject: " + v);
+    }
+    case 1:
+        return matches(compex, "From: " + prefetchlines(n, FROM_LINE, false));
+    case 2: {
+        const std::string& h = art_srchhdr_name;
+        if (h.empty()) return false;
+        int kind = set_line_type(h.c_str(), h.c_str() + h.size() - 1);
+        if (kind == SOME_LINE) return false;
+        bool keep = untrim_cache;
+        untrim_cache = true;
+        std::string v = prefetchlines(n, kind, true);
+        untrim_cache = keep;
+        return matches(compex, h + " " + v);
+    }
+    default:
+        break;
+    }
+    if (scope == 3 || scope == 6) {
+        if (!parseheader(n)) return false;
+        if (matches(compex, headbuf)) return true;
+        if (scope == 3) return false;
+    }
+    return body_matches(compex, n, scope == 4);
+}
+
+int art_search(char* patbuf, int patbufsiz, bool ask) {
+    char cmdchr = *patbuf;
+    bool backward = cmdchr == '?' || cmdchr == ctl_p;
+    int ret = srch_notfound;
+    std::string cmdlst;
+    bool has_cmds = false, foldcase = true, topstart = false, saltaway = false;
+    int ignorethru = 0;
+    int howmuch;
+    bool doread;
+    std::string hdr;
+    COMPEX* compex;
+    std::string pattern;
+    int_count = 0;
+    if (cmdchr == '/' || cmdchr == '?') {
+        if (ask && patbuf == buf && !finish_command(false)) return srch_abort;
+        compex = &art_compex;
+        const char* s = patbuf + 1;
+        if (*s) {
+            howmuch = 0;
+            doread = false;
+        } else {
+            howmuch = art_howmuch;
+            hdr = art_srchhdr_name;
+            doread = art_doread;
+        }
+        std::string text(strlen(s) + 1, '\0');
+        s = cpytill(text.data(), s, cmdchr);
+        text.resize(strlen(text.c_str()));
+        if (!text.empty()) lastpat = text;
+        pattern = lastpat;
+        if (*s) s++; // the closing delimiter
+        bool header_cmds = false;
+        for (; *s && strchr("KabrcfhtBHIN", *s); s++) {
+            switch (*s) {
+            case 'f':
+                howmuch = 1;
+                break;
+            case 'H': {
+                howmuch = 2;
+                const char* colon = strchr(s + 1, ':');
+                if (colon) {
+                    hdr.assign(s + 1, colon + 1);
+                    s = colon + 1;
+                } else {
+                    hdr = std::string(s + 1) + ":";
+                    s += strlen(s);
+                }
+                header_cmds = true;
+                break;
+            }
+            case 'h':
+                howmuch = 3;
+                break;
+            case 'b':
+                howmuch = 4;
+                break;
+            case 'B':
+                howmuch = 5;
+                break;
+            case 'a':
+                howmuch = 6;
+                break;
+            case 't':
+                topstart = true;
+                break;
+            case 'r':
+                doread = true;
+                break;
+            case 'c':
+                foldcase = false;
+                break;
+            case 'I':
+                ignorethru = 1;
+                break;
+            case 'N':
+                ignorethru = -1;
+                break;
+            case 'K':
+                saltaway = true;
+                break;
+            }
+            if (header_cmds) break;
+        }
+        while (*s && (isspace(static_cast<unsigned char>(*s)) || *s == ':'))
+            s++;
+        if (*s) {
+            cmdlst = s;
+            has_cmds = true;
+            ret = srch_done;
+            if (cmdlst[0] == 'm') doread = true;
+            if (cmdlst[0] == 'k') cmdlst[0] = 'j';
+        }
+        if (howmuch != 2) hdr.clear();
+        art_howmuch = howmuch;
+        art_srchhdr_name = hdr;
+        art_doread = doread;
+        publish_search();
+        if (srchahead) srchahead = -1;
+    } else {
+        compex = &sub_compex;
+        howmuch = 0;
+        doread = cmdchr == ctl_p;
+        if (cmdchr == ctl_n) ret = srch_subjdone;
+        char esc[1024];
+        interp(esc, sizeof esc, "%\\s");
+        switch (cmdchr) {
+        case 'k':
+        case 'K':
+        case ',':
+        case '+':
+        case '.':
+            ret = srch_done;
+            if (cmdchr != 'k') saltaway = true;
+            if (cmdchr == '+' || cmdchr == '.') {
+                cmdlst = cmdchr;
+                ignorethru = 1;
+            } else {
+                cmdlst = cmdchr == ',' ? "," : "j";
+                if (artp)
+                    set_read(artp);
+                else
+                    oneless_artnum(art);
+            }
+            has_cmds = true;
+            if (!*esc) {
+                fputs(verbose ? "\nCannot process a null subject.\n" : "\nNull subject.\n", stdout);
+                return srch_abort;
+            }
+            if (verbose) {
+                char shown[1024];
+                interp(shown, sizeof shown, "%s");
+                printf(cmdchr == '+' || cmdchr == '.' ? "\nSelecting subject \"%s\".\n"
+                                                      : "\nMarking subject \"%s\" as read.\n",
+                       shown);
+            }
+            break;
+        default:
+            if (!srchahead) srchahead = -1;
+            break;
+        }
+        // at most 24 characters of the subject, an escaped one counting once
+        std::string cut;
+        int count = 0;
+        for (const char* p = esc; *p && count < 24; p++, count++) {
+            if (*p == '\\' && p[1]) cut += *p++;
+            cut += *p;
+        }
+        pattern = ": *" + cut;
+        snprintf(patbuf + 1, static_cast<size_t>(patbufsiz - 1), "%s", pattern.c_str());
+    }
+    if (saltaway) {
+        if (!has_cmds) {
+            cmdlst = "j";
+            has_cmds = true;
+            if (ret == srch_notfound) ret = srch_done;
+        }
+        kf_append(kill_line(pattern, doread, ignorethru, howmuch, hdr, cmdlst).c_str());
+    }
+    if (const char* err = compile(compex, pattern.c_str(), true, foldcase)) {
+        printf("\n%s\n", err);
+        return srch_abort;
+    }
+    if (has_cmds && cmdlst.find('=') != std::string::npos) ret = srch_listed;
+    if (ask) {
+        fputs("\nSearching...\n", stdout);
+        fflush(stdout);
+    }
+    if (mode == 't') {
+        if (!has_cmds) {
+            cmdlst = sel_mode == 2 ? "+" : "++";
+            has_cmds = true;
+        }
+        if (sel_rereading) doread = true;
+        ret = srch_done;
+    }
+    if (!ignorethru && kill_thru_kludge && has_cmds && (cmdlst[0] == '+' || cmdlst[0] == '.'))
+        ignorethru = 1;
+    art_num lowest = doread ? absfirst : mode == 'k' && ignorethru != 1 ? killfirst : firstart;
+    if (topstart || art == 0) art = lastart + 1;
+    if (backward) {
+        if (has_cmds && art <= lastart) art++;
+    } else if (art > lastart) {
+        art = lowest - 1;
+    } else if (has_cmds && art >= absfirst) {
+        art--;
+    }
+    if (srchahead > 0) {
+        if (!backward) art = srchahead - 1;
+        srchahead = -1;
+    }
+    perform_cnt = 0;
+    std::string cmds = cmdlst; // perform may write into its copy
+    for (;;) {
+        if (backward) {
+            if (--art < lowest) break;
+        } else if (++art > lastart) {
+            break;
+        }
+        if (int_count) {
+            int_count = 0;
+            return srch_intr;
+        }
+        artp = ref_of_num(art);
+        if (!doread && (flags_of(art) & af_read)) continue;
+        if (wanted(compex, art, howmuch)) {
+            if (!has_cmds) return srch_found;
+            cmds = cmdlst;
+            if (perform(cmds.data(), true) < 0) return srch_intr;
+        } else if (!has_cmds && art % 50 == 0) {
+            printf("...%ld", static_cast<long>(art));
+            fflush(stdout);
+        }
+    }
+    return ret;
+}
+
+void artsrch_init() {
+    init_compex(&art_compex);
+    init_compex(&sub_compex);
+    later.art_search = art_search;
+}
+
+int as_search() {
+    art_num cur = art;
+    art_ref curp = artp;
+    reread = true;
+    page_line = 1;
+    int r = art_search(buf, sizeof buf, true);
+    switch (r) {
+    case srch_abort:
+        art = cur;
+        artp = curp;
+        return 1;
+    case srch_intr:
+        printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+               static_cast<long>(art));
+        art = cur;
+        artp = curp;
+        return 2;
+    case srch_found:
+        reread = false;
+        return 0;
+    case srch_notfound:
+        fputs("\n\n\n\nNot found.\n", stdout);
+        art = cur;
+        artp = curp;
+        return 2;
+    case srch_done:
+        fputs("done\n", stdout);
+        fflush(stdout);
+        pad(just_a_sec / 3);
+        if (srchahead) {
+            top_article();
+            reread = false;
+            return 0;
+        }
+        art = cur;
+        artp = curp;
+        return 2;
+    case srch_subjdone:
+        top_article();
+        reread = false;
+        return 0;
+    case srch_listed:
+        art = cur;
+        artp = curp;
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace vonk

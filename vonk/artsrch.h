@@ -1,0 +1,40 @@
+// Article searches: the '/' and '?' pattern searches with their scopes and
+// modifiers, the subject searches behind ^N, ^P, k, K, ',', '+' and '.', and
+// the test of one article against a compiled pattern.
+#pragma once
+
+#include "common.h"
+#include "search.h"
+
+#include <string>
+
+namespace vonk {
+
+enum : int {
+    srch_abort = 0,
+    srch_intr = 1,
+    srch_found = 2,
+    srch_notfound = 3,
+    srch_done = 4,
+    srch_subjdone = 5,
+    srch_listed = 6,
+};
+
+// scopes of a search: 0 Subject, 1 From, 2 one header, 3 whole header,
+// 4 body to the signature, 5 whole body, 6 header and body
+extern int art_howmuch;
+extern bool art_doread;
+extern std::string art_srchhdr_name; // with its colon ("" unless scope 2)
+extern bool one_command;             // a command string is one command
+
+int art_search(char* line, int size, bool ask);
+bool wanted(COMPEX* compex, art_num n, int scope);
+// The KILL-file line of a search (pattern, flags, scope and commands).
+std::string kill_line(const std::string& pattern, bool doread, int kill_thru, int scope,
+                      const std::string& hdr, const std::string& cmds);
+void artsrch_init();
+
+// the '/' and '?' commands at the article level: the loop's result
+int as_search();
+
+} // namespace vonk

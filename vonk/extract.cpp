@@ -1,0 +1,206 @@
+// The e command: finds what an article's body holds (a shell archive, a
+// uuencoded or shipped file, data after a cut line) and unpacks it.
+#include "respond.h"
+
+#include "decode.h"
+#include "final.h"
+#include "intrp.h"
+#include "nntp.h"
+#include "settings.h"
+#include "sw.h"
+#include "term.h"
+#include "util.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace vonk {
+
+static bool custom_extract = false; // the last e command named a program
+
+static bool shar_start(const char* line) {
+    if (*line == '#' || *line == ':')
+        return !strncmp(line + 1, "! /bin/sh", 9) || !strncmp(line + 1, "!/bin/sh", 8) ||
+               (line[1] && !strncmp(line + 2, "This is ", 8));
+    return !strncmp(line, "sed ", 4) || !strncmp(line, "cat ", 4) || !strncmp(line, "echo ", 5);
+}
+
+static bool shar_preamble(const char* line) {
+    return *line == '#' || *line == ':' || !strncmp(line, "echo ", 5) || !strncmp(line, "sed ", 4);
+}
+
+static void run_extractor() {
+    nntp_finishbody(2);
+    std::string cmd = shell_interp(getval("EXSAVER", dflt::EXSAVER), "e");
+    termlib_reset();
+    resetty();
+    doshell("/bin/sh", cmd.c_str());
+    noecho_cbreak();
+    termlib_init();
+}
+
+// A shell archive runs only when the user says so.
+static bool shar_confirmed() {
+    for (;;) {
+        printf("Run shell archive through %s? [yn] ", extractprog.c_str());
+        fflush(stdout);
+        eat_typeahead();
+        getcmd(buf);
+        if (errno == EINTR || *buf == '\f') {
+            putchar('\n');
+            continue;
+        }
+        break;
+    }
+    printcmd();
+    putchar('\n');
+    fflush(stdout);
+    return *buf == 'y';
+}
+
+static void decode_from(bool ship, const std::string& shown) {
+    printf("Extracting %s file into %s:\n", ship ? "shipped" : "uuencoded", shown.c_str());
+    fflush(stdout);
+    extractprog = "-";
+    fseek(artfp, savefrom, SEEK_SET);
+    if (ship)
+        unship(artfp);
+    else {
+        uud_start();
+        uudecode(artfp);
+    }
+}
+
+static std::string trimmed_end(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+void extract_article(const char* arg) {
+    while (*arg == ' ')
+        arg++;
+    std::string line = filexp(arg);
+    std::string dir;
+    bool use_prog = false;
+    if (!line.empty()) {
+        size_t bar = line.find('|');
+        dir = trimmed_end(line.substr(0, bar));
+        if (bar != std::string::npos) {
+            size_t p = line.find_first_not_of(' ', bar + 1);
+            if (p != std::string::npos) extractprog = line.substr(p);
+            use_prog = true;
+        }
+    } else {
+        dir = extractdest;
+        use_prog = custom_extract;
+    }
+    if (extractprog.empty() || extractprog == "-") use_prog = false;
+    if (use_prog && decode_active()) decode_end();
+    custom_extract = use_prog;
+    nntp_seekart(savefrom);
+
+    if (dir.empty() || dir[0] != '/') {
+        std::string base = filexp(getval("SAVEDIR", dflt::SAVEDIR));
+        if (makedir(base.c_str(), 0) != 0) base = cwd;
+        dir = dir.empty() ? base : base + "/" + dir;
+        if (dir[0] != '/') dir = cwd + "/" + dir;
+    }
+
+    if (!use_prog && decode_active()) {
+        printf("Continuing %s:%s\n", decode_fname.c_str(),
+               dir != extractdest ? " (Ignoring conflicting directory)" : "");
+        fflush(stdout);
+        nntp_finishbody(2);
+        fseek(artfp, savefrom, SEEK_SET);
+        if (decode_type)
+            unship(artfp);
+        else
+            uudecode(artfp);
+        return;
+    }
+
+    extractdest = dir;
+    if (makedir(dir.c_str(), 0) != 0) {
+        int_count = int_count + 1;
+        nntp_finishbody(2);
+        return;
+    }
+    if (chdir(dir.c_str()) != 0) {
+        printf("Can't chdir to directory %s\n", dir.c_str());
+        sig_catcher(0);
+    }
+    char real[4096];
+    std::string shown = getcwd(real, sizeof real) ? real : dir;
+
+    nntp_finishbody(2);
+    fseek(artfp, savefrom, SEEK_SET);
+    char text[1024];
+    bool cut_seen = false;
+    int others = 0;
+    for (;;) {
+        long at = ftell(artfp);
+        if (!fgets(text, sizeof text, artfp)) break;
+        unsigned char first = static_cast<unsigned char>(*text);
+        if (first <= ' ' || first >= 127) continue;
+        if (cut_seen && use_prog) {
+            printf("Extracting data into %s using %s:\n", shown.c_str(), extractprog.c_str());
+            run_extractor();
+            return;
+        }
+        if (shar_start(text)) {
+            savefrom = at;
+            fseek(artfp, at, SEEK_SET);
+            if (use_prog) {
+                printf("Extracting shar into %s using %s:\n", shown.c_str(), extractprog.c_str());
+                run_extractor();
+                return;
+            }
+            char ahead[1024];
+            while (fgets(ahead, sizeof ahead, artfp)) {
+                if (!strncmp(ahead, "Xbegin ", 7)) {
+                    decode_from(false, shown);
+                    return;
+                }
+                if (!shar_preamble(ahead)) break;
+            }
+            printf("Extracting shar into %s:\n", shown.c_str());
+            extractprog = filexp(getval("UNSHAR", dflt::UNSHAR));
+            if (shar_confirmed()) run_extractor();
+            return;
+        }
+        if (!use_prog) {
+            if (!strcmp(text, "$\n") || !strcmp(text, "$ f\n")) {
+                long after = ftell(artfp);
+                char next[1024];
+                bool ship = cut_seen;
+                if (!ship && fgets(next, sizeof next, artfp))
+                    ship = !strncmp(next, "ship ", 5) || !strncmp(next, "cont ", 5);
+                if (ship) {
+                    savefrom = at;
+                    decode_from(true, shown);
+                    return;
+                }
+                fseek(artfp, after, SEEK_SET);
+            } else if (!strcmp(text, "table\n") || !strncmp(text, "begin ", 6)) {
+                savefrom = at;
+                decode_from(false, shown);
+                return;
+            }
+        }
+        if (cut_line(text)) {
+            savefrom = ftell(artfp);
+            cut_seen = true;
+            continue;
+        }
+        if (cut_seen || ++others >= 300) break;
+    }
+    if (use_prog)
+        printf("Didn't find cut line for extraction to '%s'.\n", extractprog.c_str());
+    else
+        fputs("Unable to determine type of file.\n", stdout);
+}
+
+} // namespace vonk

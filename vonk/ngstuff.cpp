@@ -1,0 +1,484 @@
+// Commands over many articles: number lists and ranges, ':' on the selected
+// articles, the one-letter interpreter `perform`, '!' and '&'.
+#include "ngstuff.h"
+
+#include "artsrch.h"
+#include "bits.h"
+#include "cache.h"
+#include "decode.h"
+#include "final.h"
+#include "head.h"
+#include "intrp.h"
+#include "macro.h"
+#include "ngdata.h"
+#include "rthread.h"
+#include "rtselect.h"
+#include "ruv.h"
+#include "sw.h"
+#include "term.h"
+#include "thread.h"
+#include "util.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace vonk {
+
+namespace {
+
+std::string current_dir() {
+    char where[PATH_MAX];
+    return getcwd(where, sizeof where) ? where : ".";
+}
+
+[[noreturn]] void cannot_chdir(const std::string& dir) {
+    printf("Can't chdir to directory %s\n", dir.c_str());
+    sig_catcher(0);
+}
+
+// What the copying commands take: the whole rest with `one_command`,
+// else the rest up to the next ':'.
+size_t rest_length(const char* s) {
+    return one_command ? strlen(s) : strcspn(s, ":");
+}
+
+long art_long() {
+    return static_cast<long>(art);
+}
+
+} // namespace
+
+int perform(char* cmdlst, bool output_level) {
+    bool ch_thread = false;
+    if (output_level) {
+        printf("%-6ld ", art_long());
+        fflush(stdout);
+    }
+    perform_cnt++;
+    for (char* s = cmdlst; *s; s++) {
+        char ch = *s;
+        if (isspace(static_cast<unsigned char>(ch)) || ch == ':') continue;
+        if (ch == 'T') {
+            ch_thread = true;
+            continue;
+        }
+        uint16_t& fl = flags_of(art);
+        switch (ch) {
+        case 'j':
+            if (ch_thread) goto junk_thread;
+            if (!(fl & af_read)) {
+                if (artp)
+                    set_read(artp);
+                else
+                    oneless_artnum(art);
+                if (verbose) fputs("\tJunked", stdout);
+            }
+            if (sel_rereading && artp) deselect_article(artp);
+            break;
+        case 'J':
+        junk_thread:
+            if (artp) {
+                int kf = kill_all | (ch_thread ? kill_remember : 0);
+                if (sel_mode)
+                    kill_arts_subject(artp, kf);
+                else
+                    kill_arts_thread(artp, kf);
+            }
+            break;
+        case 'x':
+            if (!(fl & af_read)) {
+                oneless_artnum(art);
+                if (verbose) fputs("\tKilled", stdout);
+            }
+            if (sel_rereading && artp) deselect_article(artp);
+            break;
+        case ',':
+            if (artp) kill_subthread(artp, kill_all | (ch_thread ? kill_remember : 0));
+            break;
+        case '+':
+            if (!artp) break;
+            if (ch_thread || s[1] == '+') {
+                if (s[1] == '+') s++;
+                int reason = ch_thread ? auto_select_thread : 0;
+                if (sel_mode)
+                    select_arts_subject(artp, reason);
+                else
+                    select_arts_thread(artp, reason);
+            } else {
+                select_article(artp, 0x8000);
+            }
+            break;
+        case '.':
+            if (artp) select_subthread(artp, ch_thread ? auto_select_subthread : 0);
+            break;
+        case '-':
+            if (!artp) break;
+            if (s[1] == '-') {
+                s++;
+                if (sel_mode)
+                    deselect_arts_subject(artp);
+                else
+                    deselect_arts_thread(artp);
+            } else {
+                deselect_article(artp);
+            }
+            break;
+        case 'm':
+            if ((fl & af_read) && !(fl & af_missing)) {
+                onemore(art);
+                if (verbose) fputs("\tMarked unread", stdout);
+            }
+            break;
+        case 'M':
+            delay_unmark(art);
+            oneless_artnum(art);
+            if (verbose) fputs("\tWill return", stdout);
+            break;
+        case '=':
+            printf("\t%s", fetchlines(art, SUBJ_LINE).c_str());
+            if (!verbose) putchar('\n');
+            break;
+        case 'C': {
+            bool done = later.cancel_article && later.cancel_article() == 0;
+            printf("\t%sancelled", done ? "C" : "Not c");
+            break;
+        }
+        case 't':
+            if (later.entire_tree) later.entire_tree();
+            break;
+        case '%': {
+            size_t n = rest_length(s + 1);
+            std::string templ(s, n + 1);
+            char expanded[1024];
+            if (!dointerp(expanded, sizeof expanded, templ.c_str(), nullptr)) return -1;
+            long counted = perform_cnt;
+            int r = perform(expanded, false);
+            perform_cnt = counted;
+            if (r < 0) return -1;
+            s += n;
+            break;
+        }
+        case '!':
+        case '&':
+        case 's':
+        case 'S':
+        case 'w':
+        case 'W':
+        case 'e':
+        case '|': {
+            size_t n = rest_length(s);
+            if (n >= sizeof buf) n = sizeof buf - 1;
+            memcpy(buf, s, n);
+            buf[n] = '\0';
+            s += n - 1;
+            if (ch == '!') {
+                escapade();
+                if (verbose) fputs("\tShell escaped", stdout);
+            } else if (ch == '&') {
+                bool quiet = !buf[1] || (buf[1] == '&' && !buf[2]);
+                switcheroo();
+                if (verbose && !quiet) fputs("\tSwitched", stdout);
+            } else {
+                putchar('\t');
+                if (later.save_article) later.save_article();
+                if (!verbose) putchar('\n');
+            }
+            break;
+        }
+        default:
+            printf("\t???%s\n", s);
+            return -1;
+        }
+        fflush(stdout);
+        if (one_command) break;
+    }
+    if (output_level && verbose) putchar('\n');
+    if (int_count) {
+        int_count = 0;
+        return -1;
+    }
+    return 0;
+}
+
+int numnum() {
+    art_num oldart = art;
+    art_ref oldartp = artp;
+    perform_cnt = 0;
+    if (!finish_command(true)) return 1;
+    if (lastart <= 0) {
+        fputs("\nNo articles\n", stdout);
+        return 3;
+    }
+    if (srchahead) srchahead = -1;
+    bool justone = true;
+    char* s = buf;
+    for (; *s && (isdigit(static_cast<unsigned char>(*s)) || strchr(" ,-.$", *s)); s++)
+        if (!isdigit(static_cast<unsigned char>(*s))) justone = false;
+    std::string cmdlst;
+    if (*s) {
+        cmdlst = s;
+        justone = false;
+    } else if (!justone) {
+        cmdlst = "m";
+    }
+    std::string list(buf, s);
+    for (size_t at = 0; at <= list.size();) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos) comma = list.size();
+        std::string item = list.substr(at, comma - at);
+        at = comma + 1;
+        const char* p = item.c_str();
+        while (*p == ' ')
+            p++;
+        if (!*p && !justone && comma == list.size() && at > 1) break; // a trailing comma
+        art_num min = *p == '.' ? oldart : static_cast<art_num>(atol(p));
+        if (min < absfirst) {
+            min = absfirst;
+            printf("(First article is %ld)\n", static_cast<long>(absfirst));
+            pad(just_a_sec / 3);
+        }
+        art_num max = min;
+        if (const char* dash = strchr(p, '-')) {
+            dash++;
+            while (*dash == ' ')
+                dash++;
+            max = *dash == '$' ? lastart : *dash == '.' ? oldart : static_cast<art_num>(atol(dash));
+        }
+        if (max > lastart) {
+            max = lastart;
+            if (min > max) min = max;
+            printf("(Last article is %ld)\n", static_cast<long>(lastart));
+            pad(just_a_sec / 3);
+        }
+        if (max < min) {
+            fputs("\nBad range\n", stdout);
+            return 3;
+        }
+        if (justone) {
+            art = min;
+            artp = ref_of_num(art);
+            return 2;
+        }
+        for (art = min; art <= max; art++) {
+            artp = ref_of_num(art);
+            std::string cmds = cmdlst;
+            if (perform(cmds.data(), true) < 0) {
+                printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+                       art_long());
+                art = oldart;
+                artp = oldartp;
+                return 3;
+            }
+        }
+    }
+    art = oldart;
+    artp = oldartp;
+    return 0;
+}
+
+int thread_perform() {
+    if (!finish_command(true)) return 0;
+    const char* cmdstr = buf + 1;
+    bool want_unsel = false, one_thread = false;
+    if (*cmdstr == ':') {
+        want_unsel = true;
+        cmdstr++;
+    }
+    if (*cmdstr == '.') {
+        if (!artp || art > lastart) return -1;
+        one_thread = true;
+        cmdstr++;
+    }
+    if (!*cmdstr) return -1;
+    std::string cmds = cmdstr;
+    // read articles instead of unread ones
+    bool take_read = cmds[0] == 'm' || sel_rereading;
+    perform_cnt = 0;
+    page_line = 1;
+    art_num oldart = art;
+    art_ref oldartp = artp;
+    subject_rec* start = one_thread ? rec_of(artp)->subject : nullptr;
+    if (start && ThreadedGroup && start->thread)
+        for (subject_rec* t = start; (t = prev_subj(t, 0)) && t->thread == start->thread;)
+            start = t;
+    auto subject_counts = [&](subject_rec* sp) {
+        if (!want_unsel && sp->visible_count <= 0) return false;
+        return ((sp->flags & sel_mask) != 0) != want_unsel;
+    };
+    auto next_subject = [&](subject_rec* sp) {
+        if (one_thread) {
+            if (!sp) return start;
+            subject_rec* n = next_subj(sp, 0);
+            return n && ThreadedGroup && start && start->thread && n->thread == start->thread
+                       ? n
+                       : nullptr;
+        }
+        return next_subj(sp, 0);
+    };
+    auto article_counts = [&](art_ref a) {
+        const article_rec* r = rec_of(a);
+        if (!r || (r->flags & af_missing)) return false;
+        if (((r->flags & af_read) != 0) != take_read) return false;
+        return ((r->flags & sel_mask) != 0) != want_unsel;
+    };
+    size_t len = cmds.size();
+    bool per_thread = cmds == "t" || cmds == "J" ||
+                      (len == 2 && (cmds[0] == 'T' || cmds == "++" || cmds == "--"));
+    if (per_thread) {
+        for (subject_rec* sp = next_subject(nullptr); sp; sp = next_subject(sp)) {
+            if (!subject_counts(sp)) continue;
+            art_ref a = first_art(sp);
+            if (!a) continue;
+            set_current(a);
+            std::string c = cmds;
+            if (perform(c.data(), false) < 0) {
+                fputs("\nInterrupted\n", stdout);
+                break;
+            }
+            if (verbose && mode != 't' && cmds[0] != 't' && cmds[0] != 'T') putchar('\n');
+            if (one_thread) break;
+        }
+    } else if (cmds == "E") {
+        if (!decode_active()) return 2;
+        decode_end();
+    } else if (cmds[0] == 'p') {
+        art = lastart + 1;
+        artp = 0;
+        if (later.followup) later.followup(false);
+    } else if (have_artptr_list && !artptr_list.empty()) {
+        subject_rec* only = one_thread ? rec_of(oldartp)->subject : nullptr;
+        for (art_ref a : artptr_list) {
+            const article_rec* r = rec_of(a);
+            if (!r || !article_counts(a)) continue;
+            if (only && r->subject != only &&
+                !(r->subject && only->thread && r->subject->thread == only->thread))
+                continue;
+            set_current(a);
+            std::string c = cmds;
+            if (perform(c.data(), true) < 0) {
+                fputs("\nInterrupted\n", stdout);
+                break;
+            }
+        }
+    } else {
+        bool stop = false;
+        for (subject_rec* sp = next_subject(nullptr); sp && !stop; sp = next_subject(sp)) {
+            for (art_ref a = first_art(sp); a; a = next_art(a)) {
+                if (!article_counts(a)) continue;
+                set_current(a);
+                std::string c = cmds;
+                if (perform(c.data(), true) < 0) {
+                    fputs("\nInterrupted\n", stdout);
+                    stop = true;
+                    break;
+                }
+            }
+            if (ThreadedGroup && sp->thread) // the walk covered the whole thread
+                while (subject_rec* n = next_subj(sp, 0)) {
+                    if (n->thread != sp->thread) break;
+                    sp = n;
+                }
+            if (one_thread) break;
+        }
+    }
+    art = oldart;
+    artp = oldartp;
+    return 1;
+}
+
+int escapade() {
+    if (!finish_command(true)) return -1;
+    const char* s = buf + 1;
+    bool docd = *s != '!';
+    if (!docd) s++;
+    std::string whereiam;
+    if (docd) {
+        whereiam = current_dir();
+        std::string dir = cwd.empty() ? std::string(filexp("~/News")) : cwd;
+        if (chdir(dir.c_str()) != 0) cannot_chdir(dir);
+    }
+    while (*s == ' ')
+        s++;
+    char cmd[512];
+    interp(cmd, sizeof cmd, s);
+    fflush(stdout);
+    resetty();
+    doshell(nullptr, cmd);
+    noecho_cbreak();
+    if (docd && chdir(whereiam.c_str()) != 0) cannot_chdir(whereiam);
+    mailcount = 0;
+    return 0;
+}
+
+int switcheroo() {
+    if (!finish_command(true)) return -1;
+    if (!buf[1]) {
+        pr_switches();
+    } else if (buf[1] == '&') {
+        if (!buf[2]) {
+            page_init();
+            show_macros();
+        } else {
+            char* s = buf + 2;
+            while (isspace(static_cast<unsigned char>(*s)))
+                s++;
+            char keys[1024];
+            mac_line(s, keys, sizeof keys);
+        }
+    } else {
+        bool docd = instr(buf, "-d", true) != nullptr;
+        std::string whereami = docd ? current_dir() : std::string();
+        sw_list(buf + 1);
+        if (docd) {
+            cwd_check();
+            if (chdir(whereami.c_str()) != 0) cannot_chdir(whereami);
+        }
+    }
+    return 0;
+}
+
+void ngstuff_init() {
+    later.escapade = escapade;
+    later.switcheroo = switcheroo;
+    later.numnum = numnum;
+    later.thread_perform = thread_perform;
+}
+
+int as_numnum() {
+    forcelast = true;
+    switch (numnum()) {
+    case 1:
+        return 1;
+    case 2:
+        reread = true;
+        if (srchahead) srchahead = -1;
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+int as_thread_perform() {
+    art_num cur = art;
+    art_ref curp = artp;
+    page_line = 1;
+    if (thread_perform() == 0) return 1;
+    putchar('\n');
+    art = cur;
+    artp = curp;
+    return 2;
+}
+
+int as_escapade() {
+    return escapade() ? 1 : 2;
+}
+
+int as_switcheroo() {
+    return switcheroo() ? 1 : 2;
+}
+
+} // namespace vonk

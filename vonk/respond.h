@@ -1,0 +1,31 @@
+// What the reader does with an article outside itself: saving it to a file
+// or mailbox, piping it, answering, forwarding, posting a followup,
+// cancelling or superseding it, each through an outside program.
+#pragma once
+
+#include "common.h"
+
+#include <string>
+
+namespace vonk {
+
+// s, S, w, W, e and |, the command line in buf: 0 when its argument line
+// was cancelled, else 1
+int save_article();
+void reply();            // r, R
+void forward();          // ^F
+void followup();         // f, F
+int cancel_article();    // 0 or the command's status, -1 refused or failed
+int supersede_article(); // z, Z: 0, -1 refused or failed
+// runs a posting or mail program in `dir` with the terminal in its saved modes
+void invoke(const char* command, const char* dir);
+// the article-level keys of this module, with art_switch's results
+int respond_switch();
+void respond_init();
+
+// the e command within save_article: the argument after the key
+void extract_article(const char* arg);
+// the article may be cancelled or superseded by this user
+bool may_cancel(const std::string& from, const std::string& reply_to);
+
+} // namespace vonk

@@ -1,0 +1,955 @@
+// Article scan's entries, subject threads, fields and commands.
+#include "scanart.h"
+
+#include "artio.h"
+#include "bits.h"
+#include "cache.h"
+#include "cmpr.h"
+#include "decode.h"
+#include "head.h"
+#include "help.h"
+#include "intrp.h"
+#include "macro.h"
+#include "ng.h"
+#include "ngdata.h"
+#include "nntp.h"
+#include "rthread.h"
+#include "ruv.h"
+#include "scan.h"
+#include "scangroup.h"
+#include "scanvirt.h"
+#include "term.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vonk {
+
+bool sa_mode_read_elig = false;
+
+namespace {
+
+enum : unsigned char { sa_marked = 0x01, sa_zoomed = 0x02 };
+
+struct sa_ent_rec {
+    art_num artnum = 0;
+    int subj = 0; // subject thread + 1; 0 = not computed yet
+    unsigned char flags = 0;
+};
+
+std::vector<sa_ent_rec> sa_ents; // entry e at e - 1
+std::vector<std::string> sa_threads;
+std::unordered_map<std::string, int> sa_thread_index;
+std::vector<std::vector<int>> sa_thread_ents; // the entries of each subject thread
+int sa_scan_context = -1;
+bool sa_initialized = false;
+art_num sa_art = 0;
+std::string sa_extract_dest, sa_extracted_use;
+
+// settings
+bool desc_artnum, desc_score, desc_threadcount, desc_author, desc_subject, desc_summary, desc_keyw;
+int sa_mode_order = 1;
+bool score_newfirst, sa_mode_fold, sa_mode_zoom, sa_mark_stay, sa_unzoomrefold;
+
+sa_ent_rec& ent(int e) {
+    return sa_ents[static_cast<size_t>(e - 1)];
+}
+
+bool valid(int e) {
+    return e >= 1 && e <= static_cast<int>(sa_ents.size());
+}
+
+bool scoring() {
+    return later.sc_initialized && later.sc_initialized();
+}
+
+bool art_read(art_num a) {
+    return a < absfirst || (flags_of(a) & af_read);
+}
+
+bool art_exists(art_num a) {
+    return a >= absfirst && a <= lastart && !(flags_of(a) & af_missing);
+}
+
+std::string header_of(art_num a, const char* name) {
+    char cmd[128];
+    snprintf(cmd, sizeof cmd, "XHDR %s %ld", name, static_cast<long>(a));
+    nntp_command(cmd);
+    if (nntp_check(false) != '2') return "";
+    std::string line, value;
+    while (nntp_data_line(line)) {
+        size_t sp = line.find(' ');
+        if (atol(line.c_str()) == a && sp != std::string::npos) value = line.substr(sp + 1);
+    }
+    return value == "(none)" ? "" : value;
+}
+
+// "Re: text" shows as "> text"
+std::string shown_subject(art_num a) {
+    std::string s = fetchlines(a, SUBJ_LINE);
+    if (s.size() > 250) s.resize(250);
+    if (s.empty()) return "(no subject)";
+    if (s.size() >= 3 && tolower(static_cast<unsigned char>(s[0])) == 'r' &&
+        tolower(static_cast<unsigned char>(s[1])) == 'e' && s[2] == ':')
+        s = ">" + s.substr(3);
+    return s;
+}
+
+int subj_thread(int e) {
+    sa_ent_rec& r = ent(e);
+    if (r.subj) return r.subj - 1;
+    std::string key = shown_subject(r.artnum);
+    if (key.compare(0, 2, "> ") == 0) key.erase(0, 2);
+    auto [it, added] = sa_thread_index.emplace(key, static_cast<int>(sa_threads.size()));
+    if (added) {
+        sa_threads.push_back(key);
+        sa_thread_ents.emplace_back();
+    }
+    r.subj = it->second + 1;
+    sa_thread_ents[static_cast<size_t>(it->second)].push_back(e);
+    return it->second;
+}
+
+// Folding and counts compare entries of one thread: every entry's thread
+// must be known first.
+void all_threads() {
+    for (int e = 1; e <= static_cast<int>(sa_ents.size()); e++)
+        subj_thread(e);
+}
+
+int position(int e) {
+    s_first(); // sorts when needed
+    return e < s_cur.ent_index_max ? s_cur.ent_index[static_cast<size_t>(e)] : -1;
+}
+
+int score_of(art_num a) {
+    return later.sc_score_art ? later.sc_score_art(a, false) : 0;
+}
+
+bool scored(art_num a) {
+    return !later.sc_scored || later.sc_scored(a);
+}
+
+bool in_score_order() {
+    return sa_mode_order == 2 && scoring();
+}
+
+int sa_compare(int a, int b) {
+    if (!in_score_order()) return a - b;
+    bool sa = scored(ent(a).artnum), sb = scored(ent(b).artnum);
+    if (!sa || !sb) return sa == sb ? a - b : (sa ? -1 : 1);
+    int x = score_of(ent(a).artnum), y = score_of(ent(b).artnum);
+    if (x != y) return y - x;
+    return score_newfirst ? b - a : a - b;
+}
+
+// the entries of e's subject thread that are basically eligible and lie
+// after (`after`) or before it in display order
+template <class F> void thread_neighbours(int e, F&& each) {
+    int t = subj_thread(e);
+    for (int o : sa_thread_ents[static_cast<size_t>(t)])
+        if (o != e) each(o);
+}
+
+int subj_thread_next(int e) {
+    int pe = position(e), best = 0, bestpos = 0;
+    thread_neighbours(e, [&](int o) {
+        int po = position(o);
+        if (po > pe && (!best || po < bestpos) && sa_basic_elig(o)) best = o, bestpos = po;
+    });
+    return best;
+}
+
+int subj_thread_prev(int e) {
+    int pe = position(e), best = 0, bestpos = 0;
+    thread_neighbours(e, [&](int o) {
+        int po = position(o);
+        if (po >= 0 && po < pe && (!best || po > bestpos) && sa_basic_elig(o))
+            best = o, bestpos = po;
+    });
+    return best;
+}
+
+int thread_count(int e) {
+    int pe = position(e), n = 1;
+    thread_neighbours(e, [&](int o) {
+        if (position(o) > pe && sa_basic_elig(o)) n++;
+    });
+    return n;
+}
+
+bool sa_eligible(int e) {
+    if (!sa_basic_elig(e)) return false;
+    if (!sa_mode_fold) return true;
+    int pe = position(e);
+    bool earlier = false;
+    thread_neighbours(e, [&](int o) {
+        if (!earlier) {
+            int po = position(o);
+            earlier = po >= 0 && po < pe && sa_basic_elig(o);
+        }
+    });
+    return !earlier;
+}
+
+int first_marked() {
+    for (int e = s_first(); e; e = s_next(e))
+        if ((ent(e).flags & sa_marked) && sa_basic_elig(e)) return e;
+    return 0;
+}
+
+void read_settings() {
+    long d = atol(getval("SADISPLAY", "26"));
+    desc_artnum = d & 0x01;
+    desc_score = d & 0x02;
+    desc_threadcount = d & 0x04;
+    desc_author = d & 0x08;
+    desc_subject = d & 0x10;
+    desc_summary = d & 0x20;
+    desc_keyw = d & 0x40;
+    long m = atol(getval("SAMODE", "9"));
+    sa_mode_order = (m & 0x01) ? 2 : 1;
+    score_newfirst = m & 0x02;
+    sa_follow = m & 0x08;
+    sa_mode_fold = m & 0x10;
+    sa_mode_zoom = m & 0x20;
+    sa_mark_stay = m & 0x80;
+    sa_unzoomrefold = m & 0x200;
+}
+
+std::string clean(std::string s) {
+    for (char& c : s)
+        if (c == '\b' || c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+int indent() {
+    return (desc_artnum ? 7 : 0) + (desc_score && scoring() ? 7 : 0) + (desc_threadcount ? 6 : 0);
+}
+
+bool has_summary(int e) {
+    return desc_summary && !header_of(ent(e).artnum, "Summary").empty();
+}
+
+bool has_keywords(int e) {
+    return desc_keyw && !header_of(ent(e).artnum, "Keywords").empty();
+}
+
+int sa_ent_lines(int e) {
+    if (!valid(e)) return 1;
+    return 1 + (has_summary(e) ? 1 : 0) + (has_keywords(e) ? 1 : 0);
+}
+
+std::string sa_get_desc(int e, int line, bool for_screen) {
+    if (!valid(e)) return "";
+    art_num a = ent(e).artnum;
+    std::string d;
+    char num[64];
+    if (line == 1) {
+        if (desc_artnum) {
+            snprintf(num, sizeof num, "%6ld ", static_cast<long>(a));
+            d += num;
+        }
+        if (desc_score && scoring()) {
+            snprintf(num, sizeof num, "[%4d] ", score_of(a));
+            d += num;
+        }
+        if (desc_threadcount) {
+            snprintf(num, sizeof num, "(%3d) ", thread_count(e));
+            d += num;
+        }
+        if (desc_author)
+            d += compress_from_text(fetchlines(a, FROM_LINE), for_screen ? 16 : 200) + " ";
+        if (desc_subject) d += shown_subject(a);
+    } else if (line == 2 || line == 3) {
+        std::string summary = desc_summary ? header_of(a, "Summary") : "";
+        d = std::string(static_cast<size_t>(indent()), ' ');
+        if (line == 2 && !summary.empty())
+            d += "Summary: " + summary;
+        else
+            d += "Keys: " + header_of(a, "Keywords");
+    } else {
+        snprintf(num, sizeof num, "Entry %ld: Nonimplemented Description LINE",
+                 static_cast<long>(e));
+        d = num;
+    }
+    d = clean(d);
+    if (for_screen && static_cast<int>(d.size()) > s_cur.desc_cols)
+        d.resize(static_cast<size_t>(s_cur.desc_cols));
+    return d;
+}
+
+std::string sa_get_statchars(int e, int line) {
+    if (line != 1 || !valid(e)) return "     ";
+    std::string s = ".....";
+    s[0] = art_read(ent(e).artnum) ? '-' : '+';
+    if (ent(e).flags & sa_zoomed) s[3] = '+';
+    if (ent(e).flags & sa_marked) s[4] = 'x';
+    return s;
+}
+
+void sa_refresh_top() {
+    tputs_str(SO);
+    printf("%s |", ngname.c_str());
+    long n = 0;
+    for (const sa_ent_rec& r : sa_ents)
+        if (art_exists(r.artnum) && (sa_mode_read_elig || !art_read(r.artnum))) n++;
+    printf(" %ld", n);
+    fputs(sa_mode_read_elig ? " unread+read" : " unread", stdout);
+    if (sa_mode_zoom) fputs(" zoom", stdout);
+    if (sa_mode_fold) fputs(" Fold", stdout);
+    if (sa_follow) fputs(" follow", stdout);
+    tputs_str(SE);
+    tputs_str(CE);
+    putchar('\n');
+}
+
+void sa_refresh_bot() {
+    tputs_str(SO);
+    s_mail_and_place();
+    fputs("(", stdout);
+    const char* order = sa_mode_order == 1 ? "arrival"
+                        : score_newfirst   ? "score (new>old)"
+                                           : "score (old>new)";
+    printf("%s order", order);
+    if (later.sc_percent_scored) printf(", %d%% scored", later.sc_percent_scored());
+    fputs(")", stdout);
+    tputs_str(SE);
+}
+
+bool sa_fill_failed() {
+    if (!sa_mode_zoom) return false;
+    sa_mode_zoom = false;
+    if (sa_unzoomrefold) sa_mode_fold = true;
+    s_cur.ref_top = true;
+    s_cur.top_ent = s_first();
+    s_cur.bot_ent = -1;
+    return true;
+}
+
+// --------------------------------------------------------------- actions
+
+void sa_art_cmd(bool thread, int action, int e);
+
+void act_one(int action, int e) {
+    sa_ent_rec& r = ent(e);
+    switch (action) {
+    case 1:
+        r.flags &= ~sa_marked;
+        oneless_artnum(r.artnum);
+        break;
+    case 2:
+        r.flags ^= sa_marked;
+        s_ref_status_onpage(e);
+        break;
+    case 3:
+        r.flags ^= sa_zoomed;
+        if (!(r.flags & sa_zoomed) && sa_mode_zoom) s_cur.refill = true;
+        s_ref_status_onpage(e);
+        break;
+    case 4:
+        if (!(r.flags & sa_marked)) oneless_artnum(r.artnum);
+        break;
+    case 5:
+        if (r.flags & sa_marked) {
+            r.flags &= ~sa_marked;
+            oneless_artnum(r.artnum);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void sa_art_cmd(bool thread, int action, int e) {
+    if (!valid(e)) return;
+    std::vector<int> after;
+    if (thread) {
+        int pe = position(e);
+        thread_neighbours(e, [&](int o) {
+            if (position(o) > pe) after.push_back(o);
+        });
+    }
+    act_one(action, e);
+    for (int o : after)
+        act_one(action, o);
+}
+
+int pointed() {
+    return s_cur.bot_ent < 0 ? 0 : s_cur.page_ents[static_cast<size_t>(s_cur.ptr_page_line)].entnum;
+}
+
+std::vector<int> page_entries() {
+    std::vector<int> v;
+    for (int i = 0; i <= s_cur.bot_ent; i++)
+        v.push_back(s_cur.page_ents[static_cast<size_t>(i)].entnum);
+    return v;
+}
+
+// "read on": the first marked eligible entry, its mark cleared; 0 when none
+int read_on() {
+    int e = first_marked();
+    if (e) ent(e).flags &= ~sa_marked;
+    return e;
+}
+
+void pointer_down_wrap() {
+    if (s_cur.ptr_page_line < s_cur.bot_ent)
+        s_cur.ptr_page_line++;
+    else
+        s_cur.ptr_page_line = 0;
+}
+
+void top_ents() {
+    s_go_top_ents();
+}
+
+void toggle_order() {
+    sa_mode_order = sa_mode_order == 1 ? 2 : 1;
+    if (sa_mode_order == 2) {
+        if (!scoring() && (!later.sc_init || !later.sc_init())) sa_mode_order = 1;
+        if (sa_mode_order == 2) desc_score = true;
+    }
+    s_sort();
+    top_ents();
+    s_cur.ref_bot = true;
+}
+
+void open_pointed() {
+    int e = pointed();
+    if (valid(e)) art = ent(e).artnum;
+}
+
+// false when the question was not answered yes
+bool junk_unmarked() {
+    buf[0] = '?';
+    if (!s_finish_cmd("Junk all unmarked articles")) return false;
+    char a = buf[1];
+    if (a != 'y' && a != 'Y') return false;
+    std::vector<bool> thread_marked;
+    for (int e = s_first(); e; e = s_next(e)) {
+        if (!sa_basic_elig(e)) continue;
+        sa_ent_rec& r = ent(e);
+        if (sa_mode_fold) {
+            size_t t = static_cast<size_t>(subj_thread(e));
+            if (thread_marked.size() <= t) thread_marked.resize(t + 1, false);
+            if (r.flags & sa_marked) thread_marked[t] = true;
+            if (thread_marked[t]) continue;
+        }
+        if (!(r.flags & sa_marked) && art_exists(r.artnum) && !art_read(r.artnum))
+            oneless_artnum(r.artnum);
+    }
+    return true;
+}
+
+int after_junk() {
+    if (int e = read_on()) return e;
+    s_cur.ref_top = true;
+    s_cur.refill = true;
+    return 0;
+}
+
+void extract() {
+    s_clear_bottom();
+    printf("To directory (default %s)\n", sa_extract_dest.c_str());
+    buf[0] = ':';
+    buf[1] = '\177';
+    if (!finish_command(true)) return;
+    if (buf[1]) {
+        std::string d = filexp(buf + 1);
+        if (d.size() > 1023) d.resize(1023);
+        sa_extract_dest = d;
+    }
+    fputs("\nMark extracted articles as read? [yn]", stdout);
+    fflush(stdout);
+    char k;
+    getcmd(&k);
+    bool mark = k == '\n' || k == '\r' || k == ' ' || k == 'y';
+    putchar('\n');
+    if (!decode_active()) decode_fname.clear();
+    std::vector<int> which;
+    for (int e = s_first(); e; e = s_next(e))
+        if ((ent(e).flags & sa_marked) && sa_eligible(e)) which.push_back(e);
+    if (which.empty() && valid(pointed())) which.push_back(pointed());
+    for (int e : which) {
+        ent(e).flags &= ~sa_marked;
+        art = ent(e).artnum;
+        snprintf(buf, sizeof buf, "e%s", sa_extract_dest.c_str());
+        if (later.save_article) later.save_article();
+        if (mark) oneless_artnum(art);
+    }
+    s_cur.refill = true;
+    s_cur.ref_top = true;
+    get_anything();
+}
+
+void use_extracted() {
+    s_cur.ref_all = true;
+    s_clear_bottom();
+    if (decode_active()) {
+        printf("\nIncomplete file: %s\n", decode_fname.c_str());
+        fputs("Continue with command? [ny]", stdout);
+        fflush(stdout);
+        char k;
+        getcmd(&k);
+        if (k == '\n' || k == '\r' || k == ' ' || k == 'n') return;
+        fputs("\nRemove this file? [ny]", stdout);
+        fflush(stdout);
+        getcmd(&k);
+        if (k == 'y' || k == 'Y') {
+            decode_end();
+            return;
+        }
+        putchar('\n');
+    }
+    std::string file = decode_dest;
+    if (file.empty()) {
+        fputs("\nVonk doesn't remember an extracted file name.\n", stdout);
+        buf[0] = ' ';
+        if (!s_finish_cmd("Please enter a file to use:") || !buf[1]) return;
+        file = buf + 1;
+        if (file.size() > 511) file.resize(511);
+        decode_dest = file;
+    }
+    if (!strchr("/~%", file[0])) file = sa_extract_dest + "/" + file;
+    if (sa_extracted_use.empty())
+        fputs("\nUse command (no default):\n", stdout);
+    else
+        printf("\nUse command (default %s):\n", sa_extracted_use.c_str());
+    buf[0] = ':';
+    buf[1] = '\177';
+    if (!finish_command(true)) return;
+    if (buf[1]) sa_extracted_use = buf + 1;
+    if (sa_extracted_use.empty()) return;
+    snprintf(buf, sizeof buf, "!%s %s", sa_extracted_use.c_str(), shell_quote(file).c_str());
+    printf("\n%s\n", buf + 1);
+    if (later.escapade) later.escapade();
+    get_anything();
+}
+
+int sa_docmd() {
+    char c = *buf;
+    int e = pointed();
+    switch (c) {
+    case ' ':
+    case '\n':
+    case '\r':
+        if (int m = read_on()) return m;
+        s_cur.ref_all = true;
+        return e;
+    case 'r':
+        s_cur.ref_all = true;
+        return e;
+    case 'Q':
+        sa_in = false;
+        if (int m = read_on()) return m;
+        s_cur.ref_all = true;
+        return e;
+    case 'q':
+        return -1;
+    case 'N':
+        return -4;
+    case 'P':
+        return -5;
+    case '+':
+        if (!ThreadedGroup) {
+            s_beep();
+            return 0;
+        }
+        strcpy(buf, "+");
+        sa_art = valid(e) ? ent(e).artnum : 0;
+        s_save_context();
+        return -3;
+    case 'm':
+    case 'M':
+        s_rub_ptr();
+        sa_art_cmd(c == 'M', 2, e);
+        if (!sa_mark_stay) pointer_down_wrap();
+        return 0;
+    case 's':
+    case 'S':
+        if (!sa_mode_zoom) s_rub_ptr();
+        sa_art_cmd(c == 'S', 3, e);
+        if (!sa_mark_stay && !sa_mode_zoom) pointer_down_wrap();
+        return 0;
+    case 'j':
+    case 'k':
+    case ',':
+        sa_art_cmd(c != 'j', 1, e);
+        s_cur.refill = true;
+        s_cur.ref_top = true;
+        return 0;
+    case 'J':
+        for (int p : page_entries()) {
+            if (!sa_mode_fold)
+                sa_art_cmd(false, 5, p);
+            else if (ent(p).flags & sa_marked)
+                sa_art_cmd(true, 1, p);
+        }
+        s_cur.refill = true;
+        s_cur.ref_top = true;
+        return 0;
+    case 'D':
+        for (int p : page_entries()) {
+            if (!sa_mode_fold)
+                sa_art_cmd(false, 4, p);
+            else if (!(ent(p).flags & sa_marked))
+                sa_art_cmd(true, 4, p);
+        }
+        return after_junk();
+    case 'X':
+        if (junk_unmarked()) return after_junk();
+        s_cur.ref_all = true;
+        return 0;
+    case 'z':
+    case 'Z':
+        if (c == 'Z') {
+            for (sa_ent_rec& r : sa_ents)
+                r.flags &= ~sa_zoomed;
+            s_cur.ref_status = 0;
+            if (!sa_mode_zoom) return 0;
+            s_cur.ref_all = true;
+        }
+        sa_mode_zoom = !sa_mode_zoom;
+        if (!sa_mode_zoom && sa_unzoomrefold) sa_mode_fold = true;
+        if (s_first() && (sa_eligible(s_first()) || s_next_elig(s_first()))) {
+            s_cur.ref_top = true;
+            top_ents();
+        } else {
+            s_beep();
+            sa_mode_zoom = !sa_mode_zoom;
+        }
+        return 0;
+    case 'F':
+        sa_mode_fold = !sa_mode_fold;
+        if (sa_mode_fold) all_threads();
+        s_cur.refill = true;
+        s_cur.ref_top = true;
+        return 0;
+    case 'U':
+        sa_mode_read_elig = !sa_mode_read_elig;
+        for (int x = 1; x <= static_cast<int>(sa_ents.size()); x++)
+            s_order_add(x);
+        if (!s_first() || (!sa_eligible(s_first()) && !s_next_elig(s_first()))) return -1;
+        s_cur.ref_top = true;
+        s_rub_ptr();
+        top_ents();
+        return 0;
+    case 'f':
+        sa_follow = !sa_follow;
+        s_cur.ref_top = true;
+        return 0;
+    case 'o':
+        toggle_order();
+        return 0;
+    case 'O':
+        if (sa_mode_order != 2) {
+            s_beep();
+            return 0;
+        }
+        score_newfirst = !score_newfirst;
+        s_sort();
+        top_ents();
+        return 0;
+    case 'R':
+        if (!scoring() || !later.sc_rescore) return 0;
+        tputs_str(CD);
+        fputs("\nRescoring articles...\n", stdout);
+        later.sc_rescore();
+        s_sort();
+        top_ents();
+        eat_typeahead();
+        return 0;
+    case 'K': {
+        buf[0] = ' ';
+        if (!s_finish_cmd("Kill below or equal score:")) return 0;
+        const char* t = buf + 1;
+        char* end = nullptr;
+        long v = strtol(t, &end, 10);
+        bool zero_ok = !strcmp(t, "0") || !strcmp(t, "+0") || !strcmp(t, "-0");
+        if (!*t || *end || (v == 0 && !zero_ok)) {
+            s_beep();
+            return 0;
+        }
+        if (later.sc_kill_threshold) later.sc_kill_threshold(static_cast<int>(v));
+        s_cur.refill = true;
+        s_cur.ref_top = true;
+        return 0;
+    }
+    case '\t':
+        desc_threadcount = !desc_threadcount;
+        if (desc_threadcount) all_threads();
+        s_cur.ref_desc = 0;
+        return 0;
+    case '#':
+        desc_artnum = !desc_artnum;
+        s_cur.ref_desc = 0;
+        return 0;
+    case 'a':
+        desc_author = !desc_author;
+        s_cur.ref_desc = 0;
+        return 0;
+    case 14:
+    case 16: {
+        int o = c == 14 ? subj_thread_next(e) : subj_thread_prev(e);
+        if (!o) {
+            s_beep();
+            return 0;
+        }
+        s_rub_ptr();
+        for (int i = 0; i <= s_cur.bot_ent; i++)
+            if (s_cur.page_ents[static_cast<size_t>(i)].entnum == o &&
+                (c == 14 ? i > s_cur.ptr_page_line : i < s_cur.ptr_page_line)) {
+                s_cur.ptr_page_line = static_cast<short>(i);
+                return 0;
+            }
+        if (c == 14) {
+            s_fillpage_forward(o);
+            s_go_top_page();
+        } else {
+            s_fillpage_backward(o);
+            s_go_bot_page();
+            s_cur.refill = true;
+            s_cur.ref_all = true;
+        }
+        return 0;
+    }
+    case 5:
+        tputs_str(CD);
+        s_cur.ref_all = true;
+        xmouse_off();
+        if (later.sc_score_cmd) later.sc_score_cmd("e");
+        xmouse_on();
+        eat_typeahead();
+        return 0;
+    case '\'':
+    case '"':
+        s_clear_bottom();
+        fputs(c == '\'' ? "\nEnter scoring command or type RETURN for a menu\n"
+                        : "Enter score append command or type RETURN for a menu\n",
+              stdout);
+        buf[0] = ':';
+        buf[1] = '\177';
+        if (!finish_command(true)) return 0;
+        putchar('\n');
+        open_pointed();
+        if (c == '\'') {
+            if (later.sc_score_cmd) later.sc_score_cmd(buf + 1);
+            s_cur.ref_all = true;
+        } else if (later.sc_append)
+            later.sc_append(buf + 1);
+        get_anything();
+        return 0;
+    case 'V':
+        s_clear_bottom();
+        fputs("Type virtual group command or RETURN for menu.\n", stdout);
+        buf[0] = '>';
+        buf[1] = '\177';
+        if (!finish_command(true)) return 0;
+        putchar('\n');
+        open_pointed();
+        if (art != openart) artopen(art);
+        if (buf[1])
+            sv_online(buf + 1, false);
+        else
+            sv_online_menu(false);
+        s_cur.ref_all = true;
+        get_anything();
+        return 0;
+    case 'c':
+        s_clear_bottom();
+        if (later.ask_catchup) later.ask_catchup();
+        s_cur.refill = true;
+        s_cur.ref_all = true;
+        return 0;
+    case 'e':
+        extract();
+        return 0;
+    case 'E':
+        use_extracted();
+        return 0;
+    default:
+        s_beep();
+        return 0;
+    }
+}
+
+bool set_up() {
+    sa_scan_context = s_new_context(S_ART);
+    s_change_context(sa_scan_context);
+    if (lastart == 0 || lastart < absfirst) return false;
+    if (s_initscreen()) return false;
+    read_settings();
+    s_set_geometry(5);
+    sa_threads.clear();
+    sa_thread_index.clear();
+    sa_thread_ents.clear();
+    sa_mode_read_elig = sg_force_read || lastart < firstart;
+    sa_ents.clear();
+    sa_initialized = true;
+    sa_grow(absfirst - 1, lastart);
+    s_save_context();
+    return true;
+}
+
+} // namespace
+
+bool sa_basic_elig(int e) {
+    if (!valid(e)) return false;
+    sa_ent_rec& r = ent(e);
+    art_num a = r.artnum;
+    if (!sa_mode_read_elig && art_read(a)) return false;
+    if (sa_mode_zoom && !(r.flags & sa_zoomed)) return false;
+    if (in_score_order() && !scored(a)) return false;
+    if (a < absfirst || a > lastart) return false;
+    if (flags_of(a) & af_missing) {
+        if (!(flags_of(a) & af_read)) oneless_artnum(a);
+        return false;
+    }
+    return true;
+}
+
+int sa_artnum_to_ent(art_num a) {
+    for (size_t i = 0; i < sa_ents.size(); i++)
+        if (sa_ents[i].artnum == a) return static_cast<int>(i + 1);
+    return -1;
+}
+
+void sa_grow(art_num last_old, art_num last_new) {
+    if (!sa_initialized || sa_scan_context < 0) return;
+    int back = s_cur_context;
+    if (back != sa_scan_context) {
+        s_save_context();
+        s_change_context(sa_scan_context);
+    }
+    for (art_num a = last_old + 1; a <= last_new; a++) {
+        if (a < absfirst || (flags_of(a) & af_missing)) continue;
+        sa_ents.push_back(sa_ent_rec{a, 0, 0});
+        s_order_add(static_cast<int>(sa_ents.size()));
+        if (sa_mode_fold || desc_threadcount) subj_thread(static_cast<int>(sa_ents.size()));
+    }
+    if (back != sa_scan_context) {
+        s_save_context();
+        if (back >= 0) s_change_context(back);
+    }
+}
+
+void sa_cleanup() {
+    if (!sa_initialized) return;
+    sa_ents.clear();
+    sa_threads.clear();
+    sa_thread_index.clear();
+    sa_thread_ents.clear();
+    sa_mode_zoom = false;
+    if (sa_scan_context >= 0) {
+        if (s_cur_context == sa_scan_context) s_order_clean();
+        s_delete_context(sa_scan_context);
+    }
+    sa_scan_context = -1;
+    sa_mode_read_elig = false;
+    sa_in = false;
+    sa_initialized = false;
+    clear_screen();
+}
+
+int sa_main() {
+    sa_in = true;
+    sa_go = false;
+    s_follow_temp = false;
+    if (lastart < absfirst) {
+        s_beep();
+        return -1;
+    }
+    if (!sa_initialized) {
+        if (sa_extract_dest.empty()) sa_extract_dest = filexp("%p");
+        if (!set_up()) {
+            if (sa_scan_context >= 0) s_delete_context(sa_scan_context);
+            sa_scan_context = -1;
+            return -2;
+        }
+    }
+    s_change_context(sa_scan_context);
+    if (!sa_go_explicit) {
+        if (int e = first_marked()) {
+            ent(e).flags &= ~sa_marked;
+            art = ent(e).artnum;
+            reread = true;
+            selected_only = false;
+            s_save_context();
+            return 0;
+        }
+    }
+    sa_go_explicit = false;
+    char oldmode = mode;
+    mode = 's';
+    if (sa_mode_order == 2 && !scoring() && (!later.sc_init || !later.sc_init())) sa_mode_order = 1;
+    if (s_cur.top_ent <= 0) s_cur.top_ent = s_first();
+    if (s_fillpage() <= 0) {
+        mode = oldmode;
+        s_save_context();
+        return -1;
+    }
+    int r = s_cmdloop();
+    mode = oldmode;
+    if (r > 0) {
+        sa_art = ent(r).artnum;
+        r = 0;
+    }
+    if (r == 0 || r == -3) {
+        art = sa_art;
+        selected_only = false;
+        if (sa_mode_read_elig) reread = true;
+    }
+    s_save_context();
+    return r;
+}
+
+int sa_art_level_cmd() {
+    sa_go_explicit = true;
+    switch (sa_main()) {
+    case 0:
+        return 0;
+    case -3:
+        return art_switch();
+    case -4:
+        exit_code = 4;
+        return 3;
+    case -5:
+        exit_code = 3;
+        return 3;
+    default:
+        exit_code = 0;
+        return 3;
+    }
+}
+
+void sa_install() {
+    later.sa_main = sa_main;
+    scan_mode_ops& ops = s_mode_ops[S_ART];
+    ops.eligible = sa_eligible;
+    ops.compare = sa_compare;
+    ops.ent_lines = sa_ent_lines;
+    ops.fill_failed = sa_fill_failed;
+    ops.docmd = sa_docmd;
+    ops.get_statchars = sa_get_statchars;
+    ops.get_desc = sa_get_desc;
+    ops.refresh_top = sa_refresh_top;
+    ops.refresh_bot = sa_refresh_bot;
+    ops.lookahead = [] {
+        if (later.sc_lookahead) later.sc_lookahead();
+    };
+    ops.help = help_scanart;
+    // a group entered again starts a fresh list
+    static void (*build)() = later.build_cache;
+    later.build_cache = [] {
+        sa_cleanup();
+        if (build) build();
+    };
+}
+
+} // namespace vonk

@@ -1,0 +1,418 @@
+// The scan engine's command loop: one key at a time, the commands every
+// scan mode shares (paging, pointer movement, search, the xterm mouse,
+// help), and everything else handed to the current mode.
+#include "common.h"
+#include "help.h"
+#include "intrp.h"
+#include "macro.h"
+#include "scan.h"
+#include "scanart.h"
+#include "scangroup.h"
+#include "scanhelp.h"
+#include "scanvirt.h"
+#include "scfmenu.h"
+#include "term.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vonk {
+
+int s_mode_vi = 0;
+std::string search_text;
+
+namespace {
+
+int button_cmd[3];
+std::string button_txt[3];
+bool s_m_initialized = false;
+std::string mouse_push;
+
+bool have_mode() {
+    return s_cur.type >= S_ART && s_cur.type <= S_VIRT;
+}
+
+int page_ent(int i) {
+    return s_cur.page_ents[static_cast<size_t>(i)].entnum;
+}
+
+int pointed() {
+    return s_cur.bot_ent < 0 ? 0 : page_ent(s_cur.ptr_page_line);
+}
+
+void decide_vi() {
+    long vi = atol(getval("SCANVI", "-1"));
+    if (vi == -1) vi = (atol(getval("SAMODE", "0")) & 0x40) ? 1 : 0;
+    s_mode_vi = (vi & 1) ? 2 : 1;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void wait_key() {
+    get_anything();
+    eat_typeahead();
+}
+
+// the page index showing the entry, -1 when it is not on the page
+int on_page(int ent) {
+    for (int i = 0; i <= s_cur.bot_ent; i++)
+        if (page_ent(i) == ent) return i;
+    return -1;
+}
+
+void pointer_down() {
+    s_rub_ptr();
+    if (s_cur.ptr_page_line < s_cur.bot_ent) {
+        s_cur.ptr_page_line++;
+        return;
+    }
+    if (s_cur.bot_ent >= 0 && s_next_elig(page_ent(s_cur.bot_ent))) {
+        s_go_next_page();
+        return;
+    }
+    s_beep();
+    s_cur.refill = true;
+}
+
+void pointer_up() {
+    s_rub_ptr();
+    if (s_cur.ptr_page_line > 0) {
+        s_cur.ptr_page_line--;
+        return;
+    }
+    if (s_cur.bot_ent >= 0 && s_prev_elig(page_ent(0))) {
+        s_go_prev_page();
+        s_go_bot_page();
+        return;
+    }
+    s_cur.refill = true;
+    s_beep();
+}
+
+void help_scan() {
+    s_clear_bottom();
+    if (s_cur.type != S_HELP) {
+        s_save_context();
+        int back = s_cur_context;
+        sh_main();
+        s_change_context(back);
+    }
+    wait_key();
+}
+
+void mode_help() {
+    s_clear_bottom();
+    auto help = have_mode() ? s_mode_ops[s_cur.type].help : nullptr;
+    if (help)
+        help();
+    else {
+        fputs("No help available for this mode (yet).\n", stdout);
+        fputs("Press any key to continue.\n", stdout);
+    }
+    wait_key();
+}
+
+bool read_report(unsigned char r[3]) {
+    for (int i = 0; i < 3; i++) {
+        char c;
+        if (read_tty(&c, 1) != 1) return false;
+        r[i] = static_cast<unsigned char>(c);
+    }
+    return true;
+}
+
+} // namespace
+
+void s_beep() {
+    putchar(7);
+    fflush(stdout);
+}
+
+void s_go_bot() {
+    s_cur.ref_bot = true;
+    s_goxy(0, scr_height - s_cur.bot_lines);
+    tputs_str(CE);
+    fflush(stdout);
+}
+
+bool s_finish_cmd(const char* prompt) {
+    s_go_bot();
+    if (prompt && *prompt) fputs(prompt, stdout);
+    buf[1] = '\177';
+    return finish_command(false);
+}
+
+bool s_match_description(int ent) {
+    if (search_text.empty()) return true;
+    int lines = s_ent_lines(ent);
+    for (int l = 1; l <= lines; l++) {
+        std::string d = s_get_desc(ent, l, false);
+        if (d.size() > 1024) d.resize(1024);
+        if (lower(d).find(search_text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+int s_forward_search(int e) {
+    int at = e ? s_next_elig(e) : s_first();
+    if (at && !e && !s_eligible(at)) at = s_next_elig(at);
+    for (; at; at = s_next_elig(at))
+        if (s_match_description(at)) return at;
+    return 0;
+}
+
+int s_backward_search(int e) {
+    int at = e ? s_prev_elig(e) : s_last();
+    if (at && !e && !s_eligible(at)) at = s_prev_elig(at);
+    for (; at; at = s_prev_elig(at))
+        if (s_match_description(at)) return at;
+    return 0;
+}
+
+void s_search() {
+    char how = *buf;
+    s_rub_ptr();
+    s_go_bot();
+    buf[1] = '\177';
+    if (!finish_command(false)) {
+        s_cur.ref_all = true;
+        return;
+    }
+    const char* text = buf + 1;
+    while (*text == ' ')
+        text++;
+    if (*text) search_text = lower(text);
+    if (search_text.empty()) {
+        s_beep();
+        fputs("\nNo previous search string.\n", stdout);
+        wait_key();
+        s_cur.ref_all = true;
+        return;
+    }
+    s_go_bot();
+    printf("Searching for %s", search_text.c_str());
+    fflush(stdout);
+    int from = pointed();
+    int found = how == '?' ? s_backward_search(from) : s_forward_search(from);
+    const char* none = how == '/'   ? "No matches forward from current point."
+                       : how == '?' ? "No matches backward from current point."
+                                    : "No matches.";
+    if (!found && how == 'g') {
+        found = s_forward_search(0);
+        if (found && found == from) {
+            found = 0;
+            none = "No other entry matches.";
+        }
+    }
+    if (!found) {
+        s_beep();
+        printf("\n%s\n", none);
+        wait_key();
+    } else if (int i = on_page(found); i >= 0) {
+        s_cur.ptr_page_line = static_cast<short>(i);
+    } else if (how == '?') {
+        s_fillpage_backward(found);
+        s_go_bot_page();
+        s_cur.refill = true;
+    } else {
+        s_fillpage_forward(found);
+        s_go_top_page();
+    }
+    s_cur.ref_all = true;
+}
+
+void s_do_button(int button, int column, int row) {
+    (void)column;
+    if (button < 0 || button > 2) return;
+    int action = button_cmd[button];
+    if (action == 3) {
+        mouse_push = row < scr_height / 2 ? "<" : ">";
+        return;
+    }
+    s_rub_ptr();
+    if (s_cur.bot_ent >= 0) {
+        int line = row - s_cur.top_lines;
+        if (line < 0)
+            s_cur.ptr_page_line = 0;
+        else {
+            s_go_bot_page();
+            for (int i = 0; i <= s_cur.bot_ent; i++) {
+                const page_ent_rec& p = s_cur.page_ents[static_cast<size_t>(i)];
+                if (line >= p.start_line && line < p.start_line + p.lines) {
+                    s_cur.ptr_page_line = static_cast<short>(i);
+                    break;
+                }
+            }
+        }
+    }
+    if (action == 2 && !button_txt[button].empty()) mouse_push = filexp(button_txt[button].c_str());
+}
+
+void s_mouse_button() {
+    if (!s_m_initialized) {
+        s_m_initialized = true;
+        button_cmd[0] = 2;
+        button_cmd[1] = 1;
+        button_cmd[2] = 3;
+        button_txt[0] = "%(%m=[sv]?m:\n)";
+    }
+    unsigned char r[3];
+    if (!read_report(r)) return;
+    if ((r[0] & 3) != 3) {
+        s_do_button(r[0] & 3, r[1] - 33, r[2] - 33);
+        // the release report comes as the same key code again
+        // (read into the command buffer: only there do the key maps apply)
+        for (;;) {
+            *buf = 0;
+            getcmd(buf);
+            if (errno == EINTR && !*buf) break;
+            if (*buf == 3) {
+                read_report(r);
+                break;
+            }
+        }
+    }
+    if (!mouse_push.empty()) pushstring(mouse_push.c_str(), 0);
+    mouse_push.clear();
+}
+
+int s_docmd() {
+    char c = *buf;
+    switch (c) {
+    case 3:
+        s_mouse_button();
+        return 0;
+    case 6:
+        s_cur.ref_bot = true;
+        return 0;
+    case 12:
+    case 18:
+        s_cur.ref_all = true;
+        return 0;
+    case '!':
+    case '&':
+        s_clear_bottom();
+        if (c == '!') xmouse_off();
+        if (int (*run)() = c == '!' ? later.escapade : later.switcheroo; run && run() == 0)
+            get_anything();
+        if (c == '!') xmouse_on();
+        eat_typeahead();
+        return 0;
+    case '$':
+    case 'B':
+        s_rub_ptr();
+        return s_go_bot_ents() ? 0 : -1;
+    case 'T':
+    case '^':
+        s_rub_ptr();
+        return s_go_top_ents() ? 0 : -1;
+    case '/':
+    case '?':
+    case 'g':
+        s_search();
+        return 0;
+    case '<':
+    case '>': {
+        s_rub_ptr();
+        bool prev = c == '<';
+        int edge = s_cur.bot_ent < 0 ? 0 : page_ent(prev ? 0 : s_cur.bot_ent);
+        if (edge && (prev ? s_prev_elig(edge) : s_next_elig(edge))) {
+            if (prev)
+                s_go_prev_page();
+            else
+                s_go_next_page();
+        } else
+            s_beep();
+        return 0;
+    }
+    case 'H':
+        help_scan();
+        return 0;
+    case 'h':
+        mode_help();
+        return 0;
+    case 'j':
+    case 'k':
+        if (s_mode_vi != 2) return -3;
+        if (c == 'j')
+            pointer_down();
+        else
+            pointer_up();
+        return 0;
+    case ']':
+    case 'n':
+        pointer_down();
+        return 0;
+    case '[':
+    case 'p':
+        pointer_up();
+        return 0;
+    case 'b':
+        s_rub_ptr();
+        s_go_bot_page();
+        return 0;
+    case 't':
+        s_rub_ptr();
+        s_go_top_page();
+        return 0;
+    default:
+        return -3;
+    }
+}
+
+int s_cmdloop() {
+    s_cur.ref_all = true;
+    eat_typeahead();
+    for (;;) {
+        if (!s_mode_vi) decide_vi();
+        if (scr_height != LINES || scr_width != COLS) s_resize_win();
+        if (s_cur.refill && s_fillpage() <= 0) {
+            xmouse_off();
+            return -1;
+        }
+        xmouse_on();
+        s_refresh();
+        s_place_ptr();
+        if (have_mode())
+            if (auto look = s_mode_ops[s_cur.type].lookahead) look();
+        getcmd(buf);
+        if (errno == EINTR) {
+            s_cur.ref_all = true;
+            continue;
+        }
+        int r = s_docmd();
+        if (r == -3) {
+            auto cmd = have_mode() ? s_mode_ops[s_cur.type].docmd : nullptr;
+            r = cmd ? cmd() : 0;
+        }
+        if (r) {
+            xmouse_off();
+            return r;
+        }
+        if (s_cur.refill) {
+            int f = s_fillpage();
+            if (f <= 0) {
+                xmouse_off();
+                return -1;
+            }
+        }
+    }
+}
+
+void scan_install() {
+    later.s_resize_win = s_resize_win;
+    sh_install();
+    sa_install();
+    sg_install();
+    sv_install();
+    scf_menu_install();
+}
+
+} // namespace vonk

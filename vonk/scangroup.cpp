@@ -1,0 +1,866 @@
+// Group scan's levels, entries, counts, descriptions and commands.
+#include "scangroup.h"
+
+#include "common.h"
+#include "help.h"
+#include "intrp.h"
+#include "macro.h"
+#include "ngdata.h"
+#include "nntp.h"
+#include "rcln.h"
+#include "rcstuff.h"
+#include "ruv.h"
+#include "scan.h"
+#include "scanfile.h"
+#include "scanmisc.h"
+#include "scf.h"
+#include "scfmenu.h"
+#include "sgedit.h"
+#include "term.h"
+#include "url.h"
+#include "util.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace vonk {
+
+std::vector<sg_group_rec> sg_groups;
+bool sg_loop = false;
+std::string sg_fakecmd;
+bool sg_force_read = false;
+bool sg_mode_allgroups = false, sg_mode_unsub = false, sg_mode_zero = false, sg_use_desc = false,
+     sg_desc_unavail = false;
+int (*sg_run_virtual)(const std::string& file, const std::string& label) = nullptr;
+
+namespace {
+
+struct sg_context_rec {
+    int context = -1;
+    std::vector<sg_ent> ents;
+    std::vector<int> grp; // group index of each newsgroup entry
+    std::string label;
+    std::string fname;       // as written, resolved, or the URL
+    std::string start_label; // section after "->"
+    std::string local;       // fetched copy, removed with the level
+    std::string patterns;    // a group list's patterns (no file)
+    bool all = false;        // the built-in list of every group
+};
+
+std::vector<sg_context_rec> sg_contexts;
+std::vector<std::string> group_names;
+std::unordered_map<std::string, int> group_index;
+bool groups_built = false;
+bool sg_initialized = false;
+size_t sg_look_num = 0;
+bool no_autoleave = false;
+
+sg_context_rec& level() {
+    return sg_contexts.back();
+}
+
+const sg_ent* ent_of(int e) {
+    if (sg_contexts.empty() || e < 1 || e > static_cast<int>(level().ents.size())) return nullptr;
+    return &level().ents[static_cast<size_t>(e - 1)];
+}
+
+int group_of(int e) {
+    return level().grp[static_cast<size_t>(e - 1)];
+}
+
+int pointed() {
+    return s_cur.bot_ent < 0 ? 0 : s_cur.page_ents[static_cast<size_t>(s_cur.ptr_page_line)].entnum;
+}
+
+bool group_empty(int row) {
+    return ngmax[static_cast<size_t>(row)] < abs1st[static_cast<size_t>(row)];
+}
+
+void press_any_key() {
+    fputs("Press any key to continue\n", stdout);
+    get_anything();
+    eat_typeahead();
+}
+
+void sg_relookup() {
+    for (sg_group_rec& g : sg_groups) {
+        int r = find_ng(g.name.c_str());
+        g.row = r < nextrcline ? r : -1;
+        g.flags &= ~SGF_COUNTED;
+    }
+    sg_look_num = 0;
+    sg_changed_newsrc = false;
+}
+
+// a level made from ready entries; the current context is saved first
+void push_level(std::vector<sg_ent> ents, sg_context_rec lv) {
+    if (!sg_contexts.empty()) s_save_context();
+    lv.context = s_new_context(S_GROUP);
+    lv.ents = std::move(ents);
+    lv.grp.assign(lv.ents.size(), -1);
+    for (size_t i = 0; i < lv.ents.size(); i++)
+        if (lv.ents[i].type == 1) lv.grp[i] = sg_group_index(lv.ents[i].target);
+    s_change_context(lv.context);
+    s_set_geometry(10);
+    sg_contexts.push_back(std::move(lv));
+    for (int e = 1; e <= static_cast<int>(level().ents.size()); e++)
+        s_order_add(e);
+    s_save_context();
+}
+
+// The innermost level that has a file name or copy to read sections of.
+const sg_context_rec* file_level() {
+    for (auto it = sg_contexts.rbegin(); it != sg_contexts.rend(); ++it)
+        if (!it->local.empty() || !it->fname.empty()) return &*it;
+    return nullptr;
+}
+
+} // namespace
+
+void sg_build_groups() {
+    if (groups_built) return;
+    groups_built = true;
+    for (int r = 0; r < nextrcline; r++) {
+        if (toread[static_cast<size_t>(r)] < TR_UNSUB) continue;
+        group_index.emplace(rc_name(r), static_cast<int>(sg_groups.size()));
+        sg_groups.push_back(sg_group_rec{rc_name(r), "", r, 0});
+        group_names.push_back(rc_name(r));
+    }
+}
+
+const std::vector<std::string>& sg_group_names() {
+    sg_build_groups();
+    return group_names;
+}
+
+int sg_group_index(const std::string& name) {
+    auto it = group_index.find(name);
+    return it == group_index.end() ? -1 : it->second;
+}
+
+void sg_toread(int g, bool force) {
+    if (g < 0) return;
+    sg_group_rec& grp = sg_groups[static_cast<size_t>(g)];
+    if ((grp.flags & SGF_COUNTED) && !force) return;
+    grp.flags |= SGF_COUNTED;
+    if (grp.row < 0 || grp.row >= nextrcline) return;
+    sg_quiet_toread = true;
+    set_toread(grp.row);
+    sg_quiet_toread = false;
+    if (toread[static_cast<size_t>(grp.row)] >= TR_UNSUB &&
+        moderated == getval("MODSTRING", " (moderated)"))
+        grp.flags |= SGF_MODERATED;
+    else
+        grp.flags &= ~SGF_MODERATED;
+}
+
+bool sg_current_file(std::string& name) {
+    if (sg_contexts.empty()) return false;
+    const sg_context_rec* lv = file_level();
+    name = lv ? lv->fname : "";
+    return true;
+}
+
+namespace {
+
+// ------------------------------------------------------------ descriptions
+
+bool sg_group_desc(int g) {
+    if (sg_desc_unavail) {
+        sg_use_desc = false;
+        return false;
+    }
+    sg_group_rec& grp = sg_groups[static_cast<size_t>(g)];
+    if (!grp.desc.empty() || (grp.flags & SGF_DESC_ASKED)) return true;
+    grp.flags |= SGF_DESC_ASKED;
+    char cmd[600];
+    snprintf(cmd, sizeof cmd, "xgtitle %s", grp.name.c_str());
+    nntp_command(cmd);
+    if (nntp_check(false) != '2') {
+        sg_desc_unavail = true;
+        sg_use_desc = false;
+        return false;
+    }
+    std::string line;
+    if (!nntp_data_line(line)) return true;
+    if (!line.empty()) {
+        size_t w = line.find_first_of(" \t");
+        if (w != std::string::npos) {
+            w = line.find_first_not_of(" \t", w);
+            if (w != std::string::npos) grp.desc = line.substr(w);
+        }
+    }
+    while (nntp_data_line(line)) {
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ mode operations
+
+bool sg_eligible(int e) {
+    const sg_ent* p = ent_of(e);
+    if (!p) return false;
+    if (p->type != 1) return true;
+    int g = group_of(e);
+    if (g < 0) return false;
+    sg_toread(g, false);
+    int row = sg_groups[static_cast<size_t>(g)].row;
+    if (row < 0 || row >= nextrcline) return false;
+    long c = toread[static_cast<size_t>(row)];
+    bool empty = group_empty(row);
+    if (empty && c > 0) c = 0;
+    if (sg_mode_allgroups) return true;
+    if (sg_mode_unsub) return c == TR_UNSUB;
+    return c > 0 || (sg_mode_zero && c == 0 && !empty);
+}
+
+std::string sg_get_statchars(int e, int line) {
+    const sg_ent* p = ent_of(e);
+    if (line != 1 || !p) return "          ";
+    switch (p->type) {
+    case 2:
+        return "      file";
+    case 3:
+        return "      list";
+    case 4:
+        return "      virt";
+    case 5:
+        return "      text";
+    default:
+        break;
+    }
+    int g = group_of(e);
+    int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
+    if (row < 0 || row >= nextrcline) return "*BUG*";
+    sg_toread(g, false);
+    long c = toread[static_cast<size_t>(row)];
+    bool empty = group_empty(row);
+    char s[32] = ".....";
+    s[0] = c == TR_UNSUB   ? '!'
+           : c == TR_BOGUS ? 'B'
+           : c < TR_BOGUS  ? 'J'
+           : empty         ? '0'
+           : c > 0         ? '+'
+                           : '-';
+    if (sg_groups[static_cast<size_t>(g)].flags & SGF_MODERATED) s[1] = 'M';
+    if (empty && c >= 0)
+        strcat(s, " NONE");
+    else if (c < 0)
+        strcat(s, " ****");
+    else if (c > 99999)
+        strcat(s, " ++++");
+    else
+        snprintf(s + 5, sizeof s - 5, "%5ld", c);
+    std::string out = s;
+    if (static_cast<int>(out.size()) > s_cur.status_cols)
+        out.resize(static_cast<size_t>(s_cur.status_cols));
+    return out;
+}
+
+std::string cut(std::string d, bool for_screen) {
+    if (for_screen && static_cast<int>(d.size()) > s_cur.desc_cols)
+        d.resize(static_cast<size_t>(s_cur.desc_cols));
+    return d;
+}
+
+std::string sg_get_desc(int e, int line, bool for_screen) {
+    const sg_ent* p = ent_of(e);
+    if (!p) return "";
+    if (line == 1) return cut(p->label, for_screen);
+    int g = p->type == 1 ? group_of(e) : -1;
+    if (g < 0) return "";
+    const std::string& d = sg_groups[static_cast<size_t>(g)].desc;
+    return cut(d.empty() ? "<No group description>" : d, for_screen);
+}
+
+int sg_ent_lines(int e) {
+    const sg_ent* p = ent_of(e);
+    if (!p || p->type != 1 || !sg_use_desc || group_of(e) < 0) return 1;
+    return sg_group_desc(group_of(e)) && sg_use_desc ? 2 : 1;
+}
+
+void sg_refresh_top() {
+    tputs_str(SO);
+    if (sg_contexts.size() == 1)
+        fputs("Top Level |", stdout);
+    else
+        printf("Level %d |", static_cast<int>(sg_contexts.size()));
+    if (sg_mode_allgroups) fputs(" All", stdout);
+    if (sg_mode_unsub) fputs(" Unsubscribed", stdout);
+    if (!sg_mode_allgroups && !sg_mode_unsub)
+        fputs(sg_mode_zero ? " Unread+Read" : " Unread", stdout);
+    fputs(" Newsgroups |", stdout);
+    scan_title(level().label);
+    tputs_str(SE);
+    tputs_str(CE);
+    putchar('\n');
+}
+
+bool sg_fill_failed() {
+    if (no_autoleave || sg_contexts.size() < 2) return false;
+    sg_old_context();
+    s_cur.refill = true;
+    s_cur.ref_all = true;
+    return true;
+}
+
+} // namespace
+
+void sg_lookahead() {
+    while (!macro_pending() && !input_pending() && sg_look_num < sg_groups.size()) {
+        int g = static_cast<int>(sg_look_num++);
+        sg_toread(g, false);
+        if (sg_use_desc && !(sg_groups[static_cast<size_t>(g)].flags & SGF_DESC_ASKED))
+            sg_group_desc(g);
+    }
+}
+
+// ------------------------------------------------------------ levels
+
+void sg_old_context() {
+    if (sg_contexts.empty()) return;
+    if (!level().local.empty()) unlink(level().local.c_str());
+    s_delete_context(level().context);
+    sg_contexts.pop_back();
+    if (!sg_contexts.empty()) s_change_context(level().context);
+}
+
+std::string sg_edit_path() {
+    for (auto it = sg_contexts.rbegin(); it != sg_contexts.rend(); ++it) {
+        if (!it->local.empty()) return it->local;
+        if (!it->fname.empty() && strncasecmp(it->fname.c_str(), "URL:", 4) != 0)
+            return filexp(it->fname.c_str());
+    }
+    return "";
+}
+
+void sg_edit_file() {
+    std::string path = sg_edit_path();
+    if (!path.empty()) scan_edit_file("group scan topic file", path);
+}
+
+bool sg_use_file(const std::string& name, const std::string& label) {
+    sg_context_rec lv;
+    lv.label = label;
+    std::string fname = name, readpath;
+    bool fetched = false;
+    if (fname.compare(0, 2, "->") == 0) {
+        const sg_context_rec* f = file_level();
+        if (!f) {
+            fputs("\nsg_use_file: top level filename error\n", stdout);
+            return false;
+        }
+        lv.start_label = fname.substr(2);
+        lv.fname = f->fname;
+        readpath = f->local.empty() ? filexp(f->fname.c_str()) : f->local;
+        fetched = !f->local.empty();
+    } else {
+        size_t arrow = fname.find(" ->");
+        if (arrow == std::string::npos) arrow = fname.find("\t->");
+        if (arrow != std::string::npos) {
+            lv.start_label = fname.substr(arrow + 3);
+            fname.erase(arrow);
+        }
+        if (strncasecmp(fname.c_str(), "URL:", 4) == 0) {
+            std::string tmp = temp_filename();
+            if (!url_get(fname.c_str() + 4, tmp.c_str())) {
+                unlink(tmp.c_str());
+                return false;
+            }
+            lv.local = readpath = tmp;
+            fetched = true;
+        } else if (!fname.empty() && fname[0] == ':') {
+            if (sg_contexts.empty()) {
+                fputs("\nsg_use_file: top level filename error\n", stdout);
+                return false;
+            }
+            const sg_context_rec* f = file_level();
+            if (!f) {
+                fputs("\nsg_use_file internal error: current not found\n", stdout);
+                return false;
+            }
+            std::string dir = scan_dir_of(f->fname);
+            if (dir.empty()) {
+                fputs("\nsg_use_file: current has no slash\n", stdout);
+                return false;
+            }
+            fname = (dir == "/" ? "" : dir) + "/" + fname.substr(1);
+        }
+        lv.fname = fname;
+        if (readpath.empty()) readpath = filexp(fname.c_str());
+    }
+    // a section of a fetched file starts at its label, not at "begin group"
+    sg_reader r(fetched && lv.start_label.empty(), lv.start_label);
+    r.groups = &sg_group_names();
+    if (!scan_read_lines(readpath.c_str(), [&](char* line) { return r.sg_do_line(line); })) {
+        if (!lv.local.empty()) unlink(lv.local.c_str());
+        return false;
+    }
+    r.finish();
+    push_level(std::move(r.ents), std::move(lv));
+    return true;
+}
+
+void sg_use_restrict(const std::string& patterns, const std::string& label) {
+    sg_reader r(false, "");
+    r.groups = &sg_group_names();
+    r.sg_use_group_line(patterns.c_str());
+    r.finish();
+    sg_context_rec lv;
+    lv.label = label;
+    lv.patterns = patterns;
+    push_level(std::move(r.ents), std::move(lv));
+}
+
+namespace {
+
+void sg_all_level() {
+    std::vector<sg_ent> ents;
+    for (const sg_group_rec& g : sg_groups)
+        ents.push_back(sg_ent{1, g.name, g.name, false});
+    sg_context_rec lv;
+    lv.label = "all";
+    lv.all = true;
+    push_level(std::move(ents), std::move(lv));
+}
+
+} // namespace
+
+void sg_reuse_file() {
+    if (sg_contexts.empty()) return;
+    sg_context_rec old = level();
+    int top = s_cur.top_ent;
+    sg_old_context();
+    if (old.all)
+        sg_all_level();
+    else if (old.fname.empty())
+        sg_use_restrict(old.patterns, old.label);
+    else {
+        std::string name =
+            old.start_label.empty() ? old.fname : old.fname + " ->" + old.start_label;
+        if (!sg_use_file(name, old.label)) return;
+    }
+    s_cur.top_ent = top;
+}
+
+namespace {
+
+// ------------------------------------------------------------ commands
+
+// Fills the page after a file was (re)read; offers the editing menu when
+// nothing is eligible.
+void sg_refill_fallback() {
+    no_autoleave = true;
+    s_cur.bot_ent = -1;
+    int f = s_fillpage();
+    if (f <= 0) {
+        fputs("Nothing eligible in the file.\n", stdout);
+        fputs("Type the 'E' key for the editing menu,\n", stdout);
+        fputs("or type any other key to return.\n", stdout);
+        fflush(stdout);
+        char k;
+        eat_typeahead();
+        getcmd(&k);
+        if (k == 'e' || k == 'E') {
+            s_clear_bottom();
+            sg_ext_menu();
+        }
+        if (sg_contexts.size() > 1 && s_fillpage() <= 0) sg_old_context();
+    }
+    no_autoleave = false;
+    s_cur.refill = true;
+    s_cur.ref_all = true;
+}
+
+void subscribe(int row) {
+    const char* list = rc_list(row);
+    rcchar[static_cast<size_t>(row)] = list[0] && list[1] == '0' ? '0' : ':';
+    toread[static_cast<size_t>(row)] = 0;
+    rc_changed = true;
+}
+
+void unsubscribe(int row) {
+    rcchar[static_cast<size_t>(row)] = '!';
+    toread[static_cast<size_t>(row)] = TR_UNSUB;
+    rc_changed = true;
+}
+
+bool leave_level() {
+    if (sg_contexts.size() < 2) {
+        s_beep();
+        return false;
+    }
+    s_clear_bottom();
+    sg_old_context();
+    s_cur.refill = true;
+    s_cur.ref_all = true;
+    return true;
+}
+
+// The newsgroup under the pointer is entered with the key; N and P at the
+// article level go on to the next or previous entry with the same key.
+void go_group(char key) {
+    for (;;) {
+        int e = pointed();
+        int g = group_of(e);
+        sg_toread(g, true);
+        int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
+        if (row < 0 || row >= nextrcline) {
+            s_beep();
+            s_clear_bottom();
+            fputs("This group no longer exists.\n", stdout);
+            fputs("Possibly an internal error.\n", stdout);
+            press_any_key();
+            return;
+        }
+        const std::string& name = sg_groups[static_cast<size_t>(g)].name;
+        long c = toread[static_cast<size_t>(row)];
+        if (c < TR_UNSUB) {
+            s_beep();
+            return;
+        }
+        if (c == TR_UNSUB) {
+            printf("Resubscribe to %s?\n", name.c_str());
+            fflush(stdout);
+            char k;
+            eat_typeahead();
+            getcmd(&k);
+            if (k != ' ' && k != 'y' && k != 'Y') return;
+            subscribe(row);
+            sg_toread(g, true);
+            c = toread[static_cast<size_t>(row)];
+        }
+        bool empty = group_empty(row);
+        if (c == 0) {
+            if (empty) {
+                s_beep();
+                return;
+            }
+            if (key == '+') key = 'U';
+        }
+        char start = key == 'y' ? '^' : key;
+        if (c == 0 && !empty) sg_force_read = true;
+        ng = row;
+        current_ng = row;
+        set_ngname(name.c_str());
+        printf("Going to newsgroup %s\n", name.c_str());
+        fflush(stdout);
+        char cmd[2] = {start, '\0'};
+        lastchar = start;
+        s_save_context();
+        xmouse_off();
+        int r = later.do_newsgroup ? later.do_newsgroup(cmd) : 1;
+        xmouse_on();
+        eat_typeahead();
+        sg_force_read = false;
+        mode = 'g';
+        s_change_context(level().context);
+        sg_toread(g, true);
+        s_cur.refill = true;
+        s_cur.ref_all = true;
+        if (r != 3 && r != 4) return;
+        if (s_fillpage() <= 0) return;
+        int at = pointed();
+        int next = r == 4 ? s_next_elig(at) : s_prev_elig(at);
+        if (!next) return;
+        if (r == 4) {
+            if (s_cur.ptr_page_line < s_cur.bot_ent)
+                s_cur.ptr_page_line++;
+            else
+                s_go_next_page();
+        } else {
+            if (s_cur.ptr_page_line > 0)
+                s_cur.ptr_page_line--;
+            else {
+                s_go_prev_page();
+                s_go_bot_page();
+            }
+        }
+        if (pointed() != next) return;
+        const sg_ent* p = ent_of(next);
+        if (!p || p->type != 1) return;
+    }
+}
+
+void act_on_entry(char key) {
+    s_clear_bottom();
+    s_cur.refill = true;
+    s_cur.ref_all = true;
+    const sg_ent* p = ent_of(pointed());
+    if (!p) return;
+    sg_ent e = *p;
+    switch (e.type) {
+    case 1:
+        go_group(key);
+        return;
+    case 2:
+        if (!sg_use_file(e.target, e.label)) {
+            fputs("Could not open file.\n", stdout);
+            eat_typeahead();
+            get_anything();
+            return;
+        }
+        sg_refill_fallback();
+        return;
+    case 3:
+        sg_use_restrict(e.target, e.label);
+        no_autoleave = true;
+        if (s_fillpage() <= 0) {
+            s_beep();
+            fputs("Nothing eligible in list.\n", stdout);
+            press_any_key();
+            sg_old_context();
+        }
+        no_autoleave = false;
+        s_cur.refill = true;
+        s_cur.ref_all = true;
+        return;
+    case 4:
+        s_clear_bottom();
+        s_save_context();
+        if (sg_run_virtual) {
+            sg_run_virtual(e.target, e.label);
+        } else
+            s_beep();
+        mode = 'g';
+        s_change_context(level().context);
+        if (sg_changed_newsrc) sg_relookup();
+        s_cur.ref_all = true;
+        return;
+    case 5:
+        s_clear_bottom();
+        sg_show_text(e.target);
+        s_cur.ref_all = true;
+        return;
+    default:
+        fputs("Entry pointed to has an illegal type!\n", stdout);
+        return;
+    }
+}
+
+int sg_docmd() {
+    char c = *buf;
+    switch (c) {
+    case ' ':
+    case '\n':
+    case '\r': {
+        const char* d = getval("GROUPDEFAULT", nullptr);
+        std::string dflt = d && *d ? d : "+";
+        buf[0] = ' ';
+        setdef(buf, dflt.c_str());
+        c = *buf;
+        if (!strchr("+;=y", c)) {
+            s_beep();
+            return 0;
+        }
+        act_on_entry(c);
+        return 0;
+    }
+    case '+':
+    case ';':
+    case '=':
+    case 'y':
+        act_on_entry(c);
+        return 0;
+    case 'q':
+        if (sg_contexts.size() < 2) {
+            sg_loop = false;
+            sg_fakecmd = "q";
+            s_clear_bottom();
+            return -3;
+        }
+        leave_level();
+        return 0;
+    case 'Q':
+        sg_loop = false;
+        s_clear_bottom();
+        return -4;
+    case '(':
+        leave_level();
+        return 0;
+    case '0':
+    case 'A':
+    case 'U':
+        if (c == '0') sg_mode_zero = !sg_mode_zero;
+        if (c == 'A') {
+            sg_mode_allgroups = !sg_mode_allgroups;
+            sg_mode_unsub = false;
+        }
+        if (c == 'U') {
+            sg_mode_unsub = !sg_mode_unsub;
+            sg_mode_allgroups = false;
+        }
+        s_cur.refill = true;
+        s_cur.ref_all = true;
+        return 0;
+    case 'L':
+        if (sg_desc_unavail) {
+            s_clear_bottom();
+            fputs("Newsgroup descriptions are unavailable now.\n", stdout);
+            press_any_key();
+        } else {
+            sg_use_desc = !sg_use_desc;
+            if (sg_use_desc) sg_look_num = 0;
+        }
+        s_cur.bot_ent = -1; // line counts change
+        s_cur.refill = true;
+        s_cur.ref_all = true;
+        return 0;
+    case 'u':
+    case 'c': {
+        const sg_ent* p = ent_of(pointed());
+        if (!p || p->type != 1) {
+            s_beep();
+            return 0;
+        }
+        int g = group_of(pointed());
+        sg_toread(g, true);
+        int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
+        if (row < 0 || row >= nextrcline) {
+            s_beep();
+            s_clear_bottom();
+            fputs(c == 'u' ? "This newsgroup no longer exists.\n"
+                           : "The pointed-to newsgroup no longer exists.\n",
+                  stdout);
+            fputs("Possibly an internal error.\n", stdout);
+            press_any_key();
+            return 0;
+        }
+        if (c == 'c') {
+            s_clear_bottom();
+            ng = current_ng = row;
+            set_ngname(rc_name(row));
+            printf("Newsgroup %s:\n", rc_name(row));
+            char old = mode;
+            mode = 'n';
+            if (later.ask_catchup) later.ask_catchup();
+            mode = old;
+            sg_toread(g, true);
+        } else {
+            long cnt = toread[static_cast<size_t>(row)];
+            if (cnt == TR_UNSUB)
+                subscribe(row);
+            else if (cnt >= 0)
+                unsubscribe(row);
+            sg_toread(g, true);
+        }
+        s_cur.refill = true;
+        s_cur.ref_all = true;
+        return 0;
+    }
+    case 'R':
+        for (sg_group_rec& g : sg_groups)
+            g.flags &= ~SGF_COUNTED;
+        sg_look_num = 0;
+        ngdata_init();
+        sg_reuse_file();
+        sg_refill_fallback();
+        return 0;
+    case 'e':
+        s_clear_bottom();
+        xmouse_off();
+        scf_menu();
+        xmouse_on();
+        sg_refill_fallback();
+        return 0;
+    case 'E':
+        s_clear_bottom();
+        sg_ext_menu();
+        sg_refill_fallback();
+        return 0;
+    case 5: {
+        const sg_context_rec* f = file_level();
+        if (!f) {
+            s_beep();
+            return 0;
+        }
+        xmouse_off();
+        sg_edit_file();
+        xmouse_on();
+        sg_reuse_file();
+        sg_refill_fallback();
+        return 0;
+    }
+    default:
+        s_beep();
+        return 0;
+    }
+}
+
+} // namespace
+
+int sg_main() {
+    if (!sg_initialized) {
+        if (LINES <= 4 || COLS <= 4) {
+            fputs("Sorry--the screen is too small for group scan mode.\n", stdout);
+            return -4;
+        }
+        fputs("\nReading in newsgroups.", stdout);
+        fflush(stdout);
+        sg_build_groups();
+        fputs("  Done.\n", stdout);
+        if (s_initscreen()) return -4;
+        std::string top = std::string(filexp(getval("SCANGROUPS", "%p/scangroups"))) + "/top";
+        if (!sg_use_file(top, "Top Level") && !sg_use_file("%X/default_topic", "Top Level")) {
+            fputs("\ngroup scan: Adding all groups to menu...", stdout);
+            sg_all_level();
+            fputs("Done.\n", stdout);
+        }
+        sg_initialized = true;
+    }
+    sg_loop = true;
+    char oldmode = mode;
+    for (;;) {
+        s_change_context(level().context);
+        mode = 'g';
+        if (sg_changed_newsrc) sg_relookup();
+        sg_force_read = false;
+        s_cur.ref_all = true;
+        if (s_cur.top_ent <= 0 || !ent_of(s_cur.top_ent)) s_cur.top_ent = s_first();
+        no_autoleave = true;
+        int f = s_fillpage();
+        no_autoleave = false;
+        if (f <= 0) {
+            fputs("group scan: No eligible groups or topics at this level.\n", stdout);
+            get_anything();
+            if (sg_contexts.size() == 1) {
+                fputs("No News?  (is good news??? :-)\n", stdout);
+                sg_loop = false;
+                mode = oldmode;
+                return -4;
+            }
+            sg_old_context();
+            continue;
+        }
+        int r = s_cmdloop();
+        s_save_context();
+        mode = oldmode;
+        if (r == -1) {
+            sg_loop = false;
+            return -4;
+        }
+        return r;
+    }
+}
+
+void sg_install() {
+    scan_mode_ops& ops = s_mode_ops[S_GROUP];
+    ops.eligible = sg_eligible;
+    ops.ent_lines = sg_ent_lines;
+    ops.fill_failed = sg_fill_failed;
+    ops.docmd = sg_docmd;
+    ops.get_statchars = sg_get_statchars;
+    ops.get_desc = sg_get_desc;
+    ops.refresh_top = sg_refresh_top;
+    ops.refresh_bot = scan_plain_bottom;
+    ops.lookahead = sg_lookahead;
+    ops.help = help_scangroup;
+    s_mode_ops[S_HELP].lookahead = sg_lookahead;
+    s_mode_ops[S_VIRT].lookahead = sg_lookahead;
+    later.sg_main = sg_main;
+}
+
+} // namespace vonk

@@ -1,0 +1,25 @@
+// Virtual scan: articles gathered from several groups by a virtual-group
+// file, listed like article scan and read through their own groups; the
+// hotlist and the virtual commands typed after 'V'.
+#pragma once
+
+#include "common.h"
+
+#include <string>
+
+namespace vonk {
+
+extern bool sv_loop;         // virtual scan is active
+extern bool sv_reading;      // an article is being read from virtual scan
+extern art_num sv_article;   // the article the article level starts with
+extern bool sv_in_setup;     // a virtual file is being read
+extern bool sv_ng_quit_fast; // the article level leaves its group at once
+
+int sv_main(const std::string& file, const std::string& label);
+// '+file cmd' appends, '.file label' starts a virtual group, '.' uses the
+// current article; 0, or -1 for an error
+int sv_online(const char* text, bool from_article_level);
+void sv_online_menu(bool from_article_level);
+void sv_install();
+
+} // namespace vonk

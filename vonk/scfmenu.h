@@ -1,0 +1,9 @@
+// The numbered menus that edit the scan configuration store.
+#pragma once
+
+namespace vonk {
+
+void scf_menu();
+void scf_menu_install();
+
+} // namespace vonk

@@ -1,0 +1,478 @@
+// Scores of the open group: two arrays over absfirst..lastart, filled
+// lazily (a score is computed when first asked for, or between keys), with
+// the kill threshold applied as each score is stored.
+#include "score.h"
+
+#include "bits.h"
+#include "cache.h"
+#include "cmpr.h"
+#include "filter.h"
+#include "head.h"
+#include "intrp.h"
+#include "ngdata.h"
+#include "nntp.h"
+#include "rcstuff.h"
+#include "rthread.h"
+#include "ruv.h"
+#include "scorefile.h"
+#include "scoresave.h"
+#include "settings.h"
+#include "sw.h"
+#include "term.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace vonk {
+
+bool sc_initialized = false, sc_delay = false, sc_rescoring = false;
+art_num sc_fill_max = 0;
+
+namespace {
+
+constexpr int unavailable = -999999;
+constexpr unsigned char sf_scored = 0x10, sf_author = 0x01;
+
+std::vector<int> scores;
+std::vector<unsigned char> scoreflags;
+bool sc_sf_delay = false, sc_sf_force_init = false, sc_fill_read = false;
+SavedScoreCounts saved_counts;
+long sc_save_new = -1;
+
+bool in_group(art_num n) {
+    return n >= absfirst && n <= lastart && static_cast<size_t>(n - absfirst) < scoreflags.size() &&
+           !(flags_of(n) & af_missing);
+}
+
+bool scored(art_num n) {
+    return in_group(n) && (scoreflags[static_cast<size_t>(n - absfirst)] & sf_scored);
+}
+
+long unread_count() {
+    return ng >= 0 && ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
+}
+
+bool rules_exist() {
+    for (const SfEntry& e : sf_entries)
+        if (e.kind >= 2) return true;
+    return false;
+}
+
+// The lower-cased header text a rule kind matches against.
+std::string header_text(art_num n, int kind) {
+    std::string v;
+    if (kind >= HEAD_LAST) {
+        std::string name = sf_header_name(kind);
+        if (!parseheader(n)) return "";
+        const std::string& h = headbuf;
+        for (size_t at = 0; at < h.size();) {
+            size_t nl = h.find('\n', at);
+            if (nl == std::string::npos) nl = h.size();
+            if (!strncasecmp(h.c_str() + at, name.c_str(), name.size())) {
+                size_t c = h.find(':', at);
+                if (c != std::string::npos && c < nl) {
+                    c++;
+                    while (c < nl && (h[c] == ' ' || h[c] == '\t'))
+                        c++;
+                    v = h.substr(c, nl - c);
+                }
+                break;
+            }
+            at = nl + 1;
+        }
+    } else if (kind > 1) {
+        v = prefetchlines(n, kind, true);
+    }
+    if (v.size() > 1022) v.resize(1022);
+    for (char& c : v)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return v;
+}
+
+void read_delayed_files() {
+    if (!sc_sf_delay) return;
+    sc_sf_delay = false;
+    sf_init(ngname);
+}
+
+void store(art_num n, int score) {
+    if (!in_group(n)) return;
+    size_t i = static_cast<size_t>(n - absfirst);
+    if (kill_thresh_active && score <= kill_thresh && !(flags_of(n) & af_read)) oneless_artnum(n);
+    scores[i] = score;
+    scoreflags[i] |= sf_scored;
+    s_order_changed = true;
+}
+
+bool eligible(art_num n) {
+    return in_group(n) && (sc_fill_read || !(flags_of(n) & af_read));
+}
+
+// Sets scoring up when a command or a score needs it.
+bool ensure_init() {
+    if (!sc_initialized) {
+        sc_delay = false;
+        sc_sf_force_init = true;
+        sc_init(false);
+    }
+    if (!sc_initialized) {
+        fputs("\nScoring is not initialized, aborting command.\n", stdout);
+        return false;
+    }
+    read_delayed_files();
+    return true;
+}
+
+} // namespace
+
+void sc_init(bool lookahead) {
+    // the article level's scoring keys
+    later.sc_append = sc_append;
+    later.sc_score_cmd = sc_score_cmd;
+    if (lastart == 0 || lastart < absfirst) return;
+    if (use_runback) {
+        if (unread_count() <= 0) return;
+        sc_delay = false;
+        lookahead = true;
+    }
+    sc_sf_force_init = true;
+    if (sc_delay) return;
+    sc_sf_delay = false;
+    int m = atoi(getval("SCOREMODE", dflt::SCOREMODE));
+    if (m >= 0) sf_verbose = (m & 0x02) != 0;
+    if (use_runback) sf_verbose = false;
+    kill_thresh_active = false;
+    kill_thresh = unavailable;
+    sc_savescores = true;
+    sc_use_filter = false;
+    size_t size = static_cast<size_t>(lastart - absfirst + 1);
+    scores.assign(size, 0);
+    scoreflags.assign(size, 0);
+    sc_fill_max = absfirst - 1;
+    sc_fill_read = unread_count() <= 0;
+    if (sf_verbose && !use_runback) {
+        fputs("\nScoring articles...", stdout);
+        fflush(stdout);
+    }
+    sc_initialized = true;
+    if (!sc_rescoring) sc_load_scores();
+    sf_score_dir = filexp(getval("SCOREDIR", dflt::SCOREDIR));
+    sf_init(ngname);
+    sc_sf_force_init = false;
+    art_num a = lastart;
+    for (; a >= absfirst; a--) {
+        if (!in_group(a)) continue;
+        sc_score_art(a);
+        if (scored(a)) break;
+    }
+    if (a < absfirst) {
+        if (sf_verbose) fputs("\nNo articles available for scoring\n", stdout);
+        sc_cleanup();
+        return;
+    }
+    if (!rules_exist() && !sc_use_filter)
+        for (a = lastart; a >= absfirst; a--)
+            if (in_group(a) && !scored(a)) store(a, 0);
+    bool interactive = !use_runback;
+    if (lookahead) {
+        if (interactive && sf_verbose) {
+            fputs("(press key to start reading)", stdout);
+            fflush(stdout);
+        }
+        setspin(interactive ? 1 : 0);
+        sc_lookahead(interactive);
+        setspin(0);
+    }
+    if (sf_verbose && interactive) putchar('\n');
+}
+
+int sc_score_art(art_num n) {
+    if (n < absfirst || n > lastart || (flags_of(n) & af_missing)) return unavailable;
+    if (!sc_initialized) {
+        sc_delay = false;
+        sc_sf_force_init = true;
+        sc_init(false);
+        if (!sc_initialized) return unavailable;
+    }
+    if (!scored(n)) {
+        read_delayed_files();
+        sc_score_art_basic(n);
+    }
+    return scored(n) ? scores[static_cast<size_t>(n - absfirst)] : unavailable;
+}
+
+void sc_score_art_basic(art_num n) {
+    if (!in_group(n)) return;
+    bool keep = untrim_cache;
+    untrim_cache = true;
+    bool author = false;
+    int sum = sf_score([n](int kind) { return header_text(n, kind); }, &author);
+    untrim_cache = keep;
+    if (author) scoreflags[static_cast<size_t>(n - absfirst)] |= sf_author;
+    store(n, sum);
+}
+
+void sc_set_score(art_num n, int score) {
+    store(n, score);
+}
+
+void sc_lookahead(bool interactive) {
+    if (!sc_initialized) return;
+    if (!use_runback && (macro_pending() || input_pending())) return;
+    if (!sc_fill_read && sc_fill_max < firstart - 1) sc_fill_max = firstart - 1;
+    auto waiting = [&] { return !use_runback && interactive && input_pending(); };
+    while (sc_fill_max < lastart && !waiting()) {
+        art_num a = sc_fill_max + 1;
+        while (a < lastart && (scored(a) || !eligible(a)))
+            a++;
+        sc_fill_max = a;
+        if (eligible(a) && !scored(a)) sc_score_art(a);
+    }
+}
+
+int sc_percent_scored() {
+    if (!sc_initialized) return 0;
+    if (sc_fill_max == lastart) return 100;
+    long total = 0, done = 0;
+    for (art_num a = sc_fill_read ? absfirst : firstart; a <= lastart; a++) {
+        if (!eligible(a)) continue;
+        total++;
+        if (scored(a)) done++;
+    }
+    return total ? static_cast<int>(done * 100 / total) : 0;
+}
+
+void sc_fill_scorelist(art_num first, art_num last) {
+    for (art_num a = first; a <= last; a++)
+        sc_score_art(a);
+}
+
+void sc_rescore_arts() {
+    if (!ensure_init()) return;
+    setspin(1);
+    for (art_num a = absfirst; a <= lastart; a++)
+        if (in_group(a)) sc_score_art_basic(a);
+    setspin(0);
+}
+
+void sc_rescore() {
+    sc_rescoring = true;
+    if (sc_initialized) sc_cleanup();
+    sc_init(true);
+    sc_rescoring = false;
+}
+
+void sc_grow(art_num oldlast, art_num newlast) {
+    (void)oldlast;
+    if (!sc_initialized || newlast < absfirst) return;
+    size_t size = static_cast<size_t>(newlast - absfirst + 1);
+    scores.resize(size, 0);
+    scoreflags.resize(size, 0);
+}
+
+void sc_cleanup() {
+    if (!sc_initialized) return;
+    if (sc_savescores) sc_save_scores();
+    bool talk = sf_verbose && !use_runback;
+    if (talk) {
+        fputs("\nCleaning up scoring...", stdout);
+        fflush(stdout);
+    }
+    scores.clear();
+    scoreflags.clear();
+    if (!sc_sf_delay) sf_clean();
+    sc_initialized = false;
+    if (talk) fputs("Done.\n", stdout);
+}
+
+void sc_load_scores() {
+    saved_counts = SavedScoreCounts();
+    sc_save_new = -1;
+    const char* mode_text = getval("SCOREMODE", dflt::SCOREMODE_SAVED);
+    bool talk = (atoi(mode_text) & 0x04) != 0;
+    static bool have_file = false;
+    if (!have_file) {
+        sc_sv_getfile(filexp(getval("SAVESCOREFILE", dflt::SAVESCOREFILE)));
+        have_file = true;
+    }
+    std::string head = "!" + ngname;
+    bool found = false;
+    for (const std::string& l : sc_sv_lines)
+        if (l == head) found = true;
+    if (!found) return;
+    if (talk) fputs(use_runback ? "(load) " : "\nLoading scores...", stdout);
+    sc_sv_load_group(
+        ngname,
+        [](long a, int score) {
+            art_num n = static_cast<art_num>(a);
+            if (!in_group(n) || (flags_of(n) & af_read)) return false;
+            sc_set_score(n, score);
+            return true;
+        },
+        saved_counts);
+    sc_save_new = 0;
+    for (art_num a = sc_fill_read ? absfirst : firstart; a <= lastart; a++)
+        if (eligible(a) && !scored(a)) sc_save_new++;
+    if (talk && !use_runback)
+        printf("(%d/%d/%ld scores loaded/used/unscored)\n", saved_counts.loaded, saved_counts.used,
+               sc_save_new);
+}
+
+void sc_save_scores() {
+    sc_sv_save_group(
+        ngname, firstart, lastart,
+        [](long a, int* score) {
+            art_num n = static_cast<art_num>(a);
+            if (!scored(n) || (flags_of(n) & af_read)) return false;
+            *score = scores[static_cast<size_t>(n - absfirst)];
+            return true;
+        },
+        saved_counts);
+    if (use_runback) {
+        if (sc_save_new < 0)
+            printf("(%d saved)", saved_counts.saved);
+        else
+            printf("(%d saved, %ld new)", saved_counts.saved, sc_save_new);
+    }
+}
+
+void sc_kill_threshold(int threshold) {
+    for (art_num a = firstart; a <= lastart; a++)
+        if (in_group(a) && !(flags_of(a) & af_read) && sc_score_art(a) <= threshold)
+            oneless_artnum(a);
+}
+
+void sc_append(const char* line) {
+    if (!ensure_init()) return;
+    std::string text = line;
+    if (text.empty()) {
+        text = sc_easy_append();
+        if (text.empty()) return;
+    }
+    sf_append(text.c_str());
+    if (text[0] == '!') {
+        fputs("\nRescoring articles...", stdout);
+        fflush(stdout);
+        sc_rescore_arts();
+        fputs("Done.\n", stdout);
+    }
+}
+
+void sc_score_cmd(const char* line) {
+    if (!ensure_init()) return;
+    std::string cmd = line;
+    if (cmd.empty()) {
+        cmd = sc_easy_command();
+        if (cmd.empty()) return;
+    }
+    const char* s = cmd.c_str();
+    switch (*s) {
+    case '"':
+        sc_append("");
+        break;
+    case 'e': {
+        s++;
+        while (*s == ' ' || *s == '\t')
+            s++;
+        sf_edit_file(*s ? s : "\"");
+        break;
+    }
+    case 'f':
+        fputs("Scoring more articles...", stdout);
+        fflush(stdout);
+        sc_lookahead(true);
+        putchar('\n');
+        break;
+    case 'n': {
+        s++;
+        while (*s == ' ' || *s == '\t')
+            s++;
+        bool ok = sc_have_newsclip && filter_command(s);
+        fputs(ok ? "Filter command accepted.\n" : "Filter command rejected.\n", stdout);
+        break;
+    }
+    case 'r':
+        fputs("Rescoring articles...\n", stdout);
+        fflush(stdout);
+        sc_rescore();
+        break;
+    case 's': {
+        if (!in_group(art)) break;
+        long total = sc_score_art(art);
+        bool keep = untrim_cache;
+        untrim_cache = true;
+        long file_total = 0;
+        for (size_t i = 0; i < sf_entries.size(); i++) {
+            int kind = sf_entries[i].kind;
+            if (kind < 2) continue;
+            std::string text = header_text(art, kind);
+            if (text.empty() || !score_match(text, i)) continue;
+            sf_print_match(i);
+            file_total += sf_entries[i].value;
+        }
+        untrim_cache = keep;
+        if (newauthor_active && !(scoreflags[static_cast<size_t>(art - absfirst)] & sf_author)) {
+            printf("newauthor %d\n", newauthor);
+            file_total += newauthor;
+        }
+        printf("Scorefile total score: %ld\n", file_total);
+        printf("Total score is %ld\n", total);
+        break;
+    }
+    default:
+        printf("Unknown scoring command |%s|\n", s);
+        break;
+    }
+}
+
+namespace {
+
+// Reads the rest of a command line after the prompt text; false when cancelled.
+bool read_rest(const char* prompt) {
+    buf[0] = ':';
+    buf[1] = '\177';
+    fputs(prompt, stdout);
+    fflush(stdout);
+    return finish_command(true);
+}
+
+} // namespace
+
+int as_score_append() {
+    if (read_rest("\nEnter score append command or type RETURN for a menu\n")) sc_append(buf + 1);
+    return 2;
+}
+
+int as_score_cmd() {
+    if (read_rest("\nEnter scoring command or type RETURN for a menu\n")) sc_score_cmd(buf + 1);
+    return 2;
+}
+
+int as_score_edit() {
+    sc_score_cmd("e");
+    eat_typeahead();
+    return 2;
+}
+
+// The entries the scan modes reach scoring through.
+void score_install() {
+    later.sc_init = [] {
+        if (!sc_initialized) sc_init(false);
+        return sc_initialized;
+    };
+    later.sc_initialized = [] { return sc_initialized; };
+    later.sc_score_art = [](art_num a, bool) { return sc_score_art(a); };
+    later.sc_scored = [](art_num a) { return scored(a); };
+    later.sc_percent_scored = sc_percent_scored;
+    later.sc_rescore = sc_rescore;
+    later.sc_kill_threshold = sc_kill_threshold;
+    later.sc_lookahead = [] { sc_lookahead(true); };
+    later.sc_append = sc_append;
+    later.sc_score_cmd = sc_score_cmd;
+}
+
+} // namespace vonk

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Article scan against a real INN in tmux: the list with its status column
+# and fields, Re: subjects, fold, junking, marking and reading the marked
+# article, zoom, read articles, the junk question, and the .newsrc after.
+set -u
+source "$(dirname "$0")/newsui.sh"
+news_test_init "$@"
+source "$ZARN_TESTS_DIR/news-server.sh"
+news_server_start || exit $?
+work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-artscan.XXXXXX")
+trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
+export TZ=UTC LC_ALL=C UI_TRIES=50
+pane() { T capture-pane -p -t v; }
+pane_wait() {
+  local i
+  for i in $(seq 50); do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waiting on the screen for '$1'"
+  pane >&2
+  return 1
+}
+
+news_group comp.lang.c
+news_post comp.lang.c '<a1@t>' 'first'
+news_post comp.lang.c '<a2@t>' 'Re: first' 'a reply' 'References: <a1@t>'
+news_post comp.lang.c '<a3@t>' 'second'
+news_post comp.lang.c '<a4@t>' 'third'
+
+H=$work/home
+mkdir -p "$H"
+printf 'comp.lang.c: \n' >"$H/.newsrc"
+UI_ENV="NOMIME=1"
+ui_start "$H" -q
+ui_wait "read now?"
+ui_keys '\;'
+pane_wait "comp.lang.c | 4 unread"
+s=$(pane)
+# one line per article; a reply's Re: shows as '>'
+grep -qx '+....> tester@localdoma first' <<<"$s" || fail "first entry"
+grep -qx '+....  tester@localdoma > first' <<<"$s" || fail "reply entry"
+expect_eq "bottom line" "$(pane | tail -1)" "-ALL-(arrival order)"
+# the article number field, then fold: the reply is in the first's thread
+ui_keys '#'
+pane_wait "+....>      1 tester@localdoma first"
+ui_keys '#' F
+pane_wait "comp.lang.c | 4 unread Fold follow"
+grep -q '> first' <<<"$(pane)" && fail "fold kept the reply"
+ui_keys F
+pane_wait "+....  tester@localdoma > first"
+# j junks the pointed article; m marks and moves on
+ui_keys j
+pane_wait "comp.lang.c | 3 unread follow"
+grep -q 'doma first$' <<<"$(pane)" && fail "junked article still listed"
+ui_keys m
+pane_wait "+...x  tester@localdoma > first"
+pane_wait "+....> tester@localdoma second"
+# s puts an article in the zoom set; z shows that set alone
+ui_keys s
+pane_wait "+..+.  tester@localdoma second"
+ui_keys z
+pane_wait "comp.lang.c | 3 unread zoom follow"
+expect_eq "zoomed list" "$(pane | grep -c tester)" 1
+ui_keys z
+pane_wait "+....  tester@localdoma third"
+# U brings the read articles in
+ui_keys U
+pane_wait "comp.lang.c | 4 unread+read follow"
+grep -qx -- '-....> tester@localdoma first' <<<"$(pane)" || fail "read article status"
+ui_keys U
+pane_wait "comp.lang.c | 3 unread follow"
+# X answered no changes nothing
+ui_keys X n Enter
+pane_wait "comp.lang.c | 3 unread follow"
+expect_eq "after X n" "$(pane | grep -c tester)" 3
+# space reads the marked article; ';' comes back to the list without it
+ui_keys Space
+ui_wait "a reply"
+ui_keys '\;'
+pane_wait "comp.lang.c | 2 unread follow"
+grep -q '> first' <<<"$(pane)" && fail "read article still listed"
+ui_keys q
+ui_wait "what next?"
+ui_keys q
+ui_wait "EXIT="
+expect_eq ".newsrc" "$(cat "$H/.newsrc")" "comp.lang.c: 1-2"
+finish

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# KILL files run by the reader against a real INN in tmux: search lines on
+# entering a group, the THRU mark on the next visit, remembered thread
+# actions on real articles and on a placeholder, exit lines on leaving,
+# "*j", and the rewrite of the group's file (or its removal).
+set -u
+source "$(dirname "$0")/newsui.sh"
+news_test_init "$@"
+source "$ZARN_TESTS_DIR/news-server.sh"
+news_server_start || exit $?
+work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-kill.XXXXXX")
+trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
+export TZ=UTC LC_ALL=C UI_TRIES=80
+here=$(dirname "$0")
+
+news_group kill.test
+news_group star.test
+news_group thru.test
+# group, id, subject, references, age: older first, so the order is fixed
+feed() { python3 "$here/newsfeed.py" - >/dev/null || fail "feed"; }
+feed <<'FEED'
+kill.test	<k1@t>	topic a	-	500
+kill.test	<k2@t>	Re: topic a	<k1@t>	400
+kill.test	<k3@t>	other b	-	300
+kill.test	<k4@t>	spam c	-	200
+kill.test	<k5@t>	Re: late d	<k9@t>	100
+star.test	<s1@t>	one	-	200
+star.test	<s2@t>	foo two	-	100
+thru.test	<t1@t>	only	-	100
+FEED
+
+H=$work/home
+mkdir -p "$H/News/kill/test" "$H/News/star/test" "$H/News/thru/test"
+printf 'kill.test: \nstar.test: \nthru.test: \n' >"$H/.newsrc"
+printf '%s\n' '# a comment' '/spam/:j' 'X/late/:j' '<k1@t> T,' '<k9@t> Tj' >"$H/News/kill/test/KILL"
+# the last line has no newline: the rewrite must keep it whole
+printf '*j\n/foo/:j' >"$H/News/star/test/KILL"
+printf 'THRU 0\n' >"$H/News/thru/test/KILL"
+
+# last_out / cmd: as in the search test
+last_out() {
+  ui_screen | grep -v '^ *$' | tac | awk '/hat next\? \[/{n++; if (n == 2) exit} n == 1' | tac
+}
+cmd() {
+  local n i
+  n=$(ui_count "hat next? [")
+  ui_keys "$1" Enter
+  ui_wait_n $((n + 1)) "hat next? [" || return 1
+  for i in $(seq 50); do
+    ui_screen | grep -v '^ *$' | tail -1 | grep -qE '\] *$' && return 0
+    sleep 0.1
+  done
+}
+
+# what the KILL files reported stays up until a key is typed
+cont() {
+  local i
+  for i in $(seq 80); do
+    if ui_screen | grep -v '^ *$' | tail -1 | grep -qF "[Type space to continue]"; then
+      ui_keys Space
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no pause after the KILL files"
+}
+
+UI_ENV="NOMIME=1"
+ui_start "$H" -q
+ui_wait "5 unread articles in kill.test -- read now? [+ynq]"
+ui_keys y
+cont
+# k1 and k2 by their remembered action, k4 by the search; k3 comes first
+ui_wait "End of article 3 (of 5) -- what next? [npq]"
+s=$(ui_screen)
+grep -qF "Processing memorized commands..." <<<"$s" || fail "entry message"
+grep -qxF "/spam/:j" <<<"$s" || fail "search line mentioned"
+grep -qF "/late/" <<<"$s" && fail "exit line run on entry"
+grep -qxF "2 auto-kill commands." <<<"$s" || fail "auto-kill count"
+grep -qxF "Killed 3 articles." <<<"$s" || fail "killed count"
+cmd '::='
+expect_eq "unread after entry" "$(last_out | sed -n 's/^\([0-9]*\)  *[^ ].*/\1/p')" 5
+# leaving runs the exit line (k5) and rewrites the file: THRU first, the
+# thread actions last (k9 is a placeholder with a reply)
+ui_keys q
+ui_wait "2 unread articles in star.test -- read now? [+ynq]"
+expect_eq "rewritten" "$(sort "$H/News/kill/test/KILL")" "$(printf '%s\n' \
+  '# a comment' '/spam/:j' '<k1@t> T,' '<k2@t> T,' '<k9@t> TJ' 'THRU 5' 'X/late/:j' | sort)"
+expect_eq "THRU first" "$(head -1 "$H/News/kill/test/KILL")" "THRU 5"
+# *j reads everything: the group is left by itself
+ui_keys y
+cont
+ui_wait "1 unread article in thru.test -- read now? [+ynq]"
+expect_eq "star rewrite" "$(cat "$H/News/star/test/KILL")" "THRU 2
+/foo/:j
+*j"
+ui_keys y
+ui_wait "End of article 1 (of 1)"
+ui_keys q
+ui_wait "End of newsgroups"
+# a file left holding only its THRU line is removed
+[ -e "$H/News/thru/test/KILL" ] && fail "THRU-only file kept: $(cat "$H/News/thru/test/KILL")"
+ui_keys q
+expect_eq "exit" "$(ui_end)" 0
+expect_eq ".newsrc" "$(cat "$H/.newsrc")" "kill.test: 1-5
+star.test: 1-2
+thru.test: 1-1"
+
+# the next visit starts after THRU: a new spam is killed, the old one that
+# was marked unread again is not searched
+printf 'kill.test\t<k6@t>\tspam again\t-\t50\n' | feed
+printf 'kill.test: 1-3,5\n' >"$H/.newsrc"
+ui_start "$H" -q
+ui_wait "unread articles in kill.test -- read now? [+ynq]"
+ui_keys y
+cont
+ui_wait "End of article 4 (of 6) -- what next? [npq]"
+grep -qxF "Killed 1 article." <<<"$(ui_screen)" || fail "THRU: killed count"
+ui_keys q
+ui_wait "End of newsgroups"
+ui_keys q
+expect_eq "exit 2" "$(ui_end)" 0
+expect_eq ".newsrc 2" "$(cat "$H/.newsrc")" "kill.test: 1-6"
+finish

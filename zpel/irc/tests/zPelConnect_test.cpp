@@ -1,0 +1,409 @@
+// The main window's controller against a line server inside the test:
+// registration lines and re-JOINs, PONG, changing servers, nickname
+// recovery (automatic and forced), the limit on CTCP answers, the error
+// box, pop-ups, a refused connection, quitting and the resize counter.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QResizeEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "on_modal.h"
+#include "scratch_dir.h"
+#include "toolkit_env.h"
+#include "xChannelQuery.h"
+#include "xDefaults.h"
+#include "xResources.h"
+#include "xServerQuery.h"
+#include "zPelConnect.h"
+#include "zPelDialogs.h"
+#include "zPelErrorBox.h"
+#include "zPelLineEditQuery.h"
+#include "zPelNickQuery.h"
+
+namespace {
+// One IRC connection's server side: lines the client sent, lines to send.
+class Peer {
+  public:
+    Peer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            conn_ = server_.nextPendingConnection();
+            QObject::connect(conn_, &QTcpSocket::readyRead, [this] {
+                buffer_ += conn_->readAll();
+                // Empty lines are no messages (the PONG echoes the PING's
+                // line end, which makes one).
+                for (int nl; (nl = buffer_.indexOf('\n')) >= 0; buffer_.remove(0, nl + 1))
+                    if (const QByteArray l = buffer_.left(nl).replace("\r", ""); !l.isEmpty())
+                        lines_.push_back(l.toStdString());
+            });
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+    void send(const QByteArray& line) {
+        ASSERT_TRUE(conn_);
+        conn_->write(line + "\r\n");
+    }
+    void close() { conn_->disconnectFromHost(); }
+    // The client's lines from the n-th on, once there are count of them.
+    std::vector<std::string> lines(size_t from, size_t count) {
+        waitFor([&] { return lines_.size() >= from + count; });
+        if (lines_.size() < from) return {};
+        const size_t end = std::min(lines_.size(), from + count);
+        return {lines_.begin() + long(from), lines_.begin() + long(end)};
+    }
+    size_t count() const { return lines_.size(); }
+    // Every line before a PONG to this token has been handled.
+    bool pingPong(const char* token) {
+        const size_t start = lines_.size();
+        send(QByteArray("PING :") + token);
+        return waitFor([&] {
+            for (size_t i = start; i < lines_.size(); ++i)
+                if (lines_[i].rfind("PONG", 0) == 0 && lines_[i].find(token) != std::string::npos)
+                    return true;
+            return false;
+        });
+    }
+    const std::vector<std::string>& all() const { return lines_; }
+
+  private:
+    QTcpServer server_;
+    QTcpSocket* conn_ = nullptr;
+    QByteArray buffer_;
+    std::vector<std::string> lines_;
+};
+
+zarntest::ScratchDir& emptyServerDir() {
+    static zarntest::ScratchDir dir;
+    testResources().put(&xWidgetResInfo::root(), "serverdialog.path", dir.path().c_str());
+    return dir;
+}
+
+// The program's windows as start-up builds them, with a defaults table.
+struct Client {
+    xDefaults defaults;
+    std::unique_ptr<xServerQuery> servers;
+    std::unique_ptr<xChannelQuery> channels;
+    std::unique_ptr<zPelNickQuery> nick;
+    std::unique_ptr<zPelLineEditQuery> quit;
+    std::unique_ptr<zPelConnect> main;
+
+    explicit Client(const std::vector<const char*>& defaultLines = {},
+                    const char* nickname = "zpeltest") {
+        testApp();
+        emptyServerDir();
+        for (const char* l : defaultLines)
+            defaults.addLine(l);
+        const xWidgetResInfo* root = &xWidgetResInfo::root();
+        servers = std::make_unique<xServerQuery>(root, nullptr, "Server Selection");
+        channels = std::make_unique<xChannelQuery>(root, nullptr, "Channels & People");
+        nick = std::make_unique<zPelNickQuery>(root, nullptr, "Nickname");
+        quit = std::make_unique<zPelLineEditQuery>(root, "Enter Quit Message", "", nullptr,
+                                                   "Quit Message", "QUITMESSAGE", &defaults);
+        zPelDialogs& d = zPelDialogs::instance();
+        d.nickQuery = nick.get();
+        d.quitQuery = quit.get();
+        nick->setNick(nickname);
+        main = std::make_unique<zPelConnect>(root, nullptr, "zPel", 0, 80, 25, 300,
+                                             zPelConnectParts{servers.get(), channels.get()});
+    }
+    ~Client() {
+        main.reset();
+        zPelDialogs::instance() = zPelDialogs{};
+    }
+
+    // "Server Connect" for host:port; true when a connection was made.
+    bool connectTo(quint16 port, const char* host = "127.0.0.1") {
+        OnModal steps;
+        steps.add(false, [this](QWidget*) { servers->serverSelected(0); });
+        steps.add(true, [host, port](QWidget* w) {
+            auto* c = qobject_cast<zPelConnectDialog*>(w);
+            c->serverLine()->setText(host);
+            c->ports()->setEditText(QString::number(port));
+            click(c->buttons(), 1);
+        });
+        main->newServer();
+        return main->connection() != nullptr;
+    }
+    // Runs the modal dialog that the action brings up through the step.
+    void withDialog(const std::function<void()>& action, std::function<void(QWidget*)> step) {
+        OnModal steps;
+        steps.add(false, std::move(step));
+        action();
+    }
+    std::string status() const {
+        const xMultiLineWin* w = main->textFrame()->multiLineWin();
+        std::string out;
+        int index = 0, count = 0, ok = 1;
+        const QByteArray* row =
+            w->lineCount() ? w->fromNewest(w->lineCount(), &index, &count) : nullptr;
+        for (int i = 0; row && i < w->lineCount(); ++i, row = w->nextEntry(row, &ok))
+            out += row->toStdString() + "\n";
+        return out;
+    }
+    std::string caption() const { return main->windowTitle().toStdString(); }
+};
+
+// Windows the client let go of are gone first.
+template <class T> std::vector<T*> shown() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<T*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) out.push_back(t);
+    return out;
+}
+
+std::string hostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+    return name;
+}
+
+std::string gecos() {
+    const passwd* pw = getpwuid(getuid());
+    std::string g = pw && pw->pw_gecos ? pw->pw_gecos : "";
+    return g.substr(0, g.find(','));
+}
+
+std::string login() {
+    const passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_name ? pw->pw_name : "";
+}
+} // namespace
+
+TEST(Connect, RegistersRejoinsAnswersPingAndChangesServers) {
+    Client c({"REALNAME = Zed Tester", "EMAIL_ADDR = zuser@zhost"});
+    for (const char* name : {"#one", "friend", "&local", "#two"})
+        c.main->makeNewMsgFrame(name);
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    const std::vector<std::string> want = {
+        "NICK zpeltest", "USER zuser zhost 127.0.0.1 :Zed Tester", "JOIN #one", "JOIN #two"};
+    EXPECT_EQ(peer.lines(0, 4), want);
+    EXPECT_TRUE(waitFor([&] { return c.caption() == "zPel- zpeltest"; }));
+
+    // A PING without prefix is answered with its argument and not shown.
+    const std::string before = c.status();
+    peer.send("PING :irc.test");
+    EXPECT_EQ(peer.lines(4, 1), std::vector<std::string>{"PONG :irc.test"});
+    EXPECT_EQ(c.status(), before);
+
+    // Cancel keeps the connection; Disconnect says why and drops it.
+    c.withDialog([&] { c.main->newServer(); }, [&](QWidget*) { click(c.servers->buttons(), 0); });
+    EXPECT_TRUE(c.main->connection());
+    c.withDialog([&] { c.main->newServer(); }, [&](QWidget*) { click(c.servers->buttons(), 2); });
+    EXPECT_FALSE(c.main->connection());
+    EXPECT_EQ(peer.lines(5, 1), std::vector<std::string>{"QUIT :Changing Servers"});
+    EXPECT_EQ(peer.count(), 6u) << ::testing::PrintToString(peer.all());
+}
+
+TEST(Connect, UserLineFromTheDefaults) {
+    const std::string host = hostName();
+    struct Case {
+        std::vector<const char*> defaults;
+        std::string user;
+    };
+    const Case cases[] = {
+        {{"EMAIL_ADDR = me@mail.example"}, "USER me mail.example 127.0.0.1 :" + gecos()},
+        {{"EMAIL_ADDR = plain", "REALNAME = Full Name"},
+         "USER plain " + host + " 127.0.0.1 :Full Name"},
+        {{}, "USER " + login() + " " + host + " 127.0.0.1 :" + gecos()},
+    };
+    for (const Case& k : cases) {
+        Client c(k.defaults);
+        Peer peer;
+        ASSERT_TRUE(c.connectTo(peer.port()));
+        EXPECT_EQ(peer.lines(1, 1), std::vector<std::string>{k.user});
+    }
+}
+
+TEST(Connect, NicknameRecovery) {
+    Client c({"NICKS = alpha beta gamma"}, "alpha");
+    ASSERT_TRUE(c.nick->autoNick()); // ticked at start
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    ASSERT_EQ(peer.lines(0, 1), std::vector<std::string>{"NICK alpha"});
+    ASSERT_TRUE(waitFor([&] { return c.caption() == "zPel- alpha"; }));
+
+    // The list is walked once; the automatic nicks leave the caption.
+    size_t at = 2;
+    for (const char* next : {"beta", "gamma"}) {
+        peer.send(":irc.test 433 * taken :Nickname is already in use");
+        EXPECT_EQ(peer.lines(at++, 1), std::vector<std::string>{std::string("NICK ") + next});
+        EXPECT_EQ(c.nick->nick(), std::string(next));
+    }
+    EXPECT_EQ(c.caption(), "zPel- alpha");
+    // After the last one the dialog is forced until a nick is given.
+    {
+        OnModal steps;
+        steps.add(false, [&](QWidget* w) {
+            EXPECT_EQ(w, c.nick.get());
+            c.nick->setNick("delta");
+            click(c.nick->buttons(), 1);
+        });
+        peer.send(":irc.test 433 * gamma :Nickname is already in use");
+        EXPECT_EQ(peer.lines(at++, 1), std::vector<std::string>{"NICK delta"});
+        EXPECT_TRUE(waitFor([&] { return steps.done(); }));
+    }
+    EXPECT_EQ(c.caption(), "zPel- delta");
+
+    // Without automatic mode the dialog comes at once; no error box either
+    // time.
+    c.nick->autoBox()->setChecked(false);
+    {
+        OnModal steps;
+        steps.add(false, [&](QWidget*) {
+            c.nick->setNick("epsilon");
+            click(c.nick->buttons(), 1);
+        });
+        peer.send(":irc.test 432 * bad! :Erroneous nickname");
+        EXPECT_EQ(peer.lines(at++, 1), std::vector<std::string>{"NICK epsilon"});
+    }
+    EXPECT_EQ(c.caption(), "zPel- epsilon");
+    EXPECT_TRUE(shown<zPelErrorBox>().empty());
+}
+
+// Each test runs in a process of its own, so the limiter starts full.
+TEST(Connect, CtcpAnswersAreLimited) {
+    Client c;
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    for (int i = 0; i < 8; ++i)
+        peer.send(":bob!b@h PRIVMSG zpeltest :\x01VERSION\x01");
+    ASSERT_TRUE(peer.pingPong("flood"));
+    int answers = 0;
+    for (const std::string& l : peer.all())
+        if (l.rfind("NOTICE bob :\x01VERSION zPel-2.2p1 ", 0) == 0) ++answers;
+    EXPECT_EQ(answers, 5);
+    EXPECT_TRUE(shown<zPelMsgQuery>().empty());
+}
+
+TEST(Connect, ErrorBoxAndRouting) {
+    Client c;
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    // A server notice before registration has no sender to show.
+    peer.send(":irc.test NOTICE * :*** Looking up your host");
+    peer.send(":irc.test 401 zpeltest nobody :No such nick/channel");
+    ASSERT_TRUE(waitFor([] { return !shown<zPelErrorBox>().empty(); }));
+    EXPECT_NE(c.status().find("[B]:*** Looking up your host"), std::string::npos) << c.status();
+    zPelErrorBox* box = shown<zPelErrorBox>().front();
+    EXPECT_EQ(box->code(), 401);
+    c.main->setWindowTitle("");
+    click(box->buttons(), 0);
+    EXPECT_TRUE(waitFor([] { return shown<zPelErrorBox>().empty(); }));
+    EXPECT_EQ(c.caption(), "zPel- zpeltest");
+}
+
+TEST(Connect, PopUpsPerSender) {
+    Client c;
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    peer.send(":bob!b@h PRIVMSG zpeltest :hello");
+    peer.send(":bob!b@h PRIVMSG zpeltest :are you there");
+    peer.send(":carol!c@h PRIVMSG zpeltest :hi");
+    peer.send(":dave!d@h NOTICE zpeltest :DCC Chat (1.2.3.4)");
+    ASSERT_TRUE(peer.pingPong("msgs"));
+    std::vector<zPelMsgQuery*> ups = shown<zPelMsgQuery>();
+    ASSERT_EQ(ups.size(), 2u);
+    zPelMsgQuery* bob = nullptr;
+    for (zPelMsgQuery* q : ups)
+        if (q->messages().at(0).srcNick == "bob") bob = q;
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(bob->messages().count(), 2);
+
+    // Opening a window from the pop-up hands it both messages.
+    bob->buttonPressed(1);
+    zPelMessageFrame* f = c.main->findMsgFrame("BOB");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(waitFor([] { return shown<zPelMsgQuery>().size() == 1; }));
+    // Now the window takes bob's lines, and a name with a blank is cut at
+    // it before the window is asked.
+    zPelMessageFrame* spaced = c.main->makeNewMsgFrame("carol and co");
+    peer.send(":carol!c@h PRIVMSG zpeltest :again");
+    ASSERT_TRUE(peer.pingPong("cut"));
+    EXPECT_EQ(spaced->name(), "carol");
+    EXPECT_EQ(shown<zPelMsgQuery>().front()->messages().count(), 1);
+}
+
+TEST(Connect, RefusedConnection) {
+    Client c;
+    quint16 port;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    c.connectTo(port);
+    EXPECT_TRUE(waitFor([&] { return !c.main->connection(); }));
+    EXPECT_NE(c.status().find("[B]***Connection Failed: Connection refused"), std::string::npos)
+        << c.status();
+}
+
+TEST(Connect, ClosedConnectionAndQuit) {
+    Client c;
+    {
+        // The server closes: the program stays.
+        Peer peer;
+        ASSERT_TRUE(c.connectTo(peer.port()));
+        peer.lines(0, 2);
+        peer.close();
+        EXPECT_TRUE(waitFor([&] { return !c.main->connection(); }));
+        EXPECT_NE(c.status().find("[B]***Connection Closed!!"), std::string::npos);
+    }
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    c.withDialog([&] { c.main->quitIrc(); },
+                 [&](QWidget* w) {
+                     EXPECT_EQ(w, c.quit.get());
+                     c.quit->setText("so long");
+                     c.quit->accept();
+                 });
+    EXPECT_EQ(peer.lines(2, 1), std::vector<std::string>{"QUIT :so long"});
+    // Only the close ends the program.
+    EXPECT_TRUE(c.main->connection());
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] { peer.close(); });
+    QTimer::singleShot(5000, [&] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 0);
+}
+
+TEST(Connect, QuitWithoutConnectionIsAtOnce) {
+    Client c;
+    QEventLoop loop;
+    QTimer::singleShot(
+        0, [&] { c.withDialog([&] { c.main->quitIrc(); }, [&](QWidget*) { c.quit->accept(); }); });
+    QTimer::singleShot(5000, [&] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 0);
+}
+
+TEST(Connect, FirstTwoResizesLeaveTheTextArea) {
+    Client c;
+    const QSize built = c.main->textFrame()->size(), natural = c.main->size();
+    const int label = natural.height() - built.height();
+    const QSize bigger = natural + QSize(200, 150);
+    auto resizeTo = [&](QSize s) {
+        c.main->resize(s);
+        QResizeEvent e(s, natural);
+        QApplication::sendEvent(c.main.get(), &e);
+    };
+    // The window goes back to what the text area holds.
+    for (int i = 0; i < 2; ++i) {
+        resizeTo(bigger);
+        EXPECT_EQ(c.main->textFrame()->size(), built) << i;
+        EXPECT_EQ(c.main->size(), natural) << i;
+    }
+    resizeTo(bigger);
+    EXPECT_EQ(c.main->textFrame()->size(), QSize(bigger.width(), bigger.height() - label));
+    EXPECT_EQ(c.main->size(), bigger);
+}

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The notify and ignore lists of the whole zpel program against ngircd on
+# loopback (own configuration, private network) under Xvfb: the notify
+# entry of a user who is on gets its greeting once polling starts after the
+# end of the MOTD, and a message from a user on the ignore list opens no
+# pop-up while one from anybody else does.
+set -uo pipefail
+. "$ZARN_TESTS_DIR/check.sh"
+Z=$(readlink -f "$1")
+CLIENT=$(readlink -f "$(dirname "$0")/irc_script_client.py")
+for t in ngircd Xvfb xdotool; do
+  command -v $t >/dev/null || { echo "$t missing: skipped"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_RUNTIME_DIR=$work
+unset QT_QPA_PLATFORM
+
+cat >"$work/ngircd.conf" <<'C'
+[Global]
+Name = irc.zarn.test
+Info = zpel people test server
+Listen = 127.0.0.1
+Ports = @PORT@
+MotdPhrase = hello
+[Options]
+DNS = no
+Ident = no
+PAM = no
+C
+mkdir "$work/run"
+printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$work/.Xdefaults"
+printf 'friend:f@nowhere:-:welcome back\n' >"$work/.zPel.notify"
+printf 'pest:p@nowhere:-:\n' >"$work/.zPel.ignore"
+cat >"$work/friend.script" <<S
+touch $work/friend.ready
+expect PRIVMSG friend :welcome back
+waitfile $work/pest.done
+send PRIVMSG zpeltest :hello from friend
+touch $work/friend.done
+waitfile $work/zpel.checked
+S
+cat >"$work/pest.script" <<S
+touch $work/pest.ready
+waitfile $work/zpel.registered
+send PRIVMSG zpeltest :buzz
+send PING :sync
+expect sync
+touch $work/pest.done
+waitfile $work/zpel.checked
+S
+
+cat >"$work/run.sh" <<'R'
+set -u
+work=$1 Z=$2 CLIENT=$3
+. "$ZARN_TESTS_DIR/xlib.sh"
+bad() { echo "$*" >>"$work/errors"; x_screenshot "$work/fail.png" 2>/dev/null; }
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+sed -i "s/@PORT@/$port/" "$work/ngircd.conf"
+printf 'Test:Land::Town:127.0.0.1:%s\n' "$port" >"$work/.servers"
+ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
+ng=$!
+x_wait_until 20 grep -q 'Now listening' "$work/ngircd.log"
+for who in friend pest; do
+  python3 "$CLIENT" 127.0.0.1 "$port" $who "$work/$who.script" "$work/$who.log" 60 &
+  echo $! >"$work/$who.pid"
+  x_wait_until 20 test -e "$work/$who.ready"
+done
+cd "$work/run"
+"$Z" >"$work/zpel.out" 2>"$work/zpel.err" &
+zp=$!
+cd "$work"
+run() {
+  local w
+  w=$(x_wait_window Nickname 20) || { bad "no nickname dialog"; return; }
+  x_click "$w" 490 40; xdotool type --delay 20 zpeltest
+  xdotool key Return
+  w=$(x_wait_window "Server Selection" 20) || { bad "no server selection"; return; }
+  # Return in the unchanged first mask field connects to the selected row.
+  x_click "$w" 100 114; xdotool key Return
+  w=$(x_wait_window "Server Connect" 20) || { bad "no connect dialog"; return; }
+  x_click "$w" 115 216
+  x_wait_window "zPel- zpeltest" 20 >/dev/null || { bad "no caption"; return; }
+  touch "$work/zpel.registered"
+  x_wait_window "New Message From: friend" 30 >/dev/null || { bad "no pop-up for friend"; return; }
+  xdotool search --onlyvisible --name "^New Message From: pest\$" >/dev/null 2>&1 &&
+    bad "pop-up for an ignored sender"
+  touch "$work/zpel.checked"
+}
+run
+touch "$work/zpel.checked"
+for who in friend pest; do
+  wait "$(cat "$work/$who.pid")"
+  echo "$who $?" >>"$work/rc"
+done
+kill "$zp" 2>/dev/null
+wait "$zp" 2>/dev/null
+kill $ng
+wait $ng 2>/dev/null
+R
+"$ZARN_TESTS_DIR/private-root.sh" -n -b "$work" -- \
+  "$ZARN_TESTS_DIR/xvfb-session.sh" -- bash "$work/run.sh" "$work" "$Z" "$CLIENT"
+
+[ -e "$work/errors" ] && fail "$(cat "$work/errors")"
+expect_eq "peers" "$(cat "$work/rc" 2>/dev/null)" $'friend 0\npest 0'
+[ "$(grep -c 'welcome back' "$work/friend.log")" = 1 ] || fail "the greeting not sent once"
+[ "$failures" = 0 ] || cat "$work/friend.log" "$work/pest.log" "$work/zpel.err" >&2
+finish
