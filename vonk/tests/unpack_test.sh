@@ -68,13 +68,14 @@ step "what next?" y
 expect_eq "unpacked" "$(cat "$H/News/unpacked/hello.txt" 2>&1)" "hello from shar"
 [ -e "$H/News/precut" ] && fail "text before the cut line ran"
 
-# an empty argument extracts into the directory of the last e
+# an empty argument extracts into the directory of the last e of the same
+# group (entering a group drops it)
 U=$H/News/unpacked
 ui_keys q
 ui_wait "unread articles in alt.uu -- read now? [+ynq]"
 ui_keys y
 ui_wait "End of article 1 (of 3) -- what next? [npq]"
-step "(Continued)" e Enter
+step "(Continued)" 'e unpacked' Enter
 ui_wait "Extracting uuencoded file into $H/News/unpacked:"
 ui_wait "Decoding: data.bin"
 step "End of article 2 (of 3)" n
@@ -93,13 +94,13 @@ for i in 1 2 3; do
   n=$(ui_screen | sed -n 's/^End of article \([0-9]\) (of 3).*/\1/p' | tail -1)
   case $n in
     1)
-      step "(Continued)" e Enter
+      step "(Continued)" 'e unpacked' Enter
       [ -f "$U/other.bin" ] || fail "partial file while unfinished"
       step "$U/other.bin INCOMPLETE -- removed." E
       [ -e "$U/other.bin" ] && fail "E left the partial file"
       ;;
-    2) step "Cannot create file: $U/../evil" e Enter ;;
-    3) step "Cannot create file: $U/.profile" e Enter ;;
+    2) step "Cannot create file: $U/../evil" 'e unpacked' Enter ;;
+    3) step "Cannot create file: $U/.profile" 'e unpacked' Enter ;;
   esac
   [ $i = 3 ] || step "(of 3) -- what next? [npq]" n
 done
