@@ -277,7 +277,16 @@ static int read_line(char* buffer, int size, size_t* got = nullptr) {
         HoldInterrupt hold;
         int c;
         if (ser_rd_fp)
-            while (n + 1 < static_cast<size_t>(size) && (c = getc_unlocked(ser_rd_fp)) != EOF) {
+            while (n + 1 < static_cast<size_t>(size)) {
+                errno = 0;
+                c = getc_unlocked(ser_rd_fp);
+                if (c == EOF) {
+                    // a window change or a stop and continue is not the
+                    // server going away: read on
+                    if (errno != EINTR || !ferror(ser_rd_fp)) break;
+                    clearerr(ser_rd_fp);
+                    continue;
+                }
                 buffer[n++] = static_cast<char>(c);
                 if (c == '\n') break;
             }
