@@ -85,7 +85,8 @@ ui_keys n
 ui_wait "--MORE--("
 has_now() { now | grep -qxF -- "$1" || fail "$2: missing line '$1'"; }
 [ "$(now | grep -c '^comp.pager #2')" = 1 ] || fail "first line of #2"
-has_now "Subject: long one" "first page"
+# in a threaded group the subject line starts with its label in the tree
+now | grep -qE '^(Subject: |\[.\] )long one$' || fail "first page: missing subject line"
 first=$(last_num)
 [ "$first" -ge 25 ] || fail "first page ends at line $first"
 # b on the first page redraws it from the top
