@@ -17,6 +17,7 @@
 #include "nntp.h"
 #include "rcstuff.h"
 #include "rthread.h"
+#include "rttree.h"
 #include "ruv.h"
 #include "search.h"
 #include "settings.h"
@@ -415,6 +416,7 @@ int do_article() {
                     // the empty line ends the header
                     in_header = PAST_HEADER;
                     artpos = htype_body_start;
+                    n += finish_tree(n - 1, showing);
                     if (showing) putchar('\n');
                     n++;
                     line_done(old);
@@ -439,7 +441,7 @@ int do_article() {
                     vwtary(artline, artpos);
                     continue;
                 }
-                n += put_header(hl, showing);
+                n += tree_puts(hl.c_str(), n - 1, kind == SUBJ_LINE, showing);
                 line_done(old);
                 continue;
             }

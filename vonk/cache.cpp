@@ -312,7 +312,6 @@ void set_cached_line(art_ref r, int kind, std::string value) {
         ap->msgid = rec_str(value);
         break;
     case XREF_LINE: {
-        if (ap->xrefs != &nullstr) delete ap->xrefs;
         // fewer than two groups named: nothing to chase
         size_t colons = static_cast<size_t>(std::count(value.begin(), value.end(), ':'));
         ap->xrefs = colons < 2 ? &nullstr : new std::string(std::move(value));
@@ -329,7 +328,6 @@ void set_cached_line(art_ref r, int kind, std::string value) {
 void clear_article(article_rec& a) {
     a.from.reset();
     a.msgid.reset();
-    if (a.xrefs != &nullstr) delete a.xrefs;
     a.xrefs = nullptr;
 }
 

@@ -68,12 +68,49 @@ class rec_str {
     std::unique_ptr<char[]> p_;
 };
 
+extern const std::string nullstr;
+
+// The Xref text of a record: owned, or the shared `nullstr` once known to
+// name nothing to chase.  Moving a record hands the text over, so a record
+// dropped with the array frees its own.
+class xref_text {
+  public:
+    xref_text() = default;
+    xref_text(const xref_text&) = delete;
+    xref_text(xref_text&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    xref_text& operator=(xref_text&& o) noexcept {
+        if (this != &o) {
+            drop();
+            p_ = o.p_;
+            o.p_ = nullptr;
+        }
+        return *this;
+    }
+    ~xref_text() { drop(); }
+    // a text made with new (taken over), &nullstr or null
+    xref_text& operator=(const std::string* p) {
+        if (p != p_) {
+            drop();
+            p_ = p;
+        }
+        return *this;
+    }
+    operator const std::string*() const { return p_; }
+    const std::string& operator*() const { return *p_; }
+
+  private:
+    void drop() {
+        if (p_ != &nullstr) delete p_;
+        p_ = nullptr;
+    }
+    const std::string* p_ = nullptr;
+};
+
 struct article_rec {
     int32_t date = 0;
     subject_rec* subject = nullptr;
     rec_str from, msgid;
-    // the Xref text; `nullstr` once known to name nothing to chase
-    const std::string* xrefs = nullptr;
+    xref_text xrefs;
     art_ref parent = 0, first_child = 0, next_sibling = 0, next_in_subject = 0;
     uint16_t flags = 0;
     uint16_t auto_flags = 0;
@@ -90,7 +127,6 @@ struct subject_rec {
     int16_t visible_count = 0;
 };
 
-extern const std::string nullstr;
 extern std::vector<article_rec> article_list;
 extern size_t cached_cnt;
 extern std::string cached_ng;

@@ -8,6 +8,8 @@
 #include "ngdata.h"
 #include "ov.h"
 #include "rtselect.h"
+#include "rtselpage.h"
+#include "rttree.h"
 #include "ruv.h"
 #include "sw.h"
 #include "thread.h"
@@ -138,6 +140,10 @@ void thread_open() {
         last_cached = firstart - 1;
         parsed_art = 0;
     }
+    if (sel_mode == 2)
+        set_selector(2, sel_artsort);
+    else
+        set_selector(sel_threadmode, sel_threadsort);
     if (try_mt > 0 && !first_subject && !mt_data()) return;
     if (try_ov > 0 && first_cached > last_cached) {
         if (thread_always)
@@ -167,6 +173,7 @@ void thread_grow() {
 
 void thread_close() {
     artp = curr_artp = recent_artp = 0;
+    init_tree();
     msgid_table_close();
     drop_detached();
     sel_page_sp = sel_last_sp = nullptr;

@@ -14,7 +14,7 @@
 
 namespace vonk {
 
-int sel_sort, sel_direction = 1, sel_threadsort, sel_artsort;
+int sel_sort, sel_direction = 1, sel_threadsort, sel_artsort = 4;
 const char* sel_sort_string = "date";
 
 namespace {

@@ -13,6 +13,7 @@
 #include "mt.h"
 #include "ov.h"
 #include "rthread.h"
+#include "rtsel.h"
 
 #include "addng.h"
 #include "bits.h"
@@ -828,6 +829,7 @@ int ruv_main(int argc, char** argv) {
     later.mt_init = mt_init;
     later.cache_until_key = cache_until_key;
     ng_install();
+    rtsel_install();
     artsrch_init();
     ngstuff_init();
     score_install();

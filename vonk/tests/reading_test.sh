@@ -58,8 +58,10 @@ hasnt() { grep -q -- "$1" <<<"$s" && fail "shown: $1"; }
 grep -qE "^comp.lang.c #1( \(([12]) more\))?$" <<<"$s" || fail "first line of #1"
 # the first article shown counts the other two
 grep -qE "^comp.lang.c #[123] \(2 more\)$" <<<"$s" || fail "counts of the first article"
-has "Subject: first one"
-has "From: tester@localdomain"
+# the group is threaded: the Subject line carries the article's tree label
+# and the tree of the one-article thread stands beside the first line
+grep -qxF "[1] first one" <<<"$s" || fail "Subject line with its tree label"
+grep -qE "^From: tester@localdomain +\[1\]$" <<<"$s" || fail "From line beside the tree"
 has "line 01"
 has "line 60"
 [ -n "$saw_more" ] || fail "no --MORE-- prompt"

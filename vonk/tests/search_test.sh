@@ -138,7 +138,8 @@ ui_keys q
 ui_wait "End of newsgroups"
 ui_keys q
 expect_eq "exit" "$(ui_end)" 0
-# read: 2 (x), 5 (shown); 1 and 3 marked unread again; 107 and 117 junked
-grep -qE '^comp.test: (1-0,)?2,5$' "$H/.newsrc" || fail "comp.test marks: $(cat "$H/.newsrc")"
+# read: 5 (shown); 1 and 3 marked unread again, 2 (x, then M) returned to
+# unread when the group was left; 107 and 117 junked
+grep -qE '^comp.test: (1-0,)?5$' "$H/.newsrc" || fail "comp.test marks: $(cat "$H/.newsrc")"
 grep -qE '^big.test: (1-)?1,107,117$' "$H/.newsrc" || fail "big.test marks"
 finish

@@ -1,0 +1,904 @@
+// The thread selector's command loop: the prompt, item keys and ranges,
+// mouse clicks, every selector command and the clean-up of "-" marks.
+#include "rtsel.h"
+
+#include "artsrch.h"
+#include "bits.h"
+#include "cache.h"
+#include "cmpr.h"
+#include "final.h"
+#include "help.h"
+#include "kfile.h"
+#include "macro.h"
+#include "ng.h"
+#include "ngdata.h"
+#include "ngstuff.h"
+#include "rcstuff.h"
+#include "rthread.h"
+#include "rtselect.h"
+#include "rtselpage.h"
+#include "rttree.h"
+#include "ruv.h"
+#include "sw.h"
+#include "term.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace vonk {
+
+char sel_ret;
+bool clean_screen, disp_status_line, empty_ok;
+
+namespace {
+
+std::string status;     // the message to show under the prompt
+char page_dflt = '>';   // the space bar before the last page
+char end_dflt = 'Z';    // and on it
+char last_action = '+'; // what a range repeats
+// the prompt sits on the line below the list
+int prompt_line() {
+    return sel_last_line;
+}
+
+article_rec& R(art_ref r) {
+    return *rec_of(r);
+}
+
+// the item's first article: in thread mode of the first subject of the run
+// that has visible articles
+art_ref item_article(const sel_item& it) {
+    if (sel_mode == 2) return it.ap;
+    subject_rec* s = it.sp;
+    if (sel_mode == 0 && s->thread)
+        for (subject_rec* t = s; t && t->thread == s->thread; t = t->next)
+            if (t->visible_count) {
+                s = t;
+                break;
+            }
+    for (art_ref a = s->first_article; a; a = R(a).next_in_subject)
+        if (article_visible(R(a))) return a;
+    return s->first_article;
+}
+
+void select_item(const sel_item& it) {
+    if (sel_mode == 2)
+        select_article(it.ap, 0);
+    else if (sel_mode == 0 && it.sp->thread)
+        select_thread(it.sp->thread, 0);
+    else
+        select_subject(it.sp, 0);
+}
+
+void deselect_item(const sel_item& it) {
+    if (sel_mode == 2)
+        deselect_article(it.ap);
+    else if (sel_mode == 0 && it.sp->thread)
+        deselect_thread(it.sp->thread);
+    else
+        deselect_subject(it.sp);
+}
+
+// the item's visible articles are to become unread again when the group is
+// left or on Y: a thread in thread order, a subject along its chain
+void delay_item(const sel_item& it) {
+    auto one = [](art_ref a) {
+        if (article_visible(R(a)))
+            if (art_num n = article_num(a)) delay_unmark(n);
+    };
+    if (sel_mode == 2) {
+        one(it.ap);
+        return;
+    }
+    if (sel_mode == 0 && it.sp->thread) {
+        for (art_ref a = it.sp->thread; a; a = bump_art(a))
+            one(a);
+        return;
+    }
+    for (art_ref a = it.sp->first_article; a; a = R(a).next_in_subject)
+        one(a);
+}
+
+void act(int i, char action) {
+    const sel_item& it = sel_items[i];
+    switch (action) {
+    case '+':
+        select_item(it);
+        break;
+    case '-':
+        deselect_item(it);
+        break;
+    case 'M':
+        delay_item(it);
+        [[fallthrough]];
+    case 'k': {
+        // deselected as the reread selector does it: the item keeps a "-"
+        bool keep = sel_rereading;
+        sel_rereading = true;
+        deselect_item(it);
+        sel_rereading = keep;
+        break;
+    }
+    }
+}
+
+char toggle_action(int i) {
+    int m = item_mark(sel_items[i]);
+    if (m != 1) return '+';
+    return sel_rereading ? 'k' : '-';
+}
+
+void erase_status() {
+    if (!disp_status_line) return;
+    sel_goto_line(prompt_line() + 1);
+    tputs_str(CE);
+    disp_status_line = false;
+}
+
+void show_sel_prompt() {
+    sel_goto_line(prompt_line());
+    if (erase_screen) tputs_str(CD);
+    char pos[64];
+    if (sel_at_end)
+        snprintf(pos, sizeof pos, "%s [%c%c] --", sel_prior_arts > 0 ? "Bot" : "All", end_dflt,
+                 page_dflt);
+    else {
+        long pct = sel_total_arts ? (sel_prior_arts + sel_page_arts) * 100 / sel_total_arts : 0;
+        snprintf(pos, sizeof pos, "%s%ld%% [%c%c] --", sel_prior_arts > 0 ? "" : "Top ", pct,
+                 page_dflt, end_dflt);
+    }
+    tputs_str(SO);
+    printf("%s-- %s %s (%s%s order) -- %s", "", sel_exclusive ? "SELECTED" : "Select",
+           sel_mode_string, sel_direction < 0 ? "reverse " : "", sel_sort_string, pos);
+    tputs_str(SE);
+    if (!status.empty()) {
+        printf("\n%s", status.c_str());
+        status.clear();
+        disp_status_line = true;
+        sel_term_line++;
+        sel_goto_line(prompt_line());
+    }
+    fflush(stdout);
+}
+
+// Counts the articles marked "-" into the read marks or the kills.
+void apply_unless_rereading() {
+    if (!sel_rereading) sel_cleanup();
+}
+
+void relist(bool from_start, bool fill_last = true) {
+    count_subjects(1);
+    if (from_start) reset_pages();
+    init_pages(fill_last);
+}
+
+bool is_command_key(int c) {
+    return (c && strchr(";<+>^$!?&:/hDEHJLNOPqQRSTUXYZ", c)) || c == '\r' || c == '\n' ||
+           c == '\t' || c == '\033' || c == '\013';
+}
+
+// After text output: the next key either runs as a command or goes back
+// as input once the page is drawn again.
+int after_output() {
+    int k = pause_getcmd();
+    if (k <= 0) return 3;
+    if (strchr(sel_chars.c_str(), k) || !is_command_key(k)) {
+        pushchar(static_cast<char>(k | 0200));
+        return 3;
+    }
+    return sel_command(k);
+}
+
+int order_prompt() {
+    apply_unless_rereading();
+    putchar('\r');
+    tputs_str(CE);
+    bool arts = sel_mode == 2;
+    for (;;) {
+        char c = in_char(arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
+                              : "Order by Date, Subject, Score, or Count?",
+                         't', arts ? "dsangDSANG" : "dsxcDSXC");
+        if (c == 'h') {
+            clean_screen = false;
+            if (verbose) {
+                fputs("\nType d or SP to order the displayed items by date.\nType s to order the "
+                      "items by subject.\n",
+                      stdout);
+                fputs(arts ? "Type a to order the items by author.\nType n to order the items by "
+                             "number.\nType g to order the items in subject-groups by date.\n"
+                           : "Type c to order the items by article-count.\n",
+                      stdout);
+                fputs("Typing your selection in upper case it will reverse the selected "
+                      "order.\nType q to leave things as they are.\n\n",
+                      stdout);
+            } else {
+                fputs("\nd or SP sorts by date.\ns sorts by subject.\n", stdout);
+                fputs(arts ? "a sorts by author.\ng sorts in subject-groups by date.\n"
+                           : "c sorts by article-count.\n",
+                      stdout);
+                fputs("Upper case reverses the sort.\nq does nothing.\n\n", stdout);
+            }
+            continue;
+        }
+        if (c == 'q' || !strchr(arts ? "dsangDSANG" : "dsxcDSXC", c)) {
+            putchar('\r');
+            tputs_str(CE);
+            return clean_screen ? 1 : 3;
+        }
+        set_sel_sort(c);
+        relist(true);
+        return 3;
+    }
+}
+
+int mode_prompt() {
+    apply_unless_rereading();
+    putchar('\r');
+    tputs_str(CE);
+    for (;;) {
+        char c = in_char("Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
+        if (c == 'h') {
+            clean_screen = false;
+            fputs(verbose ? "\nType t or SP to display/select thread groups (threads the group, "
+                            "if needed).\nType s to display/select subject groups.\nType a to "
+                            "display/select individual articles.\nType q to leave things as they "
+                            "are.\n\n"
+                          : "\nt or SP selects thread groups (threads the group too).\ns selects "
+                            "subject groups.\na selects individual articles.\nq does nothing.\n\n",
+                  stdout);
+            continue;
+        }
+        if (c == 'q' || !strchr("tsa", c)) {
+            putchar('\r');
+            tputs_str(CE);
+            return clean_screen ? 1 : 3;
+        }
+        int old = sel_mode;
+        bool threaded = ThreadedGroup;
+        set_sel_mode(c);
+        if (ThreadedGroup != threaded) clean_screen = false;
+        if (old == 2 && sel_mode != 2) have_artptr_list = false;
+        relist(false);
+        return 3;
+    }
+}
+
+// "D", "J" and "X"
+int junk_command(int ch) {
+    sel_ret = static_cast<char>(ch);
+    if (sel_rereading) {
+        if (ch != 'J') return 6;
+        for (subject_rec* s = first_subject; s; s = s->next)
+            deselect_subject(s);
+        selected_count = selected_subj_cnt = 0;
+        return 3;
+    }
+    bool want_sel = ch == 'J';
+    if (sel_mode == 2) {
+        auto junk = [&](art_ref a) {
+            const article_rec& r = R(a);
+            if (sel_exclusive && !(r.flags & af_listed)) return;
+            bool sel = (r.flags & sel_mask) != 0;
+            if ((r.flags & af_del) || sel == want_sel) {
+                if (!(r.flags & af_read)) set_read(a);
+            }
+        };
+        if (ch == 'D')
+            for (int i = 0; i < sel_item_cnt; i++)
+                junk(sel_items[i].ap);
+        else
+            for (art_ref a : artptr_list)
+                junk(a);
+    } else {
+        auto junk = [&](subject_rec* s) {
+            if (sel_exclusive && !(s->flags & sjf_listed)) return;
+            bool sel = (s->flags & sel_mask) != 0;
+            if ((s->flags & sjf_del) || (s->visible_count && sel == want_sel))
+                kill_subject(s, want_sel ? kill_all : 0);
+        };
+        if (ch == 'D') {
+            for (int i = 0; i < sel_item_cnt; i++) {
+                subject_rec* s = sel_items[i].sp;
+                junk(s);
+                if (sel_mode == 0 && s->thread)
+                    for (subject_rec* t = s->next; t && t->thread == s->thread; t = t->next)
+                        junk(t);
+            }
+        } else
+            for (subject_rec* s = first_subject; s; s = s->next)
+                junk(s);
+    }
+    count_subjects(3);
+    if (article_count && (ch == 'J' || (ch == 'D' && !selected_count))) {
+        relist(true);
+        return 3;
+    }
+    if (have_artptr_list) sort_articles();
+    return 6;
+}
+
+int memorize(int ch) {
+    if (!sel_item_cnt) return 1;
+    set_current(item_article(sel_items[sel_item_index]));
+    char r = ask_memorize(ch == 'T' ? 'T' : 'A');
+    switch (r) {
+    case '+':
+        status = "Selection memorized.";
+        return 2;
+    case '.':
+        status = "Selection memorized.";
+        return 3;
+    case ',':
+    case 'j':
+        count_subjects(sel_rereading ? 1 : 3);
+        init_pages(true);
+        status = "Kill memorized.";
+        return 3;
+    case 'c':
+    case 'C':
+        status = "Auto-commands cleared.";
+        return 3;
+    case 'q':
+    case 'Q':
+        return 3;
+    default:
+        putchar('\r');
+        tputs_str(CE);
+        return 1;
+    }
+}
+
+int catch_up() {
+    char r = ask_catchup();
+    if (r == 'N') {
+        putchar('\r');
+        tputs_str(CE);
+        return 1;
+    }
+    clean_screen = false;
+    if (r != 'y' && r != 'u') return 3;
+    count_subjects(3);
+    if (r == 'y' && article_count) {
+        relist(true);
+        return 3;
+    }
+    sel_ret = 'Z';
+    return 6;
+}
+
+// "!", "&", "/" and ":": a command line, then the outcome
+int line_command(int ch) {
+    if (ch == ':' && sel_item_cnt) set_current(item_article(sel_items[sel_item_index]));
+    long before = selected_count;
+    *buf = static_cast<char>(ch);
+    buf[1] = '\177';
+    putchar('\r');
+    tputs_str(CE);
+    if (!finish_command(true)) return 1;
+    clean_screen = false;
+    if (ch == '!' || ch == '&') {
+        perform(buf, false);
+        putchar('\n');
+        return after_output();
+    }
+    if (ch == '/') {
+        art = lastart + 1;
+        int r = art_search(buf, sizeof buf, false);
+        if (r <= 1 || r == 6)
+            fputs("\nInterrupted\n", stdout);
+        else if (r == 3)
+            fputs("\nNot found.\n", stdout);
+        else if (r == 4)
+            fputs("Done\n", stdout);
+    } else {
+        thread_perform();
+        if (!sel_rereading)
+            for (subject_rec* s = first_subject; s; s = s->next)
+                if (s->flags & sjf_del) {
+                    s->flags = 0;
+                    if (sel_mode == 0 && s->thread)
+                        kill_thread(s->thread, 0);
+                    else
+                        kill_subject(s, 0);
+                }
+    }
+    count_subjects(sel_rereading ? 1 : 3);
+    init_pages(false);
+    sel_item_index = 0;
+    long diff = selected_count - before;
+    if (diff) {
+        long n = diff < 0 ? -diff : diff;
+        printf("\n%selected %ld article%s.", diff > 0 ? "S" : "Des", n, n == 1 ? "" : "s");
+    }
+    putchar('\n');
+    return after_output();
+}
+
+} // namespace
+
+void empty_complaint() {
+    putchar('\n');
+    if (sel_rereading) {
+        fputs(verbose ? "\nNo articles to set unread.\n" : "\nNo articles.\n", stdout);
+        sel_rereading = false;
+        sel_mask = 1;
+    } else {
+        fputs(verbose ? "\nNo unread articles to select." : "\nNo unread articles.", stdout);
+        putchar('\n');
+    }
+    selected_only = false;
+    set_current(curr_artp);
+    fflush(stdout);
+}
+
+void sel_cleanup() {
+    if (sel_rereading) {
+        sel_last_ap = 0;
+        sel_last_sp = nullptr;
+        for (subject_rec* s = first_subject; s; s = s->next)
+            unkill_subject(s);
+        return;
+    }
+    if (sel_mode == 2) {
+        for (art_num n = absfirst; n <= lastart; n++) {
+            art_ref a = ref_of_num(n);
+            if (!a || !(R(a).flags & af_del)) continue;
+            R(a).flags &= static_cast<uint16_t>(~af_del);
+            set_read(a);
+        }
+        return;
+    }
+    for (subject_rec* s = first_subject; s; s = s->next) {
+        if (!(s->flags & sjf_del)) continue;
+        s->flags &= static_cast<uint16_t>(~sjf_del);
+        if (sel_mode == 0 && s->thread)
+            kill_thread(s->thread, 0);
+        else
+            kill_subject(s, 0);
+    }
+}
+
+void sel_mouse() {
+    // the report's bytes come raw from the terminal, past the key maps
+    auto raw = [] {
+        char c = 0;
+        if (read_tty(&c, 1) != 1) return -1;
+        return static_cast<unsigned char>(c) - 32;
+    };
+    int btn = raw(), col = raw(), row = raw();
+    (void)col;
+    if (btn < 0 || row < -32) return;
+    // read on to the release
+    for (int tries = 0; tries < 64; tries++) {
+        char c = 0;
+        if (read_tty(&c, 1) != 1) break;
+        if (c != '\033') continue;
+        char b[2];
+        if (read_tty(b, 1) != 1 || (b[0] != '[' && b[0] != 'O')) continue;
+        if (read_tty(b + 1, 1) != 1 || b[1] != 'M') continue;
+        int b2 = raw(), c2 = raw(), r2 = raw();
+        (void)c2;
+        if (b2 >= 0 && (b2 & 3) != 3) {
+            btn = b2;
+            row = r2;
+        }
+        break;
+    }
+    int button = btn & 3;
+    if (button == 3) return;
+    if (button == 2) {
+        pushchar(row < LINES / 2 ? '<' : '>');
+        return;
+    }
+    if (row == 0) {
+        pushchar('<');
+        return;
+    }
+    if (row >= sel_last_line) {
+        pushchar(button == 0 ? ' ' : '>');
+        return;
+    }
+    int hit = -1;
+    for (int i = 0; i < sel_item_cnt; i++)
+        if (sel_items[i].line <= row) hit = i;
+    if (hit < 0) return;
+    sel_item_index = hit;
+    sel_line = sel_items[hit].line;
+    if (button == 0) pushchar('.');
+}
+
+int sel_command(int ch) {
+    sel_goto_line(prompt_line());
+    clean_screen = true;
+    switch (ch) {
+    case '>':
+        return next_page() ? 3 : 0;
+    case '<':
+        return prev_page() ? 3 : 0;
+    case '^':
+    case 022:
+        return first_page() ? 3 : 0;
+    case '$':
+        return last_page() ? 3 : 0;
+    case '\f':
+        return 3;
+    case 036:
+        putchar('\r');
+        tputs_str(CE);
+        return 1;
+    case '\r':
+    case '\n':
+        if (!selected_count && sel_item_cnt &&
+            (sel_rereading || item_mark(sel_items[sel_item_index]) != 2))
+            act(sel_item_index, '+');
+        sel_ret = '\n';
+        return 6;
+    case '\t':
+    case 'Z':
+    case 'N':
+    case 'P':
+    case 'q':
+    case 'Q':
+        sel_ret = static_cast<char>(ch);
+        return 6;
+    case '\033':
+    case 021:
+    case '+':
+        sel_ret = '+';
+        return 6;
+    case ';':
+        sel_ret = ';';
+        return 6;
+    case '#':
+        for (subject_rec* s = first_subject; s; s = s->next)
+            s->flags &= static_cast<uint16_t>(~sjf_visit);
+        selected_count = 0;
+        if (sel_item_cnt) {
+            deselect_item(sel_items[sel_item_index]);
+            select_item(sel_items[sel_item_index]);
+        }
+        sel_ret = '#';
+        return 6;
+    case '=':
+        apply_unless_rereading();
+        if (sel_mode == 2) {
+            sel_page_sp =
+                sel_item_cnt && R(sel_items[0].ap).subject ? R(sel_items[0].ap).subject : nullptr;
+            sel_page_app = 0;
+            set_selector(sel_threadmode, sel_threadsort);
+            have_artptr_list = false;
+        } else {
+            sel_page_sp = sel_item_cnt ? sel_items[0].sp : nullptr;
+            sel_page_app = 0;
+            set_selector(2, sel_artsort);
+        }
+        relist(false);
+        return 3;
+    case 'E':
+        apply_unless_rereading();
+        sel_exclusive = !sel_exclusive;
+        empty_ok = true;
+        relist(true);
+        return 3;
+    case 'L':
+        display_mode++;
+        if (display_mode >= select_order.size()) display_mode = 0;
+        return 3;
+    case 'O':
+        return order_prompt();
+    case 'R':
+        apply_unless_rereading();
+        sel_direction = -sel_direction;
+        relist(true);
+        return 3;
+    case 'S':
+        return mode_prompt();
+    case 'U':
+        sel_cleanup();
+        sel_rereading = !sel_rereading;
+        sel_mask = sel_rereading ? 4 : 1;
+        if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) {
+            sel_rereading = !sel_rereading;
+            sel_mask = sel_rereading ? 4 : 1;
+        }
+        empty_ok = true;
+        return 4;
+    case 'Y':
+        if (!dmcount) {
+            status = "No marked articles to yank back.";
+            return 5;
+        }
+        yankback();
+        status = buf;
+        apply_unless_rereading();
+        relist(false);
+        return 3;
+    case 'c':
+        return catch_up();
+    case 'D':
+    case 'J':
+    case 'X':
+        return junk_command(ch);
+    case 'T':
+        if (!ThreadedGroup) {
+            status = "Group is not threaded.";
+            return 5;
+        }
+        [[fallthrough]];
+    case 'A':
+        return memorize(ch);
+    case '\013':
+        xmouse_off();
+        edit_kfile(true);
+        xmouse_on();
+        return 3;
+    case 'H':
+        if (later.sh_main) later.sh_main(0);
+        return 3;
+    case 'h':
+    case '?':
+        clean_screen = false;
+        putchar('\n');
+        help_select();
+        return after_output();
+    case ':':
+    case '!':
+    case '&':
+    case '/':
+        return line_command(ch);
+    default:
+        status = "Type ? for help.";
+        if (!clean_screen) {
+            printf("\n%s\n", status.c_str());
+            status.clear();
+            return after_output();
+        }
+        return 5;
+    }
+}
+
+char do_selector(int how) {
+    char oldmode = mode;
+    mode = 't';
+    art_ref before = curr_artp;
+    set_current(0);
+    sel_rereading = how == 'U';
+    bool old_clear_on_stop = clear_on_stop;
+    clear_on_stop = true;
+    if (how && how != 'U') set_sel_mode(how);
+    xmouse_on();
+    sel_ret = '+';
+    bool first_listing = true;
+    int code = 4;
+    bool range = false;
+    if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) code = 6;
+    for (;;) {
+        if (code == 4) {
+            if (sel_rereading) {
+                page_dflt = '>';
+                end_dflt = 'Z';
+                reset_pages();
+            } else {
+                page_dflt = page_select;
+                end_dflt = end_select;
+                sel_last_ap = before;
+                sel_last_sp = before ? R(before).subject : nullptr;
+            }
+            sel_mask = sel_rereading ? 4 : 1;
+            selected_only = true;
+            count_subjects(first_listing && how ? 4 : 1);
+            if (!article_count && !empty_ok) {
+                empty_complaint();
+                sel_ret = '+';
+                code = 6;
+                break;
+            }
+            init_pages(true);
+            sel_item_index = 0;
+            status.clear();
+            if (added_articles) {
+                long unread = 0;
+                for (art_num n = lastart - added_articles + 1; n <= lastart; n++)
+                    if (n >= absfirst && !(flags_of(n) & (af_read | af_missing))) unread++;
+                char m[128];
+                if (unread == added_articles)
+                    snprintf(m, sizeof m, "** %ld new article%s arrived **  ", unread,
+                             unread == 1 ? "" : "s");
+                else
+                    snprintf(m, sizeof m, "** %ld of %ld new articles unread **  ", unread,
+                             added_articles);
+                status = m;
+                added_articles = 0;
+            }
+            if (first_listing && how && selected_count) {
+                char m[64];
+                snprintf(m, sizeof m, "%ld article%s selected.", selected_count,
+                         selected_count == 1 ? " is" : "s are");
+                status += m;
+            }
+            first_listing = false;
+            code = 3;
+        }
+        if (code == 5) code = clean_screen ? 1 : 3;
+        if ((code == 1 || code == 2) && !clean_screen) code = 3;
+        if (code == 3) {
+            display_page();
+            if (!sel_total_arts && !empty_ok) {
+                empty_complaint();
+                sel_ret = 'q';
+                break;
+            }
+            empty_ok = false;
+            clean_screen = true;
+            show_sel_prompt();
+        } else if (code == 2) {
+            update_page();
+            show_sel_prompt();
+        } else if (code == 1)
+            show_sel_prompt();
+        // read a key
+        for (;;) {
+            sel_line = sel_item_cnt ? sel_items[sel_item_index].line : prompt_line();
+            sel_goto_line(sel_line);
+            fflush(stdout);
+            eat_typeahead();
+            spin_char = sel_letter(sel_item_index);
+            cache_until_key();
+            spin_char = ' ';
+            errno = 0;
+            getcmd(buf);
+            int ch = static_cast<unsigned char>(*buf);
+            if (errno == EINTR) ch = '\f';
+            if (ch == ' ') ch = sel_at_end ? end_dflt : page_dflt;
+            erase_status();
+            if (ch == 3) {
+                sel_mouse();
+                continue;
+            }
+            if (ch == '-' && !range) {
+                range = true;
+                if (CM.empty()) {
+                    putchar('-');
+                    fflush(stdout);
+                }
+                continue;
+            }
+            const char* at = strchr(sel_chars.c_str(), ch);
+            if (ch && at) {
+                int i = static_cast<int>(at - sel_chars.c_str());
+                if (i >= sel_item_cnt) {
+                    range = false;
+                    tputs_str(VB);
+                    fflush(stdout);
+                    continue;
+                }
+                if (range) {
+                    int from = i >= sel_item_index ? sel_item_index : i;
+                    int to = i >= sel_item_index ? i : sel_item_index - 1;
+                    for (int k = from; k <= to; k++)
+                        act(k, last_action);
+                    sel_item_index = to;
+                    range = false;
+                } else {
+                    last_action = toggle_action(i);
+                    act(i, last_action);
+                    sel_item_index = i;
+                }
+                code = 2;
+                break;
+            }
+            range = false;
+            if (!sel_item_cnt && strchr(".y*kj,m\\M@pn[]", ch)) {
+                code = 0;
+                continue;
+            }
+            switch (ch) {
+            case '.':
+            case 'y':
+                last_action = toggle_action(sel_item_index);
+                act(sel_item_index, last_action);
+                code = 2;
+                break;
+            case '*':
+                if (sel_mode != 2) {
+                    last_action = toggle_action(sel_item_index);
+                    act(sel_item_index, last_action);
+                } else {
+                    int m = item_mark(sel_items[sel_item_index]);
+                    art_ref a = sel_items[sel_item_index].ap;
+                    if (m == 1 || m == 3)
+                        deselect_arts_subject(a);
+                    else
+                        select_arts_subject(a, 0);
+                }
+                code = 2;
+                break;
+            case 'k':
+            case 'j':
+            case ',':
+                last_action = 'k';
+                act(sel_item_index, 'k');
+                code = 2;
+                break;
+            case 'm':
+            case '\\':
+                last_action = '-';
+                act(sel_item_index, '-');
+                code = 2;
+                break;
+            case 'M':
+                last_action = 'M';
+                act(sel_item_index, 'M');
+                code = 2;
+                break;
+            case '@':
+                for (int i = 0; i < sel_item_cnt; i++) {
+                    int m = item_mark(sel_items[i]);
+                    if (sel_rereading)
+                        act(i, m == 2 ? '+' : 'k');
+                    else
+                        act(i, (m == 1 || m == 3) ? '-' : '+');
+                }
+                sel_item_index = sel_item_cnt - 1;
+                code = 2;
+                break;
+            case 'p':
+            case '[':
+                sel_item_index = sel_item_index ? sel_item_index - 1 : sel_item_cnt - 1;
+                continue;
+            case 'n':
+            case ']':
+                sel_item_index = sel_item_index + 1 < sel_item_cnt ? sel_item_index + 1 : 0;
+                continue;
+            default:
+                code = sel_command(ch);
+                break;
+            }
+            if (code == 0) {
+                if (!clean_screen) {
+                    code = 3;
+                    break;
+                }
+                continue;
+            }
+            break;
+        }
+        if (code == 6) break;
+    }
+    // leaving
+    sel_cleanup();
+    if (output_chase_phrase) putchar('\n');
+    sel_rereading = false;
+    sel_mask = 1;
+    bool keep_order = sel_mode == 2 && sel_sort != 1 && sel_sort != 5;
+    if (!keep_order) {
+        have_artptr_list = false;
+        artptr_list.clear();
+        artptr = 0;
+        sort_subjects();
+        if (!ThreadedGroup) srchahead = -1;
+    } else
+        srchahead = 0;
+    selected_only = selected_count > 0;
+    if (sel_ret != '#') count_subjects(sel_ret == '+' ? 2 : 3);
+    selected_only = selected_count > 0;
+    mode = oldmode;
+    if (sel_ret == '+')
+        set_current(before);
+    else
+        top_article();
+    xmouse_off();
+    clear_on_stop = old_clear_on_stop;
+    return sel_ret;
+}
+
+void rtsel_install() {
+    later.set_sel_mode = [](char c) { return set_sel_mode(c); };
+    later.set_sel_sort = [](char c) { return set_sel_sort(c); };
+    later.do_selector = [](char key) { return do_selector(key); };
+    later.entire_tree = [] { entire_tree(curr_artp); };
+}
+
+} // namespace vonk
