@@ -41,8 +41,9 @@ FTP_SERVERS_DIR=/opt/zarn/ftp-servers
 PKGS_FTP_UNPACKED="vsftpd pure-ftpd libwrap0"
 
 # --- zpel: Qt 5, its X11 extras, Xlib's resource manager, the X colour list
-# and ngircd, the IRC server its tests talk to (kept from starting)
-PKGS_ZPEL="qtbase5-dev libqt5x11extras5-dev libx11-dev x11-common ngircd"
+# and ngircd, the IRC server its tests talk to (kept from starting), and
+# irssi, the independent DCC peer of its tests
+PKGS_ZPEL="qtbase5-dev libqt5x11extras5-dev libx11-dev x11-common ngircd irssi"
 
 # --- vonk
 PKGS_VONK="libncurses-dev tmux inn2"
@@ -66,7 +67,7 @@ PKGS_SYSUTILS=""
 PKGS_XUTILS="libx11-xcb-dev"
 
 # --- reference programs for the benchmarks
-PKGS_BENCH="hyperfine tcl lua5.4 ffmpeg lzop mawk zenity kdialog socat pciutils lshw libjpeg-turbo-progs dialog whiptail weechat-headless irssi"
+PKGS_BENCH="hyperfine sharutils tcl lua5.4 ffmpeg lzop mawk zenity kdialog socat pciutils lshw libjpeg-turbo-progs dialog whiptail weechat-headless irssi"
 
 PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_ZPEL $PKGS_VONK $PKGS_VIDEO $PKGS_RAVTEL $PKGS_KAVRELGRAB $PKGS_SHELLUTILS $PKGS_SYSUTILS $PKGS_XUTILS"
 

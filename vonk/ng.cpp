@@ -965,7 +965,11 @@ static void leave_group(bool quick) {
         in_ng = false;
         artclose();
     }
-    if (!use_runback) putchar('\n');
+    if (!use_runback) {
+        putchar('\n');
+        deselect_all();
+        yankback();
+    }
     if (later.fold_marks) later.fold_marks();
     doing_ng = false;
     sa_in = sa_go = false;

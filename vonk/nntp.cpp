@@ -20,6 +20,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -142,6 +143,21 @@ int nntp_connect(int startup) {
     return 0;
 }
 
+// The outcome of a connection whose connect() was interrupted; errno holds
+// its error when it failed.
+static bool connect_finished(int s) {
+    pollfd p{s, POLLOUT, 0};
+    int r;
+    while ((r = poll(&p, 1, -1)) < 0 && errno == EINTR) {
+    }
+    if (r < 0) return false;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return false;
+    errno = err;
+    return err == 0;
+}
+
 int get_tcp_socket(const char* name) {
     struct servent* sp = getservbyname("nntp", "tcp");
     if (!sp) {
@@ -178,6 +194,9 @@ int get_tcp_socket(const char* name) {
         sin.sin_addr = ad;
         if (failed_before) fprintf(stderr, "trying %s\n", inet_ntoa(ad));
         if (connect(s, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0) return s;
+        // a caught signal (a window-size change at start-up) interrupts the
+        // wait, not the connection: wait for its outcome instead
+        if (errno == EINTR && connect_finished(s)) return s;
         int e = errno;
         fprintf(stderr, "connection to %s: ", inet_ntoa(ad));
         errno = e;

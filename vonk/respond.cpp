@@ -285,8 +285,7 @@ static void post_with(const std::string& command) {
     unlink(headname.c_str());
 }
 
-static void mail_answer(bool forwarding) {
-    bool quote = *buf == 'R';
+static void mail_answer(bool forwarding, bool quote) {
     std::string cmd = getval(forwarding ? "FORWARDPOSTER" : "MAILPOSTER",
                              forwarding ? dflt::FORWARDPOSTER : dflt::MAILPOSTER);
     bool opened = open_article();
@@ -313,16 +312,15 @@ static void mail_answer(bool forwarding) {
     post_with(cmd);
 }
 
-void reply() {
-    mail_answer(false);
+void reply(bool quote) {
+    mail_answer(false, quote);
 }
 
 void forward() {
-    mail_answer(true);
+    mail_answer(true, false);
 }
 
-void followup() {
-    bool quote = *buf == 'F';
+void followup(bool quote) {
     art_num saved = art;
     if (!quote && art <= lastart) {
         char* a = in_answer("\n\nAre you starting an unrelated topic? [ynq] ", 'F');
@@ -389,8 +387,7 @@ int cancel_article() {
     return doshell("/bin/sh", cmd.c_str());
 }
 
-int supersede_article() {
-    bool with_body = *buf == 'Z';
+int supersede_article(bool with_body) {
     if (!open_article()) {
         fputs(verbose ? "\nSuperceding null articles is your idea of fun?  :-)\n"
                       : "\nNull article\n",
@@ -412,48 +409,6 @@ int supersede_article() {
     return 0;
 }
 
-// ------------------------------------------------------------ the keys
-
-int respond_switch() {
-    switch (*buf) {
-    case 's':
-    case 'S':
-    case 'w':
-    case 'W':
-    case 'e':
-    case '|':
-        if (!save_article()) return 1;
-        int_count = 0;
-        return 2;
-    case 'E':
-        if (decode_active())
-            decode_end();
-        else
-            putchar('\n');
-        return 2;
-    case 'r':
-    case 'R':
-        reply();
-        return 2;
-    case 'f':
-    case 'F':
-        followup();
-        return 2;
-    case '\006':
-        forward();
-        return 2;
-    case 'C':
-        cancel_article();
-        return 2;
-    case 'z':
-    case 'Z':
-        supersede_article();
-        return 2;
-    default:
-        return 2;
-    }
-}
-
 // %A: the whole article in its temporary file
 static std::string whole_article_file() {
     if (!open_article()) return "";
@@ -466,13 +421,13 @@ void respond_init() {
     // until the article level installs its own
     if (!later.article_file) later.article_file = whole_article_file;
     if (!later.fetch_header) later.fetch_header = current_header;
-    // the article-level keys of this module, each reading its key from buf
+    // the article-level keys of this module
     later.save_article = save_article;
-    later.reply = [](bool) { reply(); };
-    later.followup = [](bool) { followup(); };
+    later.reply = reply;
+    later.followup = followup;
     later.forward = forward;
     later.cancel_article = cancel_article;
-    later.supersede_article = [](bool) { supersede_article(); };
+    later.supersede_article = [](bool with_body) { supersede_article(with_body); };
     later.decode_end = [] {
         if (!decode_active()) return false;
         decode_end();

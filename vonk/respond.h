@@ -12,15 +12,13 @@ namespace vonk {
 // s, S, w, W, e and |, the command line in buf: 0 when its argument line
 // was cancelled, else 1
 int save_article();
-void reply();            // r, R
-void forward();          // ^F
-void followup();         // f, F
-int cancel_article();    // 0 or the command's status, -1 refused or failed
-int supersede_article(); // z, Z: 0, -1 refused or failed
+void reply(bool quote);                // r, R
+void forward();                        // ^F
+void followup(bool quote);             // f, F
+int cancel_article();                  // 0 or the command's status, -1 refused or failed
+int supersede_article(bool with_body); // z, Z: 0, -1 refused or failed
 // runs a posting or mail program in `dir` with the terminal in its saved modes
 void invoke(const char* command, const char* dir);
-// the article-level keys of this module, with art_switch's results
-int respond_switch();
 void respond_init();
 
 // the e command within save_article: the argument after the key

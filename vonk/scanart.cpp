@@ -20,6 +20,7 @@
 #include "scanvirt.h"
 #include "term.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -815,9 +816,11 @@ bool sa_basic_elig(int e) {
 }
 
 int sa_artnum_to_ent(art_num a) {
-    for (size_t i = 0; i < sa_ents.size(); i++)
-        if (sa_ents[i].artnum == a) return static_cast<int>(i + 1);
-    return -1;
+    // entries are made in article-number order
+    auto it = std::lower_bound(sa_ents.begin(), sa_ents.end(), a,
+                               [](const sa_ent_rec& r, art_num n) { return r.artnum < n; });
+    if (it == sa_ents.end() || it->artnum != a) return -1;
+    return static_cast<int>(it - sa_ents.begin()) + 1;
 }
 
 void sa_grow(art_num last_old, art_num last_new) {

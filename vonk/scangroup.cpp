@@ -1,6 +1,7 @@
 // Group scan's levels, entries, counts, descriptions and commands.
 #include "scangroup.h"
 
+#include "cache.h"
 #include "common.h"
 #include "help.h"
 #include "intrp.h"
@@ -38,10 +39,17 @@ int (*sg_run_virtual)(const std::string& file, const std::string& label) = nullp
 
 namespace {
 
+// One entry of a level: a newsgroup entry holds only its group (its label
+// is the group's name), so a level of every group stays small.
+struct sg_ent_rec {
+    int type = 0;
+    int group = -1;
+    rec_str label, target;
+};
+
 struct sg_context_rec {
     int context = -1;
-    std::vector<sg_ent> ents;
-    std::vector<int> grp; // group index of each newsgroup entry
+    std::vector<sg_ent_rec> ents;
     std::string label;
     std::string fname;       // as written, resolved, or the URL
     std::string start_label; // section after "->"
@@ -62,13 +70,13 @@ sg_context_rec& level() {
     return sg_contexts.back();
 }
 
-const sg_ent* ent_of(int e) {
+const sg_ent_rec* ent_of(int e) {
     if (sg_contexts.empty() || e < 1 || e > static_cast<int>(level().ents.size())) return nullptr;
     return &level().ents[static_cast<size_t>(e - 1)];
 }
 
 int group_of(int e) {
-    return level().grp[static_cast<size_t>(e - 1)];
+    return level().ents[static_cast<size_t>(e - 1)].group;
 }
 
 int pointed() {
@@ -96,13 +104,21 @@ void sg_relookup() {
 }
 
 // a level made from ready entries; the current context is saved first
-void push_level(std::vector<sg_ent> ents, sg_context_rec lv) {
+void push_level(const std::vector<sg_ent>& ents, sg_context_rec lv) {
     if (!sg_contexts.empty()) s_save_context();
     lv.context = s_new_context(S_GROUP);
-    lv.ents = std::move(ents);
-    lv.grp.assign(lv.ents.size(), -1);
-    for (size_t i = 0; i < lv.ents.size(); i++)
-        if (lv.ents[i].type == 1) lv.grp[i] = sg_group_index(lv.ents[i].target);
+    lv.ents.reserve(ents.size());
+    for (const sg_ent& e : ents) {
+        sg_ent_rec r;
+        r.type = e.type;
+        if (e.type == 1) {
+            r.group = sg_group_index(e.target);
+        } else {
+            r.label = rec_str(e.label);
+            r.target = rec_str(e.target);
+        }
+        lv.ents.push_back(std::move(r));
+    }
     s_change_context(lv.context);
     s_set_geometry(10);
     sg_contexts.push_back(std::move(lv));
@@ -201,7 +217,7 @@ bool sg_group_desc(int g) {
 // ------------------------------------------------------------ mode operations
 
 bool sg_eligible(int e) {
-    const sg_ent* p = ent_of(e);
+    const sg_ent_rec* p = ent_of(e);
     if (!p) return false;
     if (p->type != 1) return true;
     int g = group_of(e);
@@ -218,7 +234,7 @@ bool sg_eligible(int e) {
 }
 
 std::string sg_get_statchars(int e, int line) {
-    const sg_ent* p = ent_of(e);
+    const sg_ent_rec* p = ent_of(e);
     if (line != 1 || !p) return "          ";
     switch (p->type) {
     case 2:
@@ -267,9 +283,12 @@ std::string cut(std::string d, bool for_screen) {
 }
 
 std::string sg_get_desc(int e, int line, bool for_screen) {
-    const sg_ent* p = ent_of(e);
+    const sg_ent_rec* p = ent_of(e);
     if (!p) return "";
-    if (line == 1) return cut(p->label, for_screen);
+    if (line == 1) {
+        if (p->type != 1) return cut(p->label.c_str(), for_screen);
+        return cut(p->group < 0 ? "" : group_names[static_cast<size_t>(p->group)], for_screen);
+    }
     int g = p->type == 1 ? group_of(e) : -1;
     if (g < 0) return "";
     const std::string& d = sg_groups[static_cast<size_t>(g)].desc;
@@ -277,7 +296,7 @@ std::string sg_get_desc(int e, int line, bool for_screen) {
 }
 
 int sg_ent_lines(int e) {
-    const sg_ent* p = ent_of(e);
+    const sg_ent_rec* p = ent_of(e);
     if (!p || p->type != 1 || !sg_use_desc || group_of(e) < 0) return 1;
     return sg_group_desc(group_of(e)) && sg_use_desc ? 2 : 1;
 }
@@ -419,8 +438,9 @@ namespace {
 
 void sg_all_level() {
     std::vector<sg_ent> ents;
+    ents.reserve(sg_groups.size());
     for (const sg_group_rec& g : sg_groups)
-        ents.push_back(sg_ent{1, g.name, g.name, false});
+        ents.push_back(sg_ent{1, "", g.name, false});
     sg_context_rec lv;
     lv.label = "all";
     lv.all = true;
@@ -431,7 +451,13 @@ void sg_all_level() {
 
 void sg_reuse_file() {
     if (sg_contexts.empty()) return;
-    sg_context_rec old = level();
+    // the level's own entries go with it: only how it was made is kept
+    sg_context_rec old;
+    old.label = level().label;
+    old.fname = level().fname;
+    old.start_label = level().start_label;
+    old.patterns = level().patterns;
+    old.all = level().all;
     int top = s_cur.top_ent;
     sg_old_context();
     if (old.all)
@@ -580,7 +606,7 @@ void go_group(char key) {
             }
         }
         if (pointed() != next) return;
-        const sg_ent* p = ent_of(next);
+        const sg_ent_rec* p = ent_of(next);
         if (!p || p->type != 1) return;
     }
 }
@@ -589,9 +615,10 @@ void act_on_entry(char key) {
     s_clear_bottom();
     s_cur.refill = true;
     s_cur.ref_all = true;
-    const sg_ent* p = ent_of(pointed());
+    const sg_ent_rec* p = ent_of(pointed());
     if (!p) return;
-    sg_ent e = *p;
+    // the level may be left or replaced while acting: the texts are copied
+    sg_ent e{p->type, p->label.c_str(), p->target.c_str(), false};
     switch (e.type) {
     case 1:
         go_group(key);
@@ -711,7 +738,7 @@ int sg_docmd() {
         return 0;
     case 'u':
     case 'c': {
-        const sg_ent* p = ent_of(pointed());
+        const sg_ent_rec* p = ent_of(pointed());
         if (!p || p->type != 1) {
             s_beep();
             return 0;

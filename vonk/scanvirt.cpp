@@ -12,6 +12,7 @@
 #include "help.h"
 #include "intrp.h"
 #include "macro.h"
+#include "ng.h"
 #include "ngdata.h"
 #include "nntp.h"
 #include "rcln.h"
@@ -31,9 +32,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 #include <unistd.h>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace vonk {
@@ -48,13 +50,12 @@ namespace {
 const char* const hotlist = "%p/hotlist.vonk";
 
 struct sv_ent_rec {
-    int type = 1; // 1 article, -1 removed or excluded
-    int flags = 0;
-    std::string msgid;
+    short type = 1; // 1 article, -1 removed or excluded
+    short flags = 0;
     int group = -1;
     art_num num = 0;
-    std::string vsubj, author, subject;
     int score = 0;
+    rec_str msgid, vsubj, author, subject;
 };
 
 struct sv_group_rec {
@@ -66,7 +67,9 @@ struct sv_context_rec {
     int context = -1;
     std::vector<sv_ent_rec> ents;
     std::vector<sv_group_rec> groups;
-    std::unordered_set<std::string> ids;
+    // the Message-IDs of the entries (excluded ones too), viewing the
+    // entries' own texts, to their entry index
+    std::unordered_map<std::string_view, size_t> ids;
     std::string label, path;
     bool temp = false; // path is a fetched copy, removed with the level
     bool follow = true, e_unread = true, score_order = true, show_score = true, show_author = true,
@@ -166,16 +169,17 @@ bool sv_add_article(art_num n) {
     if (!within_limits(score)) return false;
     std::string id = fetchlines(n, MSGID_LINE);
     sv_context_rec& lv = level();
-    if (!id.empty() && !lv.ids.insert(id).second) return false;
+    if (!id.empty() && lv.ids.count(id)) return false;
     sv_ent_rec r;
-    r.msgid = id;
+    r.msgid = rec_str(id);
     r.group = cur_group;
     r.num = n;
     r.score = score;
-    r.vsubj = cur_desc;
-    r.subject = fetchlines(n, SUBJ_LINE);
-    if (r.subject.empty()) r.subject = "<<no subject>>";
-    r.author = fetchlines(n, FROM_LINE);
+    if (!cur_desc.empty()) r.vsubj = rec_str(cur_desc);
+    std::string subject = fetchlines(n, SUBJ_LINE);
+    r.subject = rec_str(subject.empty() ? "<<no subject>>" : subject);
+    r.author = rec_str(fetchlines(n, FROM_LINE));
+    if (!id.empty()) lv.ids.emplace(*r.msgid, lv.ents.size());
     lv.ents.push_back(std::move(r));
     return true;
 }
@@ -220,15 +224,14 @@ void use_patterns(const std::string& text, bool add) {
 
 void exclude_id(const std::string& id) {
     sv_context_rec& lv = level();
-    for (sv_ent_rec& r : lv.ents)
-        if (r.msgid == id) {
-            r.type = -1;
-            return;
-        }
-    lv.ids.insert(id);
+    if (auto it = lv.ids.find(id); it != lv.ids.end()) {
+        lv.ents[it->second].type = -1;
+        return;
+    }
     sv_ent_rec r;
     r.type = -1;
-    r.msgid = id;
+    r.msgid = rec_str(id);
+    lv.ids.emplace(*r.msgid, lv.ents.size());
     lv.ents.push_back(std::move(r));
 }
 
@@ -448,8 +451,9 @@ std::string sv_get_desc(int e, int line, bool for_screen) {
         d += num;
     }
     if (lv.show_author) d += s_compress_from(r.author.c_str(), 16) + " ";
+    std::string vsubj = r.vsubj.c_str(), subject = r.subject.c_str();
     if (lv.show_subject) {
-        std::string s = r.vsubj.empty() || lv.subjects_only ? r.subject : r.vsubj;
+        std::string s = vsubj.empty() || lv.subjects_only ? subject : vsubj;
         if (s.empty()) s = "<No Subject>";
         if (s.size() >= 3 && strncasecmp(s.c_str(), "re:", 3) == 0)
             s = ">" + s.substr(s.size() > 3 && s[3] == ' ' ? 4 : 3);
@@ -537,7 +541,10 @@ int sv_go_art(int e) {
     sv_article = r.num;
     s_follow_temp = false;
     sv_reading = true;
-    int code = later.do_newsgroup ? later.do_newsgroup(nullptr) : 0;
+    sv_follow = level().follow;
+    // the article's number as the group's first command goes straight to it
+    std::string start = std::to_string(r.num);
+    int code = later.do_newsgroup ? later.do_newsgroup(start.c_str()) : 0;
     sv_reading = false;
     return code;
 }
@@ -689,6 +696,7 @@ int sv_docmd() {
         return 0;
     case 'f':
         lv.follow = !lv.follow;
+        sv_follow = lv.follow;
         s_cur.ref_top = true;
         return 0;
     case 5:

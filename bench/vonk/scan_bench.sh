@@ -19,9 +19,8 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
   exec "$tests/private-root.sh" -n -- bash "$0" "$build" "$big" "$groups" "$subs"
 fi
 work=$(mktemp -d /tmp/vonk-sbench.XXXXXX)
-# every group claims ten articles, so that each counts as having news
 for i in $(seq 0 $((groups - 1))); do
-  printf 'bench.scan.g%d 0000000010 0000000001 y\n' "$i"
+  printf 'bench.scan.g%d 0000000000 0000000001 y\n' "$i"
 done >"$work/active"
 export NEWS_ACTIVE=$work/active
 source "$tests/news-server.sh"
@@ -31,8 +30,10 @@ vonk=$build/vonk/vonk
 drive="python3 $here/scan_drive.py $vonk"
 
 g=bench.scan.big
-news_group "$g"
 mkdir -p "$work/art" "$work/grp"
+# BIG 0 leaves the article scan part out
+[ "$big" = 0 ] || {
+news_group "$g"
 printf '%s: \n' "$g" >"$work/art/.newsrc"
 python3 "$here/threads_gen.py" "$g" "$big" >"$work/feed"
 echo "feeding $big articles to $g: $(python3 "$here/../../vonk/tests/newsfeed.py" "$work/feed") accepted"
@@ -40,19 +41,25 @@ echo "== article scan, $big articles: ';' to the first page, '$' to the last"
 hyperfine -N --warmup 1 --runs 5 --export-json "$work/art.json" \
   -n "vonk ; then \$" "$drive $work/art 'read now?' ';' '-TOP-' '\$' '-BOTTOM-' q 'what next?' q" \
   -n "python3 nntplib floor" "python3 $here/xover_floor.py 127.0.0.1 $g"
+}
 
+# each subscribed group gets one article, so that it has news
 for i in $(seq 0 $((subs - 1))); do
   printf 'bench.scan.g%d: \n' "$((i * (groups / subs)))"
 done >"$work/grp/.newsrc"
+sed 's/: $//' "$work/grp/.newsrc" | awk '{printf "%s\t<s%d@bench.example>\tpost\t-\t60\tA <a@b.example>\n", $1, NR}' >"$work/gfeed"
+echo "feeding one article to each of $subs groups: $(python3 "$here/../../vonk/tests/newsfeed.py" "$work/gfeed") accepted"
+$drive "$work/grp" 'read now?' ':' '-TOP-' q >/dev/null || exit 1
 echo "== group scan, $subs subscribed of $groups groups: ':' to the first page"
 hyperfine -N --warmup 1 --runs 10 --export-json "$work/grp.json" \
   -n "vonk :" "$drive $work/grp 'read now?' ':' '-TOP-' q" \
   -n "vonk start alone" "$drive $work/grp 'read now?' q"
 python3 - "$work" <<'PY'
-import json, sys
+import json, os, sys
 w = sys.argv[1]
-a = json.load(open(w + "/art.json"))["results"]
+if os.path.exists(w + "/art.json"):
+    a = json.load(open(w + "/art.json"))["results"]
+    print("article scan: %.2fx the floor" % (a[0]["mean"] / a[1]["mean"]))
 g = json.load(open(w + "/grp.json"))["results"]
-print("article scan: %.2fx the floor" % (a[0]["mean"] / a[1]["mean"]))
 print("group scan: ':' to the first page adds %.3f s" % (g[0]["mean"] - g[1]["mean"]))
 PY

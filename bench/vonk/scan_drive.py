@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Drives vonk through a pseudo-terminal the way a person types: waits for
 each text on the screen, then sends the keys that follow it; ends when vonk
-exits.  Used by scan_bench.sh to time whole scan-mode sessions.
+exits.  Used by scan_bench.sh and extract_bench.sh to time whole sessions.
 
-usage: scan_drive.py VONK HOME [WAIT KEYS]...   (KEYS: "\\n" etc. allowed)
+usage: [VONK_SWITCHES=...] scan_drive.py VONK HOME [WAIT KEYS]...
+(KEYS: "\\n" etc. allowed; the switches default to -q)
 """
 import os, pty, select, sys, time
 
@@ -14,13 +15,15 @@ pid, fd = pty.fork()
 if pid == 0:
     env = dict(os.environ, HOME=home, TERM="xterm", LINES="24", COLUMNS="80")
     env.setdefault("NNTPSERVER", "127.0.0.1")
-    os.execve(vonk, [vonk, "-q"], env)
+    os.execve(vonk, [vonk] + os.environ.get("VONK_SWITCHES", "-q -T").split(), env)
 import fcntl, struct, termios
 fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
 seen = b""
-deadline = time.time() + 300
+everything = b""
+deadline = time.time() + float(os.environ.get("SCAN_DRIVE_LIMIT", "300"))
 while True:
     if time.time() > deadline:
+        sys.stderr.write(everything.decode("latin-1") + "\n")
         sys.exit("scan_drive: timed out waiting for %r" % (pairs[0][0] if pairs else b"exit"))
     r, _, _ = select.select([fd], [], [], 1)
     if not r:
@@ -32,10 +35,12 @@ while True:
     if not data:
         break
     seen += data
+    everything = (everything + data)[-2000:]
     while pairs and pairs[0][0] in seen:
         seen = seen[seen.index(pairs[0][0]) + len(pairs[0][0]):]
         os.write(fd, pairs[0][1])
         pairs.pop(0)
 _, status = os.waitpid(pid, 0)
 if pairs:
+    sys.stderr.write(everything.decode("latin-1") + "\n")
     sys.exit("scan_drive: vonk ended before %r" % pairs[0][0])

@@ -77,22 +77,11 @@ wait $sp
 rm -f "$work/socat.out"
 
 # irssi to irssi through ngircd.
-cat >"$work/ngircd.conf" <<'C'
-[Global]
-Name = irc.bench.test
-Info = DCC benchmark
-Listen = 127.0.0.1
-Ports = 6667
-[Options]
-DNS = no
-Ident = no
-PAM = no
-[Limits]
-MaxNickLength = 16
-C
-ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
-ng=$!
-for ((i = 0; i < 200; i++)); do grep -q 'Now listening' "$work/ngircd.log" && break; sleep 0.05; done
+# The tests' ngircd set-up.
+. "$root/tests/xlib.sh"
+. "$root/zpel/irc/tests/zpel_x_steps.sh"
+zpel_test_server
+start_ngircd
 mkdir -p "$work/irssi-a" "$work/irssi-b" "$work/got"
 T() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
 T new-session -d -s a -x 120 -y 30 "irssi --home=$work/irssi-a -n benchsend -c 127.0.0.1 -p 6667"

@@ -31,7 +31,9 @@ news_post comp.lang.c '<a4@t>' 'third'
 H=$work/home
 mkdir -p "$H"
 printf 'comp.lang.c: \n' >"$H/.newsrc"
-UI_ENV="NOMIME=1"
+# author and subject fields, arrival order, follow: the score column and
+# order are switched on by 'o' at the end
+UI_ENV="NOMIME=1 SADISPLAY=24 SAMODE=8"
 ui_start "$H" -q
 ui_wait "read now?"
 ui_keys '\;'
@@ -40,7 +42,7 @@ s=$(pane)
 # one line per article; a reply's Re: shows as '>'
 grep -qx '+....> tester@localdoma first' <<<"$s" || fail "first entry"
 grep -qx '+....  tester@localdoma > first' <<<"$s" || fail "reply entry"
-expect_eq "bottom line" "$(pane | tail -1)" "-ALL-(arrival order)"
+expect_eq "bottom line" "$(pane | tail -1)" "-ALL-(arrival order, 100% scored)"
 # the article number field, then fold: the reply is in the first's thread
 ui_keys '#'
 pane_wait "+....>      1 tester@localdoma first"
@@ -80,6 +82,15 @@ ui_wait "a reply"
 ui_keys '\;'
 pane_wait "comp.lang.c | 2 unread follow"
 grep -q '> first' <<<"$(pane)" && fail "read article still listed"
+# score order brings the score field; O flips the order of equal scores
+ui_keys o
+pane_wait "-ALL-(score (old>new) order, 100% scored)"
+grep -qx '+....> \[   0\] tester@localdoma second' <<<"$(pane)" || fail "score field"
+ui_keys O
+pane_wait "-ALL-(score (new>old) order, 100% scored)"
+grep -qx '+....> \[   0\] tester@localdoma third' <<<"$(pane)" || fail "newer first"
+ui_keys o
+pane_wait "-ALL-(arrival order, 100% scored)"
 ui_keys q
 ui_wait "what next?"
 ui_keys q

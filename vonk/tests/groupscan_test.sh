@@ -74,14 +74,20 @@ pane_wait "-ALL-"
 ui_keys u
 for _ in $(seq 50); do pane | grep -q comp.os.linux || break; sleep 0.1; done
 grep -q comp.os.linux <<<"$(pane)" && fail "unsubscribed group still shown"
+# catching up the last group with news leaves group scan for the prompt
+ui_keys c
+ui_wait "Newsgroup comp.lang.c:"
+ui_wait "Do you really want to mark everything as read?"
+ui_keys y
+ui_wait "0 unread articles in comp.lang.c -- read now?"
 ui_keys q
 ui_wait "EXIT="
 grep -qx 'comp.os.linux! ' "$H/.newsrc" || fail ".newsrc after u: $(cat "$H/.newsrc")"
+grep -qx 'comp.lang.c: 1-3' "$H/.newsrc" || fail ".newsrc after c: $(cat "$H/.newsrc")"
 
 # a personal top file with every kind of entry, and a window resize
 mkdir -p "$H/News/scangroups"
-printf 'comp.os.linux: \n' >>"$H/.newsrc"
-sed -i '/^comp.os.linux!/d' "$H/.newsrc"
+printf 'comp.lang.c: \ncomp.os.linux: \nalt.test: \nmisc.old! \n' >"$H/.newsrc"
 cat >"$H/News/scangroups/top" <<'TOP'
 # my groups
 "C and Linux" comp.lang.c, comp.os.linux
@@ -122,7 +128,7 @@ pane_wait "      text> Notes"
 # entering a group from the menu and coming back to it
 ui_keys n y
 ui_wait "Going to newsgroup comp.os.linux"
-ui_wait "What next?"
+ui_wait "End of article 1 (of 1) -- what next?"
 ui_keys q
 pane_wait "Top Level | Unread Newsgroups | Top Level"
 # the editing menu appends an entry with its quotes made apostrophes
@@ -149,4 +155,35 @@ ui_keys Q
 ui_wait "read now?"
 ui_keys q
 ui_wait "EXIT="
+
+# fetched topic files: entries only after "begin group", none without it
+mkdir -p "$work/web"
+printf 'Junk before\n"Not an entry" comp.*\nbegin group\n"Linux list" comp.os.*\n' >"$work/web/a"
+printf '"Linux list" comp.os.*\n' >"$work/web/b"
+python3 "$(dirname "$0")/http_once.py" "$work/web" 2 "$work/http.port" &
+http=$!
+for _ in $(seq 100); do [ -s "$work/http.port" ] && break; sleep 0.05; done
+printf '"Web" URL:http://127.0.0.1:8080/a\n"Bare" URL:http://127.0.0.1:8080/b\n' \
+  >"$H/News/scangroups/top"
+ui_stop
+ui_start "$H" -q
+ui_wait "read now?"
+ui_keys :
+pane_wait "      file> Web"
+ui_keys Enter
+pane_wait "Level 2 | Unread Newsgroups | Web"
+s=$(pane)
+grep -qx '      list> Linux list' <<<"$s" || fail "fetched entry"
+grep -q 'Not an entry' <<<"$s" && fail "line before begin group used"
+ui_keys '('
+pane_wait "      file> Web"
+ui_keys n Enter
+ui_wait '"begin group" not found.'
+ui_wait "or type any other key to return."
+ui_keys x
+pane_wait "      file> Bare"
+pane | grep -q "Level 2" && fail "empty fetched level kept"
+ui_keys q
+ui_wait "EXIT="
+wait "$http" || fail "the HTTP peer did not see both requests"
 finish

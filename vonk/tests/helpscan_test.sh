@@ -44,7 +44,10 @@ printf '# no entries\n' >"$hd/sub/empty"
 H=$work/home
 mkdir -p "$H"
 printf 'comp.lang.c: \ncomp.os.linux: \n' >"$H/.newsrc"
-UI_ENV="SCANHELP=$hd/top HELPPAGER=cat"
+# the editor stub appends a line to the file it is given
+printf '#!/bin/sh\nprintf "edited in %%s\\n" "$(pwd)" >>"$1"\n' >"$work/ed"
+chmod +x "$work/ed"
+UI_ENV="SCANHELP=$hd/top HELPPAGER=cat EDITOR=$work/ed"
 ui_start "$H" -q
 ui_wait "read now?"
 ui_keys H
@@ -56,6 +59,11 @@ ui_keys Enter
 pane_wait "How to read news."
 ui_keys Space
 pane_wait " help> Reading news"
+# E edits the pointed entry's file, from within its directory
+ui_keys E
+ui_wait "Editing help scan topic file $hd/reading:"
+expect_eq "edited help text" "$(cat "$hd/reading")" "How to read news.
+edited in $hd"
 ui_keys n Enter
 pane_wait "Level 2 | More topics"
 grep -qx ' help> Deep text' <<<"$(pane)" || fail "sub-level entry"

@@ -223,7 +223,8 @@ mkdir -p "$H/tmp"
 printf 'comp.own: \n' >"$H/.newsrc"
 chmod 755 "$work"
 chown -R nobody "$H"
-UI_ENV="NOMIME=1 USER=nobody LOGNAME=nobody TMPDIR=$H/tmp CANCEL='cat %h >>$H/cancelled' NEWSPOSTER='cp %h $H/superseded'"
+# a mail program that is not given the header file: the header is shown
+UI_ENV="NOMIME=1 USER=nobody LOGNAME=nobody TMPDIR=$H/tmp CANCEL='cat %h >>$H/cancelled' NEWSPOSTER='cp %h $H/superseded' MAILPOSTER=true"
 VONK="setpriv --reuid=nobody --regid=nogroup --clear-groups $VONK" ui_start "$H" -q
 ui_wait "unread articles in comp.own -- read now? [+ynq]"
 ui_keys y
@@ -233,6 +234,8 @@ for i in 1 2 3 4; do
   n=$(ui_screen | sed -n 's/^End of article \([0-9]\) (of 4).*/\1/p' | tail -1)
   case $n in
     1)
+      step "(Above lines saved in file $H/.ruvhead)" r
+      ui_screen | grep -qx "To: nobody@$host" || fail "header shown"
       step "(re-entering cbreak mode)" Z
       step "Canceling..." C
       ;;

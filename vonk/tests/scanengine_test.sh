@@ -41,8 +41,9 @@ for i in $(seq -w 1 25); do
   printf 'g.n%s: \n' "$i" >>"$H/.newsrc"
 done
 ui_start "$H" -q
-T resize-window -t v -x 80 -y 12
 ui_wait "read now?"
+# (once connected: a size change while connecting interrupts the connect)
+T resize-window -t v -x 80 -y 12
 ui_keys :
 pane_wait "Top Level | Unread Newsgroups | all"
 # ten lines between the title and the bottom line
@@ -93,8 +94,9 @@ ui_wait "EXIT="
 ui_stop
 UI_ENV="SAMODE=64"
 ui_start "$H" -q
-T resize-window -t v -x 80 -y 12
 ui_wait "read now?"
+# (once connected: a size change while connecting interrupts the connect)
+T resize-window -t v -x 80 -y 12
 ui_keys :
 pane_wait "Top Level | Unread Newsgroups | all"
 ui_keys j j k

@@ -111,8 +111,6 @@ cmd '2 ?'
 last_out | grep -qE '^2 +\?\?\?\?$' || fail "unknown command"
 cmd '2 M'
 last_out | grep -qE '^2 +Will return$' || fail "M"
-cmd '2 C'
-last_out | grep -qE '^2 +Not cancelled$' || fail "C"
 cmd "2 !!touch $H/shell-ran"
 last_out | grep -qE '^2 +Shell escaped$' || fail "! in a range"
 [ -e "$H/shell-ran" ] || fail "the shell escape did not run"
@@ -153,7 +151,8 @@ ui_keys q
 ui_wait "End of newsgroups"
 ui_keys q
 expect_eq "exit" "$(ui_end)" 0
-# read: 2 (x), 5 (shown); 1 and 3 marked unread again; 107 and 117 junked
-grep -qE '^comp.test: (1-0,)?2,5$' "$H/.newsrc" || fail "comp.test marks: $(cat "$H/.newsrc")"
+# read: 5 (shown); 1 and 3 marked unread again, 2 (x, then M) returned to
+# unread when the group was left; 107 and 117 junked
+grep -qE '^comp.test: (1-0,)?5$' "$H/.newsrc" || fail "comp.test marks: $(cat "$H/.newsrc")"
 grep -qE '^big.test: (1-)?1,107,117$' "$H/.newsrc" || fail "big.test marks"
 finish

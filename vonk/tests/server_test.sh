@@ -95,6 +95,9 @@ here="======   0 unread articles in comp.os.linux -- read now? [ynq]"
 step "Do you really want to mark everything as read? [yn#h]" c
 step "****** End of newsgroups -- what next? [npq]" n
 step "$here" -
+# the shell escape and the switch command read a line of their own
+step "Current switch settings:" '&' Enter
+step "$here" '!' '!' t r u e Enter
 # the keys that enter the group reach its article level; q leaves it and
 # - comes back
 for k in y Y Tab + =; do
@@ -148,7 +151,8 @@ UI_ENV=
 UI_ENV="VONKBG=TRUE 'BG_GROUPS=(MYGROUPS) (UNSET_VAR)' MYGROUPS=comp.lang.c"
 ui_start "$H" -q
 ui_wait "End of runback."
-ui_screen | grep -q "^comp.lang.c: " || { ui_screen >&2; fail "runback: group line"; }
+# scoring runs in background mode too and reports what it saved
+ui_screen | grep -qx "comp.lang.c: (2 saved)" || { ui_screen >&2; fail "runback: group line"; }
 ui_screen | grep -q "read now?" && fail "runback: a prompt"
 ui_keys q
 expect_eq "runback exit" "$(ui_end)" 0

@@ -118,6 +118,8 @@ class zPelConnect : public xDialog {
     void sendLine(const QByteArray& line);
     void forceNick();
     void buildPeopleWindows();
+    // A selection in a DCC chat window brings up the nick actions.
+    void linkNickAction(zPelDccChatFrame* w);
     // Whether the ignore list keeps the record out of the windows.
     bool ignored(const zPelMessage& msg) const;
     void stopPolling();

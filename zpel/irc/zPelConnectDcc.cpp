@@ -19,6 +19,7 @@
 #include "zPelDccFile.h"
 #include "zPelDccOffer.h"
 #include "zPelDccQuery.h"
+#include "zPelNickActionQuery.h"
 
 namespace {
 QByteArray errorText(int e) {
@@ -86,6 +87,7 @@ void zPelConnect::offerDccChat(const QByteArray& nick) {
         delete w;
         return;
     }
+    linkNickAction(w);
     w->show();
 }
 
@@ -176,6 +178,7 @@ void zPelConnect::dccChatHandler(zPelMessage* m) {
     if (m->msgTyp == zPelMessage::DccChat) {
         auto* w = new zPelDccChatFrame(&dialogPath_, nullptr, m->srcNick.constData());
         w->connectTo(zPelDccOffer::readChatOffer(zPelDccOffer::params(*m)).constData());
+        linkNickAction(w);
         w->show();
         return;
     }
@@ -199,6 +202,9 @@ void zPelConnect::receiveFile(const zPelMessage* offer, const QByteArray& path) 
     if (e == EEXIST) {
         xMessageBox ask("Replace File", ("File " + path + " exists.\nReplace it?").constData());
         ask.buttonRow()->addButton("No", 0);
+        // The box answers 1 to any button of its own; here the id counts.
+        disconnect(ask.buttonRow(), &xPshBtnFrame::clicked, &ask, nullptr);
+        connect(ask.buttonRow(), &xPshBtnFrame::clicked, &ask, [&ask](int id) { ask.done(id); });
         ask.initFrame(nullptr);
         if (ask.exec() != 1) return;
         e = file->open(dir, base, true, o.size);

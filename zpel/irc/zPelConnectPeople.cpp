@@ -11,6 +11,7 @@
 #include "xMessageBox.h"
 #include "zPelBanDialog.h"
 #include "zPelCommands.h"
+#include "zPelDccChatFrame.h"
 #include "zPelDialogs.h"
 #include "zPelIgnoreQuery.h"
 #include "zPelLineEditQuery.h"
@@ -35,6 +36,11 @@ void zPelConnect::buildPeopleWindows() {
             qOverload<const char*>(&zPelNickActionQuery::wakeUp));
     connect(nickAction_.get(), &zPelNickActionQuery::done, this, &zPelConnect::nickActionHandler);
     folksOnline_->show();
+}
+
+void zPelConnect::linkNickAction(zPelDccChatFrame* w) {
+    connect(w, &zPelDccChatFrame::textSelected, nickAction_.get(),
+            qOverload<xMultiLineTextSelection>(&zPelNickActionQuery::wakeUp));
 }
 
 bool zPelConnect::ignored(const zPelMessage& msg) const {
@@ -83,6 +89,12 @@ void zPelConnect::nickActionHandler(xMultiLineTextSelection selection) {
         break;
     case zPelNickAction::NotifyWho:
         d.dispatchMsg(this, SLOT(doNotifyResp(zPelMessage*)), &a.msg);
+        break;
+    case zPelNickAction::DccChat:
+        offerDccChat(nick);
+        break;
+    case zPelNickAction::FileSend:
+        offerDccFile(nick);
         break;
     case zPelNickAction::Close:
         nickAction_->hide();

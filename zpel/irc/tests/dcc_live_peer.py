@@ -13,7 +13,8 @@ then a chat offer ("chat.up" once connected; expects "hi peer" and
 acknowledged to the last byte), an INVITE to #dcc once "ready.invite"
 exists, and takes zpel's chat offer (the NOTICE first,
 "zpel.listen" holding the port; connects once "listen.checked" exists,
-expects "from zpel", says "bye").  Every
+expects "from zpel", says "bye"), then two chat offers that must see no
+connection once "answered.cancel" and "answered.message" exist.  Every
 line received is logged to WORK/peer.log.  Exits 0 when all holds, 1 with
 the reason on stderr, within 90 s.
 """
@@ -170,6 +171,19 @@ def main():
     lines_until(conn, b"from zpel")
     conn.sendall(b"bye\n")
     conn.close()
+
+    # Offers answered with Cancel and with Message: no connection either way.
+    for answer in ("cancel", "message"):
+        srv, p = listener()
+        srv.setblocking(False)
+        irc.send(f"PRIVMSG {target} :\x01DCC CHAT chat {LOOPBACK} {p}\x01")
+        wait_file(os.path.join(work, "answered." + answer))
+        try:
+            srv.accept()
+            fail("zpel connected after " + answer)
+        except BlockingIOError:
+            pass
+        srv.close()
     touch(work, "done")
     irc.send("QUIT :done")
 

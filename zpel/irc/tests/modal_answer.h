@@ -1,5 +1,6 @@
-// Answers the next modal dialog that comes up while the code under test
-// runs it: the action gets the dialog once it is the active modal widget.
+// Answers the modal dialogs that come up while the code under test runs
+// them: each action in turn gets the next dialog once it is the active
+// modal widget.
 #pragma once
 
 #include <QApplication>
@@ -7,21 +8,31 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 struct ModalAnswer {
-    std::function<void(QWidget*)> action;
+    using Action = std::function<void(QWidget*)>;
+    std::vector<Action> actions;
+    size_t next = 0;
     QWidget* seen = nullptr;
-    bool done = false;
+    QString seenTitle;
+    bool done = false; // the last action has been started
     QTimer timer;
-    explicit ModalAnswer(std::function<void(QWidget*)> a) : action(std::move(a)) {
+
+    explicit ModalAnswer(Action a) : ModalAnswer(std::vector<Action>{std::move(a)}) {}
+    explicit ModalAnswer(std::vector<Action> a) : actions(std::move(a)) {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (done || !w) return;
-            done = true;
+            if (!w || next >= actions.size()) return;
+            // A dialog already answered (a new one may reuse its address).
+            if (w == seen && w->windowTitle() == seenTitle) return;
             seen = w;
+            seenTitle = w->windowTitle();
+            Action& action = actions[next++];
+            done = next == actions.size();
             // Outside the timer's own call, so a loop the action ends is not
             // this one's caller.
-            QTimer::singleShot(0, w, [this, w] { action(w); });
+            QTimer::singleShot(0, w, [&action, w] { action(w); });
         });
         timer.start(5);
     }

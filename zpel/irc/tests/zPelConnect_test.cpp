@@ -1,17 +1,22 @@
 // The main window's controller against a line server inside the test:
 // registration lines and re-JOINs, PONG, changing servers, nickname
 // recovery (automatic and forced), the limit on CTCP answers, the error
-// box, pop-ups, a refused connection, quitting and the resize counter.
+// box, pop-ups, a refused connection, quitting and the resize counter;
+// DCC offers refused unasked or put to the user, a file offered after the
+// send dialog and a received file that asks before it replaces one.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QResizeEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <ctime>
+#include <arpa/inet.h>
+#include <fstream>
 #include <memory>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "on_modal.h"
@@ -19,9 +24,12 @@
 #include "toolkit_env.h"
 #include "xChannelQuery.h"
 #include "xDefaults.h"
+#include "xMessageBox.h"
 #include "xResources.h"
 #include "xServerQuery.h"
 #include "zPelConnect.h"
+#include "zPelDccFile.h"
+#include "zPelDccQuery.h"
 #include "zPelDialogs.h"
 #include "zPelErrorBox.h"
 #include "zPelLineEditQuery.h"
@@ -85,9 +93,17 @@ zarntest::ScratchDir& emptyServerDir() {
     return dir;
 }
 
-// The program's windows as start-up builds them, with a defaults table.
+// The one table of the process (other tests share it); an empty value
+// counts as missing for the tags these tests set.
+xDefaults& sharedDefaults() {
+    static xDefaults* d = xDefaults::instance() ? xDefaults::instance() : new xDefaults;
+    return *d;
+}
+const char* const usedTags[] = {"REALNAME", "EMAIL_ADDR", "NICKS"};
+
+// The program's windows as start-up builds them, with defaults lines.
 struct Client {
-    xDefaults defaults;
+    xDefaults& defaults = sharedDefaults();
     std::unique_ptr<xServerQuery> servers;
     std::unique_ptr<xChannelQuery> channels;
     std::unique_ptr<zPelNickQuery> nick;
@@ -98,6 +114,8 @@ struct Client {
                     const char* nickname = "zpeltest") {
         testApp();
         emptyServerDir();
+        for (const char* tag : usedTags)
+            defaults.setEntry(tag, "");
         for (const char* l : defaultLines)
             defaults.addLine(l);
         const xWidgetResInfo* root = &xWidgetResInfo::root();
@@ -115,6 +133,8 @@ struct Client {
     }
     ~Client() {
         main.reset();
+        for (const char* tag : usedTags)
+            defaults.setEntry(tag, "");
         zPelDialogs::instance() = zPelDialogs{};
     }
 
@@ -157,6 +177,16 @@ template <class T> std::vector<T*> shown() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) out.push_back(t);
     return out;
+}
+
+// The application's own loop: 0 when the client quits it, 1 after 5 s.
+// (Its end clears the quit, so later modal dialogs run again.)
+int runUntilQuit() {
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    limit.start(5000);
+    return QCoreApplication::exec();
 }
 
 std::string hostName() {
@@ -285,6 +315,29 @@ TEST(Connect, CtcpAnswersAreLimited) {
     EXPECT_TRUE(shown<zPelMsgQuery>().empty());
 }
 
+// Answers to the client's own requests are shown, never answered; an
+// ACTION is no request of this kind and goes to the pop-ups.
+TEST(Connect, CtcpAnswersAreShownNotAnswered) {
+    Client c;
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    const QByteArray sent = QByteArray::number(qint64(std::time(nullptr)) - 75);
+    peer.send(":bob!b@h NOTICE zpeltest :\x01PING " + sent + "\x01");
+    peer.send(":bob!b@h NOTICE zpeltest :\x01VERSION peer-1.0\x01");
+    peer.send(":bob!b@h PRIVMSG zpeltest :\x01"
+              "ACTION waves\x01");
+    ASSERT_TRUE(peer.pingPong("answers"));
+    EXPECT_EQ(peer.count(), 3u) << ::testing::PrintToString(peer.all());
+    const std::string status = c.status();
+    EXPECT_TRUE(status.find("*** Ping from bob: 1:15 minutes") != std::string::npos ||
+                status.find("*** Ping from bob: 1:16 minutes") != std::string::npos)
+        << status;
+    EXPECT_NE(status.find("[B]bob: peer-1.0"), std::string::npos) << status;
+    ASSERT_EQ(shown<zPelMsgQuery>().size(), 1u);
+    EXPECT_EQ(shown<zPelMsgQuery>().front()->messages().at(0).msgTyp, zPelMessage::Action);
+}
+
 TEST(Connect, ErrorBoxAndRouting) {
     Client c;
     Peer peer;
@@ -335,6 +388,43 @@ TEST(Connect, PopUpsPerSender) {
     EXPECT_EQ(shown<zPelMsgQuery>().front()->messages().count(), 1);
 }
 
+// The channel dialog's "open": a box without a connection or for a name
+// already open (in any letter case), else a window and a JOIN for "#".
+TEST(Connect, ChannelDialogResults) {
+    Client c;
+    std::vector<std::string> boxes;
+    auto answerBox = [&](QWidget* w) {
+        auto* box = qobject_cast<xMessageBox*>(w);
+        ASSERT_TRUE(box);
+        boxes.push_back(box->windowTitle().toStdString() + ": " +
+                        box->label()->text().toStdString());
+        box->gotEnter();
+    };
+    auto open = [&](const char* name, bool box) {
+        c.channels->setText(name);
+        if (box)
+            c.withDialog([&] { c.main->gotChanBoxResult(0); }, answerBox);
+        else
+            c.main->gotChanBoxResult(0);
+    };
+    open("#chan", true);
+    EXPECT_FALSE(c.main->findMsgFrame("#chan"));
+
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    open("#Chan", false);
+    open("friend", false);
+    open("#CHAN", true);
+    ASSERT_TRUE(peer.pingPong("opened"));
+    EXPECT_EQ(peer.all()[2], "JOIN #Chan");
+    EXPECT_EQ(peer.all()[3].rfind("PONG", 0), 0u) << "no JOIN for a nick";
+    EXPECT_TRUE(c.main->findMsgFrame("FRIEND"));
+    const std::vector<std::string> want = {"Error: Not Connected to a Server",
+                                           "Error: Channel already opened"};
+    EXPECT_EQ(boxes, want);
+}
+
 TEST(Connect, RefusedConnection) {
     Client c;
     quint16 port;
@@ -372,19 +462,15 @@ TEST(Connect, ClosedConnectionAndQuit) {
     EXPECT_EQ(peer.lines(2, 1), std::vector<std::string>{"QUIT :so long"});
     // Only the close ends the program.
     EXPECT_TRUE(c.main->connection());
-    QEventLoop loop;
     QTimer::singleShot(0, [&] { peer.close(); });
-    QTimer::singleShot(5000, [&] { loop.exit(1); });
-    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(runUntilQuit(), 0);
 }
 
 TEST(Connect, QuitWithoutConnectionIsAtOnce) {
     Client c;
-    QEventLoop loop;
     QTimer::singleShot(
         0, [&] { c.withDialog([&] { c.main->quitIrc(); }, [&](QWidget*) { c.quit->accept(); }); });
-    QTimer::singleShot(5000, [&] { loop.exit(1); });
-    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(runUntilQuit(), 0);
 }
 
 TEST(Connect, FirstTwoResizesLeaveTheTextArea) {
@@ -406,4 +492,152 @@ TEST(Connect, FirstTwoResizesLeaveTheTextArea) {
     resizeTo(bigger);
     EXPECT_EQ(c.main->textFrame()->size(), QSize(bigger.width(), bigger.height() - label));
     EXPECT_EQ(c.main->size(), bigger);
+}
+
+namespace {
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A loopback TCP connection to port (host order), blocking, or -1.
+int dial(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Answers the next message box with the button id; its text into *text.
+std::function<void(QWidget*)> answerBox(int id, std::string* text) {
+    return [id, text](QWidget* w) {
+        auto* box = qobject_cast<xMessageBox*>(w);
+        ASSERT_TRUE(box);
+        *text = box->label()->text().toStdString();
+        click(box->buttonRow(), id);
+    };
+}
+} // namespace
+
+TEST(Connect, DccOffersRefusedUnaskedOrPutToTheUser) {
+    Client c;
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    ASSERT_EQ(peer.lines(0, 2).size(), 2u);
+    peer.send(":bad!u@h PRIVMSG zpeltest :\x01"
+              "DCC CHAT chat 2130706433 80\x01");
+    peer.send(":bad!u@h PRIVMSG zpeltest :\x01"
+              "DCC SEND .profile 2130706433 5000 9\x01");
+    ASSERT_TRUE(peer.pingPong("a"));
+    EXPECT_NE(c.status().find("*** DCC CHAT from bad refused: port 80 refused"), std::string::npos);
+    EXPECT_NE(c.status().find("*** DCC SEND from bad refused: file name with a leading \".\""),
+              std::string::npos);
+    EXPECT_TRUE(shown<zPelDccQuery>().empty());
+
+    // An offer in a NOTICE is asked too; Cancel sends nothing.
+    peer.send(":good!u@h NOTICE zpeltest :\x01"
+              "DCC SEND f.txt 2130706433 5000 9\x01");
+    ASSERT_TRUE(peer.pingPong("b"));
+    const std::vector<zPelDccQuery*> asked = shown<zPelDccQuery>();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]->label()->text().toStdString(),
+              "DCC Send: f.txt Size: 9 Bytes\n Request from: good\n\nAccept?\n\n"
+              "Connects to address 127.0.0.1 port 5000");
+    const size_t sent = peer.count();
+    click(asked[0]->buttons(), 0);
+    EXPECT_TRUE(shown<zPelDccQuery>().empty());
+    ASSERT_TRUE(peer.pingPong("c"));
+    EXPECT_EQ(peer.count(), sent + 1) << "only the PONG";
+}
+
+TEST(Connect, DccFileOfferAndTransfer) {
+    Client c;
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    zarntest::ScratchDir dir;
+    const std::string path = dir.path() + "/my data", empty = dir.path() + "/empty";
+    std::string bytes(5000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream{empty};
+
+    std::string text;
+    c.withDialog([&] { c.main->sendFile("friend", QByteArray::fromStdString(empty)); },
+                 answerBox(1, &text));
+    EXPECT_EQ(text, "File is 0 length");
+
+    const size_t from = peer.count();
+    c.main->sendFile("friend", QByteArray::fromStdString(path));
+    const std::vector<std::string> offer = peer.lines(from, 2);
+    ASSERT_EQ(offer.size(), 2u);
+    const std::vector<zPelDccFile*> windows = shown<zPelDccFile>();
+    ASSERT_EQ(windows.size(), 1u);
+    const int port = ntohs(windows[0]->socketName().sin_port);
+    const std::string p = std::to_string(port);
+    EXPECT_EQ(offer[0], "NOTICE friend :Initiating DCC File Send (127.0.0.1:" + p + ")");
+    EXPECT_EQ(offer[1], "PRIVMSG friend :\x01"
+                        "DCC SEND my_data 2130706433 " +
+                            p + " 5000\x01");
+    const int fd = dial(port);
+    ASSERT_GE(fd, 0);
+    std::string got;
+    char buf[4096];
+    ASSERT_TRUE(waitFor([&] {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) got.append(buf, size_t(n));
+        return got.size() >= bytes.size();
+    }));
+    EXPECT_EQ(got, bytes);
+    const unsigned char ack[4] = {0, 0, 5000 >> 8, 5000 & 255};
+    ASSERT_EQ(::send(fd, ack, 4, 0), 4);
+    // The end of the file: the sender has shut down its sending side.
+    EXPECT_TRUE(waitFor([&] { return ::recv(fd, buf, sizeof buf, MSG_DONTWAIT) == 0; }));
+    ::close(fd);
+    delete windows[0];
+}
+
+TEST(Connect, ReceivedFileAsksBeforeReplacing) {
+    Client c;
+    zarntest::ScratchDir dir;
+    const std::string path = dir.path() + "/f.txt";
+    std::ofstream(path) << "old contents";
+    const int srv = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(srv, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(srv, 1), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(srv, reinterpret_cast<sockaddr*>(&a), &len);
+    zPelMessage offer;
+    offer.msgTyp = zPelMessage::DccSend;
+    offer.srcNick = "peer";
+    offer.ctcpRaw = offer.msgStr =
+        " f.txt 2130706433 " + QByteArray::number(ntohs(a.sin_port)) + " 3";
+
+    std::string text;
+    c.withDialog([&] { c.main->receiveFile(&offer, QByteArray::fromStdString(path)); },
+                 answerBox(0, &text));
+    EXPECT_EQ(text, "File " + path + " exists.\nReplace it?");
+    EXPECT_EQ(readFile(path), "old contents");
+    EXPECT_TRUE(shown<zPelDccFile>().empty());
+
+    c.withDialog([&] { c.main->receiveFile(&offer, QByteArray::fromStdString(path)); },
+                 answerBox(1, &text));
+    ASSERT_EQ(shown<zPelDccFile>().size(), 1u);
+    int fd = -1;
+    ASSERT_TRUE(waitFor([&] { return (fd = ::accept(srv, nullptr, nullptr)) >= 0; }));
+    ASSERT_EQ(::send(fd, "new", 3, 0), 3);
+    char ack[4];
+    ASSERT_TRUE(waitFor([&] { return ::recv(fd, ack, 4, MSG_DONTWAIT) == 4; }));
+    EXPECT_EQ(ack[3], 3);
+    ::close(fd);
+    ::close(srv);
+    EXPECT_TRUE(waitFor([&] { return readFile(path) == "new"; }));
+    delete shown<zPelDccFile>()[0];
 }

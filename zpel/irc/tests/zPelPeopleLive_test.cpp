@@ -151,11 +151,19 @@ TEST(IgnoreLive, ByNickByAddressOffAndFromActions) {
 < MODE #c \+b \*!nu@\*\.ned\.x
 < KICK #c ned :go away
 < WHOIS ned
+> :srv 318 me ned :End of WHOIS list
+> :srv 376 me :End of MOTD
+< WHO 10\.1\.2\.3
+> :srv 352 me #c nu 10.1.2.3 srv ned H :0 Ned
+> :srv 315 me 10.1.2.3 :End of WHO list
+close
 )"));
     zPelConnect main(&top, nullptr, "zPel", 0, 80, 25, 300, {});
     zPelMsgDispatch::instance().setSocket(irc.socket.get());
     QObject::connect(irc.socket.get(), &zPelSocket::ircServerMessage, &main,
                      &zPelConnect::recvMessage);
+    QObject::connect(irc.socket.get(), &xSocketTCP::socketClosed, &main,
+                     &zPelConnect::socketClosed);
     xMultiLineBuf* text = main.textFrame()->multiLineWin();
     ASSERT_EQ(main.ignoreQuery()->list()->count(), 3);
 
@@ -233,9 +241,13 @@ TEST(IgnoreLive, ByNickByAddressOffAndFromActions) {
         actions->buttonPressed(3);
         EXPECT_EQ(said, "Channel not specified!!");
     }
+    // The end of the MOTD starts polling the notify list (ned, by address:
+    // the request names the host); the connection's end stops it.
     actions->buttonPressed(1);
-    EXPECT_TRUE(waitFor([&] { return irc.log().find("WHOIS ned") != std::string::npos; }, 10000));
-    zPelMsgDispatch::instance().setSocket(nullptr);
+    EXPECT_TRUE(waitFor(
+        [&] { return allText(text).find("Connection Closed") != std::string::npos; }, 10000));
+    EXPECT_NE(allText(text).find("\x02ned (nu@10.1.2.3) Has Arrived!!"), std::string::npos);
+    EXPECT_FALSE(main.notifyQuery()->timer()->isActive());
     EXPECT_EQ(irc.finish(), 0) << irc.log();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<zPelMsgQuery*>(w)) w->hide();

@@ -13,8 +13,11 @@
 #include <string>
 
 #include "modal_answer.h"
+#include "read_text.h"
 #include "scratch_dir.h"
 #include "toolkit_env.h"
+#include "xFileDialog.h"
+#include "xMessageBox.h"
 #include "xMultiLineBuf.h"
 #include "xResources.h"
 #include "zPelIgnoreQuery.h"
@@ -202,6 +205,38 @@ TEST(PeopleWindows, ListFileAndEditors) {
     n.deleteEntry();
     EXPECT_EQ(n.list()->count(), 2);
     EXPECT_EQ(n.list()->at(0)->nick(), "bob");
+
+    // "Save As" writes the list whole; a write that fails is said.
+    {
+        ModalAnswer a([](QWidget* w) {
+            auto* d = qobject_cast<xFileDialog*>(w);
+            ASSERT_TRUE(d);
+            d->fileLine()->setText("saved.notify");
+            emit d->fileLine()->edit()->returnPressed();
+        });
+        n.saveList();
+        EXPECT_TRUE(a.done);
+    }
+    EXPECT_EQ(readText(dir / "saved.notify"), "bob:b@h.x:+:hi\ncy:c@h.x:+:\n");
+    std::ofstream(dir / "plain") << "x";
+    {
+        std::string said;
+        ModalAnswer a({[](QWidget* w) {
+                           auto* d = qobject_cast<xFileDialog*>(w);
+                           ASSERT_TRUE(d);
+                           d->fileLine()->setText("plain/x.notify");
+                           emit d->fileLine()->edit()->returnPressed();
+                       },
+                       [&said](QWidget* w) {
+                           auto* box = qobject_cast<xMessageBox*>(w);
+                           ASSERT_TRUE(box);
+                           said = box->label()->text().toStdString();
+                           box->gotButton(1);
+                       }});
+        n.saveList();
+        EXPECT_TRUE(a.done);
+        EXPECT_EQ(said, "Error writing file " + (dir / "plain/x.notify"));
+    }
 
     // An entry from the main window with a mask already listed is dropped.
     zPelPeopleEntry dup("other", "b@h.x", "", 1);

@@ -5,7 +5,8 @@
 # close, Close), file offers of 1, 2048, 5000 bytes and 1 MiB accepted into
 # the "~/" start directory (HOME) and compared with cmp, and a chat zpel
 # offers from the channel dialog, listening on the server connection's
-# local address only (ss).
+# local address only (ss); Cancel and Message connect nowhere, Message
+# opens a conversation window.
 set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 Z=$(readlink -f "$1")
@@ -22,38 +23,21 @@ unset QT_QPA_PLATFORM
 sizes="1 2048 5000 1048576"
 for s in $sizes; do head -c "$s" /dev/urandom >"$work/data.$s"; done
 
-cat >"$work/ngircd.conf" <<'C'
-[Global]
-Name = irc.zarn.test
-Info = zpel DCC test server
-Listen = 127.0.0.1
-Ports = 6667
-MotdPhrase = hello
-[Options]
-DNS = no
-Ident = no
-PAM = no
-C
-mkdir "$work/run"
-printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$HOME/.Xdefaults"
-printf 'Test:Land::Town:127.0.0.1:6667\n' >"$work/.servers"
+. "$ZARN_TESTS_DIR/xlib.sh"
+. "$STEPS"
+zpel_test_server
 
 cat >"$work/run.sh" <<'R'
 set -u
 work=$1 Z=$2 PEER=$3 sizes=$4 STEPS=$5
 . "$ZARN_TESTS_DIR/xlib.sh"
 . "$STEPS"
-ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
-ng=$!
-x_wait_until 20 grep -q 'Now listening' "$work/ngircd.log"
+start_ngircd
 python3 "$PEER" 6667 zpeltest zpelnew "$work" $sizes 2>"$work/peer.err" &
 peer=$!
-cd "$work/run"
-"$Z" >"$work/zpel.out" 2>"$work/zpel.err" &
-zp=$!
-cd "$work"
+start_zpel "$Z"
 run() {
-  local w s
+  local w s before
   zpel_register zpelnew || { bad "not registered"; return; }
   touch "$work/zpel.registered"
   step registered
@@ -72,12 +56,13 @@ run() {
     answer OK || { bad "no question for $s bytes"; return; }
     receive_file || { bad "no Select for $s bytes"; return; }
     x_wait_until 20 test -e "$work/file.$s.done" || { bad "$s bytes not received"; return; }
-    stop_file zpeltest || { bad "no Stop"; return; }
   done
   step files
   touch "$work/ready.invite"
+  # The file windows stay, under the same name.
+  before=$(windows zpeltest)
   offer_chat zpeltest || { bad "no DCC Chat from the channel dialog"; return; }
-  w=$(x_wait_window zpeltest 20) || { bad "no offered chat window"; return; }
+  w=$(new_window zpeltest $before) || { bad "no offered chat window"; return; }
   step offered
   x_wait_until 20 test -e "$work/zpel.listen" || { bad "no chat offer"; return; }
   ss -ltnH >"$work/ss.out"
@@ -86,13 +71,20 @@ run() {
   x_wait_until 20 sh -c "! ss -ltnH | grep -q ':$(cat "$work/zpel.listen") '" ||
     { bad "offered chat not taken"; return; }
   chat_type "$w" 'from zpel'
+  answer Cancel || { bad "no question to cancel"; return; }
+  touch "$work/answered.cancel"
+  answer Message || { bad "no question for a message"; return; }
+  # A conversation window beside the windows of the same name.
+  new_window zpeltest $before $w >/dev/null || { bad "no conversation window"; return; }
+  touch "$work/answered.message"
   x_wait_until 20 test -e "$work/done" || { bad "peer not done"; return; }
   step done
 }
 run
 kill "$zp" 2>/dev/null
 wait "$zp" 2>/dev/null
-kill $peer 2>/dev/null
+# The peer says "done" just before its QUIT: let it end by itself.
+x_wait_until 10 sh -c "! kill -0 $peer 2>/dev/null" || kill $peer 2>/dev/null
 wait $peer
 echo "peer $?" >>"$work/rc"
 kill $ng

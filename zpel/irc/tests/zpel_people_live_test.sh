@@ -8,6 +8,7 @@ set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 Z=$(readlink -f "$1")
 CLIENT=$(readlink -f "$(dirname "$0")/irc_script_client.py")
+LIB=$(readlink -f "$(dirname "$0")/zpel_ngircd.sh")
 for t in ngircd Xvfb xdotool; do
   command -v $t >/dev/null || { echo "$t missing: skipped"; exit 77; }
 done
@@ -16,18 +17,8 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_RUNTIME_DIR=$work
 unset QT_QPA_PLATFORM
 
-cat >"$work/ngircd.conf" <<'C'
-[Global]
-Name = irc.zarn.test
-Info = zpel people test server
-Listen = 127.0.0.1
-Ports = @PORT@
-MotdPhrase = hello
-[Options]
-DNS = no
-Ident = no
-PAM = no
-C
+. "$LIB"
+zpel_ngircd_conf "$work/ngircd.conf" "zpel people test server"
 mkdir "$work/run"
 printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$work/.Xdefaults"
 printf 'friend:f@nowhere:-:welcome back\n' >"$work/.zPel.notify"
@@ -52,15 +43,11 @@ S
 
 cat >"$work/run.sh" <<'R'
 set -u
-work=$1 Z=$2 CLIENT=$3
+work=$1 Z=$2 CLIENT=$3 LIB=$4
 . "$ZARN_TESTS_DIR/xlib.sh"
+. "$LIB"
 bad() { echo "$*" >>"$work/errors"; x_screenshot "$work/fail.png" 2>/dev/null; }
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-sed -i "s/@PORT@/$port/" "$work/ngircd.conf"
-printf 'Test:Land::Town:127.0.0.1:%s\n' "$port" >"$work/.servers"
-ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
-ng=$!
-x_wait_until 20 grep -q 'Now listening' "$work/ngircd.log"
+zpel_ngircd_start "$work"
 for who in friend pest; do
   python3 "$CLIENT" 127.0.0.1 "$port" $who "$work/$who.script" "$work/$who.log" 60 &
   echo $! >"$work/$who.pid"
@@ -71,15 +58,7 @@ cd "$work/run"
 zp=$!
 cd "$work"
 run() {
-  local w
-  w=$(x_wait_window Nickname 20) || { bad "no nickname dialog"; return; }
-  x_click "$w" 490 40; xdotool type --delay 20 zpeltest
-  xdotool key Return
-  w=$(x_wait_window "Server Selection" 20) || { bad "no server selection"; return; }
-  # Return in the unchanged first mask field connects to the selected row.
-  x_click "$w" 100 114; xdotool key Return
-  w=$(x_wait_window "Server Connect" 20) || { bad "no connect dialog"; return; }
-  x_click "$w" 115 216
+  zpel_login zpeltest 2>"$work/login.err" || { bad "$(cat "$work/login.err")"; return; }
   x_wait_window "zPel- zpeltest" 20 >/dev/null || { bad "no caption"; return; }
   touch "$work/zpel.registered"
   x_wait_window "New Message From: friend" 30 >/dev/null || { bad "no pop-up for friend"; return; }
@@ -99,7 +78,7 @@ kill $ng
 wait $ng 2>/dev/null
 R
 "$ZARN_TESTS_DIR/private-root.sh" -n -b "$work" -- \
-  "$ZARN_TESTS_DIR/xvfb-session.sh" -- bash "$work/run.sh" "$work" "$Z" "$CLIENT"
+  "$ZARN_TESTS_DIR/xvfb-session.sh" -- bash "$work/run.sh" "$work" "$Z" "$CLIENT" "$LIB"
 
 [ -e "$work/errors" ] && fail "$(cat "$work/errors")"
 expect_eq "peers" "$(cat "$work/rc" 2>/dev/null)" $'friend 0\npest 0'

@@ -7,6 +7,8 @@
 set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 Z=$(readlink -f "$1")
+STEPS=$(readlink -f "$(dirname "$0")/zpel_x_steps.sh")
+export STEPS
 for t in Xvfb xdotool python3; do
   command -v $t >/dev/null || { echo "$t missing: skipped"; exit 77; }
 done
@@ -33,7 +35,7 @@ cat >"$work/run.sh" <<'R'
 set -u
 work=$1 Z=$2
 . "$ZARN_TESTS_DIR/xlib.sh"
-bad() { echo "$*" >>"$work/errors"; x_screenshot "$work/fail.png" 2>/dev/null; }
+. "$STEPS"
 python3 "$ZARN_TESTS_DIR/scripted-server.py" --port-file "$work/port" --log "$work/server.log" \
   --timeout 30 "$work/server.script" 2>"$work/server.err" &
 srv=$!
@@ -45,13 +47,8 @@ zp=$!
 run() {
   local w
   # Without a window manager a click gives the keyboard focus.
-  w=$(x_wait_window Nickname 20) || { bad "no nickname dialog"; return; }
-  x_click "$w" 490 40; xdotool type --delay 20 zpeltest; xdotool key Return
-  w=$(x_wait_window "Server Selection" 20) || { bad "no server selection"; return; }
-  x_click "$w" 100 114; xdotool key Return
-  w=$(x_wait_window "Server Connect" 20) || { bad "Return did not open Server Connect"; return; }
-  x_click "$w" 115 216
-  w=$(x_wait_window "zPel- zpeltest" 20) || { bad "not registered"; return; }
+  zpel_register zpeltest || { bad "not registered"; return; }
+  w=$(x_wait_window "zPel- zpeltest" 5) || return
   x_menu_pick "$w" 27 11 40 100 "Quit Message" || { bad "File/Exit did not ask"; return; }
   w=$(x_wait_window "Quit Message" 5) || return
   x_click "$w" 100 40; xdotool type --delay 20 'bye now'; xdotool key Return

@@ -12,18 +12,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work
 
-cat >"$work/ngircd.conf" <<'C'
-[Global]
-Name = irc.zarn.test
-Info = zpel window test server
-Listen = 127.0.0.1
-Ports = @PORT@
-MotdPhrase = hello
-[Options]
-DNS = no
-Ident = no
-PAM = no
-C
+. "$(dirname "$0")/zpel_ngircd.sh"
+zpel_ngircd_conf "$work/ngircd.conf" "zpel window test server"
 printf 'KICKED_YOU_RESPONSE = that was rude\n' >"$work/bob.defaults"
 
 cat >"$work/run.sh" <<'R'

@@ -1,29 +1,56 @@
-# X steps of the zpel DCC tests, for their run scripts under Xvfb (with the
-# window manager); source after tests/xlib.sh, with work set.
+# Set-up and X steps of the zpel DCC tests; source after tests/xlib.sh,
+# with work (the test's directory) and HOME set.
+#   zpel_test_server             ngircd's configuration on port 6667 (private
+#                                network), the server list naming it and the
+#                                resources that make zpel read that list
+#   start_ngircd, start_zpel Z   start them (pids in ng and zp)
+# For the run scripts under Xvfb (with the window manager):
 #   zpel_register NICK           nickname, the first server, connect; waits
 #                                for the caption "zPel- NICK"
 #   click_until_gone NAME W X Y  click X,Y of W (Y < 0 from the bottom)
 #                                until the window NAME goes
 #   answer OK|Message|Cancel     a button of the DCC question
 #   receive_file                 "Select" in the receive dialog
-#   stop_file NICK               "Stop" in the file window of NICK
+#   windows NAME                 the ids of the visible windows named NAME
+#   new_window NAME IDS...       waits for a window NAME not among IDS
 #   chat_type W TEXT...          type lines into the chat window W
 #   offer_chat NICK              from the channel dialog opened by an
 #                                invitation: "DCC Chat" to NICK
+zpel_test_server() {
+  cat >"$work/ngircd.conf" <<'C'
+[Global]
+Name = irc.zarn.test
+Info = zpel DCC test server
+Listen = 127.0.0.1
+Ports = 6667
+[Options]
+DNS = no
+Ident = no
+PAM = no
+C
+  mkdir -p "$work/run"
+  printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$HOME/.Xdefaults"
+  printf 'Test:Land::Town:127.0.0.1:6667\n' >"$work/.servers"
+}
+
+start_ngircd() {
+  ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
+  ng=$!
+  x_wait_until 20 grep -q 'Now listening' "$work/ngircd.log"
+}
+
+start_zpel() {
+  (cd "$work/run" && exec "$1" >"$work/zpel.out" 2>"$work/zpel.err") &
+  zp=$!
+}
+
 step() { echo "$*" >>"$work/steps"; }
 bad() { echo "$*" >>"$work/errors"; x_screenshot "$work/fail.png" 2>/dev/null; }
 
+. "$(dirname "${BASH_SOURCE[0]}")/zpel_ngircd.sh"
+
 zpel_register() {
-  local w
-  w=$(x_wait_window Nickname 20) || return 1
-  x_click "$w" 490 40
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-  w=$(x_wait_window "Server Selection" 20) || return 1
-  # Return in the unchanged first mask field connects to the selected row.
-  x_click "$w" 100 114; xdotool key Return
-  w=$(x_wait_window "Server Connect" 20) || return 1
-  x_click "$w" 115 216
+  zpel_login "$1" || return 1
   x_wait_window "zPel- $1" 20 >/dev/null
 }
 
@@ -60,7 +87,22 @@ stop_file() {
   local w
   w=$(x_wait_window "$1" 20) || return 1
   eval "$(xdotool getwindowgeometry --shell "$w")"
-  click_until_gone "$1" "$w" $((WIDTH * 68 / 100)) -27
+  # "Stop", alone in the bottom row.
+  click_until_gone "$1" "$w" $((WIDTH / 2)) -27
+}
+
+windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+
+new_window() {
+  local name=$1 i id
+  shift
+  for ((i = 0; i < 400; i++)); do
+    for id in $(windows "$name"); do
+      [[ " $* " == *" $id "* ]] || { echo "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
 }
 
 chat_type() {

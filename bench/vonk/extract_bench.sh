@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Extracting a file uuencoded over many articles: vonk reading the group in
+# a pseudo-terminal, e typed at each article's first page, side by side with python3 fetching the same bodies from the same INN
+# into sharutils' uudecode.  10 MB over 20 articles by default.
+# Runs inside tests/private-root.sh -n (INN on 127.0.0.1:119).
+# usage: [RUNS=N] bench/vonk/extract_bench.sh [BUILD_DIR] [BYTES] [PARTS]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+size=${2:-10485760}
+parts=${3:-20}
+here=$(cd "$(dirname "$0")" && pwd)
+tests=$(cd "$here/../../tests" && pwd)
+if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
+  exec "$tests/private-root.sh" -n -- bash "$0" "$build" "$size" "$parts"
+fi
+work=$(mktemp -d /tmp/vonk-xbench.XXXXXX)
+source "$tests/news-server.sh"
+news_server_start
+trap 'set +e; news_server_stop; rm -rf "$work"' EXIT
+g=bench.uu
+news_group "$g"
+python3 "$here/uu_post.py" "$g" "$size" "$parts" "$work/orig.bin"
+mkdir -p "$work/home/News" "$work/floor"
+# the keys a person types (-T keeps a key that comes before the reader
+# waits for it): y to enter, e and Return at each article's first
+# page, n at the prompt after it, q twice at the end
+steps=("read now? [+ynq]" y)
+for i in $(seq "$parts"); do
+  [ "$i" = 1 ] || steps+=("hat next?" n)
+  steps+=("--MORE--" 'e\n')
+done
+steps+=("Done." q "End of newsgroups" q)
+# one run of the reader: the group unread again, no file left from before
+cat >"$work/prepare" <<SH
+printf '$g: \n' >"$work/home/.newsrc"
+rm -f "$work/home/News/bench.bin" "$work/floor/bench.bin"
+SH
+vonk_run=(env NOMIME=1 VONK_SWITCHES="-T -q" python3 "$here/scan_drive.py" "$build/vonk/vonk" "$work/home" "${steps[@]}")
+printf '%q ' "${vonk_run[@]}" >"$work/vonk-run"
+cat >"$work/floor-run" <<SH
+cd "$work/floor" && python3 "$here/uu_floor.py" 127.0.0.1 "$g" | uudecode
+SH
+sh "$work/prepare" && bash "$work/vonk-run" >/dev/null && sh "$work/floor-run"
+cmp "$work/orig.bin" "$work/home/News/bench.bin"
+cmp "$work/orig.bin" "$work/floor/bench.bin"
+echo "== $size bytes over $parts articles: both outputs equal the posted file"
+hyperfine --warmup 1 --runs "${RUNS:-5}" --prepare "sh $work/prepare" --export-json "$work/x.json" \
+  -n "vonk e over $parts articles" "bash $work/vonk-run" \
+  -n "python3 nntplib + uudecode" "sh $work/floor-run"
+python3 - "$work/x.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+print("vonk: %.3f s, floor: %.3f s, ratio %.2fx" % (r[0]["mean"], r[1]["mean"], r[0]["mean"] / r[1]["mean"]))
+PY
