@@ -153,6 +153,9 @@ ui_wait "t.sel #1 (2 + 41 more)"
 ui_wait " [1]+-[1]"
 ui_wait "    \\-[1]"
 ui_screen | grep -qE '^\[1\] alpha' || fail "the subject's label beside the tree"
+# t: the whole tree, the article just read in parentheses
+ui_keys t
+ui_wait "  (1)+-[1]"
 # back in the selector from the article level with "+"; M on beta marks it
 # to return and kills it, Y returns it at once
 ui_keys +
