@@ -34,23 +34,7 @@ rec.e2e	<r2@t>	Re: gardening	<r1@t>	400	Bob <bob@x>
 rec.e2e	<r3@t>	cheap pills	-	300	Spam <spam@x>
 rec.e2e	<r4@t>	compost heaps	-	200	Cid <cid@x>
 FEED
-# what the server holds of the group: subjects in number order
-subjects() {
-  python3 - <<'PY'
-import socket
-s = socket.create_connection(("127.0.0.1", 119), 10)
-f = s.makefile("rwb")
-f.readline()
-def cmd(c):
-    f.write(c.encode() + b"\r\n"); f.flush()
-    return f.readline().decode()
-cmd("MODE READER")
-cmd("GROUP rec.e2e")
-if cmd("XHDR subject 1-").startswith("221"):
-    for l in iter(f.readline, b".\r\n"):
-        print(l.decode().rstrip("\r\n").split(" ", 1)[1])
-PY
-}
+subjects() { news_xhdr rec.e2e subject 1-; }
 
 H=$work/home
 mkdir -p "$H"
