@@ -9,6 +9,7 @@
 #   news_group NAME [FLAG]       # ctlinnd newgroup (FLAG y, n, m, x, =other)
 #   news_post GROUP ID SUBJECT [BODY [HEADERS]]   # one article through IHAVE (HEADERS: extra lines, \n between; a From line replaces the default)
 #   news_describe NAME TEXT      # a line of the newsgroups file
+#   news_xhdr GROUP FIELD RANGE  # the field's values of the group's articles, one a line
 #   news_server_stop             # kills innd by its PID (also an EXIT trap)
 # $NEWS_LOG is INN's log directory.  When $NEWS_ACTIVE names a file, its
 # active lines are added before the server starts (many groups at once).
@@ -119,6 +120,24 @@ send(".")
 r = status()
 if not r.startswith("235"): sys.exit("article: " + r)
 send("QUIT")
+PY
+}
+
+news_xhdr() {
+  python3 - "$@" <<'PY'
+import socket, sys
+group, field, rng = sys.argv[1:4]
+s = socket.create_connection(("127.0.0.1", 119), 10)
+f = s.makefile("rwb")
+f.readline()
+def cmd(c):
+    f.write(c.encode() + b"\r\n"); f.flush()
+    return f.readline().decode()
+cmd("MODE READER")
+cmd("GROUP " + group)
+if cmd("XHDR %s %s" % (field, rng)).startswith("221"):
+    for l in iter(f.readline, b".\r\n"):
+        print(l.decode().rstrip("\r\n").split(" ", 1)[1])
 PY
 }
 

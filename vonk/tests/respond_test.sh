@@ -178,23 +178,9 @@ Cc: "
 edit 5 | grep -q '^In article <a2@t>, .* wrote:$' || fail "attribution"
 edit 5 | grep -q '^>second body$' || fail "quoted followup body"
 # what inews posted is on the server
-posted=$(python3 - <<'PY'
-import socket
-s = socket.create_connection(("127.0.0.1", 119), 10)
-f = s.makefile("rwb")
-f.readline()
-def cmd(c):
-    f.write(c.encode() + b"\r\n"); f.flush()
-    return f.readline().decode()
-cmd("MODE READER")
-cmd("GROUP comp.answer")
-if cmd("XHDR subject 1-").startswith("221"):
-    for l in iter(f.readline, b".\r\n"):
-        print(l.decode().rstrip("\r\n").split(" ", 1)[1])
-    if cmd("XHDR references 3").startswith("221"):
-        for l in iter(f.readline, b".\r\n"):
-            print("refs", l.decode().rstrip("\r\n").split(" ", 1)[1])
-PY
+posted=$(
+  news_xhdr comp.answer subject 1-
+  news_xhdr comp.answer references 3 | sed 's/^/refs /'
 )
 expect_eq "posted through inews" "$posted" "answer me
 follow me
