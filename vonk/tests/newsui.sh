@@ -32,6 +32,18 @@ ui_start() {
     "env HOME=$home MAILFILE=$home/no-mail NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV $VONK -T $*; echo EXIT=\$?; sleep 120"
 }
 ui_screen() { T capture-pane -p -J -S -50000 -t v; }
+# the visible pane only (the scan screens), and waiting for a text on it
+pane() { T capture-pane -p -t v; }
+pane_wait() {
+  local i
+  for i in $(seq 50); do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waiting on the screen for '$1'"
+  pane >&2
+  return 1
+}
 ui_wait() {
   local i
   for i in $(seq ${UI_TRIES:-150}); do

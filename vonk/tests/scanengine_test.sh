@@ -10,17 +10,6 @@ news_server_start || exit $?
 work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-scanengine.XXXXXX")
 trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
 export TZ=UTC LC_ALL=C UI_TRIES=50
-pane() { T capture-pane -p -t v; }
-pane_wait() {
-  local i
-  for i in $(seq 50); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "waiting on the screen for '$1'"
-  pane >&2
-  return 1
-}
 pointer() { pane | sed -n 's/^+....    1> //p'; }
 pointer_is() {
   local i
