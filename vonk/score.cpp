@@ -99,14 +99,38 @@ bool filter_in_use() {
     return sc_have_newsclip && sc_use_filter && clip_running;
 }
 
+// The article open before scoring began and where it was read; while the
+// look-ahead runs it is opened again only once, at the end.
+struct OpenArticle {
+    art_num n = 0;
+    long at = 0;
+};
+bool reopen_deferred = false;
+
+OpenArticle remember_open() {
+    OpenArticle o;
+    o.n = openart;
+    if (o.n) {
+        o.at = nntp_tellart();
+        nntp_finishbody(2);
+    }
+    return o;
+}
+
+void restore_open(const OpenArticle& o) {
+    if (openart == o.n) {
+        if (o.n) nntp_seekart(o.at);
+        return;
+    }
+    artclose();
+    if (o.n && artopen(o.n)) nntp_seekart(o.at);
+}
+
 // The filter's judgement of the whole article, fetched into the article
-// file; an article that cannot be fetched scores 0.  The article open
-// before is opened again at the same place.
+// file; an article that cannot be fetched scores 0.
 int filter_part(art_num n) {
-    art_num was = openart;
-    long at = was ? nntp_tellart() : 0;
-    if (was) nntp_finishbody(2);
-    bool got = was == n;
+    OpenArticle was = remember_open();
+    bool got = openart == n;
     if (!got) {
         bool keep = artopen_full;
         artopen_full = true;
@@ -119,12 +143,7 @@ int filter_part(art_num n) {
         filter_art(path.c_str(), nullptr, ngname.c_str(), n);
         score = filter_score_art(n);
     }
-    if (was != n) {
-        artclose();
-        if (was && artopen(was)) nntp_seekart(at);
-    } else if (was) {
-        nntp_seekart(at);
-    }
+    if (!reopen_deferred) restore_open(was);
     return score;
 }
 
@@ -262,14 +281,27 @@ void sc_set_score(art_num n, int score) {
 void sc_lookahead(bool interactive) {
     if (!sc_initialized) return;
     if (!use_runback && (macro_pending() || input_pending())) return;
+    // only the filter needs the article file
+    bool outer = !reopen_deferred && filter_in_use();
+    OpenArticle was;
+    if (outer) {
+        was = remember_open();
+        reopen_deferred = true;
+    }
     if (!sc_fill_read && sc_fill_max < firstart - 1) sc_fill_max = firstart - 1;
-    auto waiting = [&] { return !use_runback && interactive && input_pending(); };
+    auto waiting = [&] {
+        return !use_runback && interactive && (input_pending() || macro_pending());
+    };
     while (sc_fill_max < lastart && !waiting()) {
         art_num a = sc_fill_max + 1;
         while (a < lastart && (scored(a) || !eligible(a)))
             a++;
         sc_fill_max = a;
         if (eligible(a) && !scored(a)) sc_score_art(a);
+    }
+    if (outer) {
+        reopen_deferred = false;
+        restore_open(was);
     }
 }
 

@@ -7,10 +7,12 @@ and arguments, one per line.  In ok mode an odd article number is rejected
 with score -5, an even one accepted with score 7; the command "good" is
 answered 'O', any other 'E'.  NCLIP_SEEN names a file that gets, for each
 article judged, its number, its Message-ID line and its last line as the
-file handed over holds them.
+file handed over holds them.  NCLIP_DELAY is a pause in seconds before each
+answer to an article.
 """
 import os
 import sys
+import time
 
 mode = os.environ.get("NCLIP_MODE", "ok")
 log = os.environ.get("NCLIP_LOG")
@@ -57,6 +59,7 @@ while True:
             mid = [l for l in lines if l.startswith("Message-ID:")]
             with open(seen, "a") as f:
                 f.write("%s %s / %s\n" % (args[1], mid[0] if mid else "-", lines[-1] if lines else "-"))
+        time.sleep(float(os.environ.get("NCLIP_DELAY", "0")))
         if mode == "len300":
             send("A", [], length=300)
         elif int(args[1]) % 2:
