@@ -597,6 +597,9 @@ void cache_until_key() {
     } else if ((!ThreadedGroup || cache_all_arts()) && cache_subjects() && cache_unread_arts() &&
                cache_xrefs())
         chase_xrefs(true);
+    if (!input_pending() && !macro_pending() && later.sc_initialized && later.sc_initialized() &&
+        later.sc_lookahead)
+        later.sc_lookahead();
     setspin(0);
     untrim_cache = false;
 }

@@ -18,6 +18,7 @@
 #include "addng.h"
 #include "bits.h"
 #include "common.h"
+#include "filter.h"
 #include "final.h"
 #include "intrp.h"
 #include "last.h"
@@ -291,6 +292,7 @@ bool initialize(int argc, char** argv) {
             use_xterm_mouse = true;
         else if (!strchr("nN0", *xm) || !*xm)
             use_xterm_mouse = use_xterm_mouse || (n && argv[0][n - 1] == 'x');
+        filter_init(dotdir.c_str());
     }
     if (strcmp(getval("VONKBG", dflt::VONKBG), "FALSE")) {
         runback_init();

@@ -3,6 +3,7 @@
 // the kill threshold applied as each score is stored.
 #include "score.h"
 
+#include "artio.h"
 #include "bits.h"
 #include "cache.h"
 #include "cmpr.h"
@@ -39,6 +40,7 @@ constexpr unsigned char sf_scored = 0x10, sf_author = 0x01;
 
 std::vector<int> scores;
 std::vector<unsigned char> scoreflags;
+std::vector<int> filter_scores; // the filter's part of each computed score
 bool sc_sf_delay = false, sc_sf_force_init = false, sc_fill_read = false;
 SavedScoreCounts saved_counts;
 long sc_save_new = -1;
@@ -91,6 +93,58 @@ std::string header_text(art_num n, int kind) {
     for (char& c : v)
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     return v;
+}
+
+bool filter_in_use() {
+    return sc_have_newsclip && sc_use_filter && clip_running;
+}
+
+// The article open before scoring began and where it was read; while the
+// look-ahead runs it is opened again only once, at the end.
+struct OpenArticle {
+    art_num n = 0;
+    long at = 0;
+};
+bool reopen_deferred = false;
+
+OpenArticle remember_open() {
+    OpenArticle o;
+    o.n = openart;
+    if (o.n) {
+        o.at = nntp_tellart();
+        nntp_finishbody(2);
+    }
+    return o;
+}
+
+void restore_open(const OpenArticle& o) {
+    if (openart == o.n) {
+        if (o.n) nntp_seekart(o.at);
+        return;
+    }
+    artclose();
+    if (o.n && artopen(o.n)) nntp_seekart(o.at);
+}
+
+// The filter's judgement of the whole article, fetched into the article
+// file; an article that cannot be fetched scores 0.
+int filter_part(art_num n) {
+    OpenArticle was = remember_open();
+    bool got = openart == n;
+    if (!got) {
+        bool keep = artopen_full;
+        artopen_full = true;
+        got = artopen(n) != nullptr;
+        artopen_full = keep;
+    }
+    int score = 0;
+    if (got) {
+        std::string path = spool + "/" + nntp_artname();
+        filter_art(path.c_str(), nullptr, ngname.c_str(), n);
+        score = filter_score_art(n);
+    }
+    if (!reopen_deferred) restore_open(was);
+    return score;
 }
 
 void read_delayed_files() {
@@ -152,6 +206,7 @@ void sc_init(bool lookahead) {
     size_t size = static_cast<size_t>(lastart - absfirst + 1);
     scores.assign(size, 0);
     scoreflags.assign(size, 0);
+    filter_scores.assign(size, 0);
     sc_fill_max = absfirst - 1;
     sc_fill_read = unread_count() <= 0;
     if (sf_verbose && !use_runback) {
@@ -207,13 +262,16 @@ int sc_score_art(art_num n) {
 
 void sc_score_art_basic(art_num n) {
     if (!in_group(n)) return;
+    int from_filter = filter_in_use() ? filter_part(n) : 0;
+    if (!in_group(n)) return;
+    filter_scores[static_cast<size_t>(n - absfirst)] = from_filter;
     bool keep = untrim_cache;
     untrim_cache = true;
     bool author = false;
     int sum = sf_score([n](int kind) { return header_text(n, kind); }, &author);
     untrim_cache = keep;
     if (author) scoreflags[static_cast<size_t>(n - absfirst)] |= sf_author;
-    store(n, sum);
+    store(n, sum + from_filter);
 }
 
 void sc_set_score(art_num n, int score) {
@@ -223,14 +281,27 @@ void sc_set_score(art_num n, int score) {
 void sc_lookahead(bool interactive) {
     if (!sc_initialized) return;
     if (!use_runback && (macro_pending() || input_pending())) return;
+    // only the filter needs the article file
+    bool outer = !reopen_deferred && filter_in_use();
+    OpenArticle was;
+    if (outer) {
+        was = remember_open();
+        reopen_deferred = true;
+    }
     if (!sc_fill_read && sc_fill_max < firstart - 1) sc_fill_max = firstart - 1;
-    auto waiting = [&] { return !use_runback && interactive && input_pending(); };
+    auto waiting = [&] {
+        return !use_runback && interactive && (input_pending() || macro_pending());
+    };
     while (sc_fill_max < lastart && !waiting()) {
         art_num a = sc_fill_max + 1;
         while (a < lastart && (scored(a) || !eligible(a)))
             a++;
         sc_fill_max = a;
         if (eligible(a) && !scored(a)) sc_score_art(a);
+    }
+    if (outer) {
+        reopen_deferred = false;
+        restore_open(was);
     }
 }
 
@@ -272,6 +343,7 @@ void sc_grow(art_num oldlast, art_num newlast) {
     size_t size = static_cast<size_t>(newlast - absfirst + 1);
     scores.resize(size, 0);
     scoreflags.resize(size, 0);
+    filter_scores.resize(size, 0);
 }
 
 void sc_cleanup() {
@@ -284,6 +356,7 @@ void sc_cleanup() {
     }
     scores.clear();
     scoreflags.clear();
+    filter_scores.clear();
     if (!sc_sf_delay) sf_clean();
     sc_initialized = false;
     if (talk) fputs("Done.\n", stdout);
@@ -403,6 +476,9 @@ void sc_score_cmd(const char* line) {
     case 's': {
         if (!in_group(art)) break;
         long total = sc_score_art(art);
+        if (filter_in_use())
+            printf("\nNewsClip filter score: %d\n",
+                   filter_scores[static_cast<size_t>(art - absfirst)]);
         bool keep = untrim_cache;
         untrim_cache = true;
         long file_total = 0;

@@ -5,13 +5,18 @@ NCLIP_MODE picks its behaviour: ok, oldversion, len300, nonul, die,
 quitfail.  NCLIP_LOG names a file that gets each received message's code
 and arguments, one per line.  In ok mode an odd article number is rejected
 with score -5, an even one accepted with score 7; the command "good" is
-answered 'O', any other 'E'.
+answered 'O', any other 'E'.  NCLIP_SEEN names a file that gets, for each
+article judged, its number, its Message-ID line and its last line as the
+file handed over holds them.  NCLIP_DELAY is a pause in seconds before each
+answer to an article.
 """
 import os
 import sys
+import time
 
 mode = os.environ.get("NCLIP_MODE", "ok")
 log = os.environ.get("NCLIP_LOG")
+seen = os.environ.get("NCLIP_SEEN")
 inp = sys.stdin.buffer
 out = sys.stdout.buffer
 
@@ -48,6 +53,13 @@ while True:
         if mode == "die":
             sys.exit(0)
     elif code == "CA":
+        if seen:
+            with open(args[3], encoding="latin-1") as f:
+                lines = f.read().splitlines()
+            mid = [l for l in lines if l.startswith("Message-ID:")]
+            with open(seen, "a") as f:
+                f.write("%s %s / %s\n" % (args[1], mid[0] if mid else "-", lines[-1] if lines else "-"))
+        time.sleep(float(os.environ.get("NCLIP_DELAY", "0")))
         if mode == "len300":
             send("A", [], length=300)
         elif int(args[1]) % 2:

@@ -122,4 +122,51 @@ ui_keys q
 ui_wait "End of newsgroups"
 ui_keys q
 expect_eq "exit 2" "$(ui_end)" 0
+
+# with the filter switched on by the score file, its answer (odd articles
+# -5, even 7) is part of each score, judged once per scored article on
+# the whole article handed over in a file; the filter is told to quit at the end
+news_group clip.test
+python3 "$here/newsfeed.py" - >/dev/null <<'FEED' || fail "feed clip"
+clip.test	<k1@t>	clip one	-	300	a@x.org
+clip.test	<k2@t>	clip two	-	200	a@x.org
+clip.test	<k3@t>	other	-	100	a@x.org
+clip.test	<k4@t>	clip four	-	50	a@x.org
+FEED
+H=$work/clip
+mkdir -p "$H/News/scores"
+printf 'clip.test: \n' >"$H/.newsrc"
+printf '%s\n' 'newsclip on' '1 subject: clip' >"$H/News/scores/global"
+UI_ENV="NOMIME=1 NCLIP=$(cd "$here" && pwd)/nclip_double.py NCLIP_LOG=$work/clip.log NCLIP_SEEN=$work/seen NCLIP_DELAY=1"
+ui_start "$H" -q
+ui_wait "4 unread articles in clip.test -- read now? [+ynq]"
+# a key typed while the last article is judged at entry (n, to article 2)
+# stops the scoring there; the unread article 3 is scored while the reader
+# waits at the prompt, the read 1 and 2 are not
+ui_keys y
+for _ in $(seq 100); do [ -s "$work/seen" ] && break; sleep 0.1; done
+ui_keys n
+ui_wait "End of article 2 (of 4) -- what next? [npq]"
+# the first wait finishes the article's transfer; the next one scores
+cmd "'x" Enter
+for _ in $(seq 80); do [ "$(wc -l <"$work/seen")" -ge 2 ] && break; sleep 0.1; done
+expect_eq "look-ahead" "$(cut -d' ' -f1 "$work/seen" | sort | tr '\n' ' ')" "3 4 "
+sleep 1.5 # its answer
+cmd "'s" Enter
+has "filter 2" "NewsClip filter score: 7"
+has "file 2" "Scorefile total score: 1"
+has "total 2" "Total score is 8"
+ui_keys n
+ui_wait "End of article 3 (of 4) -- what next? [npq]"
+cmd "'s" Enter
+has "filter 3" "NewsClip filter score: -5"
+has "total 3" "Total score is -5"
+ui_keys q
+ui_wait "End of newsgroups"
+ui_keys q
+expect_eq "exit clip" "$(ui_end)" 0
+expect_eq "judged" "$(sort "$work/seen")" "2 Message-ID: <k2@t> / Body of <k2@t>.
+3 Message-ID: <k3@t> / Body of <k3@t>.
+4 Message-ID: <k4@t> / Body of <k4@t>."
+expect_eq "quit" "$(tail -1 "$work/clip.log")" "CQ"
 finish
