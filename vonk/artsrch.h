@@ -34,7 +34,5 @@ std::string kill_line(const std::string& pattern, bool doread, int kill_thru, in
                       const std::string& hdr, const std::string& cmds);
 void artsrch_init();
 
-// the '/' and '?' commands at the article level: the loop's result
-int as_search();
 
 } // namespace vonk

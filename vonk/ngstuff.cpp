@@ -448,37 +448,4 @@ void ngstuff_init() {
     later.thread_perform = thread_perform;
 }
 
-int as_numnum() {
-    forcelast = true;
-    switch (numnum()) {
-    case 1:
-        return 1;
-    case 2:
-        reread = true;
-        if (srchahead) srchahead = -1;
-        return 0;
-    default:
-        return 2;
-    }
-}
-
-int as_thread_perform() {
-    art_num cur = art;
-    art_ref curp = artp;
-    page_line = 1;
-    if (thread_perform() == 0) return 1;
-    putchar('\n');
-    art = cur;
-    artp = curp;
-    return 2;
-}
-
-int as_escapade() {
-    return escapade() ? 1 : 2;
-}
-
-int as_switcheroo() {
-    return switcheroo() ? 1 : 2;
-}
-
 } // namespace vonk

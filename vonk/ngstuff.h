@@ -14,10 +14,5 @@ int escapade();
 int switcheroo();
 void ngstuff_init();
 
-// the article-level keys: the loop's result
-int as_numnum();
-int as_thread_perform();
-int as_escapade();
-int as_switcheroo();
 
 } // namespace vonk

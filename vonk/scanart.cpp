@@ -912,25 +912,6 @@ int sa_main() {
     return r;
 }
 
-int sa_art_level_cmd() {
-    sa_go_explicit = true;
-    switch (sa_main()) {
-    case 0:
-        return 0;
-    case -3:
-        return art_switch();
-    case -4:
-        exit_code = 4;
-        return 3;
-    case -5:
-        exit_code = 3;
-        return 3;
-    default:
-        exit_code = 0;
-        return 3;
-    }
-}
-
 void sa_install() {
     later.sa_main = sa_main;
     scan_mode_ops& ops = s_mode_ops[S_ART];

@@ -16,9 +16,6 @@ void sa_cleanup();
 void sa_grow(art_num last_old, art_num last_new);
 bool sa_basic_elig(int ent);
 int sa_artnum_to_ent(art_num a);
-// ';' at the article level: runs article scan and answers as an
-// article-level command does
-int sa_art_level_cmd();
 void sa_install();
 
 } // namespace vonk

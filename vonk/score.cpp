@@ -505,35 +505,6 @@ void sc_score_cmd(const char* line) {
     }
 }
 
-namespace {
-
-// Reads the rest of a command line after the prompt text; false when cancelled.
-bool read_rest(const char* prompt) {
-    buf[0] = ':';
-    buf[1] = '\177';
-    fputs(prompt, stdout);
-    fflush(stdout);
-    return finish_command(true);
-}
-
-} // namespace
-
-int as_score_append() {
-    if (read_rest("\nEnter score append command or type RETURN for a menu\n")) sc_append(buf + 1);
-    return 2;
-}
-
-int as_score_cmd() {
-    if (read_rest("\nEnter scoring command or type RETURN for a menu\n")) sc_score_cmd(buf + 1);
-    return 2;
-}
-
-int as_score_edit() {
-    sc_score_cmd("e");
-    eat_typeahead();
-    return 2;
-}
-
 // The entries the scan modes reach scoring through.
 void score_install() {
     later.sc_init = [] {

@@ -30,9 +30,5 @@ void sc_append(const char* line);
 void sc_kill_threshold(int threshold);
 void score_install();
 
-// the article-level keys '"', '\'' and ^E: the loop's result
-int as_score_append();
-int as_score_cmd();
-int as_score_edit();
 
 } // namespace vonk
