@@ -1,5 +1,6 @@
 // The DCC chat window (see zPelDccChatFrame.h).
 #include "zPelDccChatFrame.h"
+#include "zPelResource.h"
 
 #include <QApplication>
 #include <QResizeEvent>
@@ -18,24 +19,6 @@
 namespace {
 constexpr int maxInput = 350;
 constexpr int linesKept = 300;
-
-const char* resource(const xWidgetResInfo* path, const char* name, const char* className) {
-    xResources* db = xResources::instance();
-    return db ? db->get(path, name, className) : nullptr;
-}
-
-int resourceInt(const xWidgetResInfo* path, const char* name, const char* className, int fallback,
-                int least) {
-    const char* v = resource(path, name, className);
-    const int n = v ? std::atoi(v) : 0;
-    return n < least ? fallback : n;
-}
-
-bool resourceTrue(const xWidgetResInfo* path, const char* name, const char* className,
-                  const char* fallback) {
-    const char* v = resource(path, name, className);
-    return QByteArray(v ? v : fallback).toUpper() == "TRUE";
-}
 
 // The first word of a text and the rest behind the white space after it.
 void splitWord(const QByteArray& text, QByteArray* word, QByteArray* rest) {
@@ -56,8 +39,8 @@ zPelDccChatFrame::zPelDccChatFrame(const xWidgetResInfo* path, QWidget* parent, 
     setDefFont(this, &path_);
     if (!QApplication::windowIcon().isNull()) setWindowIcon(QApplication::windowIcon());
     setWindowTitle(QString::fromUtf8(peer_));
-    const int cols = resourceInt(&path_, "Columns", "Columns", 80, 10);
-    const int rows = resourceInt(&path_, "lines", "Lines", 11, 3);
+    const int cols = zPelResourceInt(&path_, "Columns", "Columns", 80, 10);
+    const int rows = zPelResourceInt(&path_, "lines", "Lines", 11, 3);
 
     optionBar_ = new xFrame(&path_, this, nullptr);
     optionBar_->setFrameStyle(xRaisedPanel);
@@ -84,9 +67,9 @@ zPelDccChatFrame::zPelDccChatFrame(const xWidgetResInfo* path, QWidget* parent, 
         b->adjustSize();
         checkRow_->addWidget(b);
     }
-    mircColors_->setChecked(resourceTrue(&path_, "mirccolors", "MircColors", "TRUE"));
-    ctcp2_->setChecked(resourceTrue(&path_, "ctcp2", "CTCP2", "FALSE"));
-    beep_->setChecked(resourceTrue(&path_, "beep", "Beep", "FALSE"));
+    mircColors_->setChecked(zPelResourceTrue(&path_, "mirccolors", "MircColors", "TRUE"));
+    ctcp2_->setChecked(zPelResourceTrue(&path_, "ctcp2", "CTCP2", "FALSE"));
+    beep_->setChecked(zPelResourceTrue(&path_, "beep", "Beep", "FALSE"));
     connect(mircColors_, &QCheckBox::toggled, this, &zPelDccChatFrame::changeColors);
     buttons_->fitFrame(nullptr, false);
     checkRow_->fitFrame(nullptr, false);

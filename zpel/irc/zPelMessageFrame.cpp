@@ -2,6 +2,7 @@
 // buttons, the member box and its timers, the input line and the layout.
 // Its commands and its receiving side live in files of their own.
 #include "zPelMessageFrame.h"
+#include "zPelResource.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -23,24 +24,6 @@ constexpr int purgeMs = 55000;
 constexpr int maxInput = 350;
 constexpr int linesKept = 300;
 
-const char* resource(const xWidgetResInfo* path, const char* name, const char* className) {
-    xResources* db = xResources::instance();
-    return db ? db->get(path, name, className) : nullptr;
-}
-
-int resourceInt(const xWidgetResInfo* path, const char* name, const char* className, int fallback,
-                int least) {
-    const char* v = resource(path, name, className);
-    const int n = v ? std::atoi(v) : 0;
-    return n < least ? fallback : n;
-}
-
-bool resourceTrue(const xWidgetResInfo* path, const char* name, const char* className,
-                  const char* fallback) {
-    const char* v = resource(path, name, className);
-    return QByteArray(v ? v : fallback).left(255).toUpper() == "TRUE";
-}
-
 QByteArray upper(const QByteArray& s) {
     return s.toUpper();
 }
@@ -52,9 +35,9 @@ zPelMessageFrame::zPelMessageFrame(const xWidgetResInfo* path, QWidget* parent, 
     setDefPalette(this, &path_);
     setDefFont(this, &path_);
     if (!QApplication::windowIcon().isNull()) setWindowIcon(QApplication::windowIcon());
-    const int cols = resourceInt(&path_, "Columns", "Columns", 80, 10);
-    const int rows = isChannel() ? resourceInt(&path_, "lines.channel", "Lines.Channel", 22, 3)
-                                 : resourceInt(&path_, "lines.nick", "Lines.Nick", 11, 3);
+    const int cols = zPelResourceInt(&path_, "Columns", "Columns", 80, 10);
+    const int rows = isChannel() ? zPelResourceInt(&path_, "lines.channel", "Lines.Channel", 22, 3)
+                                 : zPelResourceInt(&path_, "lines.nick", "Lines.Nick", 11, 3);
     setWindowTitle(QString::fromUtf8(name_));
 
     text_ = new xMultiLineFrame(&path_, this, nullptr, cols, rows, linesKept);
@@ -90,9 +73,9 @@ zPelMessageFrame::zPelMessageFrame(const xWidgetResInfo* path, QWidget* parent, 
         checks_->addWidget(b);
     }
     connect(mircBox_, &QCheckBox::toggled, this, &zPelMessageFrame::changeColors);
-    mircBox_->setChecked(resourceTrue(&path_, "mirccolors", "MircColors", "TRUE"));
-    ctcp2Box_->setChecked(resourceTrue(&path_, "ctcp2", "CTCP2", "FALSE"));
-    beepBox_->setChecked(resourceTrue(&path_, "beep", "Beep", "FALSE"));
+    mircBox_->setChecked(zPelResourceTrue(&path_, "mirccolors", "MircColors", "TRUE"));
+    ctcp2Box_->setChecked(zPelResourceTrue(&path_, "ctcp2", "CTCP2", "FALSE"));
+    beepBox_->setChecked(zPelResourceTrue(&path_, "beep", "Beep", "FALSE"));
     selectColorTable(text_->multiLineWin(), mircBox_->isChecked());
 
     buttons_->fitFrame(nullptr, false);
