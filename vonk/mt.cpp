@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace vonk {
@@ -166,12 +167,16 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
     }
 
     std::vector<art_ref> recs(narticle);
+    std::unordered_set<art_ref> seen;
     std::vector<long> child(narticle, -1), sibling(narticle, -1);
     for (unsigned i = 0; i < narticle; i++) {
         unsigned char r[24];
         if (!read_exact(r, sizeof r)) return false;
         art_num num = static_cast<art_num>(L(r));
         art_ref ref = num >= absfirst && num <= lastart ? ref_of_num(num) : 0;
+        // one article listed twice would be linked and cached twice over,
+        // and its lists would run in circles
+        if (ref && !seen.insert(ref).second) return false;
         if (!ref) {
             ref = new_detached();
             rec_of(ref)->flags |= af_missing | af_read;

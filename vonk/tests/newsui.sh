@@ -25,7 +25,10 @@ T() { tmux -S "$ui_sock" "$@"; }
 ui_start() {
   local home=$1
   shift
-  T kill-session -t v 2>/dev/null
+  # every run gets a server of its own: the previous one may still be going
+  # away on its socket, and a client that reaches it then dies with it
+  T kill-server 2>/dev/null
+  ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
   # shellcheck disable=SC2086
   # the whole run stays in the history: steps count what they wait for
   T -f /dev/null start-server \; set-option -g history-limit 50000 \; new-session -d -s v -x 100 -y 40 \

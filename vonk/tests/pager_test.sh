@@ -164,7 +164,7 @@ expect_eq ".newsrc" "$(cat "$H/.newsrc")" "comp.pager: 1-1,3"
 # an interactive shell: a stop needs a process group that job control
 # looks after.
 ui_stop
-# a server of its own: the old one may still be going away on its socket
+# a server of its own (see ui_start)
 ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
 printf 'comp.pager: \n' >"$H/.newsrc"
 T -f /dev/null start-server \; set-option -g history-limit 50000 \; new-session -d -s v -x 100 -y 40 \

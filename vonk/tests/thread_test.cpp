@@ -424,7 +424,7 @@ std::string dbinit(bool big, int version = 2) {
     return raw(d);
 }
 
-std::string database(bool big, int top1 = 3, int last_sibling = 0) {
+std::string database(bool big, int top1 = 3, int last_sibling = 0, uint32_t last_num = 5) {
     std::string long_subject(72, 's');
     std::string s1 = std::string("Ann\0topic\0", 10) + long_subject + '\0';
     std::string s2("whole@Y\0x\0a\0b\0c\0", 16);
@@ -444,7 +444,7 @@ std::string database(bool big, int top1 = 3, int last_sibling = 0) {
     art(1, 100, 0, 1, 1, 0, 0);
     art(2, 110, 0, 4, 0, -1, 1);
     art(4, 120, 0, 0, 0, -2, 0);
-    art(5, 130, 1, 1, 0, 0, last_sibling);
+    art(last_num, 130, 1, 1, 0, 0, last_sibling);
     d.bytes(s2);
     d.w(3), d.w(-1), d.w(0), d.w(1), d.w(2), d.w(-1);
     return raw(d.out);
@@ -497,6 +497,10 @@ TEST_F(ThreadTest, DatabaseRefused) {
     // links that do not make trees (here a root chain back to the first
     // root) would make walks endless: damaged as well
     reply(database(false, 3, -3));
+    EXPECT_FALSE(mt_data());
+    EXPECT_EQ(subject_count, 0);
+    // one article number given to two records: its subject list would loop
+    reply(database(false, 3, 0, 1));
     EXPECT_FALSE(mt_data());
     EXPECT_EQ(subject_count, 0);
     // a short reply leaves the group to the other sources
