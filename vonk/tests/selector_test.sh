@@ -44,7 +44,9 @@ printf 't.sel: \nt.big: \n' >"$H/.newsrc"
 start() {
   local w=$1 h=$2
   shift 2
-  T kill-session -t v 2>/dev/null
+  # a server of its own each time (see ui_start)
+  T kill-server 2>/dev/null
+  ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
   T -f /dev/null start-server \; set-option -g history-limit 50000 \; \
     new-session -d -s v -x "$w" -y "$h" \
     "env HOME=$H NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $* $VONK -T -q $VONK_ARGS; echo EXIT=\$?; sleep 120"
