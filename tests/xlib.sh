@@ -66,3 +66,55 @@ x_wait_until() {
   echo "x_wait_until: still not true after ${secs}s: $*" >&2
   return 1
 }
+
+# x_focus: prints the window that has the keyboard focus ("none" when the
+# focus follows the pointer, as without a window manager).
+x_focus() {
+  xdotool getwindowfocus -f 2>/dev/null || echo none
+}
+
+# x_wait_focus WINDOW [SECONDS]: waits until WINDOW has the keyboard focus:
+# under a window manager a new window takes keys and clicks only from then.
+x_wait_focus() {
+  local win=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    [ "$(x_focus)" = "$win" ] && return 0
+    sleep 0.05
+  done
+  echo "x_wait_focus: window $win has no focus after ${secs}s (focus: $(x_focus))" >&2
+  return 1
+}
+
+# x_wait_focus_moves FROM [SECONDS]: waits until the focus is no longer
+# FROM (as printed by x_focus before a click): a posted menu takes it, so
+# its mnemonics reach it only from then.
+x_wait_focus_moves() {
+  local from=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    [ "$(x_focus)" != "$from" ] && return 0
+    sleep 0.05
+  done
+  echo "x_wait_focus_moves: the focus stayed on $from for ${secs}s" >&2
+  return 1
+}
+
+# x_drawn WINDOW [WxH+X+Y]: true when the window (or that part of it) shows
+# more than one colour: a window the server has only cleared to its
+# background is one colour until the program has drawn it.
+x_drawn() {
+  local colours
+  colours=$(xwd -id "$1" -silent 2>/dev/null | convert xwd:- ${2:+-crop "$2"} -format %k info: 2>/dev/null)
+  [ "${colours:-0}" -gt 1 ]
+}
+
+# x_wait_drawn WINDOW [SECONDS]: waits until the program has drawn WINDOW,
+# so that it has taken the window's mapping and will take its clicks.
+x_wait_drawn() {
+  local win=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    x_drawn "$win" && return 0
+    sleep 0.05
+  done
+  echo "x_wait_drawn: window $win still blank after ${secs}s" >&2
+  return 1
+}

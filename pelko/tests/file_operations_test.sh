@@ -36,18 +36,25 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   TMPDIR=$WORK/tmp "$PELKO_BIN" "$URL" >"$WORK/out" 2>&1 & pid=$!
   w=$(x_wait_window pelko 20) || exit 1
   x_wait_until 15 grep -q "^LIST" "$WORK/srv/log/commands.log" || exit 1
-  sleep 0.5
-  menu() { x_click "$w" "$1" 16; sleep 0.4; xdotool key "$2"; }
+  x_wait_focus "$w" || exit 1
+  # The mnemonic goes once the posted menu has taken the focus from the
+  # main window.
+  menu() {
+    x_wait_focus "$w" || exit 1
+    x_click "$w" "$1" 16; x_wait_focus_moves "$w" || exit 1; xdotool key "$2"
+  }
+  # back: the dialog is gone and the main window has the focus again.
+  back() { x_wait_no_window "$1" 15 && x_wait_focus "$w" || exit 1; }
   local_menu() { menu 124 "$1"; }
   remote_menu() { menu 174 "$1"; }
   close_view() {
-    v=$(x_wait_window View_popup 10) || exit 1; sleep 0.3
+    v=$(x_wait_window View_popup 10) && x_wait_drawn "$v" || exit 1
     eval "$(xdotool getwindowgeometry --shell "$v")"
     x_click "$v" $((WIDTH / 2)) $((HEIGHT - 30)); x_wait_no_window View_popup 10
   }
   delete_selected() { # the question, then the list of what goes
-    q=$(x_wait_window Warning_popup 10) || exit 1; sleep 0.3; x_click "$q" 33 70
-    d=$(x_wait_window Delete 10) || exit 1; sleep 0.3
+    q=$(x_wait_window Warning_popup 10) && x_wait_drawn "$q" || exit 1; x_click "$q" 33 70
+    d=$(x_wait_window Delete 10) && x_wait_drawn "$d" || exit 1
     eval "$(xdotool getwindowgeometry --shell "$d")"
     x_click "$d" $((WIDTH * 3 / 10)) $((HEIGHT - 15))
   }
@@ -56,40 +63,39 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   close_view
   ls -A "$WORK/tmp" >"$WORK/tmp-after-view"
   x_click "$w" 520 259; remote_menu r                  # Rename old.txt
-  x_wait_window Rename 10 >/dev/null || exit 1; sleep 0.3
+  r=$(x_wait_window Rename 10) && x_wait_drawn "$r" || exit 1
   xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
   xdotool type new.txt; xdotool key Return
   x_wait_until 10 test -e "$FHOME/new.txt"
-  sleep 0.5
+  back Rename
   x_click "$w" 520 277; remote_menu d; delete_selected # the remote tree
   x_wait_until 15 test ! -e "$FHOME/tree"
-  sleep 0.5
+  back Delete
   remote_menu c                                        # Site Command
-  x_wait_window SITE 10 >/dev/null || exit 1; sleep 0.3
+  s=$(x_wait_window SITE 10) && x_wait_drawn "$s" || exit 1
   xdotool type HELP; xdotool key Return
   close_view
   x_click "$w" 100 277; local_menu d; delete_selected  # the local tree
   x_wait_until 15 test ! -e "$WORK/wd/ltree"
-  sleep 0.5
+  back Delete
   x_click "$w" 100 259; local_menu v                   # View Local local.txt
   close_view
   settings() {
-    menu 228 g; g=$(x_wait_window "General Settings" 10) || exit 1; sleep 0.3
+    menu 228 g; g=$(x_wait_window "General Settings" 10) && x_wait_drawn "$g" || exit 1
   }
   settings
   x_click "$g" 20 140                                  # hide local dot files
   x_click "$g" 273 26; xdotool key End BackSpace BackSpace; xdotool type 45
-  x_click "$g" 150 327; x_wait_no_window "General Settings" 10
-  sleep 0.5
+  x_click "$g" 150 327; back "General Settings"
   x_click "$w" 100 241; x_click "$w" 359 60            # row 3 is local.txt now: Upload
   x_wait_until 15 test -e "$FHOME/local.txt"
   settings
   x_click "$g" 20 168                                  # hide remote dot files, then Cancel
   x_click "$g" 350 327; x_wait_no_window "General Settings" 10
   # Connected by a URL: the Site Manager offers the connection as a site.
-  x_click "$w" 30 60; m=$(x_wait_window "Site Manager" 10) || exit 1; sleep 0.4
+  x_click "$w" 30 60; m=$(x_wait_window "Site Manager" 10) && x_wait_drawn "$m" || exit 1
   x_click "$m" 260 292                                 # Add current site
-  a=$(x_wait_window "Add Site" 10) || exit 1; sleep 0.4
+  a=$(x_wait_window "Add Site" 10) && x_wait_drawn "$a" || exit 1
   x_click "$a" 80 80; xdotool type current; x_click "$a" 105 327
   x_wait_until 10 test -s "$HOME/.pelko/sitelist"
   kill $pid; wait $pid' >"$work/x.log" 2>&1
