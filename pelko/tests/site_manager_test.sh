@@ -47,15 +47,15 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   cd "$WORK/wd" || exit 1
   "$PELKO_BIN" >"$WORK/out" 2>&1 & pid=$!
-  w=$(x_wait_window pelko 20) || exit 1
-  sleep 0.5
-  manager() { x_click "$w" 30 60; m=$(x_wait_window "Site Manager" 10) || exit 1; sleep 0.4; }
-  row() { x_click "$m" 40 $((12 + ($1 - 1) * 17)); sleep 0.2; }
+  w=$(x_wait_window pelko 20) && x_wait_focus "$w" || exit 1
+  manager() { x_click "$w" 30 60; m=$(x_wait_window "Site Manager" 10) && x_wait_drawn "$m" || exit 1; }
+  # The program takes a row'"'"'s click before the button clicked after it.
+  row() { x_click "$m" 40 $((12 + ($1 - 1) * 17)); }
   # add_site TITLE: fills the open Add/Edit Site dialog field by field.
   field() { x_click "$a" "$1" "$2"; xdotool key ctrl+a BackSpace; [ -z "$3" ] || xdotool type "$3"; }
   add_site() { # host nickname login password port
     x_click "$m" 160 332
-    a=$(x_wait_window "Add Site" 10) || exit 1; sleep 0.4
+    a=$(x_wait_window "Add Site" 10) && x_wait_drawn "$a" || exit 1
     field 80 33 "$1"; field 80 80 "$2"; field 330 33 "$3"
     x_click "$a" 330 80; [ -z "$4" ] || { xdotool type "$4"; xdotool key BackSpace; }
     x_click "$a" 60 165; field 90 198 "$5"
@@ -68,7 +68,7 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   x_screenshot "$WORK/manager.png" "$m"
   # beta: a password typed first is emptied by the login typed after it.
   x_click "$m" 160 332
-  a=$(x_wait_window "Add Site" 10) || exit 1; sleep 0.4
+  a=$(x_wait_window "Add Site" 10) && x_wait_drawn "$a" || exit 1
   x_click "$a" 330 80; xdotool type junk
   field 80 33 127.0.0.1; field 80 80 beta; field 330 33 "$FUSER"
   x_click "$a" 60 165; field 90 198 "$FPORT"
@@ -76,24 +76,24 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   read_sites >"$WORK/sites1"
   # Connect to beta (row 2): its password is asked for.
   row 2; x_click "$m" 192 364
-  p=$(x_wait_window Password 10) || exit 1; sleep 0.3
+  p=$(x_wait_window Password 10) && x_wait_drawn "$p" || exit 1
   xdotool type "$FPASS"; xdotool key Return
-  x_wait_until 15 grep -q "^PASS" "$WORK/srv/log/commands.log" || exit 1
-  sleep 1
+  x_wait_until 15 grep -q "^LIST" "$WORK/srv/log/commands.log" || exit 1
+  x_wait_no_window Password 10 && x_wait_focus "$w" || exit 1
   x_screenshot "$WORK/connected.png" "$w"
   x_click "$w" 520 241   # the remote row "tree/" after ./ and ../
   x_click "$w" 520 241
-  sleep 1.5
+  x_wait_until 10 grep -q "^CWD tree" "$WORK/srv/log/commands.log" || exit 1
   x_click "$w" 150 60    # Disconnect
   x_wait_until 10 site_line "^beta|.*|/tree|" || exit 1
   read_sites >"$WORK/sites2"
   # Edit zeta (row 3) under a new nickname, then delete zeta; the Site
   # Manager comes from the popup menu that button 3 posts over the banner.
-  xdotool mousemove --window "$w" 450 590 click 3; sleep 0.4; xdotool key s
-  m=$(x_wait_window "Site Manager" 10) || exit 1; sleep 0.4
+  xdotool mousemove --window "$w" 450 590 click 3; x_wait_focus_moves "$w" && xdotool key s
+  m=$(x_wait_window "Site Manager" 10) && x_wait_drawn "$m" || exit 1
   row 3
   x_click "$m" 345 332
-  a=$(x_wait_window "Edit Site" 10) || exit 1; sleep 0.4
+  a=$(x_wait_window "Edit Site" 10) && x_wait_drawn "$a" || exit 1
   x_click "$a" 80 80; xdotool key End; xdotool type 2
   x_click "$a" 105 327; x_wait_no_window "Edit Site" 10 || exit 1
   read_sites >"$WORK/sites3"
