@@ -27,32 +27,35 @@ url="ftp://$FTP_USER:$FTP_PASS@127.0.0.1:$FTP_PORT"
 wait_for() { # wait_for SECONDS COMMAND...: true once the command succeeds
   local i
   for ((i = 0; i < $1 * 20; i++)); do "${@:2}" && return 0; sleep 0.05; done
+  echo "wait_for: still not true after $1s: ${*:2}" >&2
   return 1
 }
-export -f wait_for
+size_is() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
+export -f wait_for size_is
 
 timeout 120 "$here/xvfb-session.sh" --wm -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   cd "$WORK/wd" || exit 1
   "$PELKO_BIN" "'"$url"'/a.bin" >"$WORK/out1" 2>&1 & pid=$!
-  wait_for 30 test "$(stat -c %s "$WORK/wd/a.bin")" = 300000
+  wait_for 30 size_is "$WORK/wd/a.bin" 300000
   tr "\0" " " </proc/$pid/cmdline >"$WORK/cmdline"
   kill $pid; wait $pid
   "$PELKO_BIN" "'"$url"'/sub/" >"$WORK/out2" 2>&1 & pid=$!
   w=$(x_wait_window pelko 20) || exit 1
-  v=$(x_wait_window View_popup 20) || exit 1
-  sleep 0.5
+  v=$(x_wait_window View_popup 20) && x_wait_drawn "$v" || exit 1
   eval "$(xdotool getwindowgeometry --shell "$v")"
   x_click "$v" $((WIDTH / 2)) $((HEIGHT - 35))   # its OK button
   x_wait_no_window View_popup 10
   x_click "$w" 520 205          # the row "./" of the remote pane
   x_click "$w" 299 60           # Download
-  wait_for 30 test "$(stat -c %s "$WORK/wd/deep/d.bin" 2>/dev/null)" = 5000
-  sleep 1
+  wait_for 30 size_is "$WORK/wd/deep/d.bin" 5000
+  # The walk is over once the progress box is gone and the local pane,
+  # listed again, has a sixth row (up.bin after a.bin deep/ h.txt).
+  listed() { x_drawn "$w" 300x12+10+289 && ! xdotool search --onlyvisible --name "^Transferring\$" >/dev/null; }
+  x_wait_until 15 listed || exit 1
   x_click "$w" 100 295          # the local row of up.bin
   x_click "$w" 359 60           # Upload
-  wait_for 30 test "$(stat -c %s "'"$FTP_HOME"'/sub/up.bin" 2>/dev/null)" = 70000
-  sleep 0.5
+  wait_for 30 size_is "'"$FTP_HOME"'/sub/up.bin" 70000
   kill $pid; wait $pid' >"$work/x.log" 2>&1
 { head -c 1000 /dev/zero; tail -c +1001 "$FTP_HOME/a.bin"; } >"$work/want.bin"
 expect_eq "URL download resumed at the local size" "$(cmp "$work/wd/a.bin" "$work/want.bin" 2>&1)" ""
