@@ -124,6 +124,10 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
   holds() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
   cwd_is() { [ "$(readlink /proc/$pelko/cwd)" = "$1" ]; }
   dones() { [ "$(grep -c "^> 226 done" "$WORK/cancel.log")" = "$1" ]; }
+  # shown Y: the remote row at Y shows the listing (an empty row is blank).
+  shown() {
+    w=$(x_wait_window pelko 10) && x_wait_until 10 x_drawn "$w" 300x12+460+$(($1 - 6))
+  }
 
   run unknown "" 00
   x_wait_window error_popup 15 >/dev/null && echo shown >"$WORK/unknown.box"
@@ -135,8 +139,8 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
 
   mkdir -p "$WORK/nt.wd"; printf abc >"$WORK/nt.wd/f.bin"
   run nt f.bin 00
-  if q=$(x_wait_window Warning_popup 15); then
-    sleep 0.3; x_click "$q" 33 70          # Yes
+  if q=$(x_wait_window Warning_popup 15) && x_wait_drawn "$q"; then
+    x_click "$q" 33 70                     # Yes
   fi
   last_step nt "> 226 done"
   x_wait_until 10 holds "$WORK/nt.wd/f.bin" 0123456789
@@ -154,8 +158,7 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
   last_step skip "> 221 bye"; end skip
 
   run stop f.bin 00
-  if t=$(x_wait_window Transferring 15); then
-    sleep 0.3
+  if t=$(x_wait_window Transferring 15) && x_wait_drawn "$t"; then
     eval "$(xdotool getwindowgeometry --shell "$t")"
     x_click "$t" $((WIDTH / 2)) $((HEIGHT - 20))      # Stop
   fi
@@ -163,11 +166,12 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
 
   run cancel "" 00
   last_step cancel "> 226 done"
-  w=$(x_wait_window pelko 10); sleep 0.3
-  x_click "$w" 520 241; x_click "$w" 174 16; sleep 0.4; xdotool key d
-  if q=$(x_wait_window Warning_popup 10); then sleep 0.3; x_click "$q" 33 70; fi
-  if d=$(x_wait_window Delete 10); then
-    sleep 0.3; eval "$(xdotool getwindowgeometry --shell "$d")"
+  shown 241
+  x_click "$w" 520 241
+  f=$(x_focus); x_click "$w" 174 16; x_wait_focus_moves "$f" && xdotool key d # Remote, Delete
+  if q=$(x_wait_window Warning_popup 10) && x_wait_drawn "$q"; then x_click "$q" 33 70; fi
+  if d=$(x_wait_window Delete 10) && x_wait_drawn "$d"; then
+    eval "$(xdotool getwindowgeometry --shell "$d")"
     x_click "$d" $((WIDTH * 3 / 10)) $((HEIGHT - 15))
   fi
   if b=$(x_wait_window Deleting 10); then
@@ -181,7 +185,7 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
 
   run back "" 00
   last_step back "> 226 done"
-  w=$(x_wait_window pelko 10); sleep 0.3
+  shown 205
   x_click "$w" 520 205; x_click "$w" 299 60        # "./", Download
   last_step back "> 250 back"
   x_wait_until 10 holds "$WORK/back.wd/sub/f" abc
@@ -192,16 +196,16 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
   mkdir -p "$WORK/below.wd/sub"; printf abc >"$WORK/below.wd/sub/f.bin"
   run below "" 00
   last_step below "> 226 done"
-  w=$(x_wait_window pelko 10); sleep 0.3
+  shown 205
   x_click "$w" 520 205; x_click "$w" 299 60        # "./", Download
-  if q=$(x_wait_window Warning_popup 15); then sleep 0.3; x_click "$q" 33 70; fi
+  if q=$(x_wait_window Warning_popup 15) && x_wait_drawn "$q"; then x_click "$q" 33 70; fi
   last_step below "> 250 up"
   x_wait_until 10 holds "$WORK/below.wd/sub/f.bin" 0123456789
   end below
 
   run empty "" 00
   last_step empty "> 226 done"
-  w=$(x_wait_window pelko 10); sleep 0.3
+  shown 205
   x_click "$w" 520 205; x_click "$w" 299 60        # "./", Download
   x_wait_until 10 holds "$WORK/empty.wd/g" x
   kill -0 $pelko && echo alive >"$WORK/empty.alive"
