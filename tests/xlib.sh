@@ -70,7 +70,10 @@ x_wait_until() {
 # x_focus: prints the window that has the keyboard focus ("none" when the
 # focus follows the pointer, as without a window manager).
 x_focus() {
-  xdotool getwindowfocus -f 2>/dev/null || echo none
+  local focus
+  focus=$(xdotool getwindowfocus -f 2>/dev/null) || focus=none
+  case $focus in 0 | 1) focus=none ;; esac # None, PointerRoot
+  echo "$focus"
 }
 
 # x_wait_focus WINDOW [SECONDS]: waits until WINDOW has the keyboard focus:
