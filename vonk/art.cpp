@@ -604,6 +604,46 @@ static int back_page_key(int target) {
     return 0;
 }
 
+// B: the line above the screen comes in at the top and the rest moves
+// down one, when the terminal can insert a line there
+static int back_line() {
+    if (topline < 0) return 1;
+    long above = std::labs(vrdary(topline - 1));
+    // a header line above is shown as the header is, which only a redraw does
+    if (IL.empty() || HO.empty() || above < htype_body_start) return back_page_key(topline - 1);
+    home_cursor();
+    out(IL);
+    putchar('\r');
+    nntp_seekart(above);
+    if (readart(art_buf, 1024)) {
+        art_buf[1023] = 0;
+        bool page_ends = false;
+        // one screen line: the rest of a longer line is below already
+        render_body_line(art_buf, true, page_ends);
+    }
+    topline--;
+    artline--;
+    // the bottom line went off the screen: the one now last is what the
+    // next page shows again
+    long last = vrdary(artline - 1);
+    alinebeg = std::labs(last);
+    nntp_seekart(alinebeg);
+    blinebeg = nullptr;
+    if (readart(art_buf, 1024)) {
+        art_buf[1023] = 0;
+        blinebeg = art_buf;
+    }
+    last_ends_page = last < 0 || (blinebeg && *blinebeg == '\f');
+    restart = nullptr;
+    artpos = std::labs(vrdary(artline));
+    nntp_seekart(artpos);
+    goto_line(1, LINES - 1);
+    out(CE);
+    putchar('\r');
+    fflush(stdout);
+    return 1;
+}
+
 static int inner_search() {
     if (!have_gcompex) {
         fputs("(Not found)", stdout);
@@ -719,8 +759,7 @@ int page_switch() {
     case 010:
         return back_page_key(topline - LINES + 2);
     case 'B':
-        if (topline < 0) return 1;
-        return back_page_key(topline - 1);
+        return back_line();
     case '\f':
     case 'l':
         redraw();

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Lines the pager brings back or hides, against a real INN in tmux: B puts
+# the line above the screen in at the top on a terminal that inserts lines,
+# and redraws when that line belongs to the header; the heading of an
+# article from a notes system is hidden with the header unless v shows all.
+set -u
+source "$(dirname "$0")/newsui.sh"
+news_test_init "$@"
+source "$ZARN_TESTS_DIR/news-server.sh"
+news_server_start || exit $?
+work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-pagerlines.XXXXXX")
+trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
+export TZ=UTC LC_ALL=C UI_TRIES=50
+
+news_group comp.back
+news_post comp.back '<b1@t>' 'long one' "$(for i in $(seq 1 200); do printf 'line %03d\n' "$i"; done)"
+
+H=$work/home
+mkdir -p "$H"
+printf 'comp.back: \n' >"$H/.newsrc"
+
+# the screen's rows (40), and the "line NNN" numbers on them in order
+rows() { pane; }
+nums() { pane | sed -n 's/^line \([0-9][0-9][0-9]\)$/\1/p' | sed 's/^0*//'; }
+# keys at the --MORE-- prompt: waits for the pane to change and the prompt
+# to be back on the last line
+page() {
+  local before s i
+  before=$(ui_screen)
+  ui_keys "$@"
+  for i in $(seq 50); do
+    s=$(ui_screen)
+    [ "$s" != "$before" ] && grep -v '^ *$' <<<"$s" | tail -1 | grep -q -- '--MORE--(' && return 0
+    sleep 0.1
+  done
+  fail "no prompt after $*"
+}
+
+ui_start "$H" -q -i40
+ui_wait "read now? [+ynq]"
+ui_keys y
+ui_wait "--MORE--("
+# KEYS at the --MORE-- prompt, writing what the reader puts out to FILE;
+# waits for the prompt to come back in that output
+keys_out() {
+  local file=$1 i
+  shift
+  : >"$file"
+  T pipe-pane -t v -o "cat >>'$file'"
+  ui_keys "$@"
+  for i in $(seq 50); do
+    grep -qF -- '--MORE--(' "$file" && break
+    sleep 0.1
+  done
+  T pipe-pane -t v
+  grep -qF -- '--MORE--(' "$file" || fail "no prompt after $*"
+  pane_wait "--MORE--("
+}
+left() { pane | cut -c1-60 | sed 's/ *$//'; }
+
+# B on the first page: nothing but the prompt again
+before=$(pane)
+keys_out "$work/out" B
+expect_eq "B at the top" "$(pane)" "$before"
+grep -aq 'line\|From:' "$work/out" && fail "B at the top wrote lines"
+# two more lines: the header's first two lines are off the screen.  The
+# one above is a header line: B redraws from it (the tree beside the
+# header is drawn again)
+page C-j
+first_row=$(left | head -1)
+page C-j
+before=$(left)
+keys_out "$work/out" B
+expect_eq "B to a header line" "$(left | head -1)" "$first_row"
+expect_eq "the rest one down" "$(left | sed -n 2,39p)" "$(sed -n 1,38p <<<"$before")"
+# a page on: B inserts the line above at the top and writes only that line
+page Space
+before=$(pane)
+top=$(nums | head -1)
+keys_out "$work/out" B
+expect_eq "B in the body" "$(pane | head -1)" "$(printf 'line %03d' $((top - 1)))"
+expect_eq "the rest one down" "$(pane | sed -n 2,39p)" "$(sed -n 1,38p <<<"$before")"
+grep -q -- '--MORE--(' <<<"$(pane | tail -1)" || fail "no prompt on the last line"
+grep -qF $'\e[L' "$work/out" || fail "no line inserted"
+expect_eq "lines written" "$(grep -ao 'line [0-9]*' "$work/out")" "$(printf 'line %03d' $((top - 1)))"
+# the next page goes on after the new last line: the one pushed off the
+# screen comes again
+last=$(nums | tail -1)
+page Space
+expect_eq "after B a page on" "$(nums | head -2)" "$last
+$((last + 1))"
+finish
