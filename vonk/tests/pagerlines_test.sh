@@ -13,7 +13,22 @@ trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
 export TZ=UTC LC_ALL=C UI_TRIES=50
 
 news_group comp.back
+news_group comp.notes
 news_post comp.back '<b1@t>' 'long one' "$(for i in $(seq 1 200); do printf 'line %03d\n' "$i"; done)"
+
+# from a notes system: a heading and the line after it; one more when
+# that line has a "!"; the same body without the Subject's mark is shown.
+# A chain of replies: the thread order is 1, 2, 3 whatever the dates
+news_post comp.notes '<n1@t>' 'talk - (nf' '#N:sys:12:000
+alice  Dec 27 10:00
+body of one'
+news_post comp.notes '<n2@t>' 'reply - (nf)' '#R:sys:12:1:000
+bob!sys  Dec 27 10:05
+via sys!path
+body of two' 'References: <n1@t>'
+news_post comp.notes '<n3@t>' 'plain' '#N:sys:14:000
+carol  Dec 27 10:10
+body of three' 'References: <n1@t> <n2@t>'
 
 H=$work/home
 mkdir -p "$H"
@@ -89,4 +104,30 @@ last=$(nums | tail -1)
 page Space
 expect_eq "after B a page on" "$(nums | head -2)" "$last
 $((last + 1))"
+# a home of its own: the reader just stopped writes its .newsrc on the hangup
+H=$work/home2
+mkdir -p "$H"
+printf 'comp.notes: \n' >"$H/.newsrc"
+ui_start "$H" -q
+ui_wait "read now? [+ynq]"
+# each article's lines after the header, up to its end-of-article prompt
+body() { pane | sed -n '/^$/,/End of article/p' | grep -v '^$' | grep -v 'End of article'; }
+ui_keys y
+pane_wait "End of article 1 (of 3)"
+expect_eq "heading hidden" "$(body)" "body of one"
+# v shows the article again with all it has
+ui_keys v
+for _ in $(seq 50); do pane | grep -q '^Message-ID:' && break; sleep 0.1; done
+pane_wait "End of article 1 (of 3)"
+expect_eq "v shows the heading" "$(body)" "#N:sys:12:000
+alice  Dec 27 10:00
+body of one"
+ui_keys n
+pane_wait "End of article 2 (of 3)"
+expect_eq "heading with a path hidden" "$(body)" "body of two"
+ui_keys n
+pane_wait "End of article 3 (of 3)"
+expect_eq "no notes Subject" "$(body)" "#N:sys:14:000
+carol  Dec 27 10:10
+body of three"
 finish
