@@ -34,22 +34,8 @@ H=$work/home
 mkdir -p "$H"
 printf 'comp.back: \n' >"$H/.newsrc"
 
-# the screen's rows (40), and the "line NNN" numbers on them in order
-rows() { pane; }
+# the "line NNN" numbers on the screen (40 rows) in order
 nums() { pane | sed -n 's/^line \([0-9][0-9][0-9]\)$/\1/p' | sed 's/^0*//'; }
-# keys at the --MORE-- prompt: waits for the pane to change and the prompt
-# to be back on the last line
-page() {
-  local before s i
-  before=$(ui_screen)
-  ui_keys "$@"
-  for i in $(seq 50); do
-    s=$(ui_screen)
-    [ "$s" != "$before" ] && grep -v '^ *$' <<<"$s" | tail -1 | grep -q -- '--MORE--(' && return 0
-    sleep 0.1
-  done
-  fail "no prompt after $*"
-}
 
 ui_start "$H" -q -i40
 ui_wait "read now? [+ynq]"
@@ -81,15 +67,15 @@ grep -aq 'line\|From:' "$work/out" && fail "B at the top wrote lines"
 # two more lines: the header's first two lines are off the screen.  The
 # one above is a header line: B redraws from it (the tree beside the
 # header is drawn again)
-page C-j
+ui_page C-j
 first_row=$(left | head -1)
-page C-j
+ui_page C-j
 before=$(left)
 keys_out "$work/out" B
 expect_eq "B to a header line" "$(left | head -1)" "$first_row"
 expect_eq "the rest one down" "$(left | sed -n 2,39p)" "$(sed -n 1,38p <<<"$before")"
 # a page on: B inserts the line above at the top and writes only that line
-page Space
+ui_page Space
 before=$(pane)
 top=$(nums | head -1)
 keys_out "$work/out" B
@@ -101,7 +87,7 @@ expect_eq "lines written" "$(grep -ao 'line [0-9]*' "$work/out")" "$(printf 'lin
 # the next page goes on after the new last line: the one pushed off the
 # screen comes again
 last=$(nums | tail -1)
-page Space
+ui_page Space
 expect_eq "after B a page on" "$(nums | head -2)" "$last
 $((last + 1))"
 # a home of its own: the reader just stopped writes its .newsrc on the hangup
