@@ -121,12 +121,15 @@ x_snap() {
 }
 
 # x_wait_change WINDOW SUM [WxH+X+Y] [SECONDS]: waits until x_snap of the
-# window (or the part) differs from SUM, for a click whose effect shows only
-# on the display.
+# window (or the part) differs from SUM, and shows the same on two looks in
+# a row (not a passing repaint, such as a dialog's place before the window
+# under it redraws), for a click whose effect shows only on the display.
 x_wait_change() {
-  local win=$1 sum=$2 geom=${3:-} secs=${4:-10} i
+  local win=$1 sum=$2 geom=${3:-} secs=${4:-10} i now last=$2
   for ((i = 0; i < secs * 10; i++)); do
-    [ "$(x_snap "$win" "$geom")" != "$sum" ] && return 0
+    now=$(x_snap "$win" "$geom")
+    [ "$now" != "$sum" ] && [ "$now" = "$last" ] && return 0
+    last=$now
     sleep 0.1
   done
   echo "x_wait_change: ${geom:-window} $win unchanged after ${secs}s" >&2

@@ -9,6 +9,8 @@ TARVO_LEFT_DIR=140x26+38+126
 TARVO_RIGHT_DIR=150x26+345+126
 TARVO_LEFT_LIST=165x180+10+158
 TARVO_RIGHT_LIST=160x180+315+158
+# The destination directory chooser's "Dir:" menu and list.
+TARVO_CHOOSER_LIST=230x200+10+40
 
 # tarvo_x_connect WINDOW: connects the right pane to the test's proftpd
 # through the Connect menu and the password dialog; returns once the pane
