@@ -2,13 +2,15 @@
 # tests/xlib.sh and tests/ftp-server.sh).
 
 # Parts of the main window (WxH+X+Y) whose change shows that a step is done:
-# a pane's host label, its "Dir:" menu and its list.
+# a pane's host label, its "Dir:" menu and its list, and the status flag with
+# the diagnostics log.
 TARVO_LEFT_HOST=190x20+4+46
 TARVO_RIGHT_HOST=190x20+312+46
 TARVO_LEFT_DIR=140x26+38+126
 TARVO_RIGHT_DIR=150x26+345+126
 TARVO_LEFT_LIST=165x180+10+158
 TARVO_RIGHT_LIST=160x180+315+158
+TARVO_LOG=470x75+5+360
 # The destination directory chooser's "Dir:" menu and list.
 TARVO_CHOOSER_LIST=230x200+10+40
 
