@@ -13,6 +13,8 @@ TARVO_RIGHT_LIST=160x180+315+158
 TARVO_LOG=470x75+5+360
 # The destination directory chooser's "Dir:" menu and list.
 TARVO_CHOOSER_LIST=230x200+10+40
+# The extension list of Viewer Preferences.
+TARVO_VIEWER_LIST=110x120+10+40
 
 # tarvo_x_connect WINDOW: connects the right pane to the test's proftpd
 # through the Connect menu and the password dialog; returns once the pane
