@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -208,11 +209,38 @@ int get_tcp_socket(const char* name) {
     return -1;
 }
 
+// A server that keeps a small send buffer (INN keeps 24 KB) can put no more
+// than that in flight; every time it fills, the sender waits for our ACK,
+// and a delayed ACK makes a large article crawl in steps of tens of
+// milliseconds.  Quick acknowledgement lapses after a few segments, so the
+// read side of the connection asks for it again after every receive.
+static ssize_t read_acking(void* cookie, char* buffer, size_t size) {
+    int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+    ssize_t n = read(fd, buffer, size);
+    int one = 1;
+    if (n > 0) setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    return n;
+}
+
+static int close_acking(void* cookie) {
+    return close(static_cast<int>(reinterpret_cast<intptr_t>(cookie)));
+}
+
+static FILE* open_reading(int s) {
+    cookie_io_functions_t io{};
+    io.read = read_acking;
+    io.close = close_acking;
+    FILE* fp = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(s)), "r", io);
+    // a large buffer: one receive and one acknowledgement per window
+    if (fp) setvbuf(fp, nullptr, _IOFBF, 65536);
+    return fp;
+}
+
 int server_init(const char* name) {
     int s = get_tcp_socket(name);
     if (s < 0) return -1;
     int s2 = dup(s);
-    ser_rd_fp = fdopen(s, "r");
+    ser_rd_fp = open_reading(s);
     if (!ser_rd_fp) {
         perror("server_init: fdopen #1");
         close(s);
@@ -265,8 +293,7 @@ void nntp_command(const char* text) {
     // server holds back until the first is acknowledged: acknowledge at once
     // rather than after the delayed-ACK pause, or every round trip waits it.
     int one = 1;
-    setsockopt(fileno(ser_rd_fp ? ser_rd_fp : ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one,
-               sizeof one);
+    setsockopt(fileno(ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
 }
 
 // One line into buffer (a NUL in it is kept as a byte); 1 when it ended

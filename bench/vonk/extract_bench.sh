@@ -46,7 +46,7 @@ cmp "$work/orig.bin" "$work/floor/bench.bin"
 echo "== $size bytes over $parts articles: both outputs equal the posted file"
 hyperfine --warmup 1 --runs "${RUNS:-5}" --prepare "sh $work/prepare" --export-json "$work/x.json" \
   -n "vonk e over $parts articles" "bash $work/vonk-run" \
-  -n "python3 nntplib + uudecode" "sh $work/floor-run"
+  -n "python3 BODY loop + uudecode" "sh $work/floor-run"
 python3 - "$work/x.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
