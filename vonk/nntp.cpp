@@ -231,8 +231,10 @@ static FILE* open_reading(int s) {
     io.read = read_acking;
     io.close = close_acking;
     FILE* fp = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(s)), "r", io);
-    // a large buffer: one receive and one acknowledgement per window
-    if (fp) setvbuf(fp, nullptr, _IOFBF, 65536);
+    // a large buffer: one receive and one acknowledgement per window (one
+    // reading stream at a time, so one buffer serves every connection)
+    static char buffer[65536];
+    if (fp) setvbuf(fp, buffer, _IOFBF, sizeof buffer);
     return fp;
 }
 
