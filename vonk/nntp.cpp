@@ -44,7 +44,11 @@ long htype_body_start = 0;
 static std::string server_name;
 
 namespace {
-// SIGINT waits while a line is read, so that an interrupt never splits one.
+// SIGINT waits while the server is read, so that an interrupt never splits
+// a line: the catcher only counts it, and the rest of a line is either in
+// the stream's buffer or comes with a receive made with SIGINT held.  Held
+// per receive rather than per line, it costs two calls a window instead of
+// two a line.
 struct HoldInterrupt {
     sigset_t old;
     HoldInterrupt() {
@@ -216,6 +220,7 @@ int get_tcp_socket(const char* name) {
 // read side of the connection asks for it again after every receive.
 static ssize_t read_acking(void* cookie, char* buffer, size_t size) {
     int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+    HoldInterrupt hold;
     ssize_t n = read(fd, buffer, size);
     int one = 1;
     if (n > 0) setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
@@ -302,24 +307,20 @@ void nntp_command(const char* text) {
 // in CR LF (removed), 0 otherwise.  `got` is the number of bytes read.
 static int read_line(char* buffer, int size, size_t* got = nullptr) {
     size_t n = 0;
-    {
-        HoldInterrupt hold;
-        int c;
-        if (ser_rd_fp)
-            while (n + 1 < static_cast<size_t>(size)) {
-                errno = 0;
-                c = getc_unlocked(ser_rd_fp);
-                if (c == EOF) {
-                    // a window change or a stop and continue is not the
-                    // server going away: read on
-                    if (errno != EINTR || !ferror(ser_rd_fp)) break;
-                    clearerr(ser_rd_fp);
-                    continue;
-                }
-                buffer[n++] = static_cast<char>(c);
-                if (c == '\n') break;
+    if (ser_rd_fp)
+        while (n + 1 < static_cast<size_t>(size)) {
+            errno = 0;
+            int c = getc_unlocked(ser_rd_fp);
+            if (c == EOF) {
+                // a window change or a stop and continue is not the server
+                // going away: read on
+                if (errno != EINTR || !ferror(ser_rd_fp)) break;
+                clearerr(ser_rd_fp);
+                continue;
             }
-    }
+            buffer[n++] = static_cast<char>(c);
+            if (c == '\n') break;
+        }
     buffer[n] = '\0';
     if (got) *got = n;
     if (n == 0) lost_connection();
@@ -407,7 +408,6 @@ void nntp_close(bool send_quit) {
         nntp_command("QUIT");
         // the answer to QUIT does not matter, nor does a server gone already
         if (ser_rd_fp) {
-            HoldInterrupt hold;
             char line[512];
             if (!fgets(line, sizeof line, ser_rd_fp)) line[0] = '\0';
         }
@@ -742,16 +742,11 @@ long nntp_readcheck() {
 int nntp_read(char* buffer, long len) {
     if (rawbytes < 0) return 0;
     long want = len < rawbytes ? len : rawbytes;
-    size_t got;
-    {
-        HoldInterrupt hold;
-        got = want > 0 ? fread(buffer, 1, static_cast<size_t>(want), ser_rd_fp) : 0;
-    }
+    size_t got = want > 0 ? fread(buffer, 1, static_cast<size_t>(want), ser_rd_fp) : 0;
     if (want > 0 && got == 0) lost_connection();
     rawbytes -= static_cast<long>(got);
     if (rawbytes == 0) {
         char tail[5];
-        HoldInterrupt hold;
         if (fread(tail, 1, sizeof tail, ser_rd_fp) != sizeof tail) {
         }
         rawbytes = -1;
