@@ -4,6 +4,7 @@
 
 #include "common.h"
 #include "final.h"
+#include "head.h"
 #include "intrp.h"
 #include "ngdata.h"
 #include "rcstuff.h"
@@ -513,8 +514,13 @@ bool nntp_header(long n) {
     return nntp_check(true) == '2';
 }
 
-// Reads the header lines of a HEAD reply into headbuf.
+// The header lines of article n into headbuf, from the server unless the
+// header reader has just read them.
 static bool fetch_header(long n) {
+    if (parsed_art == n && !raw_header.empty()) {
+        headbuf = raw_header;
+        return true;
+    }
     if (!nntp_header(n)) return false;
     headbuf.clear();
     std::string line;

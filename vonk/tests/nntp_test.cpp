@@ -1,5 +1,6 @@
 // The server layer against a scripted peer: reader mode, status classes,
 // listings, dates, group replies and article fetching.
+#include "head.h"
 #include "newsfix.h"
 #include "ngsrch.h"
 #include "rcln.h"
@@ -7,6 +8,7 @@
 #include "term.h"
 
 #include <ctime>
+#include <sys/time.h>
 
 using namespace vonk;
 using vonktest::NewsTest;
@@ -149,6 +151,31 @@ TEST_F(NewsTest, BodyOnDemand) {
         got += b;
     EXPECT_EQ(got, "Subject: s\n\none\n.two\nthree\n");
     EXPECT_EQ(nntp_artsize(), static_cast<long>(got.size()));
+}
+
+TEST_F(NewsTest, BodyAfterHeaderRead) {
+    // the header just read is not asked for again, and the file gets it as
+    // sent: encoded words and dotted lines as on the server
+    lastart = 100;
+    parsed_art = 0;
+    // a second HEAD would wait for more replies: end that wait
+    timeval limit{2, 0};
+    setsockopt(fileno(ser_rd_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    reply("221 4 <a@b> head\r\nSubject: =?iso-8859-1?q?Gr=FC?=\r\n..dot: x\r\n.\r\n"
+          "222 4 body\r\ntext\r\n.\r\n");
+    ASSERT_TRUE(parseheader(4));
+    FILE* fp = nntp_article(4);
+    ASSERT_TRUE(fp);
+    std::string all;
+    char b[512];
+    while (fgets(b, sizeof b, fp))
+        all += b;
+    EXPECT_EQ(all, "Subject: =?iso-8859-1?q?Gr=FC?=\n.dot: x\n\ntext\n");
+    EXPECT_EQ(sent(), "HEAD 4\r\nBODY 4\r\n");
+    // another article's body still fetches its own header
+    reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\n.\r\n");
+    ASSERT_TRUE(nntp_article(5));
+    EXPECT_EQ(sent(), "HEAD 5\r\nBODY 5\r\n");
 }
 
 TEST_F(NewsTest, RawTransfer) {
