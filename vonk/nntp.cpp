@@ -232,7 +232,7 @@ static int close_acking(void* cookie) {
     return close(static_cast<int>(reinterpret_cast<intptr_t>(cookie)));
 }
 
-static FILE* open_reading(int s) {
+FILE* nntp_reading_stream(int s) {
     cookie_io_functions_t io{};
     io.read = read_acking;
     io.close = close_acking;
@@ -248,7 +248,7 @@ int server_init(const char* name) {
     int s = get_tcp_socket(name);
     if (s < 0) return -1;
     int s2 = dup(s);
-    ser_rd_fp = open_reading(s);
+    ser_rd_fp = nntp_reading_stream(s);
     if (!ser_rd_fp) {
         perror("server_init: fdopen #1");
         close(s);
