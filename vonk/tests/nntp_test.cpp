@@ -127,16 +127,21 @@ TEST_F(NewsTest, GroupReplies) {
     EXPECT_EQ(sent(), "GROUP g\r\nGROUP g\r\nGROUP g\r\nSTAT <m@x>\r\nXHDR xref <m@x>\r\n");
 }
 
+// what is left of the stream, read line by line
+std::string text_of(FILE* fp) {
+    std::string all;
+    char b[2048];
+    while (fgets(b, sizeof b, fp))
+        all += b;
+    return all;
+}
+
 TEST_F(NewsTest, WholeArticleLines) {
     std::string longline(600, 'L');
     reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\n..x\r\n" + longline + "\r\nend\r\n.\r\n");
     FILE* fp = nntp_article(7);
     ASSERT_TRUE(fp);
-    std::string all;
-    char b[2048];
-    while (fgets(b, sizeof b, fp))
-        all += b;
-    EXPECT_EQ(all, "Subject: s\n\n.x\n" + longline + "\nend\n");
+    EXPECT_EQ(text_of(fp), "Subject: s\n\n.x\n" + longline + "\nend\n");
     EXPECT_EQ(sent(), "HEAD 7\r\nBODY 7\r\n");
 }
 
@@ -160,17 +165,13 @@ TEST_F(NewsTest, BodyAfterHeaderRead) {
     parsed_art = 0;
     // a second HEAD would wait for more replies: end that wait
     timeval limit{2, 0};
-    setsockopt(fileno(ser_rd_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fileno(ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     reply("221 4 <a@b> head\r\nSubject: =?iso-8859-1?q?Gr=FC?=\r\n..dot: x\r\n.\r\n"
           "222 4 body\r\ntext\r\n.\r\n");
     ASSERT_TRUE(parseheader(4));
     FILE* fp = nntp_article(4);
     ASSERT_TRUE(fp);
-    std::string all;
-    char b[512];
-    while (fgets(b, sizeof b, fp))
-        all += b;
-    EXPECT_EQ(all, "Subject: =?iso-8859-1?q?Gr=FC?=\n.dot: x\n\ntext\n");
+    EXPECT_EQ(text_of(fp), "Subject: =?iso-8859-1?q?Gr=FC?=\n.dot: x\n\ntext\n");
     EXPECT_EQ(sent(), "HEAD 4\r\nBODY 4\r\n");
     // another article's body still fetches its own header
     reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\n.\r\n");
