@@ -7,8 +7,13 @@
 #include "sw.h"
 #include "term.h"
 
+#include <atomic>
+#include <csignal>
 #include <ctime>
+#include <fstream>
+#include <pthread.h>
 #include <sys/time.h>
+#include <thread>
 
 using namespace vonk;
 using vonktest::NewsTest;
@@ -177,6 +182,45 @@ TEST_F(NewsTest, BodyAfterHeaderRead) {
     reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\n.\r\n");
     ASSERT_TRUE(nntp_article(5));
     EXPECT_EQ(sent(), "HEAD 5\r\nBODY 5\r\n");
+}
+
+// until thread tid sleeps (blocked in a read), at most five seconds
+bool sleeping(pid_t tid) {
+    std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+    for (int i = 0; i < 5000; i++) {
+        std::ifstream in(path);
+        std::string line;
+        std::getline(in, line);
+        size_t close = line.rfind(')');
+        if (close != std::string::npos && line.compare(close + 2, 1, "S") == 0) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+std::atomic<int> winches{0};
+
+TEST_F(NewsTest, InterruptedReceiveReadsOn) {
+    // a caught signal (a window change) ends the receive, not the line
+    struct sigaction sa {
+    }, old{};
+    sa.sa_handler = [](int) { winches++; };
+    sigaction(SIGWINCH, &sa, &old);
+    pid_t tid = gettid();
+    pthread_t reader = pthread_self();
+    reply("200 par");
+    std::thread server([&] {
+        if (!sleeping(tid)) return;
+        pthread_kill(reader, SIGWINCH);
+        while (winches == 0)
+            usleep(1000);
+        if (sleeping(tid)) reply("tial\r\n");
+    });
+    EXPECT_EQ(nntp_check(false), '2');
+    server.join();
+    sigaction(SIGWINCH, &old, nullptr);
+    EXPECT_STREQ(ser_line, "200 partial");
+    EXPECT_EQ(winches, 1);
 }
 
 TEST_F(NewsTest, RawTransfer) {
