@@ -5,10 +5,14 @@
 #include "bits.h"
 #include "final.h"
 #include "intrp.h"
+#include "kfile.h"
 #include "nntp.h"
 #include "rcln.h"
 #include "rcstuff.h"
 #include "ruv.h"
+#include "rthread.h"
+#include "scanart.h"
+#include "score.h"
 #include "sw.h"
 #include "term.h"
 #include "util.h"
@@ -223,17 +227,36 @@ bool access_ng() {
 
 void grow_ng(art_num n) {
     if (n <= lastart) return;
-    int r = ng;
+    art_num oldlast = lastart;
     long more = n - lastart;
-    toread[r] += more;
+    toread[ng] += more;
     grow_cache(n);
     lastart = n;
+    sc_grow(oldlast, n);
+    sa_grow(oldlast, n);
+    thread_grow();
+    if (sc_initialized)
+        for (art_num a = oldlast + 1; a <= n; a++)
+            sc_score_art(a);
     if (verbose)
         snprintf(buf, sizeof buf,
                  "%ld more article%s arrived -- processing memorized commands...\n\n", more,
                  more == 1 ? " has" : "s have");
     else
         snprintf(buf, sizeof buf, "More news -- auto-processing...\n\n");
+    if (localkfp || globkfp) {
+        // the KILL files run over the new articles only; the reader goes on
+        // where it was
+        art_num keep_art = art;
+        art_ref keep_artp = artp;
+        bool keep_forcelast = forcelast;
+        char message[sizeof buf];
+        safecpy(message, buf, sizeof message);
+        kill_unwanted(oldlast + 1, message, true);
+        art = keep_art;
+        artp = keep_artp;
+        forcelast = keep_forcelast;
+    }
 }
 
 } // namespace vonk

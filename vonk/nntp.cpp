@@ -40,7 +40,7 @@ long body_pos = -1, body_end = 0, rawbytes = -1;
 char artname[20];
 FILE* artfp = nullptr;
 std::string headbuf;
-long htype_body_start = 0;
+long htype_body_start = 0, fetched_body_start = 0;
 
 static std::string server_name;
 
@@ -544,7 +544,7 @@ static bool start_body(long n) {
     }
     fwrite(headbuf.data(), 1, headbuf.size(), artfp);
     fflush(artfp);
-    body_end = htype_body_start = ftell(artfp);
+    body_end = htype_body_start = fetched_body_start = ftell(artfp);
     return true;
 }
 

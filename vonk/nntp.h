@@ -64,5 +64,8 @@ bool nntp_data_line(std::string& line);
 // until one exists, HEAD's lines are read here.
 extern std::string headbuf;
 extern long htype_body_start; // offset of the body in the article file
+// where the body began when the article was fetched: the pager moves
+// htype_body_start past a notes-style heading it hides
+extern long fetched_body_start;
 
 } // namespace vonk

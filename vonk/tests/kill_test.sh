@@ -109,4 +109,34 @@ ui_wait "End of newsgroups"
 ui_keys q
 expect_eq "exit 2" "$(ui_end)" 0
 expect_eq ".newsrc 2" "$(cat "$H/.newsrc")" "kill.test: 1-6"
+
+# articles that arrive while the group is read are scored (the awful one
+# falls to the kill threshold) and the KILL files run on them alone; the
+# reader goes on with the first new article left unread
+printf 'kill.test\t<k7@t>\tfresh e\t-\t40\n' | feed
+mkdir -p "$H/News/scores"
+printf '%s\n' 'killthreshold -10' '-20 subject: awful' >"$H/News/scores/global"
+ui_start "$H" -q
+ui_wait "1 unread article in kill.test -- read now? [+ynq]"
+ui_keys y
+cont
+ui_wait "End of article 7 (of 7) -- what next? [npq]"
+feed <<'FEED'
+kill.test	<k8@t>	spam f	-	30
+kill.test	<k9@t>	awful g	-	20
+kill.test	<k10@t>	new h	-	10
+FEED
+n=$(ui_count "Killed 1 article.")
+ui_keys n
+ui_wait "3 more articles have arrived -- processing memorized commands..."
+cont
+ui_wait "End of article 10 (of 10) -- what next? [npq]"
+expect_eq "killed on growth" "$(ui_count "Killed 1 article.")" $((n + 1))
+grep -qF "spam f" <<<"$(ui_screen)" && fail "a killed article was shown"
+grep -qF "awful g" <<<"$(ui_screen)" && fail "an article under the threshold was shown"
+ui_keys q
+ui_wait "End of newsgroups"
+ui_keys q
+expect_eq "exit 3" "$(ui_end)" 0
+expect_eq ".newsrc 3" "$(cat "$H/.newsrc")" "kill.test: 1-10"
 finish

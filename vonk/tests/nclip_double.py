@@ -8,7 +8,8 @@ with score -5, an even one accepted with score 7; the command "good" is
 answered 'O', any other 'E'.  NCLIP_SEEN names a file that gets, for each
 article judged, its number, its Message-ID line and its last line as the
 file handed over holds them.  NCLIP_DELAY is a pause in seconds before each
-answer to an article.
+answer to an article; NCLIP_ANSWERED names a file that gets the article's
+number once its answer is sent.
 """
 import os
 import sys
@@ -66,6 +67,9 @@ while True:
             send("R", ["-5"])
         else:
             send("A", ["7"])
+        if os.environ.get("NCLIP_ANSWERED"):
+            with open(os.environ["NCLIP_ANSWERED"], "a") as f:
+                f.write("%s\n" % args[1])
     elif code == "CP":
         send("O" if args[0] == "good" else "E", [])
     elif code == "CQ":

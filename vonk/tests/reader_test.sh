@@ -91,7 +91,8 @@ head -3 "$H/News/savedscores" | grep -qx '!rec.e2e' || fail "saved scores: $(cat
 
 # the second start: a new article of the killed subject comes in; the
 # marks leave three unread, the KILL file takes the new spam, and the
-# scores come from the saved file
+# scores come from the saved file (the followup was scored when it came in
+# while the group was read)
 printf 'rec.e2e\t<r6@t>\tcheap pills\t-\t10\tSpam <spam@x>\n' | feed
 UI_ENV="NOMIME=1 SCOREMODE=4"
 ui_start "$H" -q
@@ -102,7 +103,7 @@ ui_wait "[Type space to continue]"
 ui_keys Space
 ui_wait "End of article 4 (of 6) -- what next? [npq]"
 grep -qxF "Killed 1 article." <<<"$(ui_screen)" || fail "KILL file on the next visit"
-grep -qF "Loading scores...(1/1/1 scores loaded/used/unscored)" <<<"$(ui_screen)" || fail "saved scores loaded"
+grep -qF "Loading scores...(2/2/0 scores loaded/used/unscored)" <<<"$(ui_screen)" || fail "saved scores loaded"
 # the saved score stands until a rescore brings in the rule added last time
 last_out() {
   ui_screen | grep -v '^ *$' | tac | awk '/hat next\? \[/{n++; if (n == 2) exit} n == 1' | tac

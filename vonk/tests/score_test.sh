@@ -46,6 +46,11 @@ has "explain" "From file: $S/global"
 has "explain" "10 subject: linux"
 has "explain" "Scorefile total score: 10"
 has "explain" "Total score is 10"
+# a redraw leaves the article current: the same explanation after it
+step "End of article 1 (of 4)" C-l
+cmd "'s" Enter
+has "explain after ^L" "Scorefile total score: 10"
+has "explain after ^L" "Total score is 10"
 cmd "'x" Enter
 has "unknown" "Unknown scoring command |x|"
 # scoring the rest: article 3 scores -10, at the threshold, and is read
@@ -137,7 +142,7 @@ H=$work/clip
 mkdir -p "$H/News/scores"
 printf 'clip.test: \n' >"$H/.newsrc"
 printf '%s\n' 'newsclip on' '1 subject: clip' >"$H/News/scores/global"
-UI_ENV="NOMIME=1 NCLIP=$(cd "$here" && pwd)/nclip_double.py NCLIP_LOG=$work/clip.log NCLIP_SEEN=$work/seen NCLIP_DELAY=1"
+UI_ENV="NOMIME=1 NCLIP=$(cd "$here" && pwd)/nclip_double.py NCLIP_LOG=$work/clip.log NCLIP_SEEN=$work/seen NCLIP_ANSWERED=$work/answered NCLIP_DELAY=1"
 ui_start "$H" -q
 ui_wait "4 unread articles in clip.test -- read now? [+ynq]"
 # a key typed while the last article is judged at entry (n, to article 2)
@@ -151,7 +156,8 @@ ui_wait "End of article 2 (of 4) -- what next? [npq]"
 cmd "'x" Enter
 for _ in $(seq 80); do [ "$(wc -l <"$work/seen")" -ge 2 ] && break; sleep 0.1; done
 expect_eq "look-ahead" "$(cut -d' ' -f1 "$work/seen" | sort | tr '\n' ' ')" "3 4 "
-sleep 1.5 # its answer
+# its answer
+for _ in $(seq 80); do [ "$(wc -l <"$work/answered" 2>/dev/null)" -ge 2 ] && break; sleep 0.1; done
 cmd "'s" Enter
 has "filter 2" "NewsClip filter score: 7"
 has "file 2" "Scorefile total score: 1"

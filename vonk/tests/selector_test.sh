@@ -44,7 +44,9 @@ printf 't.sel: \nt.big: \n' >"$H/.newsrc"
 start() {
   local w=$1 h=$2
   shift 2
-  T kill-session -t v 2>/dev/null
+  # a server of its own each time (see ui_start)
+  T kill-server 2>/dev/null
+  ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
   T -f /dev/null start-server \; set-option -g history-limit 50000 \; \
     new-session -d -s v -x "$w" -y "$h" \
     "env HOME=$H NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $* $VONK -T -q $VONK_ARGS; echo EXIT=\$?; sleep 120"
@@ -143,7 +145,10 @@ ui_end >/dev/null
 
 # --- reading from the selector: the tree, M and Y, D ----------------------
 printf 't.sel: \nt.big: \n' >"$H/.newsrc"
-start 100 40
+# new mail: the notice the article level found stands before the
+# selector's prompt too
+echo "From someone" >"$work/mail"
+start 100 40 MAILFILE=$work/mail
 ui_wait "unread articles in t.sel -- read now? [+ynq]"
 ui_keys Space
 ui_wait "-- Select threads (date order) -- Top 79% [>Z] --"
@@ -159,7 +164,7 @@ ui_wait "  (1)+-[1]"
 # back in the selector from the article level with "+"; M on beta marks it
 # to return and kills it, Y returns it at once
 ui_keys +
-ui_wait "-- Select threads (date order) -- Top 81% [>Z] --"
+ui_wait "(Mail) -- Select threads (date order) -- Top 81% [>Z] --"
 ui_keys b p M
 ui_wait "b-Dee Dunn"
 ui_keys Y
