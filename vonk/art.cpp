@@ -48,6 +48,9 @@ static const char* restart = nullptr;
 static const char* blinebeg = nullptr;
 static long alinebeg = 0;
 static bool last_ends_page = false; // the last line began with a form feed or was a page stop
+// a Subject marked as coming from a notes system: the body may begin with a
+// heading ("#N:" and a line of who and when) that is hidden with the header
+static bool notes_subject = false, notes_pending = false;
 static char art_buf[1025];
 // in-article search: the offset just past the match, its line, and the
 // line to mark instead of the match's
@@ -340,8 +343,28 @@ static const char* header_line() {
     return art_buf;
 }
 
+// The notes-style heading at the body start: "#", a capital and ":".
+static bool notes_heading(const char* line) {
+    return line[0] == '#' && line[1] >= 'A' && line[1] <= 'Z' && line[2] == ':';
+}
+
+// Hides the heading and the line after it (and one more when that one has
+// a "!"); the body starts after them from now on.
+static void skip_notes_heading() {
+    char skip[1025];
+    if (readart(skip, 1024)) {
+        skip[1023] = 0;
+        if (strchr(skip, '!')) readart(skip, 1024);
+    }
+    htype_body_start = artpos = nntp_tellart();
+    alinebeg = artpos;
+    vwtary(artline, artpos);
+}
+
 int do_article() {
     char oldmode = mode;
+    // all lines shown: the heading a hiding page skipped is body again
+    if (!do_hiding) htype_body_start = fetched_body_start;
     snprintf(art_prompt, sizeof art_prompt, "%%sEnd of article %ld (of %ld) %%s-- what next? [%%s]",
              static_cast<long>(art), static_cast<long>(lastart));
     prompt = art_prompt;
@@ -362,6 +385,7 @@ int do_article() {
             artpos = firstpage ? 0 : std::labs(vrdary(artline));
             if (artpos < htype_body_start) {
                 in_header = SOME_LINE;
+                notes_subject = false;
                 nntp_seekart(htype_body_start);
             } else {
                 in_header = PAST_HEADER;
@@ -375,6 +399,7 @@ int do_article() {
         if (firstpage) {
             n = put_header(first_line(), showing) + 1;
             in_header = SOME_LINE;
+            notes_subject = false;
             forcelast = false;
             restart = nullptr;
             artline = 0;
@@ -416,6 +441,9 @@ int do_article() {
                     // the empty line ends the header
                     in_header = PAST_HEADER;
                     artpos = htype_body_start;
+                    // once moved, the body start is past the heading already
+                    notes_pending =
+                        notes_subject && do_hiding && htype_body_start == fetched_body_start;
                     n += finish_tree(n - 1, showing);
                     if (showing) putchar('\n');
                     n++;
@@ -435,7 +463,12 @@ int do_article() {
                     else if (!shown)
                         hidden = true;
                     if (have_hide && do_hiding && execute(&hide_compex, text)) hidden = true;
-                    if (kind == SUBJ_LINE) hidden = false;
+                    if (kind == SUBJ_LINE) {
+                        hidden = false;
+                        std::string subj = hl.substr(0, hl.find('\n'));
+                        size_t tail = subj.size() > 10 ? subj.size() - 10 : 0;
+                        notes_subject = subj.find(" - (nf", tail) != std::string::npos;
+                    }
                 }
                 if (hidden) {
                     vwtary(artline, artpos);
@@ -444,6 +477,13 @@ int do_article() {
                 n += tree_puts(hl.c_str(), n - 1, kind == SUBJ_LINE, showing);
                 line_done(old);
                 continue;
+            }
+            if (notes_pending) {
+                notes_pending = false;
+                if (fresh && notes_heading(text)) {
+                    skip_notes_heading();
+                    continue;
+                }
             }
             if (fresh && have_hide && do_hiding && execute(&hide_compex, text)) {
                 artpos = nntp_tellart();
@@ -604,6 +644,46 @@ static int back_page_key(int target) {
     return 0;
 }
 
+// B: the line above the screen comes in at the top and the rest moves
+// down one, when the terminal can insert a line there
+static int back_line() {
+    if (topline < 0) return 1;
+    long above = std::labs(vrdary(topline - 1));
+    // a header line above is shown as the header is, which only a redraw does
+    if (IL.empty() || HO.empty() || above < htype_body_start) return back_page_key(topline - 1);
+    home_cursor();
+    out(IL);
+    putchar('\r');
+    nntp_seekart(above);
+    if (readart(art_buf, 1024)) {
+        art_buf[1023] = 0;
+        bool page_ends = false;
+        // one screen line: the rest of a longer line is below already
+        render_body_line(art_buf, true, page_ends);
+    }
+    topline--;
+    artline--;
+    // the bottom line went off the screen: the one now last is what the
+    // next page shows again
+    long last = vrdary(artline - 1);
+    alinebeg = std::labs(last);
+    nntp_seekart(alinebeg);
+    blinebeg = nullptr;
+    if (readart(art_buf, 1024)) {
+        art_buf[1023] = 0;
+        blinebeg = art_buf;
+    }
+    last_ends_page = last < 0 || (blinebeg && *blinebeg == '\f');
+    restart = nullptr;
+    artpos = std::labs(vrdary(artline));
+    nntp_seekart(artpos);
+    goto_line(1, LINES - 1);
+    out(CE);
+    putchar('\r');
+    fflush(stdout);
+    return 1;
+}
+
 static int inner_search() {
     if (!have_gcompex) {
         fputs("(Not found)", stdout);
@@ -719,8 +799,7 @@ int page_switch() {
     case 010:
         return back_page_key(topline - LINES + 2);
     case 'B':
-        if (topline < 0) return 1;
-        return back_page_key(topline - 1);
+        return back_line();
     case '\f':
     case 'l':
         redraw();

@@ -74,14 +74,18 @@ void setmail(bool force) {
     mailcount %= 5;
 }
 
+std::string mail_notice() {
+    char cmd_buf[512];
+    interp(cmd_buf, sizeof cmd_buf, mailcall.c_str());
+    return cmd_buf;
+}
+
 void show_prompt() {
     setmail(false);
     setdfltcmd();
     if (erase_screen && can_home_clear) tputs_str(CD);
     tputs_str(SO);
-    char cmd_buf[512];
-    interp(cmd_buf, sizeof cmd_buf, mailcall.c_str());
-    printf(prompt, cmd_buf, current_charsubst(), dfltcmd.c_str());
+    printf(prompt, mail_notice().c_str(), current_charsubst(), dfltcmd.c_str());
     tputs_str(SE);
     putchar(' ');
     fflush(stdout);

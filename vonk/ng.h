@@ -32,6 +32,8 @@ int do_newsgroup(const char* start_cmds);
 void mark_as_read();
 void setdfltcmd();
 void setmail(bool force);
+// the mail-call text expanded: what the prompts show before themselves
+std::string mail_notice();
 // the article-level prompt as the loop prints it
 void show_prompt();
 char ask_catchup();

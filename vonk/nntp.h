@@ -19,6 +19,8 @@ extern FILE* artfp;
 int nntp_connect(int startup);
 int server_init(const char* name);
 int get_tcp_socket(const char* name);
+// the reading stream of connection s (closing it closes s)
+FILE* nntp_reading_stream(int s);
 void nntp_command(const char* text);
 char nntp_check(bool fatal);
 int nntp_gets(char* buffer, int size);
@@ -62,5 +64,8 @@ bool nntp_data_line(std::string& line);
 // until one exists, HEAD's lines are read here.
 extern std::string headbuf;
 extern long htype_body_start; // offset of the body in the article file
+// where the body began when the article was fetched: the pager moves
+// htype_body_start past a notes-style heading it hides
+extern long fetched_body_start;
 
 } // namespace vonk

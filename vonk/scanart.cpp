@@ -321,6 +321,8 @@ void sa_refresh_bot() {
     if (later.sc_percent_scored) printf(", %d%% scored", later.sc_percent_scored());
     fputs(")", stdout);
     tputs_str(SE);
+    // a shorter line (the mail notice gone) must not leave the old end
+    tputs_str(CE);
 }
 
 bool sa_fill_failed() {

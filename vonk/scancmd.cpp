@@ -5,6 +5,7 @@
 #include "help.h"
 #include "intrp.h"
 #include "macro.h"
+#include "ng.h"
 #include "scan.h"
 #include "scanart.h"
 #include "scangroup.h"
@@ -290,6 +291,7 @@ int s_docmd() {
         s_mouse_button();
         return 0;
     case 6:
+        setmail(true);
         s_cur.ref_bot = true;
         return 0;
     case 12:

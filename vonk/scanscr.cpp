@@ -2,6 +2,7 @@
 // pointer and description columns, the bottom area, all by refresh marks so
 // that a command repaints only what it changed.
 #include "cmpr.h"
+#include "ng.h"
 #include "scan.h"
 #include "term.h"
 
@@ -115,6 +116,8 @@ void s_ref_status_onpage(int ent) {
 }
 
 void s_mail_and_place() {
+    setmail(false);
+    fputs(mail_notice().c_str(), stdout);
     fputs(s_place_word(), stdout);
 }
 

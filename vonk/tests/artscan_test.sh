@@ -32,6 +32,14 @@ s=$(pane)
 grep -qx '+....> tester@localdoma first' <<<"$s" || fail "first entry"
 grep -qx '+....  tester@localdoma > first' <<<"$s" || fail "reply entry"
 expect_eq "bottom line" "$(pane | tail -1)" "-ALL-(arrival order, 100% scored)"
+# mail that came in shows on the bottom line once ^F has looked
+echo "From someone" >"$H/no-mail"
+ui_keys C-f
+pane_wait "(Mail) -ALL-(arrival order, 100% scored)"
+rm "$H/no-mail"
+ui_keys C-f
+for _ in $(seq 50); do pane | tail -1 | grep -q '^-ALL-' && break; sleep 0.1; done
+expect_eq "bottom line without mail" "$(pane | tail -1)" "-ALL-(arrival order, 100% scored)"
 # the article number field, then fold: the reply is in the first's thread
 ui_keys '#'
 pane_wait "+....>      1 tester@localdoma first"

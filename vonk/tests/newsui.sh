@@ -8,6 +8,7 @@
 #   ui_keys KEYS...         tmux send-keys
 #   ui_screen               the screen and its history
 #   ui_end                  wait for the exit line and return vonk's status
+#   ui_page KEYS...         keys at the pager's prompt, waiting for the next one
 # $UI_ENV holds extra "NAME=value" words for vonk's environment.
 news_test_init() {
   export VONK=$1
@@ -87,6 +88,20 @@ step() {
     ui_screen | grep -v '^ *$' | tail -1 | grep -qE '\] *$|EXIT=' && return 0
     sleep 0.1
   done
+}
+# keys at the --MORE-- prompt: waits until the pane changed and a prompt
+# is its last line again (a prompt is erased and redrawn in its place)
+ui_page() {
+  local before s i
+  before=$(ui_screen)
+  ui_keys "$@"
+  for i in $(seq 50); do
+    s=$(ui_screen)
+    [ "$s" != "$before" ] && grep -v '^ *$' <<<"$s" | tail -1 | grep -q -- '--MORE--(\|what next?' &&
+      return 0
+    sleep 0.1
+  done
+  fail "no prompt after $*"
 }
 # the output of the last article-level command: the lines after the
 # previous "what next?" prompt, up to the last one

@@ -39,20 +39,6 @@ now() { T capture-pane -p -J -t v; }
 last_num() { now | sed -n 's/^.\{0,2\}line \([0-9][0-9][0-9]\).*/\1/p' | tail -1 | sed 's/^0*//'; }
 top_line() { now | head -1; }
 more() { ui_count "--MORE--("; }
-# keys at the --MORE-- prompt: waits until the pane changed and a prompt
-# is its last line again (a prompt is erased and redrawn in its place)
-page() {
-  local before s i
-  before=$(ui_screen)
-  ui_keys "$@"
-  for i in $(seq 50); do
-    s=$(ui_screen)
-    [ "$s" != "$before" ] && grep -v '^ *$' <<<"$s" | tail -1 | grep -q -- '--MORE--(\|what next?' &&
-      return 0
-    sleep 0.1
-  done
-  fail "no prompt after $*"
-}
 # h: the help page from HEADING on, paged through until the prompt TEXT
 # is the last line again
 through_help() {
@@ -91,29 +77,29 @@ first=$(last_num)
 [ "$first" -ge 25 ] || fail "first page ends at line $first"
 # b on the first page redraws it from the top
 n=$(ui_count "comp.pager #2")
-page b
+ui_page b
 expect_eq "b on the first page" "$(ui_count "comp.pager #2")" $((n + 1))
 # one line, half a page (the last line stays above: one line less), a page
-page C-j
+ui_page C-j
 expect_eq "^J" "$(last_num)" $((first + 1))
-page d
+ui_page d
 expect_eq "d" "$(last_num)" $((first + 20))
 # the next page ends at the form feed, the one after begins past it
-page Space
+ui_page Space
 expect_eq "page to the form feed" "$(now | grep -v '^ *$' | tail -2 | head -1)" "^Lline 060"
 grep -qF "comp.pager: 1" "$H/.newsrc" && fail "checkpoint before a full page"
-page Space
+ui_page Space
 expect_eq "page after the form feed" "$(top_line)" "line 061"
 # back paging stops at the form feed: the same page again
-page b
+ui_page b
 expect_eq "b after the form feed" "$(top_line)" "line 061"
 # that redraw was a full screen past line 40 with one article read: checkpoint
 expect_eq "checkpoint" "$(cat "$H/.newsrc")" "comp.pager: 1-1"
 # a match beyond the page: rendered silently, then shown from the top
-page g n e e d l e Enter
+ui_page g n e e d l e Enter
 expect_eq "g needle" "$(top_line)" "line 100 needle"
 # ^G: a match on this page goes three lines below the top
-page C-g
+ui_page C-g
 expect_eq "^G" "$(top_line)" "line 127"
 ui_keys g n o m a t c h Enter
 ui_wait "(Not found)--MORE--("

@@ -46,6 +46,11 @@ has "explain" "From file: $S/global"
 has "explain" "10 subject: linux"
 has "explain" "Scorefile total score: 10"
 has "explain" "Total score is 10"
+# a redraw leaves the article current: the same explanation after it
+step "End of article 1 (of 4)" C-l
+cmd "'s" Enter
+has "explain after ^L" "Scorefile total score: 10"
+has "explain after ^L" "Total score is 10"
 cmd "'x" Enter
 has "unknown" "Unknown scoring command |x|"
 # scoring the rest: article 3 scores -10, at the threshold, and is read

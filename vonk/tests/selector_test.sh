@@ -145,7 +145,10 @@ ui_end >/dev/null
 
 # --- reading from the selector: the tree, M and Y, D ----------------------
 printf 't.sel: \nt.big: \n' >"$H/.newsrc"
-start 100 40
+# new mail: the notice the article level found stands before the
+# selector's prompt too
+echo "From someone" >"$work/mail"
+start 100 40 MAILFILE=$work/mail
 ui_wait "unread articles in t.sel -- read now? [+ynq]"
 ui_keys Space
 ui_wait "-- Select threads (date order) -- Top 79% [>Z] --"
@@ -161,7 +164,7 @@ ui_wait "  (1)+-[1]"
 # back in the selector from the article level with "+"; M on beta marks it
 # to return and kills it, Y returns it at once
 ui_keys +
-ui_wait "-- Select threads (date order) -- Top 81% [>Z] --"
+ui_wait "(Mail) -- Select threads (date order) -- Top 81% [>Z] --"
 ui_keys b p M
 ui_wait "b-Dee Dunn"
 ui_keys Y
