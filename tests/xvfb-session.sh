@@ -6,9 +6,8 @@
 # usage: xvfb-session.sh [--wm] [--size WxHxD] [--xvfb ARG]... -- command [args...]
 # (--xvfb passes one more argument to Xvfb, e.g. "-extension" "MIT-SHM").
 # Helpers for the command (source "$ZARN_TESTS_DIR/xlib.sh"): x_wait_window,
-# x_wait_no_window, x_click, x_menu_pick, x_wait_until, x_focus,
-# x_wait_focus, x_wait_focus_moves, x_drawn, x_wait_drawn,
-# x_screenshot.
+# x_wait_no_window, x_click, x_menu_pick, x_wait_until, x_drawn,
+# x_wait_drawn, x_screenshot.
 set -euo pipefail
 wm=0
 size=1024x768x24

@@ -24,8 +24,8 @@ FILE* artopen(art_num n) {
         return artfp;
     }
     openart = 0;
-    // the transfer fetches the header again; the header reader's decoded
-    // text stays the one shown
+    // the transfer puts the raw header into the buffer; the header
+    // reader's decoded text stays the one shown
     std::string parsed = parsed_art == n ? headbuf : std::string();
     FILE* f;
     do {

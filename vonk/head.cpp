@@ -66,6 +66,7 @@ unsigned char htypeix[26];
 int in_header;
 bool first_one;
 long parsed_art, artpos;
+std::string raw_header;
 HeaderSink head_sink;
 
 namespace {
@@ -101,12 +102,14 @@ bool parseheader(long n) {
     if (n == parsed_art) return true;
     if (n > lastart) return false;
     spin(20);
+    raw_header.clear();
     if (!nntp_header(n)) {
         if (head_sink.gone) head_sink.gone(n);
         return false;
     }
     start_header(n);
     headbuf.clear();
+    std::string raw;
     bool at_start = true, at_end = false;
     char piece[1025];
     while (in_header) {
@@ -117,6 +120,7 @@ bool parseheader(long n) {
                 // the header ends without its empty line
                 artpos = static_cast<long>(headbuf.size());
                 headbuf += '\n';
+                raw += '\n';
                 parseline("\n", false, false);
                 at_end = true;
                 break;
@@ -125,6 +129,8 @@ bool parseheader(long n) {
         }
         size_t cr = strlen(p);
         if (whole && cr && p[cr - 1] == '\r') p[cr - 1] = 0;
+        raw += p;
+        if (whole) raw += '\n';
         decode_1522(p);
         std::string line = p;
         if (whole) line += '\n';
@@ -136,11 +142,13 @@ bool parseheader(long n) {
     // the rest of the reply after the empty line is read off
     if (!at_end) {
         std::string rest;
-        while (at_start && nntp_data_line(rest)) {
-        }
+        while (at_start && nntp_data_line(rest))
+            raw += rest + '\n';
+        raw += '\n';
     }
     artpos = static_cast<long>(headbuf.size());
     end_header();
+    raw_header = std::move(raw);
     return true;
 }
 

@@ -37,6 +37,10 @@ extern unsigned char htypeix[26];
 extern int in_header;
 extern bool first_one;
 extern long parsed_art, artpos;
+// the header of `parsed_art` as the server sent it (dots and CR removed,
+// nothing decoded), "" when none: fetching that article's body writes it
+// to the article file without asking for the header again
+extern std::string raw_header;
 
 // What the parser found for the cached kinds of the article in the buffer:
 // the article records take these over once they exist.

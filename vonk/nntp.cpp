@@ -4,6 +4,7 @@
 
 #include "common.h"
 #include "final.h"
+#include "head.h"
 #include "intrp.h"
 #include "ngdata.h"
 #include "rcstuff.h"
@@ -14,6 +15,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -43,7 +45,11 @@ long htype_body_start = 0, fetched_body_start = 0;
 static std::string server_name;
 
 namespace {
-// SIGINT waits while a line is read, so that an interrupt never splits one.
+// SIGINT waits while the server is read, so that an interrupt never splits
+// a line: the catcher only counts it, and the rest of a line is either in
+// the stream's buffer or comes with a receive made with SIGINT held.  Held
+// per receive rather than per line, it costs two calls a window instead of
+// two a line.
 struct HoldInterrupt {
     sigset_t old;
     HoldInterrupt() {
@@ -208,11 +214,41 @@ int get_tcp_socket(const char* name) {
     return -1;
 }
 
+// A server that keeps a small send buffer (INN keeps 24 KB) can put no more
+// than that in flight; every time it fills, the sender waits for our ACK,
+// and a delayed ACK makes a large article crawl in steps of tens of
+// milliseconds.  Quick acknowledgement lapses after a few segments, so the
+// read side of the connection asks for it again after every receive.
+static ssize_t read_acking(void* cookie, char* buffer, size_t size) {
+    int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+    HoldInterrupt hold;
+    ssize_t n = read(fd, buffer, size);
+    int one = 1;
+    if (n > 0) setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    return n;
+}
+
+static int close_acking(void* cookie) {
+    return close(static_cast<int>(reinterpret_cast<intptr_t>(cookie)));
+}
+
+FILE* nntp_reading_stream(int s) {
+    cookie_io_functions_t io{};
+    io.read = read_acking;
+    io.close = close_acking;
+    FILE* fp = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(s)), "r", io);
+    // a large buffer: one receive and one acknowledgement per window (one
+    // reading stream at a time, so one buffer serves every connection)
+    static char buffer[65536];
+    if (fp) setvbuf(fp, buffer, _IOFBF, sizeof buffer);
+    return fp;
+}
+
 int server_init(const char* name) {
     int s = get_tcp_socket(name);
     if (s < 0) return -1;
     int s2 = dup(s);
-    ser_rd_fp = fdopen(s, "r");
+    ser_rd_fp = nntp_reading_stream(s);
     if (!ser_rd_fp) {
         perror("server_init: fdopen #1");
         close(s);
@@ -265,32 +301,27 @@ void nntp_command(const char* text) {
     // server holds back until the first is acknowledged: acknowledge at once
     // rather than after the delayed-ACK pause, or every round trip waits it.
     int one = 1;
-    setsockopt(fileno(ser_rd_fp ? ser_rd_fp : ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one,
-               sizeof one);
+    setsockopt(fileno(ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
 }
 
 // One line into buffer (a NUL in it is kept as a byte); 1 when it ended
 // in CR LF (removed), 0 otherwise.  `got` is the number of bytes read.
 static int read_line(char* buffer, int size, size_t* got = nullptr) {
     size_t n = 0;
-    {
-        HoldInterrupt hold;
-        int c;
-        if (ser_rd_fp)
-            while (n + 1 < static_cast<size_t>(size)) {
-                errno = 0;
-                c = getc_unlocked(ser_rd_fp);
-                if (c == EOF) {
-                    // a window change or a stop and continue is not the
-                    // server going away: read on
-                    if (errno != EINTR || !ferror(ser_rd_fp)) break;
-                    clearerr(ser_rd_fp);
-                    continue;
-                }
-                buffer[n++] = static_cast<char>(c);
-                if (c == '\n') break;
+    if (ser_rd_fp)
+        while (n + 1 < static_cast<size_t>(size)) {
+            errno = 0;
+            int c = getc_unlocked(ser_rd_fp);
+            if (c == EOF) {
+                // a window change or a stop and continue is not the server
+                // going away: read on
+                if (errno != EINTR || !ferror(ser_rd_fp)) break;
+                clearerr(ser_rd_fp);
+                continue;
             }
-    }
+            buffer[n++] = static_cast<char>(c);
+            if (c == '\n') break;
+        }
     buffer[n] = '\0';
     if (got) *got = n;
     if (n == 0) lost_connection();
@@ -378,7 +409,6 @@ void nntp_close(bool send_quit) {
         nntp_command("QUIT");
         // the answer to QUIT does not matter, nor does a server gone already
         if (ser_rd_fp) {
-            HoldInterrupt hold;
             char line[512];
             if (!fgets(line, sizeof line, ser_rd_fp)) line[0] = '\0';
         }
@@ -484,8 +514,13 @@ bool nntp_header(long n) {
     return nntp_check(true) == '2';
 }
 
-// Reads the header lines of a HEAD reply into headbuf.
+// The header lines of article n into headbuf, from the server unless the
+// header reader has just read them.
 static bool fetch_header(long n) {
+    if (parsed_art == n && !raw_header.empty()) {
+        headbuf = raw_header;
+        return true;
+    }
     if (!nntp_header(n)) return false;
     headbuf.clear();
     std::string line;
@@ -713,16 +748,11 @@ long nntp_readcheck() {
 int nntp_read(char* buffer, long len) {
     if (rawbytes < 0) return 0;
     long want = len < rawbytes ? len : rawbytes;
-    size_t got;
-    {
-        HoldInterrupt hold;
-        got = want > 0 ? fread(buffer, 1, static_cast<size_t>(want), ser_rd_fp) : 0;
-    }
+    size_t got = want > 0 ? fread(buffer, 1, static_cast<size_t>(want), ser_rd_fp) : 0;
     if (want > 0 && got == 0) lost_connection();
     rawbytes -= static_cast<long>(got);
     if (rawbytes == 0) {
         char tail[5];
-        HoldInterrupt hold;
         if (fread(tail, 1, sizeof tail, ser_rd_fp) != sizeof tail) {
         }
         rawbytes = -1;

@@ -19,6 +19,8 @@ extern FILE* artfp;
 int nntp_connect(int startup);
 int server_init(const char* name);
 int get_tcp_socket(const char* name);
+// the reading stream of connection s (closing it closes s)
+FILE* nntp_reading_stream(int s);
 void nntp_command(const char* text);
 char nntp_check(bool fatal);
 int nntp_gets(char* buffer, int size);

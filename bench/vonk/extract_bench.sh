@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Extracting a file uuencoded over many articles: vonk reading the group in
-# a pseudo-terminal, e typed at each article's first page, side by side with python3 fetching the same bodies from the same INN
-# into sharutils' uudecode.  10 MB over 20 articles by default.
+# a pseudo-terminal, e typed at each article's first page, side by side with
+# python3 fetching the same bodies over one connection from the same INN
+# into sharutils' uudecode.  10 MB over 20 articles by default.  Both
+# clients acknowledge every receive at once (INN's 24 KB send buffer
+# otherwise waits a delayed ACK each time it fills, a stall that varies
+# from run to run and swamps the work measured).
 # Runs inside tests/private-root.sh -n (INN on 127.0.0.1:119).
 # usage: [RUNS=N] bench/vonk/extract_bench.sh [BUILD_DIR] [BYTES] [PARTS]
 set -euo pipefail
@@ -46,9 +50,11 @@ cmp "$work/orig.bin" "$work/floor/bench.bin"
 echo "== $size bytes over $parts articles: both outputs equal the posted file"
 hyperfine --warmup 1 --runs "${RUNS:-5}" --prepare "sh $work/prepare" --export-json "$work/x.json" \
   -n "vonk e over $parts articles" "bash $work/vonk-run" \
-  -n "python3 nntplib + uudecode" "sh $work/floor-run"
+  -n "python3 BODY loop + uudecode" "sh $work/floor-run"
 python3 - "$work/x.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
-print("vonk: %.3f s, floor: %.3f s, ratio %.2fx" % (r[0]["mean"], r[1]["mean"], r[0]["mean"] / r[1]["mean"]))
+for who, x in zip(("vonk", "floor"), r):
+    print("%s: %.3f s +- %.3f, min %.3f" % (who, x["mean"], x["stddev"], x["min"]))
+print("ratio %.2fx (target 1.2x)" % (r[0]["mean"] / r[1]["mean"]))
 PY

@@ -7,14 +7,28 @@
   news_clients.py serve ACTIVE       a server on 127.0.0.2:119 that refuses
                                      single listings and serves ACTIVE as LIST
 """
-import socket, sys, threading
+import io, socket, sys, threading
+
+class _AckingReader(io.RawIOBase):
+    """The socket's receiving side, asking for quick acknowledgement again
+    after every receive as the reader does: INN's 24 KB send buffer
+    otherwise waits a delayed ACK each time it fills."""
+    def __init__(self, s):
+        self.s = s
+    def readable(self):
+        return True
+    def readinto(self, b):
+        n = self.s.recv_into(b)
+        if n:
+            self.s.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
+        return n
 
 class Conn:
     """A client connection that, like the reader, acknowledges replies at
     once (INN sends a listing's status and data in two segments)."""
     def __init__(self, host):
         self.s = socket.create_connection((host, 119))
-        self.f = self.s.makefile('rb', buffering=65536)
+        self.f = io.BufferedReader(_AckingReader(self.s), 65536)
         self.readline()
         self.send(b'MODE READER'); self.readline()
     def send(self, line):

@@ -36,15 +36,11 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   TMPDIR=$WORK/tmp "$PELKO_BIN" "$URL" >"$WORK/out" 2>&1 & pid=$!
   w=$(x_wait_window pelko 20) || exit 1
   x_wait_until 15 grep -q "^LIST" "$WORK/srv/log/commands.log" || exit 1
-  x_wait_focus "$w" || exit 1
-  # The mnemonic goes once the posted menu has taken the focus from the
-  # main window.
-  menu() {
-    x_wait_focus "$w" || exit 1
-    x_click "$w" "$1" 16; x_wait_focus_moves "$w" || exit 1; xdotool key "$2"
-  }
+  x_wait_focus pelko >/dev/null || exit 1
+  # The mnemonic goes once the menu is posted.
+  menu() { x_menu_open "$w" "$1" 16 || exit 1; xdotool key "$2"; }
   # back: the dialog is gone and the main window has the focus again.
-  back() { x_wait_no_window "$1" 15 && x_wait_focus "$w" || exit 1; }
+  back() { x_wait_no_window "$1" 15 && x_wait_focus pelko >/dev/null || exit 1; }
   local_menu() { menu 124 "$1"; }
   remote_menu() { menu 174 "$1"; }
   close_view() {

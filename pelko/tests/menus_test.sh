@@ -32,7 +32,7 @@ timeout 120 "$here/xvfb-session.sh" --wm -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   cd "$WORK/wd" || exit 1
   "$PELKO_BIN" >"$WORK/out" 2>&1 & pid=$!
-  w=$(x_wait_window pelko 20) && x_wait_focus "$w" || exit 1
+  w=$(x_wait_window pelko 20) && x_wait_focus pelko >/dev/null || exit 1
   x_click "$w" 90 60                      # Quick Connect
   q=$(x_wait_window "Quick Connect" 10) && x_wait_drawn "$q" || exit 1
   # The program takes the clicks and the typed keys in the order they come.
@@ -45,15 +45,15 @@ timeout 120 "$here/xvfb-session.sh" --wm -- bash -c '
   at 432 480                              # OK
   # Connected: the listing is done and the main window has the focus again.
   x_wait_no_window "Quick Connect" 10 && wait_for 15 grep -q "^LIST" "$WORK/srv/log/commands.log" &&
-    x_wait_focus "$w" || exit 1
+    x_wait_focus pelko >/dev/null || exit 1
   # menu X KEY: posts the menu at X on the menu bar and picks the entry of
-  # KEY once the menu has the focus.
-  menu() { xdotool mousemove "$1" 40 click 1; x_wait_focus_moves "$w" && xdotool key "$2"; }
-  menu 198 m                              # Remote, Make Directory
+  # KEY once the menu is posted.
+  menu() { x_menu_open "$w" "$1" 16 && xdotool key "$2"; }
+  menu 174 m                              # Remote, Make Directory
   m=$(x_wait_window Mkdir 10) && x_wait_drawn "$m" && { xdotool type made-remote; xdotool key Return; }
   wait_for 10 test -d "$FHOME/made-remote"
-  x_wait_no_window Mkdir 10 && x_wait_focus "$w"
-  menu 148 m                              # Local, Make Directory
+  x_wait_no_window Mkdir 10 && x_wait_focus pelko >/dev/null
+  menu 124 m                              # Local, Make Directory
   m=$(x_wait_window Mkdir 10) && x_wait_drawn "$m" && { xdotool type made-local; xdotool key Return; }
   wait_for 10 test -d "$WORK/wd/made-local"
   x_screenshot "$WORK/main.png" "$w"

@@ -168,7 +168,7 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
   last_step cancel "> 226 done"
   shown 241
   x_click "$w" 520 241
-  f=$(x_focus); x_click "$w" 174 16; x_wait_focus_moves "$f" && xdotool key d # Remote, Delete
+  x_menu_open "$w" 174 16 && xdotool key d           # Remote, Delete
   if q=$(x_wait_window Warning_popup 10) && x_wait_drawn "$q"; then x_click "$q" 33 70; fi
   if d=$(x_wait_window Delete 10) && x_wait_drawn "$d"; then
     eval "$(xdotool getwindowgeometry --shell "$d")"

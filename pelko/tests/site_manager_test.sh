@@ -47,7 +47,7 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   cd "$WORK/wd" || exit 1
   "$PELKO_BIN" >"$WORK/out" 2>&1 & pid=$!
-  w=$(x_wait_window pelko 20) && x_wait_focus "$w" || exit 1
+  w=$(x_wait_window pelko 20) && x_wait_focus pelko >/dev/null || exit 1
   manager() { x_click "$w" 30 60; m=$(x_wait_window "Site Manager" 10) && x_wait_drawn "$m" || exit 1; }
   # The program takes a row'"'"'s click before the button clicked after it.
   row() { x_click "$m" 40 $((12 + ($1 - 1) * 17)); }
@@ -79,7 +79,7 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   p=$(x_wait_window Password 10) && x_wait_drawn "$p" || exit 1
   xdotool type "$FPASS"; xdotool key Return
   x_wait_until 15 grep -q "^LIST" "$WORK/srv/log/commands.log" || exit 1
-  x_wait_no_window Password 10 && x_wait_focus "$w" || exit 1
+  x_wait_no_window Password 10 && x_wait_focus pelko >/dev/null || exit 1
   x_screenshot "$WORK/connected.png" "$w"
   x_click "$w" 520 241   # the remote row "tree/" after ./ and ../
   x_click "$w" 520 241
@@ -89,7 +89,9 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   read_sites >"$WORK/sites2"
   # Edit zeta (row 3) under a new nickname, then delete zeta; the Site
   # Manager comes from the popup menu that button 3 posts over the banner.
-  xdotool mousemove --window "$w" 450 590 click 3; x_wait_focus_moves "$w" && xdotool key s
+  posted() { comm -13 <(echo "$before") <(x_toplevels) | grep -q .; } # a new top-level: the menu
+  before=$(x_toplevels)
+  xdotool mousemove --window "$w" 450 590 click 3; x_wait_until 5 posted && xdotool key s
   m=$(x_wait_window "Site Manager" 10) && x_wait_drawn "$m" || exit 1
   row 3
   x_click "$m" 345 332

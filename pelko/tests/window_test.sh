@@ -44,7 +44,7 @@ done
 timeout 90 "$here/xvfb-session.sh" --wm -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   cd "$WORK/wd" || exit 1; "$PELKO_BIN" & pid=$!
-  w=$(x_wait_window pelko 20) && x_wait_focus "$w" || exit 1
+  w=$(x_wait_window pelko 20) && x_wait_focus pelko >/dev/null || exit 1
   x_click "$w" 200 171
   xdotool key End key --repeat 120 BackSpace type "$WORK/wd/docs"
   xdotool key Tab

@@ -31,7 +31,8 @@ class NewsTest : public ::testing::Test {
         vonk::homedir = vonk::dotdir = vonk::spool = home;
         int sv[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-        vonk::ser_rd_fp = fdopen(sv[0], "r");
+        // the stream the reader reads the server through
+        vonk::ser_rd_fp = vonk::nntp_reading_stream(sv[0]);
         vonk::ser_wr_fp = fdopen(dup(sv[0]), "w");
         peer = sv[1];
         fcntl(peer, F_SETFL, O_NONBLOCK);

@@ -1,12 +1,19 @@
 // The server layer against a scripted peer: reader mode, status classes,
 // listings, dates, group replies and article fetching.
+#include "head.h"
 #include "newsfix.h"
 #include "ngsrch.h"
 #include "rcln.h"
 #include "sw.h"
 #include "term.h"
 
+#include <atomic>
+#include <csignal>
 #include <ctime>
+#include <fstream>
+#include <pthread.h>
+#include <sys/time.h>
+#include <thread>
 
 using namespace vonk;
 using vonktest::NewsTest;
@@ -125,16 +132,21 @@ TEST_F(NewsTest, GroupReplies) {
     EXPECT_EQ(sent(), "GROUP g\r\nGROUP g\r\nGROUP g\r\nSTAT <m@x>\r\nXHDR xref <m@x>\r\n");
 }
 
+// what is left of the stream, read line by line
+std::string text_of(FILE* fp) {
+    std::string all;
+    char b[2048];
+    while (fgets(b, sizeof b, fp))
+        all += b;
+    return all;
+}
+
 TEST_F(NewsTest, WholeArticleLines) {
     std::string longline(600, 'L');
     reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\n..x\r\n" + longline + "\r\nend\r\n.\r\n");
     FILE* fp = nntp_article(7);
     ASSERT_TRUE(fp);
-    std::string all;
-    char b[2048];
-    while (fgets(b, sizeof b, fp))
-        all += b;
-    EXPECT_EQ(all, "Subject: s\n\n.x\n" + longline + "\nend\n");
+    EXPECT_EQ(text_of(fp), "Subject: s\n\n.x\n" + longline + "\nend\n");
     EXPECT_EQ(sent(), "HEAD 7\r\nBODY 7\r\n");
 }
 
@@ -149,6 +161,66 @@ TEST_F(NewsTest, BodyOnDemand) {
         got += b;
     EXPECT_EQ(got, "Subject: s\n\none\n.two\nthree\n");
     EXPECT_EQ(nntp_artsize(), static_cast<long>(got.size()));
+}
+
+TEST_F(NewsTest, BodyAfterHeaderRead) {
+    // the header just read is not asked for again, and the file gets it as
+    // sent: encoded words and dotted lines as on the server
+    lastart = 100;
+    parsed_art = 0;
+    // a second HEAD would wait for more replies: end that wait
+    timeval limit{2, 0};
+    setsockopt(fileno(ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    reply("221 4 <a@b> head\r\nSubject: =?iso-8859-1?q?Gr=FC?=\r\n..dot: x\r\n.\r\n"
+          "222 4 body\r\ntext\r\n.\r\n");
+    ASSERT_TRUE(parseheader(4));
+    FILE* fp = nntp_article(4);
+    ASSERT_TRUE(fp);
+    EXPECT_EQ(text_of(fp), "Subject: =?iso-8859-1?q?Gr=FC?=\n.dot: x\n\ntext\n");
+    EXPECT_EQ(sent(), "HEAD 4\r\nBODY 4\r\n");
+    // another article's body still fetches its own header
+    reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\n.\r\n");
+    ASSERT_TRUE(nntp_article(5));
+    EXPECT_EQ(sent(), "HEAD 5\r\nBODY 5\r\n");
+}
+
+// until thread tid sleeps (blocked in a read), at most five seconds
+bool sleeping(pid_t tid) {
+    std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+    for (int i = 0; i < 5000; i++) {
+        std::ifstream in(path);
+        std::string line;
+        std::getline(in, line);
+        size_t close = line.rfind(')');
+        if (close != std::string::npos && line.compare(close + 2, 1, "S") == 0) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+std::atomic<int> winches{0};
+
+TEST_F(NewsTest, InterruptedReceiveReadsOn) {
+    // a caught signal (a window change) ends the receive, not the line
+    struct sigaction sa {
+    }, old{};
+    sa.sa_handler = [](int) { winches++; };
+    sigaction(SIGWINCH, &sa, &old);
+    pid_t tid = gettid();
+    pthread_t reader = pthread_self();
+    reply("200 par");
+    std::thread server([&] {
+        if (!sleeping(tid)) return;
+        pthread_kill(reader, SIGWINCH);
+        while (winches == 0)
+            usleep(1000);
+        if (sleeping(tid)) reply("tial\r\n");
+    });
+    EXPECT_EQ(nntp_check(false), '2');
+    server.join();
+    sigaction(SIGWINCH, &old, nullptr);
+    EXPECT_STREQ(ser_line, "200 partial");
+    EXPECT_EQ(winches, 1);
 }
 
 TEST_F(NewsTest, RawTransfer) {

@@ -45,6 +45,8 @@ zPelDccFile::zPelDccFile(const xWidgetResInfo* path, const char* fileName, QWidg
     rowFrame_ = new xFrame(&path_, 1, 0, 5, innerFrame_, nullptr);
     bytesLine_ = new xLineEdit(&path_, rowFrame_, "Bytes:", 1);
     progressBar_ = new xProgressBar(&path_, rowFrame_, nullptr);
+    // Wide enough for its own "100%"; Qt's default child size is narrower.
+    progressBar_->resize(progressBar_->sizeHint());
     rowFrame_->addWidget(bytesLine_);
     rowFrame_->addWidget(progressBar_);
     rowFrame_->fitFrame(nullptr, false);

@@ -4,12 +4,14 @@
 #include <QFontMetrics>
 #include <QResizeEvent>
 
+#include "xMaxCharWidth.h"
+
 zPelNotifyTable::zPelNotifyTable(const xWidgetResInfo* path, QWidget* parent, const char* name)
     : xDialog(path, parent, name, false), path_(path, "notifylist", "NotifyList") {
     setWindowTitle("Folks Online");
     list_ = new xListBox(&path_, this, nullptr);
     const QFontMetrics m(font());
-    list_->resize(20 * m.maxWidth(), 15 * m.lineSpacing());
+    list_->resize(20 * xMaxCharWidth(font()), 15 * m.lineSpacing());
     connect(list_, &xQListBox::selected, this, &zPelNotifyTable::haveSelection);
     addWidget(list_);
     setMargins(3, 3);

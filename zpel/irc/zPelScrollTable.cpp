@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "xLook.h"
+#include "xMaxCharWidth.h"
 
 zPelScrollTable::zPelScrollTable(const xWidgetResInfo* path, QWidget* parent, const char* name,
                                  int rows)
@@ -54,7 +55,7 @@ void zPelScrollTable::endLayout(const std::vector<QWidget*>& column,
     for (QWidget* w : column)
         column_->addWidget(w);
     column_->fitFrame(nullptr, false);
-    bar_->resize(int(m.maxWidth() * 1.5), column_->height());
+    bar_->resize(int(xMaxCharWidth(font()) * 1.5), column_->height());
     bar_->setRange(0, 0);
     rowFrame_->addWidget(bar_);
     rowFrame_->addWidget(column_);

@@ -10,6 +10,7 @@
 #include "compat/xText.h"
 #include "xDefaults.h"
 #include "xLook.h"
+#include "xMaxCharWidth.h"
 #include "xResources.h"
 
 static const char* builtInLines[] = {"*BaseColor: light yellow", "*BaseHighlight: dark blue",
@@ -88,7 +89,7 @@ void xEdit::setHighlight(bool highlighted) {
 
 void xEdit::setWidth(int n) {
     QFontMetrics fm(font());
-    xResize(this, fm.maxWidth() * n + 8, fm.lineSpacing() + 8);
+    xResize(this, xMaxCharWidth(font()) * n + 8, fm.lineSpacing() + 8);
 }
 
 QByteArray xEdit::rawText() const {

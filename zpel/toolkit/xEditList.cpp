@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "xLook.h"
+#include "xMaxCharWidth.h"
 
 xEditList::xEditList(const xWidgetResInfo* path, QWidget* parent, const char* name, int, int,
                      bool unique)
@@ -17,12 +18,12 @@ xEditList::xEditList(const xWidgetResInfo* path, QWidget* parent, const char* na
     list_ = new xListBox(&path_, this, nullptr);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFontMetrics lfm(list_->font());
-    list_->resize(30 * lfm.maxWidth(), 4 * lfm.lineSpacing());
+    list_->resize(30 * xMaxCharWidth(list_->font()), 4 * lfm.lineSpacing());
     connect(list_, &xQListBox::selected, this, &xEditList::recvdSelect);
     connect(list_, &xQListBox::highlighted, this, &xEditList::recvdHighlighted);
 
     line_ = new xLineEdit(&path_, this, nullptr, 0);
-    xResize(line_, 30 * QFontMetrics(line_->font()).maxWidth(), line_->height());
+    xResize(line_, 30 * xMaxCharWidth(line_->font()), line_->height());
     line_->setLabel(" ");
     line_->setMargins(0, 0);
     connect(line_, &xLineEdit::returnPressed, this, &xEditList::recvdReturn);

@@ -7,6 +7,7 @@
 
 #include "compat/xText.h"
 #include "xLook.h"
+#include "xMaxCharWidth.h"
 #include "xMessageBox.h"
 
 static xWidgetResInfo dialogPath(const xWidgetResInfo* path) {
@@ -59,7 +60,7 @@ void xFileDialog::build(const char* dir, const char* file, const char* filter, b
     for (xListBox** list : {&dirList_, &fileList_}) {
         *list = new xListBox(&path_, listRow_, nullptr);
         QFontMetrics fm((*list)->font());
-        (*list)->resize(15 * fm.maxWidth(), 10 * fm.lineSpacing() - 2);
+        (*list)->resize(15 * xMaxCharWidth((*list)->font()), 10 * fm.lineSpacing() - 2);
         listRow_->addWidget(*list);
     }
 

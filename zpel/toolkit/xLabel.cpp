@@ -5,6 +5,7 @@
 
 #include "compat/xText.h"
 #include "xLook.h"
+#include "xMaxCharWidth.h"
 
 xLabel::xLabel(const xWidgetResInfo* path, QWidget* parent, const char* name)
     : xHooked<QLabel>(parent), path_(path, "", "") {
@@ -20,7 +21,7 @@ xLabel::xLabel(const xWidgetResInfo* path, const char* text, QWidget* parent, co
 
 void xLabel::setWidth(int n) {
     QFontMetrics fm(font());
-    xResize(this, fm.maxWidth() * n + 8, fm.lineSpacing() + 8);
+    xResize(this, xMaxCharWidth(font()) * n + 8, fm.lineSpacing() + 8);
 }
 
 void xLabel::mousePressEvent(QMouseEvent* event) {

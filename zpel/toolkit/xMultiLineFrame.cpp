@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "xLook.h"
+#include "xMaxCharWidth.h"
 
 xVertScrollBar::xVertScrollBar(const xWidgetResInfo* pPRes, QWidget* parent, const char* name)
     : xQScrollBar(Qt::Vertical, parent), path_(pPRes, "scrollbar", "ScrollBar") {
@@ -28,11 +29,12 @@ xMultiLineFrame::xMultiLineFrame(const xWidgetResInfo* pPRes, QWidget* parent, c
     const xWidgetResInfo copy(*pPRes);
     window_ = new xMultiLineWin(&copy, this, nullptr, cols, rows, bufLen);
     QFontMetrics m(window_->font());
-    scrollBarWidth_ = 2 * m.maxWidth();
+    const int mw = xMaxCharWidth(window_->font());
+    scrollBarWidth_ = 2 * mw;
     window_->move(scrollBarWidth_, 0);
     scrollBar_->setGeometry(0, 0, scrollBarWidth_, window_->height());
-    setSizeIncrement(m.maxWidth(), m.lineSpacing());
-    setMinimumSize(10 * m.maxWidth(), 3 * m.lineSpacing());
+    setSizeIncrement(mw, m.lineSpacing());
+    setMinimumSize(10 * mw, 3 * m.lineSpacing());
     setGeometry(QRect(window_->geometry().topLeft() - QPoint(scrollBarWidth_, 0),
                       QSize(window_->width() + scrollBarWidth_, window_->height())));
     connect(window_, &xMultiLineWin::textSelected, this, &xMultiLineFrame::haveTextSelection);

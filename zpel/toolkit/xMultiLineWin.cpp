@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "xLook.h"
+#include "xMaxCharWidth.h"
 #include "xResources.h"
 
 namespace {
@@ -53,9 +54,10 @@ xMultiLineWin::xMultiLineWin(const xWidgetResInfo* pPRes, QWidget* parent, const
     setAutoFillBackground(true);
     baseFont_ = font();
     QFontMetrics m(font());
-    setGeometry(0, 0, cols * m.maxWidth() + 4, rows * m.lineSpacing());
-    setSizeIncrement(m.maxWidth(), m.lineSpacing());
-    setMinimumSize(10 * m.maxWidth(), 3 * m.lineSpacing());
+    const int mw = xMaxCharWidth(font());
+    setGeometry(0, 0, cols * mw + 4, rows * m.lineSpacing());
+    setSizeIncrement(mw, m.lineSpacing());
+    setMinimumSize(10 * mw, 3 * m.lineSpacing());
 }
 
 const QByteArray* xMultiLineWin::putString(const char* text) {
@@ -172,7 +174,7 @@ void xMultiLineWin::scrollToLine(int line) {
 void xMultiLineWin::scrollWindowImage(int n) {
     if (n == 0 || !isVisible()) return;
     QFontMetrics m(font());
-    const int ls = m.lineSpacing(), w = m.maxWidth() * cols_;
+    const int ls = m.lineSpacing(), w = xMaxCharWidth(font()) * cols_;
     if (std::abs(n) >= rows_) {
         update(0, 0, w, rows_ * ls);
         return;
@@ -186,15 +188,16 @@ void xMultiLineWin::updateImage(int n) {
     if (n <= 0 || !isVisible()) return;
     QFontMetrics m(font());
     const int ls = m.lineSpacing();
-    update(0, (botLineOfs - n) * ls, m.maxWidth() * cols_, n * ls);
+    update(0, (botLineOfs - n) * ls, xMaxCharWidth(font()) * cols_, n * ls);
 }
 
 void xMultiLineWin::resizeEvent(QResizeEvent* e) {
     if (e->size().isValid()) {
         QFontMetrics m(font());
         rows_ = e->size().height() / m.lineSpacing();
-        cols_ = e->size().width() / m.maxWidth();
-        const QSize snapped(cols_ * m.maxWidth() + 2, rows_ * m.lineSpacing());
+        const int mw = xMaxCharWidth(font());
+        cols_ = e->size().width() / mw;
+        const QSize snapped(cols_ * mw + 2, rows_ * m.lineSpacing());
         if (e->size() != snapped) resize(snapped);
         emit changePageSize(rows_);
     }

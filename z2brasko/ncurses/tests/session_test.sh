@@ -73,6 +73,15 @@ tmux_wait Zarn2 || fail "no screen with standard output a pipe"
 release "piped"
 expect_eq "nothing of the screen on the pipe" "$(wc -c <"$dir/piped")" 0
 
+# The server's own word "-t" after the script: the panel test instead of
+# the script; q ends the whole program.
+session 80 xterm -t
+if tmux_wait std1; then
+  grep -qx 'handleArgs Args: 2' "$dir/dbg" || fail "-t not handed to the server"
+  tmux_keys q
+fi
+expect_eq "-t: exit status" "$(tmux_status 20)" 0
+
 # An uncaught layer error: the terminal comes back in the modes it had, and
 # the error is named on standard error.
 tmux_kill

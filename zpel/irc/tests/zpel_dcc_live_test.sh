@@ -3,10 +3,10 @@
 # private network) under Xvfb, driven with xdotool: offers zpel refuses
 # without asking, a chat offer accepted (lines both ways, ME, the peer's
 # close, Close), file offers of 1, 2048, 5000 bytes and 1 MiB accepted into
-# the "~/" start directory (HOME) and compared with cmp, and a chat zpel
-# offers from the channel dialog, listening on the server connection's
-# local address only (ss); Cancel and Message connect nowhere, Message
-# opens a conversation window.
+# the "~/" start directory (HOME) and compared with cmp, their windows whole
+# on the screen, and a chat zpel offers from the channel dialog, listening
+# on the server connection's local address only (ss); Cancel and Message
+# connect nowhere, Message opens a conversation window.
 set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 Z=$(readlink -f "$1")
@@ -58,6 +58,15 @@ run() {
     x_wait_until 20 test -e "$work/file.$s.done" || { bad "$s bytes not received"; return; }
   done
   step files
+  # The file windows, in the program's own fonts, lie whole on the screen.
+  eval "$(xdotool getdisplaygeometry --shell)"
+  local sw=$WIDTH id ids
+  ids=$(windows zpeltest)
+  [ -n "$ids" ] || { bad "no file windows"; return; }
+  for id in $ids; do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    [ "$X" -ge 0 ] && [ $((X + WIDTH)) -le "$sw" ] || { bad "file window at $X+$WIDTH"; return; }
+  done
   touch "$work/ready.invite"
   # The file windows stay, under the same name.
   before=$(windows zpeltest)

@@ -79,8 +79,10 @@ answer() {
 receive_file() {
   local w
   w=$(x_wait_window "zPel- Dcc File Receive" 20) || return 1
-  # "Select", left in the bottom row.
-  click_until_gone "zPel- Dcc File Receive" "$w" 230 -27
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  # "Select", the first of three 80-pixel buttons spread over the bottom
+  # row (margins 10) with four equal gaps: one gap in, its middle 40 on.
+  click_until_gone "zPel- Dcc File Receive" "$w" $(((WIDTH - 260) / 4 + 50)) -27
 }
 
 stop_file() {

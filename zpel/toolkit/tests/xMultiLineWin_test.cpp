@@ -10,6 +10,7 @@
 
 #include "toolkit_env.h"
 #include "xApplication.h"
+#include "xMaxCharWidth.h"
 #include "xMultiLineFrame.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(Window, FullRingMovesThePictureWhateverTheView) {
 TEST_F(Window, ResizeKeepsWholeCharacters) {
     xMultiLineWin win(&xWidgetResInfo::root(), nullptr, "w", 10, 3, 300);
     QFontMetrics m(win.font());
-    const int mw = m.maxWidth(), ls = m.lineSpacing();
+    const int mw = xMaxCharWidth(win.font()), ls = m.lineSpacing();
     QSignalSpy pages(&win, &xMultiLineWin::changePageSize);
     win.show();
     win.resize(41 * mw + mw - 1, 7 * ls + ls - 1);
@@ -180,7 +181,7 @@ TEST_F(Window, FrameScrollBarFollowsTheRows) {
     EXPECT_EQ(win->bottomLineOfs(), 8);
     emit bar->sliderMoved(0);
     EXPECT_EQ(win->bottomLineOfs(), 3);
-    EXPECT_EQ(frame.width(), win->width() + 2 * QFontMetrics(win->font()).maxWidth());
+    EXPECT_EQ(frame.width(), win->width() + 2 * xMaxCharWidth(win->font()));
 }
 
 void doubleClick(QWidget* w, QPoint at) {
