@@ -570,10 +570,15 @@ FILE* nntp_article(long n) {
 }
 
 static bool body_at_line_start = true;
+// Where the piece nntp_copybody wrote last lies in its buffer and in the file,
+// so that a reader at the end of the body takes its line from memory.
+static const char* copied_text = nullptr;
+static long copied_at = -1;
 
 int nntp_copybody(char* buffer, int size, long offset) {
     if (body_end >= offset) return 1;
     fseek(artfp, body_end, SEEK_SET);
+    copied_at = -1;
     for (;;) {
         int whole = nntp_gets(buffer, size - 1);
         char* s = buffer;
@@ -588,8 +593,10 @@ int nntp_copybody(char* buffer, int size, long offset) {
         }
         size_t n = strlen(s);
         if (whole) s[n++] = '\n';
-        fwrite(s, 1, n, artfp);
-        body_end = ftell(artfp);
+        copied_text = s;
+        copied_at = body_end;
+        // counted rather than asked: ftell costs a system call per line
+        body_end += static_cast<long>(fwrite(s, 1, n, artfp));
         body_at_line_start = whole;
         if (body_end >= offset && whole) break;
     }
@@ -646,7 +653,16 @@ char* nntp_readart(char* buffer, int size) {
     if (body_pos < 0) return fgets(buffer, size, artfp);
     if (body_pos == body_end) {
         if (!nntp_copybody(buffer, size, body_pos + 1)) return nullptr;
-        // the copied text is also the caller's line
+        // the copied text is also the caller's line; when it came in one
+        // piece it is still in the buffer, and reading it back from the file
+        // would cost a seek and a read of the whole block for every line
+        long len = body_end - body_pos;
+        if (copied_at == body_pos && len < size) {
+            memmove(buffer, copied_text, static_cast<size_t>(len));
+            buffer[len] = '\0';
+            body_pos = body_end;
+            return buffer;
+        }
         fseek(artfp, body_pos, SEEK_SET);
         if (!fgets(buffer, size, artfp)) return nullptr;
         body_pos = ftell(artfp);
