@@ -115,7 +115,7 @@ done
 
 echo "== entering 10,000 articles with 100 KILL lines and 200 score rules"
 hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/xhdr.json" \
-  -n "python3 XHDR floor" "python3 $here/xhdr_floor.py 127.0.0.1 bench.kill" | grep -E 'Time|Range' 
+  -n "python3 XHDR floor" "python3 $here/xover_floor.py 127.0.0.1 bench.kill Subject From" | grep -E 'Time|Range' 
 vonk_enter=()
 for r in $(seq "$runs"); do
   printf 'bench.kill: \nbench.body! \n' >"$H/.newsrc"
