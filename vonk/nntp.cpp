@@ -486,9 +486,14 @@ const char* nntp_artname() {
     return artname;
 }
 
+// True while the file was last flushed by the copy itself at body_end and
+// nothing has moved it since: a seek there would make glibc reread the block.
+static bool written_to_end = false;
+
 // The article file lives in the reader's private directory; it is made once
 // (never following a link) and emptied for each article.
 static FILE* open_artfile() {
+    written_to_end = false;
     if (artfp) {
         fflush(artfp);
         if (ftruncate(fileno(artfp), 0) == 0 && fseek(artfp, 0, SEEK_SET) == 0) return artfp;
@@ -577,7 +582,8 @@ static long copied_at = -1;
 
 int nntp_copybody(char* buffer, int size, long offset) {
     if (body_end >= offset) return 1;
-    fseek(artfp, body_end, SEEK_SET);
+    if (!written_to_end) fseek(artfp, body_end, SEEK_SET);
+    written_to_end = false;
     copied_at = -1;
     for (;;) {
         int whole = nntp_gets(buffer, size - 1);
@@ -610,6 +616,7 @@ static bool key_waiting() {
 }
 
 int nntp_finishbody(int mode_) {
+    written_to_end = false;
     if (body_pos < 0) return 0;
     char b[1024];
     if (mode_ == 1) {
@@ -633,6 +640,7 @@ int nntp_finishbody(int mode_) {
 }
 
 int nntp_seekart(long offset) {
+    written_to_end = false;
     if (body_pos >= 0) {
         if (offset > body_end) {
             char b[1024];
@@ -661,6 +669,7 @@ char* nntp_readart(char* buffer, int size) {
             memmove(buffer, copied_text, static_cast<size_t>(len));
             buffer[len] = '\0';
             body_pos = body_end;
+            written_to_end = true;
             return buffer;
         }
         fseek(artfp, body_pos, SEEK_SET);
