@@ -46,12 +46,12 @@ x_wait_no_window() {
 x_menu_pick() {
   local win=$1 cx=$2 cy=$3 ix=$4 iy=$5 name=$6 try
   for try in 1 2 3; do
-    x_click "$win" "$cx" "$cy"
-    sleep "0.$((try * 3))"
-    x_click "$win" "$ix" "$iy"
-    if x_wait_window "$name" 3 >/dev/null 2>&1; then return 0; fi
+    if x_menu_open "$win" "$cx" "$cy"; then
+      x_click "$win" "$ix" "$iy"
+      if x_wait_window "$name" 3 >/dev/null 2>&1; then return 0; fi
+    fi
     xdotool key Escape
-    sleep 0.3
+    x_wait_no_menu 2 || true
   done
   echo "x_menu_pick: '$name' did not open" >&2
   return 1
@@ -65,4 +65,96 @@ x_wait_until() {
   for ((i = 0; i < secs * 10; i++)); do "$@" && return 0; sleep 0.1; done
   echo "x_wait_until: still not true after ${secs}s: $*" >&2
   return 1
+}
+
+# x_toplevels: the ids of the visible top-level windows, one a line, sorted.
+x_toplevels() {
+  xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort
+}
+
+# x_menu_open WINDOW X Y [SECONDS]: clicks a menu's cascade at X,Y and waits
+# until the menu is posted (a top-level window that was not there before
+# shows), so that the next click meets the menu rather than the window under
+# it.  The toplevels before the click stay in $X_MENU_BEFORE.
+x_menu_open() {
+  local secs=${4:-3} i
+  X_MENU_BEFORE=$(x_toplevels)
+  x_click "$1" "$2" "$3"
+  for ((i = 0; i < secs * 20; i++)); do
+    comm -13 <(echo "$X_MENU_BEFORE") <(x_toplevels) | grep -q . && return 0
+    sleep 0.05
+  done
+  echo "x_menu_open: no menu posted after ${secs}s" >&2
+  return 1
+}
+
+# x_wait_no_menu [SECONDS]: waits until the toplevels are again those before
+# the last x_menu_open (the menu popped down, nothing new mapped).
+x_wait_no_menu() {
+  local secs=${1:-3} i
+  for ((i = 0; i < secs * 20; i++)); do
+    [ "$(x_toplevels)" = "${X_MENU_BEFORE:-}" ] && return 0
+    sleep 0.05
+  done
+  echo "x_wait_no_menu: the menu is still posted after ${secs}s" >&2
+  return 1
+}
+
+# x_wait_focus NAME [SECONDS]: waits until the keyboard focus is on the
+# window with this name (the window manager gives it once the window is
+# managed), so that typed keys reach it; prints its id.
+x_wait_focus() {
+  local name=$1 secs=${2:-10} i f
+  for ((i = 0; i < secs * 20; i++)); do
+    f=$(xdotool getwindowfocus 2>/dev/null) &&
+      [ "$(xdotool getwindowname "$f" 2>/dev/null)" = "$name" ] && { echo "$f"; return 0; }
+    sleep 0.05
+  done
+  echo "x_wait_focus: '$name' has no focus after ${secs}s" >&2
+  return 1
+}
+
+# x_snap WINDOW [WxH+X+Y]: a checksum of what the window, or that part of
+# it, shows (windows over it included).
+x_snap() {
+  xwd -id "$1" -silent | convert xwd:- ${2:+-crop "$2"} rgb:- | md5sum | cut -d' ' -f1
+}
+
+# x_wait_change WINDOW SUM [WxH+X+Y] [SECONDS]: waits until x_snap of the
+# window (or the part) differs from SUM, and shows the same on two looks in
+# a row (not a passing repaint, such as a dialog's place before the window
+# under it redraws), for a click whose effect shows only on the display.
+x_wait_change() {
+  local win=$1 sum=$2 geom=${3:-} secs=${4:-10} i now last=$2
+  for ((i = 0; i < secs * 10; i++)); do
+    now=$(x_snap "$win" "$geom")
+    [ "$now" != "$sum" ] && [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 0.1
+  done
+  echo "x_wait_change: ${geom:-window} $win unchanged after ${secs}s" >&2
+  return 1
+}
+
+# x_click_single WINDOW X Y: a click that the toolkit cannot join with the
+# previous x_click_single or x_double_click into a double-click: clicks come
+# at least 300 ms apart (Xt's multiClickTime is 200 ms).  The pause is part
+# of the input, not a wait for the program.
+x_click_single() {
+  _x_click_gap
+  x_click "$1" "$2" "$3"
+  _x_last_click=$(date +%s%N)
+}
+
+# x_double_click WINDOW X Y: a double-click, apart from the clicks before it.
+x_double_click() {
+  _x_click_gap
+  xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 80 1
+  _x_last_click=$(date +%s%N)
+}
+
+_x_click_gap() {
+  local left
+  left=$(((${_x_last_click:-0} + 300000000 - $(date +%s%N)) / 1000000))
+  if [ "$left" -gt 0 ]; then sleep "$(printf '0.%03d' "$left")"; fi
 }

@@ -13,6 +13,7 @@ if [ -z "${DISPLAY_SESSION:-}" ]; then
 fi
 source "$tests/xlib.sh"
 source "$tests/check.sh"
+source "$here/x_tarvo.sh"
 # Under a sanitizer build the toolkit's own allocations at exit are no finding.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 work=$(mktemp -d /tmp/tarvo-xd.XXXXXX)
@@ -43,15 +44,14 @@ served() { # waits for the server; it fails the test when the script was not met
 HOME=$work/home USER=bob "$bin" 2>"$work/stderr" &
 tpid=$!
 win=$(x_wait_window "QOST TARVO" 15)
-sleep 0.5
+x_wait_focus "QOST TARVO" 5 >/dev/null
 
 open_remote() {
   x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
-  sleep 0.3
+  x_wait_focus "Connect to Remote Host" 5 >/dev/null
   xdotool type --delay 10 "127.0.0.1 $port"
   xdotool key Return
-  x_wait_window "Password" 10 >/dev/null
-  sleep 0.3
+  x_wait_focus "Password" 10 >/dev/null
 }
 
 # Typing abc, deleting back to the start and typing d sends d.
@@ -68,11 +68,9 @@ edit_port=$port
 # The failed login still put the host and user into the host list; a
 # double click on the entry connects to it again (nothing listens there now).
 x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
-dlg=$(x_wait_window "Connect to Remote Host" 2)
-sleep 0.3
-xdotool mousemove --window "$dlg" 70 42 click --repeat 2 --delay 80 1
+dlg=$(x_wait_focus "Connect to Remote Host" 2)
+x_double_click "$dlg" 70 42
 x_wait_no_window "Connect to Remote Host" 5
-sleep 0.5
 
 # A 101st character is refused: the first 100 are sent.
 printf '> 220 ready\n< USER bob\n> 331 pw\n< PASS x{100}\n> 530 no\n' >"$work/long.script"
@@ -89,8 +87,7 @@ serve empty
 open_remote
 xdotool type --delay 10 ab
 xdotool key BackSpace BackSpace Return
-x_wait_window "Account" 10 >/dev/null
-sleep 0.3
+x_wait_focus "Account" 10 >/dev/null
 xdotool type --delay 10 "ledger 7"
 xdotool key Return
 served
@@ -102,26 +99,47 @@ open_remote
 xdotool key Escape
 served
 
-# Anonymous: the password field's first word is the password.
-printf '> 220 ready\n< USER anonymous\n> 331 pw\n< PASS user@host\n> 230 in\n< SYST\n> 215 UNIX\n< PWD\n> 257 "/pub"\n' >"$work/anon.script"
+# Anonymous: the password field's first word is the password.  The server
+# answers up to the listing, so that Disconnect meets a logged-in pane.
+cat >"$work/anon.script" <<'SCRIPT'
+> 220 ready
+< USER anonymous
+> 331 pw
+< PASS user@host
+> 230 in
+< SYST
+> 215 UNIX
+< PWD
+> 257 "/pub"
+< CWD /pub
+> 250 ok
+< PORT .*
+> 200 ok
+< NLST -a
+> 150 here
+connect 127.0.0.1 {lastport}
+data f\r\n
+dclose
+> 226 done
+SCRIPT
 serve anon
+label=$(x_snap "$win" "$TARVO_RIGHT_HOST")
 x_menu_pick "$win" 345 89 388 161 "Connect to Anonymous"
-sleep 0.3
+x_wait_focus "Connect to Anonymous" 5 >/dev/null
 xdotool type --delay 10 "127.0.0.1 $port"
 xdotool key Tab Tab End
 xdotool type --delay 10 " second"
 xdotool key Return
-sleep 1
+x_wait_change "$win" "$label" "$TARVO_RIGHT_HOST" 15 # logged in and listed
 # Disconnect closes the connection without a command.
-x_click "$win" 345 89
-sleep 0.3
+x_menu_open "$win" 345 89
 x_click "$win" 388 185
 served
 ! grep -q 'QUIT' "$work/anon.log" || exit 1
 
 # The log tells what happened.
 x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
-sleep 0.3
+x_wait_focus "Save Diagnostics Log" 5 >/dev/null
 xdotool key Return
 for _ in $(seq 1 50); do [ -s "$work/home/tarvo.log" ] && break; sleep 0.1; done
 cat "$work/home/tarvo.log"
@@ -134,13 +152,11 @@ grep -qx "Right host: 530 no" "$work/home/tarvo.log"
 rc_file=$work/home/.tarvorc
 open_prefs() {
   x_menu_pick "$win" 110 15 130 40 "Tarvo Preferences"
-  pwin=$(x_wait_window "Tarvo Preferences" 5)
-  sleep 0.5
+  pwin=$(x_wait_focus "Tarvo Preferences" 5)
 }
 save_prefs_menu() {
   rm -f "$rc_file"
-  x_click "$win" 110 15
-  sleep 0.5
+  x_menu_open "$win" 110 15
   x_click "$win" 130 84
   for _ in $(seq 1 50); do [ -s "$rc_file" ] && break; sleep 0.1; done
   [ "$(stat -c %a "$rc_file")" = 600 ]
@@ -164,7 +180,7 @@ x_click "$pwin" 57 332
 x_wait_no_window "Tarvo Preferences" 5
 rm -f "$rc_file"
 x_menu_pick "$win" 17 15 40 62 "Question"
-sleep 0.3
+x_wait_focus "Question" 5 >/dev/null
 xdotool key Return
 rc=0
 for _ in $(seq 1 50); do kill -0 "$tpid" 2>/dev/null || break; sleep 0.1; done

@@ -17,6 +17,7 @@ source "$tests/xlib.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 source "$tests/ftp-server.sh"
 source "$tests/check.sh"
+source "$here/x_tarvo.sh"
 work=$(mktemp -d /tmp/tarvo-x.XXXXXX)
 chmod 755 "$work" # the server runs as nobody below it
 tpid=""
@@ -33,7 +34,7 @@ printf 'Diagnostics: Debug\n' >"$work/home/.tarvorc"
 HOME=$work/home USER=$FTP_USER "$bin" 2>"$work/stderr" &
 tpid=$!
 win=$(x_wait_window "QOST TARVO" 15)
-sleep 0.5
+x_wait_focus "QOST TARVO" 5 >/dev/null
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-start.png" "$win"
 
 # The preferences file was completed: the Debug line first, then the other 30.
@@ -41,18 +42,10 @@ sleep 0.5
 [ "$(head -n1 "$work/home/.tarvorc")" = "Diagnostics: Debug" ]
 [ "$(stat -c %a "$work/home/.tarvorc")" = 600 ]
 
-# Right pane: Connect -> "Connect to Remote..."
-x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
-sleep 0.3
-xdotool type --delay 20 "127.0.0.1 $FTP_PORT"
-# The user field already holds $USER.
-xdotool key Return
-x_wait_window "Password" 10 >/dev/null
-sleep 0.3
-xdotool type --delay 20 "$FTP_PASS"
-xdotool key Return
-# Wait for the login to show in the pane label: give it a few seconds.
-sleep 1.5
+# Right pane: Connect -> "Connect to Remote...", the host and Return (the
+# user field already holds $USER), the password; the pane label then shows
+# the host.
+tarvo_x_connect "$win"
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-login.png" "$win"
 
 # Log -> Save Log..., accept the proposed name.
@@ -61,7 +54,7 @@ x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
 save=$(x_wait_window "Save Diagnostics Log" 1)
 xprop -id "$save" _OL_WIN_ATTR | grep -q "= _OL_WT_OTHER$"
 xprop -id "$save" _OL_DECOR_ADD | grep -q "= _OL_DECOR_HEADER, _OL_DECOR_CLOSE, _OL_DECOR_RESIZE$"
-sleep 0.3
+x_wait_focus "Save Diagnostics Log" 5 >/dev/null
 xdotool key Return
 for _ in $(seq 1 50); do [ -s "$work/home/tarvo.log" ] && break; sleep 0.1; done
 log=$work/home/tarvo.log
@@ -84,9 +77,8 @@ grep -qx 'Right host: <-- 257 "/" is the current directory' "$log"
 if grep -q "$FTP_PASS" "$log"; then fail "password in the log"; fi
 
 # File -> Quit ends with status 0 (no preference was changed: no question).
-xdotool mousemove --window "$win" 17 15 click 1
-sleep 0.3
-xdotool mousemove --window "$win" 40 62 click 1
+x_menu_open "$win" 17 15
+x_click "$win" 40 62
 rc=0
 for _ in $(seq 1 50); do kill -0 "$tpid" 2>/dev/null || break; sleep 0.1; done
 wait "$tpid" || rc=$?

@@ -40,18 +40,20 @@ chown -R 65534:65534 "$FTP_HOME"
 HOME=$home USER=$FTP_USER TMPDIR=$work "$bin" 2>"$work/stderr" &
 tpid=$!
 win=$(x_wait_window "QOST TARVO" 15)
-sleep 0.5
+x_wait_focus "QOST TARVO" 5 >/dev/null
 
 tarvo_x_connect "$win"
 
 # Make Directory: the new directory exists and the pane goes into it.
+dir=$(x_snap "$win" "$TARVO_RIGHT_DIR")
 x_menu_pick "$win" 385 92 420 160 "Make Directory"
-sleep 0.3
+x_wait_focus "Make Directory" 5 >/dev/null
 xdotool type --delay 20 "newdir"
 xdotool key Return
 x_wait_until 10 test -d "$FTP_HOME/newdir"
 x_wait_no_window "Make Directory" 5
-sleep 0.5
+x_wait_change "$win" "$dir" "$TARVO_RIGHT_DIR" 10
+dir=$(x_snap "$win" "$TARVO_RIGHT_DIR")
 
 # Change Directory back up; the dialog offers the directories used.
 x_menu_pick "$win" 385 92 420 138 "Change Directory"
@@ -59,73 +61,73 @@ x_menu_pick "$win" 385 92 420 138 "Change Directory"
 xdotool type --delay 20 ".."
 xdotool key Return
 x_wait_no_window "Change Directory" 5
-sleep 1
+x_wait_change "$win" "$dir" "$TARVO_RIGHT_DIR" 10
 
 # Wildcard *.c selects a.c but not .b.c: deleting the selection shows it.
+list=$(x_snap "$win" "$TARVO_RIGHT_LIST")
 x_menu_pick "$win" 428 92 460 160 "Wildcard"
-sleep 0.3
+x_wait_focus "Wildcard" 5 >/dev/null
 xdotool type --delay 20 "*.c and more"
 xdotool key Return
 x_wait_no_window "Wildcard" 5
-sleep 0.3
-x_click "$win" 470 93
-sleep 0.5
+x_wait_change "$win" "$list" "$TARVO_RIGHT_LIST" 5 # the selection shows
+list=$(x_snap "$win" "$TARVO_RIGHT_LIST")
+x_menu_open "$win" 470 93
 x_click "$win" 520 116 # Delete Selected Entry(s)
 x_wait_until 10 test ! -e "$FTP_HOME/a.c"
 [ -e "$FTP_HOME/.b.c" ] && [ -e "$FTP_HOME/x.txt" ]
-sleep 0.5
+x_wait_change "$win" "$list" "$TARVO_RIGHT_LIST" 10 # listed again
 
 # A wildcard that matches nothing warns.
 x_menu_pick "$win" 428 92 460 160 "Wildcard"
-sleep 0.3
+x_wait_focus "Wildcard" 5 >/dev/null
 xdotool type --delay 20 "zzz*"
 xdotool key Return
 x_wait_no_window "Wildcard" 5
 
 # Move x.txt: OK in the directory it is in only warns; a double-click on
 # newdir in the chooser and OK moves it there.
-x_click "$win" 330 203 # .b.c newdir x.txt: the dot name stayed listed
-sleep 0.3
+list=$(x_snap "$win" "$TARVO_RIGHT_LIST")
+x_click_single "$win" 330 203 # .b.c newdir x.txt: the dot name stayed listed
+x_wait_change "$win" "$list" "$TARVO_RIGHT_LIST" 5
 x_menu_pick "$win" 470 93 520 138 "Destination Directory"
-dd=$(x_wait_window "Destination Directory" 2)
-sleep 0.5
+x_wait_focus "Destination Directory" 5 >/dev/null
 xdotool key Return
 x_wait_no_window "Destination Directory" 5
-sleep 0.3
 x_menu_pick "$win" 470 93 520 138 "Destination Directory"
-dd=$(x_wait_window "Destination Directory" 2)
-sleep 0.5
-xdotool mousemove --window "$dd" 40 109 click --repeat 2 --delay 80 1
-sleep 1
+dd=$(x_wait_focus "Destination Directory" 5)
+chooser=$(x_snap "$dd" "$TARVO_CHOOSER_LIST")
+x_double_click "$dd" 40 109
+x_wait_change "$dd" "$chooser" "$TARVO_CHOOSER_LIST" 10 # gone into newdir
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-destdir.png" "$dd"
 x_click "$dd" 40 302 # OK (Return would go to the list)
 x_wait_until 10 test -e "$FTP_HOME/newdir/x.txt"
 [ ! -e "$FTP_HOME/x.txt" ]
-sleep 0.5
+x_wait_change "$win" "$list" "$TARVO_RIGHT_LIST" 10 # listed again
 
 # A quoted command with the placeholder goes out once per selected entry
 # (.b.c newdir now); a PASS line is sent but neither cached nor shown.
-x_click "$win" 330 170
-sleep 0.2
-x_click "$win" 330 186
-sleep 0.3
+list=$(x_snap "$win" "$TARVO_RIGHT_LIST")
+x_click_single "$win" 330 170
+x_click_single "$win" 330 186
+x_wait_change "$win" "$list" "$TARVO_RIGHT_LIST" 5
 x_menu_pick "$win" 470 93 520 182 "Send Quoted Command"
-sleep 0.3
+x_wait_focus "Send Quoted Command" 5 >/dev/null
 xdotool type --delay 20 "MKD q<>"
 xdotool key Return
 x_wait_until 10 test -d "$FTP_HOME/q.b.c"
 x_wait_until 10 test -d "$FTP_HOME/qnewdir"
 x_wait_no_window "Send Quoted Command" 5
-sleep 0.5
 x_menu_pick "$win" 470 93 520 182 "Send Quoted Command"
-sleep 0.3
+x_wait_focus "Send Quoted Command" 5 >/dev/null
 xdotool type --delay 20 "PASS hush"
 xdotool key Return
 x_wait_no_window "Send Quoted Command" 5
-sleep 1
+# The server has the second PASS (the login's was the first).
+x_wait_until 10 sh -c '[ "$(grep -c "^PASS" "$1")" -ge 2 ]' - "$FTP_LOG/commands.log"
 
 x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
-sleep 0.3
+x_wait_focus "Save Diagnostics Log" 5 >/dev/null
 xdotool key Return
 log=$home/tarvo.log
 x_wait_until 10 test -s "$log"
@@ -137,8 +139,7 @@ grep -qx '\*\*\* Successfully moved:  x.txt' "$log"
 
 # Quit writes the cache: the directories, the whole wildcard texts and the
 # user, under the host as typed.
-x_click "$win" 17 15
-sleep 0.5
+x_menu_open "$win" 17 15
 x_click "$win" 40 62
 x_wait_until 10 test -s "$home/.tarvocache"
 cat "$home/.tarvocache"

@@ -13,6 +13,7 @@ if [ -z "${DISPLAY_SESSION:-}" ]; then
   exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
 fi
 source "$tests/xlib.sh"
+source "$here/x_tarvo.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 work=$(mktemp -d /tmp/tarvo-xr.XXXXXX)
 tpid="" spid=""
@@ -57,21 +58,24 @@ SCRIPT
   tpid=$!
   local win
   win=$(x_wait_window "QOST TARVO" 15)
-  sleep 0.5
+  x_wait_focus "QOST TARVO" 5 >/dev/null
+  local label
+  label=$(x_snap "$win" "$TARVO_RIGHT_HOST")
   x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
-  sleep 0.3
+  x_wait_focus "Connect to Remote Host" 5 >/dev/null
   xdotool type --delay 20 "127.0.0.1 $(cat "$dir/port")"
   xdotool key Return
-  sleep 1.5
+  x_wait_change "$win" "$label" "$TARVO_RIGHT_HOST" 15
+  label=$(x_snap "$win" "$TARVO_RIGHT_HOST")
   # Double-click dir1: the server drops the connection.
-  xdotool mousemove --window "$win" 330 170 click --repeat 2 --delay 80 1
-  x_wait_window "Question" 10 >/dev/null
-  sleep 0.3
+  x_double_click "$win" 330 170
+  x_wait_focus "Question" 10 >/dev/null
   xdotool key "$key"
   x_wait_no_window "Question" 10
-  sleep 1
+  # Either way the pane ends up not connected, and its label says so.
+  x_wait_change "$win" "$label" "$TARVO_RIGHT_HOST" 15
   x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
-  sleep 0.3
+  x_wait_focus "Save Diagnostics Log" 5 >/dev/null
   xdotool key Return
   x_wait_until 10 test -s "$dir/home/tarvo.log"
   kill "$tpid"

@@ -41,75 +41,84 @@ chown -R 65534:65534 "$FTP_HOME"
 HOME=$home USER=$FTP_USER "$bin" 2>"$work/stderr" &
 tpid=$!
 win=$(x_wait_window "QOST TARVO" 15)
-sleep 0.5
+x_wait_focus "QOST TARVO" 5 >/dev/null
 
 tarvo_x_connect "$win"
 
 # Left pane (home: .tarvorc, loc): double-click loc, then bin1 and file1.
-xdotool mousemove --window "$win" 30 186 click --repeat 2 --delay 80 1
-sleep 1
-x_click "$win" 30 170
-sleep 0.2
-x_click "$win" 30 186
-sleep 0.3
+dir=$(x_snap "$win" "$TARVO_LEFT_DIR")
+x_double_click "$win" 30 186
+x_wait_change "$win" "$dir" "$TARVO_LEFT_DIR" 10
+left=$(x_snap "$win" "$TARVO_LEFT_LIST")
+right=$(x_snap "$win" "$TARVO_RIGHT_LIST")
+x_click_single "$win" 30 170
+x_click_single "$win" 30 186
+x_wait_change "$win" "$left" "$TARVO_LEFT_LIST" 5
+left=$(x_snap "$win" "$TARVO_LEFT_LIST")
 x_click "$win" 253 184 # >>Copy>>
 x_wait_until 10 cmp -s "$FTP_HOME/bin1" "$home/loc/bin1"
 x_wait_until 10 cmp -s "$FTP_HOME/file1" "$home/loc/file1"
+x_wait_change "$win" "$right" "$TARVO_RIGHT_LIST" 10 # listed again
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-uploaded.png" "$win"
 
 # Right pane now: bin1 file1 rdir rfile.  Download rfile.
-sleep 0.5
-x_click "$win" 330 220
-sleep 0.3
+right=$(x_snap "$win" "$TARVO_RIGHT_LIST")
+x_click_single "$win" 330 220
+x_wait_change "$win" "$right" "$TARVO_RIGHT_LIST" 5
 x_click "$win" 253 184 # <<Copy<<
 x_wait_until 10 cmp -s "$FTP_HOME/rfile" "$home/loc/rfile"
+x_wait_change "$win" "$left" "$TARVO_LEFT_LIST" 10 # listed again
 
 # Recursive delete of rdir from the right pane's Ops menu.
-sleep 0.5
-x_click "$win" 330 203
-sleep 0.3
-x_click "$win" 470 93
-sleep 0.5
+right=$(x_snap "$win" "$TARVO_RIGHT_LIST")
+x_click_single "$win" 330 203
+x_wait_change "$win" "$right" "$TARVO_RIGHT_LIST" 5
+right=$(x_snap "$win" "$TARVO_RIGHT_LIST")
+x_menu_open "$win" 470 93
 x_click "$win" 566 206
 x_wait_until 10 test ! -e "$FTP_HOME/rdir"
+x_wait_change "$win" "$right" "$TARVO_RIGHT_LIST" 10 # listed again
 
 # Rename: select bin1 and file1 on the right; an empty name is refused and
 # asked again, then bin1 becomes renamed; Cancel leaves file1.
-sleep 0.5
-x_click "$win" 330 170
-sleep 0.2
-x_click "$win" 330 186
-sleep 0.3
+right=$(x_snap "$win" "$TARVO_RIGHT_LIST")
+x_click_single "$win" 330 170
+x_click_single "$win" 330 186
+x_wait_change "$win" "$right" "$TARVO_RIGHT_LIST" 5
+right=$(x_snap "$win" "$TARVO_RIGHT_LIST")
 x_menu_pick "$win" 470 93 536 160 "Rename"
-sleep 0.3
+x_wait_focus "Rename" 5 >/dev/null
+log=$(x_snap "$win" "$TARVO_LOG")
 xdotool key Return
-sleep 0.5
-x_wait_window "Rename" 5 >/dev/null
+x_wait_change "$win" "$log" "$TARVO_LOG" 5 # the warning
+x_wait_focus "Rename" 5 >/dev/null
+log=$(x_snap "$win" "$TARVO_LOG")
 xdotool type --delay 20 "renamed"
 xdotool key Return
 x_wait_until 10 test -e "$FTP_HOME/renamed"
 [ ! -e "$FTP_HOME/bin1" ]
-sleep 0.5
+x_wait_change "$win" "$log" "$TARVO_LOG" 5 # "Successfully renamed", file1 asked
 xdotool key Escape
 x_wait_no_window "Rename" 5
 [ -e "$FTP_HOME/file1" ]
+x_wait_change "$win" "$right" "$TARVO_RIGHT_LIST" 10 # listed again
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-renamed.png" "$win"
 
 # The right pane's tabular list (file1 renamed rfile): a double-click on
 # the first cell tries to enter file1, which the server refuses.
 x_menu_pick "$win" 385 92 461 228 '"Right" Tabular Directory List'
-table=$(x_wait_window '"Right" Tabular Directory List' 5)
-sleep 0.5
+table=$(x_wait_focus '"Right" Tabular Directory List' 5)
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-table.png" "$table"
-xdotool mousemove --window "$table" 24 20 click --repeat 2 --delay 80 1
-sleep 1
+log=$(x_snap "$win" "$TARVO_LOG")
+x_double_click "$table" 24 20
+x_wait_change "$win" "$log" "$TARVO_LOG" 10 # the refusal is logged
 eval "$(xdotool getwindowgeometry --shell "$table")"
 x_click "$table" $((WIDTH * 28 / 100)) $((HEIGHT - 20)) # Close
 x_wait_no_window '"Right" Tabular Directory List' 5
 
 # Save the log and read what the windows did.
 x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
-sleep 0.3
+x_wait_focus "Save Diagnostics Log" 5 >/dev/null
 xdotool key Return
 log=$home/tarvo.log
 x_wait_until 10 test -s "$log"

@@ -61,7 +61,7 @@ seen=$(date +%s%N)
 win=$(x_wait_window "QOST TARVO" 15)
 [ $(( ($(date +%s%N) - seen) / 1000000 )) -ge 1500 ]
 ! xwininfo -root -children | grep -q " 496x180+" || exit 1
-sleep 0.5
+x_wait_focus "QOST TARVO" 5 >/dev/null
 
 tarvo_x_connect "$win"
 # The right pane: broken.gz, notes.txt.gz, photo one.gif, run.dat.
@@ -69,29 +69,32 @@ tarvo_x_connect "$win"
 # Viewer Preferences: an extension typed but not added is offered on OK.
 # The fields open with the first entry; the typing replaces it.
 x_menu_pick "$win" 100 15 140 62 "Viewer Preferences"
-prefs=$(x_wait_window "Viewer Preferences" 2)
-sleep 0.3
+prefs=$(x_wait_focus "Viewer Preferences" 5)
 xdotool key End shift+Home
 xdotool type --delay 20 "dat"
 xdotool key Tab End shift+Home
 xdotool type --delay 20 "xv -d <>"
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-viewprefs.png" "$prefs"
 xdotool key Return
-x_wait_window "Question" 5 >/dev/null
-sleep 0.3
+x_wait_focus "Question" 5 >/dev/null
 xdotool key Return
 x_wait_no_window "Viewer Preferences" 5
-sleep 0.3
+
+# tarvo_x_pick Y: selects the right pane's entry at Y alone, and waits
+# until the list shows it.
+tarvo_x_pick() {
+  local list
+  list=$(x_snap "$win" "$TARVO_RIGHT_LIST")
+  x_click_single "$win" 330 "$1"
+  x_wait_change "$win" "$list" "$TARVO_RIGHT_LIST" 5
+}
 
 # View run.dat with the new entry, then "photo one.gif" with the default
 # one: each viewer gets its own arguments and a copy of the file.
-x_click "$win" 330 220
-sleep 0.3
+tarvo_x_pick 220
 x_click "$win" 253 235
 x_wait_until 15 test -s "$work/xv-file.0"
-sleep 0.5
-x_click "$win" 330 203
-sleep 0.3
+tarvo_x_pick 203
 x_click "$win" 253 235
 x_wait_until 15 test -s "$work/xv-file.1"
 [ "$(cat "$work/xv-args.0" | head -n1)" = -d ]
@@ -107,18 +110,15 @@ x_wait_until 20 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
 
 # notes.txt.gz is expanded and shown in the built-in viewer, titled with
 # the expanded file's name.
-x_click "$win" 330 186
-sleep 0.3
+tarvo_x_pick 186
 x_click "$win" 253 235
-view=$(x_wait_window "notes.txt" 15)
-sleep 0.5
+view=$(x_wait_focus "notes.txt" 15)
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-builtin-viewer.png" "$view"
 eval "$(xdotool getwindowgeometry --shell "$view")"
 vw=$WIDTH vh=$HEIGHT
 # Save into HOME, where the chooser starts.
 x_click "$view" $((vw * 26 / 100)) $((vh - 20))
-dd=$(x_wait_window "Destination Directory" 5)
-sleep 0.5
+dd=$(x_wait_focus "Destination Directory" 5)
 x_click "$dd" 40 302
 x_wait_until 10 test -s "$home/notes.txt"
 printf 'plain line\n\xc8\xe9\xec\xec\xef high bits\n' | cmp - "$home/notes.txt"
@@ -132,22 +132,20 @@ x_wait_no_window "notes.txt" 5
 x_wait_until 5 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
 
 # A file that does not expand is shown as it came, after a warning.
-x_click "$win" 330 170
-sleep 0.3
+tarvo_x_pick 170
 x_click "$win" 253 235
-view=$(x_wait_window "broken.gz" 15)
-sleep 0.5
+view=$(x_wait_focus "broken.gz" 15)
 eval "$(xdotool getwindowgeometry --shell "$view")"
 x_click "$view" $((WIDTH * 50 / 100)) $((HEIGHT - 20))
 x_wait_no_window "broken.gz" 5
 x_wait_until 5 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
 
 # Contextual help: the logo has no help of its own, the status flag has.
+# Once the pick is on, the pointer is held inside the main window.
 pick_context_help() {
-  x_click "$win" 490 15
-  sleep 0.5
+  x_menu_open "$win" 490 15
   x_click "$win" 480 118
-  sleep 0.5
+  x_wait_until 5 sh -c 'xdotool mousemove 1020 760 && eval "$(xdotool getmouselocation --shell)" && [ "$X" -lt 1000 ]'
 }
 pick_context_help
 x_click "$win" 250 90
@@ -159,45 +157,45 @@ tarvo_x_close_help
 
 # Help from a modal dialog: the help window takes input beside it.
 x_menu_pick "$win" 385 92 420 138 "Change Directory"
-sleep 0.3
+x_wait_focus "Change Directory" 5 >/dev/null
 xdotool key F1
 tarvo_x_close_help
+x_wait_focus "Change Directory" 5 >/dev/null
 xdotool key Escape
 x_wait_no_window "Change Directory" 5
 
 # OTHERS cannot be deleted.  An edited command line of a listed extension
 # is offered on OK too; No keeps the entry as it was.
 x_menu_pick "$win" 100 15 140 62 "Viewer Preferences"
-prefs=$(x_wait_window "Viewer Preferences" 2)
-sleep 0.3
-x_click "$prefs" 50 108 # OTHERS, after .dat .gif .jpg .ras
-sleep 0.3
+prefs=$(x_wait_focus "Viewer Preferences" 5)
+others=$(x_snap "$prefs" "$TARVO_VIEWER_LIST")
+x_click_single "$prefs" 50 108 # OTHERS, after .dat .gif .jpg .ras
+x_wait_change "$prefs" "$others" "$TARVO_VIEWER_LIST" 5
+log=$(x_snap "$win" "$TARVO_LOG")
 x_click "$prefs" 268 185 # Delete
-sleep 0.3
+x_wait_change "$win" "$log" "$TARVO_LOG" 5 # the warning
 xdotool key Escape
 x_wait_no_window "Viewer Preferences" 5
 x_menu_pick "$win" 100 15 140 62 "Viewer Preferences"
-sleep 0.3
+x_wait_focus "Viewer Preferences" 5 >/dev/null
 xdotool key Tab End shift+Home
 xdotool type --delay 20 "xv -e <>"
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-viewprefs-edit.png" "$prefs"
 xdotool key Return
-x_wait_window "Question" 5 >/dev/null
-sleep 0.3
+x_wait_focus "Question" 5 >/dev/null
 xdotool key Escape
 x_wait_no_window "Viewer Preferences" 5
 
 # About, and its More button, which gives way to the help topic.
 x_menu_pick "$win" 17 15 40 40 "About QOST TARVO"
-about=$(x_wait_window "About QOST TARVO" 2)
-sleep 0.5
+about=$(x_wait_focus "About QOST TARVO" 5)
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-about.png" "$about"
 xdotool key F1
 x_wait_no_window "About QOST TARVO" 5
 x_wait_window "Help" 5 >/dev/null
 
 x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
-sleep 0.3
+x_wait_focus "Save Diagnostics Log" 5 >/dev/null
 xdotool key Return
 log=$home/tarvo.log
 x_wait_until 10 test -s "$log"
@@ -208,11 +206,9 @@ grep -qx '\*\*\* WARNING: Unable to expand file for viewing.' "$log"
 grep -qx '\*\*\* WARNING: Can'"'"'t delete "OTHERS" - Use "Add" to replace.' "$log"
 
 # Quit offers to save the changed map; .tarvoview then has the new entry.
-x_click "$win" 17 15
-sleep 0.5
+x_menu_open "$win" 17 15
 x_click "$win" 40 62
-x_wait_window "Question" 5 >/dev/null
-sleep 0.3
+x_wait_focus "Question" 5 >/dev/null
 xdotool key Return
 x_wait_until 10 test -s "$home/.tarvoview"
 cat "$home/.tarvoview"

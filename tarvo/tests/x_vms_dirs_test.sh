@@ -11,6 +11,7 @@ if [ -z "${DISPLAY_SESSION:-}" ]; then
   exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
 fi
 source "$tests/xlib.sh"
+source "$here/x_tarvo.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 work=$(mktemp -d /tmp/tarvo-xv.XXXXXX)
 tpid="" spid=""
@@ -68,28 +69,32 @@ x_wait_until 10 test -s "$work/port"
 HOME=$work/home USER=me "$bin" 2>"$work/stderr" &
 tpid=$!
 win=$(x_wait_window "QOST TARVO" 15)
-sleep 0.5
+x_wait_focus "QOST TARVO" 5 >/dev/null
+# listed N: waits until the server has sent the end of N listings.
+listed() {
+  x_wait_until 10 sh -c '[ "$(grep -c "^> 226 done" "$1")" -ge "$2" ]' - "$work/log" "$1"
+}
+label=$(x_snap "$win" "$TARVO_RIGHT_HOST")
 x_menu_pick "$win" 345 89 388 139 "Connect to Remote Host"
-sleep 0.3
+x_wait_focus "Connect to Remote Host" 5 >/dev/null
 xdotool type --delay 20 "127.0.0.1 $(cat "$work/port")"
 xdotool key Return
-sleep 1.5
+x_wait_change "$win" "$label" "$TARVO_RIGHT_HOST" 15
 x_menu_pick "$win" 385 92 420 160 "Make Directory"
-sleep 0.3
+x_wait_focus "Make Directory" 5 >/dev/null
 xdotool type --delay 20 "NEWDIR" # between "[." and "]"
 xdotool key Return
 x_wait_no_window "Make Directory" 5
-sleep 1
+listed 2
 x_menu_pick "$win" 385 92 420 160 "Make Directory"
-sleep 0.3
+x_wait_focus "Make Directory" 5 >/dev/null
 xdotool key BackSpace # "[]", then "[NEWDIR]"
 xdotool type --delay 20 "NEWDIR"
 xdotool key Return
 x_wait_no_window "Make Directory" 5
-sleep 0.5
 # Typed between "[." and "]": the subdirectory B.
 x_menu_pick "$win" 385 92 420 138 "Change Directory"
-sleep 0.3
+x_wait_focus "Change Directory" 5 >/dev/null
 xdotool type --delay 20 "B"
 xdotool key Return
 x_wait_until 10 grep -q 'DISK:\[A.B\]' "$work/log"

@@ -558,6 +558,7 @@ TEST(Connect, DccFileOfferAndTransfer) {
     Client c;
     Peer peer;
     ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2); // the registration, before the lines looked at below
     zarntest::ScratchDir dir;
     const std::string path = dir.path() + "/my data", empty = dir.path() + "/empty";
     std::string bytes(5000, '\0');
