@@ -486,9 +486,14 @@ const char* nntp_artname() {
     return artname;
 }
 
+// True while the file was last flushed by the copy itself at body_end and
+// nothing has moved it since: a seek there would make glibc reread the block.
+static bool written_to_end = false;
+
 // The article file lives in the reader's private directory; it is made once
 // (never following a link) and emptied for each article.
 static FILE* open_artfile() {
+    written_to_end = false;
     if (artfp) {
         fflush(artfp);
         if (ftruncate(fileno(artfp), 0) == 0 && fseek(artfp, 0, SEEK_SET) == 0) return artfp;
@@ -570,10 +575,16 @@ FILE* nntp_article(long n) {
 }
 
 static bool body_at_line_start = true;
+// Where the piece nntp_copybody wrote last lies in its buffer and in the file,
+// so that a reader at the end of the body takes its line from memory.
+static const char* copied_text = nullptr;
+static long copied_at = -1;
 
 int nntp_copybody(char* buffer, int size, long offset) {
     if (body_end >= offset) return 1;
-    fseek(artfp, body_end, SEEK_SET);
+    if (!written_to_end) fseek(artfp, body_end, SEEK_SET);
+    written_to_end = false;
+    copied_at = -1;
     for (;;) {
         int whole = nntp_gets(buffer, size - 1);
         char* s = buffer;
@@ -588,8 +599,10 @@ int nntp_copybody(char* buffer, int size, long offset) {
         }
         size_t n = strlen(s);
         if (whole) s[n++] = '\n';
-        fwrite(s, 1, n, artfp);
-        body_end = ftell(artfp);
+        copied_text = s;
+        copied_at = body_end;
+        // counted rather than asked: ftell costs a system call per line
+        body_end += static_cast<long>(fwrite(s, 1, n, artfp));
         body_at_line_start = whole;
         if (body_end >= offset && whole) break;
     }
@@ -603,6 +616,7 @@ static bool key_waiting() {
 }
 
 int nntp_finishbody(int mode_) {
+    written_to_end = false;
     if (body_pos < 0) return 0;
     char b[1024];
     if (mode_ == 1) {
@@ -626,6 +640,7 @@ int nntp_finishbody(int mode_) {
 }
 
 int nntp_seekart(long offset) {
+    written_to_end = false;
     if (body_pos >= 0) {
         if (offset > body_end) {
             char b[1024];
@@ -646,7 +661,17 @@ char* nntp_readart(char* buffer, int size) {
     if (body_pos < 0) return fgets(buffer, size, artfp);
     if (body_pos == body_end) {
         if (!nntp_copybody(buffer, size, body_pos + 1)) return nullptr;
-        // the copied text is also the caller's line
+        // the copied text is also the caller's line; when it came in one
+        // piece it is still in the buffer, and reading it back from the file
+        // would cost a seek and a read of the whole block for every line
+        long len = body_end - body_pos;
+        if (copied_at == body_pos && len < size) {
+            memmove(buffer, copied_text, static_cast<size_t>(len));
+            buffer[len] = '\0';
+            body_pos = body_end;
+            written_to_end = true;
+            return buffer;
+        }
         fseek(artfp, body_pos, SEEK_SET);
         if (!fgets(buffer, size, artfp)) return nullptr;
         body_pos = ftell(artfp);

@@ -41,20 +41,17 @@ f.write(b".\r\n"); f.flush()
 r = f.readline()
 assert r.startswith(b"235"), r
 PY
-# the floor: connect, GROUP and the whole BODY
+# the floor: connect, GROUP and the whole BODY, acknowledging every receive
+# at once as vonk does
 floor() {
-  python3 - <<'PY'
-import socket, time
+  python3 - "$here" <<'PY'
+import sys, time
+sys.path.insert(0, sys.argv[1])
+from news_clients import Conn, group, multiline
 t0 = time.monotonic()
-s = socket.create_connection(("127.0.0.1", 119), 10)
-f = s.makefile("rb")
-f.readline()
-s.sendall(b"MODE READER\r\n"); f.readline()
-s.sendall(b"GROUP bench.big\r\n"); f.readline()
-s.sendall(b"BODY 1\r\n"); r = f.readline()
-assert r.startswith(b"222"), r
-while f.readline() != b".\r\n":
-    pass
+c = Conn("127.0.0.1")
+group(c, "bench.big")
+assert multiline(c, b"BODY 1", b"222") is not None
 print("%.3f" % (time.monotonic() - t0))
 PY
 }

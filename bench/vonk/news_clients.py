@@ -40,6 +40,30 @@ class Conn:
 def connect(host):
     return Conn(host)
 
+def group(c, name):
+    """GROUP NAME; returns (count, first, last) or exits on a refusal."""
+    c.send(b'GROUP ' + name.encode())
+    reply = c.readline().split()
+    if not reply or reply[0] != b'211':
+        sys.exit('GROUP %s: %r' % (name, b' '.join(reply)))
+    return int(reply[1]), int(reply[2]), int(reply[3])
+
+def multiline(c, command, ok):
+    """Sends COMMAND; if the status starts with OK returns the data lines,
+    dot-unstuffed and without their CRLF, else None."""
+    c.send(command)
+    if not c.readline().startswith(ok):
+        return None
+    lines = []
+    for line in iter(c.f.readline, b'.\r\n'):
+        if not line:
+            sys.exit('connection closed')
+        lines.append(line[1:-2] if line.startswith(b'.') else line[:-2])
+    return lines
+
+def quit(c):
+    c.send(b'QUIT'); c.readline()
+
 def listing(c):
     n = 0
     while c.readline() not in (b'.\r\n', b''):

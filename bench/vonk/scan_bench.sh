@@ -2,7 +2,7 @@
 # The scan modes as a person uses them, timed whole through a pty driver:
 #   1. article scan on a group of BIG generated articles: ';' at the
 #      newsgroup prompt to the first page, '$' to the last page, leave;
-#      side by side with the python3 nntplib floor (GROUP and one XOVER);
+#      side by side with the python3 overview floor (GROUP and one XOVER);
 #   2. group scan over GROUPS groups with SUBSCRIBED in the .newsrc: ':' to
 #      the first page, then quit; side by side with the start alone (the
 #      prompt reached, then quit) to show what ':' adds.
@@ -40,7 +40,7 @@ echo "feeding $big articles to $g: $(python3 "$here/../../vonk/tests/newsfeed.py
 echo "== article scan, $big articles: ';' to the first page, '$' to the last"
 hyperfine -N --warmup 1 --runs 5 --export-json "$work/art.json" \
   -n "vonk ; then \$" "$drive $work/art 'read now?' ';' '-TOP-' '\$' '-BOTTOM-' q 'what next?' q" \
-  -n "python3 nntplib floor" "python3 $here/xover_floor.py 127.0.0.1 $g"
+  -n "python3 overview floor" "python3 $here/xover_floor.py 127.0.0.1 $g"
 }
 
 # each subscribed group gets one article, so that it has news

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two article-level timings of vonk in tmux against INN, each side by side
-# with a python3 nntplib floor on the same server:
+# with a python3 floor on the same server that acknowledges every receive
+# at once as vonk does (news_clients.Conn):
 #  1. a body search (/pattern/B, no match) over 5,000 articles of 4 KB
 #     against a python3 loop of BODY commands scanning the same articles;
 #  2. entering a 10,000-article group whose KILL file holds 100 search
@@ -57,32 +58,6 @@ feed("bench.kill", 10000, lambda i: ["Body %d." % i])
 s.sendall(b"QUIT\r\n")
 PY
 
-cat >"$work/body_floor.py" <<'PY'
-import sys, warnings
-warnings.simplefilter("ignore", DeprecationWarning)
-import nntplib, re
-s = nntplib.NNTP("127.0.0.1", readermode=True)
-resp, count, first, last, name = s.group("bench.body")
-pat = re.compile(rb"zebra crossing", re.I)
-hits = 0
-for n in range(first, last + 1):
-    resp, info = s.body(n)
-    hits += any(pat.search(l) for l in info.lines)
-s.quit()
-print(hits)
-PY
-cat >"$work/xhdr_floor.py" <<'PY'
-import sys, warnings
-warnings.simplefilter("ignore", DeprecationWarning)
-import nntplib
-s = nntplib.NNTP("127.0.0.1", readermode=True)
-resp, count, first, last, name = s.group("bench.kill")
-a = s.xhdr("Subject", "%d-%d" % (first, last))[1]
-b = s.xhdr("From", "%d-%d" % (first, last))[1]
-s.quit()
-print(len(a) + len(b))
-PY
-
 # one home per part: a killed run writes its .newsrc after the next began
 B=$work/body-home
 H=$work/home
@@ -120,7 +95,7 @@ start_vonk() { # HOME
 
 echo "== body search over $bodies articles of 4 KB"
 hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/body.json" \
-  -n "python3 BODY loop" "python3 $work/body_floor.py" | grep -E 'Time|Range' 
+  -n "python3 BODY loop" "python3 $here/body_floor.py 127.0.0.1 bench.body 'zebra crossing'" | grep -E 'Time|Range' 
 vonk_body=()
 for r in $(seq "$runs"); do
   printf 'bench.body: \nbench.kill! \n' >"$B/.newsrc"
@@ -140,7 +115,7 @@ done
 
 echo "== entering 10,000 articles with 100 KILL lines and 200 score rules"
 hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/xhdr.json" \
-  -n "python3 XHDR floor" "python3 $work/xhdr_floor.py" | grep -E 'Time|Range' 
+  -n "python3 XHDR floor" "python3 $here/xover_floor.py 127.0.0.1 bench.kill Subject From" | grep -E 'Time|Range' 
 vonk_enter=()
 for r in $(seq "$runs"); do
   printf 'bench.kill: \nbench.body! \n' >"$H/.newsrc"
@@ -157,10 +132,13 @@ done
 python3 - "$work" "${vonk_body[*]}" "${vonk_enter[*]}" <<'PY'
 import json, sys, statistics
 work, body, enter = sys.argv[1], sys.argv[2].split(), sys.argv[3].split()
-def floor(name):
-    return json.load(open("%s/%s.json" % (work, name)))["results"][0]["mean"]
-for label, runs, f in (("body search", body, floor("body")), ("entering", enter, floor("xhdr"))):
-    v = statistics.mean(float(x) for x in runs)
-    print("%s: vonk %.3f s (runs %s), python3 floor %.3f s: %.2fx" %
-          (label, v, " ".join("%.3f" % float(x) for x in runs), f, v / f))
+def spread(xs):
+    return "%.3f s +- %.3f, min %.3f" % (statistics.mean(xs),
+                                        statistics.stdev(xs) if len(xs) > 1 else 0, min(xs))
+for label, runs, name in (("body search", body, "body"), ("entering", enter, "xhdr")):
+    v = [float(x) for x in runs]
+    f = json.load(open("%s/%s.json" % (work, name)))["results"][0]["times"]
+    print("%s: vonk %s (runs %s); python3 floor %s: %.2fx the floor's mean, %.2fx its min" %
+          (label, spread(v), " ".join("%.3f" % x for x in v), spread(f),
+           statistics.mean(v) / statistics.mean(f), min(v) / min(f)))
 PY

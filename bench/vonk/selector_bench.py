@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times the selector's opening in tmux against the nntplib floor.
+"""Times the selector's opening in tmux against the overview floor (xover_floor.py).
 
 usage: selector_bench.py VONK WORKDIR GROUP COUNT RUNS FLOOR_SCRIPT
 Each run starts the reader afresh in its own tmux server, waits for the
@@ -62,7 +62,7 @@ print("overview lines fetched by the floor: %s" % out.strip())
 m, f = statistics.median(times), statistics.median(floors)
 print('vonk "+" to the selector prompt: median %.3f s (min %.3f, max %.3f, %d runs)' %
       (m, min(times), max(times), runs))
-print("python3 nntplib floor:          median %.3f s (min %.3f, max %.3f)" %
+print("python3 overview floor:         median %.3f s (min %.3f, max %.3f)" %
       (f, min(floors), max(floors)))
 print("ratio of the medians: %.2fx the floor; of the minima: %.2fx" %
       (m / f, min(times) / min(floors)))

@@ -2,7 +2,7 @@
 # The thread selector on a big group: from the "+" key at the newsgroup
 # prompt to the selector's prompt line in tmux (the screen polled every
 # 20 ms; the group is entered, its overview read, threaded and the first
-# page drawn), side by side with a python3 nntplib client that only fetches
+# page drawn), side by side with a python3 client that only fetches
 # the same overview (GROUP and one XOVER) from the same INN: the network
 # floor.  Also the reader's resident memory with the selector open.
 # Runs inside tests/private-root.sh -n (INN on 127.0.0.1:119).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Entering a big group: `vonkdrv threads` (overview of the unread range,
-# threading, counting, sorting) side by side with a python3 nntplib client
+# threading, counting, sorting) side by side with a python3 client
 # that only fetches the same overview data (GROUP and one XOVER of the
 # range) from the same INN: the network floor.  Groups of 10,000 and
 # 100,000 generated articles (threads up to 6 deep, 2,000 authors, dates
@@ -35,7 +35,7 @@ for n in "$small" "$big"; do
   echo "== $g: $lines threads"
   hyperfine -N --warmup 1 --runs 5 --export-json "$work/$n.json" \
     -n "vonkdrv threads" "env HOME=$work NNTPSERVER=127.0.0.1 $drv threads -x $g" \
-    -n "python3 nntplib floor" "python3 $here/xover_floor.py 127.0.0.1 $g"
+    -n "python3 overview floor" "python3 $here/xover_floor.py 127.0.0.1 $g"
   /usr/bin/time -f '%M' -o "$work/$n.rss" env HOME="$work" NNTPSERVER=127.0.0.1 \
     "$drv" threads -x "$g" >/dev/null 2>&1
   echo "maximum resident set: $(cat "$work/$n.rss") KiB"

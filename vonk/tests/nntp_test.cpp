@@ -163,6 +163,33 @@ TEST_F(NewsTest, BodyOnDemand) {
     EXPECT_EQ(nntp_artsize(), static_cast<long>(got.size()));
 }
 
+TEST_F(NewsTest, BodyOnDemandInPiecesAndReread) {
+    // lines longer than the caller's buffer come in pieces; going back into
+    // what has arrived and reading on to the end again gives the same text
+    std::string longline(150, 'L');
+    reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\none\r\n..two\r\n" + longline +
+          "\r\nend\r\n.\r\n");
+    ASSERT_TRUE(nntp_body(3));
+    char b[64];
+    std::string got;
+    for (int i = 0; i < 3 && nntp_readart(b, sizeof b); i++)
+        got += b;
+    ASSERT_EQ(got, "Subject: s\n\none\n");
+    long one = nntp_tellart() - 4;
+    nntp_seekart(one);
+    got.clear();
+    while (nntp_readart(b, sizeof b)) {
+        EXPECT_LT(strlen(b), sizeof b);
+        got += b;
+    }
+    EXPECT_EQ(got, "one\n.two\n" + longline + "\nend\n");
+    nntp_seekart(0);
+    got.clear();
+    while (nntp_readart(b, sizeof b))
+        got += b;
+    EXPECT_EQ(got, "Subject: s\n\none\n.two\n" + longline + "\nend\n");
+}
+
 TEST_F(NewsTest, BodyAfterHeaderRead) {
     // the header just read is not asked for again, and the file gets it as
     // sent: encoded words and dotted lines as on the server
