@@ -84,24 +84,59 @@ art_ref ov_parse(char* line, art_num n, bool* had_xref) {
     return r;
 }
 
+namespace {
+
+// The next chunk from n: its start (past what is cached already) and end;
+// false when nothing is left up to last.
+bool next_chunk(art_num& n, art_num last, art_num& end) {
+    while (n <= last && done_with(n))
+        n++;
+    if (n > last) return false;
+    end = last - n < 60 ? last : n + 39;
+    while (end > n && done_with(end))
+        end--;
+    return true;
+}
+
+void send_chunk(art_num n, art_num end) {
+    char cmd[64];
+    snprintf(cmd, sizeof cmd, "XOVER %ld-%ld", static_cast<long>(n), static_cast<long>(end));
+    nntp_command(cmd);
+}
+
+} // namespace
+
 bool ov_data(art_num first, art_num last, bool in_background) {
     setspin(in_background ? 3 : 2);
     art_ref sentinel = curr_artp;
     bool ok = true;
     std::string line;
+    // In the foreground the command for the next chunk goes out before this
+    // chunk's lines are read, so the server works on it meanwhile instead of
+    // waiting a round trip per chunk.  (A chunk only fills the records of
+    // its own numbers, so the next one is known beforehand.)
+    bool ahead = false;
+    art_num ahead_n = 0, ahead_end = 0;
     for (art_num n = first;;) {
-        while (n <= last && done_with(n))
-            n++;
-        if (n > last) break;
-        art_num end = last - n < 60 ? last : n + 39;
-        while (end > n && done_with(end))
-            end--;
-        char cmd[64];
-        snprintf(cmd, sizeof cmd, "XOVER %ld-%ld", static_cast<long>(n), static_cast<long>(end));
-        nntp_command(cmd);
+        art_num end = 0;
+        if (ahead) {
+            n = ahead_n;
+            end = ahead_end;
+            ahead = false;
+        } else {
+            if (!next_chunk(n, last, end)) break;
+            send_chunk(n, end);
+        }
         if (nntp_check(false) != '2') {
             ok = false;
             break;
+        }
+        if (!in_background) {
+            ahead_n = end + 1;
+            if (next_chunk(ahead_n, last, ahead_end)) {
+                send_chunk(ahead_n, ahead_end);
+                ahead = true;
+            }
         }
         if (!ov_opened) {
             if (verbose && !use_runback) {
@@ -159,6 +194,10 @@ bool ov_data(art_num first, art_num last, bool in_background) {
         }
         n = end + 1;
     }
+    // a stop (an interrupt) with a command still out: its reply is read away
+    if (ahead && nntp_check(false) == '2')
+        while (nntp_data_line(line)) {
+        }
     setspin(1);
     if (ok && first <= first_cached) {
         first_cached = first;

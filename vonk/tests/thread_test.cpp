@@ -3,9 +3,11 @@
 // server replies.
 #include "bits.h"
 #include "cache.h"
+#include "final.h"
 #include "head.h"
 #include "mt.h"
 #include "newsfix.h"
+#include "nntp.h"
 #include "ov.h"
 #include "rthread.h"
 #include "rtselect.h"
@@ -370,6 +372,28 @@ TEST_F(ThreadTest, OverviewChunksAndXrefs) {
     EXPECT_EQ(rec_of(N(1))->date, 883612800);
     ov_close();
     ov_files_have_xrefs = false;
+}
+
+TEST_F(ThreadTest, OverviewInterruptReadsTheCommandAheadAway) {
+    // the second chunk is asked for before the first one's lines are read;
+    // an interrupt in the first leaves its reply on the connection, and it
+    // must not be taken for the answer to the next command
+    open_group(100, "");
+    auto line = [](int n) {
+        return std::to_string(n) + "\ts\tf@x\tThu, 1 Jan 1998 00:00:00 GMT\t<" + std::to_string(n) +
+               "@x>\t\t100\t5\r\n";
+    };
+    reply("224 ok\r\n" + line(1) + line(2) + ".\r\n224 ok\r\n" + line(41) + ".\r\n" +
+          "111 19980101000000\r\n");
+    int_count = 1;
+    EXPECT_FALSE(ov_data(1, 100, false));
+    EXPECT_EQ(int_count, 0);
+    EXPECT_EQ(sent(), "XOVER 1-40\r\nXOVER 41-100\r\n");
+    EXPECT_FALSE(rec_of(N(41))->msgid);
+    nntp_command("DATE");
+    EXPECT_EQ(nntp_check(false), '1');
+    EXPECT_STREQ(ser_line, "111 19980101000000");
+    ov_close();
 }
 
 TEST_F(ThreadTest, XhdrRangeWithGaps) {
