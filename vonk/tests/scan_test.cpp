@@ -1,5 +1,6 @@
 // Scan contexts and the ordering of a level's entries.
 #include "scan.h"
+#include "scanfix.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -27,11 +28,7 @@ std::vector<int> walk() {
 class VonkScan : public ::testing::Test {
   protected:
     void SetUp() override {
-        s_contexts.clear();
-        s_num_contexts = 0;
-        s_cur_context = -1;
-        s_cur = scan_context_rec{};
-        s_order_changed = false;
+        reset_scan_contexts();
         hidden.clear();
         s_mode_ops[S_HELP] = {not_hidden, nullptr};
         s_mode_ops[S_ART] = {not_hidden, descending};

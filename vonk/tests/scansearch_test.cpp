@@ -1,6 +1,7 @@
 // The scan engine's search over entry descriptions and the author column
 // of the virtual list.
 #include "scan.h"
+#include "scanfix.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -17,11 +18,7 @@ std::set<int> hidden;
 class VonkScanSearch : public ::testing::Test {
   protected:
     void SetUp() override {
-        s_contexts.clear();
-        s_num_contexts = 0;
-        s_cur_context = -1;
-        s_cur = scan_context_rec{};
-        s_order_changed = false;
+        reset_scan_contexts();
         hidden.clear();
         descs = {"Alpha news", "beta: X marks", "gamma", "Delta news", "epsilon"};
         scan_mode_ops ops;
