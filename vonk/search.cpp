@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace vonk {
 
@@ -107,6 +108,7 @@ const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
     }
     for (int i = 0; i < 10; i++)
         c->group_start[i] = c->group_end[i] = nullptr;
+    c->has_ref = 0;
     int ep = 0;      // write position in code
     int lastep = -1; // start of the last item, -1 = none
     int nalt = 0;
@@ -242,6 +244,7 @@ const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
                 lastep = ep;
                 if (n >= '0' && n <= '9') {
                     c->code[ep++] = REF;
+                    c->has_ref = 1;
                     c->code[ep++] = static_cast<char>(n - '0');
                 } else {
                     c->code[ep++] = CHAR;
@@ -273,11 +276,55 @@ static inline bool inclass(const char* bits, char ch) {
 
 static bool advance(COMPEX* c, const char* lp, const char* ep);
 
+// Backtracking over several repetitions can try the same rest of the program
+// at the same place in the text again and again, which grows exponentially
+// with the number of repetitions.  Once a match has tried many places, every
+// failed (program position, text position) pair is remembered: without back
+// references the outcome depends on nothing else, so each pair is tried at
+// most once and the match stays polynomial.  Patterns with back references
+// depend on what the groups hold; they get a step budget instead, after
+// which the text counts as not matching.
+static long star_steps;
+static bool memo_on;
+static bool has_ref;
+static std::vector<int> memo_row;              // program offset -> row, -1 = none yet
+static std::vector<std::vector<bool>> memo;   // one row of text positions per repetition
+static size_t memo_cols;
+static const long MEMO_AFTER = 4096;
+static const long REF_BUDGET = 4000000;
+
+static void start_memo(COMPEX* c) {
+    memo_cols = strlen(FirstCharacter) + 1;
+    memo_row.assign(static_cast<size_t>(c->code_size + 4), -1);
+    memo.clear();
+    memo_on = true;
+}
+
+static std::vector<bool>& memo_for(COMPEX* c, const char* ep) {
+    int& r = memo_row[static_cast<size_t>(ep - c->code)];
+    if (r < 0) {
+        r = static_cast<int>(memo.size());
+        memo.emplace_back(memo_cols, false);
+    }
+    return memo[static_cast<size_t>(r)];
+}
+
 // Greedy repetition: try the rest of the program from the longest run down.
 static bool star(COMPEX* c, const char* curlp, const char* lp, const char* ep, int step) {
     for (;;) {
-        if (advance(c, lp, ep)) return true;
-        if (err || lp <= curlp) return false;
+        if (++star_steps > MEMO_AFTER && !memo_on && !has_ref) start_memo(c);
+        if (has_ref && star_steps > REF_BUDGET) {
+            err = true;
+            return false;
+        }
+        std::vector<bool>* row = memo_on ? &memo_for(c, ep) : nullptr;
+        size_t at = static_cast<size_t>(lp - FirstCharacter);
+        if (!row || !(*row)[at]) {
+            if (advance(c, lp, ep)) return true;
+            if (err) return false;
+            if (memo_on) memo_for(c, ep)[at] = true;
+        }
+        if (lp <= curlp) return false;
         lp -= step;
         if (lp < curlp) return false;
     }
@@ -438,6 +485,9 @@ char* execute(COMPEX* c, const char* addr) {
     case_fold(c->fold);
     FirstCharacter = p;
     err = false;
+    star_steps = 0;
+    memo_on = false;
+    has_ref = c->has_ref;
     char* result = nullptr;
     if (!c->alt_start[1] && static_cast<unsigned char>(c->code[0]) == CHAR) {
         unsigned first = tr(c->code[1]);

@@ -13,6 +13,7 @@ struct COMPEX {
     char* subject_copy = nullptr;
     signed char group_count = 0;
     char fold = 0;
+    char has_ref = 0; // the program holds a back reference
 };
 using compex = COMPEX;
 

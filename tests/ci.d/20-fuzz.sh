@@ -108,7 +108,7 @@ fuzz pelko-url pelko/fuzz/pelko_url_fuzz 30 "" -max_len=1024
 fuzz pelko-ls-lines pelko/fuzz/pelko_ls_lines_fuzz 30 "" -max_len=4096
 fuzz tessick utils/tessick/tessick_config_fuzz 30 "$work/seed-tessick" -close_fd_mask=3
 fuzz lannet utils/lannet/lannet_menu_fuzz 30 "$work/seed-lannet" -close_fd_mask=3
-fuzz vonk-regex vonk/fuzz/vonk_regex_fuzz 30 vonk/fuzz/seeds/regex -max_len=300
+fuzz vonk-regex vonk/fuzz/vonk_regex_fuzz 30 vonk/fuzz/seeds/regex -max_len=1024
 fuzz vonk-date vonk/fuzz/vonk_date_fuzz 30 vonk/fuzz/seeds/date -max_len=300
 fuzz anyagent z2brasko/agents/anyagent/fuzz/anyagent_fuzz 30 z2brasko/agents/anyagent/fuzz/seeds \
   -max_len=4096 -dict=z2brasko/lang/fuzz/zsl.dict

@@ -12,12 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string subj = nl == std::string::npos ? "" : in.substr(nl + 1);
     pat = pat.c_str(); // texts end at a NUL, as in the reader
     subj = subj.c_str();
-    // backtracking is exponential in the number of repeats of the user's own
-    // pattern; keep the fuzzer to inputs that end
-    size_t stars = 0;
-    for (char ch : pat)
-        stars += ch == '*';
-    if (pat.size() > 64 || subj.size() > 256 || stars > 3) return 0;
     vonk::COMPEX c;
     vonk::init_compex(&c);
     if (!vonk::compile(&c, pat.c_str(), true, size & 1)) {

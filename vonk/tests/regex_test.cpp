@@ -183,4 +183,21 @@ TEST_F(VonkRegex, LongPatternsGrowTheProgram) {
     EXPECT_NE(comp((alts + "\\|b").c_str()), nullptr); // room for nine alternatives only
 }
 
+TEST_F(VonkRegex, ManyRepetitionsStayFast) {
+    // Thirty "x*" in a row against a long run of x: plain backtracking
+    // would try every split of the run among them.
+    std::string pat = "\\(a\\)";
+    for (int i = 0; i < 30; i++)
+        pat += "x*";
+    std::string run(400, 'x');
+    ASSERT_EQ(comp((pat + "y").c_str()), nullptr);
+    EXPECT_EQ(match_at(c, ("a" + run + "z").c_str()), -1);
+    EXPECT_EQ(match_at(c, ("a" + run + "z a" + run + "y").c_str()), 403);
+    EXPECT_STREQ(getbracket(&c, 1), "a"); // groups of the match found late are right
+    // the same with a back reference, which is bounded by a budget
+    ASSERT_EQ(comp((pat + "\\1").c_str()), nullptr);
+    EXPECT_EQ(match_at(c, ("a" + run + "a").c_str()), 0);
+    EXPECT_EQ(match_at(c, ("a" + run + "z").c_str()), -1);
+}
+
 } // namespace
