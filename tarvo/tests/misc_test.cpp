@@ -255,8 +255,19 @@ TEST(Wildcard, PatternTable) {
         {"b", "[ab", true},     {"bc", "[ab", false},     {"c", "[ab", false},
         {"x", "[]", false},     {"\xe1", "a", true}, // the name's top bit is cleared
         {"core", "c*r*", true}, {"READ.ME", "*.*", true}, {"z", "[a-cx-z]", true},
+        {"abcbd", "*b*d", true}, {"abcbe", "*b*d", false}, {"aXbXc", "*X*X*c", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tarvo::wildcard_match(c.name, c.pattern), c.match)
             << c.name << " / " << c.pattern;
+}
+
+TEST(Wildcard, ManyStarsOnALongNameStayFast) {
+    // each '*' is tried over the name once, not once per split of the earlier ones
+    const std::string name(200, 'a');
+    std::string pattern;
+    for (int i = 0; i < 20; i++)
+        pattern += "*a";
+    EXPECT_FALSE(tarvo::wildcard_match(name, pattern + "*b"));
+    EXPECT_TRUE(tarvo::wildcard_match(name + "b", pattern + "*b"));
 }
