@@ -62,7 +62,11 @@ struct HoldInterrupt {
 };
 } // namespace
 
+// A BODY sent right behind a HEAD whose reply is not read yet.
+static bool body_outstanding = false;
+
 static void close_streams() {
+    body_outstanding = false;
     if (ser_rd_fp) fclose(ser_rd_fp);
     if (ser_wr_fp) fclose(ser_wr_fp);
     ser_rd_fp = ser_wr_fp = nullptr;
@@ -281,11 +285,9 @@ int server_init(const char* name) {
 
 // ------------------------------------------------------------------ lines
 
-void nntp_command(const char* text) {
-    safecpy(last_command, text, sizeof last_command);
+// Write the command lines in text (each ending in CR LF) in one piece.
+static void send_lines(const std::string& line) {
     if (!ser_wr_fp) return;
-    std::string line = text;
-    line += "\r\n";
     // a server that went away shows as the end of input at the next read;
     // the write itself must not raise SIGPIPE
     const char* p = line.data();
@@ -302,6 +304,11 @@ void nntp_command(const char* text) {
     // rather than after the delayed-ACK pause, or every round trip waits it.
     int one = 1;
     setsockopt(fileno(ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+}
+
+void nntp_command(const char* text) {
+    safecpy(last_command, text, sizeof last_command);
+    send_lines(std::string(text) + "\r\n");
 }
 
 // One line into buffer (a NUL in it is kept as a byte); 1 when it ended
@@ -519,14 +526,39 @@ bool nntp_header(long n) {
     return nntp_check(true) == '2';
 }
 
+// The BODY sent behind a HEAD that failed: its reply (and any text it
+// brings) is read away, and the HEAD's status line stays the one to report.
+static void drop_outstanding_body(const char* body_cmd) {
+    if (!body_outstanding) return;
+    body_outstanding = false;
+    char head_line[sizeof ser_line];
+    safecpy(head_line, ser_line, sizeof head_line);
+    safecpy(last_command, body_cmd, sizeof last_command);
+    if (nntp_check(false) == '2') {
+        std::string line;
+        while (nntp_data_line(line)) {
+        }
+    }
+    safecpy(ser_line, head_line, sizeof ser_line);
+}
+
 // The header lines of article n into headbuf, from the server unless the
-// header reader has just read them.
-static bool fetch_header(long n) {
+// header reader has just read them.  When the server is asked, the BODY
+// goes out with the HEAD, so an article costs one round trip, not two.
+static bool fetch_header(long n, const char* body_cmd) {
     if (parsed_art == n && !raw_header.empty()) {
         headbuf = raw_header;
         return true;
     }
-    if (!nntp_header(n)) return false;
+    char cmd[64];
+    snprintf(cmd, sizeof cmd, "HEAD %ld", n);
+    safecpy(last_command, cmd, sizeof last_command);
+    send_lines(std::string(cmd) + "\r\n" + body_cmd + "\r\n");
+    body_outstanding = ser_wr_fp != nullptr;
+    if (nntp_check(true) != '2') {
+        drop_outstanding_body(body_cmd);
+        return false;
+    }
     headbuf.clear();
     std::string line;
     while (nntp_data_line(line))
@@ -536,11 +568,18 @@ static bool fetch_header(long n) {
 }
 
 static bool start_body(long n) {
-    if (!fetch_header(n)) return false;
-    open_artfile();
     char cmd[64];
     snprintf(cmd, sizeof cmd, "BODY %ld", n);
-    nntp_command(cmd);
+    if (!fetch_header(n, cmd)) return false;
+    open_artfile();
+    // a reconnection while the header was read has dropped the BODY sent
+    // with it; then it goes out now
+    if (body_outstanding) {
+        body_outstanding = false;
+        safecpy(last_command, cmd, sizeof last_command);
+    } else {
+        nntp_command(cmd);
+    }
     if (nntp_check(true) != '2') {
         fclose(artfp);
         artfp = nullptr;

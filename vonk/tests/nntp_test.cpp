@@ -211,6 +211,23 @@ TEST_F(NewsTest, BodyAfterHeaderRead) {
     EXPECT_EQ(sent(), "HEAD 5\r\nBODY 5\r\n");
 }
 
+TEST_F(NewsTest, MissingArticleKeepsRepliesInStep) {
+    // the BODY goes out with the HEAD; when the HEAD fails its reply is read
+    // away (text and all, should a server send one), the HEAD's status is
+    // the one left to report, and the next article is read in step
+    reply("423 no such article\r\n423 no such article number\r\n");
+    EXPECT_EQ(nntp_body(8), nullptr);
+    EXPECT_EQ(sent(), "HEAD 8\r\nBODY 8\r\n");
+    EXPECT_STREQ(ser_line, "423 no such article");
+    reply("430 gone\r\n222 body\r\nstray\r\n.\r\n"
+          "221 head\r\nSubject: s\r\n.\r\n222 body\r\nok\r\n.\r\n");
+    EXPECT_EQ(nntp_article(9), nullptr);
+    FILE* fp = nntp_article(10);
+    ASSERT_TRUE(fp);
+    EXPECT_EQ(text_of(fp), "Subject: s\n\nok\n");
+    EXPECT_EQ(sent(), "HEAD 9\r\nBODY 9\r\nHEAD 10\r\nBODY 10\r\n");
+}
+
 // until thread tid sleeps (blocked in a read), at most five seconds
 bool sleeping(pid_t tid) {
     std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
