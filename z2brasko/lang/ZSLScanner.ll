@@ -171,11 +171,10 @@ bool ZSLScanner::appendLiteral(const char* bytes, size_t n) {
 
 int ZSLScanner::LexerInput(char* buf, int max) {
     if (text) {
-        if (!buffered) {
-            if (*text == '\0') return 0;
-            *buf = *text++;
-            return 1;
-        }
+        // A text in memory is ours alone: nobody else reads on from where a
+        // value ended, so it is always handed over in blocks.  Byte by byte,
+        // the scanner would go over a long token again at every byte (a
+        // long comment or run of spaces took quadratic time).
         size_t n = strnlen(text, max);
         memcpy(buf, text, n);
         text += n;

@@ -3,6 +3,7 @@
 // compared with the first.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "Z2Log.h"
@@ -33,6 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ZSLValue back = again.parse();
         if (back.isNull()) continue;
         receiver.sink += back.toString().size() + back->equal(v);
+    }
+    // Small inputs also go through a stream read one byte per call, the
+    // way values come from other programs over pipes.
+    if (size <= 4096) {
+        FILE* f = fmemopen(text.data(), size, "r");
+        if (f) {
+            ZSLParser fromStream(f, "fuzz");
+            for (size_t i = 0; i <= size && !feof(f); ++i)
+                receiver.sink += fromStream.parse().isNull();
+            fclose(f);
+        }
     }
     return 0;
 }

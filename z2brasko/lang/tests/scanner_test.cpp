@@ -163,6 +163,19 @@ TEST(Scanner, LongLiteralGrowsBuffer) {
     EXPECT_EQ(capacity, 16384); // 1024, doubled
 }
 
+TEST(Scanner, LongTokensInATextTakeLinearTime) {
+    // a long comment, a long run of blanks and a comment that never ends:
+    // read byte by byte each of these cost seconds to minutes
+    const std::string body(400000, 'x');
+    EXPECT_EQ(tokens(("/*" + body + "*/ b").c_str()), "282:b");
+    EXPECT_EQ(tokens((std::string(400000, ' ') + "b").c_str()), "282:b");
+    EXPECT_EQ(tokens(("# " + body + "\nb").c_str()), "282:b");
+    std::string open = "/*";
+    for (int i = 0; i < 100000; ++i)
+        open += " +";
+    EXPECT_EQ(tokens(open.c_str()).substr(0, 9), "/ * + + +");
+}
+
 TEST(Scanner, NoInputLogs) {
     LogCapture log;
     ZSLScanner s(static_cast<FILE*>(nullptr), nullptr);
