@@ -144,7 +144,11 @@ Pieces CreateMonitorSection(const Var& var, const Init& /*init: getmode is in ru
             sortNumerically(limits);
 
             for (const auto& v : rates) {
-                for (double x = dacLow; x <= dacHigh; x += 20) {
+                // Real dot clocks lie far below 20 GHz: a range wider than a
+                // thousand steps comes from a damaged probe file and would
+                // run the program for hours; its first thousand are tried.
+                int steps = 0;
+                for (double x = dacLow; x <= dacHigh && steps < 1000; x += 20, ++steps) {
                     std::string d = formatNumber(x * 1000000);
                     for (const auto& limit : limits) {
                         std::string f = formatNumber(numericValue(limit) * 1000);

@@ -576,7 +576,15 @@ static std::string apply_modifiers(std::string s, const Modifiers& m) {
         s = address_part(s);
     else if (m.name)
         s = name_part(s);
-    if (m.have_fmt) {
+    // A field wider than a megabyte is left unformatted, as its result
+    // would be; the C library would fill it all before cutting it off.
+    bool wide = false;
+    for (size_t i = 0, run = 0; i < m.fmt.size(); i++) {
+        run = isdigit(static_cast<unsigned char>(m.fmt[i])) ? run * 10 + (m.fmt[i] - '0') : 0;
+        if (run >= (1u << 20)) wide = true;
+        if (wide) break;
+    }
+    if (m.have_fmt && !wide) {
         std::string f = "%" + m.fmt + "s";
         int n = snprintf(nullptr, 0, f.c_str(), s.c_str());
         if (n >= 0 && n < (1 << 20)) {

@@ -80,6 +80,10 @@ TEST(Monitor, DotClocksAndHorizontalLimits) {
          4,
          {"800", "600", "80000000", "30000", "75"}},
         {{"RESOLUTION=640x480"}, 0, {}},
+        // a damaged range: a thousand dot clocks for each limit, not millions
+        {{"RESOLUTION=1400x1050@60", "MAXDAC=80-5640075"},
+         2000,
+         {"1400", "1050", "80000000", "31000", "60"}},
     };
     for (const auto& c : cases) {
         Recorder r;

@@ -64,6 +64,7 @@ TEST_F(VonkInterp, CaseAndWidthModifiers) {
     EXPECT_EQ(x("%:-10C|"), "rec.humor |");
     EXPECT_EQ(x("%:12C"), "   rec.humor");
     EXPECT_EQ(x("%:.3C"), "rec");
+    EXPECT_EQ(x("%:-2011111111C|"), "rec.humor|"); // far too wide: left as it is, at once
     EXPECT_EQ(x("%\\C"), "rec\\.humor");
     EXPECT_EQ(x("%d"), "/tmp/rec/humor");
 }
