@@ -8,7 +8,8 @@
 
 namespace kavrel_fuzz {
 
-// Events of the pass until its final one (a negative frame count); after an
+// Events of the pass until its final one (a pass that converted nothing
+// ends with frame 0, so the end is asked for, not read off the count); after an
 // error the pass ends where it stands and its last events follow, read until
 // the engine is quiet (the engine waits until each one is read).
 inline void await_pass_end() {
@@ -26,7 +27,7 @@ inline void await_pass_end() {
         }
         if (fds[0].revents & POLLIN) {
             static char src[LIBGRAB_TEXT], dest[LIBGRAB_TEXT], conv[LIBGRAB_TEXT];
-            if (libgrab_read_progress(src, dest, conv) < 0) return;
+            if (libgrab_read_progress(src, dest, conv) < 0 || libgrab_run_ended()) return;
         }
     }
 }
