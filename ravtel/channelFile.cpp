@@ -76,6 +76,19 @@ QString text(const QByteArray& b) {
     return QString::fromLocal8Bit(b.constData(), b.size());
 }
 
+// A name keeps its first 254 characters.  The line is read up to four bytes
+// a character, so no character within the limit is cut; a byte that is no
+// character of the encoding stands for one character, as it is written
+// back, so a name reads back from the file as it was written.
+QString nameText(reader& in) {
+    QString n = text(in.name(4 * nameLimit));
+    if (n.size() > nameLimit) {
+        n.truncate(nameLimit);
+        if (n.at(n.size() - 1).isHighSurrogate()) n.chop(1);
+    }
+    return n;
+}
+
 void readChannel(reader& in, channel& c) {
     int v = channelFileVersion;
     if (v < 0 || v > 3) {
@@ -83,10 +96,10 @@ void readChannel(reader& in, channel& c) {
         return;
     }
     in.word();
-    c.name = text(in.name(nameLimit));
+    c.name = nameText(in);
     in.word();
     c.frequency = in.number();
-    c.channelName = v == 3 ? text(in.name(nameLimit)) : QStringLiteral("??");
+    c.channelName = v == 3 ? nameText(in) : QStringLiteral("??");
     in.word();
     c.color = in.number();
     c.brightness = in.number();

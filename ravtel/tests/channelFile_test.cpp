@@ -158,6 +158,29 @@ TEST_F(Programs, LongWordsAndNamesAreCut) {
     EXPECT_TRUE(stored(path).contains("Chnl: " + QByteArray(300, 'x') + "\n"));
 }
 
+TEST_F(Programs, NamesCountCharactersAndReadBackAsWritten) {
+    // bytes that are no character of the encoding come back as replacement
+    // characters, which take more bytes when written: the name still reads
+    // back the same, its 254 characters counted as characters
+    QByteArray odd = QByteArray(100, '\xff') + QByteArray(100, 'a');
+    QByteArray wide;
+    for (int i = 0; i < 300; ++i)
+        wide += "\xc3\xa9";
+    file("### 3\n#\n#\n*\nChnl: " + odd + "\nFrq: 5 " + wide +
+         "\nCBHC: 1 2 3 4\nNIS: 0 0\nCntry: 5\n");
+    readChannels(path, false, list, *settings);
+    ASSERT_EQ(list.items.size(), 1u);
+    const QString name = list.items[0]->name, channelName = list.items[0]->channelName;
+    EXPECT_EQ(name.size(), 200);
+    EXPECT_LE(channelName.size(), 254);
+    ASSERT_TRUE(writeChannels(path, list));
+    channelList again;
+    readChannels(path, false, again, *settings);
+    ASSERT_EQ(again.items.size(), 1u);
+    EXPECT_EQ(again.items[0]->name, name);
+    EXPECT_EQ(again.items[0]->channelName, channelName);
+}
+
 } // namespace
 
 namespace {
