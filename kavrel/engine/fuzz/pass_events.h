@@ -8,22 +8,18 @@
 
 namespace kavrel_fuzz {
 
-// Events of the pass until its final one (a pass that converted nothing
-// ends with frame 0, so the end is asked for, not read off the count); after an
-// error the pass ends where it stands and its last events follow, read until
-// the engine is quiet (the engine waits until each one is read).
+// Events of the pass until its final one.  A pass that converted nothing
+// ends with frame 0, so the end is asked for, not read off the count; a
+// pass that fails reports its error and still ends with the final event.
+// What never ends is left to the fuzzer's own time limit, which reports
+// where it hangs.
 inline void await_pass_end() {
-    bool failed = false;
     for (;;) {
         pollfd fds[2] = {{libgrab_progress_fd(), POLLIN, 0}, {libgrab_error_fd(), POLLIN, 0}};
-        if (poll(fds, 2, failed ? 100 : 5000) <= 0) {
-            if (failed) return;
-            __builtin_trap(); // a pass that never ends
-        }
+        if (poll(fds, 2, -1) <= 0) continue;
         if (fds[1].revents & POLLIN) {
             char byte;
             if (read(libgrab_error_fd(), &byte, 1) != 1) __builtin_trap();
-            failed = true;
         }
         if (fds[0].revents & POLLIN) {
             static char src[LIBGRAB_TEXT], dest[LIBGRAB_TEXT], conv[LIBGRAB_TEXT];
