@@ -87,6 +87,39 @@ done
 sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"
 
+# Another apt or dpkg (an unattended upgrade, a second install) may hold the
+# package lock: wait for it up to ten minutes, then say so plainly.
+LOCK_WAIT=${ZARN_APT_LOCK_WAIT:-600}
+lock_failed() {
+  echo "install.sh: another apt-get or dpkg held the package lock for ${LOCK_WAIT}s; run ./install.sh again when it has finished" >&2
+  exit 1
+}
+# locked CMD...: runs CMD, and again every 5 s while it fails on a lock that
+# another process holds (apt-get waits for dpkg's lock by itself, but not
+# for the package lists' one, and dpkg never waits).
+locked() {
+  local start err rc
+  start=$(date +%s)
+  err=$(mktemp)
+  while :; do
+    rc=0
+    "$@" 2>"$err" || rc=$?
+    if [ "$rc" -eq 0 ] || ! grep -qE 'Could not get lock|Unable to (acquire|lock)|is locked by another' "$err"; then
+      cat "$err" >&2
+      rm -f "$err"
+      return "$rc"
+    fi
+    if [ $(($(date +%s) - start)) -ge "$LOCK_WAIT" ]; then
+      cat "$err" >&2
+      rm -f "$err"
+      lock_failed
+    fi
+    sleep 5
+  done
+}
+apt_get() { locked $sudo apt-get -o DPkg::Lock::Timeout="$LOCK_WAIT" "$@"; }
+dpkg_configure() { locked $sudo dpkg --configure -a; }
+
 # The unpacked FTP servers: fetched with apt's own download, unpacked with
 # dpkg-deb, and run only by the tests (tests/ftp-server.sh).
 unpack_ftp_servers() {
@@ -95,7 +128,7 @@ unpack_ftp_servers() {
   tmp=$(mktemp -d)
   # shellcheck disable=SC2086
   if ! (cd "$tmp" && apt-get download -qq $PKGS_FTP_UNPACKED 2>/dev/null); then
-    $sudo apt-get update -qq || { rm -rf "$tmp"; return 1; }
+    apt_get update -qq || { rm -rf "$tmp"; return 1; }
     # shellcheck disable=SC2086
     (cd "$tmp" && apt-get download -qq $PKGS_FTP_UNPACKED) || { rm -rf "$tmp"; return 1; }
   fi
@@ -144,16 +177,16 @@ inn_domain_fix() {
       echo 'domain: localdomain' | $sudo tee -a "$conf" >/dev/null
     fi
   fi
-  $sudo dpkg --configure -a
+  dpkg_configure
 }
 
 # a half-configured inn2 from an earlier run is finished first
 inn_domain_fix
-$sudo apt-get update -qq
+apt_get update -qq
 # shellcheck disable=SC2086
-$sudo apt-get install -y -qq --no-install-recommends $missing || {
+apt_get install -y -qq --no-install-recommends $missing || {
   inn_domain_fix
   # shellcheck disable=SC2086
-  $sudo apt-get install -y -qq --no-install-recommends $missing
+  apt_get install -y -qq --no-install-recommends $missing
 }
 unpack_or_skip

@@ -49,6 +49,12 @@ if [ -n "${ZARN_BIND:-}" ]; then
   binds+=("${extra[@]}")
 fi
 [ -n "${ZARN_BUILD_DIR:-}" ] && binds+=("$ZARN_BUILD_DIR")
+[ -n "${ZARN_BINARY_DIR:-}" ] && binds+=("$ZARN_BINARY_DIR")
+# A build tree reached through a symbolic link (build -> /elsewhere) is bound
+# where the link points, or build/... would be missing inside.
+for link in "$here"/build*; do
+  [ -L "$link" ] && [ -d "$link" ] && binds+=("$(readlink -f "$link")")
+done
 
 if [ "${ZARN_PRIVATE_INNER:-}" != 1 ]; then
   flags=(--mount --propagation private)
@@ -108,6 +114,8 @@ mount -t tmpfs -o mode=1777 private-shm "$new/dev/shm"
 while IFS= read -r d; do
   [ -n "$d" ] || continue
   [ -d "$d" ] || continue
+  # A link is bound where it points (the link itself comes with its parent).
+  [ -L "$d" ] && d=$(readlink -f "$d")
   mkdir -p "$new$d"
   mount --bind "$d" "$new$d"
 done <<<"$ZARN_PRIVATE_BINDS"

@@ -7,7 +7,9 @@
 #   tmux_keys KEY...            send keys (tmux send-keys names)
 #   tmux_status [SECONDS]       wait for CMD to end, print its exit status
 #   tmux_kill                   stop the server (tmux_start traps it)
+# Every limit is scaled by ZARN_WAIT_SCALE (wait-scale.sh).
 : "${TMUX_DIR:?set TMUX_DIR to the test directory}"
+source "$(dirname "${BASH_SOURCE[0]}")/wait-scale.sh"
 TMUX_RUN=0
 TMUX_SOCKET=$TMUX_DIR/tmux.0.sock
 unset TMUX
@@ -31,7 +33,8 @@ tmux_start() {
 tmux_capture() { tmux_cmd capture-pane -p "$@" -t t; }
 
 tmux_wait() {
-  local text=$1 limit=${2:-10} i
+  local text=$1 limit i
+  limit=$(zarn_wait "${2:-10}")
   for ((i = 0; i < limit * 20; i++)); do
     tmux_capture | grep -qF -- "$text" && return 0
     sleep 0.05
@@ -44,7 +47,8 @@ tmux_wait() {
 tmux_keys() { tmux_cmd send-keys -t t "$@"; }
 
 tmux_status() {
-  local limit=${1:-10} i
+  local limit i
+  limit=$(zarn_wait "${1:-10}")
   for ((i = 0; i < limit * 20; i++)); do
     if [ -e "$TMUX_DIR/tmux.status" ]; then
       cat "$TMUX_DIR/tmux.status"

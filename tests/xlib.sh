@@ -1,11 +1,32 @@
 # Shell helpers for tests that run inside tests/xvfb-session.sh.
+# Every limit in seconds is scaled by ZARN_WAIT_SCALE (wait-scale.sh).  A
+# window may go away between being found and being asked about (a menu that
+# pops down, a dialog that closes): the helpers take that as "not there"
+# rather than as a failure.
+source "$(dirname "${BASH_SOURCE[0]}")/wait-scale.sh"
+
+# _x_search ARGS...: xdotool search, asked again when a window went away
+# while it walked the tree (xdotool then dies of a BadWindow error).
+_x_search() {
+  local try out rc
+  for try in 1 2 3 4 5; do
+    rc=0
+    out=$(xdotool search "$@" 2>&1) || rc=$?
+    if [ "$rc" -eq 0 ] || ! grep -q 'X Error' <<<"$out"; then
+      grep -E '^[0-9]+$' <<<"$out" || true
+      return "$rc"
+    fi
+  done
+  return 1
+}
 
 # x_wait_window NAME [SECONDS]: waits until a window with this name is mapped;
 # prints its id.
 x_wait_window() {
-  local name=$1 secs=${2:-10} id i
+  local name=$1 secs id i
+  secs=$(zarn_wait "${2:-10}")
   for ((i = 0; i < secs * 20; i++)); do
-    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n1) || true
+    id=$(_x_search --onlyvisible --name "^${name}\$" | head -n1) || true
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.05
   done
@@ -31,9 +52,10 @@ x_click() {
 
 # x_wait_no_window NAME [SECONDS]: waits until no visible window has this name.
 x_wait_no_window() {
-  local name=$1 secs=${2:-10} i
+  local name=$1 secs i
+  secs=$(zarn_wait "${2:-10}")
   for ((i = 0; i < secs * 20; i++)); do
-    xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1 || return 0
+    _x_search --onlyvisible --name "^${name}\$" >/dev/null || return 0
     sleep 0.05
   done
   echo "x_wait_no_window: window '$name' still there after ${secs}s" >&2
@@ -60,7 +82,8 @@ x_menu_pick() {
 # x_wait_until SECONDS COMMAND...: waits until COMMAND succeeds (checked
 # every 0.1 s), for effects of a click that show outside the display.
 x_wait_until() {
-  local secs=$1 i
+  local secs i
+  secs=$(zarn_wait "$1")
   shift
   for ((i = 0; i < secs * 10; i++)); do "$@" && return 0; sleep 0.1; done
   echo "x_wait_until: still not true after ${secs}s: $*" >&2
@@ -69,7 +92,7 @@ x_wait_until() {
 
 # x_toplevels: the ids of the visible top-level windows, one a line, sorted.
 x_toplevels() {
-  xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort
+  { _x_search --onlyvisible --maxdepth 1 --name '' || true; } | sort
 }
 
 # x_menu_open WINDOW X Y [SECONDS]: clicks a menu's cascade at X,Y and waits
@@ -77,7 +100,8 @@ x_toplevels() {
 # shows), so that the next click meets the menu rather than the window under
 # it.  The toplevels before the click stay in $X_MENU_BEFORE.
 x_menu_open() {
-  local secs=${4:-3} i
+  local secs i
+  secs=$(zarn_wait "${4:-3}")
   X_MENU_BEFORE=$(x_toplevels)
   x_click "$1" "$2" "$3"
   for ((i = 0; i < secs * 20; i++)); do
@@ -91,7 +115,8 @@ x_menu_open() {
 # x_wait_no_menu [SECONDS]: waits until the toplevels are again those before
 # the last x_menu_open (the menu popped down, nothing new mapped).
 x_wait_no_menu() {
-  local secs=${1:-3} i
+  local secs i
+  secs=$(zarn_wait "${1:-3}")
   for ((i = 0; i < secs * 20; i++)); do
     [ "$(x_toplevels)" = "${X_MENU_BEFORE:-}" ] && return 0
     sleep 0.05
@@ -104,7 +129,8 @@ x_wait_no_menu() {
 # window with this name (the window manager gives it once the window is
 # managed), so that typed keys reach it; prints its id.
 x_wait_focus() {
-  local name=$1 secs=${2:-10} i f
+  local name=$1 secs i f
+  secs=$(zarn_wait "${2:-10}")
   for ((i = 0; i < secs * 20; i++)); do
     f=$(xdotool getwindowfocus 2>/dev/null) &&
       [ "$(xdotool getwindowname "$f" 2>/dev/null)" = "$name" ] && { echo "$f"; return 0; }
@@ -117,7 +143,11 @@ x_wait_focus() {
 # x_snap WINDOW [WxH+X+Y]: a checksum of what the window, or that part of
 # it, shows (windows over it included).
 x_snap() {
-  xwd -id "$1" -silent | convert xwd:- ${2:+-crop "$2"} rgb:- | md5sum | cut -d' ' -f1
+  local img
+  # A window that went away shows nothing: "gone", not the sum of no bytes.
+  img=$(xwd -id "$1" -silent 2>/dev/null | convert xwd:- ${2:+-crop "$2"} rgb:- 2>/dev/null | md5sum | cut -d' ' -f1)
+  [ "$img" = d41d8cd98f00b204e9800998ecf8427e ] && img=gone
+  echo "$img"
 }
 
 # x_wait_change WINDOW SUM [WxH+X+Y] [SECONDS]: waits until x_snap of the
@@ -125,7 +155,8 @@ x_snap() {
 # a row (not a passing repaint, such as a dialog's place before the window
 # under it redraws), for a click whose effect shows only on the display.
 x_wait_change() {
-  local win=$1 sum=$2 geom=${3:-} secs=${4:-10} i now last=$2
+  local win=$1 sum=$2 geom=${3:-} secs i now last=$2
+  secs=$(zarn_wait "${4:-10}")
   for ((i = 0; i < secs * 10; i++)); do
     now=$(x_snap "$win" "$geom")
     [ "$now" != "$sum" ] && [ "$now" = "$last" ] && return 0
@@ -171,7 +202,8 @@ x_drawn() {
 # x_wait_drawn WINDOW [SECONDS]: waits until the program has drawn WINDOW,
 # so that it has taken the window's mapping and will take its clicks.
 x_wait_drawn() {
-  local win=$1 secs=${2:-10} i
+  local win=$1 secs i
+  secs=$(zarn_wait "${2:-10}")
   for ((i = 0; i < secs * 20; i++)); do
     x_drawn "$win" && return 0
     sleep 0.05

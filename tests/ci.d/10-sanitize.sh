@@ -12,6 +12,8 @@ cmake --build "$b" -j"$jobs"
 # recursion guard against the stack limit, so give the programs the room a
 # plain build has.
 ulimit -s 65536 2>/dev/null || true
+# Sanitized programs run several times slower: every wait limit grows.
+export ZARN_WAIT_SCALE=${ZARN_WAIT_SCALE:-3}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The X toolkits keep their resources until exit: their leaks are not ours
 # to judge (tests/lsan.supp).

@@ -24,4 +24,14 @@ out=$(bash "$pr" -m -w "$T/over" -- sh -c 'ls -A "$1"; echo new >"$1/file"; cat 
 expect_eq "mounts only: fresh directory for the command" "$out" new
 expect_eq "mounts only: the machine's directory unchanged" "$(cat "$T/over/file")" machine
 expect_eq "mounts only: scratch left" "$(ls -A "$T/tmp")" ""
+
+# A checkout whose build tree is a symbolic link to a directory elsewhere:
+# inside, build/... is the real build tree, writable.
+mkdir -p "$T/co/tests" "$T/elsewhere"
+cp "$pr" "$T/co/tests/private-root.sh"
+ln -s "$T/elsewhere" "$T/co/build"
+echo built >"$T/elsewhere/bin"
+out=$(ZARN_BINARY_DIR= bash "$T/co/tests/private-root.sh" -- sh -c 'cat "$1/build/bin" && echo made >"$1/build/out"' sh "$T/co" 2>&1) || true
+expect_eq "linked build tree: readable inside" "$out" built
+expect_eq "linked build tree: written through" "$(cat "$T/elsewhere/out" 2>/dev/null)" made
 finish
