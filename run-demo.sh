@@ -7,9 +7,4 @@ cd "$(dirname "$0")"
 ./install.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
-if [ -x z2brasko/demo/run.sh ]; then
-  exec z2brasko/demo/run.sh build
-fi
-echo "z2brasko is not built yet; the programs built so far:"
-find build -maxdepth 4 -type f -perm -u+x -newer CMakeLists.txt \
-  ! -name '*.so*' ! -path '*/CMakeFiles/*' ! -name '*_test' ! -name '*tests' | sort
+exec z2brasko/demo/run.sh build
