@@ -14,6 +14,10 @@ const NCRect& NCLayout::screenRect() {
     return screen;
 }
 
+int NCLayout::labelRoom() {
+    return std::max(static_cast<int>(screenRect().Sze.W()) - 2, 1);
+}
+
 const NCRect& NCLayout::unitRect() {
     static const NCRect unit{NCPos(0, 0), NCSize(1, 1)};
     return unit;
