@@ -2,6 +2,8 @@
 // gives a root larger than the screen, which the dialog detects.
 #include "NCLayout.h"
 
+#include <limits>
+
 #include "NCursesCurses.h"
 #include "debugStream.h"
 
@@ -15,6 +17,8 @@ const NCRect& NCLayout::screenRect() {
 }
 
 int NCLayout::labelRoom() {
+    // Without a screen (curses not started) there is nothing to fit.
+    if (COLS <= 0) return std::numeric_limits<int>::max();
     return std::max(static_cast<int>(screenRect().Sze.W()) - 2, 1);
 }
 
