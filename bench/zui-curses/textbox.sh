@@ -2,11 +2,12 @@
 # Rich text in z2brasko's text front-end beside dialog --textbox and
 # whiptail --textbox on the same file, in the same tmux pane: time from the
 # start to the first screen, and for 100 Down keys until the view shows the
-# line they lead to; 1 KB (one screen: the floor of the start), 100 KB and
-# 1 MB of 58-column lines, and 1 MB without blanks or line ends (wrapped
+# line they lead to; 1 KB (one screen: the floor of the start), 100 KB,
+# 1 MB and 10 MB of 58-column lines, and 1 MB without blanks or line ends (wrapped
 # hard by z2brasko into its 59-column pieces; a single line for the peers,
 # which then have nothing to scroll).
 # usage: bench/zui-curses/textbox.sh [BUILD-DIR] [RUNS]
+# (FILES="1m 10m" picks some of the texts)
 source "$(dirname "$0")/pane.sh"
 source "$here/stopwatch.sh"
 runs=${2:-10}
@@ -30,11 +31,12 @@ lines() {
 lines 18 >"$work/1k.txt"
 lines 1738 >"$work/100k.txt"
 lines 17773 >"$work/1m.txt"
+lines 177730 >"$work/10m.txt"
 # 59-column pieces, "L" and the piece number first, end to end.
 awk 'BEGIN { x = sprintf("%52s", ""); gsub(/ /, "x", x); for (i = 1; i <= 17773; i++) printf "L%06d%s", i, x }' \
   >"$work/1m-noblank.txt"
 
-for f in 1k 100k 1m 1m-noblank; do
+for f in 1k 100k 1m 10m 1m-noblank; do
   cat >"$work/$f.zsl" <<ZSL
 {
     any d = UI(\`Dialog(\`VBox(\`RichText(\`Id(\`rt), ReadString("$work/$f.txt"), 60, 16),
@@ -46,7 +48,7 @@ for f in 1k 100k 1m 1m-noblank; do
 ZSL
 done
 
-for f in 1k 100k 1m 1m-noblank; do
+for f in ${FILES:-1k 100k 1m 10m 1m-noblank}; do
   echo
   echo "$f: $(wc -c <"$work/$f.txt") bytes, $runs runs each"
   echo

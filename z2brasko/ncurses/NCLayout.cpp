@@ -2,6 +2,8 @@
 // gives a root larger than the screen, which the dialog detects.
 #include "NCLayout.h"
 
+#include <limits>
+
 #include "NCursesCurses.h"
 #include "debugStream.h"
 
@@ -12,6 +14,12 @@ const NCRect& NCLayout::screenRect() {
     static const NCRect screen{NCPos(0, 0), NCSize(static_cast<uint32_t>(std::max(LINES, 1)),
                                                    static_cast<uint32_t>(std::max(COLS, 1)))};
     return screen;
+}
+
+int NCLayout::labelRoom() {
+    // Without a screen (curses not started) there is nothing to fit.
+    if (COLS <= 0) return std::numeric_limits<int>::max();
+    return std::max(static_cast<int>(screenRect().Sze.W()) - 2, 1);
 }
 
 const NCRect& NCLayout::unitRect() {

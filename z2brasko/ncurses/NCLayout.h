@@ -20,6 +20,10 @@ class NCLayout {
     // The full screen (LINES by COLS, read on first use) and the unit.
     static const NCRect& screenRect();
     static const NCRect& unitRect();
+    // The most columns a widget may ask for: the screen inside a dialog's
+    // frame.  Longer labels are cut to it, so that one long text does not
+    // make the whole dialog too large to show.
+    static int labelRoom();
 
     bool horizontal() const { return horizontal_; }
     bool framed() const { return framed_; }

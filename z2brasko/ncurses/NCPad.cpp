@@ -1,12 +1,8 @@
-// Scrolling a pad under its view: every move is clamped to the pad, then
-// the view's part of the pad is copied.
+// Scrolling a document under its view: every move is clamped to the
+// document, then the view's part of it is drawn.
 #include "NCPad.h"
 
 #include <algorithm>
-
-NCPad::~NCPad() noexcept(false) {
-    view.reset();
-}
 
 void NCPad::SetView(std::unique_ptr<z2nc::NCursesWindow> window) {
     if (window && window.get() == view.get()) return;
@@ -16,6 +12,11 @@ void NCPad::SetView(std::unique_ptr<z2nc::NCursesWindow> window) {
         return;
     }
     topRow = leftCol = 0;
+    Measure(view->height() + 1);
+}
+
+void NCPad::Measure(int wanted) {
+    lines = std::max(extent ? extent(wanted) : 1, 1);
     lastViewRow = std::min(height() - 1, view->height() - 1);
     lastViewCol = std::min(width() - 1, view->width() - 1);
     maxTopRow = height() - 1 - lastViewRow;
@@ -24,7 +25,8 @@ void NCPad::SetView(std::unique_ptr<z2nc::NCursesWindow> window) {
 
 int NCPad::CopyToView() {
     if (!view) return 0;
-    return ::copywin(cursesWin, view->window(), topRow, leftCol, 0, 0, lastViewRow, lastViewCol, 0);
+    if (paint) paint(*view, topRow, leftCol);
+    return OK;
 }
 
 int NCPad::refresh() {
@@ -40,6 +42,8 @@ int NCPad::noutrefresh() {
 }
 
 int NCPad::Clamped() {
+    if (!view) return 0;
+    Measure(topRow + view->height() + 1);
     topRow = std::clamp(topRow, 0, maxTopRow);
     leftCol = std::clamp(leftCol, 0, maxLeftCol);
     return CopyToView();

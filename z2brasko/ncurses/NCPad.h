@@ -1,18 +1,30 @@
-// The pad of the rich-text widget: it owns the view window it is shown
-// in and copies the part of itself at (topRow, leftCol) into it.
+// The scrolling view of the rich-text widget: a document `columns` wide of
+// which only the part at (topRow, leftCol) that the view shows is ever
+// drawn, and whose lines need only be known as far as the view has gone,
+// so a long text costs no more to show than a short one.
 #pragma once
 
+#include <functional>
 #include <memory>
 
-#include "NCursesPad.h"
+#include "NCursesWindow.h"
 
-class NCPad : public z2nc::NCursesPad {
+class NCPad {
   public:
-    NCPad(int lines, int columns) : NCursesPad(lines, columns) {}
-    ~NCPad() noexcept(false) override;
+    // Draws the document's part from (row, column) on into the whole view.
+    using Painter = std::function<void(z2nc::NCursesWindow& view, int row, int column)>;
+    // The document's lines when there are at most `wanted`, else more.
+    using Extent = std::function<int(int wanted)>;
 
-    int refresh() override;
-    int noutrefresh() override;
+    NCPad(Extent extent, int columns, Painter painter)
+        : extent(std::move(extent)), columns(columns), paint(std::move(painter)) {}
+    virtual ~NCPad() = default;
+
+    // The lines known so far.
+    int height() const { return lines; }
+    int width() const { return columns; }
+    int refresh();
+    int noutrefresh();
     virtual int LineDown();
     virtual int LineUp();
     virtual int ColumnRight();
@@ -25,7 +37,13 @@ class NCPad : public z2nc::NCursesPad {
 
   private:
     int Clamped();
+    // The view's limits over the document as far as `wanted` lines.
+    void Measure(int wanted);
 
+    Extent extent;
+    int lines = 1;
+    int columns;
+    Painter paint;
     std::unique_ptr<z2nc::NCursesWindow> view;
     int topRow = 0;
     int leftCol = 0;

@@ -65,7 +65,8 @@ NCWToggle::NCWToggle(ZGui* gui, const ZSLValue& id, NCWidget* parent, const std:
 }
 
 bool NCWToggle::InitToggleLayout() {
-    minSize() = NCSize(1, static_cast<uint32_t>(textColumns(label) + 3));
+    int columns = std::min(textColumns(label) + 3, labelRoom());
+    minSize() = NCSize(1, static_cast<uint32_t>(columns));
     return true;
 }
 
@@ -74,7 +75,8 @@ bool NCWToggle::Draw() {
     win->erase();
     // marks: selectable checked, unchecked; unselectable checked, unchecked.
     const char* mark = marks + (IsSelectable() ? 0 : 8) + (checked ? 0 : 4);
-    std::string text = std::string(mark, 3) + printableText(label);
+    int room = static_cast<int>(inner().Sze.W()) - 3;
+    std::string text = std::string(mark, 3) + cutToColumns(printableText(label), std::max(room, 0));
     win->addstr(line(*this), column(*this), text.c_str());
     return true;
 }

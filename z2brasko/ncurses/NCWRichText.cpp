@@ -1,5 +1,5 @@
-// Rich text is parsed, wrapped and painted anew at every redraw and text
-// change; scrolling only copies the view's part of the pad.
+// Rich text is parsed and wrapped anew at every redraw and text change;
+// only the lines in view are painted, again at every scroll.
 #include "NCWRichText.h"
 
 #include <algorithm>
@@ -65,10 +65,9 @@ bool NCWRichText::FormatText() {
     uint32_t w = std::max<uint32_t>(in.Sze.W(), 2);
     doc = std::make_unique<WText>();
     doc->Parse(text.c_str());
-    doc->Wrap(w);
+    doc->BeginWrap(w);
     if (pad) {
-        pad->clear();
-        pad->CopyToView();
+        if (pad->View()) pad->View()->erase();
         pad.reset();
     }
     int lines = static_cast<int>(in.Sze.H());
@@ -81,9 +80,15 @@ bool NCWRichText::FormatText() {
     else
         view = std::make_unique<z2nc::NCursesWindow>(lines, columns, win->begy() + line,
                                                      win->begx() + column);
-    pad = std::make_unique<NCPad>(static_cast<int>(doc->Height()), static_cast<int>(w));
+    pad = std::make_unique<NCPad>(
+        [this](int wanted) {
+            return static_cast<int>(doc->WrapRows(static_cast<uint32_t>(std::max(wanted, 0))));
+        },
+        static_cast<int>(w),
+        [this](z2nc::NCursesWindow& shown, int row, int column) {
+            doc->PaintRows(shown, static_cast<uint32_t>(row), static_cast<uint32_t>(column));
+        });
     pad->SetView(std::move(view));
-    doc->Paint(*pad);
     pad->CopyToView();
     return true;
 }

@@ -150,8 +150,26 @@ bool NCWSelectionBox::Draw() {
     if (!win) return false;
     win->border();
     win->addstr(0, 1, printableText(label).c_str(), static_cast<int>(inner().Sze.W()));
+    DrawCurrentMark();
     menu->positionCursor();
     return true;
+}
+
+void NCWSelectionBox::DrawCurrentMark() {
+    // The library always marks the entry under the cursor, toggled or not:
+    // in a multi-valued box a toggle would change nothing on the screen.
+    if (!menu || (menu->options() & O_ONEVALUE)) return;
+    NCursesMenuItem* current = menu->currentItem();
+    z2nc::NCursesWindow* items = menu->getSubWindow();
+    if (!current || !items || !(current->options() & O_SELECTABLE)) return;
+    int row = current->index() - menu->getTopRow();
+    std::string mark = menu->mark() ? menu->mark() : "";
+    if (row < 0 || row >= items->height() || mark.empty()) return;
+    if (!current->value()) mark.assign(mark.size(), ' ');
+    chtype previous = ::getattrs(items->window());
+    items->attrset(static_cast<int>(current->value() ? menu->fore() : menu->back()));
+    items->addstr(row, 0, mark.c_str());
+    items->attrset(static_cast<int>(previous));
 }
 
 void NCWSelectionBox::setLabel(const ZSLValue& value) {
@@ -182,6 +200,7 @@ bool NCWSelectionBox::HandleInput(int& key) {
                     << "*** NCWSelectionBox::E_UNKNOWN_COMMAND " << request << std::endl;
         return false;
     }
+    DrawCurrentMark();
     return true;
 }
 

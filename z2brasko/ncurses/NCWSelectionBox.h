@@ -51,6 +51,8 @@ class NCWSelectionBox : public NCWidget {
     void BuildMenuItems(int widthLimit);
     void DeleteMenuItems();
     bool RedrawMenu(bool multiValued);
+    // The mark beside the entry under the cursor, by its toggle state.
+    void DrawCurrentMark();
     static void OnItemInit(void* box, z2nc::NCursesMenuItem* item);
     // The value of an entry in a value list: its id, else its text.
     static ZSLValue ItemValue(const NCWItem& item);

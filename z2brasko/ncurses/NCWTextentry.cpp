@@ -16,6 +16,21 @@ namespace {
 void formCheck(int code) {
     if (code != E_OK) throw NCursesFormException(nullptr, code);
 }
+
+std::string withoutTrailingBlanks(const std::string& text) {
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// The library's default empties a field at the first key typed into it:
+// right for an empty entry, but an entry that starts with a text would
+// lose it to the first character appended.
+void blankOnFirstKey(NCursesFormField& field, const std::string& shown) {
+    if (shown.empty())
+        field.optionsOn(O_BLANK);
+    else
+        field.optionsOff(O_BLANK);
+}
 } // namespace
 
 NCWTextentry::NCWTextentry(ZGui* gui, const ZSLValue& id, NCWidget* parent,
@@ -37,7 +52,8 @@ bool NCWTextentry::InitLayout() {
     } else if (fieldWidth == 0) {
         fieldWidth = 20;
     }
-    int width = std::max({fieldWidth, textColumns(label), 1});
+    // The label field cuts a longer label to the room there is.
+    int width = std::max({fieldWidth, std::min(textColumns(label), labelRoom()), 1});
     minSize() = NCSize(2, static_cast<uint32_t>(width));
     return true;
 }
@@ -65,6 +81,7 @@ bool NCWTextentry::CreateWin() {
             fields[1]->setMaximumGrowth(maxLength);
         }
         textBuffer = printableText(text);
+        blankOnFirstKey(*fields[1], textBuffer);
         fields[1]->setValue(textBuffer.c_str());
         const NCRect& r = rect();
         int lines = static_cast<int>(r.Sze.H());
@@ -87,7 +104,11 @@ bool NCWTextentry::CreateWin() {
 
 std::string NCWTextentry::fieldText() {
     const char* buffer = fields[1]->value();
-    return buffer ? std::string(buffer) : std::string();
+    std::string shown = buffer ? std::string(buffer) : std::string();
+    // A control character is shown as "?"; while the user leaves the text
+    // as it was shown, the script reads back what it gave.
+    if (withoutTrailingBlanks(shown) == withoutTrailingBlanks(textBuffer)) return text;
+    return shown;
 }
 
 bool NCWTextentry::DestroyWin() {
@@ -156,9 +177,7 @@ bool NCWTextentry::HandleInput(int& key) {
 
 ZSLValue NCWTextentry::getValue() {
     if (form) {
-        std::string buffer = fieldText();
-        size_t end = buffer.find_last_not_of(' ');
-        text = end == std::string::npos ? std::string() : buffer.substr(0, end + 1);
+        text = withoutTrailingBlanks(fieldText());
     }
     return ZSLString(text);
 }
@@ -176,6 +195,7 @@ void NCWTextentry::setValue(const ZSLValue& value) {
                 << " " << this << " " << (passwordMode ? "***" : buffer) << std::endl;
     debugStream << "setValue"
                 << "-----" << std::endl;
+    blankOnFirstKey(*fields[1], buffer);
     fields[1]->setValue(buffer.c_str());
     textBuffer = buffer;
 }
@@ -191,6 +211,9 @@ void NCWTextentry::setEnabling(bool on) {
     enabled = on;
     SetSelectable(on);
     if (!form) return;
+    // The library refuses to change whether the current field of a posted
+    // form takes input: the form comes down around the change.
+    bool posted = form->unpost() == E_OK;
     if (on) {
         fields[1]->optionsOn(O_ACTIVE);
         form->setCurrentField(*fields[1]);
@@ -198,5 +221,6 @@ void NCWTextentry::setEnabling(bool on) {
         fields[1]->optionsOff(O_ACTIVE);
     }
     form->applyDefaultAttributes();
+    if (posted) form->post();
     Draw();
 }

@@ -26,7 +26,8 @@ class NCWTextentry : public NCWidget {
     bool IsPassword() const { return passwordMode; }
 
   private:
-    // The input field's buffer, brought up to date with what is typed.
+    // The input field's buffer, brought up to date with what is typed; the
+    // stored text while the field still shows it as it was given.
     std::string fieldText();
     // Feeds one byte of a multibyte character; true once it is complete.
     bool feedByte(int byte, wchar_t& character);

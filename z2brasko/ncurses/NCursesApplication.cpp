@@ -4,9 +4,37 @@
 #include "NCursesApplication.h"
 
 #include <clocale>
+#include <csignal>
+#include <initializer_list>
 #include <unistd.h>
 
 using z2nc::NCursesWindow;
+
+namespace {
+// Curses gives the terminal back itself on SIGINT and SIGTERM; any other
+// signal that ends the program would leave it raw, with the picture on it.
+void restoreTerminalAndEnd(int signal) {
+    ::endwin();
+    // The handler is reset already: the signal, unblocked when this
+    // returns, ends the program with its own status.
+    std::raise(signal);
+}
+
+void restoreTerminalOnSignals() {
+    for (int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                       SIGXFSZ, SIGPIPE}) {
+        struct sigaction previous {};
+        // A signal ignored or caught by someone else stays theirs.
+        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = restoreTerminalAndEnd;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+} // namespace
 
 NCursesApplication* NCursesApplication::application = nullptr;
 NCursesWindow* NCursesApplication::titleWin = nullptr;
@@ -72,6 +100,7 @@ int NCursesApplication::execute() {
     std::setlocale(LC_NUMERIC, "C");
     openControllingTerminal();
     if (!terminalScreen) ::initscr();
+    restoreTerminalOnSignals();
     NCursesWindow::newScreen();
     rootWin = new NCursesWindow(::stdscr);
     init(wantColors);

@@ -3,6 +3,7 @@
 // and a wrap splits elements by their offsets into the store.
 #include "WText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <iterator>
@@ -35,6 +36,8 @@ void WText::flush() {
 void WText::Parse(const char* source) {
     runStart = cur = source;
     openText.reset();
+    // The store never holds more than the source: one allocation.
+    store.reserve(store.size() + std::strlen(source));
     pushLine();
     // The next ">" at or after cur, or null when there is none.
     const char* nextClose = std::strchr(source, '>');
@@ -94,92 +97,126 @@ size_t WText::lastBlank(size_t begin, size_t end) const {
     return at == std::string_view::npos ? std::string::npos : begin + at;
 }
 
-void WText::wrapLine(WTextLine& line, uint32_t width) {
-    std::list<WTextEl>& chain = line.chain;
-    uint64_t c = 0;
-    for (auto it = chain.begin(); it != chain.end();) {
-        WTextEl& e = *it;
-        c += e.Width();
-        if (e.isBreak()) {
-            c = 0;
-            ++it;
-            continue;
-        }
-        if (c < width) {
-            ++it;
-            continue;
-        }
-        // The index in e of the character that would stand in column W - 1.
-        uint64_t k = width - 1 - (c - e.Width());
+bool WText::wrapStep() {
+    std::list<WTextEl>& chain = line->chain;
+    auto& it = at;
+    WTextEl& e = *it;
+    uint64_t& c = column;
+    const uint32_t width = wrapWidth;
+    c += e.Width();
+    if (e.isBreak()) {
         c = 0;
-        if (k == 0 || e.kind != WTextEl::Text) {
-            chain.insert(it, WTextEl{WTextEl::BR});
-            continue;
-        }
-        // A blank to break at: in e up to index k - 1, else in an earlier
-        // text element of this screen line.
-        auto x = chain.end();
-        size_t s = 0;
-        size_t found = lastBlank(e.begin, e.begin + k);
-        if (found != std::string::npos) {
-            x = it;
-            s = found - e.begin;
-        } else {
-            for (auto back = it; back != chain.begin();) {
-                --back;
-                if (back->isBreak()) break;
-                if (back->kind != WTextEl::Text || back->end == back->begin) continue;
-                size_t blank = lastBlank(back->begin, back->end);
-                if (blank != std::string::npos) {
-                    x = back;
-                    s = blank - back->begin;
-                    break;
-                }
+        ++lineRows;
+        ++it;
+        return it != chain.end();
+    }
+    if (width == 0 || c < width) {
+        ++it;
+        return false;
+    }
+    // The index in e of the character that would stand in column W - 1.
+    uint64_t k = width - 1 - (c - e.Width());
+    c = 0;
+    if (k == 0 || e.kind != WTextEl::Text) {
+        chain.insert(it, WTextEl{WTextEl::BR});
+        ++lineRows;
+        return true;
+    }
+    // A blank to break at: in e up to index k - 1, else in an earlier text
+    // element of this screen line.
+    auto x = chain.end();
+    size_t s = 0;
+    size_t found = lastBlank(e.begin, e.begin + k);
+    if (found != std::string::npos) {
+        x = it;
+        s = found - e.begin;
+    } else {
+        for (auto back = it; back != chain.begin();) {
+            --back;
+            if (back->isBreak()) break;
+            if (back->kind != WTextEl::Text || back->end == back->begin) continue;
+            size_t blank = lastBlank(back->begin, back->end);
+            if (blank != std::string::npos) {
+                x = back;
+                s = blank - back->begin;
+                break;
             }
         }
-        if (x == chain.end()) {
-            // No blank: a hard cut at k.
-            WTextEl rest{WTextEl::Text, e.begin + k, e.end};
-            e.end = e.begin + k;
-            auto after = std::next(it);
-            chain.insert(after, WTextEl{WTextEl::BR});
-            it = chain.insert(after, rest);
-            continue;
-        }
-        size_t blank = x->begin + s;
-        WTextEl rest{WTextEl::Text, blank + 1, x->end};
-        x->end = blank;
-        auto after = std::next(x);
-        auto next = after;
-        if (rest.end > rest.begin) next = chain.insert(after, rest);
-        chain.insert(next, WTextEl{WTextEl::BR});
-        if (x->end == x->begin) chain.erase(x);
-        it = next;
     }
+    ++lineRows;
+    if (x == chain.end()) {
+        // No blank: a hard cut at k.
+        WTextEl rest{WTextEl::Text, e.begin + k, e.end};
+        e.end = e.begin + k;
+        auto after = std::next(it);
+        chain.insert(after, WTextEl{WTextEl::BR});
+        it = chain.insert(after, rest);
+        return true;
+    }
+    size_t blank = x->begin + s;
+    WTextEl rest{WTextEl::Text, blank + 1, x->end};
+    x->end = blank;
+    auto after = std::next(x);
+    auto next = after;
+    if (rest.end > rest.begin) next = chain.insert(after, rest);
+    auto lineEnd = chain.insert(next, WTextEl{WTextEl::BR});
+    if (x->end == x->begin) {
+        // The screen line that started with x starts with its break now.
+        if (!rowStarts.empty() && rowStarts.back() == x) rowStarts.back() = lineEnd;
+        chain.erase(x);
+    }
+    it = next;
+    return true;
 }
 
 void WText::Wrap(uint32_t width) {
-    // A screen line holds width - 1 characters and its break: at least one.
-    if (width == 1) width = 2;
-    for (WTextLine& line : lines) {
-        if (width) wrapLine(line, width);
-        uint32_t rows = 0;
-        for (const WTextEl& e : line.chain)
-            if (e.isBreak()) ++rows;
-        line.rows = rows;
-        height += rows;
-    }
+    BeginWrap(width);
+    WrapRows(UINT32_MAX);
 }
 
-void WText::Paint(z2nc::NCursesWindow& pad) const {
-    pad.clear();
-    pad.move(0, 0);
-    for (const WTextLine& line : lines) {
-        for (const WTextEl& e : line.chain) {
-            if (e.kind == WTextEl::Text && e.end > e.begin)
-                pad.addstr(store.data() + e.begin, static_cast<int>(e.end - e.begin));
-            else if (e.isBreak())
-                pad.addch('\n');
+void WText::BeginWrap(uint32_t width) {
+    // A screen line holds width - 1 characters and its break: at least one.
+    wrapWidth = width == 1 ? 2 : width;
+    rowStarts.clear();
+    height = 1;
+    column = 0;
+    lineRows = 0;
+    line = lines.begin();
+    if (line == lines.end()) return;
+    at = line->chain.begin();
+    rowStarts.push_back(at);
+}
+
+uint32_t WText::WrapRows(uint32_t rows) {
+    // Every chain ends in a break, which ends its last screen line.
+    while (line != lines.end() && rowStarts.size() < rows) {
+        bool starts = wrapStep();
+        if (at == line->chain.end()) {
+            line->rows = lineRows;
+            height += lineRows;
+            lineRows = 0;
+            column = 0;
+            if (++line == lines.end()) break;
+            at = line->chain.begin();
+            starts = true;
+        }
+        if (starts) rowStarts.push_back(at);
+    }
+    return Height();
+}
+
+void WText::PaintRows(z2nc::NCursesWindow& window, uint32_t row, uint32_t column) const {
+    window.erase();
+    int rows = window.height();
+    for (int r = 0; r < rows && row + static_cast<size_t>(r) < rowStarts.size(); ++r) {
+        window.move(r, 0);
+        size_t skip = column;
+        for (auto it = rowStarts[row + static_cast<size_t>(r)]; !it->isBreak(); ++it) {
+            if (it->kind != WTextEl::Text) continue;
+            size_t begin = it->begin + std::min(skip, it->end - it->begin);
+            skip -= begin - it->begin;
+            if (begin < it->end)
+                window.addstr(store.data() + begin, static_cast<int>(it->end - begin));
         }
     }
 }

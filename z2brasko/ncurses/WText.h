@@ -8,6 +8,7 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "NCursesWindow.h"
 
@@ -46,11 +47,23 @@ struct WTextLine {
 class WText {
   public:
     void Parse(const char* source);
+    // Wraps the whole document.
     void Wrap(uint32_t width);
-    void Paint(z2nc::NCursesWindow& pad) const;
+    // Wrapping as far as it is needed: BeginWrap, then WrapRows for at
+    // least `rows` screen lines (all there are when fewer); the height so
+    // far.
+    void BeginWrap(uint32_t width);
+    uint32_t WrapRows(uint32_t rows);
+    bool Wrapped() const { return line == lines.end(); }
+    // Paints the screen lines from `row` on into the whole window, each
+    // from its `column`: only what the window shows is ever drawn.
+    void PaintRows(z2nc::NCursesWindow& window, uint32_t row, uint32_t column) const;
 
-    // The lines of the pad: one more than the document's screen lines.
-    uint32_t Height() const { return height; }
+    // The lines of the pad: one more than the document's screen lines
+    // wrapped so far.
+    uint32_t Height() const {
+        return Wrapped() ? height : static_cast<uint32_t>(rowStarts.size()) + 1;
+    }
     const std::list<WTextLine>& Lines() const { return lines; }
     std::string TextOf(const WTextEl& element) const {
         return store.substr(element.begin, element.end - element.begin);
@@ -60,12 +73,23 @@ class WText {
     void pushLine() { lines.emplace_back(); }
     void place(const WTextEl& element);
     void flush();
-    void wrapLine(WTextLine& line, uint32_t width);
+    // Wraps at the element `at` of the current line; true when a screen
+    // line starts at `at` afterwards.
+    bool wrapStep();
     // The store index of the last blank in [begin, end), or npos.
     size_t lastBlank(size_t begin, size_t end) const;
 
     std::string store;
     std::list<WTextLine> lines;
+    // Where each screen line starts, found while wrapping.
+    std::vector<std::list<WTextEl>::const_iterator> rowStarts;
+    // Where wrapping goes on: the line, its element and the columns taken
+    // of the screen line that element is in.
+    uint32_t wrapWidth = 0;
+    std::list<WTextLine>::iterator line = lines.end();
+    std::list<WTextEl>::iterator at;
+    uint64_t column = 0;
+    uint32_t lineRows = 0;
     uint32_t height = 1;
     const char* runStart = nullptr;
     const char* cur = nullptr;

@@ -4,13 +4,24 @@
 
 #include <cstring>
 
+#include "NCursesException.h"
+#include "Z2Log.h"
 #include "ZGuiNcurses.h"
 
 Z2NcursesComponent::~Z2NcursesComponent() = default;
 
 ZSLValue Z2NcursesComponent::evaluate(const ZSLValue& value) {
-    if (!interpreter) interpreter = std::make_unique<ZSLUIInterpreter>(new ZGuiNcurses(argc, argv));
-    return interpreter->evaluate(value);
+    // A curses error (a dialog too large for the screen, a refused window)
+    // ends only the UI call: the script gets void and goes on, with the
+    // terminal as the front-end keeps it.
+    try {
+        if (!interpreter)
+            interpreter = std::make_unique<ZSLUIInterpreter>(new ZGuiNcurses(argc, argv));
+        return interpreter->evaluate(value);
+    } catch (const z2nc::NCursesException& e) {
+        logMessage(2, "ncurses", 2, "%s: %s", e.className(), e.message ? e.message : "");
+        return ZSLVoid();
+    }
 }
 
 void Z2NcursesComponent::result(const ZSLValue&) {

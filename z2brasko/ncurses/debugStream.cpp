@@ -93,6 +93,9 @@ std::ostream& operator<<(std::ostream& os, DebugKind kind) {
 }
 
 std::ostream& operator<<(std::ostream& os, const ZSLValue& value) {
+    // With the trace off the text form is not even made: a dialog's term
+    // may hold megabytes of text.
+    if (!os) return os;
     if (value.isNull()) return os << "ZSLValue(nil)";
     return os << "(" << DebugKind{value->kind()} << ")" << value.toString();
 }

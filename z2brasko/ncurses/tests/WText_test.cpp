@@ -3,6 +3,7 @@
 // are read back from the elements).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,7 @@
 
 namespace {
 // The screen lines of a wrapped document, "|"-joined.
-std::string screenLines(const char* source, uint32_t width) {
-    WText doc;
-    doc.Parse(source);
-    doc.Wrap(width);
+std::string screenLinesOf(const WText& doc) {
     std::string out;
     std::string line;
     for (const WTextLine& l : doc.Lines()) {
@@ -25,6 +23,13 @@ std::string screenLines(const char* source, uint32_t width) {
         }
     }
     return out;
+}
+
+std::string screenLines(const char* source, uint32_t width) {
+    WText doc;
+    doc.Parse(source);
+    doc.Wrap(width);
+    return screenLinesOf(doc);
 }
 
 // The parsed lines as the kinds of their elements ("T:text", "F1", "E").
@@ -123,4 +128,27 @@ TEST(WText, LongTextsStayLinear) {
     WText tags;
     tags.Parse(angles.c_str());
     EXPECT_EQ(tags.Lines().size(), 1u);
+}
+
+TEST(WText, WrapsOnlyAsFarAsAsked) {
+    std::string word(1000000, 'x');
+    WText doc;
+    doc.Parse(word.c_str());
+    doc.BeginWrap(2);
+    EXPECT_EQ(doc.WrapRows(16), 17u);
+    EXPECT_FALSE(doc.Wrapped());
+    EXPECT_EQ(doc.WrapRows(UINT32_MAX), 1u + 1000000);
+    EXPECT_TRUE(doc.Wrapped());
+    // Line by line, the same screen lines as all at once.
+    for (const char* source : {"ab cd<b>efghijkl", "a<br>b c d e f g h i j k l", "abcdefgh<b> ijk",
+                               " x  y   z<p>q r s t u v w"}) {
+        WText stepped;
+        stepped.Parse(source);
+        stepped.BeginWrap(6);
+        for (uint32_t rows = 1; !stepped.Wrapped(); ++rows)
+            stepped.WrapRows(rows);
+        std::string whole = screenLines(source, 6);
+        EXPECT_EQ(screenLinesOf(stepped), whole) << source;
+        EXPECT_EQ(stepped.Height(), 2 + std::count(whole.begin(), whole.end(), '|')) << source;
+    }
 }

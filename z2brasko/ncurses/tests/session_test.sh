@@ -82,6 +82,23 @@ if tmux_wait std1; then
 fi
 expect_eq "-t: exit status" "$(tmux_status 20)" 0
 
+# A signal that ends the program while a dialog waits for a key: the
+# terminal comes back in the modes it had, and the status is the signal's.
+cat >"$dir/wait.zsl" <<'ZSL'
+{ any d = UI(`Dialog(`VBox(`Pushbutton(`Id(`ok), "Waiting")))); UI(`ShowDialog(d)); UI(`UserInput(d)); return true; }
+ZSL
+for case in HUP:129 QUIT:131; do
+  signal=${case%%:*}
+  tmux_kill
+  rm -f "$dir/pid"
+  tmux_start 80 24 "ulimit -c 0; a=\$(stty -g); TERM=xterm sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$z2\" ncurses \"$dir/wait.zsl\" -f \"$dir/log\"'; rc=\$?; [ \"\$(stty -g)\" = \"\$a\" ] && echo MODES=same; (exit \$rc)"
+  if tmux_wait Waiting; then
+    kill -s "$signal" "$(cat "$dir/pid")"
+    expect_eq "$signal: exit status" "$(tmux_status 20)" "${case#*:}"
+    tmux_capture | grep -q '^MODES=same$' || fail "$signal: terminal modes changed"
+  fi
+done
+
 # An uncaught layer error: the terminal comes back in the modes it had, and
 # the error is named on standard error.
 tmux_kill

@@ -59,12 +59,20 @@ Dialog()'
 expect_eq "the bottom dialog shown twice" "$(grep -cxF 'ShowDialog (ZT_TERM)`Id(134702179)' "$dir/dbg")" 2
 grep -qxF 'UserInput Result: (ZT_VOID)nil' "$dir/dbg" || fail "no void wait on the closed dialog"
 
-# A dialog of 30 lines on 23 (an unframed box of 30 plain widgets in the
-# dialog frame: 32 by 10): the message, one key, then the program ends
-# through the layer's error with the terminal as it was.
+# Labels of 120 columns on 80 are cut to the 78 inside the dialog's frame.
+# Then a dialog of 30 lines on 23 (an unframed box of 30 plain widgets in
+# the dialog frame: 32 by 10): the message, one key, then the operation
+# ends with the layer's error in the log, the script goes on with void,
+# and the terminal is as it was.
 tmux_kill
 rm -f "$dir/result"
 tmux_start 80 24 "a=\$(stty -g); TERM=xterm '$z2' ncurses '$dir/tooLarge.zsl' -f '$dir/log2' 2>'$dir/err'; rc=\$?; [ \"\$(stty -g)\" = \"\$a\" ] && echo MODES=same; (exit \$rc)"
+long=$(printf 'L123456789%.0s' $(seq 12))
+if tmux_wait '[OK]'; then
+  expect_eq "check box cut" "$(tmux_capture | grep -F -m1 '[ ]')" "x[ ]${long:0:75}x"
+  expect_eq "entry label cut" "$(tmux_capture | grep -F -m1 "x${long:0:78}x")" "x${long:0:78}x"
+  tmux_keys Tab Tab Enter
+fi
 if tmux_wait unable; then
   expect_eq "message" "$(tmux_capture | sed -n '4,8p' | cut -c3-25 | sed 's/ *$//')" \
     'unable to layout dialog
@@ -74,10 +82,9 @@ need 32x10
 any key to abort :('
   tmux_keys x
 fi
-rc=$(tmux_status 20)
-[ "$rc" != 0 ] || fail "the refused dialog reported success"
+expect_eq "exit status" "$(tmux_status 20)" 0
 tmux_capture | grep -q '^MODES=same$' || fail "terminal modes changed"
 expect_eq "screen left" "$(tmux_capture | grep -c -e unable -e Zarn2)" 0
-grep -qxF 'NCursesWindow: Cannot construct window' "$dir/err" || { fail "error not on standard error"; cat "$dir/err" >&2; }
-[ ! -e "$dir/result" ] || fail "the script went on after the refused dialog"
+expect_eq "answers" "$(cat "$dir/result" 2>/dev/null)" '[`Id(`ok), nil]'
+grep -qF 'NCursesWindow: Cannot construct window' "$dir/log2" || fail "error not logged"
 finish

@@ -6,7 +6,7 @@
 # usage: widgets_test.sh Z2BRASKO
 set -u
 z2=$1
-source "$(dirname "$0")/pane.sh" buttons entries bar container lists richtext
+source "$(dirname "$0")/pane.sh" buttons entries enabling bar container lists richtext
 # UTF-8 both in the pane and in the program.
 export LC_ALL=C.UTF-8
 
@@ -57,26 +57,41 @@ if tmux_wait '[OK]'; then
   tmux_wait 'Müller______________' 1 || fail "UTF-8 initial text not shown"
   tmux_wait 'pre_______' 1 || fail "text set before showing not shown"
   tmux_wait 'Tab?here' 1 || fail "tab in a label not shown as ?"
+  # Shown as "?", a control character is given back as it was.
   tmux_wait 'a?b___' 1 || fail "tab in a text not shown as ?"
   # Ctrl-E goes to the end of the text; two trailing blanks are typed.
   tmux_keys C-e ' ' 'ä' ' ' ' ' Tab 123456789 Enter
-  tmux_keys abcdefghijabcdefghijabcdefghijklmno Tab hunter2 Tab Tab
+  # The text set before showing stays: the keys go after it.
+  tmux_keys C-e abcdefghijabcdefghijabcdefghijklmno Tab hunter2 Tab Tab
   tmux_wait 'Müller_ä' 1 || fail "typed UTF-8 not shown"
   tmux_wait '12345678' 1 || fail "static field"
   tmux_capture | grep -q 123456789 && fail "a static 8-column field took a ninth character"
   tmux_capture | grep -q hunter2 && fail "the password is shown"
   # the scrolling field shows the last ten columns of its 30
-  tmux_wait 'bcdefghij' 1 || fail "scrolling field not scrolled"
+  tmux_wait 'hijabcdefg' 1 || fail "scrolling field not scrolled"
   tmux_keys Enter
 fi
 # The text form of strings writes bytes above 127 in octal.
-finished entries '[`Id(`ok), "M\303\274ller \303\244", "12345678", "abcdefghijabcdefghijabcdefghij", "hunter2", "a?b", "fixed"]'
+finished entries '[`Id(`ok), "M\303\274ller \303\244", "12345678", "preabcdefghijabcdefghijabcdefg", "hunter2", "a\tb", "fixed"]'
 if grep -q -e hunter2 -e 'changed secret' -e 'mapped secret' "$dir/dbg.entries"; then
   fail "a password reached the debug file"
 fi
 grep -qF 'QueryWidget Result: (ZT_STRING)"***"' "$dir/dbg.entries" || fail "no masked QueryWidget line"
 grep -qF '`Id(`pw):"***"' "$dir/dbg.entries" || fail "no masked QueryDialog line"
 grep -qF '"M\303\274ller \303\244"' "$dir/dbg.entries" || fail "the other entry's value masked too"
+
+# Entries disabled and enabled again: shown, in a box and before the
+# dialog is first shown; while disabled the focus passes them by.  An entry
+# that starts with a text keeps it when the first key goes to its start.
+run enabling
+if tmux_wait '[OK]'; then
+  tmux_keys Tab Enter
+  for _ in $(seq 200); do [ -e "$dir/first" ] && break; sleep 0.05; done
+  tmux_keys Tab C-e 1 Tab b Tab 'http://' Tab
+  tmux_wait 'http://proxy.example' || fail "the initial text was lost to the first key"
+  tmux_keys Enter
+fi
+finished enabling '[`Id(`ok), `Id(`ok), "x1", "b", "http://proxy.example"]'
 
 # The bar: 10 cells (the checkerboard shows as "a" in the pane) on
 # underscores, each change on the screen while nothing waits for input.
@@ -125,8 +140,15 @@ if tmux_wait '[OK]'; then
   tmux_wait 'Elderb' || fail "the entry set is not in view"
   tmux_capture | grep -q Elderbe && fail "the entry is not cut to the box"
   tmux_capture | grep -q Apple && fail "the view did not scroll"
-  # Space and Enter toggle; the empty box is passed by on the way to OK.
-  tmux_keys Tab Space Down Down Enter Tab Enter
+  # Space and Enter toggle, and the mark beside the entry under the cursor
+  # shows it at once; the empty box is passed by on the way to OK.
+  tmux_keys Tab
+  tmux_wait 'xx X     xx' || fail "the entry under the cursor is marked before it is toggled"
+  tmux_keys Space
+  tmux_wait 'xx-X     xx' || fail "the toggled entry is not drawn toggled"
+  tmux_keys Down Down Enter
+  tmux_wait 'xx-Z     xx' || fail "the entry toggled by Enter is not drawn toggled"
+  tmux_keys Tab Enter
 fi
 finished lists '["Date", `Id(`ok), "Elderberry and more", [`Id(`x), `Id(`y), "Z"], nil, true, false]'
 

@@ -138,14 +138,20 @@ ZSLValue ZGuiThread::sendCommand(int code) {
         cpuRelax();
     lock.lock();
     cond_.wait(lock, [this, ticket] { return answered_ >= ticket; });
-    ZSLValue result = std::move(answer_);
-    answer_ = ZSLValue(ZSLNull());
+    // Every value is released by the thread that made it, so that its free
+    // lists get the memory back: the caller copies the UI thread's answer,
+    // which that thread releases at its next command, and lets go of its
+    // own arguments here.
+    ZSLValue result = deepCopy(answer_);
+    valueSlots_ = {ZSLValue(ZSLNull()), ZSLValue(ZSLNull()), ZSLValue(ZSLNull())};
     return result;
 }
 
 void ZGuiThread::answerCommand(const ZSLValue& result) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // A copy of its own: the UI may change what it answered with while
+        // the caller copies this one.
         answer_ = deepCopy(result);
         answered_ = sent_;
     }
@@ -180,10 +186,15 @@ void ZGuiThread::commandAvailable(int fd) {
         QCoreApplication::exit(0);
         return;
     }
+    // The caller waits meanwhile: its values are read here, never changed
+    // for good, and the copies are this thread's own.
     std::array<ZSLValue, 3> args{ZSLValue(ZSLNull()), ZSLValue(ZSLNull()), ZSLValue(ZSLNull())};
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        args.swap(valueSlots_);
+        // The caller has copied the last answer before it sent this command.
+        answer_ = ZSLValue(ZSLNull());
+        for (size_t k = 0; k < args.size(); ++k)
+            args[k] = deepCopy(valueSlots_[k]);
     }
     ZSLValue result = runCommand(qtGui_, code, args);
     answerCommand(result);
@@ -239,9 +250,12 @@ void ZGuiThread::shutdown() {
 }
 
 ZSLValue ZGuiThread::call(int code, const ZSLValue& a, const ZSLValue& b, const ZSLValue& c) {
-    // The UI thread gets values of its own: reference counts are not
-    // shared between threads.
-    valueSlots_ = {deepCopy(a), deepCopy(b), deepCopy(c)};
+    // The UI thread copies the values while the caller waits, and gets
+    // values of its own: reference counts are not shared between threads.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        valueSlots_ = {a, b, c};
+    }
     return sendCommand(code);
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <malloc.h>
 #include <thread>
 
 #include "QtTestSupport.h"
@@ -110,6 +111,27 @@ TEST_F(ZGuiThreadTest, ValuesCrossAsCopies) {
         unsetenv("LANG");
     EXPECT_EQ(text(proxy.SetCharset(ZSLString("UNICODE"))), "true");
     EXPECT_EQ(text(proxy.SetMouse(ZSLMap())), "false");
+}
+
+TEST_F(ZGuiThreadTest, ManyCallsKeepTheHeapFlat) {
+    // Values made by one thread and released by the other once piled up in
+    // the releasing thread's free lists, some 400 bytes a call.
+    ZGuiThread proxy(0, nullptr);
+    ZSLValue made = proxy.Dialog(parsedTerm("`ProgressBar(`Id(`bar), \"Copying\", 100000)"),
+                                 ZSLPath(ZSLNull()));
+    ZSLTerm dialog(static_cast<ZSLTermRep*>(made.rep()));
+    ZSLTerm bar = parsedTerm("`Id(`bar)");
+    auto calls = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            proxy.ChangeWidget(ZSLInteger(i), bar, dialog);
+            proxy.QueryWidget(bar, dialog);
+        }
+    };
+    calls(2000);
+    size_t before = mallinfo2().uordblks;
+    calls(20000);
+    size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 1000000) << "grew by " << (after - before) << " bytes";
 }
 
 TEST_F(ZGuiThreadTest, ComponentStartsOnFirstRequestAndAgainAfterResult) {
