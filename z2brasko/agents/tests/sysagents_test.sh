@@ -103,6 +103,22 @@ expect_eq "lilo bad shapes" "$(agent ag_liloconf '(Write(., [$[], [`kernel("x", 
 logged 3 liloconf 4 'Bad value for /etc/lilo.conf: 5' || fail "message 4"
 logged 3 liloconf 1 "Can't handle relative path .boot" || fail "message 1"
 expect_file_eq "lilo untouched by bad shapes" /etc/lilo.conf "$T/lilo.before"
+# A line feed in a key or value, or a key the reader would not take, would
+# add lines of its own: refused, nothing written.
+while IFS='|' read -r name value number message; do
+  rm -f "$T/log"
+  expect_eq "lilo refused: $name" "$(agent ag_liloconf "(Write(., $value))")" "(1)"
+  logged 3 liloconf "$number" "$message" || fail "lilo refused: $name, message"
+  grep -q evil "$T/log" && fail "lilo refused: $name logged the value"
+done <<'ROWS'
+global value|[$["boot":"/dev/hda\nimage = /evil"], []]|6|Refused value for boot: a line feed
+section value|[$[], [`image("/boot/vmlinuz\nimage = /evil", $[])]]|6|Refused value for image: a line feed
+section option|[$[], [`other("/dev/hda2", $["label":"dos\nimage = /evil"])]]|6|Refused value for label: a line feed
+key with a line feed|[$["boot\nimage":"/evil"], []]|5|Refused key in /etc/lilo.conf: not a key name
+key with a blank|[$["boot = /dev/hdb #":nil], []]|5|Refused key in /etc/lilo.conf: not a key name
+upper-case key|[$["Boot":"/dev/hda"], []]|5|Refused key in /etc/lilo.conf: not a key name
+ROWS
+expect_file_eq "lilo untouched by refused values" /etc/lilo.conf "$T/lilo.before"
 rm /etc/lilo.conf
 expect_eq "lilo missing" "$(agent ag_liloconf '(Read(.))')" "(nil)"
 logged 3 liloconf 2 "Can't open /etc/lilo.conf for reading" || fail "message 2"
