@@ -191,6 +191,19 @@ expect_eq "shadow root line" "$(sed -n 1p $R/etc/shadow)" "root:$secret:10957:0:
 expect_eq "other lines unchanged" "$(sed -n 2p $R/etc/shadow)" 'rootkit:!:10957:0:99999:7:::'
 expect_eq "shadow owner and mode kept" "$(stat -c '%a %g' $R/etc/shadow)" "640 42"
 logged 3 ag_password 2 "Refused password field" || fail "message 2"
+# A malformed request is logged, its strings not: on the agent itself and
+# through a mount of it.
+expect_eq "malformed password requests" "$(agent ag_password "(Frobnicate(.root, \"$secret\"))" \
+  "(Write(.root, \"$secret\", 1))")$(agent scr '(MountAgent(`ag_password(), .pw))' \
+  "(Frobnicate(.pw.root, [\"$secret\"], \$[\"k\":\"$secret\"]))" "(Frobnicate(.other, \"shown\"))")" "(nil)
+(nil)(nil)
+(nil)
+(nil)"
+logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.root, "***")' || fail "masked term"
+logged 3 libzsl 10 'Cannot evaluate unknown term Write(.root, "***", 1)' || fail "masked Write"
+logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.pw.root, ["***"], $["k":"***"])' ||
+  fail "masked term through a mount"
+logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.other, "shown")' || fail "other paths shown"
 grep -qF 'SeCrEt' "$T/log" && fail "the password reached the log"
 [ -z "$(find $R/etc -name '.shadow.*')" ] || fail "a temporary copy stayed"
 printf 'rootkit:!:1:0:99999:7:::\n' >$R/etc/shadow
