@@ -27,7 +27,8 @@ namespace {
 //                                          now "Re-reading the partition table failed"
 // Its listing has one more column (Size) before the Id; see PartitionEntry.
 const char* const commandPrompt = "Command";
-const char* const kindPrompt = "Select|First";
+// With no slot left fdisk says so and is back at its command prompt.
+const char* const kindPrompt = "Select|First|Command";
 const char* const partitionPrompt = "Partition number|Selected partition";
 const char* const writtenText = "Syncing disks";
 const char* const rereadFailed = "Re-reading the partition table failed";
@@ -114,6 +115,10 @@ bool FdiskAccess::createPartition(int code, int number, const std::string& first
     InterCmd& p = *program_;
     bool ok = true, undo = false;
     bool asked = p.send("n", kindPrompt, shortWait);
+    if (!asked && p.decidingLine() >= 0 &&
+        p.outputLine(static_cast<unsigned>(p.decidingLine()))->find(commandPrompt) !=
+            std::string::npos)
+        return false;
     const char* letter = code == kindExtended ? "e" : code == kindPrimarySlot ? "p" : "l";
     if (code == kindExtended || code == kindPrimarySlot) {
         bool numberAsked = true;

@@ -63,6 +63,10 @@ TEST(InterCmd, PatternWithFailureTextAndUnfinishedPrompts) {
     EXPECT_TRUE(ask.waitFor("Select|First", 5));
     EXPECT_FALSE(ask.send("p", "Select|First", 5));
     EXPECT_EQ(ask.decidingLine(), 0);
+    // Any of several failure texts decides.
+    InterCmd full(sh("printf 'To create more partitions\\nCommand (m for help): '; read x"));
+    EXPECT_FALSE(full.waitFor("Select|First|Command", 5));
+    EXPECT_EQ(full.decidingLine(), 1);
     InterCmd prompt(sh("printf 'Command (m for help): '; read x"));
     EXPECT_TRUE(prompt.waitFor("Command", 5)) << "a prompt without line feed counts";
 }
