@@ -2,6 +2,8 @@
 // the selections and the probe runs.
 #include "HwProbe.h"
 
+#include <cstdlib>
+
 #include "Z2Log.h"
 
 namespace {
@@ -71,6 +73,12 @@ const PathRow topTable[] = {{"bybus", 0, busTable},
                             {"byclass", 1, classTable},
                             {"again", 2, nullptr},
                             {nullptr, 0, nullptr}};
+
+// Level-0 entries are kept only with Z2DEBUG set; the ones that show whole
+// answers are not even formatted without it.
+bool tracing() {
+    return getenv("Z2DEBUG") != nullptr;
+}
 
 bool isNil(const ZSLValue& v) {
     return v.isNull() || v->isVoid();
@@ -149,8 +157,9 @@ ZSLValue HwProbe::checkPath(const ZSLPath& path, bool readMode) {
                     sub->append(path->component(i));
                 sub->append(row->name);
                 ZSLValue v = Read(sub);
-                logMessage(0, component, 12, "Read(%s) -> %s", sub.toString().c_str(),
-                           v.isNull() ? "nix" : v.toString().c_str());
+                if (tracing())
+                    logMessage(0, component, 12, "Read(%s) -> %s", sub.toString().c_str(),
+                               v.isNull() ? "nix" : v.toString().c_str());
                 if (isNil(v) || (v->isList() && static_cast<ZSLListRep*>(v.rep())->isEmpty()))
                     continue;
                 map->add(ZSLString(row->name), v);
@@ -173,7 +182,7 @@ ZSLValue HwProbe::checkPath(const ZSLPath& path, bool readMode) {
         }
     }
     if (answer.isNull()) answer = ZSLVoid();
-    logMessage(0, component, 13, "--> checkPath (%s)", answer.toString().c_str());
+    if (tracing()) logMessage(0, component, 13, "--> checkPath (%s)", answer.toString().c_str());
     return answer;
 }
 

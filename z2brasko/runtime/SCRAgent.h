@@ -20,6 +20,9 @@ class SCRAgent {
     // language's and do not come here (the interpreter keeps its fast
     // paths for them).
     virtual ZSLValue otherCommand(const ZSLTerm& term);
+    // Whether what is written below path is a secret (a password hash):
+    // such values never reach a log.
+    virtual bool keepsSecrets(const ZSLPath& path);
 };
 
 class SCRInterpreter : public ZSLInterpreter {

@@ -2,6 +2,31 @@
 #include "SCRAgent.h"
 
 #include "Z2Log.h"
+#include "ZSLLog.h"
+
+namespace {
+
+// The term with every string in its arguments written "***".
+ZSLValue masked(const ZSLValue& value) {
+    if (value.isNull()) return value;
+    if (value->isString()) return ZSLString("***");
+    if (value->isMap()) {
+        const auto* map = static_cast<const ZSLMapRep*>(value.rep());
+        ZSLMap copy;
+        for (int n = 0; n < map->size(); ++n)
+            copy->add(map->keyAt(n), masked(map->valueAt(n)));
+        return copy;
+    }
+    if (!value->isList() && !value->isTerm()) return value;
+    const auto* list = static_cast<const ZSLListRep*>(value.rep());
+    ZSLList copy =
+        value->isTerm() ? ZSLTerm(static_cast<const ZSLTermRep*>(list)->symbol()) : ZSLList();
+    for (int n = 0; n < list->size(); ++n)
+        copy->add(masked(list->at(n)));
+    return copy;
+}
+
+} // namespace
 
 ZSLValue SCRAgent::Execute(const ZSLPath& path) {
     logMessage(0, "scr", 666, "Execute(%s)", path.toString().c_str());
@@ -10,6 +35,10 @@ ZSLValue SCRAgent::Execute(const ZSLPath& path) {
 
 ZSLValue SCRAgent::otherCommand(const ZSLTerm&) {
     return ZSLValue(ZSLNull());
+}
+
+bool SCRAgent::keepsSecrets(const ZSLPath&) {
+    return false;
 }
 
 SCRInterpreter::SCRInterpreter(SCRAgent* agent, ZSLBasicInterpreter* parent)
@@ -32,5 +61,14 @@ ZSLValue SCRInterpreter::evaluateComponentTerm(const ZSLTerm& term) {
         logMessage(0, "scr", 666, "Execute(%s)", t->at(0).toString().c_str());
         return agent_->Execute(path());
     }
-    return agent_->otherCommand(term);
+    ZSLValue answer = agent_->otherCommand(term);
+    if (!answer.isNull()) return answer;
+    // The language would log the unknown term whole, a password hash with it.
+    for (int i = 0; i < n; ++i) {
+        if (!t->at(i)->isPath()) continue;
+        if (!agent_->keepsSecrets(ZSLPath(static_cast<ZSLPathRep*>(t->at(i).rep())))) continue;
+        ZSL_LOG(3, 10, "Cannot evaluate unknown term %s", masked(term).toString().c_str());
+        return ZSLVoid();
+    }
+    return answer;
 }

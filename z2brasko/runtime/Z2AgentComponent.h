@@ -32,6 +32,12 @@ template <class Self, class Agent> class Z2AgentComponent : public Z2Component {
         }
         return interpreter_->evaluate(value);
     }
+    bool keepsSecrets() override {
+        if constexpr (requires { Self::secretValues; })
+            return Self::secretValues;
+        else
+            return false;
+    }
 
   private:
     std::unique_ptr<SCRInterpreter> interpreter_;

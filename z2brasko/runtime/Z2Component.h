@@ -18,6 +18,9 @@ class Z2Component {
     virtual void setServerOptions(int argc, char** argv);
     virtual ZSLValue doActualWork(Z2Component* server);
     virtual void setArguments(const ZSLValue& arguments);
+    // Whether the values this component is given are secrets (password
+    // hashes) that no log may show.
+    virtual bool keepsSecrets() { return false; }
 };
 
 class Z2ComponentCreator {

@@ -54,7 +54,7 @@ ZSLValue ScriptingAgent::mount(const ZSLTerm& agentTerm, const ZSLPath& path) {
     return ZSLVoid();
 }
 
-ZSLValue ScriptingAgent::forward(const char* kind, const ZSLPath& path, const ZSLValue& value) {
+int ScriptingAgent::mountFor(const ZSLPath& path) const {
     int best = -1;
     int bestLength = -1;
     for (size_t i = 0; i < mounts_.size(); ++i) {
@@ -65,14 +65,25 @@ ZSLValue ScriptingAgent::forward(const char* kind, const ZSLPath& path, const ZS
             bestLength = p->length();
         }
     }
+    return best;
+}
+
+bool ScriptingAgent::keepsSecrets(const ZSLPath& path) {
+    int best = mountFor(path);
+    return best >= 0 && mounts_[static_cast<size_t>(best)].first->keepsSecrets();
+}
+
+ZSLValue ScriptingAgent::forward(const char* kind, const ZSLPath& path, const ZSLValue& value) {
+    int best = mountFor(path);
     if (best < 0) {
         logMessage(3, "scr", 3, "Couldn't find an agent to handle %s", path.toString().c_str());
         return ZSLVoid();
     }
     ZSLTerm request(kind, false);
-    request->add(path->subPath(bestLength));
+    const auto& mount = mounts_[static_cast<size_t>(best)];
+    request->add(path->subPath(mount.second->length()));
     if (!value.isNull()) request->add(value);
-    return mounts_[best].first->evaluate(request);
+    return mount.first->evaluate(request);
 }
 
 Z2SCRComponent::~Z2SCRComponent() {

@@ -17,11 +17,15 @@ class ScriptingAgent : public SCRAgent {
     ZSLValue Dir(const ZSLPath& path) override;
     ZSLValue Execute(const ZSLPath& path) override;
     ZSLValue otherCommand(const ZSLTerm& term) override;
+    bool keepsSecrets(const ZSLPath& path) override;
 
     ZSLValue mount(const ZSLTerm& agentTerm, const ZSLPath& path);
     ZSLValue forward(const char* kind, const ZSLPath& path, const ZSLValue& value);
 
   private:
+    // The mount handling path (the longest prefix), -1 for none.
+    int mountFor(const ZSLPath& path) const;
+
     std::vector<std::pair<std::unique_ptr<Z2Component>, ZSLPath>> mounts_;
 };
 

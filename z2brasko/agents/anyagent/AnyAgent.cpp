@@ -85,6 +85,7 @@ ZSLValue AnyAgent::description(const ZSLTermRep* term) {
     }
     syntax = term->at(3);
     described = true;
+    unreadLine = -1;
     return ZSLVoid();
 }
 

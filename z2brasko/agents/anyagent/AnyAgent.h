@@ -42,6 +42,8 @@ class AnyAgent : public SCRAgent {
     ZSLValue parseList(AnyAgentCursor& cursor, const ZSLTermRep* term, bool quiet);
     ZSLValue parseTuple(AnyAgentCursor& cursor, const ZSLTermRep* term, bool quiet);
     std::string restOfLine(const AnyAgentCursor& cursor) const;
+    void noteRead(const AnyAgentCursor& cursor);
+    int firstUnreadLine() const;
 
     ZSLValue findSyntax(const ZSLValue& description, const ZSLPath& path);
     std::string unparseData(const ZSLValue& description, const ZSLValue& value);
@@ -65,6 +67,11 @@ class AnyAgent : public SCRAgent {
     std::vector<std::string> nameStack;
     std::vector<ZSLValue> valueStack;
     bool continueMark = false;
+    // How far the last parse took its input (line and place in it), and
+    // the first line it left unread, -1 when none.
+    int readLine = -1;
+    size_t readPos = 0;
+    int unreadLine = -1;
     // Z2DEBUG, asked once per parse or write instead of once per step.
     bool tracing = false;
 };

@@ -31,9 +31,44 @@ ZSLValue AnyAgent::parseSource() {
     tracing = anyAgentTracing();
     nameStack.clear();
     valueStack.clear();
+    readLine = -1;
+    readPos = 0;
     AnyAgentCursor cursor;
     cursor.line = &emptyLine;
-    return parseData(cursor, syntax, false);
+    ZSLValue result = parseData(cursor, syntax, false);
+    unreadLine = firstUnreadLine();
+    return result;
+}
+
+void AnyAgent::noteRead(const AnyAgentCursor& cursor) {
+    if (linePos < readLine || (linePos == readLine && cursor.pos <= readPos)) return;
+    readLine = linePos;
+    readPos = cursor.pos;
+}
+
+// Lines the parse never took would be lost by writing its value back over
+// the file: blank lines no rule matched, a line cut into pieces, a NUL the
+// scanners stop at.  Blanks after the last thing read and comment lines
+// are no loss.
+int AnyAgent::firstUnreadLine() const {
+    auto text = [&](int i) -> const std::string* {
+        const ZSLValue& line = lines->at(i);
+        return line->isString() ? &static_cast<ZSLStringRep*>(line.rep())->value() : nullptr;
+    };
+    auto comment = [&](const std::string& t) {
+        return !t.empty() && commentChars.find(t[0]) != std::string::npos;
+    };
+    if (lines.isNull()) return -1;
+    for (int i = 0; i < lines->size(); ++i) {
+        const std::string* t = text(i);
+        if (!t || comment(*t)) continue;
+        if (t->find('\0') != std::string::npos) return i;
+        if (i < readLine) continue;
+        size_t from = i == readLine ? readPos : 0;
+        if (t->find_first_not_of(" \t\r\n", from) != std::string::npos) return i;
+        if (i > readLine && !t->empty()) return i;
+    }
+    return -1;
 }
 
 const std::string* AnyAgent::getLine() {
@@ -71,6 +106,7 @@ ZSLValue AnyAgent::parseData(AnyAgentCursor& cursor, const ZSLValue& description
             cursor.line->size() - cursor.pos < literal.size())
             return quiet ? ZSLValue(ZSLVoid()) : ZSLValue(ZSLNull());
         cursor.pos += literal.size();
+        if (!literal.empty()) noteRead(cursor);
         return description;
     }
     if (!description->isTerm()) {
@@ -151,8 +187,12 @@ ZSLValue AnyAgent::parseElement(AnyAgentElement element, const ZSLTermRep* term,
         }
         return parseData(cursor, term->at(1), quiet);
     }
-    default:
-        return scanLeaf(element, term, cursor, quiet, tracing);
+    default: {
+        size_t from = cursor.pos;
+        ZSLValue r = scanLeaf(element, term, cursor, quiet, tracing);
+        if (!r.isNull() && !r->isVoid() && cursor.pos > from) noteRead(cursor);
+        return r;
+    }
     }
 }
 

@@ -1,5 +1,6 @@
 // AnyAgent's source: reading the lines of a file or a command's output,
 // the parse cache over them, and writing a value's text to the file.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -192,12 +193,22 @@ ZSLValue AnyAgent::writeSource(const ZSLPath& path, const ZSLValue& value) {
                    path.toString().c_str());
         return ZSLVoid();
     }
+    if (unreadLine >= 0) {
+        const ZSLValue& line = lines->at(unreadLine);
+        std::string shown =
+            line->isString() ? static_cast<ZSLStringRep*>(line.rep())->value() : line.toString();
+        shown = shown.substr(0, std::min(shown.find_first_of(std::string("\n\0", 2)), size_t{80}));
+        logMessage(2, component, 37, "Write of %s refused: line %d was not read: %s",
+                   source.c_str(), unreadLine + 1, shown.c_str());
+        return ZSLVoid();
+    }
     if (!replaceFile(source, text + "\n")) {
         logMessage(3, component, 24, "Cant open path %s", source.c_str());
         return ZSLVoid();
     }
     // The next Read parses what was written, not the data from before.
     stale = true;
+    unreadLine = -1;
     sourceTime = 0;
     return ZSLInteger(int64_t{0});
 }

@@ -93,6 +93,15 @@ bool holdsExactly(const std::vector<PartitionEntry>& entries, std::vector<Wanted
     return true;
 }
 
+// Only a DOS table has the slots, kinds and cylinders the agent speaks of;
+// a GPT listing read as one would name partitions that do not exist.
+bool dosLabel(const FdiskAccess& access) {
+    if (access.label().empty() || access.label() == "dos") return true;
+    logMessage(3, component, 25, "%s has a %s disk label, not a DOS partition table",
+               access.disk().c_str(), access.label().c_str());
+    return false;
+}
+
 } // namespace
 
 ZSLValue FdiskAgent::Read(const ZSLPath& path) {
@@ -104,6 +113,7 @@ ZSLValue FdiskAgent::Read(const ZSLPath& path) {
     const std::string& item = path->component(1);
     if (item == "partitions") {
         ZSLList list;
+        if (!dosLabel(access)) return list;
         for (const PartitionEntry& e : access.partitions())
             list->add(description(e));
         return list;
@@ -139,6 +149,7 @@ ZSLValue FdiskAgent::Write(const ZSLPath& path, const ZSLValue& value) {
         const ZSLValue& e = list->at(i);
         if (e.isNull() || !e->isMap() || !isInteger(member(e, "nr"))) return invalidTable(value);
     }
+    if (!dosLabel(access)) return ZSLBoolean(false);
     // Without a running partitioner nothing can be changed.
     if (!access.attached()) {
         logMessage(3, component, 22, "fdisk failed for %s", text(value).c_str());

@@ -3,6 +3,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "DiskGeometry.h"
@@ -18,15 +20,19 @@ namespace {
 //   after "n"         was "action|First"   now "Select|First" (Partition type … Select)
 //   after "d" or "t"  was "Partition"      now also "Selected partition" (one
 //                                          partition: no number is asked)
+//   after "p" or "e"  was "Partition"      now also "Selected partition" (one
+//                                          free slot: no number is asked)
 //   after "w"         was "WARNING"        now "Syncing disks" or the program's end
 //   failed re-read    was "Re-read table failed"
 //                                          now "Re-reading the partition table failed"
 // Its listing has one more column (Size) before the Id; see PartitionEntry.
 const char* const commandPrompt = "Command";
-const char* const kindPrompt = "Select|First";
+// With no slot left fdisk says so and is back at its command prompt.
+const char* const kindPrompt = "Select|First|Command";
 const char* const partitionPrompt = "Partition number|Selected partition";
 const char* const writtenText = "Syncing disks";
 const char* const rereadFailed = "Re-reading the partition table failed";
+const char* const labelLine = "Disklabel type: ";
 
 constexpr int longWait = 60;
 constexpr int shortWait = 10;
@@ -89,6 +95,11 @@ void FdiskAccess::rereadTable() {
     if (program_) {
         program_->send("p", commandPrompt, longWait);
         std::vector<PartitionEntry> fresh;
+        for (unsigned i = 0; i < program_->outputLineCount(); ++i) {
+            const std::string& line = *program_->outputLine(i);
+            if (line.compare(0, std::strlen(labelLine), labelLine) == 0)
+                label_ = line.substr(std::strlen(labelLine));
+        }
         unsigned n = program_->selectLines("^" + disk_);
         for (unsigned i = 0; i < n; ++i)
             fresh.push_back(parsePartitionLine(*program_->outputLine(i, true)));
@@ -104,10 +115,15 @@ bool FdiskAccess::createPartition(int code, int number, const std::string& first
     InterCmd& p = *program_;
     bool ok = true, undo = false;
     bool asked = p.send("n", kindPrompt, shortWait);
+    if (!asked && p.decidingLine() >= 0 &&
+        p.outputLine(static_cast<unsigned>(p.decidingLine()))->find(commandPrompt) !=
+            std::string::npos)
+        return false;
     const char* letter = code == kindExtended ? "e" : code == kindPrimarySlot ? "p" : "l";
     if (code == kindExtended || code == kindPrimarySlot) {
-        if (asked) ok = p.send(letter, "Partition|Command", shortWait);
-        if (ok)
+        bool numberAsked = true;
+        if (asked) ok = askSlot(letter, number, numberAsked);
+        if (ok && numberAsked)
             ok = p.send(std::to_string(static_cast<unsigned>(number)), "First|Command", shortWait);
     } else if (asked) {
         ok = p.send(letter, "First|Command", shortWait);
@@ -143,6 +159,25 @@ bool FdiskAccess::createPartition(int code, int number, const std::string& first
     }
     if (ok) rereadTable();
     return ok;
+}
+
+bool FdiskAccess::askSlot(const char* letter, int number, bool& numberAsked) {
+    InterCmd& p = *program_;
+    numberAsked = p.send(letter, "Partition number|Selected partition", shortWait);
+    if (numberAsked) return true;
+    if (p.decidingLine() < 0) return false; // no prompt at all
+    // The last free slot: fdisk took it itself and asks for the first
+    // cylinder at once.
+    int chosen =
+        std::atoi(firstNumber(*p.outputLine(static_cast<unsigned>(p.decidingLine()))).c_str());
+    if (!p.seenAfterDeciding("First") && !p.waitFor("First|Command", shortWait)) return false;
+    if (chosen == number) return true;
+    // Another slot than the one asked for: let it make that partition with
+    // its own defaults, to be back at its command prompt, and take it away.
+    p.send("", "Last", shortWait);
+    p.send("", commandPrompt, shortWait);
+    deletePartition(chosen);
+    return false;
 }
 
 bool FdiskAccess::askPartition(const std::string& command, int number, const std::string& next) {

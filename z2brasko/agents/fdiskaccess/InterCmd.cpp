@@ -97,11 +97,16 @@ bool InterCmd::send(const std::string& text, const std::string& pattern, int sec
 
 bool InterCmd::waitFor(const std::string& pattern, int seconds) {
     long budget = seconds * 1000000L;
-    std::string wanted = pattern, failure;
+    std::string wanted = pattern;
+    std::vector<std::string> failures;
     std::size_t bar = pattern.find('|');
     if (bar != std::string::npos) {
         wanted = pattern.substr(0, bar);
-        failure = pattern.substr(bar + 1);
+        for (std::size_t from = bar + 1;; from = bar + 1) {
+            bar = pattern.find('|', from);
+            failures.push_back(pattern.substr(from, bar - from));
+            if (bar == std::string::npos) break;
+        }
     }
     clearLines(stdoutStream);
     deciding_ = -1;
@@ -114,10 +119,10 @@ bool InterCmd::waitFor(const std::string& pattern, int seconds) {
         // A line is judged once, when it is first read whole or in part.
         for (; looked < outputLineCount() && result == 0; ++looked) {
             const std::string& line = *outputLine(looked);
-            if (line.find(wanted) != std::string::npos)
-                result = 1;
-            else if (!failure.empty() && line.find(failure) != std::string::npos)
-                result = -1;
+            if (line.find(wanted) != std::string::npos) result = 1;
+            for (const std::string& failure : failures)
+                if (result == 0 && !failure.empty() && line.find(failure) != std::string::npos)
+                    result = -1;
             if (result != 0) deciding_ = static_cast<int>(looked);
         }
         if (result != 0 || ended || budget <= 0) break;

@@ -19,8 +19,8 @@ class InterCmd : public SystemCmd {
     // pattern does not wait).  Answers false when there is no program.
     bool send(const std::string& text, const std::string& pattern, int seconds);
     // "a|b": true at the first line holding a, false at the first holding b
-    // (a tested first).  Ends early once the program has ended and nothing
-    // more is to be read.
+    // (a tested first); "a|b|c" is false at b or c alike.  Ends early once the program has ended
+    // and nothing more is to be read.
     bool waitFor(const std::string& pattern, int seconds);
 
     // The standard output line that decided the last wait, or -1.

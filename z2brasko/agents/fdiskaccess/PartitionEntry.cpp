@@ -61,15 +61,18 @@ PartitionEntry parsePartitionLine(const std::string& line) {
     return e;
 }
 
+// Beside each old listing text, today's fdisk's name for the same ids:
+// "W95 Ext'd (LBA)" (0f), "Linux LVM" (8e), "W95 FAT32", "W95 FAT16 (LBA)"
+// (0b, 0c, 0e).
 void classifyPartition(PartitionEntry& e) {
     const std::string& t = e.typeName;
     unsigned id = e.id;
     if (contains(t, "Extended") || contains(t, "Linux extended") || contains(t, "Win95 Extended") ||
-        oneOf(id, {0x05, 0x15, 0x0f, 0x1f, 0x85, 0x95})) {
+        contains(t, "W95 Ext'd") || oneOf(id, {0x05, 0x15, 0x0f, 0x1f, 0x85, 0x95})) {
         e.kind = kindExtended;
         return;
     }
-    if (id == 0xfe) {
+    if (id == 0xfe || contains(t, "Linux LVM")) {
         e.kind = kindLvm;
         e.typeName = "Linux LVM";
         return;
@@ -79,7 +82,7 @@ void classifyPartition(PartitionEntry& e) {
         e.typeName = "Linux Raid";
         return;
     }
-    if (contains(t, "DOS") || contains(t, "Win95 FAT") ||
+    if (contains(t, "DOS") || contains(t, "Win95 FAT") || contains(t, "W95 FAT") ||
         oneOf(id, {0x01, 0x04, 0x06, 0x11, 0x14, 0x16, 0x1b, 0x1c, 0x1e})) {
         e.kind = kindFat;
         bool dos = contains(t, "DOS") || oneOf(id, {0x01, 0x04, 0x06, 0x11, 0x14, 0x16});

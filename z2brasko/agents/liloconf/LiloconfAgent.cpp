@@ -2,6 +2,7 @@
 // canonical layout.
 #include "LiloconfAgent.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -75,6 +76,49 @@ bool isConfiguration(const ZSLValue& v) {
 
 const std::string& str(const ZSLValue& v) {
     return static_cast<const ZSLStringRep*>(v.rep())->value();
+}
+
+// What the reader takes for a key, so that every key written reads back.
+bool validKey(const std::string& key) {
+    if (key.empty()) return false;
+    for (char c : key)
+        if (!std::islower(static_cast<unsigned char>(c)) &&
+            !std::isdigit(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
+// A line feed in a key or value would add lines of its own to the file
+// (a whole boot section, say).  Logs the first offender, not its value.
+bool optionsWritable(const ZSLValue& map) {
+    const ZSLMapRep* m = static_cast<const ZSLMapRep*>(map.rep());
+    for (int i = 0; i < m->size(); ++i) {
+        const std::string& key = str(m->keyAt(i));
+        if (!validKey(key)) {
+            logMessage(3, component, 5, "Refused key in /etc/lilo.conf: not a key name");
+            return false;
+        }
+        ZSLValue val = m->valueAt(i);
+        if (!val.isNull() && val->isString() && str(val).find('\n') != std::string::npos) {
+            logMessage(3, component, 6, "Refused value for %s: a line feed", key.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool configurationWritable(const ZSLListRep* l) {
+    if (!optionsWritable(l->at(0))) return false;
+    const ZSLListRep* sections = static_cast<const ZSLListRep*>(l->at(1).rep());
+    for (int i = 0; i < sections->size(); ++i) {
+        const ZSLTermRep* t = static_cast<const ZSLTermRep*>(sections->at(i).rep());
+        if (str(t->at(0)).find('\n') != std::string::npos) {
+            logMessage(3, component, 6, "Refused value for %s: a line feed", t->name().c_str());
+            return false;
+        }
+        if (!optionsWritable(t->at(1))) return false;
+    }
+    return true;
 }
 
 void optionLines(std::string& out, const ZSLValue& map, const char* indent) {
@@ -164,6 +208,7 @@ ZSLValue LiloconfAgent::Write(const ZSLPath&, const ZSLValue& value) {
         return ZSLInteger(int64_t{1});
     }
     const ZSLListRep* l = static_cast<const ZSLListRep*>(value.rep());
+    if (!configurationWritable(l)) return ZSLInteger(int64_t{1});
     std::string text;
     optionLines(text, l->at(0), "");
     const ZSLListRep* sections = static_cast<const ZSLListRep*>(l->at(1).rep());

@@ -157,6 +157,7 @@ ZSLValue PasswordAgent::Write(const ZSLPath& path, const ZSLValue& value) {
 class Z2PasswordComponent : public Z2AgentComponent<Z2PasswordComponent, PasswordAgent> {
   public:
     static constexpr const char* componentName = "ag_password";
+    static constexpr bool secretValues = true;
 };
 
 class Z2CCPassword : public Z2AgentCreator<Z2PasswordComponent> {};

@@ -9,4 +9,5 @@ class PasswordAgent : public SCRAgent {
     ZSLValue Read(const ZSLPath& path) override;
     ZSLValue Write(const ZSLPath& path, const ZSLValue& value) override;
     ZSLValue Dir(const ZSLPath& path) override;
+    bool keepsSecrets(const ZSLPath&) override { return true; }
 };

@@ -103,6 +103,22 @@ expect_eq "lilo bad shapes" "$(agent ag_liloconf '(Write(., [$[], [`kernel("x", 
 logged 3 liloconf 4 'Bad value for /etc/lilo.conf: 5' || fail "message 4"
 logged 3 liloconf 1 "Can't handle relative path .boot" || fail "message 1"
 expect_file_eq "lilo untouched by bad shapes" /etc/lilo.conf "$T/lilo.before"
+# A line feed in a key or value, or a key the reader would not take, would
+# add lines of its own: refused, nothing written.
+while IFS='|' read -r name value number message; do
+  rm -f "$T/log"
+  expect_eq "lilo refused: $name" "$(agent ag_liloconf "(Write(., $value))")" "(1)"
+  logged 3 liloconf "$number" "$message" || fail "lilo refused: $name, message"
+  grep -q evil "$T/log" && fail "lilo refused: $name logged the value"
+done <<'ROWS'
+global value|[$["boot":"/dev/hda\nimage = /evil"], []]|6|Refused value for boot: a line feed
+section value|[$[], [`image("/boot/vmlinuz\nimage = /evil", $[])]]|6|Refused value for image: a line feed
+section option|[$[], [`other("/dev/hda2", $["label":"dos\nimage = /evil"])]]|6|Refused value for label: a line feed
+key with a line feed|[$["boot\nimage":"/evil"], []]|5|Refused key in /etc/lilo.conf: not a key name
+key with a blank|[$["boot = /dev/hdb #":nil], []]|5|Refused key in /etc/lilo.conf: not a key name
+upper-case key|[$["Boot":"/dev/hda"], []]|5|Refused key in /etc/lilo.conf: not a key name
+ROWS
+expect_file_eq "lilo untouched by refused values" /etc/lilo.conf "$T/lilo.before"
 rm /etc/lilo.conf
 expect_eq "lilo missing" "$(agent ag_liloconf '(Read(.))')" "(nil)"
 logged 3 liloconf 2 "Can't open /etc/lilo.conf for reading" || fail "message 2"
@@ -175,6 +191,19 @@ expect_eq "shadow root line" "$(sed -n 1p $R/etc/shadow)" "root:$secret:10957:0:
 expect_eq "other lines unchanged" "$(sed -n 2p $R/etc/shadow)" 'rootkit:!:10957:0:99999:7:::'
 expect_eq "shadow owner and mode kept" "$(stat -c '%a %g' $R/etc/shadow)" "640 42"
 logged 3 ag_password 2 "Refused password field" || fail "message 2"
+# A malformed request is logged, its strings not: on the agent itself and
+# through a mount of it.
+expect_eq "malformed password requests" "$(agent ag_password "(Frobnicate(.root, \"$secret\"))" \
+  "(Write(.root, \"$secret\", 1))")$(agent scr '(MountAgent(`ag_password(), .pw))' \
+  "(Frobnicate(.pw.root, [\"$secret\"], \$[\"k\":\"$secret\"]))" "(Frobnicate(.other, \"shown\"))")" "(nil)
+(nil)(nil)
+(nil)
+(nil)"
+logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.root, "***")' || fail "masked term"
+logged 3 libzsl 10 'Cannot evaluate unknown term Write(.root, "***", 1)' || fail "masked Write"
+logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.pw.root, ["***"], $["k":"***"])' ||
+  fail "masked term through a mount"
+logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.other, "shown")' || fail "other paths shown"
 grep -qF 'SeCrEt' "$T/log" && fail "the password reached the log"
 [ -z "$(find $R/etc -name '.shadow.*')" ] || fail "a temporary copy stayed"
 printf 'rootkit:!:1:0:99999:7:::\n' >$R/etc/shadow

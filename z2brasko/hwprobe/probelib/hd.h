@@ -163,7 +163,8 @@ enum hd_flag : unsigned {
     pci_flag_ok = 1,
     pci_flag_pm = 2,
     pci_flag_agp = 4,
-    cdrom_flag_volume = 1
+    cdrom_flag_volume = 1,
+    storage_flag_removable = 2
 };
 
 // One device.  Texts are owned (null for none); a name here wins over the

@@ -1,6 +1,7 @@
 // Serial lines of the mouse probe, real and fake.
 #include "hd_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -60,7 +61,8 @@ bool HdLine::setModemLines(int bits) {
     if (!up) dropped_ = true;
     if (up && dropped_) {
         dropped_ = false;
-        if (!answer_.empty() && write(master_, answer_.data(), answer_.size()) < 0) return false;
+        size_t size = std::min(answer_.size(), answerLimit);
+        if (size > 0 && write(master_, answer_.data(), size) < 0) return false;
     }
     fakeBits_ = bits;
     return true;

@@ -5,6 +5,7 @@
 // bytes arrive as the mouse's answer.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <termios.h>
@@ -12,6 +13,10 @@
 
 class HdLine {
   public:
+    // The most of a mouse's answer the probe reads from a line; the fake
+    // sends no more, as a pty takes only a few kilobytes unread.
+    static constexpr std::size_t answerLimit = 256;
+
     // Null when the line does not open.
     static std::unique_ptr<HdLine> open(const char* devicePath);
     HdLine(const HdLine&) = delete;

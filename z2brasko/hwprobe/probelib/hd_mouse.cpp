@@ -171,7 +171,7 @@ struct Port {
     termios saved{};
     int savedBits = 0;
     bool hasSaved = false, hasBits = false;
-    unsigned char buf[256];
+    unsigned char buf[HdLine::answerLimit];
     size_t fill = 0;
 };
 

@@ -1,6 +1,7 @@
 // Network probe: the interfaces of /proc/net/dev.
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "hd_probes.h"
 
@@ -9,17 +10,19 @@ void hd_probe_net(const hd_query* q) {
     FILE* f = hd_open_file("/proc/net/dev");
     if (!f) return;
     char line[512], name[16];
+    // The interfaces already listed, looked up by name: a walk of the
+    // whole list per line would grow with the square of the interfaces.
+    std::unordered_set<std::string> known;
+    for (unsigned i = 1; i <= hd_count(); ++i) {
+        const hd_t* d = hd_record(i);
+        if (d->base_class == bc_network_interface && d->unix_dev_name)
+            known.insert(d->unix_dev_name);
+    }
     for (int skip = 0; skip < 2 && fgets(line, sizeof line, f); ++skip) {
     }
     while (fgets(line, sizeof line, f)) {
         if (sscanf(line, " %15[^:]:", name) != 1) continue;
-        bool known = false;
-        for (unsigned i = 1; i <= hd_count() && !known; ++i) {
-            const hd_t* d = hd_record(i);
-            known = d->base_class == bc_network_interface && d->unix_dev_name &&
-                    strcmp(d->unix_dev_name, name) == 0;
-        }
-        if (known) continue;
+        if (!known.insert(name).second) continue;
         hd_t* d = hd_new_record();
         d->base_class = bc_network_interface;
         d->unix_dev_name = hd_strdup(name);

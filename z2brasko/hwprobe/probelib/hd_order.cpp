@@ -22,6 +22,7 @@ hd_t* hd_run_probes(unsigned* count, const hd_query* q) {
             hd_probe_mouse(q);
             hd_probe_ide(q);
             hd_probe_scsi(q);
+            hd_probe_sysblock(q);
             hd_probe_cdrom(q);
         }
         hd_probe_net(q);

@@ -215,16 +215,27 @@ unsigned simRead(unsigned port) {
         return c->ldevs.empty() ? 0 : c->ldevs[c->ldev][sim.address - 0x30];
     }
 }
+
+// Set while the simulator holds the ports (between hd_iopl calls), so that
+// each of the isolation's thousands of port accesses does not look the root
+// up in the environment again; otherwise every access looks.
+bool simulatorHeld = false;
+
+bool simulatedPorts() {
+    return simulatorHeld || z2HwRoot() != nullptr;
+}
 } // namespace
 
 // A hardware root without the simulator's directory has no ISA bus to
 // reach: the privilege is refused, as without root rights, so that trees
 // made for the other probes are not held up by twenty empty isolations.
 bool hd_iopl(int level) {
+    simulatorHeld = false;
     if (z2HwRoot()) {
         struct stat st;
         if (stat(z2HwPath("/sim/isapnp").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
         if (level) loadSimulator();
+        simulatorHeld = level != 0;
         return true;
     }
 #ifdef HD_HAVE_PORT_IO
@@ -236,14 +247,14 @@ bool hd_iopl(int level) {
 }
 
 void hd_outb(unsigned port, unsigned value) {
-    if (z2HwRoot()) return simWrite(port, value);
+    if (simulatedPorts()) return simWrite(port, value);
 #ifdef HD_HAVE_PORT_IO
     outb(static_cast<unsigned char>(value), static_cast<unsigned short>(port));
 #endif
 }
 
 unsigned hd_inb(unsigned port) {
-    if (z2HwRoot()) return simRead(port);
+    if (simulatedPorts()) return simRead(port);
 #ifdef HD_HAVE_PORT_IO
     return inb(static_cast<unsigned short>(port));
 #else

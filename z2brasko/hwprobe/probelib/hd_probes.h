@@ -8,6 +8,7 @@
 void hd_probe_pci(const hd_query* query);
 void hd_probe_ide(const hd_query* query);
 void hd_probe_scsi(const hd_query* query);
+void hd_probe_sysblock(const hd_query* query);
 void hd_probe_cdrom(const hd_query* query);
 
 void hd_probe_sys_resources(const hd_query* query);

@@ -1,5 +1,7 @@
 // The process-wide device list, its records and resources, and the
 // memory operations that end the program when memory runs out.
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -9,6 +11,9 @@
 namespace {
 hd_t* devices = nullptr;
 unsigned deviceCount = 0;
+// Records are appended by the thousand on a big machine: the list grows
+// by doubling, not one record at a time.
+size_t deviceCapacity = 0;
 
 [[noreturn]] void oops(const char* message, int status) {
     ssize_t ignored = write(2, message, strlen(message));
@@ -93,8 +98,16 @@ unsigned hd_count() {
 }
 
 hd_t* hd_new_record() {
-    devices = static_cast<hd_t*>(hd_grow(devices, deviceCount, sizeof(hd_t)));
+    if (deviceCount == deviceCapacity) {
+        size_t capacity = deviceCapacity ? 2 * deviceCapacity : 16;
+        if (capacity > UINT_MAX || capacity > SIZE_MAX / sizeof(hd_t)) oops("memory oops 7\n", 17);
+        void* p = realloc(devices, capacity * sizeof(hd_t));
+        if (!p) oops("memory oops 7\n", 17);
+        devices = static_cast<hd_t*>(p);
+        deviceCapacity = capacity;
+    }
     hd_t* d = &devices[deviceCount++];
+    memset(d, 0, sizeof *d);
     d->index = deviceCount;
     return d;
 }
@@ -108,6 +121,7 @@ void hd_release() {
         freeRecord(devices[i]);
     devices = static_cast<hd_t*>(hd_free(devices));
     deviceCount = 0;
+    deviceCapacity = 0;
 }
 
 void hd_add_res(hd_res_list* list, unsigned kind, uint64_t a, uint64_t b, uint64_t c) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ag_hwprobe end to end through the program, always on a hardware root
 # (Z2_HWROOT) and from an empty working directory: path forms, selections,
-# device maps of PCI functions, IDE and SCSI drives and CD-ROMs, the name
-# list's place, a machine without devices and a captured tree.
+# device maps of PCI functions, IDE and SCSI drives and CD-ROMs, disks from
+# /sys/block, the name list's place, a machine without devices and a
+# captured tree.
 set -u
 Z2=$(readlink -f "${1:?z2brasko binary}")
 source "$ZARN_TESTS_DIR/check.sh"
@@ -152,6 +153,20 @@ ldev 0 30=01 60=02 61=20 70=05 74=01 75=04
 CARD
 expect_eq "ISA PnP" "$(agent "$T/pnp" '(Read(.bybus.isa))')" \
   '([$["bus":"ISA", "baseclass":"Internally Used Class", "subclass":"Internally Used Class", "rev":"0", "resource":$["io":[$["start":633, "length":1, "mode":"w", "active":true], $["start":2681, "length":1, "mode":"w", "active":true], $["start":515, "length":1, "mode":"r", "active":true]]]], $["cardtype":"PnP", "bus":"ISA", "baseclass":"Multimedia controller", "subclass":"Multimedia controller", "device":"Sound Card", "sub_device":"Part", "rev":"0", "compat_vendor":"P", "resource":$["io":$["start":544, "length":16, "mode":"rw", "active":true], "irq":$["irq":5], "dma":$["dma":1]]]])'
+
+# Today's kernels have no /proc/ide or /proc/scsi: the disks come from
+# /sys/block (virtio, SATA, NVMe, a CD-ROM drive by its SCSI type; no loop
+# device, no partition), or from /sys/class/block when that is missing.
+# Where /proc/scsi exists it alone names the disks.
+K=$FIX/disks
+expect_eq "disks from /sys/block" "$(agent "$K" '(Read(.byclass.storage_device))')" "$(cat "$HERE/expected/disks")"
+expect_eq "disks: nothing on standard error" "$(cat "$T/err")" ""
+cp -r "$K" "$T/disks"
+rm -r "$T/disks/sys/block"
+expect_eq "disks from /sys/class/block" "$(agent "$T/disks" '(Read(.byclass.storage_device))')" "$(cat "$HERE/expected/disks")"
+mkdir "$T/disks/proc/scsi"
+printf 'Host: scsi0 Channel: 00 Id: 00 Lun: 00\n  Type:   Direct-Access\n' >"$T/disks/proc/scsi/scsi"
+expect_eq "old sources first" "$(agent "$T/disks" '(Read(.byclass.storage_device))' | names dev_name | tr '\n' ' ')" "/dev/sda /dev/sr0 "
 
 # A tree captured from a machine of today: 64-bit base addresses read as one.
 expect_eq "captured PCI" "$(agent "$FIX/captured" '(Read(.bybus.pci))')" "$(cat "$HERE/expected/captured-pci")"

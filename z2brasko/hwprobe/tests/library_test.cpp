@@ -1,6 +1,6 @@
 // The library core through its own calls: text helpers, resources and
 // merges, query restrictions and the probe order, the list's lifetime, the
-// disc volume read and base address sizing.
+// disc volume read, disks from /sys/block and base address sizing.
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -144,6 +144,32 @@ TEST(HwProbeOrder, EmptyMachineGivesOnlyMemoryAndBios) {
     hd_query cdroms{opt_class | opt_sub_class, 0, 0, 0, bc_storage_device, 2, 0};
     EXPECT_EQ(hd_run_probes(&count, &cdroms), nullptr);
     EXPECT_EQ(count, 0u);
+}
+
+// What the agent's maps do not show of a disk from /sys/block: the mark of
+// a removable drive, the serial text and a PCI vendor id (virtio).
+TEST(HwSysBlock, RemovableSerialAndVendorId) {
+    TempRoot root;
+    root.write("/sys/block/sr0/removable", "1\n");
+    root.write("/sys/block/sr0/device/type", "5\n");
+    root.write("/sys/block/vda/removable", "0\n");
+    root.write("/sys/block/vda/serial", "zarn-7");
+    root.write("/sys/block/vda/device/vendor", "0x1af4\n");
+    root.write("/sys/block/loop0/size", "8\n");
+    hd_release();
+    hd_probe_sysblock(nullptr);
+    ASSERT_EQ(hd_count(), 2u);
+    const hd_t* sr0 = hd_record(1);
+    const hd_t* vda = hd_record(2);
+    EXPECT_STREQ(sr0->unix_dev_name, "/dev/sr0");
+    EXPECT_EQ(sr0->sub_class, 2u);
+    EXPECT_EQ(sr0->flags, unsigned(storage_flag_removable));
+    EXPECT_EQ(vda->flags, 0u);
+    EXPECT_STREQ(vda->serial, "zarn-7");
+    EXPECT_EQ(vda->vendor, 0x1af4u);
+    EXPECT_EQ(vda->vend_name, nullptr);
+    EXPECT_EQ(vda->res.count, 0u) << "no size file, no size";
+    hd_release();
 }
 
 TEST(HwCdrom, VolumeDescriptorOnlyWithItsOption) {

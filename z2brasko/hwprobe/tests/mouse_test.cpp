@@ -1,7 +1,14 @@
 // Serial lines from the serial driver's list, the PS/2 mouse on its
 // controller, and the analysis of what a serial line answers.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TempRoot.h"
 #include "hd_line.h"
@@ -169,6 +176,37 @@ TEST(HwSerialMouse, FakeLinesAnswerAfterPowerUp) {
         text += c + ",";
     EXPECT_EQ(text, "get,get,get,get,set 0,set 0,set 0,set 0,set 6,set 6,set 6,set 6,"
                     "set 6,set 6,set 6,set 6,");
+    hd_release();
+}
+
+// An answer larger than a pty holds unread: the probe still ends, and the
+// line counts as the mouse its first bytes make it.
+TEST(HwSerialMouse, AnAnswerLargerThanThePtyBuffer) {
+    TempRoot root;
+    root.write("/dev/ttyS0", "M" + std::string(39999, '\0'));
+    hd_release();
+    hd_t* line = hd_new_record();
+    line->base_class = bc_comm;
+    line->unix_dev_name = hd_strdup("/dev/ttyS0");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        hd_probe_mouse(nullptr);
+        _exit(hd_count() == 2 && hd_record(2)->base_class == bc_mouse ? 0 : 1);
+    }
+    const char* scale = getenv("ZARN_WAIT_SCALE");
+    double limit = 60 * (scale && atof(scale) > 0 ? atof(scale) : 1);
+    int status = 0;
+    auto start = std::chrono::steady_clock::now();
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limit)) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the probe did not end";
+        }
+        poll(nullptr, 0, 20);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     hd_release();
 }
 } // namespace

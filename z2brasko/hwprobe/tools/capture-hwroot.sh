@@ -27,4 +27,9 @@ for d in /proc/ide/hd?; do
   [ -d "$d" ] || continue
   for f in media model geometry capacity cache identify; do copy "$d/$f"; done
 done
+# Disks of today's kernels, as plain directories (the probe needs no links).
+for b in /sys/block/*; do
+  for f in size removable ro serial device/vendor device/model device/rev device/type \
+    device/firmware_rev device/serial; do copy "$b/$f"; done
+done
 echo "captured into $dir"

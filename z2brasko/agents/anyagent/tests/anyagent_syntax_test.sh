@@ -209,6 +209,26 @@ expect_eq "key=value answers" "$out" '(nil)
 (2121)'
 expect_eq "key=value bytes" "$(od -c "$T/conf")" "$(printf 'name=zarn\nport=2121\n' | od -c)"
 
+# A parse that left lines unread would lose them by a write of its value:
+# the write is refused and the file kept byte for byte.  Comment lines
+# are no loss.
+long=$(head -c 100000 /dev/zero | tr '\0' a)
+while IFS='|' read -r name content answer want; do
+  printf "$content" >"$T/list"
+  cp "$T/list" "$T/list.before"
+  got=$(agent "$(describe "$T/list" false "$hosts")" '(Read(.0))' \
+    '(Write(., [$["ip":2130706433, "name":"localhost"]]))' | tail -1)
+  expect_eq "unread lines: $name" "$got|$(entries | grep '^<2>37' | tr '\n' ';')" "$answer|$want"
+  [ "$answer" = "(0)" ] || cmp -s "$T/list" "$T/list.before" || fail "unread lines: $name changed the file"
+done <<ROWS
+blank line|127.0.0.1 localhost\n\n10.0.0.2 gate\n|(nil)|<2>37 Write of $T/list refused: line 2 was not read: ;
+IPv6 line|127.0.0.1 localhost\n::1 localhost ip6-localhost\n10.0.0.2 gate\n|(nil)|<2>37 Write of $T/list refused: line 2 was not read: ::1 localhost ip6-localhost;
+long line|127.0.0.1 $long\n10.0.0.2 gate\n|(nil)|<2>37 Write of $T/list refused: line 2 was not read: ${long:0:80};
+NUL byte|127.0.0.1 local\0host\n10.0.0.2 gate\n|(nil)|<2>37 Write of $T/list refused: line 1 was not read: 127.0.0.1 local;
+NUL on the last line|127.0.0.1 localhost\n10.0.0.2 ga\0te\n|(nil)|<2>37 Write of $T/list refused: line 2 was not read: 10.0.0.2 ga;
+comments only|# hosts\n127.0.0.1 localhost\n# end\n|(0)|
+ROWS
+
 # A new file gets 0664 less the umask; a file that cannot be replaced
 # keeps its old text and the write answers nil with message 24.
 out=$( (umask 027; agent "$(describe "$T/new" false "$conf")" '(Write(., $["name":"n", "port":1]))') )

@@ -88,7 +88,7 @@ grep -q "deleting partition 6" "$T/log" || fail "message 41"
 disk hdb 2G 'n\np\n1\n1\n100\nw\n'
 expect_eq "create" "$(agent '(Write(.hdb.partitions, [$["nr":2, "create":true, "type":`extended, "fsid":131, "region":[100, 100]], $["nr":9, "create":true, "type":`logical, "fsid":130, "region":[100, 40]], $["nr":3, "create":true, "type":`primary, "fsid":12, "region":[200, 61]]]))')" "(true)"
 expect_eq "created table" "$(agent '(Read(.hdb.partitions))')" \
-'([$["type":`primary, "nr":1, "fsid":131, "fstype":"Linux native", "region":[0, 100]], $["type":`extended, "nr":2, "fsid":5, "fstype":"Extended", "region":[100, 100]], $["type":`primary, "nr":3, "fsid":12, "fstype":"W95 FAT32 (LBA)", "region":[200, 61]], $["type":`logical, "nr":5, "fsid":130, "fstype":"Linux swap / Solaris", "region":[100, 40]]])'
+'([$["type":`primary, "nr":1, "fsid":131, "fstype":"Linux native", "region":[0, 100]], $["type":`extended, "nr":2, "fsid":5, "fstype":"Extended", "region":[100, 100]], $["type":`primary, "nr":3, "fsid":12, "fstype":"Win95 FAT", "region":[200, 61]], $["type":`logical, "nr":5, "fsid":130, "fstype":"Linux swap / Solaris", "region":[100, 40]]])'
 logged 1 43 "creating partition: type 6, nr 9, start 101, end 140" || fail "message 43"
 logged 1 44 "setting type of partition 5 to 82" || fail "message 44 on fdisk's number"
 grep -q "setting type of partition 2" "$T/log" && fail "an extended partition got a type"
@@ -99,6 +99,52 @@ expect_eq "retype the only one" "$(agent '(Write(.hdc.partitions, [$["nr":1, "cr
 disk hdd 1G 'n\np\n1\n1\n50\nw\n'
 expect_eq "delete the only one" "$(agent '(Write(.hdd.partitions, [$["nr":1, "delete":true]]))')" "(true)"
 expect_eq "only one deleted" "$(table hdd)" ""
+
+# Today's fdisk asks no number for the last free slot ("Selected partition
+# 4"), and none when no slot is left.  Seeds: three primaries; 1 and 2;
+# four primaries; 1, extended 2, 3; the same and 4; nothing.
+three='n\np\n1\n1\n20\nn\np\n2\n21\n40\nn\np\n3\n41\n59\nw\n'
+two='n\np\n1\n1\n20\nn\np\n2\n21\n40\nw\n'
+four='n\np\n1\n1\n20\nn\np\n2\n21\n40\nn\np\n3\n41\n59\nn\np\n60\n80\nw\n'
+ext='n\np\n1\n1\n20\nn\ne\n2\n21\n100\nn\np\n3\n101\n120\nw\n'
+full='n\np\n1\n1\n20\nn\ne\n2\n21\n100\nn\np\n3\n101\n120\nn\np\n121\n140\nw\n'
+empty=
+# regions NAME: "nr:offset+length" of every listed partition
+regions() {
+  agent "(Read(.$1.partitions))" | grep -o '"nr":[0-9]*\|"region":\[[0-9]*, [0-9]*\]' |
+    sed 's/"nr"://; s/"region":\[\([0-9]*\), \([0-9]*\)\]/\1+\2/' | paste -sd' ' | sed 's/ \([0-9]*+\)/:\1/g'
+}
+while IFS='|' read -r name seed wish answer after; do
+  disk hdf 2G "${!seed}"
+  cp /dev/hdf "$T/hdf.before"
+  expect_eq "slots: $name" "$(agent "(Write(.hdf.partitions, [$wish]))")" "($answer)"
+  if [ "$answer" = false ]; then
+    cmp -s /dev/hdf "$T/hdf.before" || fail "slots: $name changed the disk"
+  else
+    expect_eq "slots: $name, table" "$(regions hdf)" "$after"
+  fi
+done <<EOF2
+one free, primary|three|\$["nr":4, "create":true, "type":\`primary, "fsid":131, "region":[60, 10]]|true|1:0+20 2:20+20 3:40+19 4:60+10
+one free, extended|three|\$["nr":4, "create":true, "type":\`extended, "fsid":5, "region":[60, 200]]|true|1:0+20 2:20+20 3:40+19 4:60+200
+one free, another number|three|\$["nr":3, "create":true, "type":\`primary, "fsid":131, "region":[60, 10]]|false|
+one free, logical|ext|\$["nr":5, "create":true, "type":\`logical, "fsid":131, "region":[20, 30]]|true|1:0+20 2:20+80 3:100+20 5:20+30
+two free, primary|two|\$["nr":3, "create":true, "type":\`primary, "fsid":131, "region":[60, 10]]|true|1:0+20 2:20+20 3:60+10
+none free, primary|four|\$["nr":4, "create":true, "type":\`primary, "fsid":131, "region":[100, 10]]|false|
+none free, logical|full|\$["nr":5, "create":true, "type":\`logical, "fsid":131, "region":[20, 30]]|true|1:0+20 2:20+80 3:100+20 4:120+20 5:20+30
+all four at once|empty|\$["nr":1, "create":true, "type":\`primary, "fsid":131, "region":[0, 10]], \$["nr":2, "create":true, "type":\`primary, "fsid":131, "region":[10, 10]], \$["nr":3, "create":true, "type":\`primary, "fsid":131, "region":[20, 10]], \$["nr":4, "create":true, "type":\`primary, "fsid":131, "region":[30, 10]]|true|1:0+10 2:10+10 3:20+10 4:30+10
+EOF2
+
+# A GPT disk has no DOS table to speak of: nothing listed, nothing changed.
+rm -f /dev/hde
+truncate -s 1G /dev/hde
+printf 'label: gpt\n,100M\n,100M\n' | sfdisk -q /dev/hde >/dev/null 2>&1
+cp /dev/hde "$T/hde.before"
+rm -f "$T/log"
+expect_eq "gpt" "$(agent '(Read(.hde.partitions))' '(Write(.hde.partitions, [$["nr":2, "delete":true]]))')" "([])
+(false)"
+logged 3 25 "/dev/hde has a gpt disk label, not a DOS partition table" || fail "message 25"
+grep -q "deleting partition" "$T/log" && fail "a GPT disk got a dialogue"
+cmp -s /dev/hde "$T/hde.before" || fail "the GPT disk changed"
 
 # No partitioner: answers at once, nothing changes.
 rm /lib/Zarn2/bin/fdisk

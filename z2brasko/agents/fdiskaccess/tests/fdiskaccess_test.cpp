@@ -37,6 +37,12 @@ TEST(PartitionLine, TodaysColumnsAndTheClassification) {
         {"/dev/hda10 1 9 9 70M 07 HPFS/NTFS/exFAT", 10, 1, 9, 0x07, 3, "HPFS/NTFS/exFAT"},
         {"/dev/hda11 1 9 9 70M a5 FreeBSD", 11, 1, 9, 0xa5, 9, "FreeBSD"},
         {"/dev/sdb12 1 9 9 70M 1c Hidden W95 FAT32 (LBA)", 12, 1, 9, 0x1c, 2, "Win95 FAT"},
+        // Today's names for ids the old texts knew otherwise.
+        {"/dev/sdb13 1 9 9 70M 8e Linux LVM", 13, 1, 9, 0x8e, 7, "Linux LVM"},
+        {"/dev/sdb14 1 9 9 70M 0b W95 FAT32", 14, 1, 9, 0x0b, 2, "Win95 FAT"},
+        {"/dev/sdb15 1 9 9 70M 0c W95 FAT32 (LBA)", 15, 1, 9, 0x0c, 2, "Win95 FAT"},
+        {"/dev/sdb16 1 9 9 70M 0e W95 FAT16 (LBA)", 16, 1, 9, 0x0e, 2, "Win95 FAT"},
+        {"/dev/sdb17 1 9 9 70M 0f W95 Ext'd (LBA)", 17, 1, 9, 0x0f, 4, "W95 Ext'd (LBA)"},
     };
     for (const Row& r : rows) {
         PartitionEntry e = parsePartitionLine(r.line);
@@ -57,6 +63,10 @@ TEST(InterCmd, PatternWithFailureTextAndUnfinishedPrompts) {
     EXPECT_TRUE(ask.waitFor("Select|First", 5));
     EXPECT_FALSE(ask.send("p", "Select|First", 5));
     EXPECT_EQ(ask.decidingLine(), 0);
+    // Any of several failure texts decides.
+    InterCmd full(sh("printf 'To create more partitions\\nCommand (m for help): '; read x"));
+    EXPECT_FALSE(full.waitFor("Select|First|Command", 5));
+    EXPECT_EQ(full.decidingLine(), 1);
     InterCmd prompt(sh("printf 'Command (m for help): '; read x"));
     EXPECT_TRUE(prompt.waitFor("Command", 5)) << "a prompt without line feed counts";
 }
