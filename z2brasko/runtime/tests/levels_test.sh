@@ -39,7 +39,7 @@ chmod 755 /lib/Zarn2/clients/echoagent
 # option words arrive after "stdio".
 out=$(printf '(Hello(1))\n(result(nil))\n' | run "$Z2" echoagent stdio -v)
 check "server program" '(`stdio())
-(["3", Hello(1)])' "$out"
+(["4", Hello(1)])' "$out"
 cat >/lib/Zarn2/servers/argsagent <<'AG'
 #!/bin/bash
 echo "$*" >/tmp/argsagent.words
@@ -84,7 +84,7 @@ echo '{ return UI(`Q()); }' >"$T/dead.zsl"
 out=$(run "$Z2" deadagent "$T/dead.zsl" -f "$T/deadlog" </dev/null; echo "rc=$?")
 check "dead server" "rc=0" "$out"
 grep -q "libz2\[6\] Couldn't launch external server deadagent" "$T/deadlog" &&
-  grep -q "libz2\[2\] Cannot execute external program /usr/lib/Zarn2/servers/deadagent" "$T/deadlog" ||
+  grep -q "libz2\[2\] Cannot execute external program /lib/Zarn2/servers/deadagent" "$T/deadlog" ||
   { echo "FAIL dead server log"; cat "$T/deadlog"; failures=$((failures + 1)); }
 # The default log of root; "-f" as the last word is reported before any
 # component besides the logger is made, so its entry lands there too.
@@ -136,7 +136,7 @@ cat >"$T/scr.zsl" <<'ZS'
 }
 ZS
 out=$(run "$Z2" "$T/scr.zsl" -f "$T/scrlog" </dev/null)
-check "scr" '(result([["3", Read(.x.y)], ["3", Write(., 5)], ["3", Dir(.z)], ["3", Execute(.q)], nil, nil, $["from":2], nil]))' "$out"
+check "scr" '(result([["4", Read(.x.y)], ["4", Write(., 5)], ["4", Dir(.z)], ["4", Execute(.q)], nil, nil, $["from":2], nil]))' "$out"
 grep -q "scr\[3\] Couldn't find an agent to handle .none" "$T/scrlog" &&
   grep -q "scr\[2\] Can't find component nosuch" "$T/scrlog" ||
   { echo "FAIL scr log"; cat "$T/scrlog"; failures=$((failures + 1)); }
