@@ -151,7 +151,10 @@ bool wfmMkdir(const std::string& directory) {
 }
 
 ZSLValue wfmShell(const std::string& command, const ZSLMapRep* environment) {
-    std::string script = "#!/bin/bash\nexec > /dev/null 2> /dev/null\nPATH=$PATH:/lib/Zarn2/bin\n";
+    // The command shares no input with z2brasko: its standard input may be
+    // the front-end's answers or the pipe of a component conversation.
+    std::string script =
+        "#!/bin/bash\nexec < /dev/null > /dev/null 2> /dev/null\nPATH=$PATH:/lib/Zarn2/bin\n";
     for (int i = 0; environment && i < environment->size(); ++i) {
         ZSLValue key = environment->keyAt(i);
         // Only a shell identifier can be exported; any other key would

@@ -12,6 +12,7 @@
 #include "Z2Component.h"
 #include "Z2Log.h"
 #include "Z2Logger.h"
+#include "Z2ProgramComponent.h"
 #include "Z2Translator.h"
 #include "ZSLParser.h"
 
@@ -271,9 +272,13 @@ int main(int argc, char** argv) {
     }
 
     ZSLValue final = client->doActualWork(server.get());
+    // A client program that died or gave up before its result has not done
+    // its work, whatever value stands in for it.
+    auto* clientProgram = dynamic_cast<Z2ProgramComponent*>(client.get());
+    bool failed = clientProgram && !clientProgram->endedWithResult();
     server->result(final);
     server.reset();
     serverOptions.clear();
     client.reset();
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -121,9 +121,20 @@ void Z2ProgramComponent::closePipes() {
     if (toChild_ >= 0) close(toChild_);
     if (fromChild_ >= 0) close(fromChild_);
     toChild_ = fromChild_ = -1;
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
     pid_ = -1;
+    // A program that dies in the middle of a conversation would otherwise
+    // look as if it had ended well.
+    if (r < 0) return;
+    if (WIFSIGNALED(status))
+        logMessage(3, "libz2", 11, "External program %s ended by signal %d", path_.c_str(),
+                   WTERMSIG(status));
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        logMessage(3, "libz2", 12, "External program %s ended with exit status %d", path_.c_str(),
+                   WEXITSTATUS(status));
 }
 
 ZSLValue Z2ProgramComponent::evaluate(const ZSLValue& value) {
@@ -149,6 +160,7 @@ void Z2ProgramComponent::result(const ZSLValue& value) {
 }
 
 ZSLValue Z2ProgramComponent::doActualWork(Z2Component* server) {
+    endedWithResult_ = false;
     if (pid_ == -1) launch();
     ZSLValue final{ZSLNull()};
     for (;;) {
@@ -158,6 +170,7 @@ ZSLValue Z2ProgramComponent::doActualWork(Z2Component* server) {
             logMessage(0, "libz2", 666, "Got result from client component %s", name_.c_str());
             ZSLTermRep* t = static_cast<ZSLTermRep*>(v.rep());
             final = t->size() > 0 ? t->at(0) : ZSLValue(ZSLVoid());
+            endedWithResult_ = true;
             break;
         }
         send(server ? server->evaluate(v) : ZSLValue(ZSLVoid()));

@@ -125,6 +125,38 @@ chmod 755 "$T/calc.sh"
 out=$(run "$Z2" logger "$T/calc.sh" -f "$T/log" </dev/null; echo "rc=$?")
 check "client program against logger" "rc=0" "$out"
 
+# A client program that ends without a result: its end is logged and
+# z2brasko ends non-zero.
+# name | how the client ends | log line
+cases=(
+  'killed|kill -KILL $$|ended by signal 9'
+  'failed|exit 3|ended with exit status 3'
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r name ending logline <<<"$c"
+  printf '#!/bin/bash\necho "(Q(1))"\nread -r a\necho "(Q(2))"\nread -r a\n%s\n' "$ending" >"$T/$name.sh"
+  chmod 755 "$T/$name.sh"
+  : >"$T/log"
+  out=$(printf '(1)\n(2)\n' | run "$Z2" "$T/$name.sh" -f "$T/log"; echo "rc=$?")
+  check "client $name" '(Q(1))
+(Q(2))
+(result(nil))
+rc=1' "$out"
+  grep -q "<3> .*libz2\[[0-9]*\] External program $T/$name.sh $logline" "$T/log" ||
+    { echo "FAIL client $name: no log line: $(cat "$T/log")"; failures=$((failures + 1)); }
+done
+
+# A Shell command reads nothing of z2brasko's input: the front-end's
+# answers stay for the front-end.
+cat >"$T/shell.zsl" <<ZS
+{ any a = UI(\`Q(1)); any r = Shell("read x; cat >> $T/eaten"); any b = UI(\`Q(2)); return [a, r, b]; }
+ZS
+out=$(printf '("one")\n("two")\n("three")\n' | run "$Z2" "$T/shell.zsl" -f "$T/log")
+check "Shell input" '(Q(1))
+(Q(2))
+(result(["one", 0, "two"]))' "$out"
+check "Shell read nothing" "" "$(cat "$T/eaten")"
+
 # A result term without argument gives void; a value that does not parse
 # ends the conversation as the end of output would.
 printf '#!/bin/bash\necho "(result())"\n' >"$T/noarg.sh"
