@@ -168,6 +168,36 @@ check "missing catalogue" '(GetLanguage())
 (Label("Hello", "Untranslated"))' "$out"
 grep -q 'translator\[5\] translation module is probably missing </lib/Zarn2/locale/fr/LC_MESSAGES/tmod.mo>' "$T/tlog" ||
   { echo "FAIL missing catalogue log"; failures=$((failures + 1)); }
+# Letters beyond ASCII come back as the catalogue holds them (the text form
+# writes their bytes in octal), whatever the process's locale.
+cat >"$T/umod.po" <<'PO'
+msgid ""
+msgstr "Content-Type: text/plain; charset=UTF-8\n"
+
+msgid "Size"
+msgstr "Größe"
+
+msgid "Greetings"
+msgstr "Grüße"
+PO
+msgfmt -o /lib/Zarn2/locale/de/LC_MESSAGES/umod.mo "$T/umod.po"
+echo '{ return UI(`Label(_("Size"), _("Greetings"))); }' >/lib/Zarn2/clients/umod.zsl
+for lang in C C.UTF-8; do
+  out=$(printf '("de")\n(1)\n' | LC_ALL=$lang run "$Z2" umod -T -f "$T/log" | sed -n 2p)
+  check "UTF-8 translation in $lang" '(Label("Gr\303\266\303\237e", "Gr\303\274\303\237e"))' "$out"
+done
+# A damaged catalogue (a table offset far beyond the file) is not used: the
+# texts stay untranslated and the log says why.
+cp /lib/Zarn2/locale/de/LC_MESSAGES/umod.mo /lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo
+printf '\xf0\xff\xff\xff' | dd of=/lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo bs=1 seek=16 conv=notrunc 2>/dev/null
+sed 's/umod/bmod/' /lib/Zarn2/clients/umod.zsl >/lib/Zarn2/clients/bmod.zsl
+: >"$T/blog"
+out=$(printf '("de")\n(1)\n' | run "$Z2" bmod -T -f "$T/blog"; echo "rc=$?")
+check "damaged catalogue" '(GetLanguage())
+(Label("Size", "Greetings"))
+rc=0' "$out"
+grep -q '<2> .*translator\[6\] message catalogue /lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo has a table outside the file: not used' "$T/blog" ||
+  { echo "FAIL damaged catalogue log: $(cat "$T/blog")"; failures=$((failures + 1)); }
 out=$(printf '(1)\n' | run "$Z2" tmod -f "$T/log")
 check "no -T" '(Label(_("Hello"), _("Untranslated")))
 (result(1))' "$out"
