@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 #include "ZSLDeclaration.h"
@@ -182,6 +183,7 @@ int ZSLScanner::LexerInput(char* buf, int max) {
     }
     if (stream) return static_cast<int>(fread(buf, 1, buffered ? max : 1, stream));
     if (descriptor >= 0) {
+        waitForInput();
         ssize_t n;
         do
             n = read(descriptor, buf, buffered ? max : 1);
@@ -190,6 +192,20 @@ int ZSLScanner::LexerInput(char* buf, int max) {
     }
     ZSL_LOG(5, 19, "ZSLScanner::LexerInput() called and no input defined");
     return 0;
+}
+
+void ZSLScanner::waitForInput() {
+    if (!slowInputReport) return;
+    int waited = 0, step = 10;
+    for (;;) {
+        struct pollfd p = {descriptor, POLLIN, 0};
+        int r = poll(&p, 1, step * 1000);
+        if (r < 0 && errno == EINTR) continue;
+        if (r != 0) return;
+        waited += step;
+        slowInputReport(waited);
+        step = 60;
+    }
 }
 
 void ZSLScanner::LexerError(const char* message) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcesses.h"
 #include "Z2Component.h"
 #include "Z2Log.h"
 #include "Z2Logger.h"
@@ -54,6 +55,7 @@ std::vector<ZSLValue> valuesOfFile(FILE* f, const char* label) {
 int main(int argc, char** argv) {
     setCurrentLogger(createServer("logger"));
     signal(SIGPIPE, SIG_IGN);
+    endChildrenOnSignals();
 
     std::vector<std::string> loggerWords{currentLogger ? currentLogger->name() : "logger"};
     for (int i = 1; i < argc; ++i) {

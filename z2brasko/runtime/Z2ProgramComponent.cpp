@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcesses.h"
 #include "Z2Log.h"
 #include "Z2StdioComponent.h"
 
@@ -69,6 +70,7 @@ bool Z2ProgramComponent::launch() {
         return false;
     }
     if (pid == 0) {
+        becomeGroupLeader();
         setenv("Z2LEVEL", level.c_str(), 1);
         dup2(down[0], 0);
         dup2(up[1], 1);
@@ -82,6 +84,7 @@ bool Z2ProgramComponent::launch() {
         _exit(5);
     }
     pid_ = pid;
+    registerChild(pid);
     close(down[0]);
     close(up[1]);
     toChild_ = down[1];
@@ -89,6 +92,13 @@ bool Z2ProgramComponent::launch() {
     reader_ = std::make_unique<ZSLParser>(fromChild_, nullptr);
     // This pipe has no other reader, so reading ahead loses nothing.
     reader_->setBuffered();
+    // A program that never answers would otherwise hang z2brasko without
+    // a word.
+    std::string path = path_;
+    reader_->setSlowInputReport([path](int seconds) {
+        logMessage(1, "libz2", 13, "Still waiting for external program %s after %d s", path.c_str(),
+                   seconds);
+    });
     return true;
 }
 
@@ -125,6 +135,7 @@ void Z2ProgramComponent::closePipes() {
     pid_t r;
     while ((r = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
+    forgetChild(pid_);
     pid_ = -1;
     // A program that dies in the middle of a conversation would otherwise
     // look as if it had ended well.
