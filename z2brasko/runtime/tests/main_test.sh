@@ -79,6 +79,14 @@ check "-x to server options" 'z2logger: Unknown option -x has been ignored.
 z2logger: Unknown option more has been ignored.
 (`stdio())' "$out"
 
+# Integers beyond 64 bits from a pipe peer are clamped, with a warning.
+: >"$T/log"
+out=$(printf '(99999999999999999999)\n(0x1ffffffffffffffff)\n(result(nil))\n' | run "$Z2" logger stdio -f "$T/log")
+check "integers beyond 64 bits" '(`stdio())
+(9223372036854775807)
+(-1)' "$out"
+check "warnings for integers beyond 64 bits" 2 "$(grep -c '<2> .*libzsl\[1006\] Scanner: integer constant .* beyond 64 bits' "$T/log")"
+
 # --logfile in the first pass; the log line format.
 rm -f "$T/log2"
 printf '(z2log(.milestone, "fmt", 9, "hello"))\n(result(nil))\n' | run "$Z2" logger stdio --logfile "$T/log2" >/dev/null
