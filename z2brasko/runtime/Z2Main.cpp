@@ -23,8 +23,17 @@ struct AllocationTracing {
     AllocationTracing() { mtrace(); }
 } allocationTracing;
 
+std::string programName = "z2brasko";
+
 void usage() {
-    fputs("Usage: Server Client ClientOptions ServerOptions\n", stderr);
+    fprintf(stderr,
+            "Usage: %s Server Client ClientOptions ServerOptions\n"
+            "  Server: a front-end, \"qt\" (needs a display), \"ncurses\" (needs a terminal)\n"
+            "          or \"cat\" (text on standard input and output, taken when only a\n"
+            "          client is named), or an agent such as \"anyagent\", or \"logger\"\n"
+            "  Client: a ZSL script (a file name, or a name under a level's clients/),\n"
+            "          \"stdio\", or a client program\n",
+            programName.c_str());
 }
 
 std::string baseName(const char* path) {
@@ -53,6 +62,16 @@ std::vector<ZSLValue> valuesOfFile(FILE* f, const char* label) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A call that only asks how to call, or gets it wrong at the first word,
+    // is answered before the logger could open the log.
+    std::string startedAs = argv[0] ? baseName(argv[0]) : "";
+    if (startedAs == "z2gf" || startedAs == "z2brasko") {
+        programName = startedAs;
+        if (argc < 2 || argv[1][0] == '-') {
+            usage();
+            return 5;
+        }
+    }
     setCurrentLogger(createServer("logger"));
     signal(SIGPIPE, SIG_IGN);
     endChildrenOnSignals();

@@ -16,6 +16,16 @@ run() { timeout 20 "$@"; }
 mkdir -p /floppy/clients /usr/local/lib/Zarn2/clients /lib/Zarn2/clients /lib/Zarn2/servers \
   /var/lib/Zarn2/clients /var/lib/Zarn2/scrconf /lib/Zarn2/scrconf /var/log
 
+# Asking how to call, or a wrong option first: the usage, and no log even
+# with level-0 entries on.
+for words in "" "-x" "--help" "-f $T/log"; do
+  # shellcheck disable=SC2086 # the words are meant to be split
+  out=$(Z2DEBUG=1 run "$Z2" $words 2>&1 >/dev/null | head -1; echo "rc=${PIPESTATUS[0]}")
+  check "usage for '$words'" "Usage: z2brasko Server Client ClientOptions ServerOptions
+rc=5" "$out"
+done
+[ ! -e /var/log/z2log ] && [ ! -e "$T/log" ] || { echo "FAIL a usage message wrote a log"; failures=$((failures + 1)); }
+
 # An agent program: greets with its words, then answers every request with
 # the request and its Z2LEVEL, until result().
 cat >/lib/Zarn2/servers/echoagent <<'AG'

@@ -25,15 +25,21 @@ check "logger stdio" '(`stdio())
 # its log with -f: the default log of root is the machine's /var/log/z2log
 # (the levels test covers it inside its private root).
 err() { run "$@" 2>&1 >/dev/null; echo "rc=$?"; }
-check "no words" "Usage: Server Client ClientOptions ServerOptions
+usage='Usage: z2brasko Server Client ClientOptions ServerOptions
+  Server: a front-end, "qt" (needs a display), "ncurses" (needs a terminal)
+          or "cat" (text on standard input and output, taken when only a
+          client is named), or an agent such as "anyagent", or "logger"
+  Client: a ZSL script (a file name, or a name under a level'"'"'s clients/),
+          "stdio", or a client program'
+check "no words" "$usage
 rc=5" "$(err "$Z2")"
 check "unknown component" "Can't find Zarn2 component nosuch!
-Usage: Server Client ClientOptions ServerOptions
+$usage
 rc=5" "$(err "$Z2" nosuch -f "$T/log")"
-check "no client" "Usage: Server Client ClientOptions ServerOptions
+check "no client" "$usage
 nosuch: No such module
 rc=5" "$(err "$Z2" logger nosuch -f "$T/log")"
-check "server without client" "Usage: Server Client ClientOptions ServerOptions
+check "server without client" "$usage
 rc=5" "$(err "$Z2" logger)"
 check "bad value" "Option ((( is not a valid ZSL value.
 rc=5" "$(err "$Z2" logger stdio '(((' -f "$T/log")"
@@ -45,14 +51,14 @@ echo 'not ( a value' >"$T/bad"
 check "@ unparsable" "Option @$T/bad: Couldn't parse valid ZSL value from that file.
 rc=5" "$(err "$Z2" logger stdio "@$T/bad" -f "$T/log")"
 check "-p missing arg" "Option -p is missing an argument.
-Usage: Server Client ClientOptions ServerOptions
+$usage
 rc=5" "$(err "$Z2" logger stdio -f "$T/log" -p)"
 check "-p no file" "Option -p: Couldn't open $T/none for reading.
 rc=5" "$(err "$Z2" logger stdio -p "$T/none" -f "$T/log")"
 check "-p bad file" "Option -p $T/bad: Couldn't parse a valid ZSL value from that file.
 rc=5" "$(err "$Z2" logger stdio -p "$T/bad" -f "$T/log")"
 check "-e missing" "Option -e is missing an argument.
-Usage: Server Client ClientOptions ServerOptions
+$usage
 rc=5" "$(err "$Z2" logger stdio -f "$T/log" -e)"
 check "-e bad" "Option -e (: This is not a valid ZSL value.
 rc=5" "$(err "$Z2" logger stdio -e '(' -f "$T/log")"
@@ -185,7 +191,7 @@ out=$(printf '(result(nil))\n' | run "$T/lt-logger" stdio -f "$T/log")
 check "lt-logger" '(`stdio())' "$out"
 ln -sf "$Z2" "$T/lt-z2logger"
 check "lt-z2logger keeps z2" "Can't find Zarn2 component z2logger!
-Usage: Server Client ClientOptions ServerOptions
+$usage
 rc=5" "$(err "$T/lt-z2logger" stdio -f "$T/log")"
 
 # A script named by path runs through the workflow manager against cat.
