@@ -159,7 +159,9 @@ check "CallModule" '(SetModulename("sub"))
 (SetModulename("caller"))
 (result([`sub(7), 7]))' "$out"
 
-# Translation with a catalogue made by msgfmt.
+# Translation with a catalogue made by msgfmt.  Letters beyond ASCII come
+# back as the catalogue holds them (the text form writes their bytes in
+# octal), whatever the process's locale.
 mkdir -p /lib/Zarn2/locale/de/LC_MESSAGES
 cat >"$T/tmod.po" <<'PO'
 msgid ""
@@ -167,22 +169,6 @@ msgstr "Content-Type: text/plain; charset=UTF-8\n"
 
 msgid "Hello"
 msgstr "Hallo"
-PO
-msgfmt -o /lib/Zarn2/locale/de/LC_MESSAGES/tmod.mo "$T/tmod.po"
-echo '{ return UI(`Label(_("Hello"), _("Untranslated"))); }' >/lib/Zarn2/clients/tmod.zsl
-out=$(printf '("de")\n(1)\n' | run "$Z2" tmod -T -f "$T/log")
-check "translation" '(GetLanguage())
-(Label("Hallo", "Untranslated"))' "$out"
-out=$(printf '("fr")\n(1)\n' | Z2DEBUG=1 run "$Z2" tmod --translate -f "$T/tlog")
-check "missing catalogue" '(GetLanguage())
-(Label("Hello", "Untranslated"))' "$out"
-grep -q 'translator\[5\] translation module is probably missing </lib/Zarn2/locale/fr/LC_MESSAGES/tmod.mo>' "$T/tlog" ||
-  { echo "FAIL missing catalogue log"; failures=$((failures + 1)); }
-# Letters beyond ASCII come back as the catalogue holds them (the text form
-# writes their bytes in octal), whatever the process's locale.
-cat >"$T/umod.po" <<'PO'
-msgid ""
-msgstr "Content-Type: text/plain; charset=UTF-8\n"
 
 msgid "Size"
 msgstr "Größe"
@@ -190,26 +176,32 @@ msgstr "Größe"
 msgid "Greetings"
 msgstr "Grüße"
 PO
-msgfmt -o /lib/Zarn2/locale/de/LC_MESSAGES/umod.mo "$T/umod.po"
-echo '{ return UI(`Label(_("Size"), _("Greetings"))); }' >/lib/Zarn2/clients/umod.zsl
+msgfmt -o /lib/Zarn2/locale/de/LC_MESSAGES/tmod.mo "$T/tmod.po"
+echo '{ return UI(`Label(_("Hello"), _("Untranslated"), _("Size"), _("Greetings"))); }' >/lib/Zarn2/clients/tmod.zsl
 for lang in C C.UTF-8; do
-  out=$(printf '("de")\n(1)\n' | LC_ALL=$lang run "$Z2" umod -T -f "$T/log" | sed -n 2p)
-  check "UTF-8 translation in $lang" '(Label("Gr\303\266\303\237e", "Gr\303\274\303\237e"))' "$out"
+  out=$(printf '("de")\n(1)\n' | LC_ALL=$lang run "$Z2" tmod -T -f "$T/log")
+  check "translation in $lang" '(GetLanguage())
+(Label("Hallo", "Untranslated", "Gr\303\266\303\237e", "Gr\303\274\303\237e"))' "$out"
 done
+out=$(printf '("fr")\n(1)\n' | Z2DEBUG=1 run "$Z2" tmod --translate -f "$T/tlog")
+check "missing catalogue" '(GetLanguage())
+(Label("Hello", "Untranslated", "Size", "Greetings"))' "$out"
+grep -q 'translator\[5\] translation module is probably missing </lib/Zarn2/locale/fr/LC_MESSAGES/tmod.mo>' "$T/tlog" ||
+  { echo "FAIL missing catalogue log"; failures=$((failures + 1)); }
 # A damaged catalogue (a table offset far beyond the file) is not used: the
 # texts stay untranslated and the log says why.
-cp /lib/Zarn2/locale/de/LC_MESSAGES/umod.mo /lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo
+cp /lib/Zarn2/locale/de/LC_MESSAGES/tmod.mo /lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo
 printf '\xf0\xff\xff\xff' | dd of=/lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo bs=1 seek=16 conv=notrunc 2>/dev/null
-sed 's/umod/bmod/' /lib/Zarn2/clients/umod.zsl >/lib/Zarn2/clients/bmod.zsl
+cp /lib/Zarn2/clients/tmod.zsl /lib/Zarn2/clients/bmod.zsl
 : >"$T/blog"
 out=$(printf '("de")\n(1)\n' | run "$Z2" bmod -T -f "$T/blog"; echo "rc=$?")
 check "damaged catalogue" '(GetLanguage())
-(Label("Size", "Greetings"))
+(Label("Hello", "Untranslated", "Size", "Greetings"))
 rc=0' "$out"
 grep -q '<2> .*translator\[6\] message catalogue /lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo has a table outside the file: not used' "$T/blog" ||
   { echo "FAIL damaged catalogue log: $(cat "$T/blog")"; failures=$((failures + 1)); }
 out=$(printf '(1)\n' | run "$Z2" tmod -f "$T/log")
-check "no -T" '(Label(_("Hello"), _("Untranslated")))
+check "no -T" '(Label(_("Hello"), _("Untranslated"), _("Size"), _("Greetings")))
 (result(1))' "$out"
 
 rm -rf "$T"
