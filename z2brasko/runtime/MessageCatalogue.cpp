@@ -64,48 +64,45 @@ bool stringsInside(const Words& w, uint64_t table, uint64_t count, uint64_t file
 }
 } // namespace
 
-bool isSoundMessageCatalogue(const std::string& path, std::string& why) {
+namespace {
+// Empty for a sound catalogue, else what is wrong with it.
+std::string damageOf(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (!readAll(path, bytes)) {
-        why = "cannot be read";
-        return false;
-    }
-    if (bytes.size() < 28) {
-        why = "is too short";
-        return false;
-    }
+    if (!readAll(path, bytes)) return "cannot be read";
+    if (bytes.size() < 28) return "is too short";
     uint32_t first = Words(bytes, false).at(0);
-    if (first != magic && first != swappedMagic) {
-        why = "has a wrong magic number";
-        return false;
-    }
+    if (first != magic && first != swappedMagic) return "has a wrong magic number";
     Words w(bytes, first == swappedMagic);
     uint64_t size = bytes.size();
     uint32_t revision = w.at(4), count = w.at(8), originals = w.at(12), translations = w.at(16),
              hashSize = w.at(20), hashOffset = w.at(24);
-    why = "has a table outside the file";
-    if (revision >> 16 > 1) {
-        why = "has an unknown revision";
-        return false;
-    }
-    if (!w.has(originals, count, 8) || !w.has(translations, count, 8)) return false;
-    if (hashSize && !w.has(hashOffset, hashSize, 4)) return false;
+    const char* outside = "has a table outside the file";
+    if (revision >> 16 > 1) return "has an unknown revision";
+    if (!w.has(originals, count, 8) || !w.has(translations, count, 8)) return outside;
+    if (hashSize && !w.has(hashOffset, hashSize, 4)) return outside;
     uint64_t sysdepStrings = 0;
     if (revision & 0xffff) {
-        if (!w.has(28, 5, 4)) return false;
+        if (!w.has(28, 5, 4)) return outside;
         uint32_t segments = w.at(28), segmentOffset = w.at(32);
         sysdepStrings = w.at(36);
         if (!w.has(segmentOffset, segments, 8) || !w.has(w.at(40), sysdepStrings, 4) ||
             !w.has(w.at(44), sysdepStrings, 4))
-            return false;
+            return outside;
     }
-    why = "has a string outside the file";
     if (!stringsInside(w, originals, count, size) || !stringsInside(w, translations, count, size))
-        return false;
-    why = "has a hash entry beyond its strings";
+        return "has a string outside the file";
     for (uint64_t i = 0; i < hashSize; ++i)
-        if (w.at(hashOffset + 4 * i) > count + sysdepStrings) return false;
-    return true;
+        if (w.at(hashOffset + 4 * i) > count + sysdepStrings)
+            return "has a hash entry beyond its strings";
+    return "";
+}
+} // namespace
+
+bool isSoundMessageCatalogue(const std::string& path, std::string& why) {
+    std::string damage = damageOf(path);
+    if (damage.empty()) return true;
+    why = damage;
+    return false;
 }
 
 namespace {
