@@ -57,6 +57,10 @@ fi
 
 # Inside the private root.
 cp -a "$here/level/." /usr/local/lib/Zarn2/
+# z2brasko runs no component file that others than root could change, and
+# a checkout may belong to a user or be group-writable.
+chown -R 0:0 /usr/local/lib/Zarn2
+chmod -R go-w /usr/local/lib/Zarn2
 ln -sf "$z2" /usr/local/bin/z2gf
 status=0
 case "$ZARN_DEMO_UI" in

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "ZSLValue.h"
 
@@ -22,6 +23,8 @@ class ZSLParser {
     void setInput(const char* text);
     void setInput(int descriptor, const char* name);
     void setBuffered();
+    // See ZSLScanner::setSlowInputReport.
+    void setSlowInputReport(std::function<void(int)> report);
 
     // The next value of the input; a null handle at the end of the input,
     // after a syntax error (logged) or when no input is set.
@@ -32,4 +35,5 @@ class ZSLParser {
 
     ZSLScanner* scanner = nullptr;
     bool buffered = false;
+    std::function<void(int)> slowInputReport;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // The generated scanner includes the flex header itself.
@@ -22,6 +23,11 @@ class ZSLScanner : public zslFlexLexer {
     ~ZSLScanner() override;
 
     void setBuffered() { buffered = true; }
+    // Told, with the seconds waited so far, when a read of the descriptor
+    // has waited 10 s, and every minute after that.
+    void setSlowInputReport(std::function<void(int)> report) {
+        slowInputReport = std::move(report);
+    }
     int yylex() override;
     ZSLValue value() const { return currentValue; }
     void LexerError(const char* message) override;
@@ -30,6 +36,7 @@ class ZSLScanner : public zslFlexLexer {
     int LexerInput(char* buf, int max) override;
 
   private:
+    void waitForInput();
     bool growLiteral(size_t more);
     bool appendLiteral(const char* bytes, size_t n);
     void setValue(ZSLValue v) { currentValue = std::move(v); }
@@ -43,6 +50,7 @@ class ZSLScanner : public zslFlexLexer {
     char* literalBuffer = nullptr;
     int literalCapacity = 0;
     bool buffered = false;
+    std::function<void(int)> slowInputReport;
 
   public:
     // For tests of the literal buffer's growth.

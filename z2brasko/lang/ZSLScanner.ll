@@ -7,11 +7,25 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 #include "ZSLDeclaration.h"
 #include "ZSLLog.h"
 #include "ZSLTokens.h"
+
+namespace {
+// A constant beyond 64 bits is clamped as strtoll and strtoull do, and said.
+int64_t integerOf(const char* text, int base) {
+    errno = 0;
+    int64_t v = base == 10 ? static_cast<int64_t>(strtoll(text, nullptr, 10))
+                           : static_cast<int64_t>(strtoull(base == 16 ? text + 2 : text, nullptr, base));
+    if (errno == ERANGE)
+        ZSL_LOG(2, 1006, "Scanner: integer constant %.64s beyond 64 bits, taken as %lld", text,
+                static_cast<long long>(v));
+    return v;
+}
+} // namespace
 
 #undef YY_INPUT
 #define YY_INPUT(buf, result, max_size) (result) = LexerInput((char*)(buf), (int)(max_size))
@@ -37,12 +51,9 @@ EXP     [eE][+-]?{DIGIT}+
 "true"|"false"                  { setValue(ZSLBoolean(yytext[0] == 't')); return ZSL_BOOLEAN; }
 {DIGIT}+"."{DIGIT}+{EXP}?|{DIGIT}+{EXP} {
                                   setValue(ZSLFloat(strtod(yytext, nullptr))); return ZSL_FLOAT; }
-[1-9]{DIGIT}*                   { setValue(ZSLInteger(static_cast<int64_t>(strtoll(yytext, nullptr, 10))));
-                                  return ZSL_INTEGER; }
-0[0-7]*                         { setValue(ZSLInteger(static_cast<int64_t>(strtoull(yytext, nullptr, 8))));
-                                  return ZSL_INTEGER; }
-0x[0-9a-fA-F]+                  { setValue(ZSLInteger(static_cast<int64_t>(strtoull(yytext + 2, nullptr, 16))));
-                                  return ZSL_INTEGER; }
+[1-9]{DIGIT}*                   { setValue(ZSLInteger(integerOf(yytext, 10))); return ZSL_INTEGER; }
+0[0-7]*                         { setValue(ZSLInteger(integerOf(yytext, 8))); return ZSL_INTEGER; }
+0x[0-9a-fA-F]+                  { setValue(ZSLInteger(integerOf(yytext, 16))); return ZSL_INTEGER; }
 \"                              {
                                   if (!literalBuffer && !growLiteral(0)) {
                                       ZSL_LOG(3, 1005, "Scanner: no memory, bailing out");
@@ -182,6 +193,7 @@ int ZSLScanner::LexerInput(char* buf, int max) {
     }
     if (stream) return static_cast<int>(fread(buf, 1, buffered ? max : 1, stream));
     if (descriptor >= 0) {
+        waitForInput();
         ssize_t n;
         do
             n = read(descriptor, buf, buffered ? max : 1);
@@ -190,6 +202,20 @@ int ZSLScanner::LexerInput(char* buf, int max) {
     }
     ZSL_LOG(5, 19, "ZSLScanner::LexerInput() called and no input defined");
     return 0;
+}
+
+void ZSLScanner::waitForInput() {
+    if (!slowInputReport) return;
+    int waited = 0, step = 10;
+    for (;;) {
+        struct pollfd p = {descriptor, POLLIN, 0};
+        int r = poll(&p, 1, step * 1000);
+        if (r < 0 && errno == EINTR) continue;
+        if (r != 0) return;
+        waited += step;
+        slowInputReport(waited);
+        step = 60;
+    }
 }
 
 void ZSLScanner::LexerError(const char* message) {

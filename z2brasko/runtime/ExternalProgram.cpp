@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcesses.h"
 #include "Z2Log.h"
 
 ExternalDataSource::ExternalDataSource(FILE* readStream, FILE* writeStream)
@@ -147,6 +148,7 @@ void ExternalProgram::start(char* const argv[], int stderrMode) {
         return;
     }
     if (pid == 0) {
+        becomeGroupLeader();
         dup2(down[0], 0);
         dup2(up[1], 1);
         if (stderrMode == 1) {
@@ -169,6 +171,7 @@ void ExternalProgram::start(char* const argv[], int stderrMode) {
         _exit(5);
     }
     pid_ = pid;
+    registerChild(pid);
     ::close(down[0]);
     ::close(up[1]);
     readStream_ = fdopen(up[0], "r");
@@ -193,6 +196,7 @@ int ExternalProgram::close() {
             if (r < 0 && errno == EINTR) continue;
             break;
         }
+        if (r == pid_) forgetChild(pid_);
         if (r == pid_) result = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     }
     pid_ = -1;

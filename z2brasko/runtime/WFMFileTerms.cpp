@@ -1,5 +1,6 @@
 // The workflow manager's file and shell terms: Read, ReadZ2, ReadString,
 // Write, Symlink, Mkdir and Shell.
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcesses.h"
 #include "Z2Component.h"
 #include "Z2Log.h"
 #include "Z2WFMComponent.h"
@@ -26,24 +28,33 @@ void makeParents(const std::string& name, mode_t mode) {
         if (name[i] == '/') mkdir(name.substr(0, i).c_str(), mode);
 }
 
-// While a shell command runs, the caller leaves Ctrl-C and Ctrl-\ to the
-// command (which shares its terminal) and keeps SIGCHLD from a handler that
-// might reap the child first, as system(3) does; the child gets the
-// caller's own dispositions and mask back.
+std::atomic<pid_t> shellGroup{0};
+
+void forwardToShell(int sig) {
+    pid_t group = shellGroup.load();
+    if (group > 0) kill(-group, sig);
+}
+
+// While a shell command runs, Ctrl-C and Ctrl-\ are the command's: the
+// caller hands them on to the command's process group (which is not the
+// terminal's), or keeps ignoring them when it ignored them already.  The
+// caller also keeps SIGCHLD from a handler that might reap the child first,
+// as system(3) does; the child gets the caller's own dispositions and mask
+// back.
 class ShellSignals {
   public:
     ShellSignals() {
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &oldInt_);
-        sigaction(SIGQUIT, &ignore, &oldQuit_);
+        handOn(SIGINT, oldInt_);
+        handOn(SIGQUIT, oldQuit_);
         sigset_t child;
         sigemptyset(&child);
         sigaddset(&child, SIGCHLD);
         sigprocmask(SIG_BLOCK, &child, &oldMask_);
     }
-    ~ShellSignals() { restore(); }
+    ~ShellSignals() {
+        restore();
+        shellGroup.store(0);
+    }
     ShellSignals(const ShellSignals&) = delete;
     ShellSignals& operator=(const ShellSignals&) = delete;
     // Also what the child calls before exec.
@@ -54,6 +65,14 @@ class ShellSignals {
     }
 
   private:
+    static void handOn(int sig, struct sigaction& old) {
+        sigaction(sig, nullptr, &old);
+        struct sigaction action = {};
+        action.sa_handler = old.sa_handler == SIG_IGN ? SIG_IGN : forwardToShell;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+
     struct sigaction oldInt_ = {};
     struct sigaction oldQuit_ = {};
     sigset_t oldMask_;
@@ -151,7 +170,10 @@ bool wfmMkdir(const std::string& directory) {
 }
 
 ZSLValue wfmShell(const std::string& command, const ZSLMapRep* environment) {
-    std::string script = "#!/bin/bash\nexec > /dev/null 2> /dev/null\nPATH=$PATH:/lib/Zarn2/bin\n";
+    // The command shares no input with z2brasko: its standard input may be
+    // the front-end's answers or the pipe of a component conversation.
+    std::string script =
+        "#!/bin/bash\nexec < /dev/null > /dev/null 2> /dev/null\nPATH=$PATH:/lib/Zarn2/bin\n";
     for (int i = 0; environment && i < environment->size(); ++i) {
         ZSLValue key = environment->keyAt(i);
         // Only a shell identifier can be exported; any other key would
@@ -179,14 +201,19 @@ ZSLValue wfmShell(const std::string& command, const ZSLMapRep* environment) {
     pid_t pid = fork();
     if (pid < 0) return ZSLValue(ZSLNull());
     if (pid == 0) {
+        becomeGroupLeader();
         signals.restore();
         execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    registerChild(pid);
+    shellGroup.store(pid);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return ZSLValue(ZSLNull());
+    pid_t r;
+    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    forgetChild(pid);
+    if (r < 0) return ZSLValue(ZSLNull());
     if (!WIFEXITED(status)) return ZSLValue(ZSLNull());
     return ZSLInteger(WEXITSTATUS(status));
 }

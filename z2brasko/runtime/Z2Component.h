@@ -49,5 +49,9 @@ const char* levelDirectory(int level);
 // The level directory joined with `relative`, without a doubled slash.
 std::string levelPath(int level, const std::string& relative);
 std::string componentPath(const char* name, bool server, int level);
+// False, with a log line, when the file `relative` below the level's
+// directory, or a directory between the two, can be changed by others than
+// root and the effective user; a file that does not exist passes.
+bool isTrustedComponentFile(int level, const std::string& relative);
 int openInLevels(const char* relative, int flags, mode_t mode);
 FILE* fopenInLevels(const char* relative, const char* mode, int level);

@@ -9,9 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcesses.h"
 #include "Z2Component.h"
 #include "Z2Log.h"
 #include "Z2Logger.h"
+#include "Z2ProgramComponent.h"
 #include "Z2Translator.h"
 #include "ZSLParser.h"
 
@@ -21,8 +23,17 @@ struct AllocationTracing {
     AllocationTracing() { mtrace(); }
 } allocationTracing;
 
+std::string programName = "z2brasko";
+
 void usage() {
-    fputs("Usage: Server Client ClientOptions ServerOptions\n", stderr);
+    fprintf(stderr,
+            "Usage: %s Server Client ClientOptions ServerOptions\n"
+            "  Server: a front-end, \"qt\" (needs a display), \"ncurses\" (needs a terminal)\n"
+            "          or \"cat\" (text on standard input and output, taken when only a\n"
+            "          client is named), or an agent such as \"anyagent\", or \"logger\"\n"
+            "  Client: a ZSL script (a file name, or a name under a level's clients/),\n"
+            "          \"stdio\", or a client program\n",
+            programName.c_str());
 }
 
 std::string baseName(const char* path) {
@@ -51,8 +62,19 @@ std::vector<ZSLValue> valuesOfFile(FILE* f, const char* label) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A call that only asks how to call, or gets it wrong at the first word,
+    // is answered before the logger could open the log.
+    std::string startedAs = argv[0] ? baseName(argv[0]) : "";
+    if (startedAs == "z2gf" || startedAs == "z2brasko") {
+        programName = startedAs;
+        if (argc < 2 || argv[1][0] == '-') {
+            usage();
+            return 5;
+        }
+    }
     setCurrentLogger(createServer("logger"));
     signal(SIGPIPE, SIG_IGN);
+    endChildrenOnSignals();
 
     std::vector<std::string> loggerWords{currentLogger ? currentLogger->name() : "logger"};
     for (int i = 1; i < argc; ++i) {
@@ -271,9 +293,13 @@ int main(int argc, char** argv) {
     }
 
     ZSLValue final = client->doActualWork(server.get());
+    // A client program that died or gave up before its result has not done
+    // its work, whatever value stands in for it.
+    auto* clientProgram = dynamic_cast<Z2ProgramComponent*>(client.get());
+    bool failed = clientProgram && !clientProgram->endedWithResult();
     server->result(final);
     server.reset();
     serverOptions.clear();
     client.reset();
-    return 0;
+    return failed ? 1 : 0;
 }

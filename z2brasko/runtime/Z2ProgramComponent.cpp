@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcesses.h"
 #include "Z2Log.h"
 #include "Z2StdioComponent.h"
 
@@ -69,6 +70,7 @@ bool Z2ProgramComponent::launch() {
         return false;
     }
     if (pid == 0) {
+        becomeGroupLeader();
         setenv("Z2LEVEL", level.c_str(), 1);
         dup2(down[0], 0);
         dup2(up[1], 1);
@@ -82,6 +84,7 @@ bool Z2ProgramComponent::launch() {
         _exit(5);
     }
     pid_ = pid;
+    registerChild(pid);
     close(down[0]);
     close(up[1]);
     toChild_ = down[1];
@@ -89,6 +92,13 @@ bool Z2ProgramComponent::launch() {
     reader_ = std::make_unique<ZSLParser>(fromChild_, nullptr);
     // This pipe has no other reader, so reading ahead loses nothing.
     reader_->setBuffered();
+    // A program that never answers would otherwise hang z2brasko without
+    // a word.
+    std::string path = path_;
+    reader_->setSlowInputReport([path](int seconds) {
+        logMessage(1, "libz2", 13, "Still waiting for external program %s after %d s", path.c_str(),
+                   seconds);
+    });
     return true;
 }
 
@@ -121,9 +131,21 @@ void Z2ProgramComponent::closePipes() {
     if (toChild_ >= 0) close(toChild_);
     if (fromChild_ >= 0) close(fromChild_);
     toChild_ = fromChild_ = -1;
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
+    forgetChild(pid_);
     pid_ = -1;
+    // A program that dies in the middle of a conversation would otherwise
+    // look as if it had ended well.
+    if (r < 0) return;
+    if (WIFSIGNALED(status))
+        logMessage(3, "libz2", 11, "External program %s ended by signal %d", path_.c_str(),
+                   WTERMSIG(status));
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        logMessage(3, "libz2", 12, "External program %s ended with exit status %d", path_.c_str(),
+                   WEXITSTATUS(status));
 }
 
 ZSLValue Z2ProgramComponent::evaluate(const ZSLValue& value) {
@@ -149,6 +171,7 @@ void Z2ProgramComponent::result(const ZSLValue& value) {
 }
 
 ZSLValue Z2ProgramComponent::doActualWork(Z2Component* server) {
+    endedWithResult_ = false;
     if (pid_ == -1) launch();
     ZSLValue final{ZSLNull()};
     for (;;) {
@@ -158,6 +181,7 @@ ZSLValue Z2ProgramComponent::doActualWork(Z2Component* server) {
             logMessage(0, "libz2", 666, "Got result from client component %s", name_.c_str());
             ZSLTermRep* t = static_cast<ZSLTermRep*>(v.rep());
             final = t->size() > 0 ? t->at(0) : ZSLValue(ZSLVoid());
+            endedWithResult_ = true;
             break;
         }
         send(server ? server->evaluate(v) : ZSLValue(ZSLVoid()));

@@ -26,6 +26,8 @@ class Z2ProgramComponent : public Z2Component {
     ZSLValue receive();
     void closePipes();
     bool isAlive();
+    // Whether the last doActualWork got a result term from the client.
+    bool endedWithResult() const { return endedWithResult_; }
 
   private:
     bool server_;
@@ -39,4 +41,5 @@ class Z2ProgramComponent : public Z2Component {
     pid_t pid_ = -1;
     std::unique_ptr<ZSLParser> reader_;
     int level_;
+    bool endedWithResult_ = false;
 };

@@ -50,7 +50,9 @@ class Z2CCScript : public Z2ComponentCreator {
         std::string n = name;
         std::string componentName = n;
         std::string label = n + ".zsl";
-        FILE* f = fopenInLevels(("clients/" + n + ".zsl").c_str(), "r", level);
+        std::string relative = "clients/" + n + ".zsl";
+        if (!isTrustedComponentFile(level, relative)) return nullptr;
+        FILE* f = fopenInLevels(relative.c_str(), "r", level);
         if (!f) {
             // The program runs as root, often in a directory others can
             // write: only a name that plainly names a file is looked up

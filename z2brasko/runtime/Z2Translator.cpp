@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <libintl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "MessageCatalogue.h"
 #include "Z2Log.h"
 #include "ZSLBlock.h"
 
@@ -49,7 +51,20 @@ void Z2TranslatorComponent::renewBinding() {
     // Only C and C.UTF-8 may exist; C.UTF-8 still lets LANGUAGE choose the
     // catalogue, while plain C would make gettext ignore it.
     if (!setlocale(LC_MESSAGES, language_.c_str())) setlocale(LC_MESSAGES, "C.UTF-8");
-    bindtextdomain(moduleName_.c_str(), localeDirectory);
+    // The C library would follow a damaged table offset out of the file.
+    bound_ = true;
+    for (const std::string& f : catalogueFiles(localeDirectory, language_, moduleName_)) {
+        std::string why;
+        if (access(f.c_str(), F_OK) != 0 || isSoundMessageCatalogue(f, why)) continue;
+        logMessage(2, "translator", 6, "message catalogue %s %s: not used", f.c_str(), why.c_str());
+        bound_ = false;
+    }
+    if (bound_) {
+        bindtextdomain(moduleName_.c_str(), localeDirectory);
+        // The texts are shown as UTF-8 whatever the process's LC_CTYPE; in
+        // the "C" locale the library would turn every other letter into "?".
+        bind_textdomain_codeset(moduleName_.c_str(), "UTF-8");
+    }
     setenv("LANGUAGE", language_.c_str(), 1);
     ++_nl_msg_cat_cntr;
     logMessage(0, "translator", 4, "change language to %s and module to %s", language_.c_str(),
@@ -62,6 +77,7 @@ ZSLValue Z2TranslatorComponent::localise(const ZSLValue& locale) {
     ZSLString text = static_cast<ZSLLocaleRep*>(locale.rep())->value();
     const char* msgid = text->valueCString();
     if (!*msgid) return ZSLString("");
+    if (!bound_) return ZSLString(msgid);
     return ZSLString(dcgettext(moduleName_.c_str(), msgid, LC_MESSAGES));
 }
 

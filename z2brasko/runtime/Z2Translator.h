@@ -25,6 +25,8 @@ class Z2TranslatorComponent : public Z2Component {
     std::string moduleName_;
     std::string language_;
     bool changed_ = true;
+    // False while a catalogue of the module was found damaged.
+    bool bound_ = true;
 };
 
 class Z2TranslatedServer : public Z2Component {

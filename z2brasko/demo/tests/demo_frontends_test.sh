@@ -63,7 +63,8 @@ first=$(zarn)
 xdotool windowfocus --sync "$first" 2>/dev/null
 xdotool key --window "$first" ctrl+a
 xdotool type --window "$first" Anna
-xdotool key --window "$first" Tab space
+# Return in the entry presses the dialog's default button, OK.
+xdotool key --window "$first" Return
 second=$(zarn "$first")
 [ -n "$second" ] && echo second >>"$work/qt.seen"
 xdotool windowfocus --sync "$second" 2>/dev/null

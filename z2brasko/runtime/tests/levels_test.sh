@@ -16,6 +16,16 @@ run() { timeout 20 "$@"; }
 mkdir -p /floppy/clients /usr/local/lib/Zarn2/clients /lib/Zarn2/clients /lib/Zarn2/servers \
   /var/lib/Zarn2/clients /var/lib/Zarn2/scrconf /lib/Zarn2/scrconf /var/log
 
+# Asking how to call, or a wrong option first: the usage, and no log even
+# with level-0 entries on.
+for words in "" "-x" "--help" "-f $T/log"; do
+  # shellcheck disable=SC2086 # the words are meant to be split
+  out=$(Z2DEBUG=1 run "$Z2" $words 2>&1 >/dev/null | head -1; echo "rc=${PIPESTATUS[0]}")
+  check "usage for '$words'" "Usage: z2brasko Server Client ClientOptions ServerOptions
+rc=5" "$out"
+done
+[ ! -e /var/log/z2log ] && [ ! -e "$T/log" ] || { echo "FAIL a usage message wrote a log"; failures=$((failures + 1)); }
+
 # An agent program: greets with its words, then answers every request with
 # the request and its Z2LEVEL, until result().
 cat >/lib/Zarn2/servers/echoagent <<'AG'
@@ -39,7 +49,7 @@ chmod 755 /lib/Zarn2/clients/echoagent
 # option words arrive after "stdio".
 out=$(printf '(Hello(1))\n(result(nil))\n' | run "$Z2" echoagent stdio -v)
 check "server program" '(`stdio())
-(["3", Hello(1)])' "$out"
+(["4", Hello(1)])' "$out"
 cat >/lib/Zarn2/servers/argsagent <<'AG'
 #!/bin/bash
 echo "$*" >/tmp/argsagent.words
@@ -84,7 +94,7 @@ echo '{ return UI(`Q()); }' >"$T/dead.zsl"
 out=$(run "$Z2" deadagent "$T/dead.zsl" -f "$T/deadlog" </dev/null; echo "rc=$?")
 check "dead server" "rc=0" "$out"
 grep -q "libz2\[6\] Couldn't launch external server deadagent" "$T/deadlog" &&
-  grep -q "libz2\[2\] Cannot execute external program /usr/lib/Zarn2/servers/deadagent" "$T/deadlog" ||
+  grep -q "libz2\[2\] Cannot execute external program /lib/Zarn2/servers/deadagent" "$T/deadlog" ||
   { echo "FAIL dead server log"; cat "$T/deadlog"; failures=$((failures + 1)); }
 # The default log of root; "-f" as the last word is reported before any
 # component besides the logger is made, so its entry lands there too.
@@ -136,7 +146,7 @@ cat >"$T/scr.zsl" <<'ZS'
 }
 ZS
 out=$(run "$Z2" "$T/scr.zsl" -f "$T/scrlog" </dev/null)
-check "scr" '(result([["3", Read(.x.y)], ["3", Write(., 5)], ["3", Dir(.z)], ["3", Execute(.q)], nil, nil, $["from":2], nil]))' "$out"
+check "scr" '(result([["4", Read(.x.y)], ["4", Write(., 5)], ["4", Dir(.z)], ["4", Execute(.q)], nil, nil, $["from":2], nil]))' "$out"
 grep -q "scr\[3\] Couldn't find an agent to handle .none" "$T/scrlog" &&
   grep -q "scr\[2\] Can't find component nosuch" "$T/scrlog" ||
   { echo "FAIL scr log"; cat "$T/scrlog"; failures=$((failures + 1)); }
@@ -149,7 +159,9 @@ check "CallModule" '(SetModulename("sub"))
 (SetModulename("caller"))
 (result([`sub(7), 7]))' "$out"
 
-# Translation with a catalogue made by msgfmt.
+# Translation with a catalogue made by msgfmt.  Letters beyond ASCII come
+# back as the catalogue holds them (the text form writes their bytes in
+# octal), whatever the process's locale.
 mkdir -p /lib/Zarn2/locale/de/LC_MESSAGES
 cat >"$T/tmod.po" <<'PO'
 msgid ""
@@ -157,19 +169,39 @@ msgstr "Content-Type: text/plain; charset=UTF-8\n"
 
 msgid "Hello"
 msgstr "Hallo"
+
+msgid "Size"
+msgstr "Größe"
+
+msgid "Greetings"
+msgstr "Grüße"
 PO
 msgfmt -o /lib/Zarn2/locale/de/LC_MESSAGES/tmod.mo "$T/tmod.po"
-echo '{ return UI(`Label(_("Hello"), _("Untranslated"))); }' >/lib/Zarn2/clients/tmod.zsl
-out=$(printf '("de")\n(1)\n' | run "$Z2" tmod -T -f "$T/log")
-check "translation" '(GetLanguage())
-(Label("Hallo", "Untranslated"))' "$out"
+echo '{ return UI(`Label(_("Hello"), _("Untranslated"), _("Size"), _("Greetings"))); }' >/lib/Zarn2/clients/tmod.zsl
+for lang in C C.UTF-8; do
+  out=$(printf '("de")\n(1)\n' | LC_ALL=$lang run "$Z2" tmod -T -f "$T/log")
+  check "translation in $lang" '(GetLanguage())
+(Label("Hallo", "Untranslated", "Gr\303\266\303\237e", "Gr\303\274\303\237e"))' "$out"
+done
 out=$(printf '("fr")\n(1)\n' | Z2DEBUG=1 run "$Z2" tmod --translate -f "$T/tlog")
 check "missing catalogue" '(GetLanguage())
-(Label("Hello", "Untranslated"))' "$out"
+(Label("Hello", "Untranslated", "Size", "Greetings"))' "$out"
 grep -q 'translator\[5\] translation module is probably missing </lib/Zarn2/locale/fr/LC_MESSAGES/tmod.mo>' "$T/tlog" ||
   { echo "FAIL missing catalogue log"; failures=$((failures + 1)); }
+# A damaged catalogue (a table offset far beyond the file) is not used: the
+# texts stay untranslated and the log says why.
+cp /lib/Zarn2/locale/de/LC_MESSAGES/tmod.mo /lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo
+printf '\xf0\xff\xff\xff' | dd of=/lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo bs=1 seek=16 conv=notrunc 2>/dev/null
+cp /lib/Zarn2/clients/tmod.zsl /lib/Zarn2/clients/bmod.zsl
+: >"$T/blog"
+out=$(printf '("de")\n(1)\n' | run "$Z2" bmod -T -f "$T/blog"; echo "rc=$?")
+check "damaged catalogue" '(GetLanguage())
+(Label("Hello", "Untranslated", "Size", "Greetings"))
+rc=0' "$out"
+grep -q '<2> .*translator\[6\] message catalogue /lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo has a table outside the file: not used' "$T/blog" ||
+  { echo "FAIL damaged catalogue log: $(cat "$T/blog")"; failures=$((failures + 1)); }
 out=$(printf '(1)\n' | run "$Z2" tmod -f "$T/log")
-check "no -T" '(Label(_("Hello"), _("Untranslated")))
+check "no -T" '(Label(_("Hello"), _("Untranslated"), _("Size"), _("Greetings")))
 (result(1))' "$out"
 
 rm -rf "$T"

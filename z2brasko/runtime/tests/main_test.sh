@@ -25,15 +25,21 @@ check "logger stdio" '(`stdio())
 # its log with -f: the default log of root is the machine's /var/log/z2log
 # (the levels test covers it inside its private root).
 err() { run "$@" 2>&1 >/dev/null; echo "rc=$?"; }
-check "no words" "Usage: Server Client ClientOptions ServerOptions
+usage='Usage: z2brasko Server Client ClientOptions ServerOptions
+  Server: a front-end, "qt" (needs a display), "ncurses" (needs a terminal)
+          or "cat" (text on standard input and output, taken when only a
+          client is named), or an agent such as "anyagent", or "logger"
+  Client: a ZSL script (a file name, or a name under a level'"'"'s clients/),
+          "stdio", or a client program'
+check "no words" "$usage
 rc=5" "$(err "$Z2")"
 check "unknown component" "Can't find Zarn2 component nosuch!
-Usage: Server Client ClientOptions ServerOptions
+$usage
 rc=5" "$(err "$Z2" nosuch -f "$T/log")"
-check "no client" "Usage: Server Client ClientOptions ServerOptions
+check "no client" "$usage
 nosuch: No such module
 rc=5" "$(err "$Z2" logger nosuch -f "$T/log")"
-check "server without client" "Usage: Server Client ClientOptions ServerOptions
+check "server without client" "$usage
 rc=5" "$(err "$Z2" logger)"
 check "bad value" "Option ((( is not a valid ZSL value.
 rc=5" "$(err "$Z2" logger stdio '(((' -f "$T/log")"
@@ -45,14 +51,14 @@ echo 'not ( a value' >"$T/bad"
 check "@ unparsable" "Option @$T/bad: Couldn't parse valid ZSL value from that file.
 rc=5" "$(err "$Z2" logger stdio "@$T/bad" -f "$T/log")"
 check "-p missing arg" "Option -p is missing an argument.
-Usage: Server Client ClientOptions ServerOptions
+$usage
 rc=5" "$(err "$Z2" logger stdio -f "$T/log" -p)"
 check "-p no file" "Option -p: Couldn't open $T/none for reading.
 rc=5" "$(err "$Z2" logger stdio -p "$T/none" -f "$T/log")"
 check "-p bad file" "Option -p $T/bad: Couldn't parse a valid ZSL value from that file.
 rc=5" "$(err "$Z2" logger stdio -p "$T/bad" -f "$T/log")"
 check "-e missing" "Option -e is missing an argument.
-Usage: Server Client ClientOptions ServerOptions
+$usage
 rc=5" "$(err "$Z2" logger stdio -f "$T/log" -e)"
 check "-e bad" "Option -e (: This is not a valid ZSL value.
 rc=5" "$(err "$Z2" logger stdio -e '(' -f "$T/log")"
@@ -78,6 +84,14 @@ out=$(printf '(result(1))\n' | run "$Z2" logger stdio -f "$T/log" -x more 2>&1)
 check "-x to server options" 'z2logger: Unknown option -x has been ignored.
 z2logger: Unknown option more has been ignored.
 (`stdio())' "$out"
+
+# Integers beyond 64 bits from a pipe peer are clamped, with a warning.
+: >"$T/log"
+out=$(printf '(99999999999999999999)\n(0x1ffffffffffffffff)\n(result(nil))\n' | run "$Z2" logger stdio -f "$T/log")
+check "integers beyond 64 bits" '(`stdio())
+(9223372036854775807)
+(-1)' "$out"
+check "warnings for integers beyond 64 bits" 2 "$(grep -c '<2> .*libzsl\[1006\] Scanner: integer constant .* beyond 64 bits' "$T/log")"
 
 # --logfile in the first pass; the log line format.
 rm -f "$T/log2"
@@ -125,6 +139,38 @@ chmod 755 "$T/calc.sh"
 out=$(run "$Z2" logger "$T/calc.sh" -f "$T/log" </dev/null; echo "rc=$?")
 check "client program against logger" "rc=0" "$out"
 
+# A client program that ends without a result: its end is logged and
+# z2brasko ends non-zero.
+# name | how the client ends | log line
+cases=(
+  'killed|kill -KILL $$|ended by signal 9'
+  'failed|exit 3|ended with exit status 3'
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r name ending logline <<<"$c"
+  printf '#!/bin/bash\necho "(Q(1))"\nread -r a\necho "(Q(2))"\nread -r a\n%s\n' "$ending" >"$T/$name.sh"
+  chmod 755 "$T/$name.sh"
+  : >"$T/log"
+  out=$(printf '(1)\n(2)\n' | run "$Z2" "$T/$name.sh" -f "$T/log"; echo "rc=$?")
+  check "client $name" '(Q(1))
+(Q(2))
+(result(nil))
+rc=1' "$out"
+  grep -q "<3> .*libz2\[[0-9]*\] External program $T/$name.sh $logline" "$T/log" ||
+    { echo "FAIL client $name: no log line: $(cat "$T/log")"; failures=$((failures + 1)); }
+done
+
+# A Shell command reads nothing of z2brasko's input: the front-end's
+# answers stay for the front-end.
+cat >"$T/shell.zsl" <<ZS
+{ any a = UI(\`Q(1)); any r = Shell("read x; cat >> $T/eaten"); any b = UI(\`Q(2)); return [a, r, b]; }
+ZS
+out=$(printf '("one")\n("two")\n("three")\n' | run "$Z2" "$T/shell.zsl" -f "$T/log")
+check "Shell input" '(Q(1))
+(Q(2))
+(result(["one", 0, "two"]))' "$out"
+check "Shell read nothing" "" "$(cat "$T/eaten")"
+
 # A result term without argument gives void; a value that does not parse
 # ends the conversation as the end of output would.
 printf '#!/bin/bash\necho "(result())"\n' >"$T/noarg.sh"
@@ -145,7 +191,7 @@ out=$(printf '(result(nil))\n' | run "$T/lt-logger" stdio -f "$T/log")
 check "lt-logger" '(`stdio())' "$out"
 ln -sf "$Z2" "$T/lt-z2logger"
 check "lt-z2logger keeps z2" "Can't find Zarn2 component z2logger!
-Usage: Server Client ClientOptions ServerOptions
+$usage
 rc=5" "$(err "$T/lt-z2logger" stdio -f "$T/log")"
 
 # A script named by path runs through the workflow manager against cat.

@@ -1,6 +1,9 @@
 // The character set of the UI font, the X keyboard layout and the mouse
 // settings, as scripts set them during installation.
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "Charset.h"
 #include "Z2Log.h"
@@ -8,6 +11,7 @@
 
 // Xlib's macros (Bool, True, CursorShape ...) break Qt headers read after it.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 
 ZSLValue ZGuiQt::SetCharset(const ZSLValue& charset) {
     std::string name = charset.isNull() ? std::string() : getString(charset, "");
@@ -22,6 +26,71 @@ namespace {
 struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
 };
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// setxkbmap and other clients learn the layout from the rules names on the
+// root window (rules, model, layout, variant, options), not from the keymap
+// itself: after loading components by name, the names must follow.  The
+// layouts and variants are the symbols' parts that are no option files,
+// the model is the geometry's variant; rules and options stay.
+void updateRulesNames(Display* display, const std::string& symbols, const std::string& geometry) {
+    static const std::set<std::string> notLayouts = {
+        "pc",     "inet",   "group",     "ctrl", "compose", "level3", "level5",   "capslock",
+        "altwin", "keypad", "terminate", "kpdl", "nbsp",    "shift",  "eurosign", "srvr_ctrl"};
+    std::string layouts, variants;
+    int count = 0;
+    for (const std::string& part : split(symbols, '+')) {
+        std::string name = part.substr(0, part.find(':'));
+        size_t open = name.find('(');
+        std::string file = name.substr(0, open);
+        if (file.empty() || notLayouts.count(file)) continue;
+        std::string variant;
+        if (open != std::string::npos) variant = name.substr(open + 1, name.find(')') - open - 1);
+        std::string comma = count++ ? "," : "";
+        layouts += comma + file;
+        variants += comma + variant;
+    }
+    if (!count) return;
+
+    Atom property = XInternAtom(display, "_XKB_RULES_NAMES", False);
+    Window root = DefaultRootWindow(display);
+    std::vector<std::string> names{"evdev", "", "", "", ""};
+    Atom type = None;
+    int format = 0;
+    unsigned long length = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, property, 0, 1024, False, XA_STRING, &type, &format,
+                           &length, &after, &data) == Success &&
+        data && format == 8) {
+        std::vector<std::string> old =
+            split(std::string(reinterpret_cast<char*>(data), length), '\0');
+        for (size_t i = 0; i < old.size() && i < names.size(); ++i)
+            names[i] = old[i];
+    }
+    if (data) XFree(data);
+    size_t open = geometry.find('(');
+    if (open != std::string::npos)
+        names[1] = geometry.substr(open + 1, geometry.find(')') - open - 1);
+    names[2] = layouts;
+    names[3] = variants;
+    std::string value;
+    for (const std::string& n : names)
+        value += n + '\0';
+    XChangeProperty(display, root, property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(value.data()),
+                    static_cast<int>(value.size()));
+    XSync(display, False);
+}
 } // namespace
 
 ZSLValue ZGuiQt::SetKeyboard(const ZSLValue& keyboard) {
@@ -69,6 +138,7 @@ ZSLValue ZGuiQt::SetKeyboard(const ZSLValue& keyboard) {
         return ZSLBoolean(false);
     }
     XkbFreeKeyboard(description, XkbAllComponentsMask, True);
+    updateRulesNames(display.get(), names[4], names[5]);
     return ZSLBoolean(true);
 }
 

@@ -28,7 +28,8 @@ cp "$work/keyboard.zsl" /lib/Zarn2/keyboard.zsl
   XDG_RUNTIME_DIR="$work" HOME="$work" XDG_CACHE_HOME="$work" XDG_CONFIG_HOME="$work" \
     Z2DEBUG=1 QT_XCB_GL_INTEGRATION=none timeout 30 "$z2" qt "$work/session.zsl" -f "$work/log" -no-wm \
     >"$work/out" 2>"$work/err"
-  xkbcomp -xkb "$DISPLAY" "$work/after.xkb" 2>/dev/null'
+  xkbcomp -xkb "$DISPLAY" "$work/after.xkb" 2>/dev/null
+  setxkbmap -print >"$work/after.print"'
 INSIDE
 "$ZARN_TESTS_DIR/private-root.sh" -b "$work" -- env work="$work" z2="$z2" \
   ZARN_TESTS_DIR="$ZARN_TESTS_DIR" bash "$work/inside.sh" || fail "session: $(cat "$work/err")"
@@ -36,6 +37,9 @@ INSIDE
 expect_eq "results" "$(cat "$work/result" 2>/dev/null)" '[true, true, true, false]'
 grep -q 'pc+de+inet(evdev)' "$work/after.xkb" || fail "German symbols not loaded: $(grep symbols "$work/after.xkb")"
 grep -q 'pc+de' "$work/before.xkb" && fail "the server had the German symbols before"
+# What setxkbmap and other clients take as the layout follows too.
+grep -q 'xkb_symbols *{ include "pc+de+inet(evdev)"' "$work/after.print" ||
+  fail "setxkbmap reports another layout: $(cat "$work/after.print")"
 log=$(cat "$work/log" 2>/dev/null)
 for message in \
   '<2> .*ZSLGui\[4\] No such keyboard model "nowhere" in /lib/Zarn2/keyboard.zsl' \
