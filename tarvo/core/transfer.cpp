@@ -195,7 +195,10 @@ int finish_get() {
     t.data.reset();
     std::string text;
     int r = reply(t.src, reply_time(), nullptr, &text);
-    if (r == 2) return closed ? 0 : R_FAIL;
+    // A server may end a cut transfer with 226 as well; the size it named
+    // in its 150 reply tells. ASCII changes the count, so it is not held to it.
+    bool whole = t.mode != MODE_BINARY || t.size < 0 || t.moved == t.size;
+    if (r == 2) return closed && whole ? 0 : R_FAIL;
     if (r == R_LOST) return R_LOST;
     if (r == R_TIMEOUT) log_timeout(t.src);
     log_refusal(t.src, r, text);

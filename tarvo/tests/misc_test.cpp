@@ -270,4 +270,10 @@ TEST(Wildcard, ManyStarsOnALongNameStayFast) {
         pattern += "*a";
     EXPECT_FALSE(tarvo::wildcard_match(name, pattern + "*b"));
     EXPECT_TRUE(tarvo::wildcard_match(name + "b", pattern + "*b"));
+    // a run of a million stars, and as many separated ones, need no stack
+    EXPECT_TRUE(tarvo::wildcard_match("ab", std::string(1000000, '*') + "b"));
+    std::string spread;
+    for (int i = 0; i < 1000000; i++)
+        spread += "*a";
+    EXPECT_FALSE(tarvo::wildcard_match(name, spread));
 }
