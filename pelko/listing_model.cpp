@@ -129,10 +129,10 @@ bool GetSystemType(int& type, std::optional<std::string>& text) {
     return true;
 }
 
-std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles,
-                                                        const char* argument) {
+std::optional<std::vector<FileEntry>>
+ReadRemoteListing(int systemType, bool hideDotFiles, const char* argument, std::string* failure) {
     std::string path = TempListingFile();
-    if (!path.empty()) FtpList(path, argument);
+    if (!path.empty()) FtpList(path, argument, failure);
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     if (!f) {
         std::fprintf(stderr, "Error reading listing files! %p\n", static_cast<void*>(nullptr));

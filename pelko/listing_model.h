@@ -33,8 +33,11 @@ bool CanResume(int type);
 bool GetSystemType(int& type, std::optional<std::string>& text);
 
 // argument: what follows "list"; "." lists what the server shows by default.
+// A listing that failed or broke off yields what came; `failure` then holds
+// the status line that says so.
 std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles,
-                                                        const char* argument = ".");
+                                                        const char* argument = ".",
+                                                        std::string* failure = nullptr);
 std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles);
 bool ParseListLine(const std::string& line, FileEntry& entry);
 // now: the local time that decides the year of dates given with a time of day.

@@ -18,6 +18,7 @@ struct XferInfo {
     bool isLink = false;
     std::time_t time = 0;
     bool expanded = false; // children were listed (an empty directory too)
+    bool skipped = false;  // left out with a status line that says so
     std::vector<XferInfo> children;
 };
 

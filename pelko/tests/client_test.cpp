@@ -208,13 +208,21 @@ TEST_F(LocalListing, KindsComeFromTheEntries) {
     EXPECT_FALSE(ListDir(".", state));
 }
 
-TEST_F(LocalListing, LongAndVanishedLinesDropped) {
-    std::string lines = "a\n" + std::string(255, 'l') + "\n.hidden\n\nlast";
+TEST_F(LocalListing, LongNamesKeptHiddenAndEmptyLinesDropped) {
+    std::string lines = "a\n" + std::string(300, 'l') + "\n.hidden\n\nlast";
     FILE* in = fmemopen(lines.data(), lines.size(), "r");
     std::vector<std::string> got;
     ReadLsLines(in, true, got);
     std::fclose(in);
-    EXPECT_EQ(got, (std::vector<std::string>{"a", "last"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"a", std::string(300, 'l'), "last"}));
+    // the longest name a directory holds is listed with its size
+    std::string longest(255, 'n');
+    Touch(longest.c_str(), "abc");
+    auto entries = ListDir(dir_.string(), DirState{});
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[2].name, longest);
+    EXPECT_EQ((*entries)[2].size, 3);
 }
 
 } // namespace
