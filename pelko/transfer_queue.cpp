@@ -306,6 +306,9 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
             kill(FtpLastChild(), SIGKILL);
             close(fd);
             FtpReapChildren();
+            // The child died inside an exchange with a server that has gone
+            // quiet: its QUIT would only wait out the step.
+            FtpMarkDead();
             ShowStatus(state, "No data transferred in a long time");
             int r = Redial(state, p);
             XtUnmanageChild(p.dialog);
