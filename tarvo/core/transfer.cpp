@@ -25,7 +25,9 @@ namespace tarvo {
 
 namespace {
 
-constexpr size_t CHUNK = 32768;
+// Blocks of a transfer step: large enough that system calls, not the
+// network, stop setting the pace on a fast link.
+constexpr size_t CHUNK = 256 * 1024;
 constexpr size_t LOCAL_CHUNK = 2048;
 // One step moves at most this much or runs this long, so Stop stays prompt.
 constexpr long long STEP_BYTES = 1 << 20;
@@ -210,8 +212,15 @@ int step_get() {
     StepBudget budget;
     std::vector<char> out;
     for (bool first = true;; first = false) {
-        if (!first && !ready_now(t.data.get())) return 1;
-        ssize_t n = read_connection(t.src, t.data.get(), t.buf.data(), CHUNK, 5, true);
+        ssize_t n;
+        if (first) {
+            n = read_connection(t.src, t.data.get(), t.buf.data(), CHUNK, 5, true);
+        } else {
+            // Data waiting already: read it without another wait.
+            if (!ready_now(t.data.get())) return 1;
+            n = sys_read(t.data.get(), t.buf.data(), CHUNK);
+            if (n < 0) log_local_error(t.src, "Reading connection");
+        }
         if (n == R_TIMEOUT) return 1;
         if (n < 0) return abort_get();
         if (n == 0) return finish_get();
