@@ -213,6 +213,29 @@ std::vector<FileEntry> CollectEntries(FILE* file, bool hideDotFiles) {
 
 } // namespace
 
+namespace {
+
+// mktime looks at the zone file each time it is called; the entries of a
+// listing mostly share their dates, so the last result is kept.
+std::time_t LocalTime(std::tm tm) {
+    static std::tm lastIn{};
+    static std::time_t lastOut = -1;
+    static std::string lastZone;
+    static bool have = false;
+    const char* zone = std::getenv("TZ");
+    if (have && tm.tm_year == lastIn.tm_year && tm.tm_mon == lastIn.tm_mon &&
+        tm.tm_mday == lastIn.tm_mday && tm.tm_hour == lastIn.tm_hour &&
+        tm.tm_min == lastIn.tm_min && lastZone == (zone ? zone : ""))
+        return lastOut;
+    lastIn = tm;
+    lastZone = zone ? zone : "";
+    lastOut = std::mktime(&tm);
+    have = true;
+    return lastOut;
+}
+
+} // namespace
+
 const char* NextField(const char* p) {
     while (*p && !IsBlank(*p))
         ++p;
@@ -264,7 +287,7 @@ bool ParseListDate(const char* text, std::time_t& time, const char*& name, const
     // A summer date is summer time: with the flag forced to 0 it would
     // come out an hour late wherever clocks change.
     tm.tm_isdst = -1;
-    time = std::mktime(&tm);
+    time = LocalTime(tm);
     name = NextField(p);
     return true;
 }
