@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# tarvo's binary download and upload of one large file, side by side with
-# curl, against vsftpd, proftpd or pyftpdlib on loopback, the files on a
+# tarvo's binary download and upload of one large file and its short
+# listing of 50,000 entries, side by side with curl (RETR, STOR and NLST),
+# against vsftpd, proftpd or pyftpdlib on loopback, the files on a
 # private tmpfs. tarvo runs its copy engine through tarvo_copy_once (the
 # code the Copy button runs, without the window). Runs alternate, so that
 # a change in the machine's load falls on both.
@@ -64,3 +65,14 @@ hyperfine -N --runs "$runs" --warmup 1 --prepare "rm -f $R/up $R/up.curl" \
   -n tarvo "$t put i / $L up" -n curl "curl -s -T $L/up $url/up.curl --user $auth"
 "$once" 127.0.0.1 "$FTP_PORT" "$FTP_USER" "$FTP_PASS" put i / "$L" up
 cmp "$R/up" "$L/up" && echo "upload verified byte for byte"
+
+/usr/bin/python3 -c "
+import os
+d = '$R/d50000'; os.mkdir(d)
+for i in range(50000):
+    open(os.path.join(d, 'file-%06d.dat' % i), 'w').close()
+"
+chown -R 65534:65534 "$R/d50000" 2>/dev/null || true
+echo "== short listing of 50,000 entries on $kind"
+hyperfine -N --runs "$runs" --warmup 1 \
+  -n tarvo "$t list i /d50000 $L x" -n curl "curl -s -l -o /dev/null $url/d50000/ --user $auth"
