@@ -366,6 +366,56 @@ void SortEntries(std::vector<FileEntry>& entries, int mode) {
     }
 }
 
+namespace {
+
+bool LocaleIsUtf8() {
+    const char* value = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        value = std::getenv(name);
+        if (value && *value) break;
+    }
+    if (!value) return false;
+    std::string v;
+    for (const char* p = value; *p; ++p)
+        if (*p != '-') v += char(std::tolower(static_cast<unsigned char>(*p)));
+    return v.find("utf8") != std::string::npos;
+}
+
+} // namespace
+
+std::string DisplayName(const std::string& name) {
+    if (!LocaleIsUtf8()) return name;
+    std::string shown;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* end = p + name.size();
+    while (p < end) {
+        unsigned c = *p;
+        int more = c < 0x80             ? 0
+                   : (c & 0xE0) == 0xC0 ? 1
+                   : (c & 0xF0) == 0xE0 ? 2
+                   : (c & 0xF8) == 0xF0 ? 3
+                                        : -1;
+        unsigned code = more == 0 ? c : more == 1 ? c & 0x1F : more == 2 ? c & 0x0F : c & 0x07;
+        bool good = more >= 0 && end - p > more;
+        for (int i = 1; good && i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) good = false;
+            code = code << 6 | (p[i] & 0x3F);
+        }
+        // Overlong forms are no UTF-8 either.
+        static const unsigned kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (good && code < kLeast[more]) good = false;
+        if (!good) {
+            shown += '?';
+            ++p;
+            continue;
+        }
+        p += more + 1;
+        bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+        shown += code <= 0xFF && !control ? char(code) : '?';
+    }
+    return shown;
+}
+
 std::string ListRowText(const FileEntry& entry, bool noCrop) {
     char date[30] = "";
     if (entry.time != 0) {
@@ -381,7 +431,7 @@ std::string ListRowText(const FileEntry& entry, bool noCrop) {
     else
         std::snprintf(size, sizeof size, "%9lld", static_cast<long long>(entry.size));
     std::string row;
-    const std::string& name = entry.name;
+    const std::string name = DisplayName(entry.name);
     if (name.size() <= 28) {
         row = name + std::string(29 - name.size(), ' ') + size + "  " + date + "   ";
     } else if (noCrop) {

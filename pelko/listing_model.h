@@ -51,3 +51,8 @@ void SortEntries(std::vector<FileEntry>& entries, int mode);
 int SortMode(int sorting, int order);
 // The text of one pane row: name, size column and date.
 std::string ListRowText(const FileEntry& entry, bool noCrop);
+// A name as the panes show it. Where the locale's encoding is UTF-8 the name
+// is read as UTF-8 and shown in the fonts' Latin-1: a character beyond it,
+// a byte that is no UTF-8 and a control character each become "?". The
+// name itself, used for every command, keeps its bytes.
+std::string DisplayName(const std::string& name);

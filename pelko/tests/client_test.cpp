@@ -93,6 +93,44 @@ TEST(ListRowText, Columns) {
     EXPECT_EQ(ListRowText(longer, true), longName + "\t" + "        7" + "      ");
 }
 
+TEST(ListRowText, Utf8NamesInAUtf8Locale) {
+    struct Case {
+        const char* locale;
+        std::string name, shown;
+    } cases[] = {
+        {"C.UTF-8", "caf\xc3\xa9", "caf\xe9"}, // Latin-1 letters as the fonts have them
+        {"de_DE.utf8",
+         "\xe2\x82\xac"
+         "5",
+         "?5"}, // beyond Latin-1
+        {"en_US.UTF-8",
+         "a\xff\xc3"
+         "b",
+         "a??b"}, // bytes that are no UTF-8
+        {"C.UTF-8",
+         "\xc0\xaf\x1b"
+         "[1m",
+         "?"
+         "?"
+         "?[1m"},                            // an overlong "/", an escape
+        {"C", "caf\xc3\xa9", "caf\xc3\xa9"}, // elsewhere the bytes as they are
+    };
+    const char* old = std::getenv("LC_ALL");
+    std::string saved = old ? old : "";
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        EXPECT_EQ(DisplayName(c.name), c.shown) << c.locale << " " << c.name;
+    }
+    setenv("LC_ALL", "C.UTF-8", 1);
+    // columns follow the characters shown, not the bytes
+    FileEntry e{"\xc3\xa9t\xc3\xa9", 1, false, false, 0};
+    EXPECT_EQ(ListRowText(e, false).substr(0, 30), "\xe9t\xe9" + std::string(26, ' ') + " ");
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
 TEST(SortEntries, ModesKeepTheFirstTwo) {
     auto make = [] {
         return std::vector<FileEntry>{{"./", 0, true, false, 0},
