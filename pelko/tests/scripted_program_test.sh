@@ -110,6 +110,15 @@ printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
   '< cwd odd/' '> 250 ok' "$(retr -a x)" dclose '> 226 done' "$(retr 'b c' y)" dclose \
   '> 226 done' '< cwd ..' '> 250 up' >"$work/odd.script"
 
+# Deleting tree/ with a, the long name and b: the long one stays, b goes,
+# and so tree/ stays too.
+printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
+  "$(listing tree 0 | sed 's/-rw-/drw-/')" '< cwd tree' '> 250 ok' '< type A' '> 200 ok' "$pasv" \
+  '< list -a' '> 150 here' accept \
+  "data -rw-r--r-- 1 u g 1 Jan  1  2000 a\\r\\n-rw-r--r-- 1 u g 1 Jan  1  2000 $long\\r\\n-rw-r--r-- 1 u g 1 Jan  1  2000 b\\r\\n" \
+  dclose '> 226 done' '< DELE a' '> 250 a gone' '< DELE b' '> 250 b gone' '< cwd ..' '> 250 up' \
+  "$(listing tree 0 | sed 's/-rw-/drw-/')" >"$work/delodd.script"
+
 timeout 210 "$here/xvfb-session.sh" -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   # run NAME PATH FLAGS: one server and one pelko on ftp://127.0.0.1:PORT/PATH
@@ -228,8 +237,22 @@ timeout 210 "$here/xvfb-session.sh" -- bash -c '
   x_click "$w" 520 241; x_click "$w" 299 60        # odd/, Download
   last_step odd "> 250 up"
   x_wait_until 10 holds "$WORK/odd.wd/odd/b c" y
-  end odd' >"$work/x.log" 2>&1
-for c in unknown gone nt stall skip stop cancel back below empty odd; do
+  end odd
+
+  run delodd "" 00
+  last_step delodd "> 226 done"
+  shown 241
+  x_click "$w" 520 241
+  x_menu_open "$w" 174 16 && xdotool key d           # Remote, Delete
+  if q=$(x_wait_window Warning_popup 10) && x_wait_drawn "$q"; then x_click "$q" 33 70; fi
+  if d=$(x_wait_window Delete 10) && x_wait_drawn "$d"; then
+    eval "$(xdotool getwindowgeometry --shell "$d")"
+    x_click "$d" $((WIDTH * 3 / 10)) $((HEIGHT - 15))
+  fi
+  last_step delodd "> 250 up"
+  x_wait_until 20 eval "[ \$(grep -c \"^> 226 done\" \"\$WORK/delodd.log\") -ge 3 ]"
+  end delodd' >"$work/x.log" 2>&1
+for c in unknown gone nt stall skip stop cancel back below empty odd delodd; do
   expect_eq "$c: the server met every step" "$(cat "$work/$c.status" 2>/dev/null)" 0
 done
 [ -e "$work/unknown.box" ] || fail "unknown system type: no message box: $(cat "$work/x.log")"
