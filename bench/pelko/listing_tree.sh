@@ -70,3 +70,24 @@ echo "== tree of 1,000 small files on $kind"
 hyperfine --warmup 1 --runs "$runs" --prepare "$treeprep" \
   -n pelko "bash -c 'cd $root/local/tree && $driver -q <$root/tree.cmds >/dev/null'" \
   -n lftp-mirror "lftp -e 'mirror tree $root/local/tree; quit' $url"
+
+# The same tree from the window: "./" of tree/ selected, Download clicked,
+# timed from the click until the last file is complete on disk.
+echo "== tree of 1,000 small files from pelko's window on $kind (s, each run)"
+mkdir -p "$root/home/.pelko"
+printf '\x64\0\0\0\0\0\0\0\x1e\0\0\0' >"$root/home/.pelko/options"
+export HOME=$root/home ROOT=$root PELKO=$build/pelko/pelko URL="$url/tree/" RUNS=$runs
+"$here/tests/xvfb-session.sh" -- bash -c '
+  source "$ZARN_TESTS_DIR/xlib.sh"
+  last=$ROOT/local/win/sub09/f0999.txt
+  for ((r = 0; r < RUNS; r++)); do
+    rm -rf "$ROOT/local/win"; mkdir -p "$ROOT/local/win"; cd "$ROOT/local/win"
+    "$PELKO" "$URL" >/dev/null 2>&1 & pid=$!
+    w=$(x_wait_window pelko 20)
+    x_wait_until 20 x_drawn "$w" 300x12+460+199
+    x_click "$w" 520 205; t0=$(date +%s.%N); x_click "$w" 299 60
+    until [ "$(stat -c %s "$last" 2>/dev/null)" = 300 ]; do sleep 0.01; done
+    t1=$(date +%s.%N)
+    awk -v a="$t0" -v z="$t1" "BEGIN { printf \"  %.2f\n\", z - a }"
+    kill $pid; wait $pid 2>/dev/null
+  done'
