@@ -319,9 +319,8 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
     }
     close(fd);
     FtpReapChildren();
-    // A server may end a cut transfer with a success reply: the size from
-    // the listing tells.
-    if (badEnd || fileBytes < size) Say(state, "Transfer of %s did not complete", name);
+    if (!TransferComplete(badEnd, fileBytes, size))
+        Say(state, "Transfer of %s did not complete", name);
     return 1;
 }
 
@@ -510,6 +509,12 @@ void AskOverwrite(MainState& state, const std::string& path) {
 }
 
 } // namespace
+
+bool TransferComplete(bool badEnd, std::int64_t moved, std::int64_t size) {
+    // A server may end a cut transfer with a success reply: the size from
+    // the listing tells. A file that grew meanwhile is whole all the same.
+    return !badEnd && moved >= size;
+}
 
 std::string EtaText(long seconds) {
     long m = seconds / 60;

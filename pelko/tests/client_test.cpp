@@ -180,6 +180,23 @@ TEST(Progress, EtaTexts) {
         EXPECT_EQ(EtaText(seconds), text) << seconds;
 }
 
+TEST(Progress, ShortTransferIsIncompleteWhateverTheReply) {
+    struct {
+        bool badEnd;
+        std::int64_t moved, size;
+        bool complete;
+    } cases[] = {
+        {false, 10485760, 20971520, false}, // half, then 226
+        {false, 20971520, 20971520, true},
+        {false, 25, 20, true}, // grew meanwhile
+        {true, 20, 20, false},
+        {false, 0, 0, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferComplete(c.badEnd, c.moved, c.size), c.complete)
+            << c.badEnd << " " << c.moved << "/" << c.size;
+}
+
 TEST(Progress, FiguresPastFourGiB) {
     TransferProgress p;
     const std::int64_t gib = std::int64_t(1) << 30;
