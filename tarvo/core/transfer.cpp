@@ -25,9 +25,10 @@ namespace tarvo {
 
 namespace {
 
-// Blocks of a transfer step: large enough that system calls, not the
-// network, stop setting the pace on a fast link.
-constexpr size_t CHUNK = 256 * 1024;
+// Blocks of a transfer step: large enough that system calls no longer set
+// the pace on a fast link, small enough that the block stays in the cache
+// between its read and its write (four times this is slower again).
+constexpr size_t CHUNK = 64 * 1024;
 constexpr size_t LOCAL_CHUNK = 2048;
 // One step moves at most this much or runs this long, so Stop stays prompt.
 constexpr long long STEP_BYTES = 1 << 20;
