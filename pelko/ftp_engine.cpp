@@ -531,7 +531,9 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
 
 bool FtpList(const std::string& path, const char* argument, std::string* failure) {
     auto fail = [&](std::string text) {
-        if (failure) *failure = text.substr(0, text.find_first_of("\r\n"));
+        text = text.substr(0, text.find_first_of("\r\n"));
+        // A connection that gave no reply at all still gets its word.
+        if (failure) *failure = text.empty() ? "Listing failed: no reply" : text;
         return false;
     };
     auto reply = [] { return std::string(g_slot ? g_slot->replyLine : ""); };

@@ -456,7 +456,8 @@ TEST_F(Scripted, ListingFailuresSayWhy) {
     Connect(std::string("< type A\n> 200 ok\n") + kPasv + "< list .\n> 150 here\naccept\ndata " +
             rows + "\ndclose\n> 426 Connection closed; transfer aborted\n" +
             "< type A\n> 200 ok\n" + kPasv + "< list .\n> 550 no access\n" +
-            "< type A\n> 200 ok\n< pasv\n> 227 Entering Passive Mode (127,0,0,1,0,1)\n");
+            "< type A\n> 200 ok\n< pasv\n> 227 Entering Passive Mode (127,0,0,1,0,1)\n" +
+            "< type A\nclose\n");
     std::string failure;
     auto entries = ReadRemoteListing(kSysUnix, false, ".", &failure);
     ASSERT_TRUE(entries); // what came is shown, and said to be a part
@@ -468,6 +469,8 @@ TEST_F(Scripted, ListingFailuresSayWhy) {
     EXPECT_FALSE(ReadRemoteListing(kSysUnix, false, ".", &failure)); // a closed data port
     EXPECT_EQ(failure, "Listing failed: no data connection");
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    EXPECT_FALSE(ReadRemoteListing(kSysUnix, false, ".", &failure)); // the server went away
+    EXPECT_EQ(failure, "Listing failed: no reply");
     Finish();
 }
 
