@@ -541,8 +541,10 @@ void RefreshRemote(MainState& state) {
     if (dirs.sorting != 0 && dirs.sorting != 2) {
         std::printf("undefined dirstate sorting\n");
     } else if (dirs.order == 0 || dirs.order == 1) {
-        entries = ReadRemoteListing(state.site.systemType, dirs.hideDotFiles != 0);
+        std::string failure;
+        entries = ReadRemoteListing(state.site.systemType, dirs.hideDotFiles != 0, ".", &failure);
         if (entries) SortEntries(*entries, SortMode(dirs.sorting, dirs.order));
+        if (!failure.empty()) ShowStatus(state, failure);
     }
     if (!entries) {
         std::printf("remote files is null!\n");
@@ -641,6 +643,8 @@ int PelkoMain(int argc, char** argv) {
     RefreshLocal(state, cwd);
     XtManageChild(state.mainWindow);
     XtRealizeWidget(state.topLevel);
+    // Every network wait of the window's own repaints it meanwhile.
+    FtpSetWaitHook([](void* data) { Repaint(*static_cast<MainState*>(data)); }, &state);
     if (argc > 1) StartUrl(state, argv[1]);
     XtAppMainLoop(app);
     return 0;

@@ -205,17 +205,22 @@ void Disconnect(MainState& state) {
     XmListDeleteAllItems(state.remote.list);
     if (state.siteOrigin != 0) {
         char* text = XmTextFieldGetString(state.remote.field);
-        SetField(copy.directory, text ? text : "");
+        std::string directory = text ? text : "";
         XtFree(text);
-        if (state.siteOrigin == 2) std::memset(copy.password, 0, sizeof copy.password);
-        if (auto path = SitelistPath()) {
-            ReadSiteList(*path);
+        // Only the directory is the connection's to store: the site may
+        // have been edited or deleted meanwhile, and that stands.
+        SiteRecord stored;
+        auto path = SitelistPath();
+        if (path) ReadSiteList(*path);
+        if (path && FindSite(copy.nickname, stored)) {
+            SetField(stored.directory, directory);
             RemoveSite(copy.nickname);
-            InsertSite(copy);
+            InsertSite(stored);
             if (!WriteSiteList(*path))
                 ErrorDialog(state.mainWindow, "Could not save the site list!");
-            FreeSiteList();
+            std::memset(stored.password, 0, sizeof stored.password);
         }
+        FreeSiteList();
         state.siteOrigin = 0;
     }
     std::memset(copy.password, 0, sizeof copy.password);

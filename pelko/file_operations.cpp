@@ -158,6 +158,7 @@ struct DeleteJob {
     Widget dialog = nullptr; // the box shown at the moment
     Widget pathLabel = nullptr;
     bool cancel = false;
+    bool kept = false; // something in the directory being emptied stays
 };
 
 void ShowPath(DeleteJob& job, const std::string& name) {
@@ -211,6 +212,15 @@ bool DeleteTree(const std::string& name, DeleteJob& job) {
     return remote ? FtpCwd("..") : ChangeLocalDir("..");
 }
 
+// A remote name whose command would be refused (too long to send) stays,
+// with a status line, and the deletion goes on with the rest.
+bool Unsendable(DeleteJob& job, const char* verb, const std::string& name) {
+    if (!job.remote || FtpCommandFits(std::string(verb) + " " + name)) return false;
+    ShowStatus(*job.state, "Skipping " + name + ": the name is too long to send");
+    job.kept = true;
+    return true;
+}
+
 bool RemoveEntry(DeleteJob& job, const FileEntry& e) {
     MainState& state = *job.state;
     bool remote = job.remote;
@@ -218,7 +228,16 @@ bool RemoveEntry(DeleteJob& job, const FileEntry& e) {
     char text[600];
     if (e.isDir) {
         if (name.size() > 1 && name.back() == '/') name.pop_back();
+        if (Unsendable(job, "cwd", name) || Unsendable(job, "RMD", name)) return true;
+        bool keptAbove = job.kept;
+        job.kept = false;
         if (!DeleteTree(name, job)) return false;
+        if (job.kept) {
+            // Not empty: what stays in it keeps the directory as well.
+            ShowStatus(state, "Keeping directory " + name);
+            return true;
+        }
+        job.kept = keptAbove;
         ShowPath(job, name);
         if (!(remote ? FtpRmdir(name) : RemoveLocalDir(name))) {
             std::snprintf(text, sizeof text, "Could not remove directory %s.", name.c_str());
@@ -227,6 +246,7 @@ bool RemoveEntry(DeleteJob& job, const FileEntry& e) {
         }
         return true;
     }
+    if (Unsendable(job, "DELE", name)) return true;
     ShowPath(job, name);
     if (!(remote ? FtpDelete(name) : RemoveLocalFile(name))) {
         std::snprintf(text, sizeof text, "Could not remove file %s.", name.c_str());

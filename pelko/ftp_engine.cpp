@@ -47,12 +47,30 @@ void CancelAlarm() {
     g_alarmFired = 0;
 }
 
+void (*g_waitHook)(void*) = nullptr;
+void* g_waitData = nullptr;
+constexpr int kWaitSliceMs = 100;
+
+// Waits for fd in slices, calling the wait hook between them; false once
+// the step's alarm has gone off.
+bool WaitReady(int fd, short events) {
+    if (!g_waitHook) return true;
+    for (;;) {
+        if (g_alarmFired) return false;
+        pollfd p{fd, events, 0};
+        int r = poll(&p, 1, kWaitSliceMs);
+        if (r > 0) return true;
+        if (r < 0 && errno != EINTR) return true; // the call itself reports it
+        g_waitHook(g_waitData);
+    }
+}
+
 // Reads and sends within a bounded step. Once the step's alarm has gone off
 // the step is over, also when it went off between two calls rather than
 // during one: the next call would otherwise wait without any bound.
 ssize_t BoundedRead(int fd, void* p, std::size_t n) {
     for (;;) {
-        if (g_alarmFired) {
+        if (g_alarmFired || !WaitReady(fd, POLLIN)) {
             errno = EINTR;
             return -1;
         }
@@ -64,7 +82,7 @@ ssize_t BoundedRead(int fd, void* p, std::size_t n) {
 
 ssize_t BoundedSend(int fd, const void* p, std::size_t n) {
     for (;;) {
-        if (g_alarmFired) {
+        if (g_alarmFired || !WaitReady(fd, POLLOUT)) {
             errno = EINTR;
             return -1;
         }
@@ -150,6 +168,7 @@ void CopyToSink(FILE* messages, const char* line) {
 bool ReadReplyLine(FtpConnection& c, FILE* messages) {
     int n = ReadLine(c, c.replyLine, kFtpReplyLineSize);
     if (n <= 0) {
+        c.dead = true;
         std::fputs("Control socket read failed\n", stderr);
         return false;
     }
@@ -179,10 +198,14 @@ char ReadReply(FtpConnection& c, FILE* messages) {
     return digit;
 }
 
+bool HasLineEnd(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
 bool SendLine(FtpConnection& c, const std::string& text) {
     // A name with a line end in it would smuggle a second command onto the
     // connection.
-    if (text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+    if (HasLineEnd(text)) {
         std::fputs("command refused: line end in its text\n", stderr);
         return false;
     }
@@ -227,7 +250,29 @@ bool IsDecimal(char ch) {
 
 bool ConnectBounded(int fd, const sockaddr* addr, socklen_t len) {
     ArmAlarm();
-    int r = connect(fd, addr, len);
+    int r;
+    if (g_waitHook) {
+        // Without blocking, so that the window repaints while it goes on.
+        int flags = fcntl(fd, F_GETFL);
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        r = connect(fd, addr, len);
+        if (r < 0 && errno == EINPROGRESS) {
+            if (WaitReady(fd, POLLOUT)) {
+                int err = 0;
+                socklen_t el = sizeof err;
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &el);
+                r = err == 0 ? 0 : -1;
+                errno = err;
+            } else {
+                errno = ETIMEDOUT;
+            }
+        }
+        int saved = errno;
+        fcntl(fd, F_SETFL, flags);
+        errno = saved;
+    } else {
+        r = connect(fd, addr, len);
+    }
     CancelAlarm();
     return r == 0;
 }
@@ -236,6 +281,15 @@ bool ConnectBounded(int fd, const sockaddr* addr, socklen_t len) {
 
 void AlarmHandler(int) {
     g_alarmFired = 1;
+}
+
+void FtpSetWaitHook(void (*hook)(void*), void* data) {
+    g_waitHook = hook;
+    g_waitData = data;
+}
+
+void FtpMarkDead() {
+    if (g_slot) g_slot->dead = true;
 }
 
 FtpConnection* FtpCurrent() {
@@ -250,6 +304,10 @@ int FtpReadLine(char* destination, int capacity) {
 bool FtpGetReply(char expected, FILE* messages) {
     if (!g_slot) return false;
     return ReadReply(*g_slot, messages) == expected;
+}
+
+bool FtpCommandFits(const std::string& text) {
+    return !HasLineEnd(text) && text.size() <= kFtpReplyLineSize - 3;
 }
 
 bool FtpCommand(const std::string& text, char expected, FILE* messages) {
@@ -471,23 +529,32 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
 
 } // namespace
 
-bool FtpList(const std::string& path, const char* argument) {
-    if (!FtpCommand("type A", '2', nullptr)) return false;
+bool FtpList(const std::string& path, const char* argument, std::string* failure) {
+    auto fail = [&](std::string text) {
+        text = text.substr(0, text.find_first_of("\r\n"));
+        // A connection that gave no reply at all still gets its word.
+        if (failure) *failure = text.empty() ? "Listing failed: no reply" : text;
+        return false;
+    };
+    auto reply = [] { return std::string(g_slot ? g_slot->replyLine : ""); };
+    if (failure) failure->clear();
+    if (!FtpCommand("type A", '2', nullptr)) return fail(reply());
     int ds = FtpPassive();
-    if (ds < 0) return false;
+    if (ds < 0) return fail("Listing failed: no data connection");
     std::string cmd = argument ? std::string("list ") + argument : std::string("list");
     if (!FtpCommand(cmd, '1', nullptr)) {
         close(ds);
-        return false;
+        return fail(reply());
     }
     int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
         // Nowhere to put the listing: end the transfer and keep the
         // control connection in step by reading its final reply.
+        int err = errno;
         std::perror(path.c_str());
         CloseData(ds);
         FtpGetReply('2', nullptr);
-        return false;
+        return fail(path + ": " + std::strerror(err));
     }
     bool good = true;
     char block[kFtpBufferSize];
@@ -508,7 +575,12 @@ bool FtpList(const std::string& path, const char* argument) {
     }
     if (close(out) < 0) good = false;
     CloseData(ds);
-    return FtpGetReply('2', nullptr) && good;
+    bool ended = FtpGetReply('2', nullptr);
+    if (ended && good) return true;
+    // What came is kept; the caller shows it with this word.
+    std::string last = reply();
+    last = last.substr(0, last.find_first_of("\r\n"));
+    return fail(ended || last.empty() ? "Listing incomplete" : "Listing incomplete: " + last);
 }
 
 bool FtpAbort() {
@@ -524,9 +596,9 @@ bool FtpAbort() {
             ok = false;
             continue;
         }
-        ok = d == '2' &&
-             (std::strncmp(c.replyLine, "225", 3) == 0 || std::strncmp(c.replyLine, "226", 3) == 0 ||
-              std::strstr(c.replyLine, "ABOR") != nullptr);
+        ok = d == '2' && (std::strncmp(c.replyLine, "225", 3) == 0 ||
+                          std::strncmp(c.replyLine, "226", 3) == 0 ||
+                          std::strstr(c.replyLine, "ABOR") != nullptr);
         if (!MoreReplyPending(c)) break;
     }
     return ok;
@@ -534,7 +606,7 @@ bool FtpAbort() {
 
 void FtpQuit(FtpConnection* connection) {
     if (!connection) return;
-    if (SendLine(*connection, "quit")) ReadReply(*connection, nullptr);
+    if (SendLine(*connection, "quit") && !connection->dead) ReadReply(*connection, nullptr);
     close(connection->socket);
     // Only the slot owns connections.
     if (connection == g_slot.get()) g_slot.reset();

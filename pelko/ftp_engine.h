@@ -27,6 +27,9 @@ struct FtpConnection {
     // The last line read, NUL-terminated, with its line end; after a
     // multi-line reply the final line.
     char replyLine[kFtpReplyLineSize] = {};
+    // Set once a read on it failed or timed out: nothing more is waited for
+    // on it, not even the reply to QUIT.
+    bool dead = false;
 };
 
 // The connection in the module slot, or none.
@@ -43,12 +46,25 @@ bool FtpPwd(SiteRecord& site);
 bool FtpSize(const std::string& name, std::int64_t& size);
 bool FtpSite(const std::string& text, FILE* messages);
 int FtpPassive();
-bool FtpList(const std::string& path, const char* argument);
+// Stores the listing in the file at path. On failure `failure` (when given)
+// says why in a status line: the server's refusal, or "Listing incomplete"
+// for one that broke off after it had begun.
+bool FtpList(const std::string& path, const char* argument, std::string* failure = nullptr);
+// Called about every tenth of a second while the parent waits on the
+// network, so the window can repaint; never in a transfer child.
+void FtpSetWaitHook(void (*hook)(void*), void* data);
+// The current connection is not to be waited on any more (its transfer
+// child was killed in the middle of an exchange).
+void FtpMarkDead();
 bool FtpAbort();
 void FtpQuit(FtpConnection* connection);
 void FtpClose();
 
 bool FtpCommand(const std::string& text, char expected, FILE* messages);
+// Whether a command of this text would be sent at all: one that holds a
+// line end or is longer than a reply line is refused without a word to the
+// server.
+bool FtpCommandFits(const std::string& text);
 bool FtpGetReply(char expected, FILE* messages);
 int FtpReadLine(char* destination, int capacity);
 bool ParsePwd(const char* replyLine, SiteRecord& site);
@@ -63,6 +79,9 @@ enum : std::int32_t {
     kWordNotStarted = -1,
     kWordDone = -2,
     kWordBadEnd = -3,
+    // The local file could not be opened or written; the next word is the
+    // errno value. What reached the file stays there.
+    kWordLocalError = -4,
 };
 int FtpRetrieve(const std::string& localPath, const std::string& remoteName, char type);
 int FtpResume(const std::string& localPath, const std::string& remoteName, std::int64_t offset,

@@ -25,6 +25,13 @@ bool WriteWord(int pipeFd, std::int32_t word) {
     _exit(status);
 }
 
+[[noreturn]] void FinishLocalError(int pipeFd, int err) {
+    std::int32_t words[2] = {kWordLocalError, err};
+    // One write, so the parent never sees the first word without the second.
+    if (write(pipeFd, words, sizeof words) != sizeof words) _exit(1);
+    _exit(1);
+}
+
 void CloseData(int fd) {
     shutdown(fd, SHUT_RDWR);
     close(fd);
@@ -72,31 +79,32 @@ std::string TypeCommand(char type) {
     if (out < 0) {
         // The data has nowhere to go: end the transfer, but read its final
         // reply so the control connection stays in step.
+        int err = errno;
         std::perror(localPath.c_str());
         CloseData(ds);
         FtpGetReply('2', nullptr);
-        Finish(pipeFd, kWordNotStarted, 1);
+        FinishLocalError(pipeFd, err);
     }
     std::vector<char> block(kFtpTransferBlock);
-    bool localFailed = false;
+    int localError = 0;
     for (;;) {
         ssize_t n = ReadSome(ds, block.data(), block.size());
         if (n <= 0) break;
         if (!WriteAll(out, block.data(), std::size_t(n))) {
+            localError = errno ? errno : EIO;
             std::perror(localPath.c_str());
-            localFailed = true;
             break;
         }
         if (!WriteWord(pipeFd, std::int32_t(n))) break;
     }
-    if (close(out) < 0 && !localFailed) {
+    if (close(out) < 0 && !localError) {
+        localError = errno;
         std::perror(localPath.c_str());
-        localFailed = true;
     }
     CloseData(ds);
     bool good = FtpGetReply('2', nullptr);
     // Data that did not reach the disk is not a finished file.
-    if (localFailed) Finish(pipeFd, kWordNotStarted, 1);
+    if (localError) FinishLocalError(pipeFd, localError);
     if (good) Finish(pipeFd, kWordDone, 0);
     Finish(pipeFd, kWordBadEnd, 2);
 }
@@ -166,6 +174,8 @@ template <typename Body> int StartChild(Body body) {
     }
     if (pid == 0) {
         close(p[0]);
+        // The window belongs to the parent.
+        FtpSetWaitHook(nullptr, nullptr);
         // A parent that closes its end ends the child at its next word.
         struct sigaction sa {};
         sa.sa_handler = SIG_DFL;

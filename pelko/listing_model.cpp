@@ -129,10 +129,10 @@ bool GetSystemType(int& type, std::optional<std::string>& text) {
     return true;
 }
 
-std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles,
-                                                        const char* argument) {
+std::optional<std::vector<FileEntry>>
+ReadRemoteListing(int systemType, bool hideDotFiles, const char* argument, std::string* failure) {
     std::string path = TempListingFile();
-    if (!path.empty()) FtpList(path, argument);
+    if (!path.empty()) FtpList(path, argument, failure);
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     if (!f) {
         std::fprintf(stderr, "Error reading listing files! %p\n", static_cast<void*>(nullptr));
@@ -213,6 +213,29 @@ std::vector<FileEntry> CollectEntries(FILE* file, bool hideDotFiles) {
 
 } // namespace
 
+namespace {
+
+// mktime looks at the zone file each time it is called; the entries of a
+// listing mostly share their dates, so the last result is kept.
+std::time_t LocalTime(std::tm tm) {
+    static std::tm lastIn{};
+    static std::time_t lastOut = -1;
+    static std::string lastZone;
+    static bool have = false;
+    const char* zone = std::getenv("TZ");
+    if (have && tm.tm_year == lastIn.tm_year && tm.tm_mon == lastIn.tm_mon &&
+        tm.tm_mday == lastIn.tm_mday && tm.tm_hour == lastIn.tm_hour &&
+        tm.tm_min == lastIn.tm_min && lastZone == (zone ? zone : ""))
+        return lastOut;
+    lastIn = tm;
+    lastZone = zone ? zone : "";
+    lastOut = std::mktime(&tm);
+    have = true;
+    return lastOut;
+}
+
+} // namespace
+
 const char* NextField(const char* p) {
     while (*p && !IsBlank(*p))
         ++p;
@@ -264,7 +287,7 @@ bool ParseListDate(const char* text, std::time_t& time, const char*& name, const
     // A summer date is summer time: with the flag forced to 0 it would
     // come out an hour late wherever clocks change.
     tm.tm_isdst = -1;
-    time = std::mktime(&tm);
+    time = LocalTime(tm);
     name = NextField(p);
     return true;
 }
@@ -343,6 +366,56 @@ void SortEntries(std::vector<FileEntry>& entries, int mode) {
     }
 }
 
+namespace {
+
+bool LocaleIsUtf8() {
+    const char* value = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        value = std::getenv(name);
+        if (value && *value) break;
+    }
+    if (!value) return false;
+    std::string v;
+    for (const char* p = value; *p; ++p)
+        if (*p != '-') v += char(std::tolower(static_cast<unsigned char>(*p)));
+    return v.find("utf8") != std::string::npos;
+}
+
+} // namespace
+
+std::string DisplayName(const std::string& name) {
+    if (!LocaleIsUtf8()) return name;
+    std::string shown;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* end = p + name.size();
+    while (p < end) {
+        unsigned c = *p;
+        int more = c < 0x80             ? 0
+                   : (c & 0xE0) == 0xC0 ? 1
+                   : (c & 0xF0) == 0xE0 ? 2
+                   : (c & 0xF8) == 0xF0 ? 3
+                                        : -1;
+        unsigned code = more == 0 ? c : more == 1 ? c & 0x1F : more == 2 ? c & 0x0F : c & 0x07;
+        bool good = more >= 0 && end - p > more;
+        for (int i = 1; good && i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) good = false;
+            code = code << 6 | (p[i] & 0x3F);
+        }
+        // Overlong forms are no UTF-8 either.
+        static const unsigned kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (good && code < kLeast[more]) good = false;
+        if (!good) {
+            shown += '?';
+            ++p;
+            continue;
+        }
+        p += more + 1;
+        bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+        shown += code <= 0xFF && !control ? char(code) : '?';
+    }
+    return shown;
+}
+
 std::string ListRowText(const FileEntry& entry, bool noCrop) {
     char date[30] = "";
     if (entry.time != 0) {
@@ -358,7 +431,7 @@ std::string ListRowText(const FileEntry& entry, bool noCrop) {
     else
         std::snprintf(size, sizeof size, "%9lld", static_cast<long long>(entry.size));
     std::string row;
-    const std::string& name = entry.name;
+    const std::string name = DisplayName(entry.name);
     if (name.size() <= 28) {
         row = name + std::string(29 - name.size(), ' ') + size + "  " + date + "   ";
     } else if (noCrop) {

@@ -33,8 +33,11 @@ bool CanResume(int type);
 bool GetSystemType(int& type, std::optional<std::string>& text);
 
 // argument: what follows "list"; "." lists what the server shows by default.
+// A listing that failed or broke off yields what came; `failure` then holds
+// the status line that says so.
 std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles,
-                                                        const char* argument = ".");
+                                                        const char* argument = ".",
+                                                        std::string* failure = nullptr);
 std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles);
 bool ParseListLine(const std::string& line, FileEntry& entry);
 // now: the local time that decides the year of dates given with a time of day.
@@ -48,3 +51,8 @@ void SortEntries(std::vector<FileEntry>& entries, int mode);
 int SortMode(int sorting, int order);
 // The text of one pane row: name, size column and date.
 std::string ListRowText(const FileEntry& entry, bool noCrop);
+// A name as the panes show it. Where the locale's encoding is UTF-8 the name
+// is read as UTF-8 and shown in the fonts' Latin-1: a character beyond it,
+// a byte that is no UTF-8 and a control character each become "?". The
+// name itself, used for every command, keeps its bytes.
+std::string DisplayName(const std::string& name);

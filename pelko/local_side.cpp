@@ -102,8 +102,9 @@ void ReadLsLines(FILE* in, bool hideDotFiles, std::vector<std::string>& lines) {
             more = false;
             if (line.empty()) break;
         }
-        // A line of ls names one entry; overlong ones are left out as a whole.
-        if (line.empty() || line.size() > 254) continue;
+        // A line of ls names one entry, however long (a name may have 255
+        // bytes, more than a path component of many other systems).
+        if (line.empty()) continue;
         if (hideDotFiles && line[0] == '.') continue;
         lines.push_back(line);
     }

@@ -28,8 +28,8 @@ struct DirState {
 std::optional<std::vector<FileEntry>> ListDir(const std::string& path, const DirState& state);
 std::optional<std::vector<FileEntry>> ListLocalDir(const std::string& path, int lsMode,
                                                    bool hideDotFiles);
-// Lines of the listing command's output, cut at LF; the filter drops lines
-// longer than 254 characters and, when hiding, those beginning with ".".
+// Lines of the listing command's output, cut at LF; the filter drops empty
+// lines and, when hiding, those beginning with ".".
 void ReadLsLines(FILE* in, bool hideDotFiles, std::vector<std::string>& lines);
 // 0 missing, 2 directory, 1 anything else (links followed).
 int StatEntry(const std::string& name, const std::string& directory, std::int64_t& size);

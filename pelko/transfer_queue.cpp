@@ -158,14 +158,26 @@ void ProgressUpdate(MainState& state, TransferProgress& p, std::int64_t fileByte
     Repaint(state);
 }
 
+// A name whose command would be refused (too long to send) is left out
+// with a status line that names it, and the rest goes on.
+bool Unsendable(MainState& state, const char* verb, XferInfo& item) {
+    if (FtpCommandFits(std::string(verb) + " " + item.name)) return false;
+    ShowStatus(state, "Skipping " + item.name + ": the name is too long to send");
+    item.skipped = true;
+    return true;
+}
+
 void ExpandDirectory(MainState& state, XferInfo& item, bool remote) {
     bool here = item.name == "./";
+    if (!here && remote && Unsendable(state, "cwd", item)) return;
     if (!here && !(remote ? FtpCwd(item.name) : ChangeLocalDir(item.name))) return;
     DirState dirs = state.localState;
     std::optional<std::vector<FileEntry>> listing;
     if (remote) {
-        listing = ReadRemoteListing(state.site.systemType, dirs.hideDotFiles != 0);
+        std::string failure;
+        listing = ReadRemoteListing(state.site.systemType, dirs.hideDotFiles != 0, ".", &failure);
         if (listing) SortEntries(*listing, SortMode(dirs.sorting, dirs.order));
+        if (!failure.empty()) ShowStatus(state, item.name + ": " + failure);
     } else {
         listing = ListDir(".", dirs);
     }
@@ -178,7 +190,8 @@ void ExpandDirectory(MainState& state, XferInfo& item, bool remote) {
     }
     for (std::size_t i = 2; i < listing->size(); ++i) {
         const FileEntry& e = (*listing)[i];
-        item.children.push_back(XferInfo{e.name, e.size, e.isDir, e.isLink, e.time, false, {}});
+        item.children.push_back(
+            XferInfo{e.name, e.size, e.isDir, e.isLink, e.time, false, false, {}});
     }
     for (XferInfo& child : item.children)
         if (child.isDir) ExpandDirectory(state, child, remote);
@@ -212,8 +225,29 @@ std::string overwritePath;
 struct Walk {
     MainState& state;
     TransferProgress& p;
-    std::string below; // the directory being walked, relative to the start
+    std::string below;                  // the directory being walked, relative to the start
+    std::vector<std::string> unfetched; // after a local write error
 };
+
+// The driver result of a local write error: the walk ends, and what was
+// not fetched is named.
+constexpr int kLocalError = -4;
+
+void NoteUnfetched(Walk& w, const std::string& below, const std::vector<XferInfo>& items) {
+    for (const XferInfo& item : items) {
+        if (item.skipped) continue;
+        if (item.expanded)
+            NoteUnfetched(w, item.name == "./" ? below : below + item.name, item.children);
+        else
+            w.unfetched.push_back(below + item.name);
+    }
+}
+
+void Say(MainState& state, const char* format, const std::string& name) {
+    std::vector<char> line(name.size() + std::strlen(format) + 1);
+    std::snprintf(line.data(), line.size(), format, name.c_str());
+    ShowStatus(state, line.data());
+}
 
 // Waits on a child's pipe until it ends; a driver result, or 1 to go on.
 int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, bool download) {
@@ -246,6 +280,14 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
                 close(fd);
                 p.stopFlag = true;
                 return -2;
+            } else if (word == kWordLocalError) {
+                std::int32_t err = 0;
+                if (read(fd, &err, sizeof err) != sizeof err) err = EIO;
+                close(fd);
+                FtpReapChildren();
+                ShowStatus(state, "Could not write " + name + ": " + std::strerror(err));
+                if (fileBytes > 0) Say(state, "Transfer of %s did not complete", name);
+                return kLocalError;
             } else if (word == kWordBadEnd) {
                 if (rt) {
                     ShowStatus(state, "Connection lost!");
@@ -264,6 +306,9 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
             kill(FtpLastChild(), SIGKILL);
             close(fd);
             FtpReapChildren();
+            // The child died inside an exchange with a server that has gone
+            // quiet: its QUIT would only wait out the step.
+            FtpMarkDead();
             ShowStatus(state, "No data transferred in a long time");
             int r = Redial(state, p);
             XtUnmanageChild(p.dialog);
@@ -274,11 +319,8 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
     }
     close(fd);
     FtpReapChildren();
-    if (badEnd) {
-        char line[600];
-        std::snprintf(line, sizeof line, "Transfer of %s did not complete", name.c_str());
-        ShowStatus(state, line);
-    }
+    if (!TransferComplete(badEnd, fileBytes, size))
+        Say(state, "Transfer of %s did not complete", name);
     return 1;
 }
 
@@ -286,7 +328,16 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
     MainState& state = w.state;
     TransferProgress& p = w.p;
     if (p.stopFlag) return -1;
-    for (XferInfo& item : items) {
+    for (std::size_t at = 0; at < items.size(); ++at) {
+        XferInfo& item = items[at];
+        if (item.skipped) continue;
+        // After a local write error the rest is named, not fetched.
+        auto ended = [&](int r) {
+            if (r == kLocalError)
+                NoteUnfetched(w, w.below,
+                              std::vector<XferInfo>(items.begin() + long(at) + 1, items.end()));
+            return r;
+        };
         if (item.expanded) {
             bool here = item.name == "./";
             std::string outer = w.below;
@@ -315,7 +366,10 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
                 w.below += item.name;
             }
             int r = DownloadItems(w, item.children);
-            if (r < 0) return r;
+            if (r < 0) {
+                w.below = outer;
+                return ended(r);
+            }
             if (!here) {
                 w.below = outer;
                 if (!FtpCwd("..")) return -1;
@@ -323,6 +377,7 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
             }
             continue;
         }
+        if (Unsendable(state, "retr", item)) continue;
         if (item.isLink) {
             std::int64_t size = 0;
             if (!FtpSize(item.name, size)) {
@@ -359,7 +414,7 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
         }
         if (fd < 0) return -1;
         int r = FollowChild(w, fd, item.name, item.size, true);
-        if (r != 1) return r;
+        if (r != 1) return ended(r);
     }
     return 1;
 }
@@ -372,6 +427,7 @@ int UploadItems(Walk& w, std::vector<XferInfo>& items) {
         if (item.expanded) {
             bool here = item.name == "./";
             if (!here) {
+                if (Unsendable(state, "mkd", item) || Unsendable(state, "cwd", item)) continue;
                 if (!FtpMkdir(item.name)) {
                     ShowStatus(state, "Could not make remote directory");
                     FtpConnection* c = FtpCurrent();
@@ -401,6 +457,7 @@ int UploadItems(Walk& w, std::vector<XferInfo>& items) {
             }
             continue;
         }
+        if (Unsendable(state, "stor", item)) continue;
         if (item.isLink) {
             std::int64_t size = 0;
             if (StatEntry(item.name, CurrentDir(), size) != 1) {
@@ -453,6 +510,12 @@ void AskOverwrite(MainState& state, const std::string& path) {
 
 } // namespace
 
+bool TransferComplete(bool badEnd, std::int64_t moved, std::int64_t size) {
+    // A server may end a cut transfer with a success reply: the size from
+    // the listing tells. A file that grew meanwhile is whole all the same.
+    return !badEnd && moved >= size;
+}
+
 std::string EtaText(long seconds) {
     long m = seconds / 60;
     long s = seconds % 60;
@@ -503,7 +566,7 @@ bool BuildXferList(MainState& state, bool remote, std::vector<XferInfo>& items) 
         std::size_t i = std::size_t(position - 1);
         if (i >= pane.entries.size()) continue;
         const FileEntry& e = pane.entries[i];
-        items.push_back(XferInfo{e.name, e.size, e.isDir, e.isLink, e.time, false, {}});
+        items.push_back(XferInfo{e.name, e.size, e.isDir, e.isLink, e.time, false, false, {}});
     }
     for (XferInfo& item : items)
         if (item.isDir) ExpandDirectory(state, item, remote);
@@ -515,7 +578,7 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
     ProgressDialog(state, items, p);
     std::string startDir = CurrentDir();
     overwritePath.clear();
-    Walk w{state, p, ""};
+    Walk w{state, p, "", {}};
     int r = DownloadItems(w, items);
     if (r == -1) {
         ShowStatus(state, "Connection is corrupt");
@@ -533,9 +596,13 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
         overwritePath.clear();
     } else if (r < 0) {
         // The walk may have stopped below; the reconnect after -1 and -3
-        // puts the remote side back at the start, this the local one.
+        // puts the remote side back at the start, this the local one, and
+        // after any other early end both.
         ChangeLocalDir(startDir);
+        if (r != -1 && r != -3) FtpCwd(state.site.directory);
     }
+    for (const std::string& name : w.unfetched)
+        Say(state, "%s was not fetched", name);
     if (refreshLocal) RefreshLocal(state, ".");
     return r != -3;
 }
@@ -543,7 +610,7 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
 void RunUpload(MainState& state, std::vector<XferInfo>& items) {
     TransferProgress p;
     ProgressDialog(state, items, p);
-    Walk w{state, p, ""};
+    Walk w{state, p, "", {}};
     std::string startDir = CurrentDir();
     int r = UploadItems(w, items);
     if (r < 0) {

@@ -18,6 +18,7 @@ struct XferInfo {
     bool isLink = false;
     std::time_t time = 0;
     bool expanded = false; // children were listed (an empty directory too)
+    bool skipped = false;  // left out with a status line that says so
     std::vector<XferInfo> children;
 };
 
@@ -53,6 +54,9 @@ ProgressFigures ComputeProgress(const TransferProgress& p, std::int64_t fileByte
                                 std::int64_t fileSize, std::int64_t bytesDone, std::time_t start,
                                 std::time_t now);
 std::string EtaText(long seconds);
+// Whether a transfer that ended (with a failure reply or not) moved the
+// whole file: `moved` bytes of the `size` known from the listing.
+bool TransferComplete(bool badEnd, std::int64_t moved, std::int64_t size);
 
 void DownloadSelection(MainState& state, bool refreshLocal = true);
 void UploadSelection(MainState& state);

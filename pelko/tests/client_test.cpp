@@ -93,6 +93,44 @@ TEST(ListRowText, Columns) {
     EXPECT_EQ(ListRowText(longer, true), longName + "\t" + "        7" + "      ");
 }
 
+TEST(ListRowText, Utf8NamesInAUtf8Locale) {
+    struct Case {
+        const char* locale;
+        std::string name, shown;
+    } cases[] = {
+        {"C.UTF-8", "caf\xc3\xa9", "caf\xe9"}, // Latin-1 letters as the fonts have them
+        {"de_DE.utf8",
+         "\xe2\x82\xac"
+         "5",
+         "?5"}, // beyond Latin-1
+        {"en_US.UTF-8",
+         "a\xff\xc3"
+         "b",
+         "a??b"}, // bytes that are no UTF-8
+        {"C.UTF-8",
+         "\xc0\xaf\x1b"
+         "[1m",
+         "?"
+         "?"
+         "?[1m"},                            // an overlong "/", an escape
+        {"C", "caf\xc3\xa9", "caf\xc3\xa9"}, // elsewhere the bytes as they are
+    };
+    const char* old = std::getenv("LC_ALL");
+    std::string saved = old ? old : "";
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        EXPECT_EQ(DisplayName(c.name), c.shown) << c.locale << " " << c.name;
+    }
+    setenv("LC_ALL", "C.UTF-8", 1);
+    // columns follow the characters shown, not the bytes
+    FileEntry e{"\xc3\xa9t\xc3\xa9", 1, false, false, 0};
+    EXPECT_EQ(ListRowText(e, false).substr(0, 30), "\xe9t\xe9" + std::string(26, ' ') + " ");
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
 TEST(SortEntries, ModesKeepTheFirstTwo) {
     auto make = [] {
         return std::vector<FileEntry>{{"./", 0, true, false, 0},
@@ -140,6 +178,23 @@ TEST(Progress, EtaTexts) {
         {7260, "2 hours 1:00"}};
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(EtaText(seconds), text) << seconds;
+}
+
+TEST(Progress, ShortTransferIsIncompleteWhateverTheReply) {
+    struct {
+        bool badEnd;
+        std::int64_t moved, size;
+        bool complete;
+    } cases[] = {
+        {false, 10485760, 20971520, false}, // half, then 226
+        {false, 20971520, 20971520, true},
+        {false, 25, 20, true}, // grew meanwhile
+        {true, 20, 20, false},
+        {false, 0, 0, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferComplete(c.badEnd, c.moved, c.size), c.complete)
+            << c.badEnd << " " << c.moved << "/" << c.size;
 }
 
 TEST(Progress, FiguresPastFourGiB) {
@@ -208,13 +263,21 @@ TEST_F(LocalListing, KindsComeFromTheEntries) {
     EXPECT_FALSE(ListDir(".", state));
 }
 
-TEST_F(LocalListing, LongAndVanishedLinesDropped) {
-    std::string lines = "a\n" + std::string(255, 'l') + "\n.hidden\n\nlast";
+TEST_F(LocalListing, LongNamesKeptHiddenAndEmptyLinesDropped) {
+    std::string lines = "a\n" + std::string(300, 'l') + "\n.hidden\n\nlast";
     FILE* in = fmemopen(lines.data(), lines.size(), "r");
     std::vector<std::string> got;
     ReadLsLines(in, true, got);
     std::fclose(in);
-    EXPECT_EQ(got, (std::vector<std::string>{"a", "last"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"a", std::string(300, 'l'), "last"}));
+    // the longest name a directory holds is listed with its size
+    std::string longest(255, 'n');
+    Touch(longest.c_str(), "abc");
+    auto entries = ListDir(dir_.string(), DirState{});
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[2].name, longest);
+    EXPECT_EQ((*entries)[2].size, 3);
 }
 
 } // namespace

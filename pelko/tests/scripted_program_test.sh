@@ -99,7 +99,27 @@ printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' "$(listi
   '> 550 No files found' '< cwd ..' '> 250 ok' '< cwd empty/' '> 250 ok' '< cwd ..' '> 250 ok' \
   "$(retr g x)" dclose '> 226 done' >"$work/empty.script"
 
-timeout 150 "$here/xvfb-session.sh" -- bash -c '
+# odd/ holds -a, a name too long to send in a command and "b c": the long one
+# is skipped, the rest comes, and the remote side goes back up at the end.
+long=$(printf 'n%.0s' {1..255})
+odd="-rw-r--r-- 1 u g 1 Jan  1  2000 -a\\r\\n-rw-r--r-- 1 u g 1 Jan  1  2000 $long\\r\\n"
+odd+="-rw-r--r-- 1 u g 1 Jan  1  2000 b c\\r\\n"
+printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
+  "$(listing odd 0 | sed 's/-rw-/drw-/')" '< cwd odd/' '> 250 ok' '< type A' '> 200 ok' "$pasv" \
+  '< list .' '> 150 here' accept "data $odd" dclose '> 226 done' '< cwd ..' '> 250 ok' \
+  '< cwd odd/' '> 250 ok' "$(retr -a x)" dclose '> 226 done' "$(retr 'b c' y)" dclose \
+  '> 226 done' '< cwd ..' '> 250 up' >"$work/odd.script"
+
+# Deleting tree/ with a, the long name and b: the long one stays, b goes,
+# and so tree/ stays too.
+printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
+  "$(listing tree 0 | sed 's/-rw-/drw-/')" '< cwd tree' '> 250 ok' '< type A' '> 200 ok' "$pasv" \
+  '< list -a' '> 150 here' accept \
+  "data -rw-r--r-- 1 u g 1 Jan  1  2000 a\\r\\n-rw-r--r-- 1 u g 1 Jan  1  2000 $long\\r\\n-rw-r--r-- 1 u g 1 Jan  1  2000 b\\r\\n" \
+  dclose '> 226 done' '< DELE a' '> 250 a gone' '< DELE b' '> 250 b gone' '< cwd ..' '> 250 up' \
+  "$(listing tree 0 | sed 's/-rw-/drw-/')" >"$work/delodd.script"
+
+timeout 210 "$here/xvfb-session.sh" -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   # run NAME PATH FLAGS: one server and one pelko on ftp://127.0.0.1:PORT/PATH
   # in a directory of its own, options FLAGS (hex) and a 2-second timeout.
@@ -209,8 +229,30 @@ timeout 150 "$here/xvfb-session.sh" -- bash -c '
   x_click "$w" 520 205; x_click "$w" 299 60        # "./", Download
   x_wait_until 10 holds "$WORK/empty.wd/g" x
   kill -0 $pelko && echo alive >"$WORK/empty.alive"
-  end empty' >"$work/x.log" 2>&1
-for c in unknown gone nt stall skip stop cancel back below empty; do
+  end empty
+
+  run odd "" 00
+  last_step odd "> 226 done"
+  shown 241
+  x_click "$w" 520 241; x_click "$w" 299 60        # odd/, Download
+  last_step odd "> 250 up"
+  x_wait_until 10 holds "$WORK/odd.wd/odd/b c" y
+  end odd
+
+  run delodd "" 00
+  last_step delodd "> 226 done"
+  shown 241
+  x_click "$w" 520 241
+  x_menu_open "$w" 174 16 && xdotool key d           # Remote, Delete
+  if q=$(x_wait_window Warning_popup 10) && x_wait_drawn "$q"; then x_click "$q" 33 70; fi
+  if d=$(x_wait_window Delete 10) && x_wait_drawn "$d"; then
+    eval "$(xdotool getwindowgeometry --shell "$d")"
+    x_click "$d" $((WIDTH * 3 / 10)) $((HEIGHT - 15))
+  fi
+  last_step delodd "> 250 up"
+  x_wait_until 20 eval "[ \$(grep -c \"^> 226 done\" \"\$WORK/delodd.log\") -ge 3 ]"
+  end delodd' >"$work/x.log" 2>&1
+for c in unknown gone nt stall skip stop cancel back below empty odd delodd; do
   expect_eq "$c: the server met every step" "$(cat "$work/$c.status" 2>/dev/null)" 0
 done
 [ -e "$work/unknown.box" ] || fail "unknown system type: no message box: $(cat "$work/x.log")"
@@ -225,6 +267,8 @@ expect_eq "question below the start: Yes replaced sub/f.bin" "$(cat "$work/below
   0123456789
 [ -e "$work/empty.alive" ] && [ -d "$work/empty.wd/empty" ] ||
   fail "a refused listing in a tree ended the program or lost the directory"
+expect_eq "a name too long to send: the files after it came" "$(cat "$work/odd.wd/odd/-a" \
+  "$work/odd.wd/odd/b c" 2>&1)" xy
 expect_eq "refused way back: the file came" "$(cat "$work/back.wd/sub/f" 2>&1)" abc
 expect_eq "refused way back: the local side is at the start again" "$(cat "$work/back.cwd")" \
   "$work/back.wd"

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -448,13 +449,80 @@ TEST_F(Scripted, ResumeAppends) {
     Finish();
 }
 
+TEST_F(Scripted, ListingFailuresSayWhy) {
+    std::string rows;
+    for (int i = 0; i < 3; ++i)
+        rows += "-rw-r--r-- 1 u g 1 Jan  1  2000 f" + std::to_string(i) + "\\r\\n";
+    Connect(std::string("< type A\n> 200 ok\n") + kPasv + "< list .\n> 150 here\naccept\ndata " +
+            rows + "\ndclose\n> 426 Connection closed; transfer aborted\n" +
+            "< type A\n> 200 ok\n" + kPasv + "< list .\n> 550 no access\n" +
+            "< type A\n> 200 ok\n< pasv\n> 227 Entering Passive Mode (127,0,0,1,0,1)\n" +
+            "< type A\nclose\n");
+    std::string failure;
+    auto entries = ReadRemoteListing(kSysUnix, false, ".", &failure);
+    ASSERT_TRUE(entries); // what came is shown, and said to be a part
+    EXPECT_EQ(entries->size(), 5u);
+    EXPECT_EQ(failure, "Listing incomplete: 426 Connection closed; transfer aborted");
+    EXPECT_FALSE(ReadRemoteListing(kSysUnix, false, ".", &failure));
+    EXPECT_EQ(failure, "550 no access");
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ReadRemoteListing(kSysUnix, false, ".", &failure)); // a closed data port
+    EXPECT_EQ(failure, "Listing failed: no data connection");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    EXPECT_FALSE(ReadRemoteListing(kSysUnix, false, ".", &failure)); // the server went away
+    EXPECT_EQ(failure, "Listing failed: no reply");
+    Finish();
+}
+
+TEST_F(Scripted, WaitsCallTheHookAndADeadConnectionIsNotWaitedOn) {
+    Connect("< cwd a\nsleep 0.5\n> 250 ok\n< quit\nsleep 20\n");
+    int calls = 0;
+    FtpSetWaitHook([](void* data) { ++*static_cast<int*>(data); }, &calls);
+    EXPECT_TRUE(FtpCwd("a"));
+    FtpSetWaitHook(nullptr, nullptr);
+    EXPECT_GE(calls, 2);
+    FtpMarkDead();
+    auto t0 = std::chrono::steady_clock::now();
+    FtpClose(); // QUIT is sent, its reply not awaited
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    EXPECT_EQ(FtpCurrent(), nullptr);
+}
+
+TEST(Engine, CommandsThatFit) {
+    EXPECT_TRUE(FtpCommandFits("retr " + std::string(248, 'n')));
+    EXPECT_FALSE(FtpCommandFits("retr " + std::string(249, 'n')));
+    EXPECT_FALSE(FtpCommandFits("retr a\nb"));
+}
+
+TEST_F(Scripted, LocalWriteErrorHasItsOwnWord) {
+    std::string data(3000, 'd');
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv + "< retr big\n> 150 here\naccept\ndata " +
+            data + "\ndclose\n> 226 done\n< pwd\n> 257 \"/\"\n");
+    // A file size limit stands in for a full disk.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small{1000, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    auto w = Collect(FtpRetrieve(dir_ + "/big", "big", 'I'));
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    ASSERT_GE(w.words.size(), 2u);
+    EXPECT_EQ(w.words[w.words.size() - 2], kWordLocalError);
+    EXPECT_EQ(w.words.back(), EFBIG);
+    EXPECT_EQ(fs::file_size(dir_ + "/big"), 1000u); // the part stays a part
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site)); // the child read the transfer's final reply
+    Finish();
+}
+
 TEST_F(Scripted, UnopenableLocalFileEndsWithTheFailureWord) {
     Connect(std::string("< type I\n> 200 ok\n") + kPasv +
             "< retr f\n> 150 here\naccept\ndata data\ndclose\n> 226 done\n< pwd\n> 257 \"/\"\n");
     testing::internal::CaptureStdout();
     auto w = Collect(FtpRetrieve(dir_ + "/missing/dir/f", "f", 'I'));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // nothing went to standard output
-    EXPECT_EQ(w.words, (std::vector<std::int32_t>{kWordNotStarted}));
+    EXPECT_EQ(w.words, (std::vector<std::int32_t>{kWordLocalError, ENOENT}));
     EXPECT_EQ(w.status, 1);
     SiteRecord site;
     EXPECT_TRUE(FtpPwd(site)); // the child read the transfer's final reply

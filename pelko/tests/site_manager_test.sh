@@ -102,7 +102,18 @@ timeout 150 "$here/xvfb-session.sh" --wm -- bash -c '
   row 3; x_click "$m" 252 332
   x_wait_until 10 no_site zeta || exit 1
   read_sites >"$WORK/sites4"
+  # Connected through Alpha, which is then deleted: Disconnect leaves it out.
+  row 1; x_click "$m" 192 364
+  x_wait_no_window "Site Manager" 10
+  lists() { [ "$(grep -c "^LIST" "$WORK/srv/log/commands.log")" -ge 3 ]; }
+  x_wait_until 15 lists || exit 1
+  manager; row 1; x_click "$m" 252 332
+  x_wait_until 10 no_site Alpha || exit 1
   x_click "$m" 300 364; x_wait_no_window "Site Manager" 10
+  x_click "$w" 150 60    # Disconnect
+  quits() { [ "$(grep -c "^QUIT" "$WORK/srv/log/commands.log")" -ge 2 ]; }
+  x_wait_until 10 quits
+  read_sites >"$WORK/sites5"
   kill $pid; wait $pid' >"$work/x.log" 2>&1
 anon=$(grep '^zeta|' "$work/sites1" | cut -d'|' -f2-3)
 case $anon in anonymous\|?*@*) ;; *) fail "empty login stored as '$anon', not anonymous with the default password: $(cat "$work/x.log")" ;; esac
@@ -113,5 +124,7 @@ expect_eq "disconnect stores the directory, not the password typed at connect" \
   "$(grep '^beta|' "$work/sites2")" "beta|$FTP_USER||127.0.0.1|/tree|$FTP_PORT"
 expect_eq "a renamed nickname adds a site" "$(cut -d'|' -f1 "$work/sites3" | tr '\n' ' ')" "Alpha beta zeta zeta2 "
 expect_eq "Delete Site removes the selected one" "$(cut -d'|' -f1 "$work/sites4" | tr '\n' ' ')" "Alpha beta zeta2 "
+expect_eq "Disconnect brings no deleted site back" "$(cut -d'|' -f1 "$work/sites5" | tr '\n' ' ')" \
+  "beta zeta2 "
 grep -qF "$FTP_PASS" "$work/out" && fail "password printed on the program's output"
 finish

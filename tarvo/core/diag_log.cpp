@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvo {
@@ -94,8 +95,14 @@ void log_command(int pane, const std::string& command) {
 }
 
 bool write_log_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The log holds server replies and paths: for the user alone, also
+    // when an older save left the file readable to others.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
+    if (::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return false;
+    }
     const char* p = log_buffer.data();
     size_t left = log_buffer.size();
     bool ok = true;

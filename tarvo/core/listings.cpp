@@ -181,8 +181,9 @@ void clean_long_listing(StringArray& lines) {
     std::erase_if(lines, [](const std::string& l) { return is_total_line(l) || is_dot_line(l); });
 }
 
-int remote_dir_list(int index, const std::string& directory, const std::string& command,
+int remote_dir_list(int index, const std::string& directory, const std::string& asked,
                     StringArray* out) {
+    std::string command = asked;
     std::string word = command.substr(0, command.find(' '));
     if (word != "NLST" && word != "LIST") return R_FAIL;
     const int reply_time = pref_int(PREF_Max_Time_For_Ftp_Reply);
@@ -250,6 +251,12 @@ int remote_dir_list(int index, const std::string& directory, const std::string& 
         }
         if (r == 5) {
             if (code == 550 || code == 501) {
+                // Some servers take an option for a path and refuse it; only
+                // the bare command tells an empty directory from that.
+                if (command != word) {
+                    command = word;
+                    continue;
+                }
                 out->clear();
                 return 0;
             }

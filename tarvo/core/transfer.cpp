@@ -25,7 +25,10 @@ namespace tarvo {
 
 namespace {
 
-constexpr size_t CHUNK = 32768;
+// Blocks of a transfer step: large enough that system calls no longer set
+// the pace on a fast link, small enough that the block stays in the cache
+// between its read and its write (four times this is slower again).
+constexpr size_t CHUNK = 64 * 1024;
 constexpr size_t LOCAL_CHUNK = 2048;
 // One step moves at most this much or runs this long, so Stop stays prompt.
 constexpr long long STEP_BYTES = 1 << 20;
@@ -195,7 +198,10 @@ int finish_get() {
     t.data.reset();
     std::string text;
     int r = reply(t.src, reply_time(), nullptr, &text);
-    if (r == 2) return closed ? 0 : R_FAIL;
+    // A server may end a cut transfer with 226 as well; the size it named
+    // in its 150 reply tells. ASCII changes the count, so it is not held to it.
+    bool whole = t.mode != MODE_BINARY || t.size < 0 || t.moved == t.size;
+    if (r == 2) return closed && whole ? 0 : R_FAIL;
     if (r == R_LOST) return R_LOST;
     if (r == R_TIMEOUT) log_timeout(t.src);
     log_refusal(t.src, r, text);
@@ -207,8 +213,15 @@ int step_get() {
     StepBudget budget;
     std::vector<char> out;
     for (bool first = true;; first = false) {
-        if (!first && !ready_now(t.data.get())) return 1;
-        ssize_t n = read_connection(t.src, t.data.get(), t.buf.data(), CHUNK, 5, true);
+        ssize_t n;
+        if (first) {
+            n = read_connection(t.src, t.data.get(), t.buf.data(), CHUNK, 5, true);
+        } else {
+            // Data waiting already: read it without another wait.
+            if (!ready_now(t.data.get())) return 1;
+            n = sys_read(t.data.get(), t.buf.data(), CHUNK);
+            if (n < 0) log_local_error(t.src, "Reading connection");
+        }
         if (n == R_TIMEOUT) return 1;
         if (n < 0) return abort_get();
         if (n == 0) return finish_get();

@@ -108,8 +108,14 @@ TEST(DiagLog, LineFormats) {
     log_command(1, "USER bob");
     EXPECT_EQ(log_text(), "Left host:  250 ok\nRight host: <-- 250 ok\nRight host: --> USER bob\n");
     EXPECT_EQ(hide_secret("SITE PaSsWd x"), "SITE PaSs");
-    EXPECT_TRUE(write_log_file(home.path("saved.log")));
-    EXPECT_EQ(home.read("saved.log"), log_text());
+    for (int i = 0; i < 2; ++i) { // a new file, then one an older save left at 0644
+        EXPECT_TRUE(write_log_file(home.path("saved.log")));
+        EXPECT_EQ(home.read("saved.log"), log_text());
+        struct stat st {};
+        ASSERT_EQ(::stat(home.path("saved.log").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        ::chmod(home.path("saved.log").c_str(), 0644);
+    }
     EXPECT_FALSE(write_log_file(home.path("no/such/dir.log")));
 }
 
@@ -270,4 +276,10 @@ TEST(Wildcard, ManyStarsOnALongNameStayFast) {
         pattern += "*a";
     EXPECT_FALSE(tarvo::wildcard_match(name, pattern + "*b"));
     EXPECT_TRUE(tarvo::wildcard_match(name + "b", pattern + "*b"));
+    // a run of a million stars, and as many separated ones, need no stack
+    EXPECT_TRUE(tarvo::wildcard_match("ab", std::string(1000000, '*') + "b"));
+    std::string spread;
+    for (int i = 0; i < 1000000; i++)
+        spread += "*a";
+    EXPECT_FALSE(tarvo::wildcard_match(name, spread));
 }

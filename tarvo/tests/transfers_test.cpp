@@ -280,6 +280,12 @@ TEST_F(Transfers, RemoteListingRetriesEmptyAndRefused) {
               "connect 127.0.0.1 {lastport}\ndata b\\r\\n.\\r\\n..\\r\\na\\r\\nlast\ndclose\n"
               "> 226 done\n"
               "< CWD /e\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 550 No files found\n"
+              "< CWD /e\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST\n> 550 No files found\n"
+              // a server that takes "-a" for a path lists on the bare command
+              "< CWD /h\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 550 No such file\n"
+              "< CWD /h\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST\n> 150 here\n"
+              "connect 127.0.0.1 {lastport}\ndata x\\r\\n.\\r\\n..\\r\\n.rc\\r\\n\ndclose\n"
+              "> 226 done\n"
               "< CWD /f\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 553 refused\n"
               "< CWD /g\n> 421 bye\n";
     ScriptedServer s(script);
@@ -291,6 +297,8 @@ TEST_F(Transfers, RemoteListingRetriesEmptyAndRefused) {
     EXPECT_NE(log_text().find("*** Directory list failed.  Will retry.\n"), std::string::npos);
     ASSERT_EQ(remote_short_list(1, "/e", &names, false), 0);
     EXPECT_TRUE(names.empty());
+    ASSERT_EQ(remote_short_list(1, "/h", &names, false), 0) << s.log();
+    EXPECT_EQ(names, (StringArray{".rc", "x"}));
     EXPECT_EQ(remote_short_list(1, "/f", &names, false), -1);
     EXPECT_EQ(remote_short_list(1, "/g", &names, false), -3);
     close_control(1);
@@ -329,6 +337,34 @@ TEST_F(Transfers, WrapperRetriesAndUploadRetry) {
     close_control(1);
     EXPECT_TRUE(s.finished_ok()) << s.log();
     EXPECT_EQ(home.read("got"), "line1\r\nline2\r\n");
+}
+
+TEST_F(Transfers, DownloadShorterThanAnnouncedIsNoSuccess) {
+    std::string script = LOGIN;
+    for (const char* data : {"0123456789", "0123456789abcdefghij"})
+        script += std::string("< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< RETR f\n") +
+                  "> 150 Opening BINARY mode data connection for f (20 bytes)\n"
+                  "connect 127.0.0.1 {lastport}\ndata " + data + "\ndclose\n> 226 done\n";
+    ScriptedServer s(script);
+    login(1, s);
+    const auto& m = transfer_method(HOST_REMOTE, HOST_LOCAL);
+    for (int expected : {int(R_FAIL), 0}) {
+        TransferContext& t = transfer_context();
+        t = TransferContext{};
+        t.src = 1;
+        t.dst = 0;
+        t.mode = MODE_BINARY;
+        t.src_path = "/d/f";
+        t.dst_path = home.path("f");
+        t.entry_name = "f";
+        ASSERT_EQ(m.start(), 0) << log_text();
+        int r;
+        while ((r = m.step()) == 1) {
+        }
+        EXPECT_EQ(r, expected) << log_text();
+    }
+    close_control(1);
+    EXPECT_TRUE(s.finished_ok()) << s.log();
 }
 
 TEST_F(Transfers, ServerTypeRulesForAlloAndDeletes) {

@@ -33,7 +33,7 @@ serve() {
   python3 "$tests/scripted-server.py" --port-file "$work/port" --log "$work/$1.log" \
     --timeout 15 "$work/$1.script" &
   spid=$!
-  for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+  x_wait_until 10 test -s "$work/port" || true
   port=$(cat "$work/port")
 }
 served() { # waits for the server; it fails the test when the script was not met
@@ -141,7 +141,7 @@ served
 x_menu_pick "$win" 45 15 70 62 "Save Diagnostics Log"
 x_wait_focus "Save Diagnostics Log" 5 >/dev/null
 xdotool key Return
-for _ in $(seq 1 50); do [ -s "$work/home/tarvo.log" ] && break; sleep 0.1; done
+x_wait_until 10 test -s "$work/home/tarvo.log" || true
 cat "$work/home/tarvo.log"
 grep -qx "\*\*\* WARNING: Unable to connect to 127.0.0.1 $edit_port" "$work/home/tarvo.log"
 grep -qx "Right host: 530 no" "$work/home/tarvo.log"
@@ -158,7 +158,7 @@ save_prefs_menu() {
   rm -f "$rc_file"
   x_menu_open "$win" 110 15
   x_click "$win" 130 84
-  for _ in $(seq 1 50); do [ -s "$rc_file" ] && break; sleep 0.1; done
+  x_wait_until 10 test -s "$rc_file" || true
   [ "$(stat -c %a "$rc_file")" = 600 ]
 }
 open_prefs
@@ -183,7 +183,7 @@ x_menu_pick "$win" 17 15 40 62 "Question"
 x_wait_focus "Question" 5 >/dev/null
 xdotool key Return
 rc=0
-for _ in $(seq 1 50); do kill -0 "$tpid" 2>/dev/null || break; sleep 0.1; done
+x_wait_until 10 tarvo_x_gone "$tpid" || true
 wait "$tpid" || rc=$?
 tpid=""
 [ "$rc" = 0 ] || { fail "tarvo ended with $rc"; cat "$work/stderr" >&2; finish; }

@@ -56,7 +56,7 @@ xprop -id "$save" _OL_WIN_ATTR | grep -q "= _OL_WT_OTHER$"
 xprop -id "$save" _OL_DECOR_ADD | grep -q "= _OL_DECOR_HEADER, _OL_DECOR_CLOSE, _OL_DECOR_RESIZE$"
 x_wait_focus "Save Diagnostics Log" 5 >/dev/null
 xdotool key Return
-for _ in $(seq 1 50); do [ -s "$work/home/tarvo.log" ] && break; sleep 0.1; done
+x_wait_until 10 test -s "$work/home/tarvo.log" || true
 log=$work/home/tarvo.log
 cat "$log"
 grep -q "^QOST TARVO Version 2.0.4" "$log"
@@ -80,7 +80,7 @@ if grep -q "$FTP_PASS" "$log"; then fail "password in the log"; fi
 x_menu_open "$win" 17 15
 x_click "$win" 40 62
 rc=0
-for _ in $(seq 1 50); do kill -0 "$tpid" 2>/dev/null || break; sleep 0.1; done
+x_wait_until 10 tarvo_x_gone "$tpid" || true
 wait "$tpid" || rc=$?
 tpid=""
 [ "$rc" = 0 ] || { fail "tarvo ended with $rc"; cat "$work/stderr" >&2; }

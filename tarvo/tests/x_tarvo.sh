@@ -22,21 +22,28 @@ TARVO_VIEWER_LIST=110x120+10+40
 tarvo_x_connect() {
   local label
   label=$(x_snap "$1" "$TARVO_RIGHT_HOST")
-  x_menu_pick "$1" 345 89 388 139 "Connect to Remote Host"
-  x_wait_focus "Connect to Remote Host" 5 >/dev/null
+  # Keys typed before the dialog has the focus would go elsewhere: each
+  # step stops the connect where it fails.
+  x_menu_pick "$1" 345 89 388 139 "Connect to Remote Host" || return 1
+  x_wait_focus "Connect to Remote Host" >/dev/null || return 1
   xdotool type --delay 20 "127.0.0.1 $FTP_PORT"
   xdotool key Return
-  x_wait_focus "Password" 10 >/dev/null
+  x_wait_focus "Password" >/dev/null || return 1
   xdotool type --delay 20 "$FTP_PASS"
   xdotool key Return
-  x_wait_change "$1" "$label" "$TARVO_RIGHT_HOST" 15
+  x_wait_change "$1" "$label" "$TARVO_RIGHT_HOST" 30
+}
+
+# tarvo_x_gone PID: true once the process has ended.
+tarvo_x_gone() {
+  ! kill -0 "$1" 2>/dev/null
 }
 
 # tarvo_x_close_help: presses the help window's Close button.
 tarvo_x_close_help() {
   local help
-  help=$(x_wait_focus "Help" 5)
+  help=$(x_wait_focus "Help") || return 1
   eval "$(xdotool getwindowgeometry --shell "$help")"
   x_click "$help" $((WIDTH / 2)) $((HEIGHT - 15))
-  x_wait_no_window "Help" 5
+  x_wait_no_window "Help"
 }
