@@ -11,26 +11,42 @@
 using z2nc::NCursesWindow;
 
 namespace {
-// Curses gives the terminal back itself on SIGINT and SIGTERM; any other
-// signal that ends the program would leave it raw, with the picture on it.
-void restoreTerminalAndEnd(int signal) {
+// Curses gives the terminal back itself on SIGINT and SIGTERM when nobody
+// else handles them; any other signal that ends the program, or one that
+// the runtime has taken over (it ends its children first), would leave the
+// terminal raw, with the picture on it.
+const int endingSignals[] = {SIGHUP,  SIGQUIT,   SIGINT,  SIGTERM, SIGUSR1, SIGUSR2,
+                             SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
+struct sigaction previousAction[NSIG];
+
+void restoreTerminalAndEnd(int signal, siginfo_t* info, void* context) {
     ::endwin();
-    // The handler is reset already: the signal, unblocked when this
-    // returns, ends the program with its own status.
-    std::raise(signal);
+    const struct sigaction& previous = previousAction[signal];
+    if (previous.sa_flags & SA_SIGINFO) {
+        previous.sa_sigaction(signal, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
+    } else {
+        // Ours was reset on entry: the signal, unblocked when this
+        // returns, ends the program with its own status.
+        std::raise(signal);
+    }
 }
 
 void restoreTerminalOnSignals() {
-    for (int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-                       SIGXFSZ, SIGPIPE}) {
-        struct sigaction previous {};
-        // A signal ignored or caught by someone else stays theirs.
-        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL)
+    for (int signal : endingSignals) {
+        struct sigaction& previous = previousAction[signal];
+        // A signal ignored stays ignored.
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        // Curses started again: ours is in place already.
+        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == restoreTerminalAndEnd)
             continue;
+        previous = current;
         struct sigaction action {};
-        action.sa_handler = restoreTerminalAndEnd;
+        action.sa_sigaction = restoreTerminalAndEnd;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = SA_SIGINFO | (previous.sa_handler == SIG_DFL ? SA_RESETHAND : 0);
         ::sigaction(signal, &action, nullptr);
     }
 }

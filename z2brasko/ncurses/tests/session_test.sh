@@ -87,7 +87,7 @@ expect_eq "-t: exit status" "$(tmux_status 20)" 0
 cat >"$dir/wait.zsl" <<'ZSL'
 { any d = UI(`Dialog(`VBox(`Pushbutton(`Id(`ok), "Waiting")))); UI(`ShowDialog(d)); UI(`UserInput(d)); return true; }
 ZSL
-for case in HUP:129 QUIT:131; do
+for case in HUP:129 QUIT:131 TERM:143 INT:130; do
   signal=${case%%:*}
   tmux_kill
   rm -f "$dir/pid"
