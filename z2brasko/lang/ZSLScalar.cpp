@@ -68,7 +68,14 @@ int ZSLFloatRep::compare(const ZSLFloat& other) const {
 void ZSLStringRep::writeText(std::string& out) const {
     out += '"';
     const unsigned char* p = reinterpret_cast<const unsigned char*>(v_.c_str());
+    out.reserve(out.size() + v_.size() + 2);
     for (; *p; ++p) {
+        // Plain characters go over in runs: a long string is written a
+        // character at a time otherwise.
+        const unsigned char* run = p;
+        while (*p >= 32 && *p < 128 && *p != '"' && *p != '\\') ++p;
+        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        if (!*p) break;
         unsigned char c = *p;
         switch (c) {
         case '\n':

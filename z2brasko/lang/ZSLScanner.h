@@ -22,6 +22,10 @@ class ZSLScanner : public zslFlexLexer {
     ~ZSLScanner() override;
 
     void setBuffered() { buffered = true; }
+    // Leaves on the descriptor what the scanner has read but not matched
+    // when a value is complete, so that the next reader of a shared
+    // descriptor starts right after the value.
+    void giveBackUnmatched();
     int yylex() override;
     ZSLValue value() const { return currentValue; }
     void LexerError(const char* message) override;
@@ -30,6 +34,10 @@ class ZSLScanner : public zslFlexLexer {
     int LexerInput(char* buf, int max) override;
 
   private:
+    enum class Peeking { undecided, pipe, seekable, none };
+    int readDescriptor(char* buf, int max);
+    void decidePeeking();
+    bool take(size_t n);
     bool growLiteral(size_t more);
     bool appendLiteral(const char* bytes, size_t n);
     void setValue(ZSLValue v) { currentValue = std::move(v); }
@@ -43,6 +51,10 @@ class ZSLScanner : public zslFlexLexer {
     char* literalBuffer = nullptr;
     int literalCapacity = 0;
     bool buffered = false;
+    Peeking peeking = Peeking::undecided;
+    int peekPipe[2] = {-1, -1};
+    // Bytes handed to the scanner that are still on the descriptor.
+    size_t untaken = 0;
 
   public:
     // For tests of the literal buffer's growth.

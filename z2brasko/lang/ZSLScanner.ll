@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ZSLDeclaration.h"
@@ -18,7 +21,7 @@
 %}
 
 %option c++ prefix="zsl" yyclass="ZSLScanner"
-%option noyywrap interactive yylineno 8bit
+%option noyywrap interactive yylineno 8bit nometa-ecs
 %option nounput noinput
 %x STR
 
@@ -142,7 +145,11 @@ ZSLScanner::ZSLScanner(const char* t) : text(t) {}
 ZSLScanner::ZSLScanner(int fd, const char* name)
     : inputName(name ? name : ""), descriptor(fd) {}
 
-ZSLScanner::~ZSLScanner() { free(literalBuffer); }
+ZSLScanner::~ZSLScanner() {
+    free(literalBuffer);
+    for (int fd : peekPipe)
+        if (fd >= 0) close(fd);
+}
 
 bool ZSLScanner::growLiteral(size_t more) {
     size_t used = literalWrite && literalBuffer ? literalWrite - literalBuffer : 0;
@@ -181,15 +188,102 @@ int ZSLScanner::LexerInput(char* buf, int max) {
         return static_cast<int>(n);
     }
     if (stream) return static_cast<int>(fread(buf, 1, buffered ? max : 1, stream));
-    if (descriptor >= 0) {
+    if (descriptor >= 0) return readDescriptor(buf, max);
+    ZSL_LOG(5, 19, "ZSLScanner::LexerInput() called and no input defined");
+    return 0;
+}
+
+// A descriptor read without buffering may be shared with other processes
+// (a Shell command reads on where a message ended), so nothing past a value
+// may be taken from it.  Reading it a byte per call keeps that but costs a
+// system call a byte and makes the scanner go over a long token again at
+// every byte.  Instead the scanner is handed what is ready, without taking
+// it: a pipe is looked into with tee(), a file is read and sought back.
+// Bytes are only taken once the scanner has gone past them, and what it
+// has read but not matched when a value is complete stays on the
+// descriptor.  Anything else (a terminal, a socket) is read byte by byte.
+void ZSLScanner::decidePeeking() {
+    peeking = Peeking::none;
+    struct stat st;
+    if (fstat(descriptor, &st) != 0) return;
+    if (S_ISFIFO(st.st_mode)) {
+        if (pipe2(peekPipe, O_CLOEXEC) == 0) peeking = Peeking::pipe;
+    } else if (S_ISREG(st.st_mode) && lseek(descriptor, 0, SEEK_CUR) >= 0) {
+        peeking = Peeking::seekable;
+    }
+}
+
+// Takes n bytes off the descriptor that the scanner already has.
+bool ZSLScanner::take(size_t n) {
+    if (n == 0) return true;
+    if (peeking == Peeking::seekable)
+        return lseek(descriptor, static_cast<off_t>(n), SEEK_CUR) >= 0;
+    char scratch[4096];
+    while (n > 0) {
+        ssize_t got = read(descriptor, scratch, std::min(n, sizeof scratch));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+int ZSLScanner::readDescriptor(char* buf, int max) {
+    if (peeking == Peeking::undecided && !buffered) decidePeeking();
+    if (buffered || peeking == Peeking::none) {
         ssize_t n;
         do
             n = read(descriptor, buf, buffered ? max : 1);
         while (n < 0 && errno == EINTR);
         return n < 0 ? 0 : static_cast<int>(n);
     }
-    ZSL_LOG(5, 19, "ZSLScanner::LexerInput() called and no input defined");
-    return 0;
+    // The scanner asks for more only when it has gone over all it has.
+    if (!take(untaken)) return 0;
+    untaken = 0;
+    if (peeking == Peeking::seekable) {
+        ssize_t n;
+        do
+            n = read(descriptor, buf, max);
+        while (n < 0 && errno == EINTR);
+        return n < 0 ? 0 : static_cast<int>(n);
+    }
+    ssize_t n;
+    for (;;) {
+        n = tee(descriptor, peekPipe[1], static_cast<size_t>(max), 0);
+        if (n >= 0) break;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {
+            pollfd p{descriptor, POLLIN, 0};
+            poll(&p, 1, -1);
+            continue;
+        }
+        // Not a pipe after all: read on the safe, slow way.
+        peeking = Peeking::none;
+        return readDescriptor(buf, max);
+    }
+    size_t got = 0;
+    while (got < static_cast<size_t>(n)) {
+        ssize_t r = read(peekPipe[0], buf + got, static_cast<size_t>(n) - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    untaken = got;
+    return static_cast<int>(got);
+}
+
+void ZSLScanner::giveBackUnmatched() {
+    if (descriptor < 0 || buffered) return;
+    if (peeking != Peeking::pipe && peeking != Peeking::seekable) return;
+    size_t unmatched = 0;
+    if (YY_CURRENT_BUFFER && yy_c_buf_p)
+        unmatched = static_cast<size_t>(yy_n_chars - (yy_c_buf_p - YY_CURRENT_BUFFER->yy_ch_buf));
+    if (peeking == Peeking::seekable) {
+        if (lseek(descriptor, -static_cast<off_t>(unmatched), SEEK_CUR) >= 0) untaken = unmatched;
+        return;
+    }
+    if (unmatched > untaken) unmatched = untaken;
+    if (take(untaken - unmatched)) untaken = unmatched;
 }
 
 void ZSLScanner::LexerError(const char* message) {
