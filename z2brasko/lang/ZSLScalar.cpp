@@ -73,7 +73,8 @@ void ZSLStringRep::writeText(std::string& out) const {
         // Plain characters go over in runs: a long string is written a
         // character at a time otherwise.
         const unsigned char* run = p;
-        while (*p >= 32 && *p < 128 && *p != '"' && *p != '\\') ++p;
+        while (*p >= 32 && *p < 128 && *p != '"' && *p != '\\')
+            ++p;
         out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
         if (!*p) break;
         unsigned char c = *p;
