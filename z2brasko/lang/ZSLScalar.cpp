@@ -1,6 +1,7 @@
 // Scalar kinds: constructors from text, equality, order and text forms.
 #include "ZSLValue.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +15,11 @@ int sign(int c) {
 } // namespace
 
 void zslAppendInteger(std::string& out, int64_t v) {
+    // Called for every integer joined to a string: printf's format parsing
+    // cost more than the digits.
     char buf[24];
-    int n = snprintf(buf, sizeof buf, "%" PRId64, v);
-    out.append(buf, n);
+    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, static_cast<size_t>(end - buf));
 }
 
 void ZSLVoidRep::writeText(std::string& out) const {
