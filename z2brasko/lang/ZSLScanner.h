@@ -22,9 +22,9 @@ class ZSLScanner : public zslFlexLexer {
     ~ZSLScanner() override;
 
     void setBuffered() { buffered = true; }
-    // Leaves on the descriptor what the scanner has read but not matched
-    // when a value is complete, so that the next reader of a shared
-    // descriptor starts right after the value.
+    // Leaves on the descriptor or stream what the scanner has read but not
+    // matched when a value is complete, so that the next reader starts
+    // right after the value.
     void giveBackUnmatched();
     int yylex() override;
     ZSLValue value() const { return currentValue; }
@@ -36,6 +36,7 @@ class ZSLScanner : public zslFlexLexer {
   private:
     enum class Peeking { undecided, pipe, seekable, none };
     int readDescriptor(char* buf, int max);
+    int readStream(char* buf, int max);
     void decidePeeking();
     bool take(size_t n);
     bool growLiteral(size_t more);

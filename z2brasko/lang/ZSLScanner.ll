@@ -18,6 +18,14 @@
 
 #undef YY_INPUT
 #define YY_INPUT(buf, result, max_size) (result) = LexerInput((char*)(buf), (int)(max_size))
+
+// The matcher reads every character it looks at through this macro; where
+// it looked last tells how far a reader of single bytes would have read.
+namespace {
+thread_local const char* lookedAt = nullptr;
+}
+#undef YY_SC_TO_UI
+#define YY_SC_TO_UI(c) (lookedAt = &(c), (YY_CHAR)(c))
 %}
 
 %option c++ prefix="zsl" yyclass="ZSLScanner"
@@ -187,7 +195,7 @@ int ZSLScanner::LexerInput(char* buf, int max) {
         text += n;
         return static_cast<int>(n);
     }
-    if (stream) return static_cast<int>(fread(buf, 1, buffered ? max : 1, stream));
+    if (stream) return readStream(buf, max);
     if (descriptor >= 0) return readDescriptor(buf, max);
     ZSL_LOG(5, 19, "ZSLScanner::LexerInput() called and no input defined");
     return 0;
@@ -213,9 +221,23 @@ void ZSLScanner::decidePeeking() {
     }
 }
 
+// A stream that the next parser reads on from is handled the same way
+// when it can seek; one that cannot is read a byte at a time.
+int ZSLScanner::readStream(char* buf, int max) {
+    if (peeking == Peeking::undecided && !buffered)
+        peeking = ftell(stream) >= 0 ? Peeking::seekable : Peeking::none;
+    // Also when the parser has been switched to buffered reading since.
+    if (!take(untaken)) return 0;
+    untaken = 0;
+    if (buffered || peeking == Peeking::none)
+        return static_cast<int>(fread(buf, 1, buffered ? max : 1, stream));
+    return static_cast<int>(fread(buf, 1, max, stream));
+}
+
 // Takes n bytes off the descriptor that the scanner already has.
 bool ZSLScanner::take(size_t n) {
     if (n == 0) return true;
+    if (stream) return fseek(stream, static_cast<long>(n), SEEK_CUR) == 0;
     if (peeking == Peeking::seekable)
         return lseek(descriptor, static_cast<off_t>(n), SEEK_CUR) >= 0;
     char scratch[4096];
@@ -230,6 +252,9 @@ bool ZSLScanner::take(size_t n) {
 
 int ZSLScanner::readDescriptor(char* buf, int max) {
     if (peeking == Peeking::undecided && !buffered) decidePeeking();
+    // The scanner asks for more only when it has gone over all it has.
+    if (!take(untaken)) return 0;
+    untaken = 0;
     if (buffered || peeking == Peeking::none) {
         ssize_t n;
         do
@@ -237,9 +262,6 @@ int ZSLScanner::readDescriptor(char* buf, int max) {
         while (n < 0 && errno == EINTR);
         return n < 0 ? 0 : static_cast<int>(n);
     }
-    // The scanner asks for more only when it has gone over all it has.
-    if (!take(untaken)) return 0;
-    untaken = 0;
     if (peeking == Peeking::seekable) {
         ssize_t n;
         do
@@ -273,11 +295,21 @@ int ZSLScanner::readDescriptor(char* buf, int max) {
 }
 
 void ZSLScanner::giveBackUnmatched() {
-    if (descriptor < 0 || buffered) return;
+    if ((descriptor < 0 && !stream) || buffered) return;
     if (peeking != Peeking::pipe && peeking != Peeking::seekable) return;
-    size_t unmatched = 0;
-    if (YY_CURRENT_BUFFER && yy_c_buf_p)
-        unmatched = static_cast<size_t>(yy_n_chars - (yy_c_buf_p - YY_CURRENT_BUFFER->yy_ch_buf));
+    if (!YY_CURRENT_BUFFER || !yy_c_buf_p) return;
+    // What the matcher looked at beyond the value (the character that ended
+    // a number, say) counts as read, as it would have been byte by byte.
+    const char* start = YY_CURRENT_BUFFER->yy_ch_buf;
+    const char* end = yy_c_buf_p;
+    if (lookedAt >= end && lookedAt < start + yy_n_chars) end = lookedAt + 1;
+    size_t unmatched = static_cast<size_t>(yy_n_chars - (end - start));
+    // Seeking also forgets an end of file that was read ahead.
+    if (stream) {
+        if (unmatched && fseek(stream, -static_cast<long>(unmatched), SEEK_CUR) == 0)
+            untaken = unmatched;
+        return;
+    }
     if (peeking == Peeking::seekable) {
         if (lseek(descriptor, -static_cast<off_t>(unmatched), SEEK_CUR) >= 0) untaken = unmatched;
         return;

@@ -64,7 +64,8 @@ rc=5" "$(err "$Z2" logger stdio -f "$T/log" -l nosuch)"
 grep -q '<3> .*:gf\[1\] Can'"'"'t find component nosuch' "$T/log" || { echo "FAIL log of unknown component"; failures=$((failures + 1)); }
 
 # Client values: words, -s, @file; the greeting shows the argument term.
-printf '1 "two"\n[3]\n' >"$T/three"
+# Blanks longer than a read of the file stand between two of its values.
+printf '1 "two"\n%20000s\n[3]\n' "" >"$T/three"
 out=$(printf '(7)\n(result(0))\n' | run "$Z2" logger stdio 5 -s "@$T/three" '(2 + 2)' -f "$T/log")
 check "client values" '(`stdio(5, 7, 1, "two", [3], (2 + 2)))' "$out"
 
