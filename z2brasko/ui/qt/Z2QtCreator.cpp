@@ -27,7 +27,10 @@ QtFactory loadFactory() {
     static QtFactory factory = nullptr;
     if (factory) return factory;
     std::string path = modulePath();
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Binding every function of Qt at once would make "qt" start slower
+    // than when Qt was linked in; the program carries everything the module
+    // asks of it (see the build), so lazy binding finds it all.
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();
         logMessage(3, "qt", 1, "Can't load the Qt front-end %s: %s", path.c_str(), why ? why : "");
