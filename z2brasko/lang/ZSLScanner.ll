@@ -300,22 +300,29 @@ void ZSLScanner::giveBackUnmatched() {
     if (!YY_CURRENT_BUFFER || !yy_c_buf_p) return;
     // What the matcher looked at beyond the value (the character that ended
     // a number, say) counts as read, as it would have been byte by byte.
-    const char* start = YY_CURRENT_BUFFER->yy_ch_buf;
+    char* start = YY_CURRENT_BUFFER->yy_ch_buf;
     const char* end = yy_c_buf_p;
     if (lookedAt >= end && lookedAt < start + yy_n_chars) end = lookedAt + 1;
-    size_t unmatched = static_cast<size_t>(yy_n_chars - (end - start));
-    // Seeking also forgets an end of file that was read ahead.
-    if (stream) {
-        if (unmatched && fseek(stream, -static_cast<long>(unmatched), SEEK_CUR) == 0)
-            untaken = unmatched;
-        return;
-    }
-    if (peeking == Peeking::seekable) {
-        if (lseek(descriptor, -static_cast<off_t>(unmatched), SEEK_CUR) >= 0) untaken = unmatched;
-        return;
-    }
-    if (unmatched > untaken) unmatched = untaken;
-    if (take(untaken - unmatched)) untaken = unmatched;
+    size_t unread = static_cast<size_t>(yy_n_chars - (end - start));
+    // Only what is still on the descriptor can be left there.
+    size_t left = peeking == Peeking::pipe ? std::min(unread, untaken) : unread;
+    bool back;
+    if (peeking == Peeking::pipe)
+        back = take(untaken - left);
+    else if (stream)
+        back = left == 0 || fseek(stream, -static_cast<long>(left), SEEK_CUR) == 0;
+    else
+        back = left == 0 || lseek(descriptor, -static_cast<off_t>(left), SEEK_CUR) >= 0;
+    untaken = 0;
+    if (!back) return;
+    // The scanner forgets what it left, as another process may take it
+    // before the next value is read: its buffer now ends there, as if it
+    // had read no further.
+    char* cut = start + yy_n_chars - left;
+    if (cut == yy_c_buf_p) yy_hold_char = YY_END_OF_BUFFER_CHAR;
+    cut[0] = cut[1] = YY_END_OF_BUFFER_CHAR;
+    yy_n_chars = static_cast<int>(cut - start);
+    YY_CURRENT_BUFFER->yy_n_chars = yy_n_chars;
 }
 
 void ZSLScanner::LexerError(const char* message) {

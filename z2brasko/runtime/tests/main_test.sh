@@ -171,12 +171,14 @@ check "name from path" '(result(`a()))' "$(run "$Z2" "$T/dir/a.b.zsl" -f "$T/log
 # A value read from standard input takes nothing after it, so that a
 # command started by the script reads on from there through a copy of the
 # descriptor: first the -s value, then the answer to "cat" (longer than a
-# pipe holds), then the rest for the command, over a pipe and from a file.
+# pipe holds), then a line for the command, the next answer and the rest
+# for another command, over a pipe and from a file.
 cat >"$T/rest.zsl" <<'ZS'
-{ any a = UI(`Ask("q")); Shell("cat <&3 > \"$OUT\""); return [Args(0), a]; }
+{ any a = UI(`Ask("q")); Shell("read -r x <&3; read -r x <&3; echo \"$x\" > \"$OUT\"");
+  any b = UI(`Ask("r")); Shell("cat <&3 >> \"$OUT\""); return [Args(0), a, b]; }
 ZS
 big=$(head -c 200000 /dev/zero | tr '\0' x)
-printf '(1)\n("%s")\nfor the command\n' "$big" >"$T/rest.in"
+printf '(1)\n("%s")\nfor the command\n("b")\nrest\n' "$big" >"$T/rest.in"
 for from in pipe file; do
   rm -f "$T/rest.out"
   if [ "$from" = pipe ]; then
@@ -185,8 +187,9 @@ for from in pipe file; do
     out=$(OUT="$T/rest.out" run "$Z2" "$T/rest.zsl" -s -f "$T/log" <"$T/rest.in" 3<&0)
   fi
   check "message then input, $from" "(Ask(\"q\"))
-(result([1, \"$big\"]))" "$out"
-  check "input left after the message, $from" "$(printf '\nfor the command\n.')" "$(cat "$T/rest.out"; echo .)"
+(Ask(\"r\"))
+(result([1, \"$big\", \"b\"]))" "$out"
+  check "input left after the messages, $from" "$(printf 'for the command\n\nrest\n.')" "$(cat "$T/rest.out"; echo .)"
 done
 
 finish
