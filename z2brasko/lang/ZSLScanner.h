@@ -41,6 +41,7 @@ class ZSLScanner : public zslFlexLexer {
     bool take(size_t n);
     bool growLiteral(size_t more);
     bool appendLiteral(const char* bytes, size_t n);
+    bool appendPlainRun();
     void setValue(ZSLValue v) { currentValue = std::move(v); }
 
     std::string inputName;

@@ -91,7 +91,7 @@ EXP     [eE][+-]?{DIGIT}+
                                 }
 <STR>[^\\"]{1,64}                { /* runs are cut so that a long literal
                                      read byte by byte is not rescanned */
-                                  if (!appendLiteral(yytext, yyleng)) return 0; }
+                                  if (!appendLiteral(yytext, yyleng) || !appendPlainRun()) return 0; }
 <STR>\\                         { /* a backslash at the very end of the input */ }
 "."({IDCHAR}+)?("."{IDCHAR}+)*  { setValue(ZSLPath(yytext)); return ZSL_PATH; }
 "return"                        { return RETURN; }
@@ -173,11 +173,34 @@ bool ZSLScanner::growLiteral(size_t more) {
     return true;
 }
 
+// The rest of a run of plain characters in a literal that the buffer
+// already holds goes over at once, without the matcher: a long string
+// would otherwise cost a match per 64 characters and the matcher's work
+// per character.  The scanner goes on after the run as after a match.
+bool ZSLScanner::appendPlainRun() {
+    char* from = yy_c_buf_p;
+    *from = yy_hold_char;
+    const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
+    char* to = from;
+    while (to < limit && *to != '"' && *to != '\\') {
+        if (*to == '\n') ++yylineno;
+        ++to;
+    }
+    bool appended = appendLiteral(from, static_cast<size_t>(to - from));
+    yy_hold_char = *to;
+    *to = '\0';
+    yy_c_buf_p = to;
+    return appended;
+}
+
 bool ZSLScanner::appendLiteral(const char* bytes, size_t n) {
     size_t used = literalWrite - literalBuffer;
-    if (used + n >= static_cast<size_t>(literalCapacity) && !growLiteral(n)) {
-        ZSL_LOG(3, 1005, "Scanner: no memory, bailing out");
-        return false;
+    // The buffer doubles, also for a long run appended at once.
+    while (used + n >= static_cast<size_t>(literalCapacity)) {
+        if (!growLiteral(0)) {
+            ZSL_LOG(3, 1005, "Scanner: no memory, bailing out");
+            return false;
+        }
     }
     memcpy(literalWrite, bytes, n);
     literalWrite += n;
