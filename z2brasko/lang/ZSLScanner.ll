@@ -26,6 +26,11 @@ thread_local const char* lookedAt = nullptr;
 }
 #undef YY_SC_TO_UI
 #define YY_SC_TO_UI(c) (lookedAt = &(c), (YY_CHAR)(c))
+
+// The scanner asks for as much as its buffer has room for: were each read
+// capped, a token longer than the cap would be matched again from its start
+// after every read (a long comment or run of blanks in a file).
+#define YY_READ_BUF_SIZE 0x40000000
 %}
 
 %option c++ prefix="zsl" yyclass="ZSLScanner"
