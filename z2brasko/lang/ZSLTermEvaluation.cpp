@@ -181,7 +181,7 @@ bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& 
     // The declaration must accept the grown value as it accepted the old
     // one: only a declaration that looks at the kind alone is sure to.
     const ZSLDeclarationRep* d = v->declaration.rep();
-    if (typeid(*d) != typeid(ZSLDeclAnyRep) && typeid(*d) != typeid(ZSLDeclTypeRep)) return false;
+    if (!d->looksAtKindOnly()) return false;
     // The arguments may change the variable, or take a second reference to
     // its value: hold the value as the builtin would have received it.
     ZSLValue held = v->value;
