@@ -3,13 +3,7 @@
 # "stdio" client and back (the client reads it, cat writes it out and reads
 # the same string as its answer), beside cat(1) copying the same input.
 # usage: bench/z2runtime/pipe.sh [BUILD_DIR]
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-z2=$build/z2brasko/runtime/z2brasko
-[ -x "$z2" ] || { echo "build z2brasko first ($z2)" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/z2brasko-env.sh"
 runs=${RUNS:-10}
 
 for mb in 1 10; do
@@ -30,3 +24,12 @@ print("   1 MB %.1f ms, 10 MB %.1f ms: %.1fx" % (r["z2brasko 1 MB"] * 1e3, r["z2
                                              r["z2brasko 10 MB"] / r["z2brasko 1 MB"]))
 PY
 
+
+# A long run of blanks before a value, from a file and through a pipe: the
+# scanner matches a long token again after every read it makes.
+head -c 8000000 /dev/zero | tr '\0' ' ' >"$work/blanks"
+echo '(result(1))' >>"$work/blanks"
+hyperfine -w 1 -r 3 \
+    -n "8 MB of blanks from a file" "$z2 logger stdio -f $work/log <$work/blanks" \
+    -n "8 MB of blanks through a pipe" "cat $work/blanks | $z2 logger stdio -f $work/log" \
+    2>&1 | grep -E "Benchmark|Time" || true

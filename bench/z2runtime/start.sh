@@ -3,13 +3,7 @@
 # "qt" (the script asks nothing, so only the program and its front-end
 # load), beside tclsh of an empty script and dialog --version.
 # usage: bench/z2runtime/start.sh [BUILD_DIR]
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-z2=$build/z2brasko/runtime/z2brasko
-[ -x "$z2" ] || { echo "build z2brasko first ($z2)" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/z2brasko-env.sh"
 echo '{ return 1; }' >"$work/one.zsl"
 : >"$work/empty.tcl"
 runs=${RUNS:-200}
