@@ -150,7 +150,13 @@ bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& 
         if (v->declaration->allowsValue(v->value)) return true;
         held->replaceValue(before);
     }
-    assignVariable(target, ZSLInteger(r));
+    // The variable found above is the one the assignment would find.
+    ZSLValue result = ZSLInteger(r);
+    if (v && v->declaration->allowsValue(result)) {
+        v->value = std::move(result);
+        return true;
+    }
+    assignVariable(target, std::move(result));
     return true;
 }
 
