@@ -480,14 +480,11 @@ class ZSLMapRep : public ZSLValueRep {
     // (which may be shared and are compared element by element) are kept in
     // a side list of positions.  The index exists only once the map is big
     // enough for a scan to cost more than hashing.
-    // Open addressing, so that copying the index is copying one array: a
-    // slot holds a pair's position plus one (0 is free) beside the hash of
-    // its key, so that a probe reads one place in memory.
-    struct Slot {
-        uint32_t position;
-        uint32_t hash;
-    };
-    std::vector<Slot> slots_;
+    // Open addressing, so that copying the index is copying two arrays:
+    // slots hold a pair's position plus one (0 is free), hashes the hash of
+    // each indexed slot's key.
+    std::vector<uint32_t> slots_;
+    std::vector<uint32_t> slotHashes_;
     size_t indexedCount_ = 0;
     std::vector<int> compositeKeys_;
     bool indexed_ = false;
