@@ -120,7 +120,7 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
             // Whoever runs a block holds a handle on it, and a block's
             // statements never change, so a reference is enough.
             const ZSLStatement& s = statements_[index];
-            int kind = s->statementtype();
+            int kind = s->type();
             if (kind == 1) {
                 handleBreak(breakFlag);
                 break;
@@ -166,7 +166,7 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
 
 ZSLValue ZSLBlockRep::executeStatement(const ZSLStatement& statement, ZSLBasicInterpreter* scope,
                                        bool& breakFlag, bool& continueFlag, bool& returnFlag) {
-    switch (statement->statementtype()) {
+    switch (statement->type()) {
     case 0: {
         const ZSLEvaluationStatementRep* s =
             static_cast<ZSLEvaluationStatementRep*>(statement.rep());

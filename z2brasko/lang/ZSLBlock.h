@@ -14,9 +14,17 @@ class ZSLDoWhileBlock;
 class ZSLStatementRep : public ZSLElementRep {
   public:
     virtual int statementtype() const = 0;
+    // The same, asked once: a block asks it of every statement it runs.
+    int type() const {
+        if (type_ < 0) type_ = static_cast<signed char>(statementtype());
+        return type_;
+    }
     ZSLReturnStatement asReturnStatement();
     ZSLIfThenElseStatement asIfThenElseStatement();
     ZSLEvaluationStatement asEvaluationStatement();
+
+  private:
+    mutable signed char type_ = -1;
 };
 
 class ZSLStatement : public ZSLElement {

@@ -44,9 +44,17 @@ void ZSLValueArray::moveToNewBuffer(size_t capacity) {
     b->references = 1;
     b->used = size_;
     b->capacity = static_cast<uint32_t>(capacity);
-    const ZSLValue* from = data();
-    for (size_t i = 0; i < size_; ++i)
-        new (b->items() + i) ZSLValue(from[i]);
+    // Elements that no other array shares move over without touching
+    // their values: copying a long list's handles would visit every value
+    // to count a reference and again to drop it.
+    bool alone = !buffer_ || buffer_->references == 1;
+    ZSLValue* from = const_cast<ZSLValue*>(data());
+    for (size_t i = 0; i < size_; ++i) {
+        if (alone)
+            new (b->items() + i) ZSLValue(std::move(from[i]));
+        else
+            new (b->items() + i) ZSLValue(from[i]);
+    }
     uint32_t n = size_;
     release();
     buffer_ = b;

@@ -12,6 +12,9 @@ class ZSLDeclarationRep : public ZSLValueRep {
     virtual bool allowsValue(const ZSLValue& v) const = 0;
     virtual bool isDeclStruct() const { return false; }
     virtual bool isDeclTerm() const { return false; }
+    // Whether the declaration looks at a value's kind alone ("any" and the
+    // plain types), so that a value keeps being allowed while it grows.
+    virtual bool looksAtKindOnly() const { return false; }
     ZSLDeclStruct asDeclStruct();
     ZSLDeclTerm asDeclTerm();
     bool equal(const ZSLDeclaration& other) const;
@@ -25,6 +28,7 @@ class ZSLDeclAnyRep : public ZSLDeclarationRep {
   public:
     void writeText(std::string& out) const override;
     bool allowsValue(const ZSLValue& v) const override;
+    bool looksAtKindOnly() const override { return true; }
 };
 
 class ZSLDeclTypeRep : public ZSLDeclarationRep {
@@ -32,6 +36,7 @@ class ZSLDeclTypeRep : public ZSLDeclarationRep {
     explicit ZSLDeclTypeRep(int type) : type_(type) {}
     void writeText(std::string& out) const override;
     bool allowsValue(const ZSLValue& v) const override;
+    bool looksAtKindOnly() const override { return true; }
     int type() const { return type_; }
 
   private:

@@ -114,7 +114,9 @@ class ZSLBasicInterpreter {
     ZSLValue combineArguments(const ZSLTermRep* t, int code, ZSLValue a, ZSLValue b);
     ZSLValue evaluateChain(const ZSLTermRep* top);
     bool assignInPlace(const ZSLValue& target, const ZSLValue& value);
-    bool integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y) const;
+    // The variable of the first operand, where it is one, goes to *first.
+    bool integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y,
+                          ZSLVariable** first = nullptr) const;
     ZSLValue assignArguments(const ZSLTermRep* t, bool& assigned);
     bool assignInteger(const ZSLValue& target, const ZSLValue& value);
     ZSLValue evaluateEvaluated(const ZSLTerm& evaluated, int code);

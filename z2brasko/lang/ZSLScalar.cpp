@@ -1,6 +1,7 @@
 // Scalar kinds: constructors from text, equality, order and text forms.
 #include "ZSLValue.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +15,11 @@ int sign(int c) {
 } // namespace
 
 void zslAppendInteger(std::string& out, int64_t v) {
+    // Called for every integer joined to a string: printf's format parsing
+    // cost more than the digits.
     char buf[24];
-    int n = snprintf(buf, sizeof buf, "%" PRId64, v);
-    out.append(buf, n);
+    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, static_cast<size_t>(end - buf));
 }
 
 void ZSLVoidRep::writeText(std::string& out) const {
@@ -68,7 +71,15 @@ int ZSLFloatRep::compare(const ZSLFloat& other) const {
 void ZSLStringRep::writeText(std::string& out) const {
     out += '"';
     const unsigned char* p = reinterpret_cast<const unsigned char*>(v_.c_str());
+    out.reserve(out.size() + v_.size() + 2);
     for (; *p; ++p) {
+        // Plain characters go over in runs: a long string is written a
+        // character at a time otherwise.
+        const unsigned char* run = p;
+        while (*p >= 32 && *p < 128 && *p != '"' && *p != '\\')
+            ++p;
+        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        if (!*p) break;
         unsigned char c = *p;
         switch (c) {
         case '\n':

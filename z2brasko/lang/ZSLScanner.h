@@ -28,6 +28,10 @@ class ZSLScanner : public zslFlexLexer {
     void setSlowInputReport(std::function<void(int)> report) {
         slowInputReport = std::move(report);
     }
+    // Leaves on the descriptor or stream what the scanner has read but not
+    // matched when a value is complete, so that the next reader starts
+    // right after the value.
+    void giveBackUnmatched();
     int yylex() override;
     ZSLValue value() const { return currentValue; }
     void LexerError(const char* message) override;
@@ -37,8 +41,14 @@ class ZSLScanner : public zslFlexLexer {
 
   private:
     void waitForInput();
+    enum class Peeking { undecided, pipe, seekable, none };
+    int readDescriptor(char* buf, int max);
+    int readStream(char* buf, int max);
+    void decidePeeking();
+    bool take(size_t n);
     bool growLiteral(size_t more);
     bool appendLiteral(const char* bytes, size_t n);
+    bool appendPlainRun();
     void setValue(ZSLValue v) { currentValue = std::move(v); }
 
     std::string inputName;
@@ -51,6 +61,10 @@ class ZSLScanner : public zslFlexLexer {
     int literalCapacity = 0;
     bool buffered = false;
     std::function<void(int)> slowInputReport;
+    Peeking peeking = Peeking::undecided;
+    int peekPipe[2] = {-1, -1};
+    // Bytes handed to the scanner that are still on the descriptor.
+    size_t untaken = 0;
 
   public:
     // For tests of the literal buffer's growth.

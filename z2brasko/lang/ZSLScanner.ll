@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ZSLDeclaration.h"
@@ -29,10 +31,23 @@ int64_t integerOf(const char* text, int base) {
 
 #undef YY_INPUT
 #define YY_INPUT(buf, result, max_size) (result) = LexerInput((char*)(buf), (int)(max_size))
+
+// The matcher reads every character it looks at through this macro; where
+// it looked last tells how far a reader of single bytes would have read.
+namespace {
+thread_local const char* lookedAt = nullptr;
+}
+#undef YY_SC_TO_UI
+#define YY_SC_TO_UI(c) (lookedAt = &(c), (YY_CHAR)(c))
+
+// The scanner asks for as much as its buffer has room for: were each read
+// capped, a token longer than the cap would be matched again from its start
+// after every read (a long comment or run of blanks in a file).
+#define YY_READ_BUF_SIZE 0x40000000
 %}
 
 %option c++ prefix="zsl" yyclass="ZSLScanner"
-%option noyywrap interactive yylineno 8bit
+%option noyywrap interactive yylineno 8bit nometa-ecs
 %option nounput noinput
 %x STR
 
@@ -91,7 +106,7 @@ EXP     [eE][+-]?{DIGIT}+
                                 }
 <STR>[^\\"]{1,64}                { /* runs are cut so that a long literal
                                      read byte by byte is not rescanned */
-                                  if (!appendLiteral(yytext, yyleng)) return 0; }
+                                  if (!appendLiteral(yytext, yyleng) || !appendPlainRun()) return 0; }
 <STR>\\                         { /* a backslash at the very end of the input */ }
 "."({IDCHAR}+)?("."{IDCHAR}+)*  { setValue(ZSLPath(yytext)); return ZSL_PATH; }
 "return"                        { return RETURN; }
@@ -153,7 +168,11 @@ ZSLScanner::ZSLScanner(const char* t) : text(t) {}
 ZSLScanner::ZSLScanner(int fd, const char* name)
     : inputName(name ? name : ""), descriptor(fd) {}
 
-ZSLScanner::~ZSLScanner() { free(literalBuffer); }
+ZSLScanner::~ZSLScanner() {
+    free(literalBuffer);
+    for (int fd : peekPipe)
+        if (fd >= 0) close(fd);
+}
 
 bool ZSLScanner::growLiteral(size_t more) {
     size_t used = literalWrite && literalBuffer ? literalWrite - literalBuffer : 0;
@@ -169,11 +188,34 @@ bool ZSLScanner::growLiteral(size_t more) {
     return true;
 }
 
+// The rest of a run of plain characters in a literal that the buffer
+// already holds goes over at once, without the matcher: a long string
+// would otherwise cost a match per 64 characters and the matcher's work
+// per character.  The scanner goes on after the run as after a match.
+bool ZSLScanner::appendPlainRun() {
+    char* from = yy_c_buf_p;
+    *from = yy_hold_char;
+    const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
+    char* to = from;
+    while (to < limit && *to != '"' && *to != '\\') {
+        if (*to == '\n') ++yylineno;
+        ++to;
+    }
+    bool appended = appendLiteral(from, static_cast<size_t>(to - from));
+    yy_hold_char = *to;
+    *to = '\0';
+    yy_c_buf_p = to;
+    return appended;
+}
+
 bool ZSLScanner::appendLiteral(const char* bytes, size_t n) {
     size_t used = literalWrite - literalBuffer;
-    if (used + n >= static_cast<size_t>(literalCapacity) && !growLiteral(n)) {
-        ZSL_LOG(3, 1005, "Scanner: no memory, bailing out");
-        return false;
+    // The buffer doubles, also for a long run appended at once.
+    while (used + n >= static_cast<size_t>(literalCapacity)) {
+        if (!growLiteral(0)) {
+            ZSL_LOG(3, 1005, "Scanner: no memory, bailing out");
+            return false;
+        }
     }
     memcpy(literalWrite, bytes, n);
     literalWrite += n;
@@ -191,17 +233,135 @@ int ZSLScanner::LexerInput(char* buf, int max) {
         text += n;
         return static_cast<int>(n);
     }
-    if (stream) return static_cast<int>(fread(buf, 1, buffered ? max : 1, stream));
-    if (descriptor >= 0) {
-        waitForInput();
+    if (stream) return readStream(buf, max);
+    if (descriptor >= 0) return readDescriptor(buf, max);
+    ZSL_LOG(5, 19, "ZSLScanner::LexerInput() called and no input defined");
+    return 0;
+}
+
+// A descriptor read without buffering may be shared with other processes
+// (a Shell command reads on where a message ended), so nothing past a value
+// may be taken from it.  Reading it a byte per call keeps that but costs a
+// system call a byte and makes the scanner go over a long token again at
+// every byte.  Instead the scanner is handed what is ready, without taking
+// it: a pipe is looked into with tee(), a file is read and sought back.
+// Bytes are only taken once the scanner has gone past them, and what it
+// has read but not matched when a value is complete stays on the
+// descriptor.  Anything else (a terminal, a socket) is read byte by byte.
+void ZSLScanner::decidePeeking() {
+    peeking = Peeking::none;
+    struct stat st;
+    if (fstat(descriptor, &st) != 0) return;
+    if (S_ISFIFO(st.st_mode)) {
+        if (pipe2(peekPipe, O_CLOEXEC) == 0) peeking = Peeking::pipe;
+    } else if (S_ISREG(st.st_mode) && lseek(descriptor, 0, SEEK_CUR) >= 0) {
+        peeking = Peeking::seekable;
+    }
+}
+
+// A stream that the next parser reads on from is handled the same way
+// when it can seek; one that cannot is read a byte at a time.
+int ZSLScanner::readStream(char* buf, int max) {
+    if (peeking == Peeking::undecided && !buffered)
+        peeking = ftell(stream) >= 0 ? Peeking::seekable : Peeking::none;
+    // Also when the parser has been switched to buffered reading since.
+    if (!take(untaken)) return 0;
+    untaken = 0;
+    if (buffered || peeking == Peeking::none)
+        return static_cast<int>(fread(buf, 1, buffered ? max : 1, stream));
+    return static_cast<int>(fread(buf, 1, max, stream));
+}
+
+// Takes n bytes off the descriptor that the scanner already has.
+bool ZSLScanner::take(size_t n) {
+    if (n == 0) return true;
+    if (stream) return fseek(stream, static_cast<long>(n), SEEK_CUR) == 0;
+    if (peeking == Peeking::seekable)
+        return lseek(descriptor, static_cast<off_t>(n), SEEK_CUR) >= 0;
+    char scratch[4096];
+    while (n > 0) {
+        ssize_t got = read(descriptor, scratch, std::min(n, sizeof scratch));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+int ZSLScanner::readDescriptor(char* buf, int max) {
+    if (peeking == Peeking::undecided && !buffered) decidePeeking();
+    // The scanner asks for more only when it has gone over all it has.
+    if (!take(untaken)) return 0;
+    untaken = 0;
+    waitForInput();
+    if (buffered || peeking == Peeking::none) {
         ssize_t n;
         do
             n = read(descriptor, buf, buffered ? max : 1);
         while (n < 0 && errno == EINTR);
         return n < 0 ? 0 : static_cast<int>(n);
     }
-    ZSL_LOG(5, 19, "ZSLScanner::LexerInput() called and no input defined");
-    return 0;
+    if (peeking == Peeking::seekable) {
+        ssize_t n;
+        do
+            n = read(descriptor, buf, max);
+        while (n < 0 && errno == EINTR);
+        return n < 0 ? 0 : static_cast<int>(n);
+    }
+    ssize_t n;
+    for (;;) {
+        n = tee(descriptor, peekPipe[1], static_cast<size_t>(max), 0);
+        if (n >= 0) break;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {
+            pollfd p{descriptor, POLLIN, 0};
+            poll(&p, 1, -1);
+            continue;
+        }
+        // Not a pipe after all: read on the safe, slow way.
+        peeking = Peeking::none;
+        return readDescriptor(buf, max);
+    }
+    size_t got = 0;
+    while (got < static_cast<size_t>(n)) {
+        ssize_t r = read(peekPipe[0], buf + got, static_cast<size_t>(n) - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    untaken = got;
+    return static_cast<int>(got);
+}
+
+void ZSLScanner::giveBackUnmatched() {
+    if ((descriptor < 0 && !stream) || buffered) return;
+    if (peeking != Peeking::pipe && peeking != Peeking::seekable) return;
+    if (!YY_CURRENT_BUFFER || !yy_c_buf_p) return;
+    // What the matcher looked at beyond the value (the character that ended
+    // a number, say) counts as read, as it would have been byte by byte.
+    char* start = YY_CURRENT_BUFFER->yy_ch_buf;
+    const char* end = yy_c_buf_p;
+    if (lookedAt >= end && lookedAt < start + yy_n_chars) end = lookedAt + 1;
+    size_t unread = static_cast<size_t>(yy_n_chars - (end - start));
+    // Only what is still on the descriptor can be left there.
+    size_t left = peeking == Peeking::pipe ? std::min(unread, untaken) : unread;
+    bool back;
+    if (peeking == Peeking::pipe)
+        back = take(untaken - left);
+    else if (stream)
+        back = left == 0 || fseek(stream, -static_cast<long>(left), SEEK_CUR) == 0;
+    else
+        back = left == 0 || lseek(descriptor, -static_cast<off_t>(left), SEEK_CUR) >= 0;
+    untaken = 0;
+    if (!back) return;
+    // The scanner forgets what it left, as another process may take it
+    // before the next value is read: its buffer now ends there, as if it
+    // had read no further.
+    char* cut = start + yy_n_chars - left;
+    if (cut == yy_c_buf_p) yy_hold_char = YY_END_OF_BUFFER_CHAR;
+    cut[0] = cut[1] = YY_END_OF_BUFFER_CHAR;
+    yy_n_chars = static_cast<int>(cut - start);
+    YY_CURRENT_BUFFER->yy_n_chars = yy_n_chars;
 }
 
 void ZSLScanner::waitForInput() {

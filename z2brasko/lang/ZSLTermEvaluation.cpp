@@ -102,23 +102,25 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     return evaluateEvaluated(evaluated, code);
 }
 
-bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y) const {
+bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y,
+                                           ZSLVariable** first) const {
     // Variables and scalars evaluate to what they hold, with no effect, so
     // their integers can be read without copying the values.
-    auto peek = [this](const ZSLValue& v, int64_t& n) {
+    auto peek = [this](const ZSLValue& v, int64_t& n, ZSLVariable** found) {
         const ZSLValueRep* r = v.rep();
         if (r->kind() == ZT_SYMBOL) {
             const ZSLSymbolRep* s = static_cast<const ZSLSymbolRep*>(r);
             if (s->isQuoted()) return false;
-            const ZSLVariable* variable = findVariable(s->internedName());
+            ZSLVariable* variable = findVariable(s->internedName());
             if (!variable) return false;
+            if (found) *found = variable;
             r = variable->value.rep();
         }
         if (r->kind() != ZT_INTEGER) return false;
         n = static_cast<const ZSLIntegerRep*>(r)->value();
         return true;
     };
-    return peek(t->at(0), x) && peek(t->at(1), y);
+    return peek(t->at(0), x, first) && peek(t->at(1), y, nullptr);
 }
 
 bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value) {
@@ -129,12 +131,18 @@ bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& 
     const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
     int code = zslDispatchCode(t->symbolRep());
     int64_t x, y, r;
-    if (code < DC_PLUS || code > DC_MOD || !takesShortcut(t) || !integerArguments(t, x, y) ||
-        !integerArithmetic(code, x, y, r))
+    ZSLVariable* first = nullptr;
+    if (code < DC_PLUS || code > DC_MOD || !takesShortcut(t) ||
+        !integerArguments(t, x, y, &first) || !integerArithmetic(code, x, y, r))
         return false;
     // Where only the variable holds its integer, the new integer may take
-    // the old one's place, as no one else can see the change.
-    ZSLVariable* v = findVariable(static_cast<ZSLSymbolRep*>(target.rep())->internedName());
+    // the old one's place, as no one else can see the change.  In `i = i +
+    // 1` the first operand has already found it.
+    int name = static_cast<ZSLSymbolRep*>(target.rep())->internedName();
+    const ZSLValueRep* left = t->at(0).rep();
+    ZSLVariable* v = first && static_cast<const ZSLSymbolRep*>(left)->internedName() == name
+                         ? first
+                         : findVariable(name);
     if (v && v->value->isInteger() && v->value->referenceCount() == 1) {
         ZSLIntegerRep* held = static_cast<ZSLIntegerRep*>(v->value.rep());
         int64_t before = held->value();
@@ -142,7 +150,13 @@ bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& 
         if (v->declaration->allowsValue(v->value)) return true;
         held->replaceValue(before);
     }
-    assignVariable(target, ZSLInteger(r));
+    // The variable found above is the one the assignment would find.
+    ZSLValue result = ZSLInteger(r);
+    if (v && v->declaration->allowsValue(result)) {
+        v->value = std::move(result);
+        return true;
+    }
+    assignVariable(target, std::move(result));
     return true;
 }
 
@@ -173,7 +187,7 @@ bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& 
     // The declaration must accept the grown value as it accepted the old
     // one: only a declaration that looks at the kind alone is sure to.
     const ZSLDeclarationRep* d = v->declaration.rep();
-    if (typeid(*d) != typeid(ZSLDeclAnyRep) && typeid(*d) != typeid(ZSLDeclTypeRep)) return false;
+    if (!d->looksAtKindOnly()) return false;
     // The arguments may change the variable, or take a second reference to
     // its value: hold the value as the builtin would have received it.
     ZSLValue held = v->value;
@@ -502,6 +516,7 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
         ZSLDeclTerm declaration = d.declaration;
         ZSLValue body = d.body;
         std::unique_ptr<ZSLBasicInterpreter> scope(caller->newChild());
+        scope->variables_.reserve(static_cast<size_t>(declaration->size()));
         for (int i = 0; i < declaration->size(); ++i)
             scope->enterVariable(
                 declaration->fieldNameId(i),

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "Z2Log.h"
 #include "ZSLParser.h"
@@ -35,15 +36,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (back.isNull()) continue;
         receiver.sink += back.toString().size() + back->equal(v);
     }
-    // Small inputs also go through a stream read one byte per call, the
-    // way values come from other programs over pipes.
+    // Small inputs also go the ways values come from files and from other
+    // programs: a stream that can seek (read in blocks and sought back), a
+    // pipe (looked into before it is read) and a stream on a pipe (read a
+    // byte per call).
     if (size <= 4096) {
-        FILE* f = fmemopen(text.data(), size, "r");
-        if (f) {
+        auto drain = [&](ZSLParser& p, FILE* f) {
+            for (size_t i = 0; i <= size && !(f && feof(f)); ++i)
+                receiver.sink += p.parse().isNull();
+        };
+        if (FILE* f = fmemopen(text.data(), size, "r")) {
             ZSLParser fromStream(f, "fuzz");
-            for (size_t i = 0; i <= size && !feof(f); ++i)
-                receiver.sink += fromStream.parse().isNull();
+            drain(fromStream, f);
             fclose(f);
+        }
+        for (bool asStream : {false, true}) {
+            int fds[2];
+            if (pipe(fds) != 0) break;
+            bool written = write(fds[1], data, size) == static_cast<ssize_t>(size);
+            close(fds[1]);
+            FILE* f = asStream ? fdopen(fds[0], "r") : nullptr;
+            if (written && (f || !asStream)) {
+                ZSLParser fromPipe;
+                if (f)
+                    fromPipe.setInput(f, "fuzz");
+                else
+                    fromPipe.setInput(fds[0], "fuzz");
+                drain(fromPipe, f);
+            }
+            if (f)
+                fclose(f);
+            else
+                close(fds[0]);
         }
     }
     return 0;

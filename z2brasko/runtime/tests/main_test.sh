@@ -70,7 +70,8 @@ rc=5" "$(err "$Z2" logger stdio -f "$T/log" -l nosuch)"
 grep -q '<3> .*:gf\[1\] Can'"'"'t find component nosuch' "$T/log" || { echo "FAIL log of unknown component"; failures=$((failures + 1)); }
 
 # Client values: words, -s, @file; the greeting shows the argument term.
-printf '1 "two"\n[3]\n' >"$T/three"
+# Blanks longer than a read of the file stand between two of its values.
+printf '1 "two"\n%20000s\n[3]\n' "" >"$T/three"
 out=$(printf '(7)\n(result(0))\n' | run "$Z2" logger stdio 5 -s "@$T/three" '(2 + 2)' -f "$T/log")
 check "client values" '(`stdio(5, 7, 1, "two", [3], (2 + 2)))' "$out"
 
@@ -212,5 +213,29 @@ check "other interpreter path" "rc=5" "$(run "$Z2" "$T/other" -f "$T/log" </dev/
 mkdir -p "$T/dir"
 printf '{ return Args(); }\n' >"$T/dir/a.b.zsl"
 check "name from path" '(result(`a()))' "$(run "$Z2" "$T/dir/a.b.zsl" -f "$T/log" </dev/null)"
+
+# A value read from standard input takes nothing after it, so that a
+# command started by the script reads on from there through a copy of the
+# descriptor: first the -s value, then the answer to "cat" (longer than a
+# pipe holds), then a line for the command, the next answer and the rest
+# for another command, over a pipe and from a file.
+cat >"$T/rest.zsl" <<'ZS'
+{ any a = UI(`Ask("q")); Shell("read -r x <&3; read -r x <&3; echo \"$x\" > \"$OUT\"");
+  any b = UI(`Ask("r")); Shell("cat <&3 >> \"$OUT\""); return [Args(0), a, b]; }
+ZS
+big=$(head -c 200000 /dev/zero | tr '\0' x)
+printf '(1)\n("%s")\nfor the command\n("b")\nrest\n' "$big" >"$T/rest.in"
+for from in pipe file; do
+  rm -f "$T/rest.out"
+  if [ "$from" = pipe ]; then
+    out=$(cat "$T/rest.in" | OUT="$T/rest.out" run "$Z2" "$T/rest.zsl" -s -f "$T/log" 3<&0)
+  else
+    out=$(OUT="$T/rest.out" run "$Z2" "$T/rest.zsl" -s -f "$T/log" <"$T/rest.in" 3<&0)
+  fi
+  check "message then input, $from" "(Ask(\"q\"))
+(Ask(\"r\"))
+(result([1, \"$big\", \"b\"]))" "$out"
+  check "input left after the messages, $from" "$(printf 'for the command\n\nrest\n.')" "$(cat "$T/rest.out"; echo .)"
+done
 
 finish

@@ -1,7 +1,6 @@
-// The "qt" component and its creator in the list of built-in components.
+// The "qt" component and the entry through which the program makes it once
+// it has loaded the Qt front-end module.
 #include "Z2QtComponent.h"
-
-#include <cstring>
 
 #include "ZGuiThread.h"
 
@@ -25,15 +24,7 @@ void Z2QtComponent::setServerOptions(int argc, char** argv) {
     optionVector_ = argv;
 }
 
-namespace {
-class Z2CCQt : public Z2ComponentCreator {
-  public:
-    Z2CCQt() : Z2ComponentCreator(0) {}
-    Z2Component* create(const char* name) override {
-        if (!name || strcmp(name, "qt") != 0) return nullptr;
-        return new Z2QtComponent;
-    }
-    bool isServerCreator() override { return true; }
-};
-Z2CCQt qtCreator;
-} // namespace
+// What the program's "qt" creator looks up in the loaded module.
+extern "C" __attribute__((visibility("default"))) Z2Component* z2CreateQtComponent() {
+    return new Z2QtComponent;
+}
