@@ -87,6 +87,13 @@ done
 while IFS= read -r f; do
   [ -n "${checked[$f]:-}" ] || fail "installed program without a check: $f"
 done < <(find "$prefix" /usr/X11R6/bin -type f -perm -u+x ! -name '*.so*' 2>/dev/null; find "$prefix" -type l 2>/dev/null)
+# the Qt front-end is a module beside the program, loaded when "qt" is asked
+# for: a script that opens no dialog runs on it without a display
+[ -f "$prefix/bin/z2brasko-qt.so" ] || fail "the Qt front-end module is not installed"
+printf '{ return 1; }\n' >/tmp/one.zsl
+out=$(cd / && timeout 20 "$prefix/bin/z2brasko" qt /tmp/one.zsl -f /tmp/qt.log 2>&1)
+rc=$?
+[ "$rc" = 0 ] || fail "z2brasko qt: status $rc: $out $(cat /tmp/qt.log 2>/dev/null)"
 # the level files the programs read at their fixed paths
 for f in /lib/Zarn2/keyboard.zsl /lib/Zarn2/bin/fdisk /usr/lib/jup/mbox.saver /usr/lib/jup/norm.saver; do
   [ -e "$f" ] || fail "$f is not installed"
