@@ -379,6 +379,19 @@ void stream_read(void* bytes, std::size_t count) {
     }
 }
 
+bool stream_read_at_end() {
+    stream_end& e = in_end;
+    if (in_end.pushed || !e.buffered || e.fd < 0 || e.pos < e.len) return false;
+    for (;;) {
+        ssize_t r = read(e.fd, e.buffer.data(), e.buffer.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return r == 0;
+        e.pos = 0;
+        e.len = static_cast<std::size_t>(r);
+        return false;
+    }
+}
+
 int32_t stream_read_int32() {
     if (in_end.pushed) {
         in_end.pushed = false;
