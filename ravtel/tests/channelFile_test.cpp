@@ -264,8 +264,7 @@ TEST_F(Programs, DamagedRecordsAreSkipped) {
         EXPECT_EQ(names, (QStringList{"P0", "P2", "P3", "P4", "P5", "P6", "P7", "P8"})) << c.line;
         EXPECT_EQ(list.items.back()->frequency, 108);
         EXPECT_EQ(logged.join("\n").toStdString(),
-                  ("main: program-file " + path +
-                   ": skipped the damaged program at line " +
+                  ("main: program-file " + path + ": skipped the damaged program at line " +
                    QString::number(c.line))
                       .toStdString());
     }

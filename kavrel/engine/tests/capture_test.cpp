@@ -263,13 +263,12 @@ double wait_scale() {
 // A quit posted while the engine sleeps between frames or skips frames ends
 // the run at once, not when the sleep or the skip is over.
 TEST(Capture, QuitDuringSleepOrSkipEndsTheRunAtOnce) {
-    const Args cases[] = {{"set", "sleeptime", "1000"},
-                          {"set", "skip", "100"},
-                          {"set", "skip", "99999999"}};
+    const Args cases[] = {
+        {"set", "sleeptime", "1000"}, {"set", "skip", "100"}, {"set", "skip", "99999999"}};
     for (const Args& more : cases) {
         Card c("fps 10\n");
-        auto r = c.run(grab(0, more,
-                            {"ctl", "s", "sleep", "1000", "ctl", "q", "wait", "60000", "elapsed"}));
+        auto r = c.run(
+            grab(0, more, {"ctl", "s", "sleep", "1000", "ctl", "q", "wait", "60000", "elapsed"}));
         SCOPED_TRACE(more[1] + " " + more[2]);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.has("ended\nelapsed ")) << r.out;
