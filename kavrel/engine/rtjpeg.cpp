@@ -249,6 +249,32 @@ const std::array<uint8_t, 64> scan_inverse = [] {
     return o;
 }();
 
+// Without the wide permutes the coefficients go straight to their natural
+// places: no block in scan order to reorder after.
+bool decode_natural(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, int count,
+                    uint8_t* out, int stride) {
+    const uint8_t* p = in;
+    alignas(32) int16_t coef[64] = {};
+    coef[0] = int16_t(uint32_t(p[0]) * ds[0]);
+    for (int pos = 1; pos <= count; ++pos)
+        coef[scan[pos]] = int16_t(uint32_t(int32_t(int8_t(p[pos]))) * ds[pos]);
+    p += count + 1;
+    int pos = count + 1;
+    while (pos < 64) {
+        if (p >= end) return false;
+        int b = int8_t(*p++);
+        if (b > 63) {
+            pos += b - 63;
+        } else {
+            coef[scan[pos]] = int16_t(uint32_t(b) * ds[pos]);
+            ++pos;
+        }
+    }
+    in = p;
+    rtjpeg_idct(coef, out, stride);
+    return true;
+}
+
 // Decodes one block code; false when the stream ends inside it. The
 // dequantisation values come in scan order, also as their low 16 bits.
 // The block is gathered in scan order: its fixed part (the DC and the
@@ -262,15 +288,9 @@ bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, co
     }
     const uint8_t* p = in;
     if (end - p < count + 1) return false;
-    const bool wide = chosen_level() >= 2;
+    if (chosen_level() < 2) return decode_natural(in, end, ds, count, out, stride);
     alignas(64) int16_t zz[64] = {};
-    if (wide) {
-        rtjpeg_avx2::dequantise_head(p, count, d16, zz);
-    } else {
-        zz[0] = int16_t(uint32_t(p[0]) * ds[0]);
-        for (int pos = 1; pos <= count; ++pos)
-            zz[pos] = int16_t(uint32_t(int32_t(int8_t(p[pos]))) * ds[pos]);
-    }
+    rtjpeg_avx2::dequantise_head(p, count, d16, zz);
     p += count + 1;
     int pos = count + 1;
     while (pos < 64) {
@@ -284,7 +304,7 @@ bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, co
         }
     }
     in = p;
-    if (wide && rtjpeg_avx2::idct_scan(zz, scan_inverse.data(), out, stride)) return true;
+    if (rtjpeg_avx2::idct_scan(zz, scan_inverse.data(), out, stride)) return true;
     int16_t coef[64];
     for (int q = 0; q < 64; ++q)
         coef[scan[q]] = zz[q];
