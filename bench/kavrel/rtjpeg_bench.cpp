@@ -48,17 +48,27 @@ void BM_rtjpeg_encode(benchmark::State& state) {
 
 double rtjpeg_picture_psnr();
 
+// The picture coded at the writer's default quality, the decoder set up.
+struct Coded {
+    std::vector<uint8_t> stream = std::vector<uint8_t>(std::size_t(W) * H * 2);
+    std::vector<uint8_t> frame = std::vector<uint8_t>(std::size_t(W) * H * 3 / 2);
+    std::size_t bytes = 0;
+    Coded() {
+        auto picture = packed_picture();
+        uint8_t table[rtjpeg_table_bytes];
+        rtjpeg_setup_encoder(table, W, H, rtjpeg_quality(75));
+        rtjpeg_reset_reference();
+        bytes = std::size_t(rtjpeg_encode_yuv(stream.data(), picture.data(), 6, 6));
+        rtjpeg_setup_decoder(table, W, H);
+    }
+    void decode() { rtjpeg_decode_yuv420(stream.data(), bytes, frame.data()); }
+};
+
 void BM_rtjpeg_decode(benchmark::State& state) {
-    auto picture = packed_picture();
-    std::vector<uint8_t> stream(std::size_t(W) * H * 2), frame(std::size_t(W) * H * 3 / 2);
-    uint8_t table[rtjpeg_table_bytes];
-    rtjpeg_setup_encoder(table, W, H, rtjpeg_quality(75));
-    rtjpeg_reset_reference();
-    int n = rtjpeg_encode_yuv(stream.data(), picture.data(), 6, 6);
-    rtjpeg_setup_decoder(table, W, H);
+    Coded c;
     for (auto _ : state) {
-        rtjpeg_decode_yuv420(stream.data(), std::size_t(n), frame.data());
-        benchmark::DoNotOptimize(frame.data());
+        c.decode();
+        benchmark::DoNotOptimize(c.frame.data());
     }
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -173,15 +183,9 @@ double psnr(const Planes& pl, const uint8_t* y, const uint8_t* u, const uint8_t*
 }
 
 double rtjpeg_psnr(const Planes& pl) {
-    auto picture = packed_picture();
-    std::vector<uint8_t> stream(std::size_t(W) * H * 2), frame(std::size_t(W) * H * 3 / 2);
-    uint8_t table[rtjpeg_table_bytes];
-    rtjpeg_setup_encoder(table, W, H, rtjpeg_quality(75));
-    rtjpeg_reset_reference();
-    int n = rtjpeg_encode_yuv(stream.data(), picture.data(), 6, 6);
-    rtjpeg_setup_decoder(table, W, H);
-    rtjpeg_decode_yuv420(stream.data(), std::size_t(n), frame.data());
-    const uint8_t* y = frame.data();
+    Coded c;
+    c.decode();
+    const uint8_t* y = c.frame.data();
     return psnr(pl, y, y + W * H, y + W * H + W * H / 4);
 }
 

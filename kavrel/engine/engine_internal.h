@@ -5,6 +5,7 @@
 #include "libgrab.h"
 
 #include <cstdarg>
+#include <ctime>
 #include <string>
 
 // An error raised on the worker during a run unwinds to the pass that is
@@ -36,6 +37,8 @@ void libgrab_clear_progress();
 bool libgrab_try_take_message(int& code, char* name, char* value);
 int libgrab_wait_message(char* name, char* value);
 void libgrab_release_buffer();
+// The time ms milliseconds from now on the clock.
+timespec libgrab_deadline(clockid_t clock, long ms);
 // Sleeps, waking early to act on an error raised from another thread.
 void libgrab_worker_sleep_ms(long ms);
 // Acts on an error raised from another thread, if one is pending; when the

@@ -616,15 +616,20 @@ void libgrab_release_buffer() {
     post(buffer_free);
 }
 
-void libgrab_worker_sleep_ms(long ms) {
+timespec libgrab_deadline(clockid_t clock, long ms) {
     timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
+    clock_gettime(clock, &until);
     until.tv_sec += ms / 1000;
     until.tv_nsec += (ms % 1000) * 1000000L;
     if (until.tv_nsec >= 1000000000L) {
         until.tv_sec += 1;
         until.tv_nsec -= 1000000000L;
     }
+    return until;
+}
+
+void libgrab_worker_sleep_ms(long ms) {
+    timespec until = libgrab_deadline(CLOCK_REALTIME, ms);
     // A posted message wakes the sleep too: the run loop looks at it.
     pthread_mutex_lock(&chan_mu);
     while (!pending_due() && message_posted == 0 && !stop_requested) {

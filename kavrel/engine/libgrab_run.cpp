@@ -108,14 +108,7 @@ void post_frame_event() {
 
 // A long sleep between frames still answers pause and quit at once.
 void sleep_polling(pass p, long ms) {
-    timespec now, until;
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    until.tv_sec += ms / 1000;
-    until.tv_nsec += (ms % 1000) * 1000000L;
-    if (until.tv_nsec >= 1000000000L) {
-        until.tv_sec += 1;
-        until.tv_nsec -= 1000000000L;
-    }
+    timespec now, until = libgrab_deadline(CLOCK_MONOTONIC, ms);
     for (;;) {
         clock_gettime(CLOCK_MONOTONIC, &now);
         long left = (until.tv_sec - now.tv_sec) * 1000L + (until.tv_nsec - now.tv_nsec) / 1000000L;

@@ -249,6 +249,24 @@ const std::array<uint8_t, 64> scan_inverse = [] {
     return o;
 }();
 
+// The coded part of a block from scan position pos on: a signed byte each,
+// a byte above 63 a run of zeros; store takes each coefficient's scan
+// position and value. False when the stream ends inside the block.
+template <typename Store>
+bool decode_coded(const uint8_t*& p, const uint8_t* end, int pos, const uint32_t* ds, Store store) {
+    while (pos < 64) {
+        if (p >= end) return false;
+        int b = int8_t(*p++);
+        if (b > 63) {
+            pos += b - 63;
+        } else {
+            store(pos, int16_t(uint32_t(b) * ds[pos]));
+            ++pos;
+        }
+    }
+    return true;
+}
+
 // Without the wide permutes the coefficients go straight to their natural
 // places: no block in scan order to reorder after.
 bool decode_natural(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, int count,
@@ -259,17 +277,8 @@ bool decode_natural(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, 
     for (int pos = 1; pos <= count; ++pos)
         coef[scan[pos]] = int16_t(uint32_t(int32_t(int8_t(p[pos]))) * ds[pos]);
     p += count + 1;
-    int pos = count + 1;
-    while (pos < 64) {
-        if (p >= end) return false;
-        int b = int8_t(*p++);
-        if (b > 63) {
-            pos += b - 63;
-        } else {
-            coef[scan[pos]] = int16_t(uint32_t(b) * ds[pos]);
-            ++pos;
-        }
-    }
+    if (!decode_coded(p, end, count + 1, ds, [&](int pos, int16_t v) { coef[scan[pos]] = v; }))
+        return false;
     in = p;
     rtjpeg_idct(coef, out, stride);
     return true;
@@ -292,17 +301,8 @@ bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, co
     alignas(64) int16_t zz[64] = {};
     rtjpeg_avx2::dequantise_head(p, count, d16, zz);
     p += count + 1;
-    int pos = count + 1;
-    while (pos < 64) {
-        if (p >= end) return false;
-        int b = int8_t(*p++);
-        if (b > 63) {
-            pos += b - 63;
-        } else {
-            zz[pos] = int16_t(uint32_t(b) * ds[pos]);
-            ++pos;
-        }
-    }
+    if (!decode_coded(p, end, count + 1, ds, [&](int pos, int16_t v) { zz[pos] = v; }))
+        return false;
     in = p;
     if (rtjpeg_avx2::idct_scan(zz, scan_inverse.data(), out, stride)) return true;
     int16_t coef[64];
