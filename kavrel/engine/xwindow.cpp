@@ -207,7 +207,8 @@ void xwindow_write(const unsigned char* frame, std::size_t bytes, int number) {
                   gs = __builtin_ctzl(im.green_mask | 1ul << 63),
                   bs = __builtin_ctzl(im.blue_mask | 1ul << 63);
         const bool msb = im.byte_order == MSBFirst;
-        for (std::size_t y = 0; y < h; ++y) {
+        // A visual without colour masks has no such layout.
+        for (std::size_t y = 0; y < h && rs <= 24 && gs <= 24 && bs <= 24; ++y) {
             const unsigned char* in = frame + y * w * 3;
             auto* out =
                 reinterpret_cast<unsigned char*>(im.data) + y * std::size_t(im.bytes_per_line);
