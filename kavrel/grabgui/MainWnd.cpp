@@ -100,6 +100,9 @@ void MainWnd::runConv() {
     SettingsTab->getOption("grab_file_fmt", value);
     libgrab_configure("input_file_fmt", value);
     ProgressWnd progress(this, "progresswnd");
+    // Without MPEG output the pass converts nothing; the window says so.
+    SettingsTab->getOption("conv_file_fmt", value);
+    if (value[0] == '\0') progress.setEndNote("nothing converted: MPEG output is off");
     progress.exec();
 }
 
