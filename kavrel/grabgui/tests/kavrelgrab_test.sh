@@ -167,6 +167,8 @@ done_and_close
 before=$(cat "$T/config/kavrelgrabrc")
 press exit
 rc=0
+x_wait_until 20 sh -c "! kill -0 $pid 2>/dev/null" || fail "still running after Exit"
+kill "$pid" 2>/dev/null
 wait "$pid" || rc=$?
 pid=""
 expect_eq "Exit status" "$rc" 0
