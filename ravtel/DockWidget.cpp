@@ -7,6 +7,7 @@
 #include <KLocalizedString>
 #include <KStatusNotifierItem>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 DockWidget::DockWidget(QWidget* mainWindow, const char* name) : master(mainWindow) {
@@ -24,6 +25,12 @@ QString DockWidget::firstEntryText() const {
 }
 
 void DockWidget::dock() {
+    // Without a tray the icon shows nowhere; the user is told so once.
+    static bool told = false;
+    if (!told && !QSystemTrayIcon::isSystemTrayAvailable()) {
+        told = true;
+        qWarning("ravtel: there is no system tray, so the dock icon cannot be shown");
+    }
     if (!item) {
         item = std::make_unique<KStatusNotifierItem>(objectName());
         item->setStandardActionsEnabled(false);

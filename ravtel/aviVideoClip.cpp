@@ -171,7 +171,14 @@ int aviVideoClip::openClip(const char* name, MOVIE_PARAMS* p) {
         }
     }
     std::vector<uint8_t> h = header();
-    if (!writeAll(h.data(), h.size(), "write avi header")) stop = true;
+    if (!writeAll(h.data(), h.size(), "write avi header")) {
+        // Not even the header fits: no file is left.
+        stop = true;
+        close(fd);
+        fd = -1;
+        unlink(file.c_str());
+        dsp.reset();
+    }
     return stop ? -1 : 0;
 }
 
@@ -184,6 +191,16 @@ int aviVideoClip::writeFrame(const unsigned char* frame) {
         stop = true;
         return -1;
     }
+    // A write that fails ends the clip; the file is cut back to the frames
+    // written whole, which the header then counts.
+    const off_t whole = static_cast<off_t>(headerBytes() + 12 + movieBytes);
+    auto failed = [&] {
+        stop = true;
+        [[maybe_unused]] int cut = ftruncate(fd, whole);
+        lseek(fd, whole, SEEK_SET);
+        return -1;
+    };
+    uint64_t blockBytes = 0;
     if (sound) {
         const unsigned char* data = dsp->readBlock();
         if (!data) {
@@ -193,24 +210,36 @@ int aviVideoClip::writeFrame(const unsigned char* frame) {
         uint8_t chunk[8] = {'0', '1', 'w', 'b'};
         for (int i = 0; i < 4; ++i)
             chunk[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(block) >> (8 * i));
-        writeAll(chunk, 8, "write audio header");
-        writeAll(data, static_cast<size_t>(block), "write audio");
-        movieBytes += static_cast<uint64_t>(block) + 8;
-        soundBytes += static_cast<uint64_t>(block);
+        if (!writeAll(chunk, 8, "write audio header") ||
+            !writeAll(data, static_cast<size_t>(block), "write audio"))
+            return failed();
+        blockBytes = static_cast<uint64_t>(block);
     }
     uint8_t chunk[8] = {'0', '0', 'd', 'b'};
     for (int i = 0; i < 4; ++i)
         chunk[4 + i] = static_cast<uint8_t>(static_cast<uint64_t>(bytesPerFrame) >> (8 * i));
-    writeAll(chunk, 8, "write frame header");
-    // The rows go out bottom-up straight from the grab buffer.
+    if (!writeAll(chunk, 8, "write frame header")) return failed();
+    // The rows go out bottom-up straight from the grab buffer; a 32-bit
+    // frame's fourth bytes, which the card leaves 0, are made opaque, as
+    // players read them as alpha.
     const long line = static_cast<long>(params.width) * bytesPerPixel;
+    if (bytesPerPixel == 4) {
+        opaque.assign(frame, frame + bytesPerFrame);
+        for (long i = 3; i < bytesPerFrame; i += 4)
+            opaque[static_cast<size_t>(i)] = 255;
+        frame = opaque.data();
+    }
     std::vector<iovec>& v = rowVectors;
     v.resize(static_cast<size_t>(params.height));
     for (int y = 0; y < params.height; ++y)
         v[static_cast<size_t>(y)] = {const_cast<unsigned char*>(frame) +
                                          (params.height - 1 - y) * line,
                                      static_cast<size_t>(line)};
-    writeRows(v, "write frame");
+    if (!writeRows(v, "write frame")) return failed();
+    if (sound) {
+        movieBytes += blockBytes + 8;
+        soundBytes += blockBytes;
+    }
     movieBytes += static_cast<uint64_t>(bytesPerFrame) + 8;
     ++frames;
     return 0;

@@ -36,6 +36,7 @@ class aviVideoClip : public videoClip {
     int palette = 0;
     uint64_t soundBytes = 0, movieBytes = 0;
     std::vector<iovec> rowVectors;
+    std::vector<unsigned char> opaque;
     std::unique_ptr<dspInput> dsp;
     int block = 0;
 };

@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringList>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -22,6 +24,17 @@ class reader {
   public:
     explicit reader(QByteArray d) : data(std::move(d)) {}
     bool failed() const { return bad; }
+    bool atEnd() const { return pos >= data.size(); }
+    int position() const { return pos; }
+    // Goes on at the next record that starts a line after from, whatever
+    // the damaged record's reads took; answers the line of the damage, the
+    // record's last one when its reads ran on past its end.
+    int resync(int from) {
+        int next = data.indexOf("\n*", from);
+        pos = next < 0 ? data.size() : next + 1;
+        bad = false;
+        return lineOf(next < 0 ? badAt : std::min(badAt, next));
+    }
     // Skips up to and including the next "*"; false at the end.
     bool skipToStar() {
         for (int n = 0; n < 1000 && pos < data.size(); ++n)
@@ -36,7 +49,7 @@ class reader {
             if (w.size() < wordLimit) w += data[pos];
             ++pos;
         }
-        if (w.isEmpty()) bad = true;
+        if (w.isEmpty()) fail(pos);
         return w;
     }
     // The rest of the line after the blanks. An empty name, as the writer
@@ -56,12 +69,17 @@ class reader {
         QByteArray w = word();
         bool ok = false;
         int v = w.toInt(&ok, 10);
-        if (!ok) bad = true;
+        if (!ok) fail(pos);
         return ok ? v : 0;
     }
 
   private:
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void fail(int at) {
+        if (!bad) badAt = at > 0 ? at - 1 : 0;
+        bad = true;
+    }
+    int lineOf(int at) const { return 1 + static_cast<int>(data.left(at).count('\n')); }
     void skipSpace() {
         while (pos < data.size() && isSpace(data[pos]))
             ++pos;
@@ -69,6 +87,7 @@ class reader {
     QByteArray data;
     int pos = 0;
     bool bad = false;
+    int badAt = 0;
 };
 
 // Every byte of the line, a zero byte included.
@@ -179,12 +198,23 @@ bool readChannels(const QString& path, bool noHeader, channelList& list, const r
         rewrite = version != 3;
     }
     channelFileVersion = version;
+    // A damaged record is left out and the next one read, so one bad line
+    // does not lose the programs after it (which the next save would).
+    QStringList skipped;
     while (in.skipToStar()) {
+        int start = in.position();
         auto c = std::make_unique<channel>();
         readChannel(in, *c);
+        if (in.failed() && !in.atEnd()) {
+            skipped << QString::number(in.resync(start));
+            continue;
+        }
         list.items.push_back(std::move(c));
         if (in.failed()) break;
     }
+    if (!skipped.isEmpty())
+        qWarning("main: program-file %s: skipped the damaged program at line %s", qPrintable(path),
+                 qPrintable(skipped.join(", ")));
     int n = static_cast<int>(list.items.size());
     if (n > 0) {
         int want = settings.ol_channel;

@@ -40,7 +40,7 @@ namespace {
 
 FILE* create(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) std::fprintf(stderr, "%s: %s: %s", "open", path.c_str(), std::strerror(errno));
+    if (!f) std::fprintf(stderr, "%s: %s: %s\n", "open", path.c_str(), std::strerror(errno));
     return f;
 }
 
@@ -54,8 +54,13 @@ int ppmVideoClip::writeFrame(const unsigned char* frame) {
         return 0;
     }
     if (rowNumber == 2) swapBlueRed(frame, buffer.data(), n);
+    if (stop) return -1;
     FILE* f = create(path);
-    if (!f) return -1;
+    if (!f) {
+        stop = true;
+        return -1;
+    }
+    const std::string written = path;
     advanceNumber(path);
     bool ok = true;
     if (rowNumber == 1) {
@@ -72,8 +77,11 @@ int ppmVideoClip::writeFrame(const unsigned char* frame) {
     }
     if (std::fclose(f) != 0) ok = false;
     if (!ok) {
-        std::fprintf(stderr, "%s: %s: %s", "write", file.c_str(),
+        std::fprintf(stderr, "%s: %s: %s\n", "write", file.c_str(),
                      std::strerror(errno ? errno : EIO));
+        // The stream ends at its first failed frame, which leaves no file.
+        std::remove(written.c_str());
+        stop = true;
         return -1;
     }
     ++frames;

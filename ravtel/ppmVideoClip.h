@@ -12,8 +12,10 @@ class ppmVideoClip : public videoClip {
     int writeFrame(const unsigned char* frame) override;
     void closeClip() override { buffer.clear(); }
     const std::string& nextPath() const { return path; }
+    bool stopped() const override { return stop; }
 
   private:
+    bool stop = false;
     const clipFormat* row = nullptr;
     int rowNumber = 0;
     std::string path;

@@ -1,5 +1,5 @@
 // Snapshots are created exclusively, so an existing file of the same
-// number is never truncated; a failed write is reported.
+// number is never truncated; a failed write is reported and its file removed.
 #include "snapshot.h"
 
 #include "jpegWriter.h"
@@ -59,6 +59,8 @@ QString writeSnapshot(const QString& prefix, unsigned& counter, unsigned char* f
     if (!ok) {
         if (why.isEmpty()) why = std::strerror(errno ? errno : EIO);
         qWarning("screen: Can't write file %s: %s", qPrintable(name), qPrintable(why));
+        // A picture cut short is no snapshot: no file is left for it.
+        unlink(QFile::encodeName(name).constData());
         return {};
     }
     return name;

@@ -158,6 +158,9 @@ int telvTVVClipWidget::soundChannels() const {
 
 void telvTVVClipWidget::showFileName() {
     const clipFormat* row = clipFormatRow(block.type, block.format);
+    // An AVI clip of a format it has no row for is written in its second
+    // row's, whose extension the file then gets.
+    if (!row && block.type == 0) row = &aviFormats[1];
     view->cvsetfileSLOT(QString::fromLocal8Bit(block.name) + "video" +
                         (block.type != 0 ? "xxxxx" : "") +
                         (row ? QString::fromLatin1(row->extension) : QString()));

@@ -175,14 +175,16 @@ void v4l1if::setHue(int v) {
 }
 
 void v4l1if::setChannel(int input) {
-    request(VIDIOCSCHAN, &inputs[input], "v4l1: VIDIOC_S_CHAN in ::setChannel");
+    if (!hasInput(input)) return;
+    request(VIDIOCSCHAN, &inputs[idx(input)], "v4l1: VIDIOC_S_CHAN in ::setChannel");
     currentInput = input;
     currentAudio = input;
 }
 
 void v4l1if::setChannelNorm(int norm) {
-    inputs[currentInput].norm = static_cast<uint16_t>(norm);
-    request(VIDIOCSCHAN, &inputs[currentInput], "v4l1: VIDIOC_S_CHAN in ::setChannelNorm");
+    if (!hasInput(currentInput)) return;
+    inputs[idx(currentInput)].norm = static_cast<uint16_t>(norm);
+    request(VIDIOCSCHAN, &inputs[idx(currentInput)], "v4l1: VIDIOC_S_CHAN in ::setChannelNorm");
 }
 
 void v4l1if::setTuner(int t) {

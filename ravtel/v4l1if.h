@@ -40,17 +40,27 @@ class v4l1if : public v4lxif {
     bool getMute() override;
     int getVolume() override;
     int getAudioMode() override;
-    int getChannelType() override { return inputs[currentInput].type; }
-    int getChannelNorm() override { return inputs[currentInput].norm; }
+    int getChannelType() override {
+        return hasInput(currentInput) ? inputs[idx(currentInput)].type : 0;
+    }
+    int getChannelNorm() override {
+        return hasInput(currentInput) ? inputs[idx(currentInput)].norm : 0;
+    }
     bool capAudioVolume() override;
     bool capAudioMutable() override;
     bool capTunerStereo() override;
     bool capTunerNorm() override;
-    bool capChannelAudio(int input) override { return inputs[input].flags & VIDEO_VC_AUDIO; }
+    bool capChannelAudio(int input) override {
+        return hasInput(input) && (inputs[idx(input)].flags & VIDEO_VC_AUDIO);
+    }
     bool capChannelNorm(int) override { return true; }
-    bool capChannelTuner(int input) override { return inputs[input].flags & VIDEO_VC_TUNER; }
-    const char* getChannelName(int input) override { return inputs[input].name; }
-    int getNumChannels() override { return cap.channels; }
+    bool capChannelTuner(int input) override {
+        return hasInput(input) && (inputs[idx(input)].flags & VIDEO_VC_TUNER);
+    }
+    const char* getChannelName(int input) override {
+        return hasInput(input) ? inputs[idx(input)].name : "";
+    }
+    int getNumChannels() override { return static_cast<int>(inputs.size()); }
     int getNumAudios() override { return cap.audios; }
     const char* getDeviceName() override { return cap.name; }
     int getDeviceType() override { return cap.type; }
@@ -73,6 +83,10 @@ class v4l1if : public v4lxif {
     int overlayFormat() const { return format; }
 
   private:
+    // A node that is no capture card, or whose capability request failed,
+    // reports no inputs at all.
+    bool hasInput(int input) const { return input >= 0 && idx(input) < inputs.size(); }
+    static size_t idx(int input) { return static_cast<size_t>(input); }
     bool request(unsigned long req, void* arg, const char* warning);
     bool audioValid() const { return currentAudio >= 0 && currentAudio < cap.audios; }
     // Reads the current audio record; false when there is none or it fails.

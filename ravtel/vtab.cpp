@@ -141,6 +141,7 @@ void cvclipaudio::vcchannelsSLOT(int i) {
 
 vtab::vtab() : tabDialog(false) {
     setObjectName("vtab");
+    setWindowTitle(i18n("Video Clip Options"));
     videoPage = new cvclipvideo(tabs());
     audioPage = new cvclipaudio(tabs());
     tabs()->addTab(videoPage, i18n("Video"));

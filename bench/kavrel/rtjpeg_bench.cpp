@@ -1,5 +1,7 @@
 // RTjpeg encode and decode of a 640x480 4:2:0 picture beside libjpeg-turbo
-// in the same process (fast integer DCT, quality 75), frames per second.
+// in the same process (fast integer DCT), frames per second. libjpeg runs at
+// quality 75 and, for the decode, also at the quality whose PSNR comes
+// closest to RTjpeg's at the writer's default; both PSNRs are shown.
 #include "rtjpeg.h"
 
 #include <algorithm>
@@ -44,20 +46,33 @@ void BM_rtjpeg_encode(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+double rtjpeg_picture_psnr();
+
+// The picture coded at the writer's default quality, the decoder set up.
+struct Coded {
+    std::vector<uint8_t> stream = std::vector<uint8_t>(std::size_t(W) * H * 2);
+    std::vector<uint8_t> frame = std::vector<uint8_t>(std::size_t(W) * H * 3 / 2);
+    std::size_t bytes = 0;
+    Coded() {
+        auto picture = packed_picture();
+        uint8_t table[rtjpeg_table_bytes];
+        rtjpeg_setup_encoder(table, W, H, rtjpeg_quality(75));
+        rtjpeg_reset_reference();
+        bytes = std::size_t(rtjpeg_encode_yuv(stream.data(), picture.data(), 6, 6));
+        rtjpeg_setup_decoder(table, W, H);
+    }
+    void decode() { rtjpeg_decode_yuv420(stream.data(), bytes, frame.data()); }
+};
+
 void BM_rtjpeg_decode(benchmark::State& state) {
-    auto picture = packed_picture();
-    std::vector<uint8_t> stream(std::size_t(W) * H * 2), frame(std::size_t(W) * H * 3 / 2);
-    uint8_t table[rtjpeg_table_bytes];
-    rtjpeg_setup_encoder(table, W, H, rtjpeg_quality(75));
-    rtjpeg_reset_reference();
-    int n = rtjpeg_encode_yuv(stream.data(), picture.data(), 6, 6);
-    rtjpeg_setup_decoder(table, W, H);
+    Coded c;
     for (auto _ : state) {
-        rtjpeg_decode_yuv420(stream.data(), std::size_t(n), frame.data());
-        benchmark::DoNotOptimize(frame.data());
+        c.decode();
+        benchmark::DoNotOptimize(c.frame.data());
     }
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["psnr"] = rtjpeg_picture_psnr();
 }
 
 // Planar 4:2:0 from the packed picture, fed to libjpeg as raw data.
@@ -76,7 +91,7 @@ struct Planes {
     }
 };
 
-std::vector<uint8_t> jpeg_encode(Planes& pl) {
+std::vector<uint8_t> jpeg_encode(Planes& pl, int quality = 75) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -89,7 +104,7 @@ std::vector<uint8_t> jpeg_encode(Planes& pl) {
     c.input_components = 3;
     c.in_color_space = JCS_YCbCr;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 75, TRUE);
+    jpeg_set_quality(&c, quality, TRUE);
     c.dct_method = JDCT_IFAST;
     c.raw_data_in = TRUE;
     c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 2;
@@ -122,12 +137,9 @@ void BM_libjpeg_encode(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_libjpeg_decode(benchmark::State& state) {
-    Planes pl;
-    auto file = jpeg_encode(pl);
-    std::vector<uint8_t> y(std::size_t(W) * H), u(std::size_t(W) * H / 4),
-        v(std::size_t(W) * H / 4);
-    for (auto _ : state) {
+void jpeg_decode(const std::vector<uint8_t>& file, std::vector<uint8_t>& y, std::vector<uint8_t>& u,
+                 std::vector<uint8_t>& v) {
+    {
         jpeg_decompress_struct d;
         jpeg_error_mgr err;
         d.err = jpeg_std_error(&err);
@@ -150,10 +162,75 @@ void BM_libjpeg_decode(benchmark::State& state) {
         }
         jpeg_finish_decompress(&d);
         jpeg_destroy_decompress(&d);
+    }
+}
+
+// PSNR of the decoded planes against the source planes, all three counted.
+double psnr(const Planes& pl, const uint8_t* y, const uint8_t* u, const uint8_t* v) {
+    double sum = 0;
+    std::size_t n = 0;
+    auto add = [&](const std::vector<uint8_t>& a, const uint8_t* b) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            double d = double(a[i]) - double(b[i]);
+            sum += d * d;
+        }
+        n += a.size();
+    };
+    add(pl.y, y);
+    add(pl.u, u);
+    add(pl.v, v);
+    return 10 * std::log10(255.0 * 255.0 / (sum / double(n)));
+}
+
+double rtjpeg_psnr(const Planes& pl) {
+    Coded c;
+    c.decode();
+    const uint8_t* y = c.frame.data();
+    return psnr(pl, y, y + W * H, y + W * H + W * H / 4);
+}
+
+double rtjpeg_picture_psnr() {
+    return rtjpeg_psnr(Planes());
+}
+
+double jpeg_psnr(Planes& pl, int quality) {
+    std::vector<uint8_t> y(std::size_t(W) * H), u(std::size_t(W) * H / 4),
+        v(std::size_t(W) * H / 4);
+    jpeg_decode(jpeg_encode(pl, quality), y, u, v);
+    return psnr(pl, y.data(), u.data(), v.data());
+}
+
+// The libjpeg quality whose PSNR is closest to RTjpeg's.
+int equal_psnr_quality(Planes& pl) {
+    double want = rtjpeg_psnr(pl);
+    int best = 75;
+    for (int q = 5; q <= 100; ++q)
+        if (std::abs(jpeg_psnr(pl, q) - want) < std::abs(jpeg_psnr(pl, best) - want)) best = q;
+    return best;
+}
+
+void libjpeg_decode_at(benchmark::State& state, int quality) {
+    Planes pl;
+    auto file = jpeg_encode(pl, quality);
+    std::vector<uint8_t> y(std::size_t(W) * H), u(std::size_t(W) * H / 4),
+        v(std::size_t(W) * H / 4);
+    for (auto _ : state) {
+        jpeg_decode(file, y, u, v);
         benchmark::DoNotOptimize(y.data());
     }
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["quality"] = quality;
+    state.counters["psnr"] = jpeg_psnr(pl, quality);
+}
+
+void BM_libjpeg_decode(benchmark::State& state) {
+    libjpeg_decode_at(state, 75);
+}
+
+void BM_libjpeg_decode_equal_psnr(benchmark::State& state) {
+    Planes pl;
+    libjpeg_decode_at(state, equal_psnr_quality(pl));
 }
 
 } // namespace
@@ -162,4 +239,5 @@ BENCHMARK(BM_rtjpeg_encode);
 BENCHMARK(BM_libjpeg_encode);
 BENCHMARK(BM_rtjpeg_decode);
 BENCHMARK(BM_libjpeg_decode);
+BENCHMARK(BM_libjpeg_decode_equal_psnr);
 BENCHMARK_MAIN();

@@ -241,6 +241,7 @@ int card_request(device& d, opened& o, unsigned long req, void* arg, std::string
     case VIDIOCCAPTURE:
         c.capture = *static_cast<int*>(arg);
         field(f, "value", c.capture);
+        card_overlay(c);
         return 0;
     case VIDIOCGWIN:
         *static_cast<video_window*>(arg) = c.win;
@@ -252,6 +253,7 @@ int card_request(device& d, opened& o, unsigned long req, void* arg, std::string
         c.win = w;
         c.clips.assign(w.clips, w.clips + (w.clips && w.clipcount > 0 ? w.clipcount : 0));
         c.win.clips = c.clips.empty() ? nullptr : c.clips.data();
+        if (c.capture) card_overlay(c);
         return 0;
     }
     case VIDIOCGFBUF:

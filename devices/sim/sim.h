@@ -113,5 +113,7 @@ std::string request_name(kind what, unsigned long req);
 void card_wait(clock::time_point until);
 long dsp_read(device& d, opened& o, void* buf, std::size_t count, clock::time_point& until);
 bool card_memory(device& d);
+// Starts, moves or stops the overlay's painting as capture and window stand.
+void card_overlay(card_state& c);
 
 } // namespace devsim

@@ -459,7 +459,9 @@ void capture_release_frame() {
 
 int capture_next_frame() {
     if (cap.skip > 0) {
+        // A long skip answers pause and quit as the frames go by.
         for (int k = 0; k < cap.skip; ++k) {
+            libgrab_poll_grab();
             capture_wait_frame();
             capture_release_frame();
         }

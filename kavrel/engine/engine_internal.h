@@ -5,6 +5,7 @@
 #include "libgrab.h"
 
 #include <cstdarg>
+#include <ctime>
 #include <string>
 
 // An error raised on the worker during a run unwinds to the pass that is
@@ -36,10 +37,18 @@ void libgrab_clear_progress();
 bool libgrab_try_take_message(int& code, char* name, char* value);
 int libgrab_wait_message(char* name, char* value);
 void libgrab_release_buffer();
+// The time ms milliseconds from now on the clock.
+timespec libgrab_deadline(clockid_t clock, long ms);
 // Sleeps, waking early to act on an error raised from another thread.
 void libgrab_worker_sleep_ms(long ms);
-// Acts on an error raised from another thread, if one is pending.
+// Acts on an error raised from another thread, if one is pending; when the
+// process is ending under a run, unwinds the run.
 void libgrab_check_pending();
+// Whether a message waits for the worker.
+bool libgrab_message_waiting();
+// The run loop's look at the message channel, for waits inside a grab
+// frame; a quit closes the pass and does not return.
+void libgrab_poll_grab();
 
 extern int libgrab_running;
 extern int libgrab_always_abort;

@@ -3,6 +3,7 @@
 // raises through.
 #include "engine_internal.h"
 #include "modules.h"
+#include "outside_program.h"
 
 #include <atomic>
 #include <cerrno>
@@ -65,6 +66,14 @@ bool pending_due() {
 bool worker_started = false;
 bool worker_created = false;
 
+// The process is ending from another thread while a run goes on: the worker
+// closes its pass at its next wait, says so, and then never runs again, so
+// that the modules can be closed under it.
+bool stop_requested = false;
+bool stop_unwinding = false;
+bool worker_parked = false;
+bool in_run = false;
+
 pthread_mutex_t error_mu = PTHREAD_MUTEX_INITIALIZER;
 
 pthread_t front_thread;
@@ -105,11 +114,33 @@ void front_wait(int& count) {
 
 void on_alarm(bool reset_channel = true);
 
+[[noreturn]] void park_worker_locked() {
+    worker_parked = true;
+    pthread_cond_broadcast(&chan_cv);
+    for (;;)
+        pthread_cond_wait(&chan_cv, &chan_mu);
+}
+
+// With chan_mu held, on the worker. A stop unwinds the run once; the waits
+// of the closing calls then return at once, and an idle worker parks.
+// Answers whether the caller should stop waiting.
+bool stop_point_locked() {
+    if (!stop_requested || !on_worker()) return false;
+    if (in_run && !stop_unwinding) {
+        stop_unwinding = true;
+        pthread_mutex_unlock(&chan_mu);
+        throw RunAbort{};
+    }
+    if (!stop_unwinding) park_worker_locked();
+    return true;
+}
+
 // Waits on the worker; an error raised meanwhile on another thread is acted
 // on here, which during a run does not come back.
 void worker_wait(int& count) {
     pthread_mutex_lock(&chan_mu);
     for (;;) {
+        if (stop_point_locked()) break;
         if (pending_due()) {
             pending_error = false;
             pthread_mutex_unlock(&chan_mu);
@@ -227,9 +258,18 @@ void handle_message() {
         return;
     case 's':
         post(buffer_free);
+        {
+            ChanLock l;
+            in_run = true;
+        }
         try {
             libgrab_run();
         } catch (const RunAbort&) {
+        }
+        {
+            ChanLock l;
+            in_run = false;
+            if (stop_requested) park_worker_locked();
         }
         libgrab_running = 0;
         engine_progress.frame = -engine_progress.frame;
@@ -349,6 +389,10 @@ void libgrab_raise_error() {
 void libgrab_check_pending() {
     bool pending;
     {
+        pthread_mutex_lock(&chan_mu);
+        bool stopping = stop_point_locked();
+        pthread_mutex_unlock(&chan_mu);
+        if (stopping) return;
         ChanLock l;
         pending = pending_due();
         if (pending) pending_error = false;
@@ -572,22 +616,58 @@ void libgrab_release_buffer() {
     post(buffer_free);
 }
 
-void libgrab_worker_sleep_ms(long ms) {
+timespec libgrab_deadline(clockid_t clock, long ms) {
     timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
+    clock_gettime(clock, &until);
     until.tv_sec += ms / 1000;
     until.tv_nsec += (ms % 1000) * 1000000L;
     if (until.tv_nsec >= 1000000000L) {
         until.tv_sec += 1;
         until.tv_nsec -= 1000000000L;
     }
+    return until;
+}
+
+void libgrab_worker_sleep_ms(long ms) {
+    timespec until = libgrab_deadline(CLOCK_REALTIME, ms);
+    // A posted message wakes the sleep too: the run loop looks at it.
     pthread_mutex_lock(&chan_mu);
-    while (!pending_due()) {
+    while (!pending_due() && message_posted == 0 && !stop_requested) {
         if (pthread_cond_timedwait(&chan_cv, &chan_mu, &until) == ETIMEDOUT) break;
     }
     pthread_mutex_unlock(&chan_mu);
     libgrab_check_pending();
 }
+
+bool libgrab_message_waiting() {
+    ChanLock l;
+    return message_posted > 0;
+}
+
+namespace {
+
+// The worker leaves its run at its next wait or frame; one stuck in a
+// device or a pipe for longer is left running, and only the pipes close.
+// The exit may come from a signal that interrupted this thread inside the
+// channel's lock, hence the bounded lock too.
+bool stop_worker() {
+    timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += 10;
+    if (pthread_mutex_timedlock(&chan_mu, &until) != 0) return false;
+    bool parked = true;
+    if (worker_started) {
+        stop_requested = true;
+        pthread_cond_broadcast(&chan_cv);
+        outside_program_stop_all();
+        while (!worker_parked && parked)
+            parked = pthread_cond_timedwait(&chan_cv, &chan_mu, &until) != ETIMEDOUT;
+    }
+    pthread_mutex_unlock(&chan_mu);
+    return parked;
+}
+
+} // namespace
 
 void libgrab_cleanup() {
     pthread_mutex_lock(&cleanup_mu);
@@ -596,9 +676,9 @@ void libgrab_cleanup() {
     pthread_mutex_unlock(&cleanup_mu);
     if (done) return;
     if (key_created) pthread_key_delete(thread_key);
-    // A run still going on the worker owns the modules' buffers; from any
-    // other thread only the pipes are closed then.
-    if (on_worker() || libgrab_running != 1) {
+    // A run still going on the worker owns the modules' buffers and the
+    // output: it closes its pass before the modules close under it.
+    if (on_worker() || stop_worker()) {
         capture_exit();
         convert_exit();
         writer_exit();

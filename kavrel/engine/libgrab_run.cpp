@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -105,6 +106,18 @@ void post_frame_event() {
     libgrab_post_progress();
 }
 
+// A long sleep between frames still answers pause and quit at once.
+void sleep_polling(pass p, long ms) {
+    timespec now, until = libgrab_deadline(CLOCK_MONOTONIC, ms);
+    for (;;) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long left = (until.tv_sec - now.tv_sec) * 1000L + (until.tv_nsec - now.tv_nsec) / 1000000L;
+        if (left <= 0) return;
+        libgrab_worker_sleep_ms(left);
+        poll_channel(p);
+    }
+}
+
 void grab_pass() {
     auto& s = libgrab_settings;
     try {
@@ -127,7 +140,7 @@ void grab_pass() {
             int i = capture_next_frame();
             int j = convert_frame(i);
             writer_write_frame(j, s.do_trace ? capture_frame_number() : n);
-            if (s.sleeptime != 0) libgrab_worker_sleep_ms(1000L * s.sleeptime);
+            if (s.sleeptime != 0) sleep_polling(pass::grab, 1000L * s.sleeptime);
             capture_release_frame();
             libgrab_set_frame(n);
             post_frame_event();
@@ -155,14 +168,14 @@ int convert_frames(int n) {
         if (s.limit != 0 && n == s.limit) break;
         poll_channel(pass::convert);
         int found = reader_read_frame(0, n);
-        if (!found && s.do_trace == 0) break;
+        if (found == reader_ended || (!found && s.do_trace == 0)) break;
         convert_frame(0);
         writer_write_frame(0, n);
         if (s.lowdisk) stream_remove_read_frame(n);
         libgrab_set_frame(n);
         std::string text = engine_progress.destprogress;
         set_convprogress(text.c_str());
-        if (s.msleep != 0) libgrab_worker_sleep_ms(s.msleep);
+        if (s.msleep != 0) sleep_polling(pass::convert, s.msleep);
     }
     return n;
 }
@@ -231,6 +244,10 @@ void conversion_pass(int start) {
 
 } // namespace
 
+void libgrab_poll_grab() {
+    poll_channel(pass::grab);
+}
+
 void libgrab_run() {
     auto& s = libgrab_settings;
     try {
@@ -252,8 +269,10 @@ void libgrab_run() {
 
 int libgrab_mpeg_frame(int n) {
     auto& s = libgrab_settings;
+    // The hand-off takes pause and quit between frames like any pass.
+    poll_channel(pass::convert);
     int found = reader_read_frame(0, n);
-    if (!found && s.do_trace == 0) return 0;
+    if (found == reader_ended || (!found && s.do_trace == 0)) return 0;
     convert_frame(0);
     writer_write_frame(0, n);
     if (s.lowdisk) stream_remove_read_frame(n);

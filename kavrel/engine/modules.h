@@ -31,7 +31,12 @@ void reader_configure(const char* name, const char* value);
 void reader_inquire(const char* name, char* answer);
 void reader_init();
 void reader_open();
+// 1 when frame n was read, 0 when it is missing, reader_ended when the
+// input ended after its last whole frame.
 int reader_read_frame(int buffer, int n);
+inline constexpr int reader_ended = -1;
+// What a row's read gives for an input that has ended.
+inline constexpr int reader_row_ended = 0x7fffffff;
 void reader_close();
 void reader_exit();
 

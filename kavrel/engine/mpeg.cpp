@@ -110,7 +110,8 @@ std::string blanks(const char* text) {
 
 void start(outside_program& p, const std::vector<std::string>& argv) {
     int err = p.start(argv);
-    if (err != 0) libgrab_error("%s error: %s (popen)", pfx(), std::strerror(err));
+    if (err != 0)
+        libgrab_error("%s error: %s (popen %s)", pfx(), std::strerror(err), argv[0].c_str());
 }
 
 void copy_rest(outside_program& p) {

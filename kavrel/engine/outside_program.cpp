@@ -2,6 +2,9 @@
 // directory; stdin from /dev/null so that a terminal stays the front end's.
 #include "outside_program.h"
 
+#include "engine_internal.h"
+
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +21,24 @@
 extern char** environ;
 
 namespace {
+
+// The programs running now, for the process's end: a hand-off runs at most
+// three at once.
+std::atomic<pid_t> running[4];
+
+void note_running(pid_t pid) {
+    for (auto& r : running) {
+        pid_t none = 0;
+        if (r.compare_exchange_strong(none, pid)) return;
+    }
+}
+
+void note_ended(pid_t pid) {
+    for (auto& r : running) {
+        pid_t was = pid;
+        r.compare_exchange_strong(was, 0);
+    }
+}
 
 bool runnable(const std::string& path) {
     struct stat st;
@@ -62,7 +83,12 @@ int outside_program::start(const std::vector<std::string>& argv) {
     sigaddset(&dfl, SIGCHLD);
     sigaddset(&dfl, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &dfl);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    // The worker blocks the terminate signals; the programs must not
+    // inherit that, or stopping them would do nothing.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -77,6 +103,7 @@ int outside_program::start(const std::vector<std::string>& argv) {
         close(fds[0]);
         return rc;
     }
+    note_running(pid_);
     out_ = fdopen(fds[0], "r");
     if (out_ == nullptr) {
         int err = errno;
@@ -87,8 +114,19 @@ int outside_program::start(const std::vector<std::string>& argv) {
     return 0;
 }
 
+void outside_program_stop_all() {
+    for (auto& r : running) {
+        pid_t pid = r.load();
+        if (pid > 0) kill(pid, SIGTERM);
+    }
+}
+
+// The end of the output may be the process's end stopping the program: the
+// worker then leaves its run here instead of reporting a failed program.
 int outside_program::get() {
-    return out_ ? std::getc(out_) : EOF;
+    int c = out_ ? std::getc(out_) : EOF;
+    if (c == EOF) libgrab_check_pending();
+    return c;
 }
 
 bool outside_program::wait() {
@@ -99,6 +137,7 @@ bool outside_program::wait() {
     pid_t got;
     while ((got = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
+    note_ended(pid_);
     pid_ = -1;
     return got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -4,6 +4,7 @@
 
 #include "engine_internal.h"
 #include "module_option.h"
+#include "modules.h"
 #include "process_state.h"
 #include "rtjpeg.h"
 #include "stream.h"
@@ -27,8 +28,10 @@ struct pmm_state {
     std::vector<unsigned char> work;
     bool lzo_ready = false;
 };
-process_state<pmm_state> pmm_store;
-pmm_state& ps = *pmm_store;
+// A pmm to pmm conversion has both open at once.
+process_state<pmm_state> writer_store, reader_store;
+pmm_state& pw = *writer_store;
+pmm_state& pr = *reader_store;
 
 const char* pfx() {
     return libgrab_pfx();
@@ -37,11 +40,11 @@ const char* pfx() {
 constexpr const char* names[6] = {"pmm-fastest", "pmm-fast", "pmm-grey",
                                   "pmm-good",    "pmm-best", "pmm-bestgrey"};
 
-bool rtjpeg_subtype() {
+bool rtjpeg_subtype(const pmm_state& ps) {
     return ps.subtype == 3 || ps.subtype == 4;
 }
 
-void lzo_setup() {
+void lzo_setup(pmm_state& ps) {
     if (!ps.lzo_ready) {
         if (lzo_init() != LZO_E_OK)
             return libgrab_error("%s error: %s (lzo init)", pfx(), std::strerror(EINVAL));
@@ -50,14 +53,7 @@ void lzo_setup() {
     checked_assign(ps.work, lzo_work_bytes, static_cast<unsigned char>(0), "malloc");
 }
 
-// The codec reads and writes whole blocks only.
-void check_rtjpeg_size() {
-    int unit = ps.subtype == 4 ? 16 : 8;
-    if (ps.width % unit != 0 || ps.height % unit != 0)
-        libgrab_error("%s error: RTjpeg needs width and height divisible by %i", pfx(), unit);
-}
-
-void release() {
+void release(pmm_state& ps) {
     ps.buffer.clear();
     ps.buffer.shrink_to_fit();
     ps.work.clear();
@@ -68,29 +64,28 @@ void release() {
 } // namespace
 
 void pmm_open_write(const char* name, int width, int height, int quality) {
-    ps.subtype = 0;
+    pw.subtype = 0;
     for (int i = 0; i < 6; ++i)
-        if (std::strcmp(name, names[i]) == 0) ps.subtype = i + 1;
-    if (ps.subtype == 0) libgrab_fatal("%s internal error: invalid pmm type: %s", pfx(), name);
-    ps.width = width;
-    ps.height = height;
-    if (rtjpeg_subtype()) check_rtjpeg_size();
+        if (std::strcmp(name, names[i]) == 0) pw.subtype = i + 1;
+    if (pw.subtype == 0) libgrab_fatal("%s internal error: invalid pmm type: %s", pfx(), name);
+    pw.width = width;
+    pw.height = height;
     stream_write_header("pmm", width, height, false, true);
     stream_write("PMM1", 4);
     stream_write_int32(version);
     stream_write_int32(width);
     stream_write_int32(height);
-    stream_write_int32(ps.subtype);
+    stream_write_int32(pw.subtype);
     std::size_t raw = std::size_t(width) * height;
-    if (ps.subtype == 2) {
-        checked_assign(ps.buffer, raw + raw / 64 + 19, static_cast<unsigned char>(0), "malloc");
-        lzo_setup();
-    } else if (rtjpeg_subtype()) {
-        checked_assign(ps.buffer, raw * (ps.subtype == 4 ? 2 : 1), static_cast<unsigned char>(0),
-                       "malloc");
+    if (pw.subtype == 2) {
+        checked_assign(pw.buffer, raw + raw / 64 + 19, static_cast<unsigned char>(0), "malloc");
+        lzo_setup(pw);
+    } else if (rtjpeg_subtype(pw)) {
+        checked_assign(pw.buffer, pmm_record_room(pw.subtype, width, height),
+                       static_cast<unsigned char>(0), "malloc");
         unsigned char table[rtjpeg_table_bytes];
         rtjpeg_setup_encoder(table, width, height, rtjpeg_quality(quality));
-        ps.mask = rtjpeg_mask(quality);
+        pw.mask = rtjpeg_mask(quality);
         rtjpeg_reset_reference();
         stream_write(table, sizeof table);
     }
@@ -100,29 +95,29 @@ void pmm_write_frame(const unsigned char* frame, std::size_t frame_bytes, int nu
     stream_next_write_frame(number, true);
     stream_write_int32(number);
     std::size_t n = 0;
-    switch (ps.subtype) {
+    switch (pw.subtype) {
     case 2: {
         lzo_uint out = 0;
-        lzo1x_1_compress(frame, frame_bytes, ps.buffer.data(), &out, ps.work.data());
+        lzo1x_1_compress(frame, frame_bytes, pw.buffer.data(), &out, pw.work.data());
         n = out;
         break;
     }
     case 3:
-        n = std::size_t(rtjpeg_encode_grey(ps.buffer.data(), frame, ps.mask));
+        n = std::size_t(rtjpeg_encode_grey(pw.buffer.data(), frame, pw.mask));
         break;
     case 4:
-        n = std::size_t(rtjpeg_encode_yuv(ps.buffer.data(), frame, ps.mask, ps.mask));
+        n = std::size_t(rtjpeg_encode_yuv(pw.buffer.data(), frame, pw.mask, pw.mask));
         break;
     default:
         stream_write(frame, frame_bytes);
         return;
     }
     stream_write_int32(static_cast<int32_t>(n));
-    stream_write(ps.buffer.data(), n);
+    stream_write(pw.buffer.data(), n);
 }
 
 void pmm_close_write() {
-    release();
+    release(pw);
 }
 
 void pmm_open_read(int& width, int& height, std::string& color_fmt) {
@@ -141,18 +136,17 @@ void pmm_open_read(int& width, int& height, std::string& color_fmt) {
     // reader module before any buffer is sized by them.
     if (w <= 0 || h <= 0 || w > 65536 || h > 65536)
         return libgrab_error("%s error: image size %ix%i too large", pfx(), w, h);
-    ps.subtype = subtype;
-    ps.width = width = w;
-    ps.height = height = h;
+    pr.subtype = subtype;
+    pr.width = width = w;
+    pr.height = height = h;
     static const char* const formats[6] = {"PAL8", "PAL8", "GREY8", "YUV420P", "YUV422S", "GREY8"};
     color_fmt = formats[subtype - 1];
     if (subtype == 2) {
-        checked_assign(ps.buffer, pmm_record_room(subtype, w, h), static_cast<unsigned char>(0),
+        checked_assign(pr.buffer, pmm_record_room(subtype, w, h), static_cast<unsigned char>(0),
                        "malloc");
-        lzo_setup();
-    } else if (rtjpeg_subtype()) {
-        check_rtjpeg_size();
-        checked_assign(ps.buffer, pmm_record_room(subtype, w, h), static_cast<unsigned char>(0),
+        lzo_setup(pr);
+    } else if (rtjpeg_subtype(pr)) {
+        checked_assign(pr.buffer, pmm_record_room(subtype, w, h), static_cast<unsigned char>(0),
                        "malloc");
         unsigned char table[rtjpeg_table_bytes];
         stream_read(table, sizeof table);
@@ -161,6 +155,8 @@ void pmm_open_read(int& width, int& height, std::string& color_fmt) {
 }
 
 int pmm_read_frame(unsigned char* image, std::size_t frame_bytes, int n) {
+    // The file ends after its last record: a normal end of the input.
+    if (stream_read_at_end()) return reader_row_ended;
     int c = stream_read_int32();
     stream_next_read_frame(c, true);
     if (c > n) {
@@ -168,18 +164,18 @@ int pmm_read_frame(unsigned char* image, std::size_t frame_bytes, int n) {
         stream_unread_frame();
         return c;
     }
-    if (ps.subtype == 1 || ps.subtype == 5 || ps.subtype == 6) {
+    if (pr.subtype == 1 || pr.subtype == 5 || pr.subtype == 6) {
         stream_read(image, frame_bytes);
         return c;
     }
     int32_t length = stream_read_int32();
-    if (length < 0 || std::size_t(length) > ps.buffer.size()) {
+    if (length < 0 || std::size_t(length) > pr.buffer.size()) {
         libgrab_error("%s error: pmm record too long (%i bytes)", pfx(), length);
         return c;
     }
-    stream_read(ps.buffer.data(), std::size_t(length));
+    stream_read(pr.buffer.data(), std::size_t(length));
     if (c < n) return c;
-    if (!pmm_decode_record(ps.subtype, ps.buffer.data(), std::size_t(length), image, frame_bytes))
+    if (!pmm_decode_record(pr.subtype, pr.buffer.data(), std::size_t(length), image, frame_bytes))
         libgrab_fatal("%s error: %s (decompression)", pfx(), std::strerror(EINVAL));
     return c;
 }
@@ -187,11 +183,9 @@ int pmm_read_frame(unsigned char* image, std::size_t frame_bytes, int n) {
 std::size_t pmm_record_room(int subtype, int width, int height) {
     std::size_t raw = std::size_t(width) * std::size_t(height);
     if (subtype == 2) return raw / 64 + raw + 19;
-    // A colour stream codes the chroma blocks after the luminance ones: up
-    // to one and a half bytes a pixel, all of which the writer may produce
-    // for a detailed picture.
-    if (subtype == 4) return raw * 3 / 2;
-    return raw;
+    // A colour stream codes the chroma blocks after the luminance ones, all
+    // of which the writer may code in full for a detailed picture.
+    return rtjpeg_max_stream_bytes(width, height, subtype == 4);
 }
 
 bool pmm_decode_record(int subtype, const unsigned char* record, std::size_t length,
@@ -208,5 +202,5 @@ bool pmm_decode_record(int subtype, const unsigned char* record, std::size_t len
 }
 
 void pmm_close_read() {
-    release();
+    release(pr);
 }

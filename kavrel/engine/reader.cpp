@@ -262,6 +262,7 @@ int reader_read_frame(int buffer, int n) {
     do
         got = row().read(buffer, n);
     while (got < n);
+    if (got == reader_row_ended) return reader_ended;
     return got == n ? 1 : 0;
 }
 

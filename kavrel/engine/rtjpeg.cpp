@@ -51,7 +51,29 @@ struct Codec {
     int lcount = 0, ccount = 0;
     std::vector<int16_t> reference;
 };
-Codec codec;
+// A pmm to pmm conversion decodes and encodes in the same pass, each with
+// its own tables and size.
+Codec enc, dec;
+const Codec* last_setup = &enc;
+
+int blocks(int n) {
+    return (n + 7) / 8;
+}
+
+// A block that reaches past the picture's edge is coded from its inside
+// samples, the last column and line repeated to fill the 8 x 8.
+void edge_block(const uint8_t* src, int step, int stride, int cols, int rows, uint8_t* block) {
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            block[8 * r + c] = src[std::min(r, rows - 1) * stride + std::min(c, cols - 1) * step];
+}
+
+void fdct_at(const uint8_t* src, int step, int stride, int cols, int rows, int16_t* coef) {
+    if (cols >= 8 && rows >= 8) return rtjpeg_fdct(src, step, stride, coef);
+    uint8_t block[64];
+    edge_block(src, step, stride, cols, rows, block);
+    rtjpeg_fdct(block, 1, 8, coef);
+}
 
 int eight_bit_count(const uint32_t* d) {
     int p = 1;
@@ -227,6 +249,41 @@ const std::array<uint8_t, 64> scan_inverse = [] {
     return o;
 }();
 
+// The coded part of a block from scan position pos on: a signed byte each,
+// a byte above 63 a run of zeros; store takes each coefficient's scan
+// position and value. False when the stream ends inside the block.
+template <typename Store>
+bool decode_coded(const uint8_t*& p, const uint8_t* end, int pos, const uint32_t* ds, Store store) {
+    while (pos < 64) {
+        if (p >= end) return false;
+        int b = int8_t(*p++);
+        if (b > 63) {
+            pos += b - 63;
+        } else {
+            store(pos, int16_t(uint32_t(b) * ds[pos]));
+            ++pos;
+        }
+    }
+    return true;
+}
+
+// Without the wide permutes the coefficients go straight to their natural
+// places: no block in scan order to reorder after.
+bool decode_natural(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, int count,
+                    uint8_t* out, int stride) {
+    const uint8_t* p = in;
+    alignas(32) int16_t coef[64] = {};
+    coef[0] = int16_t(uint32_t(p[0]) * ds[0]);
+    for (int pos = 1; pos <= count; ++pos)
+        coef[scan[pos]] = int16_t(uint32_t(int32_t(int8_t(p[pos]))) * ds[pos]);
+    p += count + 1;
+    if (!decode_coded(p, end, count + 1, ds, [&](int pos, int16_t v) { coef[scan[pos]] = v; }))
+        return false;
+    in = p;
+    rtjpeg_idct(coef, out, stride);
+    return true;
+}
+
 // Decodes one block code; false when the stream ends inside it. The
 // dequantisation values come in scan order, also as their low 16 bits.
 // The block is gathered in scan order: its fixed part (the DC and the
@@ -240,29 +297,14 @@ bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, co
     }
     const uint8_t* p = in;
     if (end - p < count + 1) return false;
-    const bool wide = chosen_level() >= 2;
+    if (chosen_level() < 2) return decode_natural(in, end, ds, count, out, stride);
     alignas(64) int16_t zz[64] = {};
-    if (wide) {
-        rtjpeg_avx2::dequantise_head(p, count, d16, zz);
-    } else {
-        zz[0] = int16_t(uint32_t(p[0]) * ds[0]);
-        for (int pos = 1; pos <= count; ++pos)
-            zz[pos] = int16_t(uint32_t(int32_t(int8_t(p[pos]))) * ds[pos]);
-    }
+    rtjpeg_avx2::dequantise_head(p, count, d16, zz);
     p += count + 1;
-    int pos = count + 1;
-    while (pos < 64) {
-        if (p >= end) return false;
-        int b = int8_t(*p++);
-        if (b > 63) {
-            pos += b - 63;
-        } else {
-            zz[pos] = int16_t(uint32_t(b) * ds[pos]);
-            ++pos;
-        }
-    }
+    if (!decode_coded(p, end, count + 1, ds, [&](int pos, int16_t v) { zz[pos] = v; }))
+        return false;
     in = p;
-    if (wide && rtjpeg_avx2::idct_scan(zz, scan_inverse.data(), out, stride)) return true;
+    if (rtjpeg_avx2::idct_scan(zz, scan_inverse.data(), out, stride)) return true;
     int16_t coef[64];
     for (int q = 0; q < 64; ++q)
         coef[scan[q]] = zz[q];
@@ -273,8 +315,22 @@ bool decode_block(const uint8_t*& in, const uint8_t* end, const uint32_t* ds, co
 bool decode_plane(const uint8_t*& in, const uint8_t* end, uint8_t* out, int w, int h,
                   const uint32_t* d, const int16_t* d16, int count) {
     for (int y = 0; y < h; y += 8)
-        for (int x = 0; x < w; x += 8)
-            if (!decode_block(in, end, d, d16, count, out + y * w + x, w)) return false;
+        for (int x = 0; x < w; x += 8) {
+            uint8_t* at = out + y * w + x;
+            int cols = std::min(8, w - x), rows = std::min(8, h - y);
+            if (cols == 8 && rows == 8) {
+                if (!decode_block(in, end, d, d16, count, at, w)) return false;
+                continue;
+            }
+            // Only the inside of an edge block is the picture's; the rest
+            // of the output keeps what it held, as for an unchanged block.
+            uint8_t block[64];
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(block + 8 * r, at + r * w, std::size_t(cols));
+            if (!decode_block(in, end, d, d16, count, block, 8)) return false;
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(at + r * w, block + 8 * r, std::size_t(cols));
+        }
     return true;
 }
 
@@ -292,6 +348,8 @@ int rtjpeg_mask(int q) {
 }
 
 void rtjpeg_setup_encoder(uint8_t* table_block, int width, int height, int q) {
+    Codec& codec = enc;
+    last_setup = &enc;
     codec.width = width;
     codec.height = height;
     encoder_table(luma_table, q, codec.lquant, codec.ldequant);
@@ -304,9 +362,15 @@ void rtjpeg_setup_encoder(uint8_t* table_block, int width, int height, int q) {
     }
 }
 
+std::size_t rtjpeg_max_stream_bytes(int width, int height, bool colour) {
+    std::size_t n = std::size_t(blocks(width)) * std::size_t(blocks(height));
+    if (colour) n += 2 * std::size_t(blocks(width / 2)) * std::size_t(blocks(height / 2));
+    return 64 * n;
+}
+
 void rtjpeg_reset_reference() {
     try {
-        codec.reference.assign(size_t(codec.width) * codec.height * 3 / 2 + 64, 0);
+        enc.reference.assign(rtjpeg_max_stream_bytes(enc.width, enc.height, true), 0);
     } catch (const std::bad_alloc&) {
         std::fputs("RTjpeg: Could not allocate memory\n", stderr);
         std::exit(255);
@@ -356,39 +420,43 @@ void rtjpeg_idct(const int16_t* coef, uint8_t* out, int stride) {
 }
 
 int rtjpeg_encode_grey(uint8_t* out, const uint8_t* plane, int mask) {
+    const Codec& codec = enc;
     int n = 0;
-    int16_t* ref = codec.reference.data();
-    const int w = codec.width;
-    for (int y = 0; y < codec.height; y += 8)
+    int16_t* ref = enc.reference.data();
+    const int w = codec.width, h = codec.height;
+    for (int y = 0; y < h; y += 8)
         for (int x = 0; x < w; x += 8, ref += 64) {
             int16_t coef[64];
-            rtjpeg_fdct(plane + y * w + x, 1, w, coef);
+            fdct_at(plane + y * w + x, 1, w, w - x, h - y, coef);
             n += code_block(out + n, coef, codec.lquant, codec.lcount, ref, mask);
         }
     return n;
 }
 
 int rtjpeg_encode_yuv(uint8_t* out, const uint8_t* packed, int lmask, int cmask) {
+    const Codec& codec = enc;
     int n = 0;
-    int16_t* ref = codec.reference.data();
+    int16_t* ref = enc.reference.data();
     const int w = codec.width, h = codec.height;
     for (int y = 0; y < h; y += 8)
         for (int x = 0; x < w; x += 8, ref += 64) {
             int16_t coef[64];
-            rtjpeg_fdct(packed + 2 * (y * w + x), 2, 2 * w, coef);
+            fdct_at(packed + 2 * (y * w + x), 2, 2 * w, w - x, h - y, coef);
             n += code_block(out + n, coef, codec.lquant, codec.lcount, ref, lmask);
         }
     for (int offset : {1, 3})
         for (int y = 0; y < h / 2; y += 8)
             for (int x = 0; x < w / 2; x += 8, ref += 64) {
                 int16_t coef[64];
-                rtjpeg_fdct(packed + 4 * (y * w + x) + offset, 4, 4 * w, coef);
+                fdct_at(packed + 4 * (y * w + x) + offset, 4, 4 * w, w / 2 - x, h / 2 - y, coef);
                 n += code_block(out + n, coef, codec.cquant, codec.ccount, ref, cmask);
             }
     return n;
 }
 
 void rtjpeg_setup_decoder(const uint8_t* table_block, int width, int height) {
+    Codec& codec = dec;
+    last_setup = &dec;
     codec.width = width;
     codec.height = height;
     for (int i = 0; i < 64; ++i) {
@@ -410,6 +478,7 @@ void rtjpeg_setup_decoder(const uint8_t* table_block, int width, int height) {
 }
 
 size_t rtjpeg_decode_grey(const uint8_t* stream, size_t len, uint8_t* out) {
+    const Codec& codec = dec;
     const uint8_t* in = stream;
     decode_plane(in, stream + len, out, codec.width, codec.height, codec.lscan, codec.lscan16,
                  codec.lcount);
@@ -417,6 +486,7 @@ size_t rtjpeg_decode_grey(const uint8_t* stream, size_t len, uint8_t* out) {
 }
 
 size_t rtjpeg_decode_yuv420(const uint8_t* stream, size_t len, uint8_t* out) {
+    const Codec& codec = dec;
     const uint8_t* in = stream;
     const uint8_t* end = stream + len;
     const int w = codec.width, h = codec.height;
@@ -429,6 +499,6 @@ size_t rtjpeg_decode_yuv420(const uint8_t* stream, size_t len, uint8_t* out) {
 }
 
 void rtjpeg_eight_bit_counts(int& luma, int& chroma) {
-    luma = codec.lcount;
-    chroma = codec.ccount;
+    luma = last_setup->lcount;
+    chroma = last_setup->ccount;
 }

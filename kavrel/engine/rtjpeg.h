@@ -11,6 +11,9 @@ inline constexpr int rtjpeg_table_bytes = 512;
 
 void rtjpeg_setup_encoder(uint8_t* table_block, int width, int height, int q);
 void rtjpeg_reset_reference();
+// The most a frame stream of this size can take: 64 bytes a block, edge
+// blocks counted whole.
+std::size_t rtjpeg_max_stream_bytes(int width, int height, bool colour);
 int rtjpeg_encode_grey(uint8_t* out, const uint8_t* plane, int mask);
 int rtjpeg_encode_yuv(uint8_t* out, const uint8_t* packed, int lmask, int cmask);
 

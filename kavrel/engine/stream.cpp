@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -266,7 +267,30 @@ void stream_write(const void* bytes, std::size_t count) {
             e.len += count;
             return;
         }
-        flush_out(e, object);
+        if (e.len > 0) {
+            // The bytes waiting (a frame's header) go out with the frame in
+            // one call.
+            iovec v[2] = {{e.buffer.data(), e.len}, {const_cast<unsigned char*>(p), count}};
+            e.len = 0;
+            int first = 0;
+            while (first < 2) {
+                ssize_t w = writev(e.fd, v + first, 2 - first);
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    if (w == 0) errno = ENOSPC;
+                    syserr("write", object);
+                    return;
+                }
+                auto n = static_cast<std::size_t>(w);
+                while (first < 2 && n >= v[first].iov_len)
+                    n -= v[first++].iov_len;
+                if (first < 2) {
+                    v[first].iov_base = static_cast<unsigned char*>(v[first].iov_base) + n;
+                    v[first].iov_len -= n;
+                }
+            }
+            return;
+        }
     }
     std::size_t done = 0;
     while (done < count) {
@@ -376,6 +400,19 @@ void stream_read(void* bytes, std::size_t count) {
         else
             syserr("read", object_name(e));
         return;
+    }
+}
+
+bool stream_read_at_end() {
+    stream_end& e = in_end;
+    if (in_end.pushed || !e.buffered || e.fd < 0 || e.pos < e.len) return false;
+    for (;;) {
+        ssize_t r = read(e.fd, e.buffer.data(), e.buffer.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return r == 0;
+        e.pos = 0;
+        e.len = static_cast<std::size_t>(r);
+        return false;
     }
 }
 

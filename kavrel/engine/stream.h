@@ -30,6 +30,9 @@ const std::string& stream_write_current();
 // Input side.
 void stream_read_header(char* format, int& width, int& height);
 int stream_open_read(bool numbered, bool buffered = false);
+// Whether a buffered input has ended where the next read would start; an
+// error is left to that read.
+bool stream_read_at_end();
 int stream_next_read_frame(int& n, bool buffered = false);
 void stream_read(void* bytes, std::size_t count);
 int32_t stream_read_int32();

@@ -198,7 +198,29 @@ void xwindow_open(int width, int height) {
 void xwindow_write(const unsigned char* frame, std::size_t bytes, int number) {
     if (xw.image == nullptr) return;
     std::size_t room = std::size_t(xw.image->bytes_per_line) * std::size_t(xw.height);
-    std::memcpy(xw.image->data, frame, std::min(bytes, room));
+    const std::size_t w = std::size_t(xw.width), h = std::size_t(xw.height);
+    if (xw.image->bits_per_pixel == 32 && bytes == w * h * 3) {
+        // A 24-bit display that keeps four bytes a pixel: each red, green,
+        // blue triple becomes a pixel of the visual's layout.
+        const XImage& im = *xw.image;
+        const int rs = __builtin_ctzl(im.red_mask | 1ul << 63),
+                  gs = __builtin_ctzl(im.green_mask | 1ul << 63),
+                  bs = __builtin_ctzl(im.blue_mask | 1ul << 63);
+        const bool msb = im.byte_order == MSBFirst;
+        // A visual without colour masks has no such layout.
+        for (std::size_t y = 0; y < h && rs <= 24 && gs <= 24 && bs <= 24; ++y) {
+            const unsigned char* in = frame + y * w * 3;
+            auto* out =
+                reinterpret_cast<unsigned char*>(im.data) + y * std::size_t(im.bytes_per_line);
+            for (std::size_t x = 0; x < w; ++x, in += 3, out += 4) {
+                uint32_t p = uint32_t(in[0]) << rs | uint32_t(in[1]) << gs | uint32_t(in[2]) << bs;
+                for (int k = 0; k < 4; ++k)
+                    out[msb ? 3 - k : k] = uint8_t(p >> (8 * k));
+            }
+        }
+    } else {
+        std::memcpy(xw.image->data, frame, std::min(bytes, room));
+    }
     char text[64];
     std::snprintf(text, sizeof text, "displaying frame [%i]", number - 1);
     set_destprogress(text);

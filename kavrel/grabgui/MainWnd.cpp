@@ -16,6 +16,7 @@
 #include <KSharedConfig>
 #include <QApplication>
 #include <QGroupBox>
+#include <QStringList>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -99,6 +100,9 @@ void MainWnd::runConv() {
     SettingsTab->getOption("grab_file_fmt", value);
     libgrab_configure("input_file_fmt", value);
     ProgressWnd progress(this, "progresswnd");
+    // Without MPEG output the pass converts nothing; the window says so.
+    SettingsTab->getOption("conv_file_fmt", value);
+    if (value[0] == '\0') progress.setEndNote("nothing converted: MPEG output is off");
     progress.exec();
 }
 
@@ -146,19 +150,27 @@ void MainWnd::quit() {
     qApp->quit();
 }
 
+// A restored value passes its field's rule as a typed one does; one that
+// fails leaves the field as it was, and the user hears of it once.
 void MainWnd::restoreSettings(KConfig* config) {
     KConfigGroup group(config, QString());
     char name[LIBGRAB_TEXT], value[LIBGRAB_TEXT];
+    QStringList refused;
+    auto restore = [&](const char* key) {
+        if (!group.hasKey(key)) return;
+        if (!SettingsTab->restoreOption(key,
+                                        group.readEntry(key, QString()).toLocal8Bit().constData()))
+            refused << key;
+    };
     for (int i = 0; SettingsTab->optionAt(i, name, value); ++i)
-        if (group.hasKey(name))
-            SettingsTab->setOption(name,
-                                   group.readEntry(name, QString()).toLocal8Bit().constData());
+        if (std::strcmp(name, "channel") != 0) restore(name);
     // The channel list belongs to the restored device, and the restored
     // channel is an item of that list.
     SettingsTab->grab->updateSrc();
-    if (group.hasKey("channel"))
-        SettingsTab->setOption("channel",
-                               group.readEntry("channel", QString()).toLocal8Bit().constData());
+    restore("channel");
+    if (!refused.isEmpty())
+        std::fprintf(stderr, "kavrelgrab: settings out of range, defaults kept: %s\n",
+                     qPrintable(refused.join(", ")));
 }
 
 void MainWnd::writeSettings(KConfig* config) {

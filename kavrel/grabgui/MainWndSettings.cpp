@@ -4,6 +4,10 @@
 
 #include "libgrab.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QValidator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +194,56 @@ bool MainWndSettings::setOption(const char* name, const char* value) {
     copyOut(n, name);
     copyOut(v, value);
     return accessOption(n, v, true, -1);
+}
+
+bool MainWndSettings::restoreOption(const char* name, const char* value) {
+    for (const Row& row : rows_)
+        if (std::strcmp(name, row.name) == 0) {
+            if (!fits(row, value)) return false;
+            write(row, value);
+            return true;
+        }
+    return false;
+}
+
+namespace {
+
+bool fitsLine(const QLineEdit* field, const QString& text) {
+    if (text.size() > field->maxLength()) return false;
+    const QValidator* v = field->validator();
+    QString copy = text;
+    int pos = 0;
+    return !v || v->validate(copy, pos) == QValidator::Acceptable;
+}
+
+bool whole(const char* value, int& n) {
+    bool ok = false;
+    n = QString::fromLocal8Bit(value).toInt(&ok, 10);
+    return ok;
+}
+
+} // namespace
+
+bool MainWndSettings::fits(const Row& row, const char* value) const {
+    QString text = QString::fromLocal8Bit(value);
+    int n = 0;
+    switch (row.kind) {
+    case Kind::text:
+        return fitsLine(static_cast<QLineEdit*>(row.control), text);
+    case Kind::guarded:
+        return value[0] == '\0' || std::strcmp(value, "0") == 0 ||
+               fitsLine(static_cast<QLineEdit*>(row.field), text);
+    case Kind::item:
+        return whole(value, n) && n >= 0 && n < static_cast<QComboBox*>(row.control)->count();
+    case Kind::number: {
+        auto* slider = static_cast<QSlider*>(row.control);
+        return whole(value, n) && n >= slider->minimum() && n <= slider->maximum();
+    }
+    case Kind::list:
+        return static_cast<QComboBox*>(row.control)->findText(text) >= 0;
+    default:
+        return true;
+    }
 }
 
 bool MainWndSettings::getOption(const char* name, char* value) {

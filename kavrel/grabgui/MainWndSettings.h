@@ -24,6 +24,9 @@ class MainWndSettings : public MainWndSettingsData {
     // Value buffers hold LIBGRAB_TEXT bytes; index -1 looks up by name.
     bool accessOption(char* name, char* value, bool write, int index);
     bool setOption(const char* name, const char* value);
+    // Sets a restored value only when its field's rule takes it; false
+    // (and the field unchanged) otherwise.
+    bool restoreOption(const char* name, const char* value);
     bool getOption(const char* name, char* value);
     bool optionAt(int index, char* name, char* value);
 
@@ -48,6 +51,8 @@ class MainWndSettings : public MainWndSettingsData {
     std::vector<Row> rows_;
 
     void write(const Row& row, const char* value);
+    // Whether the field would take the value as the user could type it.
+    bool fits(const Row& row, const char* value) const;
     std::string read(const Row& row) const;
     // Keeps the mirrored frame-limit fields from setting each other in turn.
     bool mirroring_ = false;

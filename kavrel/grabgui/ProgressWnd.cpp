@@ -116,7 +116,7 @@ void ProgressWnd::endRun() {
     PushButton_17->setText("Done");
     PushButton_18->setEnabled(false);
     SourceLabel->setText("finished");
-    DestLabel->clear();
+    DestLabel->setText(endNote_);
     if (notifier_) {
         notifier_->setEnabled(false);
         notifier_->deleteLater();

@@ -34,6 +34,8 @@ class ProgressWnd : public ProgressWndData {
     ~ProgressWnd() override;
 
     bool running() const { return notifier_ != nullptr; }
+    // A line shown in place of the destination once the run has ended.
+    void setEndNote(const QString& note) { endNote_ = note; }
 
   public slots:
     void abortRun() override;
@@ -54,6 +56,7 @@ class ProgressWnd : public ProgressWndData {
 
     QSocketNotifier* notifier_ = nullptr;
     bool converting_ = false;
+    QString endNote_;
     // A second quit would reach the engine after the run and be refused.
     bool quitting_ = false;
     std::time_t start_;

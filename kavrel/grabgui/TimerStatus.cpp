@@ -29,8 +29,12 @@ qint64 TimerStatus::firstDelay(QTime start, QTime now, int& days) {
     return (static_cast<qint64>(days) * 86400 + seconds) * 1000;
 }
 
+// The start the run was for is the latest time of day start at or before
+// now: yesterday's when the grab went on past midnight.
 qint64 TimerStatus::nextDelay(QTime start, QTime now, int period) {
-    return now.msecsTo(start) + static_cast<qint64>(period) * 86400000;
+    qint64 toStart = now.msecsTo(start);
+    if (toStart > 0) toStart -= 86400000;
+    return toStart + static_cast<qint64>(period) * 86400000;
 }
 
 TimerStatus::TimerStatus(QTime start, bool restart, int days, QWidget* parent, const char* name)

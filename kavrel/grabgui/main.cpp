@@ -8,10 +8,28 @@
 #include <KMainWindow>
 #include <KSharedConfig>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QSessionManager>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+namespace {
+
+// The main window is the application's main widget: closing it, from the
+// window manager too, ends the program as Exit does. The window itself is
+// only hidden, since main owns it.
+class QuitOnClose : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -27,6 +45,7 @@ int main(int argc, char** argv) {
         windows.push_back(std::make_unique<KMainWindow>());
         top = windows.back().get();
         top->setAttribute(Qt::WA_DeleteOnClose, false);
+        top->installEventFilter(new QuitOnClose(top));
         auto* wnd = new MainWnd(top, "mainwnd");
         QObject::connect(
             &app, &QGuiApplication::saveStateRequest, wnd, [wnd](QSessionManager& manager) {

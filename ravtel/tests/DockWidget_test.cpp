@@ -6,12 +6,19 @@
 
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QStringList>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
+
+QStringList warned;
+void collect(QtMsgType t, const QMessageLogContext&, const QString& text) {
+    if (t == QtWarningMsg) warned << text;
+}
 
 TEST(Dock, HidesAndShowsTheMainWindowAtItsPlace) {
     ensureApp();
@@ -22,9 +29,16 @@ TEST(Dock, HidesAndShowsTheMainWindowAtItsPlace) {
     DockWidget dock(&window, "dockw");
     EXPECT_FALSE(dock.isDocked());
     dock.undock(); // not docked: nothing
+    warned.clear();
+    qInstallMessageHandler(collect);
     dock.dock();
     dock.dock();
+    qInstallMessageHandler(nullptr);
     EXPECT_TRUE(dock.isDocked());
+    // The session has no tray: said once, however often the icon is asked for.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_EQ(warned.filter("no system tray").size(), 1) << warned.join("|").toStdString();
+    }
 
     std::vector<std::pair<bool, bool>> seen; // (announced state, visible then)
     QObject::connect(&dock, &DockWidget::toggleDockMasterStateSIGNAL, [&](bool shown) {

@@ -229,3 +229,45 @@ TEST_F(Programs, XawtvSections) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray record(int n, const QByteArray& frq) {
+    return "*\nChnl: P" + QByteArray::number(n) + "\nFrq: " + frq +
+           " ??\nCBHC: 254 0 0 216\nNIS: 0 0\nCntry: 5\n";
+}
+
+// A damaged record is left out with one warning naming its line; the
+// programs after it are read, and so survive the next save.
+TEST_F(Programs, DamagedRecordsAreSkipped) {
+    struct Case {
+        QByteArray damaged;
+        int line;
+    };
+    const Case cases[] = {
+        {record(1, "notanumber"), 12},
+        // cut short: its reads would run on into the next record
+        {"*\nChnl: P1\nFrq: 5 ??\n", 12},
+    };
+    for (const Case& c : cases) {
+        QByteArray text = "### 3\n#\n#\n" + record(0, "100") + c.damaged;
+        for (int n = 2; n < 9; ++n)
+            text += record(n, QByteArray::number(100 + n));
+        file(text);
+        logged.clear();
+        qInstallMessageHandler(collect);
+        readChannels(path, false, list, *settings);
+        qInstallMessageHandler(nullptr);
+        QStringList names;
+        for (const auto& p : list.items)
+            names << p->name;
+        EXPECT_EQ(names, (QStringList{"P0", "P2", "P3", "P4", "P5", "P6", "P7", "P8"})) << c.line;
+        EXPECT_EQ(list.items.back()->frequency, 108);
+        EXPECT_EQ(logged.join("\n").toStdString(),
+                  ("main: program-file " + path + ": skipped the damaged program at line " +
+                   QString::number(c.line))
+                      .toStdString());
+    }
+}
+
+} // namespace

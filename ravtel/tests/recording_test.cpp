@@ -106,6 +106,7 @@ TEST_F(Recording, ClipOptionsMappings) {
     settings->vc_rate = 22050, settings->vc_bits = 16, settings->vc_channels = 2;
     settings->vc_fps = 12;
     vtab dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Video Clip Options");
     dialog.video()->vcsetdataSLOT(settings.get());
     dialog.audio()->vcsetdataSLOT(settings.get());
     EXPECT_EQ(dialog.video()->data().vc_format, 2); // the kind's last row
@@ -128,8 +129,15 @@ TEST_F(Recording, ClipOptionsMappings) {
         EXPECT_EQ(dialog.audio()->data().*a.field, a.value) << a.index;
     }
 
-    // The clip window's file label and the size rows of its page.
-    settings->vc_format = 0;
+    // The clip window's file label and the size rows of its page; the
+    // default format of an AVI clip is written as its 24-bit row.
+    settings->vc_video_clip = 0, settings->vc_format = 6;
+    {
+        telvTVVClipWidget avi(nullptr, "telvTVVClip", settings.get());
+        EXPECT_TRUE(avi.page()->fileText().endsWith("video.avi"))
+            << avi.page()->fileText().toStdString();
+    }
+    settings->vc_video_clip = 1, settings->vc_format = 0;
     settings->vc_tempName = "/clips/";
     telvTVVClipWidget window(nullptr, "telvTVVClip", settings.get());
     EXPECT_EQ(window.page()->fileText(), "/clips/videoxxxxx.ppm");

@@ -2,7 +2,8 @@
 # ravtel on the simulated card inside an X session: the construction
 # requests, the overlay placed on the widget aligned to 4, a clip for a
 # window above it, the overlay off while unmapped, the screen saver held
-# off, the title picture with capture off, and a clean close.
+# off, the simulator's test picture in the overlay, the title picture with
+# capture off, and a clean close.
 # usage: screen_test.sh RAVTEL LIBDEVSIM XDELETE DEPTH
 set -uo pipefail
 source "$ZARN_TESTS_DIR/check.sh"
@@ -77,6 +78,26 @@ expect_eq "overlay palette for depth $depth" \
 wait_for 10 traced 'VIDIOCSWIN x=8 y=8 width=396 height=296 .*clipcount=0' ||
   fail "overlay not placed at 8,8 396x296"
 wait_for 5 saver_timeout 0 || fail "screen saver still on: $(xset q | grep timeout)"
+# The simulator's overlay fills the rectangle with its moving test picture:
+# the centre pixel has its colour for some frame (rows come in bands of 8).
+test_picture() {
+  python3 - "$(pixel 206 156)" "$1" <<'PY'
+import sys
+rgb, depth = sys.argv[1], int(sys.argv[2])
+got = [int(rgb[i:i + 2], 16) for i in (1, 3, 5)] if rgb.startswith("#") else None
+tol = 0 if depth == 24 else 8
+x, y = 198, 144
+sys.exit(0 if got and any(all(abs(g - w) <= tol for g, w in zip(got, (
+    (x + 5 * n) % 256, (y + 3 * n) % 256, ((x + y) // 2 + 7 * n) % 256))) for n in range(256)) else 1)
+PY
+}
+# (Looked for on the 16- and 24-bit screens; Xvfb's 15-bit one shows none.)
+case $depth in
+16 | 24)
+  wait_for 10 test_picture "$depth" || fail "no test picture in the overlay: centre $(pixel 206 156)"
+  [ -z "${ZARN_SCREENSHOT_DIR:-}" ] || x_screenshot "$ZARN_SCREENSHOT_DIR/ravtel_tv_screen_$depth.png"
+  ;;
+esac
 
 # A window stacked above: moving the TV window to (9,11) puts the overlay
 # at (12,12) with one clip for the window, in overlay coordinates and with

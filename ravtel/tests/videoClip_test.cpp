@@ -7,12 +7,16 @@
 #include "ppmVideoClip.h"
 #include "rawVideoClip.h"
 #include "simulatedCards.h"
+#include "snapshot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -122,7 +126,7 @@ TEST_F(Clips, AviThatCannotBeCreatedStopsAtOnce) {
     EXPECT_EQ(clip.writeFrame(frame.data()), -1);
 }
 
-TEST_F(Clips, ThirtyTwoBitRowsAsGrabbed) {
+TEST_F(Clips, ThirtyTwoBitRowsAsGrabbedAndOpaque) {
     MOVIE_PARAMS p = block(0, 2, 8, 2, 10);
     aviVideoClip clip;
     ASSERT_EQ(clip.openClip(at("deep").c_str(), &p), 0);
@@ -131,6 +135,8 @@ TEST_F(Clips, ThirtyTwoBitRowsAsGrabbed) {
         frame[i] = static_cast<unsigned char>(i);
     clip.writeFrame(frame.data());
     clip.closeClip();
+    for (size_t i = 3; i < frame.size(); i += 4)
+        frame[i] = 255;
     QByteArray f = slurp(at("deep.avi"));
     EXPECT_EQ(le16(f, 178), 32);
     EXPECT_EQ(le32(f, 184), 64u);
@@ -151,6 +157,83 @@ TEST(FrameFiles, NumbersCountUpAndWrap) {
         advanceNumber(p);
         EXPECT_EQ(p, c.after) << c.before;
     }
+}
+
+// Files written under this size limit fail as on a full disk (EFBIG).
+struct FileSizeLimit {
+    rlimit old{};
+    void (*oldHandler)(int);
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit r = old;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+};
+
+// Snapshots and clips on a disk that fills: no file cut short or left
+// empty, and an AVI cut back to the frames it holds whole, as its header
+// counts them.
+TEST_F(Clips, AFullDiskLeavesNoBrokenFile) {
+    const int w = 64, h = 48;
+    std::vector<unsigned char> frame(std::size_t(w) * h * 4);
+    unsigned seed = 7;
+    for (auto& b : frame)
+        b = static_cast<unsigned char>((seed = seed * 1103515245 + 12345) >> 24);
+    const QString snaps = dir.path() + "/snap/image";
+    QDir().mkpath(dir.path() + "/snap");
+    for (int format : {0, 1}) { // PNM, JPEG
+        unsigned counter = 0;
+        std::vector<unsigned char> copy = frame;
+        QString name;
+        {
+            FileSizeLimit full(2000);
+            name = writeSnapshot(snaps, counter, copy.data(), w, h, format, 75);
+        }
+        EXPECT_EQ(name, "") << format;
+        EXPECT_EQ(QDir(dir.path() + "/snap").entryList(QDir::Files), QStringList()) << format;
+    }
+
+    MOVIE_PARAMS p = block(0, 1, w, h, 25);
+    aviVideoClip avi;
+    ASSERT_EQ(avi.openClip(at("full").c_str(), &p), 0);
+    {
+        FileSizeLimit full(20000);
+        for (int n = 0; n < 5 && !avi.stopped(); ++n)
+            avi.writeFrame(frame.data());
+    }
+    EXPECT_TRUE(avi.stopped());
+    avi.closeClip();
+    QByteArray a = slurp(at("full.avi"));
+    const int whole = 204 + 12 + 2 * (8 + w * h * 3);
+    EXPECT_EQ(a.size(), whole);
+    EXPECT_EQ(avi.frameCount(), 2);
+    EXPECT_EQ(le32(a, 48), 2u);  // frames in the main header
+    EXPECT_EQ(le32(a, 140), 2u); // and in the stream header
+    EXPECT_EQ(le32(a, 4), uint32_t(whole - 8));
+
+    aviVideoClip none;
+    {
+        FileSizeLimit full(100);
+        EXPECT_EQ(none.openClip(at("none").c_str(), &p), -1);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(at("none.avi"))));
+
+    MOVIE_PARAMS q = block(1, 0, w, h, 10);
+    ppmVideoClip stream;
+    ASSERT_EQ(stream.openClip(at("stream").c_str(), &q), 0);
+    {
+        FileSizeLimit full(5000);
+        EXPECT_EQ(stream.writeFrame(frame.data()), -1);
+    }
+    EXPECT_TRUE(stream.stopped());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(at("stream00000.ppm"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(at("stream00001.ppm"))));
 }
 
 TEST_F(Clips, FrameFilesOnePerFrame) {

@@ -71,8 +71,8 @@ cd "$T"
 SESSION="$ZARN_TESTS_DIR/xvfb-session.sh"
 
 # Depth 8: cube entries 16 and 240 are black and white; depth 16: RGB16
-# words for red and blue; depth 24: Xvfb keeps 4 bytes a pixel, where the
-# 3-byte frame only reads right when all its bytes are equal.  Keys: x and space are ignored, q or Q ends; mwm's close ends.
+# words for red and blue; depth 24: Xvfb keeps 4 bytes a pixel, which the
+# 3-byte frame is spread into.  Keys: x and space are ignored, q or Q ends; mwm's close ends.
 while read -r depth fmt in left right l r how key extra; do
   frame in_0000.raw 64 48 "$l" "$r"
   rc=0
@@ -89,8 +89,8 @@ while read -r depth fmt in left right l r how key extra; do
 done <<'TABLE'
 8 X8 raw8 #000000 #FFFFFF 16 240 keys q
 16 X16 raw16 #FF0000 #0000FF 0x00,0xF8 0x1F,0x00 keys Q
-24 X24 raw24 #808080 #808080 0x80,0x80,0x80 0x80,0x80,0x80 keys q
-24 X24 raw24 #808080 #808080 0x80,0x80,0x80 0x80,0x80,0x80 keys q --xvfb -extension --xvfb MIT-SHM
+24 X24 raw24 #FF0000 #0000FF 0x00,0x00,0xFF 0xFF,0x00,0x00 keys q
+24 X24 raw24 #FF0000 #0000FF 0x00,0x00,0xFF 0xFF,0x00,0x00 keys q --xvfb -extension --xvfb MIT-SHM
 16 X16 raw16 #FF0000 #0000FF 0x00,0xF8 0x1F,0x00 wm - --wm
 TABLE
 

@@ -125,13 +125,52 @@ long.pmm|1|pmm record too long (6144 bytes)
 negative.pmm|1|pmm record too long (-5 bytes)
 EOF2
 
-# The codec works on whole blocks: 48x36 grey and 72x54 colour are refused.
-frames 48 36 1 small ramp
-run -w 48 -i raw24 -s small_%04d.raw -o pmm-grey -f small.pmm
-expect_true "grey size refused" grep -qF "error: RTjpeg needs width and height divisible by 8" "$T/err"
-frames 72 54 1 odd ramp
-run -w 72 -i raw24 -s odd_%04d.raw -o pmm-good -f odd.pmm
-expect_true "colour size refused" grep -qF "error: RTjpeg needs width and height divisible by 16" "$T/err"
+# Sizes that are no multiple of the block: the edge blocks are coded too
+# (352 wide with the 3/4 height of 264 is kavrelgrab's, its chroma 132 high).
+while read -r fmt w out; do
+  frames "$w" $((w * 3 / 4)) 2 "edge$w" ramp
+  run -w "$w" -i raw24 -s "edge${w}_%04d.raw" -o "$fmt" -f "edge$w.pmm"
+  expect_eq "$fmt $w written" "$rc" 0
+  run -w "$w" -i raw24 -s "edge${w}_%04d.raw" -o "$out" -f "edge-direct$w-%d"
+  run -w "$w" -i pmm -s "edge$w.pmm" -o "$out" -f "edge-back$w-%d"
+  expect_eq "$fmt $w read to its end" "$rc" 0
+  d=$(mad "edge-direct$w-1" "edge-back$w-1")
+  expect_true "$fmt $w close ($d)" test "$d" != size -a "$d" -le 6
+done <<'EOF2'
+pmm-grey 44 rawgrey
+pmm-good 72 rawyuv
+pmm-good 352 rawyuv
+EOF2
+
+# Every subtype into every other: the reader and the writer of one pass
+# each keep their own state. The frames are those of the source read
+# directly, exactly for the raw and LZO writers, close for the RTjpeg ones
+# (whose unchanged blocks let a moving picture drift a little).
+frames 64 48 6 six ramp
+subtypes="pmm-fastest:raw8 pmm-fast:raw8 pmm-grey:rawgrey pmm-good:rawyuv pmm-best:rawyuv422 pmm-bestgrey:rawgrey"
+for s in $subtypes; do
+  run -w 64 -i raw24 -s six_%04d.raw -o "${s%%:*}" -f "six-${s%%:*}.pmm"
+done
+for s in $subtypes; do
+  src=six-${s%%:*}.pmm
+  for d in $subtypes; do
+    to=${d%%:*} out=${d##*:} pair="${s%%:*} to $to"
+    run -w 64 -i pmm -s "$src" -o "$to" -f "pair.pmm"
+    expect_eq "$pair status ($err)" "$rc" 0
+    rm -f pair-back-* pair-direct-*
+    run -w 64 -i pmm -s pair.pmm -o "$out" -f "pair-back-%d"
+    expect_eq "$pair read back status ($err)" "$rc" 0
+    expect_eq "$pair frames" "$(ls pair-back-* 2>/dev/null | wc -l)" 6
+    run -w 64 -i pmm -s "$src" -o "$out" -f "pair-direct-%d"
+    for n in 0 5; do
+      m=$(mad "pair-direct-$n" "pair-back-$n" 2>/dev/null || echo missing)
+      case $to in
+      pmm-grey | pmm-good) expect_true "$pair frame $n close ($m)" test "$m" != size -a "$m" != missing -a "$m" -le 6 ;;
+      *) expect_eq "$pair frame $n equal" "$m" 0 ;;
+      esac
+    done
+  done
+done
 
 # Gaps as a traced grab leaves them: records 0, 1, 2, 7. With -t a missing
 # frame repeats the last one read and frame 7 is still found; without, the

@@ -251,6 +251,33 @@ TEST(Capture, PauseContinueAndQuit) {
     EXPECT_TRUE(p.has("ended\n"));
 }
 
+double wait_scale() {
+    static const double scale = [] {
+        const char* v = std::getenv("ZARN_WAIT_SCALE");
+        double d = v ? std::atof(v) : 1;
+        return d > 0 ? d : 1;
+    }();
+    return scale;
+}
+
+// A quit posted while the engine sleeps between frames or skips frames ends
+// the run at once, not when the sleep or the skip is over.
+TEST(Capture, QuitDuringSleepOrSkipEndsTheRunAtOnce) {
+    const Args cases[] = {
+        {"set", "sleeptime", "1000"}, {"set", "skip", "100"}, {"set", "skip", "99999999"}};
+    for (const Args& more : cases) {
+        Card c("fps 10\n");
+        auto r = c.run(
+            grab(0, more, {"ctl", "s", "sleep", "1000", "ctl", "q", "wait", "60000", "elapsed"}));
+        SCOPED_TRACE(more[1] + " " + more[2]);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.has("ended\nelapsed ")) << r.out;
+        auto at = r.out.find("elapsed ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_LE(std::atol(r.out.c_str() + at + 8), long(1000 * wait_scale())) << r.out;
+    }
+}
+
 TEST(Capture, TwoGrabsInOneProcessThenAConversion) {
     Card c("frames 8\n");
     auto r = c.run(grab(3, {"set", "conv_file_fmt", "ppm", "set", "convname", "c_%04d.ppm"},

@@ -11,6 +11,7 @@
 //   events N         report exactly N events
 //   raise TEXT       write the error text and raise it
 //   sleep MS
+//   elapsed          prints the milliseconds since the last ctl command
 #include "../libgrab.h"
 
 #include <chrono>
@@ -25,6 +26,7 @@
 namespace {
 
 bool started = false;
+std::chrono::steady_clock::time_point last_control = std::chrono::steady_clock::now();
 
 void start() {
     if (started) return;
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
         } else if (cmd == "ctl") {
             start();
             libgrab_control(arg(1)[0]);
+            last_control = std::chrono::steady_clock::now();
             i += 1;
         } else if (cmd == "wait") {
             start();
@@ -133,6 +136,11 @@ int main(int argc, char** argv) {
             libgrab_set_error_text(arg(1));
             libgrab_raise_error();
             i += 1;
+        } else if (cmd == "elapsed") {
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - last_control);
+            std::printf("elapsed %lld\n", static_cast<long long>(ms.count()));
+            std::fflush(stdout);
         } else if (cmd == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(arg(1))));
             i += 1;

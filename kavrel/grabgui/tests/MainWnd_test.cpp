@@ -99,6 +99,42 @@ TEST(MainWnd, MissingKeysLeaveTheControls) {
     EXPECT_EQ(option(w, "grabname"), "output.pmm");
 }
 
+// A restored value its field would refuse keeps the default, in the field
+// and in the engine, with one warning for the lot.
+TEST(MainWnd, RestoredValuesOutOfRangeKeepTheDefaults) {
+    grabApp();
+    const std::pair<const char*, std::string> lines[] = {
+        {"limit", "-5"},
+        {"skip", "99999999999"},
+        {"sleeptime", "-3"},
+        {"channel", "77"},
+        {"quality", "500"},
+        {"width", "9000"},
+        {"soundfile", std::string(300, 'a') + ".wav"},
+        {"soundrate", "12345"},
+    };
+    MainWnd fresh;
+    for (const auto& [key, value] : lines) {
+        std::string file = grabDir() + "/bad-" + key;
+        {
+            KConfig config(file.c_str(), KConfig::SimpleConfig);
+            KConfigGroup(&config, QString()).writeEntry(key, QString::fromStdString(value));
+        }
+        MainWnd w;
+        KConfig config(file.c_str(), KConfig::SimpleConfig);
+        testing::internal::CaptureStderr();
+        w.restoreSettings(&config);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("kavrelgrab: settings out of range, defaults kept: ") + key + "\n");
+        EXPECT_EQ(option(w, key), option(fresh, key)) << key;
+        if (std::string(key) == "channel") continue;
+        fresh.copySettings();
+        std::string wanted = inquire(key);
+        w.copySettings();
+        EXPECT_EQ(inquire(key), wanted) << key;
+    }
+}
+
 TEST(MainWnd, CopyingGivesTheEngineEverySettingAndConvertReadsTheGrabName) {
     grabApp();
     MainWnd w;

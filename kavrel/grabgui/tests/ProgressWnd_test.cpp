@@ -85,6 +85,14 @@ TEST_F(Runs, AConversionPassSetsFpsAndDisablesBothButtons) {
     EXPECT_TRUE(exists("c2.ppm"));
 }
 
+TEST_F(Runs, TheEndNoteTakesTheDestinationsPlace) {
+    configure({{"limit", "2"}, {"grabname", "n%d.raw"}});
+    ProgressWnd w;
+    w.setEndNote("nothing converted: MPEG output is off");
+    ASSERT_TRUE(done(w));
+    EXPECT_EQ(w.DestLabel->text(), "nothing converted: MPEG output is off");
+}
+
 TEST_F(Runs, ARunEndingBeforeItsFirstFrameReachesDone) {
     configure({{"grabdevice", "/dev/kg-missing"}, {"limit", "5"}, {"grabname", "m%d.raw"}});
     takeErrorText();

@@ -36,9 +36,22 @@ TEST(TimerStatus, DelaysFromTheStartTimeAndDayOffset) {
         EXPECT_EQ(TimerStatus::firstDelay(c.start, c.now, days), c.delay) << c.days;
         EXPECT_EQ(days, c.daysAfter);
     }
-    // The next start after a run: one period after today's start time.
-    EXPECT_EQ(TimerStatus::nextDelay(QTime(20, 15), QTime(20, 20), 3), 3 * day - 5 * 60000);
-    EXPECT_EQ(TimerStatus::nextDelay(QTime(20, 15), QTime(20, 15), 1), day);
+    // The next start after a run: one period after the start it ran for,
+    // also when the grab ended after midnight.
+    struct {
+        QTime start, end;
+        int period;
+        qint64 delay;
+    } next[] = {
+        {QTime(20, 15), QTime(20, 20), 3, 3 * day - 5 * 60000},
+        {QTime(20, 15), QTime(20, 15), 1, day},
+        {QTime(23, 59), QTime(0, 1), 1, day - 2 * 60000},
+        {QTime(23, 0), QTime(2, 30), 2, 2 * day - 210 * 60000},
+        {QTime(0, 0), QTime(23, 59), 1, 60000},
+    };
+    for (auto n : next)
+        EXPECT_EQ(TimerStatus::nextDelay(n.start, n.end, n.period), n.delay)
+            << n.start.toString().toStdString() << " " << n.end.toString().toStdString();
 }
 
 TEST(TimerStatus, ThirtyDaysWaitInPiecesAndShowTheirDay) {

@@ -4,10 +4,11 @@
 # without a device, Convert, Pause/Continue/Abort, the information window,
 # the timer hiding the main window, Convert into MPEG with a recording
 # encoder, and a restored session.
-# usage: kavrelgrab_test.sh KAVRELGRAB LIBDEVSIM SCREENSHOT-DIR
+# usage: kavrelgrab_test.sh KAVRELGRAB LIBDEVSIM SCREENSHOT-DIR XDELETE
 GRAB=$1
 DEVSIM=$2
 SHOTS=$3
+XDELETE=$4
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/xlib.sh"
@@ -166,11 +167,23 @@ done_and_close
 before=$(cat "$T/config/kavrelgrabrc")
 press exit
 rc=0
+x_wait_until 20 sh -c "! kill -0 $pid 2>/dev/null" || fail "still running after Exit"
+kill "$pid" 2>/dev/null
 wait "$pid" || rc=$?
 pid=""
 expect_eq "Exit status" "$rc" 0
 x_wait_no_window "$MAIN" 10 || fail "Exit left the main window"
 expect_eq "Exit keeps the configuration" "$(cat "$T/config/kavrelgrabrc")" "$before"
+# Closing the main window from the window manager ends the program as Exit.
+start || finish
+"$XDELETE" "$win"
+rc=0
+x_wait_until 20 sh -c "! kill -0 $pid 2>/dev/null" || fail "still running after the window was closed"
+kill "$pid" 2>/dev/null
+wait "$pid" || rc=$?
+pid=""
+expect_eq "window close status" "$rc" 0
+expect_eq "window close keeps the configuration" "$(cat "$T/config/kavrelgrabrc")" "$before"
 
 # A run without a device: the engine's errors in boxes, then the end.
 rm -f f*.raw

@@ -151,4 +151,13 @@ fail|-l 50 -Q|internal error: mpeg encoding
 silent|-l 50 -F grab.wav|internal error: mpeg audio encoding
 TABLE
 
+# An encoder that cannot be started is named.
+rm bin/mpeg2encode
+printf '#!/no/such/interpreter\n' >bin/mpeg2encode
+chmod +x bin/mpeg2encode
+run -o mpeg-1 -f bad.mpg -l 50 -Q
+expect_eq "encoder not started status" "$rc" 1
+grep -qxF "$CONVERT error: No such file or directory (popen mpeg2encode)" "$T/err" ||
+  fail "the encoder not named: $err"
+
 finish
