@@ -1,5 +1,6 @@
 // The server layer against a scripted peer: reader mode, status classes,
 // listings, dates, group replies and article fetching.
+#include "final.h"
 #include "head.h"
 #include "newsfix.h"
 #include "ngsrch.h"
@@ -330,6 +331,53 @@ TEST_F(NewsTest, InterruptedReceiveReadsOn) {
     sigaction(SIGWINCH, &old, nullptr);
     EXPECT_STREQ(ser_line, "200 partial");
     EXPECT_EQ(winches, 1);
+}
+
+TEST_F(NewsTest, EndingSignalsEndAWaitOnTheServer) {
+    // a body that never ends: SIGTERM, SIGHUP and a second interrupt each
+    // end the reader with status 1, the marks read so far on disk
+    active("g 10 1 y\n");
+    struct {
+        int sig;
+        int times;
+    } cases[] = {{SIGTERM, 1}, {SIGHUP, 1}, {SIGINT, 2}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.sig);
+        rc_reset();
+        newsrc("g: 1-2\n");
+        addartnum(5, "g");
+        rc_changed = true;
+        reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\npartial\r\n");
+        EXPECT_EXIT(
+            {
+                // a reader that stays in its wait dies of the alarm instead
+                const char* scale = getenv("ZARN_WAIT_SCALE");
+                alarm(static_cast<unsigned>(20 * (scale && atof(scale) > 0 ? atof(scale) : 1)));
+                final_init();
+                later.write_rc = write_rc;
+                pid_t tid = gettid();
+                std::thread sender([&] {
+                    // the signals go to the process, as a kill from outside
+                    // does, and so to the reader's thread
+                    sigset_t all;
+                    sigfillset(&all);
+                    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+                    for (int i = 0; i < c.times; i++) {
+                        // the second only once the first is taken: two
+                        // pending at once would count as one
+                        while (i && !int_count)
+                            usleep(1000);
+                        if (sleeping(tid)) kill(getpid(), c.sig);
+                    }
+                });
+                sender.detach();
+                nntp_article(5);
+                _exit(0);
+            },
+            testing::ExitedWithCode(1), "");
+        EXPECT_EQ(file(".newsrc"), "g: 1-2,5\n");
+        sent();
+    }
 }
 
 TEST_F(NewsTest, RawTransfer) {
