@@ -54,9 +54,7 @@ TEST(Substitute, Modes) {
     EXPECT_STREQ(current_charsubst(), verbose ? "[ISO->ASCII] " : "[A] ");
     EXPECT_EQ(putsubstchar(177, 10, false), 3);
     EXPECT_EQ(putsubstchar(177, 2, false), -1);
-    char out[64];
-    strcharsubst("x\xb1\xa3\xe4y", out);
-    EXPECT_STREQ(out, "x+/-aey");
+    EXPECT_EQ(strcharsubst("x\xb1\xa3\xe4y"), "x+/-aey");
     advance_charsubst();
     EXPECT_EQ(*charsubst, 't');
     texchar = 0;
@@ -72,10 +70,8 @@ TEST(Substitute, Modes) {
     advance_charsubst();
     EXPECT_EQ(*charsubst, 'm');
     EXPECT_EQ(putsubstchar(177, 10, false), 0);
-    strcharsubst("\xbc\xe4", out);
-    EXPECT_STREQ(out, "a");
-    Latin1toASCII("\xbc\xfe", out, 2);
-    EXPECT_STREQ(out, " 1/4th");
+    EXPECT_EQ(strcharsubst("\xbc\xe4"), "a");
+    EXPECT_EQ(Latin1toASCII("\xbc\xfe", 2), " 1/4th");
     advance_charsubst();
     EXPECT_EQ(*charsubst, 'p');
 }
