@@ -235,10 +235,9 @@ TEST_F(TreeTest, SubstitutionsLongerThanTheirBytes) {
         unsigned char byte;
         const char* shown;
     } cases[] = {
-        {'a', 0xBC, " 1/4"}, {'a', 0xBD, " 1/2"}, {'a', 0xBE, " 3/4"},
-        {'m', 0xBC, " "},    {'m', 0xBD, " "},    {'m', 0xBE, " "},
-        {'p', 0xBC, "\xbc"}, {'p', 0xBD, "\xbd"}, {'p', 0xBE, "\xbe"},
-        {'t', 0xBC, "\xbc"}, {'t', 0xBD, "\xbd"}, {'t', 0xBE, "\xbe"},
+        {'a', 0xBC, " 1/4"}, {'a', 0xBD, " 1/2"}, {'a', 0xBE, " 3/4"}, {'m', 0xBC, " "},
+        {'m', 0xBD, " "},    {'m', 0xBE, " "},    {'p', 0xBC, "\xbc"}, {'p', 0xBD, "\xbd"},
+        {'p', 0xBE, "\xbe"}, {'t', 0xBC, "\xbc"}, {'t', 0xBD, "\xbd"}, {'t', 0xBE, "\xbe"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(1, c.mode) + " " + std::to_string(c.byte));
