@@ -403,11 +403,11 @@ int escapade() {
     }
     while (*s == ' ')
         s++;
-    char cmd[512];
-    interp(cmd, sizeof cmd, s);
+    // the command is the user's shell text; what its escapes put in is not
+    std::string cmd = shell_interp(s, "");
     fflush(stdout);
     resetty();
-    doshell(nullptr, cmd);
+    doshell(nullptr, cmd.c_str());
     noecho_cbreak();
     if (docd && chdir(whereiam.c_str()) != 0) cannot_chdir(whereiam);
     mailcount = 0;

@@ -152,7 +152,8 @@ static void pipe_article(const char* shell) {
     const char* s = strchr(buf, '|') + 1;
     while (*s == ' ')
         s++;
-    savedest = filexp(s);
+    // the user's shell text; the values its escapes put in stay text
+    savedest = shell_filexp(s, "");
     nntp_finishbody(2);
     // the pipe command is the user's own shell text
     std::string cmd = shell_interp(getval("PIPESAVER", dflt::PIPESAVER), "be");

@@ -5,6 +5,7 @@
 #                           so that keys sent early are not lost) with that
 #                           home, and a mailbox there that does not exist
 #   ui_wait TEXT            wait until TEXT is on the screen (fails the check)
+#   ui_wait_last TEXT       the same for the last line that is not blank
 #   ui_keys KEYS...         tmux send-keys
 #   ui_screen               the screen and its history
 #   ui_end                  wait for the exit line and return vonk's status
@@ -67,6 +68,17 @@ ui_wait_n() {
     sleep 0.1
   done
   fail "waiting for '$2' $1 times"
+  ui_screen | grep -v '^$' | tail -15 >&2
+  return 1
+}
+# waits until the last line that is not blank holds TEXT
+ui_wait_last() {
+  local i
+  for i in $(seq ${UI_TRIES:-150}); do
+    ui_screen | grep -v '^ *$' | tail -1 | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waiting for '$1' on the last line"
   ui_screen | grep -v '^$' | tail -15 >&2
   return 1
 }
