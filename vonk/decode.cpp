@@ -2,6 +2,7 @@
 // articles, ship (base-85 and 6/7-bit with a CRC-32), and cut lines.
 #include "decode.h"
 #include "common.h"
+#include "util.h"
 
 #include <cctype>
 #include <cerrno>
@@ -31,7 +32,15 @@ std::unique_ptr<FILE, FileCloser> decode_fp;
 // nor make a hidden file; the file is created without following links and
 // its mode loses set-id bits and what the umask takes away.
 FILE* create_output(const std::string& name, mode_t mode) {
-    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos) {
+    // C0 controls, DEL and C1 ones in their UTF-8 form (a lone byte of
+    // 0x80-0x9f may be part of another UTF-8 character)
+    bool control = false;
+    for (size_t i = 0; i < name.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        control = control || c < ' ' || c == 127 || (c == 0xc2 && next >= 0x80 && next < 0xa0);
+    }
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || control) {
         errno = EINVAL;
         return nullptr;
     }
@@ -242,13 +251,13 @@ bool search_line(FILE* in, char* line, int size) {
         decode_dest = extractdest + "/" + decode_fname;
         decode_fp.reset(create_output(decode_fname, mode));
         if (!decode_fp) {
-            printf("Cannot create file: %s\n", decode_dest.c_str());
+            printf("Cannot create file: %s\n", caret_text(decode_dest).c_str());
             fflush(stdout);
             decode_sleep(2);
             state = FAILED;
             return false;
         }
-        printf("Decoding: %s\n", decode_fname.c_str());
+        printf("Decoding: %s\n", caret_text(decode_fname).c_str());
         first = true;
         secnd = false;
         check = true;
@@ -286,7 +295,7 @@ void uud_start() {
 void decode_end() {
     if (!decode_fp) return;
     decode_fp.reset();
-    printf("\n%s INCOMPLETE -- removed.\n", decode_dest.c_str());
+    printf("\n%s INCOMPLETE -- removed.\n", caret_text(decode_dest).c_str());
     unlink(decode_dest.c_str());
     uud_start();
 }
@@ -468,7 +477,7 @@ bool ship_open(const char* name) {
     decode_end();
     decode_fname = strcmp(name, "-") ? name : "unnamed";
     decode_dest = extractdest + "/" + decode_fname;
-    printf("Decoding: %s\n", decode_fname.c_str());
+    printf("Decoding: %s\n", caret_text(decode_fname).c_str());
     struct stat st;
     if (!overwrite && lstat(decode_dest.c_str(), &st) == 0) {
         ship_error(4);
@@ -576,7 +585,7 @@ int unship(FILE* in) {
             if (ship_end() < 0) return -1;
             st = LOOKING;
         } else {
-            printf("Ignoring unsupported ship keyword: '%s'\n", word);
+            printf("Ignoring unsupported ship keyword: '%s'\n", caret_text(word).c_str());
         }
     }
     if (st == LOOKING || st == SKIP_REST) {

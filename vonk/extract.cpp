@@ -110,7 +110,7 @@ void extract_article(const char* arg) {
     }
 
     if (!use_prog && decode_active()) {
-        printf("Continuing %s:%s\n", decode_fname.c_str(),
+        printf("Continuing %s:%s\n", caret_text(decode_fname).c_str(),
                dir != extractdest ? " (Ignoring conflicting directory)" : "");
         fflush(stdout);
         nntp_finishbody(2);

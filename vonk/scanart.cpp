@@ -19,6 +19,7 @@
 #include "scangroup.h"
 #include "scanvirt.h"
 #include "term.h"
+#include "util.h"
 
 #include <algorithm>
 #include <cctype>
@@ -495,7 +496,7 @@ void use_extracted() {
     s_cur.ref_all = true;
     s_clear_bottom();
     if (decode_active()) {
-        printf("\nIncomplete file: %s\n", decode_fname.c_str());
+        printf("\nIncomplete file: %s\n", caret_text(decode_fname).c_str());
         fputs("Continue with command? [ny]", stdout);
         fflush(stdout);
         char k;

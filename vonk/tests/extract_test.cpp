@@ -242,6 +242,27 @@ TEST_F(Extract, RefusedNames) {
     EXPECT_EQ(st.st_mode & 07000, 0u);
 }
 
+TEST_F(Extract, NamesWithControlsShownAndRefused) {
+    // a name that would drive the terminal is printed as the pager shows
+    // it and never made (the ship decoder drops such bytes from its lines)
+    struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"a\033]0;OWNED\a\033[2Jb", "a^[]0;OWNED^G^[[2Jb"},
+        {"del\177x", "del^?x"},
+        {"u8\xc2\x9b" "2J", "u8^[2J"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        uud_start();
+        Outcome r = feed(uudecode, std::string("begin 644 ") + c.name + "\n#86)C\n`\nend\n");
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.out, "Cannot create file: " + dir.path() + "/" + c.shown + "\n");
+        EXPECT_FALSE(exists(c.name));
+    }
+}
+
 namespace {
 
 const char* safe = "{\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ_"
