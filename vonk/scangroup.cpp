@@ -303,9 +303,8 @@ int sg_ent_lines(int e) {
 
 void sg_refresh_top() {
     tputs_str(SO);
-    std::string t = sg_contexts.size() == 1
-                        ? std::string("Top Level |")
-                        : "Level " + std::to_string(sg_contexts.size()) + " |";
+    std::string t = sg_contexts.size() == 1 ? std::string("Top Level |")
+                                            : "Level " + std::to_string(sg_contexts.size()) + " |";
     if (sg_mode_allgroups) t += " All";
     if (sg_mode_unsub) t += " Unsubscribed";
     if (!sg_mode_allgroups && !sg_mode_unsub) t += sg_mode_zero ? " Unread+Read" : " Unread";

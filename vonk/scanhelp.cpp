@@ -216,9 +216,8 @@ std::string sh_get_desc(int e, int, bool for_screen) {
 
 void sh_refresh_top() {
     tputs_str(SO);
-    std::string t = sh_contexts.size() == 1
-                        ? std::string("Top Level |")
-                        : "Level " + std::to_string(sh_contexts.size()) + " |";
+    std::string t = sh_contexts.size() == 1 ? std::string("Top Level |")
+                                            : "Level " + std::to_string(sh_contexts.size()) + " |";
     s_put_cut(t + scan_title(level().label));
     tputs_str(SE);
     tputs_str(CE);
