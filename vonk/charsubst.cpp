@@ -261,6 +261,10 @@ void decode_1522(char* text) {
                         size_t k = 0;
                         while (k < m && w[k])
                             k++;
+                        // a decoded line end would start a header line of
+                        // its own (a forged Bcc:, an address cut short)
+                        for (size_t i = 0; i < k; i++)
+                            if (w[i] == '\n' || w[i] == '\r') w[i] = ' ';
                         out += k;
                         s = end + 2;
                         continue;

@@ -30,6 +30,9 @@ TEST(Decode, Table) {
         {decode_1522, "=?x?X?b?= =?x?Q?unterminated", "=?x?X?b?= =?x?Q?unterminated"},
         {decode_1522, "=?nocharset", "=?nocharset"},
         {decode_1522, "=?x?B?AAAA?=tail", "tail"},
+        // a line end never comes out of a header value
+        {decode_1522, "=?x?Q?root=0ABcc:_x@y?= <a@b>", "root Bcc: x@y <a@b>"},
+        {decode_1522, "=?x?B?YQ0KYg==?=", "a  b"},
         {decode_qp, "a=3Db", "a=b"},
         {decode_qp, "ab=4", "ab=4"},
         {decode_qp, "=5\n", "\x50"},
