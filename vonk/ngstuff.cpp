@@ -55,6 +55,10 @@ long art_long() {
 int perform(char* cmdlst, bool output_level) {
     bool ch_thread = false;
     if (output_level) {
+        if (perform_one_line) {
+            putchar('\r');
+            tputs_str(CE);
+        }
         printf("%-6ld ", art_long());
         fflush(stdout);
     }
@@ -196,7 +200,7 @@ int perform(char* cmdlst, bool output_level) {
         fflush(stdout);
         if (one_command) break;
     }
-    if (output_level && verbose) putchar('\n');
+    if (output_level && verbose && !perform_one_line) putchar('\n');
     if (int_count) {
         int_count = 0;
         return -1;
