@@ -68,11 +68,16 @@ last=$(ui_screen | sed -n 's/^\([0-9][0-9]*\)  *Junked$/\1/p' | tail -1)
 first=$(ui_screen | sed -n 's/^\([0-9][0-9]*\)  *Junked$/\1/p' | head -1)
 expect_eq "junking starts after the current (read) article" "$first" 3
 expect_eq "back at the current article" "$(prompt_after)" "End of article 2 (of $N) -- what next? [npq]"
-step "End of article $((last + 1)) (of $N)" n
-ui_wait_last "End of article $((last + 1)) (of $N) -- what next? [npq]"
+# the next unread article: the one after the last junked, or after the one
+# reached when the interrupt came as its junking was under way
+ui_keys n
+ui_wait_last "(of $N) -- what next? [npq]"
+next=$(ui_screen | grep -v '^ *$' | tail -1 | sed -n 's/^End of article \([0-9]*\) .*/\1/p')
+[ "$next" = $((last + 1)) ] || { [ "$next" = $((at + 1)) ] && [ "$last" = $((at - 1)) ]; } ||
+  fail "next article $next after $last junked, interrupted at $at"
 ui_keys q
 ui_wait "****** End of newsgroups"
 ui_keys q
 expect_eq "exit" "$(ui_end)" 0
-expect_eq "read" "$(sed -n 's/^big.test: //p' "$H/.newsrc")" "1-$((last + 1))"
+expect_eq "read" "$(sed -n 's/^big.test: //p' "$H/.newsrc")" "1-$next"
 finish
