@@ -7,9 +7,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,10 @@ int chtbl[256];
 char blank = ' ';
 bool Xflag = false;
 int expecting_part = 0;
+// Parts numbered by their poster: the last one decoded and their count,
+// and the one given for the next article.
+int numbered_part = 0, numbered_total = 0;
+int next_part = 0, next_total = 0;
 bool check = true, first = true, secnd = false;
 char seqc = 'z';
 long numl = 0;
@@ -281,7 +287,33 @@ bool decode_active() {
     return decode_fp != nullptr;
 }
 
+bool part_of(const char* text, int* n, int* m) {
+    for (const char* p = text; (p = strcasestr(p, "part")); p += 4) {
+        const char* q = p + 4;
+        while (*q == ' ')
+            q++;
+        if (!isdigit(static_cast<unsigned char>(*q))) continue;
+        char* e;
+        long a = strtol(q, &e, 10);
+        while (*e == ' ')
+            e++;
+        if (strncasecmp(e, "of", 2) || !isspace(static_cast<unsigned char>(e[2]))) continue;
+        long b = strtol(e + 3, &e, 10);
+        if (a < 1 || b < a || b > 100000) continue;
+        *n = static_cast<int>(a);
+        *m = static_cast<int>(b);
+        return true;
+    }
+    return false;
+}
+
+void uud_next_part(const char* subject) {
+    next_part = next_total = 0;
+    if (subject) part_of(subject, &next_part, &next_total);
+}
+
 void uud_start() {
+    numbered_part = numbered_total = 0;
     state = SEARCHING;
     Xflag = false;
     expecting_part = 0;
@@ -303,6 +335,25 @@ void decode_end() {
 int uudecode(FILE* in) {
     char line[1024];
     long decoded = numl;
+    int part = next_part, total = next_total;
+    next_part = next_total = 0;
+    if (!part) {
+        long at = ftell(in);
+        while (fgets(line, sizeof line, in) && !part_of(line, &part, &total)) {
+        }
+        fseek(in, at, SEEK_SET);
+    }
+    // A numbered part out of its place (missing, doubled or early) would
+    // make a wrong file: it is refused before anything is written.
+    if (part && state == CONTINUING && decode_fp && numbered_part &&
+        part != numbered_part + 1) {
+        printf("Expecting part %d; got part %d.\n", numbered_part + 1, part);
+        return -1;
+    }
+    if (part) {
+        numbered_part = part;
+        numbered_total = total;
+    }
     if (state == SEARCHING || state == FAILED) default_table();
     for (;;) {
         switch (state) {
@@ -315,7 +366,12 @@ int uudecode(FILE* in) {
             close_output();
             Xflag = false;
             expecting_part = 0;
-            fputs("Done.\n", stdout);
+            // a file whose poster counted more parts is short, not done
+            if (numbered_part && numbered_part < numbered_total)
+                printf("Missing part %d of %d.\n", numbered_part + 1, numbered_total);
+            else
+                fputs("Done.\n", stdout);
+            numbered_part = numbered_total = 0;
             state = SEARCHING;
             default_table();
             break;

@@ -4,6 +4,7 @@
 
 #include "decode.h"
 #include "final.h"
+#include "head.h"
 #include "intrp.h"
 #include "nntp.h"
 #include "settings.h"
@@ -69,6 +70,7 @@ static void decode_from(bool ship, const std::string& shown) {
         unship(artfp);
     else {
         uud_start();
+        uud_next_part(fetchlines(art, SUBJ_LINE).c_str());
         uudecode(artfp);
     }
 }
@@ -117,8 +119,10 @@ void extract_article(const char* arg) {
         fseek(artfp, savefrom, SEEK_SET);
         if (decode_type)
             unship(artfp);
-        else
+        else {
+            uud_next_part(fetchlines(art, SUBJ_LINE).c_str());
             uudecode(artfp);
+        }
         return;
     }
 
