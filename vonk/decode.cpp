@@ -345,8 +345,7 @@ int uudecode(FILE* in) {
     }
     // A numbered part out of its place (missing, doubled or early) would
     // make a wrong file: it is refused before anything is written.
-    if (part && state == CONTINUING && decode_fp && numbered_part &&
-        part != numbered_part + 1) {
+    if (part && state == CONTINUING && decode_fp && numbered_part && part != numbered_part + 1) {
         printf("Expecting part %d; got part %d.\n", numbered_part + 1, part);
         return -1;
     }

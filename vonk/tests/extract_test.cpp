@@ -171,8 +171,8 @@ TEST_F(Extract, NumberedPartsInTheirOrderOnly) {
     auto give = [&](int part, bool in_body) {
         std::string subject = "f.bin part " + std::to_string(part) + " of 3";
         uud_next_part(in_body ? nullptr : subject.c_str());
-        return feed(uudecode, (in_body ? "Part " + std::to_string(part) + " of 3\n" : "") +
-                                  body[part - 1]);
+        return feed(uudecode,
+                    (in_body ? "Part " + std::to_string(part) + " of 3\n" : "") + body[part - 1]);
     };
     struct {
         std::vector<int> order;
@@ -292,7 +292,7 @@ TEST_F(Extract, NamesWithControlsShownAndRefused) {
     } cases[] = {
         {"a\033]0;OWNED\a\033[2Jb", "a^[]0;OWNED^G^[[2Jb"},
         {"del\177x", "del^?x"},
-        {"u8\xc2\x9b" "2J", "u8^[2J"},
+        {"u8\302\2332J", "u8^[2J"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.shown);

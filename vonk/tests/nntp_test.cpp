@@ -229,12 +229,20 @@ TEST_F(NewsTest, MissingArticleKeepsRepliesInStep) {
     EXPECT_EQ(sent(), "HEAD 9\r\nBODY 9\r\nHEAD 10\r\nBODY 10\r\n");
 }
 
+// ZARN_WAIT_SCALE, the factor of every wait limit (1 when unset)
+double wait_scale() {
+    static double scale = [] {
+        const char* s = getenv("ZARN_WAIT_SCALE");
+        return s && atof(s) > 0 ? atof(s) : 1.0;
+    }();
+    return scale;
+}
+
 TEST_F(NewsTest, LineEndsAtEveryReadBoundary) {
     // lengths whose CR LF falls on either side of a full read buffer; a
     // wrongly joined line would swallow the "." and the wait would end at
     // the receive limit instead
-    const char* scale = getenv("ZARN_WAIT_SCALE");
-    timeval limit{static_cast<time_t>(10 * (scale && atof(scale) > 0 ? atof(scale) : 1)), 0};
+    timeval limit{static_cast<time_t>(10 * wait_scale()), 0};
     setsockopt(fileno(ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     lastart = 100;
     for (size_t len : {509, 510, 511, 1021, 1022, 1023}) {
@@ -351,8 +359,7 @@ TEST_F(NewsTest, EndingSignalsEndAWaitOnTheServer) {
         EXPECT_EXIT(
             {
                 // a reader that stays in its wait dies of the alarm instead
-                const char* scale = getenv("ZARN_WAIT_SCALE");
-                alarm(static_cast<unsigned>(20 * (scale && atof(scale) > 0 ? atof(scale) : 1)));
+                alarm(static_cast<unsigned>(20 * wait_scale()));
                 final_init();
                 later.write_rc = write_rc;
                 pid_t tid = gettid();
