@@ -96,7 +96,9 @@ wait_screen "MODES=restored"
 # typed letters above 127: kept whole in a UTF-8 locale (an erase takes the
 # whole letter), the top bit stripped in a 7-bit one
 for c in "C.UTF-8|Mül" "C|MC<l"; do
+    # a server of its own each time: the last one may still be going away
     T kill-server 2>/dev/null
+    sock=$work/tmux-${c%%|*}.sock
     T -u -f /dev/null new-session -d -s v -x 80 -y 24 \
         "env -u LANG -u LC_CTYPE HOME=$work TERM=xterm LC_ALL=${c%%|*} $D term; sleep 60"
     wait_screen "cmd> " || continue
