@@ -67,7 +67,7 @@ PKGS_SYSUTILS=""
 PKGS_XUTILS="libx11-xcb-dev"
 
 # --- reference programs for the benchmarks
-PKGS_BENCH="hyperfine sharutils tcl lua5.4 ffmpeg lzop mawk zenity kdialog socat pciutils lshw libjpeg-turbo-progs dialog whiptail weechat-headless irssi lftp python3-pyftpdlib"
+PKGS_BENCH="hyperfine sharutils tcl lua5.4 ffmpeg lzop mawk zenity kdialog socat pciutils lshw libjpeg-turbo-progs dialog whiptail weechat-headless irssi lftp python3-pyftpdlib slrn tin"
 
 PKGS_TEST="$PKGS_BUILD $PKGS_TESTTOOLS $PKGS_X11 $PKGS_MOTIF $PKGS_Z2BRASKO $PKGS_KELMO $PKGS_TARVO $PKGS_PELKO $PKGS_ZPEL $PKGS_VONK $PKGS_VIDEO $PKGS_RAVTEL $PKGS_KAVRELGRAB $PKGS_SHELLUTILS $PKGS_SYSUTILS $PKGS_XUTILS"
 

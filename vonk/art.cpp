@@ -289,7 +289,8 @@ int display_mime() {
     nntp_finishbody(1);
     termlib_reset();
     resetty();
-    std::string cmd = filexp(getval("MIMESHOW", dflt::MIMESHOW));
+    // a whole shell command: the article's values in it stay text
+    std::string cmd = shell_filexp(getval("MIMESHOW", dflt::MIMESHOW), "");
     int r = doshell("/bin/sh", cmd.c_str());
     noecho_cbreak();
     termlib_init();

@@ -315,6 +315,16 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
     }
     perform_cnt = 0;
     std::string cmds = cmdlst; // perform may write into its copy
+    // A KILL file line that acts on more articles than a screen holds
+    // shows the rest on one line that it rewrites, with the count at its end.
+    struct OneLineAfterScreenful {
+        long screenful = LINES > 4 ? LINES - 4 : 1;
+        ~OneLineAfterScreenful() {
+            if (!perform_one_line) return;
+            perform_one_line = false;
+            printf(" (%ld in all)\n", perform_cnt);
+        }
+    } collapse;
     for (;;) {
         if (backward) {
             if (--art < lowest) break;
@@ -330,6 +340,7 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
         if (wanted(compex, art, howmuch)) {
             if (!has_cmds) return srch_found;
             cmds = cmdlst;
+            perform_one_line = mode == 'k' && verbose && perform_cnt >= collapse.screenful;
             if (perform(cmds.data(), true) < 0) return srch_intr;
         } else if (!has_cmds && art % 50 == 0) {
             printf("...%ld", static_cast<long>(art));

@@ -165,9 +165,8 @@ int putsubstchar(int c, int room, bool show) {
     case 'a':
     case 'm': {
         char one[2] = {static_cast<char>(b), 0};
-        char out[8];
-        Latin1toASCII(one, out, *charsubst == 'm' ? 1 : 2);
-        int n = static_cast<int>(strlen(out));
+        std::string out = Latin1toASCII(one, *charsubst == 'm' ? 1 : 2);
+        int n = static_cast<int>(out.size());
         if (n > room) return -1;
         if (show)
             for (int i = 0; i < n; i++)
@@ -210,26 +209,22 @@ int putsubstchar(int c, int room, bool show) {
     }
 }
 
-void strcharsubst(const char* src, char* dst) {
+std::string strcharsubst(const char* src) {
     char m = mode();
-    if (m == 'a' || m == 'm') {
-        Latin1toASCII(src, dst, m == 'm' ? 1 : 2);
-        return;
-    }
-    strcpy(dst, src);
+    if (m == 'a' || m == 'm') return Latin1toASCII(src, m == 'm' ? 1 : 2);
+    return src;
 }
 
-void Latin1toASCII(const char* src, char* dst, int column) {
+std::string Latin1toASCII(const char* src, int column) {
+    std::string out;
     for (; *src; src++) {
         unsigned char c = static_cast<unsigned char>(*src);
-        if (c < 160) {
-            *dst++ = static_cast<char>(c);
-        } else if (const char* t = iso_text(c, column)) {
-            while (*t)
-                *dst++ = *t++;
-        }
+        if (c < 160)
+            out += static_cast<char>(c);
+        else if (const char* t = iso_text(c, column))
+            out += t;
     }
-    *dst = 0;
+    return out;
 }
 
 void decode_qp(char* text) {
@@ -266,6 +261,10 @@ void decode_1522(char* text) {
                         size_t k = 0;
                         while (k < m && w[k])
                             k++;
+                        // a decoded line end would start a header line of
+                        // its own (a forged Bcc:, an address cut short)
+                        for (size_t i = 0; i < k; i++)
+                            if (w[i] == '\n' || w[i] == '\r') w[i] = ' ';
                         out += k;
                         s = end + 2;
                         continue;

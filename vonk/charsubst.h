@@ -2,6 +2,8 @@
 // as Latin-1) and the quoted-printable, base64 and encoded-word decoders.
 #pragma once
 
+#include <string>
+
 namespace vonk {
 
 extern const char* charsubst; // the current mode letter inside `charsets`
@@ -14,9 +16,11 @@ const char* current_charsubst();
 // columns used by byte c, or -1 (nothing written, it does not fit) or -2
 // (the pending TeX character was written and c goes to the next line)
 int putsubstchar(int c, int room, bool show);
-void strcharsubst(const char* src, char* dst);
+// a replacement can be longer than its byte (" 1/4" for one), so the
+// results are strings of their own length
+std::string strcharsubst(const char* src);
 // column 1: one-character replacements, column 2: plain ASCII spellings
-void Latin1toASCII(const char* src, char* dst, int column);
+std::string Latin1toASCII(const char* src, int column);
 
 // in-place decoders of NUL-terminated text; never longer than the input
 void decode_qp(char* text);

@@ -13,6 +13,7 @@ std::string savedest;
 long savefrom = 0;
 std::string extractprog, extractdest;
 long perform_cnt = 0;
+bool perform_one_line = false;
 std::string lastpat;
 int art_srch_scope = 0;
 bool art_srch_doread = false;

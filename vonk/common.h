@@ -27,6 +27,7 @@ extern long savefrom;           // bytes to skip of the last saved article (%B)
 extern std::string extractprog; // last extraction command (%e), "" = none
 extern std::string extractdest; // last extraction directory (%E)
 extern long perform_cnt;        // counter of a multi-article save (%#)
+extern bool perform_one_line;   // perform rewrites one line instead of adding lines
 
 // --- the last article search (%/)
 extern std::string lastpat;     // last search pattern

@@ -2,13 +2,16 @@
 // articles, ship (base-85 and 6/7-bit with a CRC-32), and cut lines.
 #include "decode.h"
 #include "common.h"
+#include "util.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +34,15 @@ std::unique_ptr<FILE, FileCloser> decode_fp;
 // nor make a hidden file; the file is created without following links and
 // its mode loses set-id bits and what the umask takes away.
 FILE* create_output(const std::string& name, mode_t mode) {
-    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos) {
+    // C0 controls, DEL and C1 ones in their UTF-8 form (a lone byte of
+    // 0x80-0x9f may be part of another UTF-8 character)
+    bool control = false;
+    for (size_t i = 0; i < name.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        control = control || c < ' ' || c == 127 || (c == 0xc2 && next >= 0x80 && next < 0xa0);
+    }
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || control) {
         errno = EINVAL;
         return nullptr;
     }
@@ -70,6 +81,10 @@ int chtbl[256];
 char blank = ' ';
 bool Xflag = false;
 int expecting_part = 0;
+// Parts numbered by their poster: the last one decoded and their count,
+// and the one given for the next article.
+int numbered_part = 0, numbered_total = 0;
+int next_part = 0, next_total = 0;
 bool check = true, first = true, secnd = false;
 char seqc = 'z';
 long numl = 0;
@@ -242,13 +257,13 @@ bool search_line(FILE* in, char* line, int size) {
         decode_dest = extractdest + "/" + decode_fname;
         decode_fp.reset(create_output(decode_fname, mode));
         if (!decode_fp) {
-            printf("Cannot create file: %s\n", decode_dest.c_str());
+            printf("Cannot create file: %s\n", caret_text(decode_dest).c_str());
             fflush(stdout);
             decode_sleep(2);
             state = FAILED;
             return false;
         }
-        printf("Decoding: %s\n", decode_fname.c_str());
+        printf("Decoding: %s\n", caret_text(decode_fname).c_str());
         first = true;
         secnd = false;
         check = true;
@@ -272,7 +287,33 @@ bool decode_active() {
     return decode_fp != nullptr;
 }
 
+bool part_of(const char* text, int* n, int* m) {
+    for (const char* p = text; (p = strcasestr(p, "part")); p += 4) {
+        const char* q = p + 4;
+        while (*q == ' ')
+            q++;
+        if (!isdigit(static_cast<unsigned char>(*q))) continue;
+        char* e;
+        long a = strtol(q, &e, 10);
+        while (*e == ' ')
+            e++;
+        if (strncasecmp(e, "of", 2) || !isspace(static_cast<unsigned char>(e[2]))) continue;
+        long b = strtol(e + 3, &e, 10);
+        if (a < 1 || b < a || b > 100000) continue;
+        *n = static_cast<int>(a);
+        *m = static_cast<int>(b);
+        return true;
+    }
+    return false;
+}
+
+void uud_next_part(const char* subject) {
+    next_part = next_total = 0;
+    if (subject) part_of(subject, &next_part, &next_total);
+}
+
 void uud_start() {
+    numbered_part = numbered_total = 0;
     state = SEARCHING;
     Xflag = false;
     expecting_part = 0;
@@ -286,7 +327,7 @@ void uud_start() {
 void decode_end() {
     if (!decode_fp) return;
     decode_fp.reset();
-    printf("\n%s INCOMPLETE -- removed.\n", decode_dest.c_str());
+    printf("\n%s INCOMPLETE -- removed.\n", caret_text(decode_dest).c_str());
     unlink(decode_dest.c_str());
     uud_start();
 }
@@ -294,6 +335,24 @@ void decode_end() {
 int uudecode(FILE* in) {
     char line[1024];
     long decoded = numl;
+    int part = next_part, total = next_total;
+    next_part = next_total = 0;
+    if (!part) {
+        long at = ftell(in);
+        while (fgets(line, sizeof line, in) && !part_of(line, &part, &total)) {
+        }
+        fseek(in, at, SEEK_SET);
+    }
+    // A numbered part out of its place (missing, doubled or early) would
+    // make a wrong file: it is refused before anything is written.
+    if (part && state == CONTINUING && decode_fp && numbered_part && part != numbered_part + 1) {
+        printf("Expecting part %d; got part %d.\n", numbered_part + 1, part);
+        return -1;
+    }
+    if (part) {
+        numbered_part = part;
+        numbered_total = total;
+    }
     if (state == SEARCHING || state == FAILED) default_table();
     for (;;) {
         switch (state) {
@@ -306,7 +365,12 @@ int uudecode(FILE* in) {
             close_output();
             Xflag = false;
             expecting_part = 0;
-            fputs("Done.\n", stdout);
+            // a file whose poster counted more parts is short, not done
+            if (numbered_part && numbered_part < numbered_total)
+                printf("Missing part %d of %d.\n", numbered_part + 1, numbered_total);
+            else
+                fputs("Done.\n", stdout);
+            numbered_part = numbered_total = 0;
             state = SEARCHING;
             default_table();
             break;
@@ -468,7 +532,7 @@ bool ship_open(const char* name) {
     decode_end();
     decode_fname = strcmp(name, "-") ? name : "unnamed";
     decode_dest = extractdest + "/" + decode_fname;
-    printf("Decoding: %s\n", decode_fname.c_str());
+    printf("Decoding: %s\n", caret_text(decode_fname).c_str());
     struct stat st;
     if (!overwrite && lstat(decode_dest.c_str(), &st) == 0) {
         ship_error(4);
@@ -576,7 +640,7 @@ int unship(FILE* in) {
             if (ship_end() < 0) return -1;
             st = LOOKING;
         } else {
-            printf("Ignoring unsupported ship keyword: '%s'\n", word);
+            printf("Ignoring unsupported ship keyword: '%s'\n", caret_text(word).c_str());
         }
     }
     if (st == LOOKING || st == SKIP_REST) {

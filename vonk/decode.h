@@ -21,6 +21,11 @@ void decode_init();
 void decode_end();
 void uud_start();
 int uudecode(FILE* in);
+// The part number a poster gave the next article to uudecode ("part 2 of
+// 3" in its subject); without one its body is looked at.
+void uud_next_part(const char* subject);
+// "part N of M" in text: true with N and M
+bool part_of(const char* text, int* n, int* m);
 int unship(FILE* in);
 bool cut_line(const char* line);
 

@@ -4,6 +4,7 @@
 
 #include "decode.h"
 #include "final.h"
+#include "head.h"
 #include "intrp.h"
 #include "nntp.h"
 #include "settings.h"
@@ -69,6 +70,7 @@ static void decode_from(bool ship, const std::string& shown) {
         unship(artfp);
     else {
         uud_start();
+        uud_next_part(fetchlines(art, SUBJ_LINE).c_str());
         uudecode(artfp);
     }
 }
@@ -110,15 +112,17 @@ void extract_article(const char* arg) {
     }
 
     if (!use_prog && decode_active()) {
-        printf("Continuing %s:%s\n", decode_fname.c_str(),
+        printf("Continuing %s:%s\n", caret_text(decode_fname).c_str(),
                dir != extractdest ? " (Ignoring conflicting directory)" : "");
         fflush(stdout);
         nntp_finishbody(2);
         fseek(artfp, savefrom, SEEK_SET);
         if (decode_type)
             unship(artfp);
-        else
+        else {
+            uud_next_part(fetchlines(art, SUBJ_LINE).c_str());
             uudecode(artfp);
+        }
         return;
     }
 

@@ -144,8 +144,16 @@ static void do_stop(int sig) {
     install(sig, stop_catcher);
 }
 
-void sig_poll() {
+bool ending_signal_pending() {
+    return fatal_pending >= 0;
+}
+
+void fatal_poll() {
     if (fatal_pending >= 0) sig_catcher(fatal_pending);
+}
+
+void sig_poll() {
+    fatal_poll();
     winch_process();
     if (stop_pending) {
         int sig = stop_pending;

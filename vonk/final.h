@@ -19,6 +19,9 @@ void final_init();
 [[noreturn]] void sig_catcher(int sig);
 [[noreturn]] void finalize(int status);
 void sig_poll();
+// only the fatal part of sig_poll: for waits that cannot redraw or stop
+void fatal_poll();
+bool ending_signal_pending();
 // after a foreground child: the catchers the child's run put aside
 void final_reinstall_after_child();
 

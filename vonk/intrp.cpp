@@ -112,6 +112,19 @@ static std::string hostname_setting() {
     return h;
 }
 
+// The configured library directory; where it is not there (a program run
+// from its build tree) the copy the build puts beside the program.
+static std::string library_directory() {
+    struct stat st;
+    if (stat(ruvlib_default, &st) == 0) return ruvlib_default;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return ruvlib_default;
+    std::string beside(self, static_cast<size_t>(n));
+    beside = beside.substr(0, beside.rfind('/') + 1) + "ruvlib";
+    return stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? beside : ruvlib_default;
+}
+
 void intrp_init(char* scratch) {
     (void)scratch;
     if (homedir.empty()) {
@@ -120,7 +133,7 @@ void intrp_init(char* scratch) {
         homedir = h ? h : "";
     }
     if (lib.empty()) lib = "/tmp";
-    if (ruvlib.empty()) ruvlib = ruvlib_default;
+    if (ruvlib.empty()) ruvlib = library_directory();
     if (tmpdir.empty()) {
         const char* t = getenv("TMPDIR");
         if (!t) t = getenv("TMP");

@@ -24,6 +24,7 @@
 #include "rthread.h"
 #include "rtselect.h"
 #include "ruv.h"
+#include "scanvirt.h"
 #include "score.h"
 #include "settings.h"
 #include "sw.h"
@@ -976,6 +977,12 @@ static void leave_group(bool quick) {
     }
     if (later.fold_marks) later.fold_marks();
     doing_ng = false;
+    // the group's marks reach the disk as it is left, not only at the end
+    // of the run: a kill or a lost server later keeps them
+    if (!unsafe_rc_saves || !(write_less || sv_loop)) {
+        write_rc();
+        rc_changed = false;
+    }
     sa_in = sa_go = false;
 }
 

@@ -55,6 +55,10 @@ long art_long() {
 int perform(char* cmdlst, bool output_level) {
     bool ch_thread = false;
     if (output_level) {
+        if (perform_one_line) {
+            putchar('\r');
+            tputs_str(CE);
+        }
         printf("%-6ld ", art_long());
         fflush(stdout);
     }
@@ -196,7 +200,7 @@ int perform(char* cmdlst, bool output_level) {
         fflush(stdout);
         if (one_command) break;
     }
-    if (output_level && verbose) putchar('\n');
+    if (output_level && verbose && !perform_one_line) putchar('\n');
     if (int_count) {
         int_count = 0;
         return -1;
@@ -403,11 +407,11 @@ int escapade() {
     }
     while (*s == ' ')
         s++;
-    char cmd[512];
-    interp(cmd, sizeof cmd, s);
+    // the command is the user's shell text; what its escapes put in is not
+    std::string cmd = shell_interp(s, "");
     fflush(stdout);
     resetty();
-    doshell(nullptr, cmd);
+    doshell(nullptr, cmd.c_str());
     noecho_cbreak();
     if (docd && chdir(whereiam.c_str()) != 0) cannot_chdir(whereiam);
     mailcount = 0;

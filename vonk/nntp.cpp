@@ -55,7 +55,10 @@ struct HoldInterrupt {
     HoldInterrupt() {
         sigset_t set;
         sigemptyset(&set);
-        sigaddset(&set, SIGINT);
+        // and the signals that end the reader, so that one that comes
+        // after the look at the pending flag still ends the wait below
+        for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGXFSZ})
+            sigaddset(&set, sig);
         sigprocmask(SIG_BLOCK, &set, &old);
     }
     ~HoldInterrupt() { sigprocmask(SIG_SETMASK, &old, nullptr); }
@@ -64,6 +67,8 @@ struct HoldInterrupt {
 
 // A BODY sent right behind a HEAD whose reply is not read yet.
 static bool body_outstanding = false;
+// The first line of a connection is read, which answers no command.
+static bool awaiting_greeting = false;
 
 static void close_streams() {
     body_outstanding = false;
@@ -158,8 +163,8 @@ int nntp_connect(int startup) {
 static bool connect_finished(int s) {
     pollfd p{s, POLLOUT, 0};
     int r;
-    while ((r = poll(&p, 1, -1)) < 0 && errno == EINTR) {
-    }
+    while ((r = poll(&p, 1, -1)) < 0 && errno == EINTR)
+        fatal_poll();
     if (r < 0) return false;
     int err = 0;
     socklen_t len = sizeof err;
@@ -226,6 +231,14 @@ int get_tcp_socket(const char* name) {
 static ssize_t read_acking(void* cookie, char* buffer, size_t size) {
     int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
     HoldInterrupt hold;
+    // the wait for the server takes an interrupt (a second one ends the
+    // reader), the receive of what has come does not
+    pollfd p{fd, POLLIN, 0};
+    if (ending_signal_pending()) {
+        errno = EINTR;
+        return -1;
+    }
+    if (ppoll(&p, 1, nullptr, &hold.old) < 0) return -1;
     ssize_t n = read(fd, buffer, size);
     int one = 1;
     if (n > 0) setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
@@ -268,7 +281,9 @@ int server_init(const char* name) {
     }
     fcntl(s2, F_SETFD, FD_CLOEXEC);
     CompliantServer = false;
+    awaiting_greeting = true;
     nntp_check(false);
+    awaiting_greeting = false;
     if (*ser_line == '2') {
         char line[512];
         nntp_command("XMODE READER");
@@ -294,7 +309,10 @@ static void send_lines(const std::string& line) {
     size_t left = line.size();
     while (left > 0) {
         ssize_t w = send(fileno(ser_wr_fp), p, left, MSG_NOSIGNAL);
-        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno == EINTR) {
+            fatal_poll();
+            continue;
+        }
         if (w <= 0) break;
         p += w;
         left -= static_cast<size_t>(w);
@@ -311,24 +329,45 @@ void nntp_command(const char* text) {
     send_lines(std::string(text) + "\r\n");
 }
 
+// The next byte from the server, EOF when it has gone.  A window change or
+// a stop and continue is not the server going away: read on; a signal that
+// ends the reader ends it here, so that a server that never finishes its
+// reply cannot hold it.
+static int read_byte() {
+    for (;;) {
+        errno = 0;
+        int c = getc_unlocked(ser_rd_fp);
+        if (c != EOF || errno != EINTR || !ferror(ser_rd_fp)) return c;
+        clearerr(ser_rd_fp);
+        // on the way out a pending signal is no news: the server has none
+        if (panic) return EOF;
+        fatal_poll();
+    }
+}
+
 // One line into buffer (a NUL in it is kept as a byte); 1 when it ended
 // in CR LF (removed), 0 otherwise.  `got` is the number of bytes read.
 static int read_line(char* buffer, int size, size_t* got = nullptr) {
     size_t n = 0;
     if (ser_rd_fp)
         while (n + 1 < static_cast<size_t>(size)) {
-            errno = 0;
-            int c = getc_unlocked(ser_rd_fp);
-            if (c == EOF) {
-                // a window change or a stop and continue is not the server
-                // going away: read on
-                if (errno != EINTR || !ferror(ser_rd_fp)) break;
-                clearerr(ser_rd_fp);
-                continue;
-            }
+            int c = read_byte();
+            if (c == EOF) break;
             buffer[n++] = static_cast<char>(c);
             if (c == '\n') break;
         }
+    // a CR that fills the buffer and the LF behind it are one line end: the
+    // LF left for the next read would look like a line of its own, and the
+    // caller would glue the line after it onto this one
+    if (n + 1 == static_cast<size_t>(size) && n && buffer[n - 1] == '\r') {
+        int c = read_byte();
+        if (c == '\n') {
+            buffer[n - 1] = '\0';
+            if (got) *got = n + 1;
+            return 1;
+        }
+        if (c != EOF) ungetc(c, ser_rd_fp);
+    }
     buffer[n] = '\0';
     if (got) *got = n;
     if (n == 0) lost_connection();
@@ -339,18 +378,41 @@ static int read_line(char* buffer, int size, size_t* got = nullptr) {
     return 0;
 }
 
-char nntp_check(bool fatal) {
+// The next line as a status line, a longer one cut to the buffer.
+static void read_status_line() {
     size_t n;
-    if (!read_line(ser_line, sizeof ser_line, &n)) {
-        if (ser_line[n - 1] == '\n')
-            ser_line[n - 1] = '\0';
-        else {
-            // longer than the buffer: the rest is not a line of its own
-            char rest[512];
-            size_t m;
-            while (!read_line(rest, sizeof rest, &m) && rest[m - 1] != '\n') {
+    if (read_line(ser_line, sizeof ser_line, &n)) return;
+    if (ser_line[n - 1] == '\n') {
+        ser_line[n - 1] = '\0';
+        return;
+    }
+    // longer than the buffer: the rest is not a line of its own
+    char rest[512];
+    size_t m;
+    while (!read_line(rest, sizeof rest, &m) && rest[m - 1] != '\n') {
+    }
+}
+
+static bool is_status_line(const char* line) {
+    for (int i = 0; i < 3; i++)
+        if (!isdigit(static_cast<unsigned char>(line[i]))) return false;
+    return true;
+}
+
+char nntp_check(bool fatal) {
+    read_status_line();
+    // No status line: the rest of a list that a stray "." line ended early
+    // (a header or a body with a lone dot).  It is read away up to its own
+    // end, so that the broken reply costs its article only and every later
+    // reply is read as its own.
+    // A greeting is no reply to anything, and a peer that is no news server
+    // need not send a "." ever.
+    while (!awaiting_greeting && !is_status_line(ser_line)) {
+        std::string line;
+        if (!nntp_at_end(ser_line))
+            while (nntp_data_line(line)) {
             }
-        }
+        read_status_line();
     }
     if (atoi(ser_line) == 480) return nntp_handle_auth_err(fatal);
     if (atoi(ser_line) == 503) {

@@ -47,24 +47,21 @@ std::vector<ReadItem> parse_readlist(const char* list) {
     return items;
 }
 
-char* prange(char* buffer, art_num a, art_num b) {
-    if (a == b)
-        sprintf(buffer, "%ld", static_cast<long>(a));
-    else
-        sprintf(buffer, "%ld-%ld", static_cast<long>(a), static_cast<long>(b));
-    return buffer;
+std::string prange(art_num a, art_num b) {
+    if (a == b) return std::to_string(static_cast<long>(a));
+    return std::to_string(static_cast<long>(a)) + "-" + std::to_string(static_cast<long>(b));
 }
 
 std::string format_readlist(const std::vector<ReadItem>& items) {
     std::string s = " ";
-    char b[48];
     for (size_t i = 0; i < items.size(); i++) {
         if (i) s += ',';
+        // a range written "5-5" stays so
         if (items[i].range)
-            sprintf(b, "%ld-%ld", static_cast<long>(items[i].lo), static_cast<long>(items[i].hi));
+            s += std::to_string(static_cast<long>(items[i].lo)) + "-" +
+                 std::to_string(static_cast<long>(items[i].hi));
         else
-            prange(b, items[i].lo, items[i].hi);
-        s += b;
+            s += prange(items[i].lo, items[i].hi);
     }
     return s;
 }

@@ -25,7 +25,7 @@ void checkexpired(int r, art_num first);
 void catch_up(int r, int keep);
 int addartnum(art_num n, const char* group);
 void subartnum(art_num n, const char* group);
-char* prange(char* buffer, art_num a, art_num b);
+std::string prange(art_num a, art_num b);
 
 // the list checkexpired makes of `list` for `first` (the text after the separator)
 std::string expired_list(const char* list, art_num first);

@@ -152,7 +152,8 @@ static void pipe_article(const char* shell) {
     const char* s = strchr(buf, '|') + 1;
     while (*s == ' ')
         s++;
-    savedest = filexp(s);
+    // the user's shell text; the values its escapes put in stay text
+    savedest = shell_filexp(s, "");
     nntp_finishbody(2);
     // the pipe command is the user's own shell text
     std::string cmd = shell_interp(getval("PIPESAVER", dflt::PIPESAVER), "be");
@@ -255,15 +256,16 @@ class HeaderFile {
 void copy_article(HeaderFile& hf, long from, const char* prefix, bool substitute) {
     if (from) parseheader(art);
     nntp_seekart(from);
-    std::vector<char> line(8192), shown(8 * 8192 + 1);
+    std::vector<char> line(8192);
+    std::string shown;
     bool at_start = true;
     while (prefix ? readart(line.data(), static_cast<int>(line.size()))
                   : nntp_readart(line.data(), static_cast<int>(line.size()))) {
         if (at_start && prefix) hf.put(prefix);
         const char* text = line.data();
         if (substitute) {
-            strcharsubst(line.data(), shown.data());
-            text = shown.data();
+            shown = strcharsubst(line.data());
+            text = shown.c_str();
         }
         hf.put(text);
         size_t n = strlen(line.data());

@@ -467,9 +467,11 @@ void sel_mouse() {
         if (read_tty(&c, 1) != 1) return -1;
         return static_cast<unsigned char>(c) - 32;
     };
-    int btn = raw(), col = raw(), row = raw();
+    // xterm counts rows and columns from 1 (the top line is 33), the
+    // button from 0
+    int btn = raw(), col = raw(), row = raw() - 1;
     (void)col;
-    if (btn < 0 || row < -32) return;
+    if (btn < 0 || row < 0) return;
     // read on to the release
     for (int tries = 0; tries < 64; tries++) {
         char c = 0;
@@ -480,9 +482,9 @@ void sel_mouse() {
         if (read_tty(b + 1, 1) != 1 || b[1] != 'M') continue;
         int b2 = raw(), c2 = raw(), r2 = raw();
         (void)c2;
-        if (b2 >= 0 && (b2 & 3) != 3) {
+        if (b2 >= 0 && (b2 & 3) != 3 && r2 >= 1) {
             btn = b2;
-            row = r2;
+            row = r2 - 1;
         }
         break;
     }

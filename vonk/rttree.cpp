@@ -227,9 +227,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     std::string src(orig);
     size_t nl = src.find('\n');
     if (nl != std::string::npos) src.resize(nl);
-    std::vector<char> sub(src.size() * 2 + 2);
-    strcharsubst(src.c_str(), sub.data());
-    std::string line = screen_safe(sub.data());
+    std::string line = screen_safe(strcharsubst(src.c_str()));
     if (line.empty()) line = " ";
     int used = 0;
     int indent = 0;

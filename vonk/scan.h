@@ -123,7 +123,10 @@ void s_refresh_status(int i);
 void s_refresh_description(int i);
 void s_ref_entry(int i, bool move_first);
 void s_ref_status_onpage(int ent);
-void s_mail_and_place();
+std::string s_mail_and_place();
+// A title or status line cut to the screen width less one column: one as
+// wide as the screen wraps, and at the bottom it scrolls the screen.
+void s_put_cut(const std::string& text);
 std::string s_compress_from(const char* text, int width);
 // follows a window-size change: the geometry of the current context is
 // set again and the page refilled and redrawn at the next key

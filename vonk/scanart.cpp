@@ -19,6 +19,7 @@
 #include "scangroup.h"
 #include "scanvirt.h"
 #include "term.h"
+#include "util.h"
 
 #include <algorithm>
 #include <cctype>
@@ -296,15 +297,15 @@ std::string sa_get_statchars(int e, int line) {
 
 void sa_refresh_top() {
     tputs_str(SO);
-    printf("%s |", ngname.c_str());
     long n = 0;
     for (const sa_ent_rec& r : sa_ents)
         if (art_exists(r.artnum) && (sa_mode_read_elig || !art_read(r.artnum))) n++;
-    printf(" %ld", n);
-    fputs(sa_mode_read_elig ? " unread+read" : " unread", stdout);
-    if (sa_mode_zoom) fputs(" zoom", stdout);
-    if (sa_mode_fold) fputs(" Fold", stdout);
-    if (sa_follow) fputs(" follow", stdout);
+    std::string t = ngname + " | " + std::to_string(n);
+    t += sa_mode_read_elig ? " unread+read" : " unread";
+    if (sa_mode_zoom) t += " zoom";
+    if (sa_mode_fold) t += " Fold";
+    if (sa_follow) t += " follow";
+    s_put_cut(t);
     tputs_str(SE);
     tputs_str(CE);
     putchar('\n');
@@ -312,14 +313,12 @@ void sa_refresh_top() {
 
 void sa_refresh_bot() {
     tputs_str(SO);
-    s_mail_and_place();
-    fputs("(", stdout);
     const char* order = sa_mode_order == 1 ? "arrival"
                         : score_newfirst   ? "score (new>old)"
                                            : "score (old>new)";
-    printf("%s order", order);
-    if (later.sc_percent_scored) printf(", %d%% scored", later.sc_percent_scored());
-    fputs(")", stdout);
+    std::string t = s_mail_and_place() + "(" + order + " order";
+    if (later.sc_percent_scored) t += ", " + std::to_string(later.sc_percent_scored()) + "% scored";
+    s_put_cut(t + ")");
     tputs_str(SE);
     // a shorter line (the mail notice gone) must not leave the old end
     tputs_str(CE);
@@ -495,7 +494,7 @@ void use_extracted() {
     s_cur.ref_all = true;
     s_clear_bottom();
     if (decode_active()) {
-        printf("\nIncomplete file: %s\n", decode_fname.c_str());
+        printf("\nIncomplete file: %s\n", caret_text(decode_fname).c_str());
         fputs("Continue with command? [ny]", stdout);
         fflush(stdout);
         char k;

@@ -303,16 +303,12 @@ int sg_ent_lines(int e) {
 
 void sg_refresh_top() {
     tputs_str(SO);
-    if (sg_contexts.size() == 1)
-        fputs("Top Level |", stdout);
-    else
-        printf("Level %d |", static_cast<int>(sg_contexts.size()));
-    if (sg_mode_allgroups) fputs(" All", stdout);
-    if (sg_mode_unsub) fputs(" Unsubscribed", stdout);
-    if (!sg_mode_allgroups && !sg_mode_unsub)
-        fputs(sg_mode_zero ? " Unread+Read" : " Unread", stdout);
-    fputs(" Newsgroups |", stdout);
-    scan_title(level().label);
+    std::string t = sg_contexts.size() == 1 ? std::string("Top Level |")
+                                            : "Level " + std::to_string(sg_contexts.size()) + " |";
+    if (sg_mode_allgroups) t += " All";
+    if (sg_mode_unsub) t += " Unsubscribed";
+    if (!sg_mode_allgroups && !sg_mode_unsub) t += sg_mode_zero ? " Unread+Read" : " Unread";
+    s_put_cut(t + " Newsgroups |" + scan_title(level().label));
     tputs_str(SE);
     tputs_str(CE);
     putchar('\n');

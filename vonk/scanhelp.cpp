@@ -216,11 +216,9 @@ std::string sh_get_desc(int e, int, bool for_screen) {
 
 void sh_refresh_top() {
     tputs_str(SO);
-    if (sh_contexts.size() == 1)
-        fputs("Top Level |", stdout);
-    else
-        printf("Level %d |", static_cast<int>(sh_contexts.size()));
-    scan_title(level().label);
+    std::string t = sh_contexts.size() == 1 ? std::string("Top Level |")
+                                            : "Level " + std::to_string(sh_contexts.size()) + " |";
+    s_put_cut(t + scan_title(level().label));
     tputs_str(SE);
     tputs_str(CE);
     putchar('\n');

@@ -18,16 +18,13 @@ std::string scan_dir_of(const std::string& name) {
     return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-void scan_title(const std::string& label) {
-    if (label.size() > 40)
-        printf(" %s...", label.substr(0, 40).c_str());
-    else
-        printf(" %s", label.c_str());
+std::string scan_title(const std::string& label) {
+    return label.size() > 40 ? " " + label.substr(0, 40) + "..." : " " + label;
 }
 
 void scan_plain_bottom() {
     tputs_str(SO);
-    s_mail_and_place();
+    s_put_cut(s_mail_and_place());
     tputs_str(SE);
     tputs_str(CE);
 }

@@ -17,7 +17,7 @@ void scan_page_file(const char* setting, const std::string& path);
 std::string scan_dir_of(const std::string& name);
 // A level's label in a title line: " label", or its first 40 characters
 // and "..." when longer.
-void scan_title(const std::string& label);
+std::string scan_title(const std::string& label);
 // The status line of the group, help and virtual modes without their own
 // order word.
 void scan_plain_bottom();

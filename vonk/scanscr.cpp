@@ -6,6 +6,7 @@
 #include "scan.h"
 #include "term.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <termcap.h>
 
@@ -115,10 +116,20 @@ void s_ref_status_onpage(int ent) {
         }
 }
 
-void s_mail_and_place() {
+std::string s_mail_and_place() {
     setmail(false);
-    fputs(mail_notice().c_str(), stdout);
-    fputs(s_place_word(), stdout);
+    return mail_notice() + s_place_word();
+}
+
+void s_put_cut(const std::string& text) {
+    size_t room = scr_width > 1 ? static_cast<size_t>(scr_width - 1) : 0;
+    size_t cut = std::min(text.size(), room);
+    // never half a UTF-8 character
+    for (int k = 0; k < 3 && cut < text.size() && cut > 0 &&
+                    (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80;
+         k++)
+        cut--;
+    fwrite(text.data(), 1, cut, stdout);
 }
 
 void s_refresh() {

@@ -474,12 +474,13 @@ std::string sv_get_desc(int e, int line, bool for_screen) {
 void sv_refresh_top() {
     const sv_context_rec& lv = level();
     tputs_str(SO);
-    printf("Virtual %2d |", static_cast<int>(sv_contexts.size()));
-    fputs(lv.e_unread ? " unread" : " unread+read", stdout);
-    if (lv.subjects_only) fputs(" subjonly", stdout);
-    if (lv.follow) fputs(" follow", stdout);
-    fputs(" |", stdout);
-    scan_title(lv.label);
+    char level_no[16];
+    snprintf(level_no, sizeof level_no, "Virtual %2d |", static_cast<int>(sv_contexts.size()));
+    std::string t = level_no;
+    t += lv.e_unread ? " unread" : " unread+read";
+    if (lv.subjects_only) t += " subjonly";
+    if (lv.follow) t += " follow";
+    s_put_cut(t + " |" + scan_title(lv.label));
     tputs_str(SE);
     tputs_str(CE);
     putchar('\n');
@@ -487,8 +488,7 @@ void sv_refresh_top() {
 
 void sv_refresh_bot() {
     tputs_str(SO);
-    s_mail_and_place();
-    fputs(level().score_order ? "(score order)" : "(arrival order)", stdout);
+    s_put_cut(s_mail_and_place() + (level().score_order ? "(score order)" : "(arrival order)"));
     tputs_str(SE);
     tputs_str(CE);
 }

@@ -594,8 +594,35 @@ void settle_down() {
     typeahead = t;
 }
 
+// The last character came from the terminal rather than from the queue,
+// where a set top bit marks text that is not to be mapped again.
+static bool from_terminal = false;
+
+// 0: a 7-bit terminal, 1: an 8-bit character set, 2: UTF-8, after the
+// locale of the environment (the first of LC_ALL, LC_CTYPE, LANG that is set).
+static int terminal_charset() {
+    static int set = -1;
+    if (set >= 0) return set;
+    const char* loc = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if ((loc = getenv(name)) && *loc) break;
+    if (!loc || !*loc || !strcmp(loc, "C") || !strcmp(loc, "POSIX"))
+        set = 0;
+    else if (strcasestr(loc, "utf-8") || strcasestr(loc, "utf8"))
+        set = 2;
+    else
+        set = 1;
+    return set;
+}
+
+// A byte after the first of a UTF-8 character: it takes no column of its own.
+static bool utf8_tail(char c) {
+    return terminal_charset() == 2 && (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
+
 // One character from the queue or the keyboard; false on an interrupted read.
 static bool next_char(char* c) {
+    from_terminal = false;
     for (;;) {
         if (!queue_empty()) {
             if (circlebuf[nextout] == MARKER && not_echoing) {
@@ -616,7 +643,10 @@ static bool next_char(char* c) {
         fflush(stdout);
         errno = 0;
         ssize_t r = read(0, c, 1);
-        if (r == 1) return true;
+        if (r == 1) {
+            from_terminal = true;
+            return true;
+        }
         if (r < 0 && (errno == EINTR || errno == 0)) {
             if (int_count > 0) {
                 errno = EINTR;
@@ -651,7 +681,10 @@ void getcmd(char* dest) {
         lastchar = c;
         unsigned char u = static_cast<unsigned char>(c);
         if ((u & 0200) || dest != buf) {
-            *dest = static_cast<char>(u & 0177);
+            // typed letters above 127 stay whole where the terminal's
+            // character set has them (a 7-bit one may send parity there)
+            bool keep = from_terminal && terminal_charset() > 0;
+            *dest = keep ? c : static_cast<char>(u & 0177);
             break;
         }
         if (!topmap) {
@@ -750,6 +783,9 @@ bool finish_command(bool newline) {
         }
         if (c == ERASECH) {
             s--;
+            // a UTF-8 letter goes whole, in the one column it took
+            while (s > buf + 1 && utf8_tail(*s))
+                s--;
             unsigned char e = static_cast<unsigned char>(*s);
             rubout();
             if (e < ' ' || e == 127) rubout();
@@ -765,6 +801,7 @@ bool finish_command(bool newline) {
             for (char* p = s; p > buf;) {
                 p--;
                 unsigned char e = static_cast<unsigned char>(*p);
+                if (utf8_tail(*p)) continue;
                 rubout();
                 if (e < ' ' || e == 127) rubout();
             }
@@ -783,7 +820,7 @@ bool finish_command(bool newline) {
             }
             while (s > buf + 1 && s[-1] != ' ') {
                 s--;
-                rubout();
+                if (!utf8_tail(*s)) rubout();
             }
             s--;
             echo_it = false;

@@ -43,6 +43,26 @@ void* saferealloc(void* block, size_t size) {
     return p;
 }
 
+std::string caret_text(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0xc2 && i + 1 < text.size()) {
+            unsigned char n = static_cast<unsigned char>(text[i + 1]);
+            if (n >= 0x80 && n < 0xa0) {
+                c = n;
+                i++;
+            }
+        }
+        if (c < ' ' || c == 127 || (c >= 0x80 && c < 0xa0)) {
+            out += '^';
+            out += static_cast<char>(((c & 0x7f) + 64) & 0x7f);
+        } else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
 char* savestr(const char* text) {
     size_t n = strlen(text) + 1;
     char* p = static_cast<char*>(safemalloc(n));

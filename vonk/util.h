@@ -28,6 +28,10 @@ bool replace_file(const std::string& path, const std::string& text, const char* 
 extern int tmpfile_num;
 void safelink(const char* from, const char* to);
 char setdef(char* buf, const char* dflt);
+// Outside text (a file name from an article) as the pager shows it: every
+// control byte, C1 ones and their UTF-8 form too, in caret notation, so
+// that it cannot drive the terminal.
+std::string caret_text(const std::string& text);
 extern bool s_default_cmd;
 void verify_sig();
 void util_init();

@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (vonk::compress_subj_text(vonk::get_subject_start(s.c_str()), true, width).size() >
         static_cast<size_t>(width))
         abort();
-    std::vector<char> out(4 * n + 1);
-    vonk::Latin1toASCII(s.c_str(), out.data(), 2);
+    if (vonk::Latin1toASCII(s.c_str(), 2).size() > 4 * n) abort();
     return 0;
 }

@@ -30,6 +30,9 @@ TEST(Decode, Table) {
         {decode_1522, "=?x?X?b?= =?x?Q?unterminated", "=?x?X?b?= =?x?Q?unterminated"},
         {decode_1522, "=?nocharset", "=?nocharset"},
         {decode_1522, "=?x?B?AAAA?=tail", "tail"},
+        // a line end never comes out of a header value
+        {decode_1522, "=?x?Q?root=0ABcc:_x@y?= <a@b>", "root Bcc: x@y <a@b>"},
+        {decode_1522, "=?x?B?YQ0KYg==?=", "a  b"},
         {decode_qp, "a=3Db", "a=b"},
         {decode_qp, "ab=4", "ab=4"},
         {decode_qp, "=5\n", "\x50"},
@@ -54,9 +57,7 @@ TEST(Substitute, Modes) {
     EXPECT_STREQ(current_charsubst(), verbose ? "[ISO->ASCII] " : "[A] ");
     EXPECT_EQ(putsubstchar(177, 10, false), 3);
     EXPECT_EQ(putsubstchar(177, 2, false), -1);
-    char out[64];
-    strcharsubst("x\xb1\xa3\xe4y", out);
-    EXPECT_STREQ(out, "x+/-aey");
+    EXPECT_EQ(strcharsubst("x\xb1\xa3\xe4y"), "x+/-aey");
     advance_charsubst();
     EXPECT_EQ(*charsubst, 't');
     texchar = 0;
@@ -72,10 +73,8 @@ TEST(Substitute, Modes) {
     advance_charsubst();
     EXPECT_EQ(*charsubst, 'm');
     EXPECT_EQ(putsubstchar(177, 10, false), 0);
-    strcharsubst("\xbc\xe4", out);
-    EXPECT_STREQ(out, "a");
-    Latin1toASCII("\xbc\xfe", out, 2);
-    EXPECT_STREQ(out, " 1/4th");
+    EXPECT_EQ(strcharsubst("\xbc\xe4"), "a");
+    EXPECT_EQ(Latin1toASCII("\xbc\xfe", 2), " 1/4th");
     advance_charsubst();
     EXPECT_EQ(*charsubst, 'p');
 }

@@ -159,6 +159,47 @@ TEST_F(Extract, UudecodeOverThreeArticles) {
     EXPECT_TRUE(decode_active());
 }
 
+TEST_F(Extract, NumberedPartsInTheirOrderOnly) {
+    // parts numbered "part N of 3" by their poster, in the subject or the
+    // body: one out of its place is refused before anything is written, and
+    // a file that ends before its last part is not called done
+    std::string data = pattern(2700);
+    char seq = 'z';
+    std::string body[] = {"begin 644 f.bin\n" + uu_lines(data.substr(0, 900), false, &seq),
+                          uu_lines(data.substr(900, 900), false, &seq),
+                          uu_lines(data.substr(1800), false, &seq) + "`\nend\n"};
+    auto give = [&](int part, bool in_body) {
+        std::string subject = "f.bin part " + std::to_string(part) + " of 3";
+        uud_next_part(in_body ? nullptr : subject.c_str());
+        return feed(uudecode,
+                    (in_body ? "Part " + std::to_string(part) + " of 3\n" : "") + body[part - 1]);
+    };
+    struct {
+        std::vector<int> order;
+        bool in_body;
+        const char* out; // of the parts after the first
+    } cases[] = {
+        {{1, 3, 2, 3}, false, "Expecting part 2; got part 3.\n(Continued)\nDone.\n"},
+        {{1, 1, 2, 3}, true, "Expecting part 2; got part 1.\n(Continued)\nDone.\n"},
+        {{1, 2, 2, 3}, false, "(Continued)\nExpecting part 3; got part 2.\nDone.\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        uud_start();
+        EXPECT_EQ(give(c.order[0], c.in_body).out, "Decoding: f.bin\n(Continued)\n");
+        std::string out;
+        for (size_t i = 1; i < c.order.size(); i++)
+            out += give(c.order[i], c.in_body).out;
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(same("f.bin", data), "same");
+    }
+    // the end in part 2 of 3
+    uud_start();
+    give(1, false);
+    uud_next_part("f.bin part 2 of 3");
+    EXPECT_EQ(feed(uudecode, body[1] + "`\nend\n").out, "Missing part 3 of 3.\n");
+}
+
 TEST_F(Extract, UudecodeLineChecks) {
     // The sequence check: a wrong character after the data ends the part;
     // 'z' twice switches the check off.
@@ -240,6 +281,27 @@ TEST_F(Extract, RefusedNames) {
     struct stat st;
     ASSERT_EQ(stat((dir.path() + "/prog").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07000, 0u);
+}
+
+TEST_F(Extract, NamesWithControlsShownAndRefused) {
+    // a name that would drive the terminal is printed as the pager shows
+    // it and never made (the ship decoder drops such bytes from its lines)
+    struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"a\033]0;OWNED\a\033[2Jb", "a^[]0;OWNED^G^[[2Jb"},
+        {"del\177x", "del^?x"},
+        {"u8\302\2332J", "u8^[2J"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        uud_start();
+        Outcome r = feed(uudecode, std::string("begin 644 ") + c.name + "\n#86)C\n`\nend\n");
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.out, "Cannot create file: " + dir.path() + "/" + c.shown + "\n");
+        EXPECT_FALSE(exists(c.name));
+    }
 }
 
 namespace {

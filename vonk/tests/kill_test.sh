@@ -139,4 +139,27 @@ ui_wait "End of newsgroups"
 ui_keys q
 expect_eq "exit 3" "$(ui_end)" 0
 expect_eq ".newsrc 3" "$(cat "$H/.newsrc")" "kill.test: 1-10"
+
+# a line that junks more articles than the screen (40 lines) holds: a
+# screenful of lines, the rest on one line that ends with the exact count
+news_group many.test
+for i in $(seq 1 80); do printf 'many.test\t<m%d@t>\tbulk %d\t-\t%d\n' "$i" "$i" $((900 - i)); done | feed
+printf 'many.test\t<m0@t>\tkeep\t-\t10\n' | feed
+mkdir -p "$H/News/many/test"
+printf '/bulk/:j\n' >"$H/News/many/test/KILL"
+printf 'many.test: \n' >"$H/.newsrc"
+ui_start "$H" -q
+ui_wait "81 unread articles in many.test -- read now? [+ynq]"
+ui_keys y
+cont
+ui_wait "End of article 81 (of 81) -- what next? [npq]"
+s=$(ui_screen)
+lines=$(grep -cE '^[0-9]+ +Junked$' <<<"$s")
+[ "$lines" -ge 20 ] && [ "$lines" -lt 40 ] || fail "junk lines: $lines"
+grep -qE '^80 +Junked \(80 in all\)$' <<<"$s" || fail "no count line: $(grep -F 'in all' <<<"$s")"
+ui_keys q
+ui_wait "End of newsgroups"
+ui_keys q
+expect_eq "exit 4" "$(ui_end)" 0
+expect_eq ".newsrc 4" "$(cat "$H/.newsrc")" "many.test: 1-81"
 finish

@@ -5,6 +5,7 @@
 #                           so that keys sent early are not lost) with that
 #                           home, and a mailbox there that does not exist
 #   ui_wait TEXT            wait until TEXT is on the screen (fails the check)
+#   ui_wait_last TEXT       the same for the last line that is not blank
 #   ui_keys KEYS...         tmux send-keys
 #   ui_screen               the screen and its history
 #   ui_end                  wait for the exit line and return vonk's status
@@ -21,6 +22,8 @@ news_test_init() {
 
 ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
 UI_ENV=${UI_ENV:-}
+# N tries times ZARN_WAIT_SCALE (a positive number, 1 by default)
+ui_tries() { awk -v n="$1" -v s="${ZARN_WAIT_SCALE:-1}" 'BEGIN { t = int(n * s + 0.999); print t < 1 ? 1 : t }'; }
 T() { tmux -S "$ui_sock" "$@"; }
 
 ui_start() {
@@ -40,7 +43,7 @@ ui_screen() { T capture-pane -p -J -S -50000 -t v; }
 pane() { T capture-pane -p -t v; }
 pane_wait() {
   local i
-  for i in $(seq 50); do
+  for i in $(seq "$(ui_tries 50)"); do
     pane | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -50,7 +53,7 @@ pane_wait() {
 }
 ui_wait() {
   local i
-  for i in $(seq ${UI_TRIES:-150}); do
+  for i in $(seq "$(ui_tries "${UI_TRIES:-150}")"); do
     ui_screen | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -62,11 +65,22 @@ ui_count() { ui_screen | grep -cF -- "$1"; }
 # waits until TEXT is on the screen N times
 ui_wait_n() {
   local i
-  for i in $(seq ${UI_TRIES:-150}); do
+  for i in $(seq "$(ui_tries "${UI_TRIES:-150}")"); do
     [ "$(ui_count "$2")" -ge "$1" ] && return 0
     sleep 0.1
   done
   fail "waiting for '$2' $1 times"
+  ui_screen | grep -v '^$' | tail -15 >&2
+  return 1
+}
+# waits until the last line that is not blank holds TEXT
+ui_wait_last() {
+  local i
+  for i in $(seq "$(ui_tries "${UI_TRIES:-150}")"); do
+    ui_screen | grep -v '^ *$' | tail -1 | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waiting for '$1' on the last line"
   ui_screen | grep -v '^$' | tail -15 >&2
   return 1
 }
@@ -84,7 +98,7 @@ step() {
   n=$(ui_count "$want")
   ui_keys "$@"
   ui_wait_n $((n + 1)) "$want" || return 1
-  for i in $(seq 50); do
+  for i in $(seq "$(ui_tries 50)"); do
     ui_screen | grep -v '^ *$' | tail -1 | grep -qE '\] *$|EXIT=' && return 0
     sleep 0.1
   done
@@ -95,7 +109,7 @@ ui_page() {
   local before s i
   before=$(ui_screen)
   ui_keys "$@"
-  for i in $(seq 50); do
+  for i in $(seq "$(ui_tries 50)"); do
     s=$(ui_screen)
     [ "$s" != "$before" ] && grep -v '^ *$' <<<"$s" | tail -1 | grep -q -- '--MORE--(\|what next?' &&
       return 0

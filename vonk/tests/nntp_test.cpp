@@ -1,5 +1,6 @@
 // The server layer against a scripted peer: reader mode, status classes,
 // listings, dates, group replies and article fetching.
+#include "final.h"
 #include "head.h"
 #include "newsfix.h"
 #include "ngsrch.h"
@@ -228,6 +229,79 @@ TEST_F(NewsTest, MissingArticleKeepsRepliesInStep) {
     EXPECT_EQ(sent(), "HEAD 9\r\nBODY 9\r\nHEAD 10\r\nBODY 10\r\n");
 }
 
+// ZARN_WAIT_SCALE, the factor of every wait limit (1 when unset)
+double wait_scale() {
+    static double scale = [] {
+        const char* s = getenv("ZARN_WAIT_SCALE");
+        return s && atof(s) > 0 ? atof(s) : 1.0;
+    }();
+    return scale;
+}
+
+TEST_F(NewsTest, LineEndsAtEveryReadBoundary) {
+    // lengths whose CR LF falls on either side of a full read buffer; a
+    // wrongly joined line would swallow the "." and the wait would end at
+    // the receive limit instead
+    timeval limit{static_cast<time_t>(10 * wait_scale()), 0};
+    setsockopt(fileno(ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    lastart = 100;
+    for (size_t len : {509, 510, 511, 1021, 1022, 1023}) {
+        SCOPED_TRACE(len);
+        std::string lng(len, 'L');
+        // an overview list
+        reply("224 overview\r\n" + lng + "\r\n2\tshort\r\n.\r\n211 next\r\n");
+        nntp_command("XOVER 1-2");
+        ASSERT_EQ(nntp_check(false), '2');
+        std::string line;
+        ASSERT_TRUE(nntp_data_line(line));
+        EXPECT_EQ(line, lng);
+        ASSERT_TRUE(nntp_data_line(line));
+        EXPECT_EQ(line, "2\tshort");
+        EXPECT_FALSE(nntp_data_line(line));
+        EXPECT_EQ(nntp_check(false), '2');
+        EXPECT_STREQ(ser_line, "211 next");
+        // a header, the line's text as a header field
+        std::string field = "X-L: " + lng.substr(5);
+        parsed_art = 0;
+        reply("221 head\r\n" + field + "\r\nSubject: s\r\n.\r\n");
+        ASSERT_TRUE(parseheader(4));
+        EXPECT_EQ(raw_header, field + "\nSubject: s\n\n");
+        // a body read as the pager reads it, and read whole
+        for (bool pager : {true, false}) {
+            parsed_art = 0;
+            reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\n" + lng + "\r\nend\r\n.\r\n");
+            FILE* fp = pager ? nntp_body(5) : nntp_article(5);
+            ASSERT_TRUE(fp);
+            std::string got;
+            char b[1024];
+            while (nntp_readart(b, sizeof b))
+                got += b;
+            EXPECT_EQ(got, "Subject: s\n\n" + lng + "\nend\n");
+        }
+        sent();
+    }
+}
+
+TEST_F(NewsTest, StrayDotCostsOneArticle) {
+    // a "." inside a header ends it early; what the server sends after it
+    // is read away and the article after is read in step
+    lastart = 100;
+    parsed_art = 0;
+    reply("221 head\r\nSubject: s\r\n.\r\nX-After: dot\r\nFrom: f\r\n.\r\n"
+          "222 body\r\nbody one\r\n.\r\n");
+    FILE* fp = nntp_article(6);
+    ASSERT_TRUE(fp);
+    EXPECT_EQ(text_of(fp), "Subject: s\n\nbody one\n");
+    // and one inside a body, the command after it still answered
+    reply("221 head\r\nSubject: t\r\n.\r\n222 body\r\nbefore\r\n.\r\nafter\r\n.\r\n"
+          "221 head\r\nSubject: u\r\n.\r\n222 body\r\nnext\r\n.\r\n");
+    ASSERT_TRUE(nntp_article(7));
+    fp = nntp_article(8);
+    ASSERT_TRUE(fp);
+    EXPECT_EQ(text_of(fp), "Subject: u\n\nnext\n");
+    EXPECT_EQ(sent(), "HEAD 6\r\nBODY 6\r\nHEAD 7\r\nBODY 7\r\nHEAD 8\r\nBODY 8\r\n");
+}
+
 // until thread tid sleeps (blocked in a read), at most five seconds
 bool sleeping(pid_t tid) {
     std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
@@ -265,6 +339,52 @@ TEST_F(NewsTest, InterruptedReceiveReadsOn) {
     sigaction(SIGWINCH, &old, nullptr);
     EXPECT_STREQ(ser_line, "200 partial");
     EXPECT_EQ(winches, 1);
+}
+
+TEST_F(NewsTest, EndingSignalsEndAWaitOnTheServer) {
+    // a body that never ends: SIGTERM, SIGHUP and a second interrupt each
+    // end the reader with status 1, the marks read so far on disk
+    active("g 10 1 y\n");
+    struct {
+        int sig;
+        int times;
+    } cases[] = {{SIGTERM, 1}, {SIGHUP, 1}, {SIGINT, 2}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.sig);
+        rc_reset();
+        newsrc("g: 1-2\n");
+        addartnum(5, "g");
+        rc_changed = true;
+        reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\npartial\r\n");
+        EXPECT_EXIT(
+            {
+                // a reader that stays in its wait dies of the alarm instead
+                alarm(static_cast<unsigned>(20 * wait_scale()));
+                final_init();
+                later.write_rc = write_rc;
+                pid_t tid = gettid();
+                std::thread sender([&] {
+                    // the signals go to the process, as a kill from outside
+                    // does, and so to the reader's thread
+                    sigset_t all;
+                    sigfillset(&all);
+                    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+                    for (int i = 0; i < c.times; i++) {
+                        // the second only once the first is taken: two
+                        // pending at once would count as one
+                        while (i && !int_count)
+                            usleep(1000);
+                        if (sleeping(tid)) kill(getpid(), c.sig);
+                    }
+                });
+                sender.detach();
+                nntp_article(5);
+                _exit(0);
+            },
+            testing::ExitedWithCode(1), "");
+        EXPECT_EQ(file(".newsrc"), "g: 1-2,5\n");
+        sent();
+    }
 }
 
 TEST_F(NewsTest, RawTransfer) {

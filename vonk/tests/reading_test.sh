@@ -75,6 +75,9 @@ has "Content-Transfer-Encoding: quoted-printable"
 has "softjoined A here"
 has "bell^G c1^E raw^E tab   end"
 has "End of newsgroup comp.lang.c."
+# the group is left: its marks are on disk before the program ends (what a
+# kill -9 here would leave)
+expect_eq ".newsrc after the group" "$(cat "$H/.newsrc")" "comp.lang.c: 1-3"
 ui_keys q
 code=$(ui_end)
 expect_eq "exit" "$code" 0

@@ -14,9 +14,9 @@ trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
 export TZ=UTC LC_ALL=C UI_TRIES=80
 scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
 
-# the savers where the reader's library directory points (the private root)
-mkdir -p /usr/lib/jup
-cp "$scripts/mbox.saver" "$scripts/norm.saver" /usr/lib/jup/
+# no library directory installed (the private root has none): the reader
+# takes the savers the build put beside it
+[ -e /usr/lib/jup ] && fail "an installed library directory in the private root"
 # the editor keeps a copy of each header file and writes a body; sendmail
 # records what it is given
 mkdir -p "$work/bin" "$work/edits"

@@ -36,13 +36,16 @@ interrupt() {
   local n i
   n=$(ui_count "(Interrupted at article ")
   ui_keys "$1" Enter
-  for i in $(seq 300); do
+  for i in $(seq "$(ui_tries 300)"); do
     pane | grep -qE -- "$2" && break
     sleep 0.02
   done
   pane | grep -qE -- "$2" || fail "$1: '$2' never on the screen"
   ui_keys C-c
   ui_wait_n $((n + 1)) "(Interrupted at article " || return 1
+  # the search is over only once its prompt is back: what it still printed
+  # counts, and a key sent before would reach the search instead
+  ui_wait_last "what next? [npq]" || return 1
   at=$(ui_screen | sed -n 's/^(Interrupted at article \([0-9]*\))$/\1/p' | tail -1)
   [ -n "$at" ] && [ "$at" -lt $N ] || fail "$1: interrupted at '$at'"
 }
@@ -52,7 +55,6 @@ prompt_after() { ui_screen | grep -v '^ *$' | sed -n '/^(Interrupted at article/
 # a search without commands, stopped while it prints its progress
 interrupt '/nowhere/B' '\.\.\.100'
 ui_screen | grep -qE '\.\.\.50\.\.\.100' || fail "no progress marks before the interrupt"
-ui_wait "End of article 1 (of $N) -- what next?"
 expect_eq "back at the current article" "$(prompt_after)" "End of article 1 (of $N) -- what next? [npq]"
 # nothing was marked: the next unread article is 2
 step "End of article 2 (of $N)" n
@@ -66,10 +68,16 @@ last=$(ui_screen | sed -n 's/^\([0-9][0-9]*\)  *Junked$/\1/p' | tail -1)
 first=$(ui_screen | sed -n 's/^\([0-9][0-9]*\)  *Junked$/\1/p' | head -1)
 expect_eq "junking starts after the current (read) article" "$first" 3
 expect_eq "back at the current article" "$(prompt_after)" "End of article 2 (of $N) -- what next? [npq]"
-step "End of article $((last + 1)) (of $N)" n
+# the next unread article: the one after the last junked, or after the one
+# reached when the interrupt came as its junking was under way
+ui_keys n
+ui_wait_last "(of $N) -- what next? [npq]"
+next=$(ui_screen | grep -v '^ *$' | tail -1 | sed -n 's/^End of article \([0-9]*\) .*/\1/p')
+[ "$next" = $((last + 1)) ] || { [ "$next" = $((at + 1)) ] && [ "$last" = $((at - 1)) ]; } ||
+  fail "next article $next after $last junked, interrupted at $at"
 ui_keys q
 ui_wait "****** End of newsgroups"
 ui_keys q
 expect_eq "exit" "$(ui_end)" 0
-expect_eq "read" "$(sed -n 's/^big.test: //p' "$H/.newsrc")" "1-$((last + 1))"
+expect_eq "read" "$(sed -n 's/^big.test: //p' "$H/.newsrc")" "1-$next"
 finish

@@ -263,11 +263,20 @@ expect_eq "cut item page" "$(prompt)" "-- Select threads (date order) -- Top 18%
 keys_prompt "-- Select threads (date order) -- 36% [>Z] --" '>'
 expect_eq "items on 20 lines" "$(ui_screen | grep -cE '^[a-zA-Z0-9][ +*-]Mo ')" 15
 # a right click in the lower half: the next page; a left click on a line
-# moves there and toggles
+# moves there and toggles (rows count from 33 for the top line)
 ui_keys -H 1b 5b 4d 22 21 30 1b 5b 4d 23 21 30
 ui_wait "-- Select threads (date order) -- 53% [>Z] --"
-ui_keys -H 1b 5b 4d 20 21 24 1b 5b 4d 23 21 24
-ui_wait "d+Mo"
+letters=$(ui_screen | grep -oE '^[a-zA-Z0-9] Mo ' | cut -c1)
+n=$(wc -l <<<"$letters")
+for k in 1 $(((n + 1) / 2)) "$n"; do
+  want=$(sed -n "${k}p" <<<"$letters")
+  row=$(ui_screen | grep -nE "^$want Mo " | cut -d: -f1)
+  hex=$(printf '%x' $((32 + row)))
+  ui_keys -H 1b 5b 4d 20 21 "$hex" 1b 5b 4d 23 21 "$hex"
+  ui_wait "$want+Mo" || break
+done
+expect_eq "clicked items" "$(ui_screen | grep -oE '^[a-zA-Z0-9]\+Mo ' | cut -c1 | tr -d '\n')" \
+  "$(sed -n "1p;$(((n + 1) / 2))p;${n}p" <<<"$letters" | tr -d '\n')"
 ui_keys q q
 ui_wait "End of newsgroups"
 ui_keys q

@@ -92,4 +92,19 @@ keys L;                 wait_screen "macro loop?"
 sleep 0.5 # the bell and the discarded typeahead come first
 keys q;                 wait_screen "EXIT=0"
 wait_screen "MODES=restored"
+
+# typed letters above 127: kept whole in a UTF-8 locale (an erase takes the
+# whole letter), the top bit stripped in a 7-bit one
+for c in "C.UTF-8|Mül" "C|MC<l"; do
+    # a server of its own each time: the last one may still be going away
+    T kill-server 2>/dev/null
+    sock=$work/tmux-${c%%|*}.sock
+    T -u -f /dev/null new-session -d -s v -x 80 -y 24 \
+        "env -u LANG -u LC_CTYPE HOME=$work TERM=xterm LC_ALL=${c%%|*} $D term; sleep 60"
+    wait_screen "cmd> " || continue
+    if [ "${c%%|*}" = C ]; then keys : M ü l Enter; else keys : M ü ü BSpace l Enter; fi
+    for _ in $(seq 100); do screen | grep -qa "line=" && break; sleep 0.1; done
+    got=$(screen | sed -n 's/^line=\[:\(.*\)\]$/\1/p' | tail -1)
+    [ "$got" = "${c#*|}" ] || { echo "FAIL: LC_ALL=${c%%|*}: typed '$got', want '${c#*|}'"; failures=$((failures + 1)); }
+done
 finish

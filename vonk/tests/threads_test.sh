@@ -83,8 +83,8 @@ check t.odd "<s@x>
 <k2@x>
 <l1@x> <l2@x>"
 run subj subjects -x t.subj
-expect_eq "subjects" "$(cat "$work/subj")" "hello
-abc def"
+expect_eq "subjects" "$(cat "$work/subj")" "Re: hello
+Re: abc def"
 
 # the whole path of commands, through a logging relay
 python3 "$ZARN_TESTS_DIR/scripted-server.py" --bind 127.0.0.2 --port 119 --timeout 30 \

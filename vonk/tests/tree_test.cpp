@@ -1,6 +1,7 @@
 // The reply tree's shapes, brackets, labels and windows over hand-made
 // threads.
 #include "bits.h"
+#include "charsubst.h"
 #include "rtselpage.h"
 #include "rttree.h"
 #include "sw.h"
@@ -219,6 +220,37 @@ TEST_F(TreeTest, WholeTreeWithItsSubjects) {
     EXPECT_NE(legend.find("] second\n"), std::string::npos) << legend;
     std::string label2 = std::string(1, letter(N(2)));
     EXPECT_NE(out.find("\n  [1]+-[" + label2 + "]\n     \\-[1]\n"), std::string::npos) << out;
+}
+
+TEST_F(TreeTest, SubstitutionsLongerThanTheirBytes) {
+    // a header of fractions only: each byte can become four characters
+    add(1, "<f1@x>", "frac", "", 100);
+    cached(1);
+    curr_artp = N(1);
+    COLS = 200;
+    erase_screen = false;
+    charsets = "patm";
+    struct {
+        char mode;
+        unsigned char byte;
+        const char* shown;
+    } cases[] = {
+        {'a', 0xBC, " 1/4"}, {'a', 0xBD, " 1/2"}, {'a', 0xBE, " 3/4"}, {'m', 0xBC, " "},
+        {'m', 0xBD, " "},    {'m', 0xBE, " "},    {'p', 0xBC, "\xbc"}, {'p', 0xBD, "\xbd"},
+        {'p', 0xBE, "\xbe"}, {'t', 0xBC, "\xbc"}, {'t', 0xBD, "\xbd"}, {'t', 0xBE, "\xbe"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.mode) + " " + std::to_string(c.byte));
+        reset_charsubst();
+        while (*charsubst != c.mode)
+            advance_charsubst();
+        std::string value(6, static_cast<char>(c.byte)), want = "X: ";
+        for (int i = 0; i < 6; i++)
+            want += c.shown;
+        std::string out =
+            captured(home, [&] { tree_puts(("X: " + value + "\n").c_str(), 1, false); });
+        EXPECT_EQ(out.substr(0, want.size()), want);
+    }
 }
 
 TEST(ScreenSafe, ControlsBecomeBlanks) {

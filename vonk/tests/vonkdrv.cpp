@@ -411,7 +411,7 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
     sort_subjects();
     if (subjects) {
         for (subject_rec* s = first_subject; s; s = s->next)
-            fprintf(res, "%s\n", s->text.c_str() + 4);
+            fprintf(res, "%s\n", s->text.c_str());
     } else {
         for (subject_rec* s = next_subj(nullptr, sjf_visit); s; s = next_subj(s, sjf_visit)) {
             std::string line;
