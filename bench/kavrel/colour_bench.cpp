@@ -69,7 +69,8 @@ void convert_bench(benchmark::State& state, const char* in_name, const char* out
 }
 
 void register_all() {
-    const char* names[] = {"RGB24", "RGB24S", "PAL8", "RGB16", "YUV422S", "YUV422SP", "YUV420", "YUV420P", "GREY8"};
+    const char* names[] = {"RGB24",    "RGB24S", "PAL8",    "RGB16", "YUV422S",
+                           "YUV422SP", "YUV420", "YUV420P", "GREY8"};
     for (const char* a : names)
         for (const char* b : names) {
             if (colour::same_layout(parse(a), parse(b))) continue;
@@ -80,7 +81,7 @@ void register_all() {
 
 } // namespace
 
-BENCHMARK(BM_memcpy)->Arg(W * H)->Arg(W * H * 2)->Arg(W * H * 3);
+BENCHMARK(BM_memcpy)->Arg(W* H)->Arg(W* H * 2)->Arg(W* H * 3);
 
 int main(int argc, char** argv) {
     // KAVREL_VECTOR_LEVEL=0..3 measures a lower instruction-set level (0 the

@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
         return cannot_read;
     }
     // Truncating the output would destroy the input when both are one file.
-    if (in_known && stat(output_name, &out_status) == 0 &&
-        in_status.st_dev == out_status.st_dev && in_status.st_ino == out_status.st_ino) {
+    if (in_known && stat(output_name, &out_status) == 0 && in_status.st_dev == out_status.st_dev &&
+        in_status.st_ino == out_status.st_ino) {
         std::printf("can't write %s: it is the input file\n", output_name);
         close(in);
         return cannot_write;

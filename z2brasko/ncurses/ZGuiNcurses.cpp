@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "NCDialog.h"
+#include "NCPanelTest.h"
 #include "Z2Log.h"
 #include "createWidget.h"
 #include "debugStream.h"
-#include "NCPanelTest.h"
 #include "secretMask.h"
 
 using z2nc::NCursesWindow;

@@ -198,7 +198,8 @@ TEST(Colour, EveryConversionMatchesTheReference) {
         colour::use_vector_level(level);
         const char* names[] = {"RGB24",    "RGB24S", "PAL8",    "RGB16", "YUV422S",
                                "YUV422SP", "YUV420", "YUV420P", "GREY8"};
-        for (auto [w, h] : {std::pair{6, 5}, std::pair{8, 4}, std::pair{2, 1}, std::pair{46, 3}, std::pair{1100, 3}}) {
+        for (auto [w, h] : {std::pair{6, 5}, std::pair{8, 4}, std::pair{2, 1}, std::pair{46, 3},
+                            std::pair{1100, 3}}) {
             for (const char* a : names)
                 for (const char* b : names) {
                     Fmt in = fmt(a), out = fmt(b);

@@ -298,7 +298,8 @@ namespace {
 class TermRecorder : public ZSLInterpreter {
   public:
     explicit TermRecorder(ZSLBasicInterpreter* parent, std::string* seen = nullptr)
-        : ZSLInterpreter(parent), seen_(parent ? static_cast<TermRecorder*>(parent)->seen_ : seen) {}
+        : ZSLInterpreter(parent), seen_(parent ? static_cast<TermRecorder*>(parent)->seen_ : seen) {
+    }
     ZSLBasicInterpreter* newChild() override { return new TermRecorder(this); }
     ZSLValue evaluateComponentTerm(const ZSLTerm& term) override {
         *seen_ += term->toString() + " ";

@@ -130,7 +130,9 @@ TEST(Broker, ComponentPathNeedsOthersExecute) {
         mode_t mode;
         bool found;
     } cases[] = {
-        {"everyone", 0755, true},    {"others-x-only", 0701, true}, {"owner-group", 0750, false},
+        {"everyone", 0755, true},
+        {"others-x-only", 0701, true},
+        {"owner-group", 0750, false},
         {"not-executable", 0644, false},
     };
     for (const Case& c : cases) {
