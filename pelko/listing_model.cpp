@@ -79,9 +79,11 @@ int ParseMonth(const char* p, const char*& failed) {
     }
 }
 
+// A name with a line end could never be asked for (the engine refuses a
+// command holding one), so it is no entry, as for tarvo.
 bool SafeName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
-    return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return name.find_first_of(std::string("/\r\n\0", 4)) == std::string::npos;
 }
 
 } // namespace

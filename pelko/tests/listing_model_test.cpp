@@ -76,6 +76,10 @@ TEST_F(Listing, RefusesLinesThatAreNoEntriesOrUnsafeNames) {
     FileEntry e;
     std::string withNul("-rw-r--r--   1 ftp ftp 1024 Jan  5 10:30 a\0b", 44);
     EXPECT_FALSE(ParseListLine(withNul, e));
+    // Nothing after a line end inside the line reaches the name, where it
+    // would become a second command.
+    ASSERT_TRUE(ParseListLine("-rw-r--r--   1 ftp ftp 1024 Jan  5 10:30 a\rDELE b", e));
+    EXPECT_EQ(e.name, "a");
 }
 
 TEST_F(Listing, AnUnknownMonthIsReported) {
