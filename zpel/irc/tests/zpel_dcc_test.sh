@@ -14,7 +14,7 @@ export HOME=$work XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=offscreen
 
 wait_file() {
   local i
-  for ((i = 0; i < 200; i++)); do [ -s "$1" ] && return 0; sleep 0.05; done
+  for ((i = 0; i < 200 * ${ZARN_WAIT_SCALE:-1}; i++)); do [ -s "$1" ] && return 0; sleep 0.05; done
   return 1
 }
 # The dotted address and port of an offer file's " address port size".
