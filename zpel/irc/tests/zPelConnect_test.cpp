@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
+#include <QElapsedTimer>
 
 #include <ctime>
 #include <arpa/inet.h>
@@ -22,6 +24,7 @@
 #include "on_modal.h"
 #include "scratch_dir.h"
 #include "toolkit_env.h"
+#include "wait_scale.h"
 #include "xChannelQuery.h"
 #include "xDefaults.h"
 #include "xMessageBox.h"
@@ -179,13 +182,14 @@ template <class T> std::vector<T*> shown() {
     return out;
 }
 
-// The application's own loop: 0 when the client quits it, 1 after 5 s.
+// The application's own loop: 0 when the client quits it, 1 after 5 s
+// (scaled).
 // (Its end clears the quit, so later modal dialogs run again.)
 int runUntilQuit() {
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    limit.start(5000);
+    limit.start(zarn_scaled(5000));
     return QCoreApplication::exec();
 }
 
@@ -641,4 +645,58 @@ TEST(Connect, ReceivedFileAsksBeforeReplacing) {
     ::close(srv);
     EXPECT_TRUE(waitFor([&] { return readFile(path) == "new"; }));
     delete shown<zPelDccFile>()[0];
+}
+
+// A hostile line never holds up what follows it: after each, a line typed
+// into a channel window reaches the server within a second, and an
+// over-long line is cut with one note.
+TEST(Connect, HostileLinesDoNotStallTheClient) {
+    Client c;
+    c.main->show();
+    zPelMessageFrame* chan = c.main->makeNewMsgFrame("#t");
+    chan->show();
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 3);
+    std::string colours;
+    for (int i = 0; i < 5000; ++i)
+        colours += "\x03" "4,12\x02\x1f\x16x";
+    const struct {
+        const char* what;
+        QByteArray line;
+    } cases[] = {
+        {"1 MiB message", ":bob!b@h PRIVMSG #t :" + QByteArray(1 << 20, 'a')},
+        {"100 KB of words", ":bob!b@h PRIVMSG #t :" + QByteArray(100000 / 4, 'w').replace("ww", "w ")},
+        {"5,000 colour codes", ":bob!b@h PRIVMSG #t :" + QByteArray::fromStdString(colours)},
+        {"500-character nick to the channel", ":" + QByteArray(500, 'n') + "!u@h PRIVMSG #t :hi"},
+        {"500-character nick to me", ":" + QByteArray(500, 'm') + "!u@h PRIVMSG zpeltest :hi"},
+        {"500-character nick joins", ":" + QByteArray(500, 'j') + "!u@h JOIN :#t"},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        const size_t before = peer.count();
+        const std::string typed = "typed-" + std::to_string(++n);
+        QElapsedTimer clock;
+        clock.start();
+        peer.send(k.line);
+        ASSERT_TRUE(peer.pingPong(typed.c_str())) << k.what;
+        // What the line left to draw is drawn before the typing.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) w->repaint();
+        QTest::keyClicks(chan->inputLine(), QString::fromStdString(typed));
+        QTest::keyClick(chan->inputLine(), Qt::Key_Return);
+        const bool arrived = waitFor([&] {
+            const auto& all = peer.all();
+            return std::find(all.begin() + long(before), all.end(), "PRIVMSG #t :" + typed) !=
+                   all.end();
+        });
+        ASSERT_TRUE(arrived) << k.what;
+        EXPECT_LT(clock.elapsed(), zarn_scaled(1000)) << k.what;
+    }
+    // The three lines over the bound, each with one note.
+    const std::string status = c.status();
+    size_t notes = 0;
+    for (size_t at = 0; (at = status.find("was cut to 8192 bytes", at)) != std::string::npos; ++at)
+        ++notes;
+    EXPECT_EQ(notes, 3u) << status;
 }
