@@ -149,6 +149,8 @@ void zPelDccFile::sockStatus(int code) {
 
 void zPelDccFile::failedConnection(int code) {
     putLine(",onnection Failed: " + errorText(code) + "\x02");
+    // Nothing arrived: no empty file is left behind.
+    if (receiver_) receiver_->finish();
 }
 
 void zPelDccFile::goodConnection(int) {
@@ -239,9 +241,11 @@ void zPelDccFile::socketClosed() {
     if (receiver_) {
         const std::uint64_t got = receiver_->total(), size = receiver_->size();
         showCount(got, true);
-        const int rc = receiver_->finish();
+        int e = 0;
+        const int rc = receiver_->finish(&e);
         const QByteArray counts =
             QByteArray::number(qulonglong(got)) + " of " + QByteArray::number(qulonglong(size));
+        if (e) putLine("Error renaming " + receiver_->partPath() + ":" + errorText(e) + "\n");
         if (size && rc < 0) putLine("Transfer short: " + counts + " bytes\n");
         if (size && rc > 0) putLine("Transfer long: " + counts + " bytes\n");
         if (size && rc == 0) putLine("Transfer Complete");
