@@ -39,7 +39,7 @@ zPelDccFile::zPelDccFile(const xWidgetResInfo* path, const char* fileName, QWidg
     label_->setFrameShape(QFrame::Panel);
     label_->setFrameShadow(QFrame::Sunken);
     label_->setAlignment(Qt::AlignCenter);
-    label_->setText(QString::fromUtf8(fileName_));
+    label_->setText(QString::fromUtf8(zPelDccOffer::shownName(fileName_)));
     label_->adjustSize();
     textWindow_ = new xMultiLineFrame(&path_, innerFrame_, nullptr, 40, 3, 300);
     rowFrame_ = new xFrame(&path_, 1, 0, 5, innerFrame_, nullptr);
