@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QMenuBar>
 #include <QTest>
 #include <QElapsedTimer>
 
@@ -35,8 +36,10 @@
 #include "zPelDccQuery.h"
 #include "zPelDialogs.h"
 #include "zPelErrorBox.h"
+#include "zPelIgnoreQuery.h"
 #include "zPelLineEditQuery.h"
 #include "zPelNickQuery.h"
+#include "zPelNotifyQuery.h"
 
 namespace {
 // One IRC connection's server side: lines the client sent, lines to send.
@@ -699,4 +702,38 @@ TEST(Connect, HostileLinesDoNotStallTheClient) {
     for (size_t at = 0; (at = status.find("was cut to 8192 bytes", at)) != std::string::npos; ++at)
         ++notes;
     EXPECT_EQ(notes, 3u) << status;
+}
+
+// Every window with a menu bar: a click where each top-level item is drawn
+// reaches the menu bar (nothing laid over it) and opens that item's menu.
+TEST(Connect, MenuBarsOpenWithTheMouse) {
+    Client c;
+    struct Window {
+        const char* name;
+        QWidget* window;
+        QMenuBar* bar;
+    };
+    const Window windows[] = {
+        {"main window", c.main.get(), c.main->menuBar()},
+        {"Ignore List", c.main->ignoreQuery(), c.main->ignoreQuery()->menuBar()},
+        {"Notify List", c.main->notifyQuery(), c.main->notifyQuery()->menuBar()},
+        {"Server Selection", c.servers.get(), c.servers->menuBar()},
+    };
+    for (const Window& w : windows) {
+        w.window->show();
+        ASSERT_FALSE(w.bar->actions().isEmpty()) << w.name;
+        for (QAction* item : w.bar->actions()) {
+            const QPoint at = w.bar->mapTo(w.window, w.bar->actionGeometry(item).center());
+            QWidget* hit = w.window->childAt(at);
+            ASSERT_TRUE(hit) << w.name;
+            EXPECT_EQ(hit, w.bar) << w.name << ": " << item->text().toStdString() << " under "
+                                  << hit->metaObject()->className();
+            QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(w.window, at));
+            EXPECT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == item->menu(); }))
+                << w.name << ": " << item->text().toStdString();
+            if (QWidget* open = QApplication::activePopupWidget()) open->close();
+            EXPECT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+        }
+        w.window->hide();
+    }
 }
