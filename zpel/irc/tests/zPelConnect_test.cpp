@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QResizeEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -736,4 +737,55 @@ TEST(Connect, MenuBarsOpenWithTheMouse) {
         }
         w.window->hide();
     }
+}
+
+// On a display with a window manager: an error reply that comes while the
+// user types leaves the keyboard with the input line, so the next slash
+// command is still a command and not text for the channel.
+TEST(Connect, OnDisplayErrorBoxLeavesTheTyping) {
+    testApp();
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display";
+    Client c;
+    zPelMessageFrame* chan = c.main->makeNewMsgFrame("#t");
+    chan->show();
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 3);
+    // The windows the connection brings up (Folks Online) are there first.
+    ASSERT_TRUE(peer.pingPong("settled"));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible()) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w, zarn_scaled(5000)));
+        }
+    }
+    ASSERT_TRUE(peer.pingPong("mapped"));
+    // The user is in the channel window's input line.
+    chan->activateWindow();
+    chan->inputLine()->setFocus();
+    auto type = [](const char* text) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_TRUE(w);
+        QTest::keyClicks(w, text);
+        QTest::keyClick(w, Qt::Key_Return);
+    };
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == chan->inputLine(); }));
+    type("/topic zed topic here");
+    ASSERT_EQ(peer.lines(5, 1).at(0).rfind("TOPIC #t", 0), 0u);
+    peer.send(":irc.test 482 zpeltest #t :You're not channel operator");
+    ASSERT_TRUE(waitFor([] { return !shown<zPelErrorBox>().empty(); }));
+    zPelErrorBox* box = shown<zPelErrorBox>().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, zarn_scaled(5000)));
+    // Whatever the window manager does with the new window is done by the
+    // time it answers a round trip.
+    ASSERT_TRUE(peer.pingPong("after-box"));
+    EXPECT_FALSE(box->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), chan->inputLine())
+        << (QApplication::focusWidget()
+                ? QApplication::focusWidget()->window()->windowTitle().toStdString()
+                : "no focus");
+    type("/mode +m");
+    const std::vector<std::string> next = peer.lines(7, 1);
+    ASSERT_EQ(next.size(), 1u) << ::testing::PrintToString(peer.all());
+    EXPECT_EQ(next[0].rfind("MODE #t", 0), 0u) << next[0];
+    click(box->buttons(), 0);
 }
