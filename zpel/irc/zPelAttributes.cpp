@@ -175,6 +175,14 @@ QByteArray translateAttributes(const QByteArray& text) {
     return out;
 }
 
+QByteArray withoutUndrawn(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char c : text)
+        if (uchar(c) >= 0x20 || c == '\n' || c == '\t') out += c;
+    return out;
+}
+
 QByteArray parseAttr(const char** cursor, const char* end, bool mircMode, bool ctcp2) {
     const char* p = *cursor;
     QByteArray out;

@@ -107,7 +107,7 @@ zPelDccChatFrame::~zPelDccChatFrame() {
 }
 
 void zPelDccChatFrame::putLine(const QByteArray& line) {
-    text_->multiLineWin()->putString(line.constData());
+    text_->multiLineWin()->putString(withoutUndrawn(line).constData());
 }
 
 void zPelDccChatFrame::putTranslated(const QByteArray& line) {

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include "xLook.h"
+#include "zPelAttributes.h"
 #include "zPelDccOffer.h"
 
 namespace {
@@ -79,7 +80,7 @@ zPelDccFile::~zPelDccFile() {
 }
 
 void zPelDccFile::putLine(const QByteArray& line) {
-    textWindow_->multiLineWin()->putString(line.constData());
+    textWindow_->multiLineWin()->putString(withoutUndrawn(line).constData());
 }
 
 void zPelDccFile::setRange(std::uint64_t size) {

@@ -230,8 +230,11 @@ void zPelMessageFrame::kickRespIn(zPelMessage* msg) {
 
 void zPelMessageFrame::modeRespIn(zPelMessage* msg) {
     const QByteArray& M = msg->msgStr;
-    if (M.size() > 1 && M[1] == 'o') {
-        const QByteArray who = M.mid(3);
+    // The operator line names whoever follows the mode word; without a
+    // name it is a mode change like any other.
+    const int blank = M.indexOf(' ');
+    const QByteArray who = blank < 0 ? QByteArray() : M.mid(blank + 1);
+    if (M.size() > 1 && M[1] == 'o' && !who.trimmed().isEmpty()) {
         if (M.startsWith('+'))
             showLine("[B]Operator status given to " + who + " by " + msg->srcNick + "\n");
         else
