@@ -53,6 +53,8 @@ xServerQuery::xServerQuery(const xWidgetResInfo* path, QWidget* parent, const ch
     setWidgetSpacing(0);
     initFrame(nullptr);
     menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
+    // Above the empty label, which would otherwise take its clicks.
+    menuBar_->raise();
 
     pTable->installKeys(this, &xServerQuery::gotoFirst, &xServerQuery::gotoLast, keys_);
     connect(pTable, &zPelServerTable::rowDoubleClicked, this, &xServerQuery::serverSelected);

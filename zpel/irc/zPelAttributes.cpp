@@ -4,6 +4,7 @@
 #include <QTextCodec>
 
 #include <cstdio>
+#include <cstring>
 
 #include "xMultiLineBuf.h"
 #include "xMultiLineWin.h"
@@ -43,6 +44,11 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 const char hexDigits[] = "0123456789abcdef";
+// The codes that become markup, and how many of them one text may have:
+// thousands of nested codes would cost the text window far more than the
+// text they colour.
+const char attributeCodes[] = "\x02\x03\x06\x0f\x16\x1f";
+constexpr int maxAttributeCodes = 256;
 
 int hexValue(char c) {
     c = upper(c);
@@ -70,8 +76,10 @@ QByteArray translateAttributes(const QByteArray& text) {
     QByteArray out;
     out.reserve(text.size() + 16);
     const int n = text.size();
+    int codes = 0;
     for (int i = 0; i < n; ++i) {
         const char c = text[i];
+        const int mark = out.size();
         switch (c) {
         case '[':
             out += "\\[";
@@ -157,9 +165,21 @@ QByteArray translateAttributes(const QByteArray& text) {
         case 0x01:
             break;
         default:
-            out += c;
+            // Control bytes no rule takes (italic among them) have no glyph.
+            if (uchar(c) >= 0x20 || c == '\n' || c == '\t') out += c;
         }
+        // Past the bound a code and its parameters are still read, so they
+        // do not show as text, but they draw nothing.
+        if (std::strchr(attributeCodes, c) && c && ++codes > maxAttributeCodes) out.truncate(mark);
     }
+    return out;
+}
+
+QByteArray withoutUndrawn(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char c : text)
+        if (uchar(c) >= 0x20 || c == '\n' || c == '\t') out += c;
     return out;
 }
 

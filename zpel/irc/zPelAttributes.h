@@ -10,6 +10,9 @@ class xMultiLineWin;
 // Received text (UTF-8) to markup; the attribute states start off at each
 // call.  0x01 is dropped here: CTCP splitting happens before.
 QByteArray translateAttributes(const QByteArray& text);
+// A status line without the control bytes the text window has no rule for
+// (they would be drawn as boxes); line ends and tabs stay.
+QByteArray withoutUndrawn(const QByteArray& text);
 
 // Received bytes to UTF-8: valid UTF-8 stays, anything else is Latin-1.
 QByteArray decodeReceived(const QByteArray& bytes);

@@ -40,8 +40,7 @@ void zPelChanNickBox::setNicks(const char* text) {
             combo_->remove(e, true);
         e = following;
     }
-    for (zPelNickListEntry* e = fresh.next(nullptr); e; e = e->next())
-        combo_->merge(e->getNick(true), ' ');
+    combo_->merge(fresh.nicks(' ', true), ' ');
     showCount();
 }
 

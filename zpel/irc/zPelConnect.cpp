@@ -42,6 +42,8 @@ void zPelConnect::sendLine(const QByteArray& line) {
 void zPelConnect::link(zPelSocket* s) {
     connect(s, &xSocketTCP::socketClosed, this, &zPelConnect::socketClosed);
     connect(s, &zPelSocket::ircServerMessage, this, &zPelConnect::recvMessage);
+    connect(s, &zPelSocket::statusNote, this,
+            [this](const QByteArray& note) { putString(note.constData()); });
     connect(this, &zPelConnect::textOut, s,
             static_cast<void (xSocketTCP::*)(const char*)>(&xSocketTCP::sendToSocket));
     connect(this, &zPelConnect::msgOut, s, &zPelSocket::sendIrcServerMessage);

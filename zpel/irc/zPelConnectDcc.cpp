@@ -114,7 +114,7 @@ void zPelConnect::sendFile(const QByteArray& nick, const QByteArray& path) {
         if (e == EINVAL && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
             error("File is 0 length");
         else
-            error("Error opening file " + path + ":" + errorText(e));
+            error("Error opening file " + zPelDccOffer::shownName(path) + ":" + errorText(e));
         return;
     }
     in_addr local{};
@@ -200,7 +200,8 @@ void zPelConnect::receiveFile(const zPelMessage* offer, const QByteArray& path) 
     auto file = std::make_unique<zPelDccReceiver>();
     int e = file->open(dir, base, false, o.size);
     if (e == EEXIST) {
-        xMessageBox ask("Replace File", ("File " + path + " exists.\nReplace it?").constData());
+        xMessageBox ask("Replace File",
+                        ("File " + zPelDccOffer::shownName(path) + " exists.\nReplace it?").constData());
         ask.buttonRow()->addButton("No", 0);
         // The box answers 1 to any button of its own; here the id counts.
         disconnect(ask.buttonRow(), &xPshBtnFrame::clicked, &ask, nullptr);
@@ -210,7 +211,7 @@ void zPelConnect::receiveFile(const zPelMessage* offer, const QByteArray& path) 
         e = file->open(dir, base, true, o.size);
     }
     if (e) {
-        error("Error Opening file " + path + ":" + errorText(e));
+        error("Error Opening file " + zPelDccOffer::shownName(path) + ":" + errorText(e));
         return;
     }
     auto* w =

@@ -107,7 +107,7 @@ zPelDccChatFrame::~zPelDccChatFrame() {
 }
 
 void zPelDccChatFrame::putLine(const QByteArray& line) {
-    text_->multiLineWin()->putString(line.constData());
+    text_->multiLineWin()->putString(withoutUndrawn(line).constData());
 }
 
 void zPelDccChatFrame::putTranslated(const QByteArray& line) {
@@ -212,8 +212,20 @@ void zPelDccChatFrame::gotKeyboardInput() {
 
 void zPelDccChatFrame::socketIn(xSocketBuffer block) {
     for (const QByteArray& l : lines_.feed(block.data, block.length)) {
-        putLine("<" + peer_ + "> " + zPelSocket::translateMessage(l, nullptr, nullptr));
+        putPeerLine(l);
         if (beep_->isChecked()) QApplication::beep();
+    }
+}
+
+// A CTCP ACTION shows as the conversation windows show one.
+void zPelDccChatFrame::putPeerLine(const QByteArray& line) {
+    static const QByteArray action = "\x01" "ACTION ";
+    if (line.startsWith(action)) {
+        QByteArray text = line.mid(action.size());
+        if (text.endsWith('\x01')) text.chop(1);
+        putLine("* " + peer_ + " " + zPelSocket::translateMessage(text, nullptr, nullptr));
+    } else {
+        putLine("<" + peer_ + "> " + zPelSocket::translateMessage(line, nullptr, nullptr));
     }
 }
 
@@ -222,8 +234,7 @@ void zPelDccChatFrame::socketClosed() {
     unhook();
     QApplication::beep();
     const QByteArray rest = lines_.rest();
-    if (!rest.isEmpty())
-        putLine("<" + peer_ + "> " + zPelSocket::translateMessage(rest, nullptr, nullptr));
+    if (!rest.isEmpty()) putPeerLine(rest);
     putLine(closedLine);
     // The socket is the sender of the signal being handled.
     socket_.release()->deleteLater();

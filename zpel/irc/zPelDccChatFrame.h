@@ -60,6 +60,7 @@ class zPelDccChatFrame : public xDialog {
 
   private:
     void putTranslated(const QByteArray& line);
+    void putPeerLine(const QByteArray& line);
     void unhook();
     void send(const QByteArray& line);
 

@@ -6,6 +6,10 @@ QList<QByteArray> zPelDccChatLines::feed(const char* data, int n) {
     for (int i = 0; i < n; ++i) {
         const char c = data[i];
         if (c == '\r') continue;
+        if (dropping_) {
+            dropping_ = c != '\n';
+            continue;
+        }
         if (c == '\n') {
             out.append(pending_);
             pending_.clear();
@@ -15,6 +19,7 @@ QList<QByteArray> zPelDccChatLines::feed(const char* data, int n) {
         if (pending_.size() == maxLine) {
             out.append(pending_);
             pending_.clear();
+            dropping_ = true;
         }
     }
     return out;
@@ -23,5 +28,6 @@ QList<QByteArray> zPelDccChatLines::feed(const char* data, int n) {
 QByteArray zPelDccChatLines::rest() {
     QByteArray r = pending_;
     pending_.clear();
+    dropping_ = false;
     return r;
 }

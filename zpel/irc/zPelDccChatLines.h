@@ -1,6 +1,8 @@
 // The line side of a DCC chat: received bytes into lines (carriage returns
-// dropped, a newline ends a line, a line longer than 4096 bytes handed on
-// in pieces so nothing pending grows without bound) and the lines sent.
+// dropped, a newline ends a line; a line longer than the window shows is
+// handed on once, cut, and the rest of it up to the next newline dropped,
+// so nothing pending grows without bound and one line stays one message)
+// and the lines sent.
 #pragma once
 
 #include <QByteArray>
@@ -8,8 +10,10 @@
 
 class zPelDccChatLines {
   public:
-    enum { maxLine = 4096 };
-    // The complete lines (and pieces of over-long ones) the bytes finish.
+    // A received line is shown through a buffer of 1032 bytes with the
+    // nickname in front.
+    enum { maxLine = 1024 };
+    // The complete lines (an over-long one cut) the bytes finish.
     QList<QByteArray> feed(const char* data, int n);
     // What is left when the connection closes (may be empty).
     QByteArray rest();
@@ -19,4 +23,5 @@ class zPelDccChatLines {
 
   private:
     QByteArray pending_;
+    bool dropping_ = false; // in the cut-off rest of an over-long line
 };

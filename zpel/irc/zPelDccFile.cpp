@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include "xLook.h"
+#include "zPelAttributes.h"
 #include "zPelDccOffer.h"
 
 namespace {
@@ -39,7 +40,7 @@ zPelDccFile::zPelDccFile(const xWidgetResInfo* path, const char* fileName, QWidg
     label_->setFrameShape(QFrame::Panel);
     label_->setFrameShadow(QFrame::Sunken);
     label_->setAlignment(Qt::AlignCenter);
-    label_->setText(QString::fromUtf8(fileName_));
+    label_->setText(QString::fromUtf8(zPelDccOffer::shownName(fileName_)));
     label_->adjustSize();
     textWindow_ = new xMultiLineFrame(&path_, innerFrame_, nullptr, 40, 3, 300);
     rowFrame_ = new xFrame(&path_, 1, 0, 5, innerFrame_, nullptr);
@@ -79,7 +80,7 @@ zPelDccFile::~zPelDccFile() {
 }
 
 void zPelDccFile::putLine(const QByteArray& line) {
-    textWindow_->multiLineWin()->putString(line.constData());
+    textWindow_->multiLineWin()->putString(withoutUndrawn(line).constData());
 }
 
 void zPelDccFile::setRange(std::uint64_t size) {
@@ -149,6 +150,8 @@ void zPelDccFile::sockStatus(int code) {
 
 void zPelDccFile::failedConnection(int code) {
     putLine(",onnection Failed: " + errorText(code) + "\x02");
+    // Nothing arrived: no empty file is left behind.
+    if (receiver_) receiver_->finish();
 }
 
 void zPelDccFile::goodConnection(int) {
@@ -239,9 +242,11 @@ void zPelDccFile::socketClosed() {
     if (receiver_) {
         const std::uint64_t got = receiver_->total(), size = receiver_->size();
         showCount(got, true);
-        const int rc = receiver_->finish();
+        int e = 0;
+        const int rc = receiver_->finish(&e);
         const QByteArray counts =
             QByteArray::number(qulonglong(got)) + " of " + QByteArray::number(qulonglong(size));
+        if (e) putLine("Error renaming " + receiver_->partPath() + ":" + errorText(e) + "\n");
         if (size && rc < 0) putLine("Transfer short: " + counts + " bytes\n");
         if (size && rc > 0) putLine("Transfer long: " + counts + " bytes\n");
         if (size && rc == 0) putLine("Transfer Complete");

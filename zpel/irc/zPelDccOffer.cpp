@@ -5,6 +5,7 @@
 #include <netdb.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 
 namespace zPelDccOffer {
@@ -150,6 +151,8 @@ QByteArray safeFileName(const QByteArray& offered, QByteArray* why) {
         reason = "file name \"" + name + "\"";
     else if (name.startsWith('.'))
         reason = "file name with a leading \".\"";
+    else if (name.size() + 5 > NAME_MAX)
+        reason = "file name longer than the file system allows";
     else
         for (const char c : name)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
@@ -158,6 +161,12 @@ QByteArray safeFileName(const QByteArray& offered, QByteArray* why) {
             }
     if (why) *why = reason;
     return reason.isEmpty() ? name : QByteArray();
+}
+
+QByteArray shownName(const QByteArray& name) {
+    const QString text = QString::fromUtf8(name);
+    if (text.size() <= 60) return name;
+    return (text.left(28) + "..." + text.right(28)).toUtf8();
 }
 
 QByteArray params(const zPelMessage& offer) {
@@ -186,7 +195,7 @@ QByteArray queryKind(const zPelMessage& offer) {
     const QByteArray& m = offer.msgStr;
     int end = m.indexOf(' ', 1);
     if (end < 0) end = m.size();
-    QByteArray text = "Send: " + m.mid(1, end - 1) + " Size: ";
+    QByteArray text = "Send: " + shownName(m.mid(1, end - 1)) + " Size: ";
     int i = end;
     for (int skip = 0; skip < 2; ++skip) {
         while (i < m.size() && m[i] == ' ')

@@ -46,8 +46,13 @@ QByteArray checkPeer(const QByteArray& host, const QByteArray& service);
 bool numericHost(const QByteArray& host, std::uint32_t* hostOrder);
 
 // The file name a received offer may create in the download directory:
-// the last path component; empty when refused, with the reason in *why.
+// the last path component; empty when refused, with the reason in *why
+// (among them a name that, with the ".part" it is received under, is
+// longer than a file name may be).
 QByteArray safeFileName(const QByteArray& offered, QByteArray* why);
+// A name or path as a label shows it: one longer than 60 characters keeps
+// its first and last 28 around "...", so no window grows off the screen.
+QByteArray shownName(const QByteArray& name);
 
 // What a received offer (msgTyp DccSend or DccChat) is read from: the
 // segment as received, not its display translation.

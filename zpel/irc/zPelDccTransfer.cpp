@@ -7,24 +7,29 @@
 #include <unistd.h>
 
 zPelDccReceiver::~zPelDccReceiver() {
-    if (fd_ >= 0) ::close(fd_);
+    finish();
 }
 
 int zPelDccReceiver::open(const QByteArray& dir, const QByteArray& name, bool replace,
                           std::uint64_t size) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    finish();
     size_ = size;
     total_ = acked_ = 0;
     inFlight_ = false;
     const QByteArray path = dir + '/' + name;
-    // Non-blocking so that a FIFO in the way cannot stall the open.
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    if (!replace) flags |= O_EXCL;
-    const int fd = ::open(path.constData(), flags, 0644);
-    if (fd < 0) return errno;
     struct stat st {};
-    // Replace only a plain file: never a device, a pipe or a directory.
+    if (::lstat(path.constData(), &st) == 0) {
+        if (!replace) return EEXIST;
+        // Replace only a plain file: never a link, a device, a pipe or a
+        // directory.
+        if (S_ISLNK(st.st_mode)) return ELOOP;
+        if (!S_ISREG(st.st_mode)) return EINVAL;
+    }
+    const QByteArray part = path + ".part";
+    // Non-blocking so that a FIFO in the way cannot stall the open.
+    const int fd =
+        ::open(part.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return errno;
     int e = 0;
     if (::fstat(fd, &st) != 0)
         e = errno;
@@ -37,6 +42,8 @@ int zPelDccReceiver::open(const QByteArray& dir, const QByteArray& name, bool re
         return e;
     }
     fd_ = fd;
+    path_ = path;
+    part_ = part;
     return 0;
 }
 
@@ -82,10 +89,17 @@ void zPelDccReceiver::drained(QByteArray* ack) {
     if (size_ && total_ == size_) maybeAck(ack);
 }
 
-int zPelDccReceiver::finish() {
-    if (fd_ >= 0) ::close(fd_);
+int zPelDccReceiver::finish(int* error) {
+    if (error) *error = 0;
+    const int rc = total_ < size_ ? -1 : total_ > size_ ? 1 : 0;
+    if (fd_ < 0) return rc;
+    ::close(fd_);
     fd_ = -1;
-    return total_ < size_ ? -1 : total_ > size_ ? 1 : 0;
+    if (total_ == 0)
+        ::unlink(part_.constData());
+    else if (rc >= 0 && ::rename(part_.constData(), path_.constData()) != 0 && error)
+        *error = errno;
+    return rc;
 }
 
 zPelDccSender::~zPelDccSender() {

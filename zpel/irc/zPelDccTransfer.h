@@ -16,9 +16,10 @@ class zPelDccReceiver {
     zPelDccReceiver(const zPelDccReceiver&) = delete;
     zPelDccReceiver& operator=(const zPelDccReceiver&) = delete;
 
-    // Opens dir/name for writing: a new file, never through a symbolic
-    // link; an existing regular file only when replace is set (then it is
-    // truncated).  Returns 0 or the errno.
+    // Opens dir/name.part for writing (never through a symbolic link, a
+    // part file left by an earlier try starts again); dir/name itself must
+    // not exist, or be a regular file and replace set.  Returns 0 or the
+    // errno.
     int open(const QByteArray& dir, const QByteArray& name, bool replace, std::uint64_t size);
     // Writes a chunk.  False on a write error (the transfer ends, nothing is
     // acknowledged).  *ack is set to the 4 bytes to send, or left empty.
@@ -26,8 +27,13 @@ class zPelDccReceiver {
     // The socket's write buffer drained; *ack as for chunk (the final total
     // when it was held back while the previous one was in flight).
     void drained(QByteArray* ack);
-    // The connection closed: 0 complete, < 0 short, > 0 long.
-    int finish();
+    // The connection closed: 0 complete, < 0 short, > 0 long.  Once the
+    // whole size has arrived the part file takes the name; a short one
+    // keeps its ".part" (for the user to resume by hand) and one that got
+    // no byte is removed.  *error is set to the errno of a failed rename.
+    int finish(int* error = nullptr);
+    // The file being written, and the name it gets once whole.
+    const QByteArray& partPath() const { return part_; }
 
     std::uint64_t total() const { return total_; }
     std::uint64_t size() const { return size_; }
@@ -37,6 +43,7 @@ class zPelDccReceiver {
   private:
     void maybeAck(QByteArray* ack);
     int fd_ = -1;
+    QByteArray path_, part_;
     std::uint64_t size_ = 0, total_ = 0, acked_ = 0;
     bool inFlight_ = false;
 };

@@ -5,6 +5,12 @@ zPelErrorBox::zPelErrorBox(const xWidgetResInfo* path, QWidget* parent, const ch
                            const QObject* receiver, const char* slot, const zPelMessage* reply)
     : xDialog(path, parent, name), path_(path, "errordialog", "ErrorDialog") {
     setWindowTitle("Error");
+    // A reply can come while the user types: the rest of the line must not
+    // go to the box (or past it to the channel).
+    setAutoFocus(false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // Also for a window manager that gives every new window the focus.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     code_ = reply ? reply->rspCode : 0;
     // The reply's text as received, whatever its length, without its line end.
     QByteArray text = reply ? reply->msgStr : QByteArray();
@@ -22,6 +28,8 @@ zPelErrorBox::zPelErrorBox(const xWidgetResInfo* path, QWidget* parent, const ch
     buttons_->setFrameShadow(QFrame::Raised);
     buttons_->setOrientation(1);
     buttons_->addButton("OK", 0);
+    for (QWidget* b : buttons_->buttons())
+        b->setFocusPolicy(Qt::NoFocus);
     buttons_->fitFrame(nullptr, false);
     addWidget(label_);
     addWidget(buttons_);

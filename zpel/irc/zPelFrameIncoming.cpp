@@ -52,7 +52,7 @@ bool zPelMessageFrame::ProcServerMsg(zPelMessage* msg) {
 
     const bool isPriv = code == zPelCommands::PRIVMSG, isNotice = code == zPelCommands::NOTICE;
     if (code == 353 && nickBox_ && nickBox_->isVisible()) {
-        nickBox_->setNicks(msg->msgStr.constData());
+        collectNames(*msg);
         return true;
     }
     if (!isPriv && !isNotice) {
@@ -66,6 +66,14 @@ bool zPelMessageFrame::ProcServerMsg(zPelMessage* msg) {
     if (isPriv && t >= zPelMessage::Version && t <= zPelMessage::Time) return false;
     ircPrivMessageIn(msg);
     return true;
+}
+
+// Servers split a NAMES reply into lines of about 512 bytes: the members
+// are the names of all its lines, taken at once when the 366 ends it.
+void zPelMessageFrame::collectNames(const zPelMessage& msg) {
+    namesOpen_ = true;
+    names_ += msg.msgStr;
+    names_ += ' ';
 }
 
 void zPelMessageFrame::ircPrivMessageIn(zPelMessage* msg) {
@@ -136,10 +144,15 @@ void zPelMessageFrame::ircRespMessageIn(zPelMessage* msg) {
     if (!msg) return;
     const int code = msg->rspCode;
     const QByteArray& nick = msg->srcNick;
-    if (code == 366) return;
+    if (code == 366) {
+        if (namesOpen_ && nickBox_) nickBox_->setNicks(names_.constData());
+        namesOpen_ = false;
+        names_.clear();
+        return;
+    }
     if (code == 353 && msg->dstStr.toUpper() == name_.toUpper() && nickBox_ &&
         nickBox_->isVisible()) {
-        nickBox_->setNicks(msg->msgStr.constData());
+        collectNames(*msg);
         return;
     }
     switch (code) {
@@ -217,8 +230,11 @@ void zPelMessageFrame::kickRespIn(zPelMessage* msg) {
 
 void zPelMessageFrame::modeRespIn(zPelMessage* msg) {
     const QByteArray& M = msg->msgStr;
-    if (M.size() > 1 && M[1] == 'o') {
-        const QByteArray who = M.mid(3);
+    // The operator line names whoever follows the mode word; without a
+    // name it is a mode change like any other.
+    const int blank = M.indexOf(' ');
+    const QByteArray who = blank < 0 ? QByteArray() : M.mid(blank + 1);
+    if (M.size() > 1 && M[1] == 'o' && !who.trimmed().isEmpty()) {
         if (M.startsWith('+'))
             showLine("[B]Operator status given to " + who + " by " + msg->srcNick + "\n");
         else

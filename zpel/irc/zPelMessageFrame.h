@@ -93,6 +93,7 @@ class zPelMessageFrame : public xDialog {
     void modeRespIn(zPelMessage* msg);
     void ctcpMessageIn(zPelMessage* msg);
     void kickRespIn(zPelMessage* msg);
+    void collectNames(const zPelMessage& msg);
 
     xWidgetResInfo path_;
     QByteArray name_;
@@ -105,6 +106,8 @@ class zPelMessageFrame : public xDialog {
     xCheckBox* ctcp2Box_ = nullptr;
     xCheckBox* beepBox_ = nullptr;
     zPelChanNickBox* nickBox_ = nullptr;
+    QByteArray names_; // the NAMES reply so far
+    bool namesOpen_ = false;
     QTimer refreshTimer_, purgeTimer_;
     zPelMessageFrame* next_ = nullptr;
     zPelMessageFrame* prev_ = nullptr;

@@ -11,7 +11,8 @@ zPelNickCombo::~zPelNickCombo() {
 }
 
 void zPelNickCombo::removeItemText(const char* text) {
-    int i = findItem(text);
+    // The list box is kept in order (every name goes in sorted).
+    const int i = listBox()->findSorted(QByteArray(text ? text : ""));
     if (i >= 0) removeItem(i);
 }
 

@@ -21,6 +21,14 @@ QByteArray upper(QByteArray s) {
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
+
+// Two names match when they are equal after upper-casing and taking one
+// operator mark off each: the same as the entry's own matching.
+QByteArray nameKey(const char* text) {
+    QByteArray name = upper(upTo(text, 0, false));
+    if (name.startsWith('@')) name.remove(0, 1);
+    return name;
+}
 } // namespace
 
 QByteArray zPelFirstName(const char* text, char separator) {
@@ -81,6 +89,8 @@ zPelNickList::~zPelNickList() {
 }
 
 void zPelNickList::deleteAll() {
+    byName_.clear();
+    tail_ = nullptr;
     while (head_) {
         zPelNickListEntry* e = head_;
         head_ = e->next();
@@ -89,15 +99,18 @@ void zPelNickList::deleteAll() {
 }
 
 zPelNickListEntry* zPelNickList::last() const {
-    zPelNickListEntry* e = head_;
-    while (e && e->next())
-        e = e->next();
-    return e;
+    return tail_;
+}
+
+void zPelNickList::append(zPelNickListEntry* entry) {
+    entry->insertAfter(tail_);
+    if (!head_) head_ = entry;
+    tail_ = entry;
+    byName_.insert(nameKey(entry->getNick(true)), entry);
 }
 
 void zPelNickList::merge(const char* text, char separator) {
     const char* p = text ? text : "";
-    zPelNickListEntry* tail = last();
     for (;;) {
         while (*p && (*p == separator || isWhite(*p)))
             ++p;
@@ -105,18 +118,14 @@ void zPelNickList::merge(const char* text, char separator) {
         QByteArray name = upTo(p, separator, true);
         p += name.size();
         if (is(name.constData(), true)) continue;
-        auto* e = new zPelNickListEntry(name.constData(), tail);
-        if (!tail) head_ = e;
-        tail = e;
+        append(new zPelNickListEntry(name.constData()));
     }
 }
 
 void zPelNickList::merge(zPelNickListEntry* entry) {
     for (; entry; entry = entry->next()) {
         if (is(entry->getNick(false), true)) continue;
-        zPelNickListEntry* tail = last();
-        auto* e = new zPelNickListEntry(*entry, tail);
-        if (!tail) head_ = e;
+        append(new zPelNickListEntry(*entry));
     }
 }
 
@@ -128,6 +137,9 @@ void zPelNickList::remove(const char* text, bool deleteEntry, char separator) {
 void zPelNickList::remove(zPelNickListEntry* entry, bool deleteEntry) {
     if (!entry) return;
     if (entry == head_) head_ = entry->next();
+    if (entry == tail_) tail_ = entry->prev();
+    const QByteArray key = nameKey(entry->getNick(true));
+    if (byName_.value(key) == entry) byName_.remove(key);
     entry->unlink();
     if (deleteEntry) delete entry;
 }
@@ -155,6 +167,7 @@ const char* zPelNickList::addresses(char separator) {
 }
 
 zPelNickListEntry* zPelNickList::find(const char* text, bool byName) const {
+    if (byName) return byName_.value(nameKey(text));
     for (zPelNickListEntry* e = head_; e; e = e->next())
         if (e->is(text, byName)) return e;
     return nullptr;

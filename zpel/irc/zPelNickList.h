@@ -1,8 +1,10 @@
 // A channel's members as a chain in order of arrival, matched by name (case
-// and the "@" operator mark aside) or by address.
+// and the "@" operator mark aside) or by address.  Names are also indexed,
+// so a NAMES reply of thousands merges in time proportional to its size.
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 
 class zPelNickListEntry {
   public:
@@ -56,7 +58,12 @@ class zPelNickList {
     zPelNickListEntry* last() const;
 
   private:
+    void append(zPelNickListEntry* entry);
+
     zPelNickListEntry* head_ = nullptr;
+    zPelNickListEntry* tail_ = nullptr;
+    // Upper-cased names without the operator mark.
+    QHash<QByteArray, zPelNickListEntry*> byName_;
     QByteArray joined_;
 };
 

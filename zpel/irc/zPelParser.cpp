@@ -1,13 +1,14 @@
 // Framing, parsing, CTCP splitting and formatting (see zPelParser.h).
 #include "zPelParser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zPelAttributes.h"
 #include "zPelCommands.h"
 
-zPelParser::zPelParser(Sink records, LineSink lines)
-    : records_(std::move(records)), lines_(std::move(lines)) {}
+zPelParser::zPelParser(Sink records, LineSink lines, Note note)
+    : records_(std::move(records)), lines_(std::move(lines)), note_(std::move(note)) {}
 
 void zPelParser::rawData(const char* data, int length) {
     // A CR pending at the end of one chunk is not carried into the next.
@@ -15,10 +16,21 @@ void zPelParser::rawData(const char* data, int length) {
     auto finish = [this]() {
         const QByteArray line = socketBuffer_;
         socketBuffer_.clear();
+        if (dropped_ && note_)
+            note_("*** A line from the server was cut to " + QByteArray::number(int(maxLine)) +
+                  " bytes (" + QByteArray::number(dropped_) + " bytes dropped)\n");
+        dropped_ = 0;
         if (lines_)
             lines_(line);
         else
             parseLine(line);
+    };
+    // The last byte kept is the line end.
+    auto keep = [this](char c) {
+        if (socketBuffer_.size() < maxLine - 1)
+            socketBuffer_ += c;
+        else
+            ++dropped_;
     };
     for (int i = 0; i < length; ++i) {
         const char c = data[i];
@@ -26,13 +38,15 @@ void zPelParser::rawData(const char* data, int length) {
         if (afterCR) {
             socketBuffer_ += '\n';
             finish();
-            if (c != '\n') socketBuffer_ += c;
+            if (c != '\n') keep(c);
             afterCR = c == '\r';
         } else if (c == '\r') {
             afterCR = true;
-        } else {
+        } else if (c == '\n') {
             socketBuffer_ += c;
-            if (c == '\n') finish();
+            finish();
+        } else {
+            keep(c);
         }
     }
 }
@@ -199,7 +213,11 @@ void zPelParser::parseLine(const QByteArray& L) {
         s.skip(" \t");
     }
     msg.msgTyp = zPelMessage::Plain;
-    const QByteArray text = L.mid(s.pos);
+    // A line whose parameters end without text has no text: its line end is
+    // not the message.
+    QByteArray text = L.mid(s.pos);
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }))
+        text.clear();
     const QByteArray translated = translate(text, &records_, &msg);
     if ((msg.rspCode == zPelCommands::PRIVMSG || msg.rspCode == zPelCommands::NOTICE) &&
         translated.size() < 2)

@@ -12,9 +12,16 @@ class zPelParser {
   public:
     using Sink = std::function<void(zPelMessage*)>;
     using LineSink = std::function<void(const QByteArray&)>;
+    using Note = std::function<void(const QByteArray&)>;
 
-    // lines gets every finished line; without it the parser parses them itself.
-    explicit zPelParser(Sink records, LineSink lines = nullptr);
+    // Servers send lines of at most 512 bytes; a longer one keeps this many
+    // (its line end included) and the rest of it is dropped, so one hostile
+    // line cannot hold up everything behind it.
+    enum { maxLine = 8192 };
+
+    // lines gets every finished line; without it the parser parses them
+    // itself.  note gets one status line for every line that was cut.
+    explicit zPelParser(Sink records, LineSink lines = nullptr, Note note = nullptr);
 
     // One received chunk; NUL bytes are dropped.
     void rawData(const char* data, int length);
@@ -32,5 +39,7 @@ class zPelParser {
   private:
     Sink records_;
     LineSink lines_;
+    Note note_;
     QByteArray socketBuffer_;
+    long long dropped_ = 0; // bytes cut from the line being assembled
 };

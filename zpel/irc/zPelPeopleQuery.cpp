@@ -52,6 +52,8 @@ zPelPeopleQuery::zPelPeopleQuery(const xWidgetResInfo* path, QWidget* parent, co
     setWidgetSpacing(0);
     initFrame(nullptr);
     menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
+    // Above the empty label, which would otherwise take its clicks.
+    menuBar_->raise();
 
     table_->installKeys(this, &zPelPeopleQuery::gotoFirst, &zPelPeopleQuery::gotoLast, keys_);
     keys_.push_back(new QShortcut(QKeySequence(Qt::Key_Escape), this));

@@ -7,7 +7,8 @@ zPelSocket::zPelSocket(const xWidgetResInfo* path, QObject* statusReceiver, cons
     : xSocketTCP(path, statusReceiver, host, service, progressReceiver, statusSlot, progressSlot,
                  error),
       parser_([this](zPelMessage* m) { emit ircServerMessage(m); },
-              [this](const QByteArray& line) { emit socketDataOut(line); }),
+              [this](const QByteArray& line) { emit socketDataOut(line); },
+              [this](const QByteArray& note) { emit statusNote(note); }),
       sink_([this](zPelMessage* m) { emit ircServerMessage(m); }) {
     if (error && *error) return;
     connect(this, &zPelSocket::socketDataOut, this, &zPelSocket::socketDataIn);

@@ -31,6 +31,8 @@ class zPelSocket : public xSocketTCP {
     void ircServerMessage(zPelMessage* msg);
     void sendToServer(const char* line);
     void socketDataOut(QByteArray line);
+    // A line for the status window (a received line that was cut).
+    void statusNote(QByteArray text);
 
   private:
     zPelParser parser_;

@@ -44,6 +44,8 @@ class xDialog : public xHooked<QDialog> {
 
     xFrame* mainFrame() const { return frame_; }
     bool autoFocus() const { return autoFocus_; }
+    // Off: showing the dialog leaves the keyboard focus where it is.
+    void setAutoFocus(bool on) { autoFocus_ = on; }
     const xWidgetResInfo* resInfo() const { return &path_; }
 
   public slots:

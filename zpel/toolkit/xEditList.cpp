@@ -60,7 +60,9 @@ void xEditList::insertPieces(const char* s, char sep, bool sorted) {
         QByteArray piece(start, int(p - start));
         // An empty piece (empty text, trailing blank or separator) would
         // offer an empty choice.
-        if (!piece.isEmpty() && !(unique_ && findItem(piece.constData()) >= 0)) {
+        const bool known =
+            unique_ && (sorted ? list_->findSorted(piece) : findItem(piece.constData())) >= 0;
+        if (!piece.isEmpty() && !known) {
             if (sorted)
                 list_->inSort(piece);
             else

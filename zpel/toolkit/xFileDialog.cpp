@@ -1,6 +1,7 @@
 // The file dialog (see xFileDialog.h).
 #include "xFileDialog.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -52,6 +53,7 @@ void xFileDialog::build(const char* dir, const char* file, const char* filter, b
     main->setOrientation(0);
     main->setWidgetSpacing(0);
     fileLine_ = line(&path_, main, "File:", QByteArray(file ? file : ""));
+    keepPreset_ = file && *file;
 
     listRow_ = new xFrame(&path_, main, nullptr);
     listRow_->setOrientation(1);
@@ -119,6 +121,11 @@ void xFileDialog::build(const char* dir, const char* file, const char* filter, b
     connect(dirList_, &xQListBox::selected, this, [this](int i) { moveToDirectory(i); });
     connect(fileList_, &xQListBox::selected, this, [this](int i) { haveSelection(i); });
     connect(fileList_, &xQListBox::highlighted, this, &xFileDialog::haveHighlight);
+    fileList_->installEventFilter(this);
+    // A press on the item that is already current changes no highlight.
+    connect(fileList_, &QListWidget::itemPressed, this,
+            [this](QListWidgetItem* item) { haveHighlight(fileList_->row(item)); });
+    fileList_->viewport()->installEventFilter(this);
 
     initFrame(nullptr);
     if (fileList_->count() > 0) fileList_->setCurrentItem(0);
@@ -198,7 +205,15 @@ void xFileDialog::haveSelection(int i) {
 }
 
 void xFileDialog::haveHighlight(int i) {
+    if (keepPreset_) return;
     fileLine_->setText(fileList_->text(i).constData());
+}
+
+bool xFileDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A click or a key in the file list is the user choosing from it.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+        keepPreset_ = false;
+    return xDialog::eventFilter(watched, event);
 }
 
 void xFileDialog::haveButton(int id) {
@@ -256,6 +271,7 @@ void xFileDialog::setMustExist(bool on) {
 
 int xFileDialog::exec(const char* file) {
     if (file) fileLine_->setText(file);
+    if (file && *file) keepPreset_ = true;
     return xDialog::exec() == QDialog::Accepted ? 1 : 0;
 }
 

@@ -57,6 +57,9 @@ class xFileDialog : public xDialog {
   signals:
     void fileSelected(const char* file);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void build(const char* dir, const char* file, const char* filter, bool mustExist);
     void refill();
@@ -73,4 +76,7 @@ class xFileDialog : public xDialog {
     xCheckBox *hiddenBox_ = nullptr, *mustExistBox_ = nullptr;
     xPshBtnFrame* buttons_ = nullptr;
     QDir dirs_, files_;
+    // A name the caller gave stays in the File line until the user picks a
+    // listed file: the highlight the list gets by itself does not replace it.
+    bool keepPreset_ = false;
 };

@@ -254,6 +254,7 @@ void xSocketTCP::closeConnection() {
     binaryBuffer_.clear();
     binaryPos_ = 0;
     binary_ = false;
+    inputEnded_ = false;
     accepted_ = false;
     dead_ = true;
     emit socketClosed();
@@ -273,6 +274,13 @@ void xSocketTCP::readyRead(int fd) {
     // A read that would block waits for the next readiness; only the peer's
     // close or an error ends the connection.
     if (n < 0 && waitAgain(errno)) return;
+    // A peer that only shut down its sending side still reads: what is
+    // queued for it (a last acknowledgement) goes out before the close.
+    if (n == 0 && writeNotifier_ && (binary_ || !writeBuffer_.isEmpty())) {
+        inputEnded_ = true;
+        dropNotifier(readNotifier_);
+        return;
+    }
     closeConnection();
 }
 
@@ -285,10 +293,14 @@ void xSocketTCP::sendToSocket(const char* text) {
 
 void xSocketTCP::sendToSocket(xSocketBuffer block) {
     if (dead_) return;
-    if (!writeBuffer_.isEmpty() || binary_ || !writeNotifier_ || block.length < 0) return;
+    if (!writeBuffer_.isEmpty() || !writeNotifier_ || block.length < 0) return;
+    // A block given while an earlier one is still being written follows it.
+    if (!binary_) {
+        binaryBuffer_.clear();
+        binaryPos_ = 0;
+    }
     binary_ = true;
-    binaryBuffer_ = QByteArray(block.data, block.length);
-    binaryPos_ = 0;
+    binaryBuffer_.append(block.data, block.length);
     writeNotifier_->setEnabled(true);
 }
 
@@ -322,8 +334,12 @@ void xSocketTCP::readyWrite(int fd) {
         binaryPos_ = 0;
         binary_ = false;
         writeNotifier_->setEnabled(false);
+        // A receiver may delete the socket inside the signal.
+        QPointer<xSocketTCP> alive(this);
         emit binaryWriteReady();
+        if (!alive || dead_) return;
     }
+    if (inputEnded_ && !binary_ && writeBuffer_.isEmpty()) closeConnection();
 }
 
 void xSocketTCP::stopConnect() {

@@ -76,6 +76,9 @@ class xSocketTCP : public QObject {
     int socket_ = -1;
     bool dead_ = false, off_ = false, accepted_ = false, binary_ = false;
     bool connectStarted_ = false;
+    // The peer ended its input while output was still pending: the
+    // connection closes once that is written.
+    bool inputEnded_ = false;
     QByteArray binaryBuffer_;
     int binaryPos_ = 0;
     QByteArray writeBuffer_;

@@ -12,6 +12,7 @@
 #include "read_text.h"
 #include "scratch_dir.h"
 #include "toolkit_env.h"
+#include "wait_scale.h"
 #include "zPelSocket.h"
 
 struct ScriptedIrc {
@@ -25,9 +26,10 @@ struct ScriptedIrc {
         std::ofstream(dir / "script") << script;
         server.start("python3", {QString(ZARN_TESTS_DIR) + "/scripted-server.py", "--port-file",
                                  QString::fromStdString(dir / "port"), "--log",
-                                 QString::fromStdString(dir / "log"), "--timeout", "20",
+                                 QString::fromStdString(dir / "log"), "--timeout",
+                                 QString::number(zarn_scaled(20)),
                                  QString::fromStdString(dir / "script")});
-        if (!server.waitForStarted(5000)) return false;
+        if (!server.waitForStarted(zarn_scaled(5000))) return false;
         if (!waitFor([&] { return !readText(dir / "port").empty(); }, 10000)) return false;
         const std::string port = std::to_string(std::stoi(readText(dir / "port")));
         int error = -1;
@@ -43,7 +45,7 @@ struct ScriptedIrc {
         socket.reset();
         if (!waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000)) {
             server.kill();
-            server.waitForFinished(5000);
+            server.waitForFinished(zarn_scaled(5000));
             return -1;
         }
         return server.exitCode();
@@ -53,7 +55,7 @@ struct ScriptedIrc {
         socket.reset();
         if (server.state() != QProcess::NotRunning) {
             server.kill();
-            server.waitForFinished(5000);
+            server.waitForFinished(zarn_scaled(5000));
         }
     }
 };

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QResizeEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QMenuBar>
+#include <QTest>
+#include <QElapsedTimer>
 
 #include <ctime>
 #include <arpa/inet.h>
@@ -22,6 +26,7 @@
 #include "on_modal.h"
 #include "scratch_dir.h"
 #include "toolkit_env.h"
+#include "wait_scale.h"
 #include "xChannelQuery.h"
 #include "xDefaults.h"
 #include "xMessageBox.h"
@@ -32,8 +37,10 @@
 #include "zPelDccQuery.h"
 #include "zPelDialogs.h"
 #include "zPelErrorBox.h"
+#include "zPelIgnoreQuery.h"
 #include "zPelLineEditQuery.h"
 #include "zPelNickQuery.h"
+#include "zPelNotifyQuery.h"
 
 namespace {
 // One IRC connection's server side: lines the client sent, lines to send.
@@ -179,13 +186,14 @@ template <class T> std::vector<T*> shown() {
     return out;
 }
 
-// The application's own loop: 0 when the client quits it, 1 after 5 s.
+// The application's own loop: 0 when the client quits it, 1 after 5 s
+// (scaled).
 // (Its end clears the quit, so later modal dialogs run again.)
 int runUntilQuit() {
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    limit.start(5000);
+    limit.start(zarn_scaled(5000));
     return QCoreApplication::exec();
 }
 
@@ -641,4 +649,143 @@ TEST(Connect, ReceivedFileAsksBeforeReplacing) {
     ::close(srv);
     EXPECT_TRUE(waitFor([&] { return readFile(path) == "new"; }));
     delete shown<zPelDccFile>()[0];
+}
+
+// A hostile line never holds up what follows it: after each, a line typed
+// into a channel window reaches the server within a second, and an
+// over-long line is cut with one note.
+TEST(Connect, HostileLinesDoNotStallTheClient) {
+    Client c;
+    c.main->show();
+    zPelMessageFrame* chan = c.main->makeNewMsgFrame("#t");
+    chan->show();
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 3);
+    std::string colours;
+    for (int i = 0; i < 5000; ++i)
+        colours += "\x03" "4,12\x02\x1f\x16x";
+    const struct {
+        const char* what;
+        QByteArray line;
+    } cases[] = {
+        {"1 MiB message", ":bob!b@h PRIVMSG #t :" + QByteArray(1 << 20, 'a')},
+        {"100 KB of words", ":bob!b@h PRIVMSG #t :" + QByteArray(100000 / 4, 'w').replace("ww", "w ")},
+        {"5,000 colour codes", ":bob!b@h PRIVMSG #t :" + QByteArray::fromStdString(colours)},
+        {"500-character nick to the channel", ":" + QByteArray(500, 'n') + "!u@h PRIVMSG #t :hi"},
+        {"500-character nick to me", ":" + QByteArray(500, 'm') + "!u@h PRIVMSG zpeltest :hi"},
+        {"500-character nick joins", ":" + QByteArray(500, 'j') + "!u@h JOIN :#t"},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        const size_t before = peer.count();
+        const std::string typed = "typed-" + std::to_string(++n);
+        QElapsedTimer clock;
+        clock.start();
+        peer.send(k.line);
+        ASSERT_TRUE(peer.pingPong(typed.c_str())) << k.what;
+        // What the line left to draw is drawn before the typing.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) w->repaint();
+        QTest::keyClicks(chan->inputLine(), QString::fromStdString(typed));
+        QTest::keyClick(chan->inputLine(), Qt::Key_Return);
+        const bool arrived = waitFor([&] {
+            const auto& all = peer.all();
+            return std::find(all.begin() + long(before), all.end(), "PRIVMSG #t :" + typed) !=
+                   all.end();
+        });
+        ASSERT_TRUE(arrived) << k.what;
+        EXPECT_LT(clock.elapsed(), zarn_scaled(1000)) << k.what;
+    }
+    // The three lines over the bound, each with one note.
+    const std::string status = c.status();
+    size_t notes = 0;
+    for (size_t at = 0; (at = status.find("was cut to 8192 bytes", at)) != std::string::npos; ++at)
+        ++notes;
+    EXPECT_EQ(notes, 3u) << status;
+}
+
+// Every window with a menu bar: a click where each top-level item is drawn
+// reaches the menu bar (nothing laid over it) and opens that item's menu.
+TEST(Connect, MenuBarsOpenWithTheMouse) {
+    Client c;
+    struct Window {
+        const char* name;
+        QWidget* window;
+        QMenuBar* bar;
+    };
+    const Window windows[] = {
+        {"main window", c.main.get(), c.main->menuBar()},
+        {"Ignore List", c.main->ignoreQuery(), c.main->ignoreQuery()->menuBar()},
+        {"Notify List", c.main->notifyQuery(), c.main->notifyQuery()->menuBar()},
+        {"Server Selection", c.servers.get(), c.servers->menuBar()},
+    };
+    for (const Window& w : windows) {
+        w.window->show();
+        ASSERT_FALSE(w.bar->actions().isEmpty()) << w.name;
+        for (QAction* item : w.bar->actions()) {
+            const QPoint at = w.bar->mapTo(w.window, w.bar->actionGeometry(item).center());
+            QWidget* hit = w.window->childAt(at);
+            ASSERT_TRUE(hit) << w.name;
+            EXPECT_EQ(hit, w.bar) << w.name << ": " << item->text().toStdString() << " under "
+                                  << hit->metaObject()->className();
+            QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(w.window, at));
+            EXPECT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == item->menu(); }))
+                << w.name << ": " << item->text().toStdString();
+            if (QWidget* open = QApplication::activePopupWidget()) open->close();
+            EXPECT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+        }
+        w.window->hide();
+    }
+}
+
+// On a display with a window manager: an error reply that comes while the
+// user types leaves the keyboard with the input line, so the next slash
+// command is still a command and not text for the channel.
+TEST(Connect, OnDisplayErrorBoxLeavesTheTyping) {
+    testApp();
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display";
+    Client c;
+    zPelMessageFrame* chan = c.main->makeNewMsgFrame("#t");
+    chan->show();
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 3);
+    // The windows the connection brings up (Folks Online) are there first.
+    ASSERT_TRUE(peer.pingPong("settled"));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible()) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w, zarn_scaled(5000)));
+        }
+    }
+    ASSERT_TRUE(peer.pingPong("mapped"));
+    // The user is in the channel window's input line.
+    chan->activateWindow();
+    chan->inputLine()->setFocus();
+    auto type = [](const char* text) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_TRUE(w);
+        QTest::keyClicks(w, text);
+        QTest::keyClick(w, Qt::Key_Return);
+    };
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == chan->inputLine(); }));
+    type("/topic zed topic here");
+    ASSERT_EQ(peer.lines(5, 1).at(0).rfind("TOPIC #t", 0), 0u);
+    peer.send(":irc.test 482 zpeltest #t :You're not channel operator");
+    ASSERT_TRUE(waitFor([] { return !shown<zPelErrorBox>().empty(); }));
+    zPelErrorBox* box = shown<zPelErrorBox>().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, zarn_scaled(5000)));
+    // Whatever the window manager does with the new window is done by the
+    // time it answers a round trip.
+    ASSERT_TRUE(peer.pingPong("after-box"));
+    EXPECT_FALSE(box->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), chan->inputLine())
+        << (QApplication::focusWidget()
+                ? QApplication::focusWidget()->window()->windowTitle().toStdString()
+                : "no focus");
+    type("/mode +m");
+    const std::vector<std::string> next = peer.lines(7, 1);
+    ASSERT_EQ(next.size(), 1u) << ::testing::PrintToString(peer.all());
+    EXPECT_EQ(next[0].rfind("MODE #t", 0), 0u) << next[0];
+    click(box->buttons(), 0);
 }

@@ -27,6 +27,7 @@ class LinesFile : public zPelDccFile {
   public:
     LinesFile() : zPelDccFile(&xWidgetResInfo::root(), "f", nullptr, "peer") {}
     QList<QByteArray> lines;
+    void putLineForTest(const QByteArray& line) { putLine(line); }
 
   protected:
     void putLine(const QByteArray& line) override {
@@ -153,4 +154,19 @@ TEST(DccFile, LayoutFitsItsWidestLine) {
         EXPECT_LE(count->width(), 2 * QFontMetrics(count->font()).horizontalAdvance("999999999"));
         EXPECT_GE(count->width(), QFontMetrics(count->font()).horizontalAdvance("999999999"));
     }
+}
+
+// Status lines keep their bold mark out of the text window: no control byte
+// reaches it to be drawn as a box.
+TEST(DccFile, StatusLinesDrawNoControlBytes) {
+    testApp();
+    LinesFile w;
+    w.putLineForTest("***\x02 Connection Closed!!!\n");
+    const xMultiLineWin* win = w.textFrame()->multiLineWin();
+    ASSERT_GT(win->lineCount(), 0);
+    int index = 0, count = 0;
+    const QByteArray* row = win->fromNewest(1, &index, &count);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->startsWith("*** Connection Closed!!!")) << row->toStdString();
+    EXPECT_FALSE(row->contains('\x02'));
 }

@@ -96,6 +96,27 @@ TEST(DccOffer, ReceivedFileNames) {
         EXPECT_EQ(safeFileName(c.offered, &why), c.name) << c.offered;
         EXPECT_EQ(why.isEmpty(), *c.name != 0) << c.offered;
     }
+    // The name must leave room for the ".part" it is received under.
+    const QByteArray longest(250, 'n'), tooLong(251, 'n');
+    QByteArray why;
+    EXPECT_EQ(safeFileName("dir/" + longest, &why), longest);
+    EXPECT_EQ(safeFileName(tooLong, &why), "");
+    EXPECT_EQ(why, "file name longer than the file system allows");
+}
+
+TEST(DccOffer, LongNamesShownElided) {
+    const QByteArray name = QByteArray(100, 'a') + QByteArray(150, 'z');
+    EXPECT_EQ(shownName(name), QByteArray(28, 'a') + "..." + QByteArray(28, 'z'));
+    EXPECT_EQ(shownName(QByteArray(60, 'x')), QByteArray(60, 'x'));
+    // Characters, not bytes: no UTF-8 sequence is cut.
+    const QByteArray wide = QString(70, QChar(0xe9)).toUtf8();
+    EXPECT_EQ(shownName(wide), QString(28, QChar(0xe9)).toUtf8() + "..." +
+                                   QString(28, QChar(0xe9)).toUtf8());
+    zPelMessage m;
+    m.msgTyp = zPelMessage::DccSend;
+    m.ctcpRaw = m.msgStr = " " + name + " 2130706433 4001 7";
+    EXPECT_EQ(refusal(m), "");
+    EXPECT_EQ(queryKind(m), "Send: " + shownName(name) + " Size: 7 Bytes\n");
 }
 
 TEST(DccOffer, ReceivedOffersRefusedOrPutToTheUser) {

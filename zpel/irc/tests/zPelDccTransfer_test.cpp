@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -249,5 +250,7 @@ TEST(DccTransfer, PeerClosingEarlyKeepsThePartialFile) {
     EXPECT_LT(o.finish, 0); // short
     EXPECT_FALSE(o.senderDone);
     EXPECT_EQ(o.received, 6144u);
-    EXPECT_EQ(readText(dir / "part"), data.substr(0, 6144));
+    // Kept under a name that says it is not whole.
+    EXPECT_EQ(readText(dir / "part.part"), data.substr(0, 6144));
+    EXPECT_FALSE(std::filesystem::exists(dir / "part"));
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <cstring>
 #include <vector>
 
 #include "toolkit_env.h"
@@ -127,4 +128,22 @@ TEST(MessageFrame, ChainAndClose) {
     EXPECT_EQ(closings, 1);
     EXPECT_EQ(wire.lines.size(), 2u);
     EXPECT_TRUE(c.isNull());
+}
+
+// A NAMES reply in several lines is one member list: the box takes it at
+// the 366 that ends it, and the next reply replaces it whole.
+TEST(MessageFrame, NamesReplyInSeveralLines) {
+    testApp();
+    Wire wire;
+    zPelMessageFrame f(nullptr, nullptr, "#h");
+    f.nickBox()->show();
+    zPelParser parser([&](zPelMessage* m) { f.procMessage(m); });
+    auto feed = [&](const char* lines) { parser.rawData(lines, int(std::strlen(lines))); };
+    feed(":s 353 me = #h :aa bb cc dd\r\n:s 353 me = #h :@ee ff\r\n");
+    feed(":s 353 me = #other :zz\r\n");
+    feed(":s 366 me #h :End of NAMES list\r\n");
+    EXPECT_EQ(f.nickBox()->windowTitle(), "#h - 6 Members");
+    EXPECT_STREQ(f.nickBox()->combo()->nicks(' ', true), "aa bb cc dd @ee ff");
+    feed(":s 353 me = #h :bb\r\n:s 353 me = #h :gg\r\n:s 366 me #h :End\r\n");
+    EXPECT_STREQ(f.nickBox()->combo()->nicks(' ', true), "bb gg");
 }

@@ -2,12 +2,14 @@
 // combo's list box kept in step, choosing a member, and the member box.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <string>
 
 #include "test_widgets.h"
 #include "toolkit_env.h"
+#include "wait_scale.h"
 #include "zPelChanNickBox.h"
 #include "zPelNickCombo.h"
 
@@ -125,4 +127,31 @@ TEST(ChanNickBox, NamesRepliesAndButtons) {
 
     box.purge();
     EXPECT_FALSE(box.is("bob"));
+}
+
+// A channel of 10,000 takes its NAMES reply, a second reply that keeps half
+// and brings as many new, and the list box stays in order throughout; each
+// within a time that a walk of the list per name (seconds here) exceeds.
+TEST(ChanNickBox, TenThousandNames) {
+    testApp();
+    const int n = 10000;
+    QByteArray first, second;
+    for (int i = 0; i < n; ++i) {
+        first += (i % 7 ? "user" : "@user") + QByteArray::number(i * 7919 % n) + ' ';
+        second += "user" + QByteArray::number(n / 2 + i) + ' ';
+    }
+    zPelChanNickBox box(nullptr, nullptr, "#big");
+    for (const QByteArray& names : {first, second}) {
+        QElapsedTimer clock;
+        clock.start();
+        box.setNicks(names.constData());
+        EXPECT_LT(clock.elapsed(), zarn_scaled(1500));
+        EXPECT_EQ(box.windowTitle().toStdString(), "#big - 10000 Members");
+    }
+    EXPECT_TRUE(box.is("USER5000"));
+    EXPECT_FALSE(box.is("user4999"));
+    const xListBox* list = box.combo()->listBox();
+    ASSERT_EQ(list->count(), n);
+    for (int i = 1; i < n; ++i)
+        ASSERT_LT(list->text(i - 1), list->text(i)) << i;
 }

@@ -7,7 +7,7 @@
 //   chat-listen OFFERFILE LINE...  listen; type the lines once connected
 //   chat-connect NETADDR LINE...   the same, connecting
 // A typed line "close" presses Close once the peer has said "bye".  Exit 0, 2 on a usage or open
-// error, 3 when 30 s pass.
+// error, 3 when 30 s (scaled by ZARN_WAIT_SCALE) pass.
 #include <QPointer>
 #include <QTimer>
 
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "wait_scale.h"
 #include "xApplication.h"
 #include "xResources.h"
 #include "zPelDccChatFrame.h"
@@ -41,7 +42,8 @@ void print(const QByteArray& line) {
 }
 
 bool finalLine(const QByteArray& line) {
-    return line.contains("Connection Closed") || line.contains("may close");
+    return line.contains("Connection Closed") || line.contains("may close") ||
+           line.contains("onnection Failed");
 }
 
 void quitSoon() {
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
     xApplication app(qargc, argv);
     const std::string mode = argv[1];
     const in_addr lo{htonl(INADDR_LOOPBACK)};
-    QTimer::singleShot(30000, &app, [] { std::exit(3); });
+    QTimer::singleShot(zarn_scaled(30000), &app, [] { std::exit(3); });
     QPointer<QObject> window;
 
     if (mode == "send" && argc == 4) {

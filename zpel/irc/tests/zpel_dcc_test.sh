@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# DCC chat and file windows offscreen against a Python DCC peer on
-# loopback: files sent and received whole (compared with cmp), acknowledged
-# to the last byte, an empty file refused, a peer that closes early (the
-# partial file kept and the short transfer said), chat lines and ME both
-# ways and Close.
+# DCC chat and file windows offscreen against a Python DCC peer and against
+# each other on loopback: files sent and received whole (compared with cmp),
+# acknowledged to the last byte, an empty file refused, a peer that closes
+# early (the partial file kept as NAME.part and the short transfer said), a
+# refused connection leaving no file, chat lines and ME both ways and Close.
 set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 D=$(readlink -f "$1")
@@ -14,7 +14,7 @@ export HOME=$work XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=offscreen
 
 wait_file() {
   local i
-  for ((i = 0; i < 200; i++)); do [ -s "$1" ] && return 0; sleep 0.05; done
+  for ((i = 0; i < 200 * ${ZARN_WAIT_SCALE:-1}; i++)); do [ -s "$1" ] && return 0; sleep 0.05; done
   return 1
 }
 # The dotted address and port of an offer file's " address port size".
@@ -45,7 +45,31 @@ for size in 1 2048 5000 1048576; do
   wait $peer || fail "peer put $size"
   cmp -s "$f" "$work/in.$size" || fail "received $size bytes differ"
   grep -q '^| Transfer Complete$' "$work/recv.out" || fail "receive $size: not complete"
+  [ -e "$work/in.$size.part" ] && fail "receive $size: part file left"
 done
+
+# zpel to zpel: both ends say the transfer is complete.
+for size in 6 100000 3000000; do
+  f=$work/both.$size
+  head -c "$size" /dev/urandom >"$f"
+  rm -f "$work/offer"
+  "$D" send "$f" "$work/offer" >"$work/both-send.out" &
+  drv=$!
+  wait_file "$work/offer" || fail "zpel to zpel $size: no offer"
+  "$D" receive "$(cat "$work/offer")" "$work" "zz.$size" >"$work/both-recv.out" ||
+    fail "zpel to zpel $size: receiver exit $?"
+  wait $drv || fail "zpel to zpel $size: sender exit $?"
+  cmp -s "$f" "$work/zz.$size" || fail "zpel to zpel $size: files differ"
+  grep -q '^| Transfer Complete$' "$work/both-recv.out" || fail "zpel to zpel $size: receiver not complete"
+  grep -q '^| Transfer Complete$' "$work/both-send.out" ||
+    fail "zpel to zpel $size: sender not complete: $(grep -i transfer "$work/both-send.out")"
+done
+
+# An offer pointing at a closed port leaves no file at all.
+closed=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"$D" receive "2130706433 $closed 100" "$work" closed.bin >"$work/closed.out"
+grep -q 'Transfer Complete' "$work/closed.out" && fail "refused connection taken as complete"
+expect_eq "no file after a refused connection" "$(ls "$work" | grep -c '^closed\.bin')" 0
 
 : >"$work/empty"
 "$D" send "$work/empty" "$work/offer.empty" >"$work/empty.out"
@@ -58,7 +82,8 @@ peer=$!
 wait_file "$work/offer"
 "$D" receive "$(cat "$work/offer")" "$work" part >"$work/part.out"
 wait $peer
-cmp -s "$work/part" <(head -c 3000 "$work/data.5000") || fail "partial file not kept"
+cmp -s "$work/part.part" <(head -c 3000 "$work/data.5000") || fail "partial file not kept as part.part"
+[ -e "$work/part" ] && fail "partial file under its final name"
 expect_eq "short receive said" "$(tail -2 "$work/part.out")" \
   $'| ***\\x02 Connection Closed!!!\n| Transfer short: 3000 of 5000 bytes'
 # The receiving peer stops after 4096 of 1 MiB.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The DCC file window's layout cases of the GoogleTest program again on a
-# real X display (Xvfb with mwm, xcb): the window as wide as its widest
-# line, the progress bar whole inside it, the window on the screen.
+# The cases of the GoogleTest program that need a real X display, run on
+# one (Xvfb with mwm, xcb): the DCC file window's layout (as wide as its
+# widest line, the progress bar whole inside it, the window on the screen)
+# and the keyboard focus staying in the input line when an error box comes.
 set -euo pipefail
 tests=$1
 
@@ -15,7 +16,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 
-"$tests" --gtest_brief=1 --gtest_filter='DccFile.Layout*' >"$work/gtest" 2>&1 ||
-  { cat "$work/gtest" >&2; fail "file window layout on xcb"; }
-grep -q '1 test' "$work/gtest" || { cat "$work/gtest" >&2; fail "no layout case ran"; }
+"$tests" --gtest_brief=1 --gtest_filter='DccFile.Layout*:*.OnDisplay*' >"$work/gtest" 2>&1 ||
+  { cat "$work/gtest" >&2; fail "cases on xcb"; }
+grep -q '2 tests' "$work/gtest" || { cat "$work/gtest" >&2; fail "not every display case ran"; }
+grep -q SKIPPED "$work/gtest" && { cat "$work/gtest" >&2; fail "a display case skipped"; }
 finish

@@ -55,7 +55,7 @@ run() {
 }
 run
 # The program ends by itself once the server closed.
-for _ in $(seq 200); do kill -0 "$zp" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq $((200 * ${ZARN_WAIT_SCALE:-1}))); do kill -0 "$zp" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$zp" 2>/dev/null; then
   bad "zpel still running"
   kill "$zp"

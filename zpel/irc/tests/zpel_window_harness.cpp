@@ -23,6 +23,7 @@
 #include "zPelMsgDispatch.h"
 #include "zPelParser.h"
 #include "zPelSocket.h"
+#include "wait_scale.h"
 #include "zPelTestOwner.h"
 
 namespace {
@@ -104,10 +105,11 @@ void runFor(int ms) {
 }
 
 bool runUntil(const std::function<bool()>& done, int ms) {
+    const int limit = zarn_scaled(ms);
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() >= ms) return false;
+        if (t.elapsed() >= limit) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
     return true;

@@ -20,7 +20,7 @@ cat >"$work/run.sh" <<'R'
 set -u
 work=$1 H=$2 WATCH=$3
 wait_file() { # FILE [TEXT]: up to 20 s
-  for _ in $(seq 400); do
+  for _ in $(seq $((400 * ${ZARN_WAIT_SCALE:-1}))); do
     if [ -z "${2:-}" ]; then [ -e "$1" ] && return 0; else grep -qF -- "$2" "$1" 2>/dev/null && return 0; fi
     sleep 0.05
   done

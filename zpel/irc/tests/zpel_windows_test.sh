@@ -180,10 +180,9 @@ out=$("$H" -n me joe "recv::joe!u@h NOTICE me :${A}PING $((now - 5))${A}" \
 
 # Incoming lines in a channel window whose member box lists me, joe and bob.
 run_cases <<CASES
-\$ -n me -d $D/responses '#chan' 'recv::irc 353 me = #chan :@me joe bob' 'recv::joe!u@h PRIVMSG #chan :hi' 'recv::joe!u@h NOTICE #chan :hi' 'recv::joe!u@h JOIN :#chan' 'recv::joe!u@h PART #chan' 'recv::joe!u@h MODE #chan +o bob' 'recv::joe!u@h MODE #chan -o bob' 'recv::joe!u@h MODE #chan +nt' 'recv::joe!u@h TOPIC #chan :new [t]' 'recv::irc 322 me #chan 5 :chat here' 'recv::irc 366 me #chan :End' 'recv::irc 311 me bob u h * :Bob' 'recv::irc 311 me zed u h * :Zed' 'recv::irc 301 me bob :away' 'recv::bob!u@h QUIT :gone now' 'recv::x!u@h PRIVMSG #other :hi' 'recv::joe!u@h PRIVMSG #chan :${A}ACTION waves${A}' 'recv::joe!u@h NOTICE #chan :${A}VERSION zz 1${A}' 'recv::joe!u@h NOTICE #chan :${A}TIME Sun${A}' 'recv::joe!u@h NOTICE #chan :${A}USERINFO u${A}' 'recv::joe!u@h NOTICE #chan :${A}CLIENTINFO c${A}' 'recv::joe!u@h NOTICE #chan :${A}FINGER f${A}' 'recv::joe!u@h NOTICE #chan :${A}SOURCE s${A}' 'recv::joe!u@h NOTICE #chan :${A}ERRMSG e${A}' 'recv::joe!u@h NICK :joey'
+\$ -n me -d $D/responses '#chan' 'recv::irc 353 me = #chan :@me joe bob' 'recv::joe!u@h PRIVMSG #chan :hi' 'recv::joe!u@h NOTICE #chan :hi' 'recv::joe!u@h JOIN :#chan' 'recv::joe!u@h PART #chan' 'recv::joe!u@h MODE #chan +o bob' 'recv::joe!u@h MODE #chan -o bob' 'recv::joe!u@h MODE #chan +nt' 'recv::joe!u@h MODE #chan +oooo' 'recv::joe!u@h TOPIC #chan :new [t]' 'recv::irc 322 me #chan 5 :chat here' 'recv::irc 366 me #chan :End' 'recv::irc 311 me bob u h * :Bob' 'recv::irc 311 me zed u h * :Zed' 'recv::irc 301 me bob :away' 'recv::bob!u@h QUIT :gone now' 'recv::x!u@h PRIVMSG #other :hi' 'recv::joe!u@h PRIVMSG #chan :${A}ACTION waves${A}' 'recv::joe!u@h NOTICE #chan :${A}VERSION zz 1${A}' 'recv::joe!u@h NOTICE #chan :${A}TIME Sun${A}' 'recv::joe!u@h NOTICE #chan :${A}USERINFO u${A}' 'recv::joe!u@h NOTICE #chan :${A}CLIENTINFO c${A}' 'recv::joe!u@h NOTICE #chan :${A}FINGER f${A}' 'recv::joe!u@h NOTICE #chan :${A}SOURCE s${A}' 'recv::joe!u@h NOTICE #chan :${A}ERRMSG e${A}' 'recv::joe!u@h NICK :joey'
 members #chan - 0 Members
 taken
-members #chan - 3 Members
 | <joe> hi
 taken
 | <joe> NOTICE: hi
@@ -198,11 +197,14 @@ taken
 taken
 | [B]joe changed Mode to +nt
 taken
+| [B]joe changed Mode to +oooo
+taken
 | [B]*** joe has changed the topic to: new \x5c[t]
 taken
 | Chan: [B]#chan[/B] : 5 :chat here
 taken
 taken
+members #chan - 3 Members
 | 311::: bob: u h * :Bob
 taken
 passed
@@ -300,12 +302,12 @@ done; printf '%s\n' '> NICK me_' '> JOIN #chan' '> NICK me')"
 # the kick message from its dialog (declined without one), "Nick List"
 # hiding it so that a names reply is shown instead, and closing with PART.
 run_cases <<'CASES'
-$ -n me -k '\Bbad\B' '#chan' 'nickbutton:1' 'recv::irc 353 me = #chan :@me joe bob' 'recv::irc 353 me = #chan :@me bob ann cy' 'nick:bob' 'nickbutton:1' 'nickbutton:2' 'nickbutton:3' 'nickbutton:4' 'nickbutton:5' 'nickbutton:6' 'nickbutton:7' 'recv::irc 353 me = #chan :me' 'button:4' 'recv::irc 353 me = #chan :me' 'button:0'
+$ -n me -k '\Bbad\B' '#chan' 'nickbutton:1' 'recv::irc 353 me = #chan :@me joe bob' 'recv::irc 353 me = #chan :@me bob ann cy' 'recv::irc 366 me #chan :End' 'nick:bob' 'nickbutton:1' 'nickbutton:2' 'nickbutton:3' 'nickbutton:4' 'nickbutton:5' 'nickbutton:6' 'nickbutton:7' 'recv::irc 353 me = #chan :me' 'button:4' 'recv::irc 353 me = #chan :me' 'recv::irc 366 me #chan :End' 'button:0'
 members #chan - 0 Members
 taken
-members #chan - 3 Members
 taken
-members #chan - 4 Members
+taken
+members #chan - 5 Members
 > WHOIS bob
 chat bob
 > INVITE bob #chan
@@ -313,6 +315,7 @@ chat bob
 | *** Ping command sent to bob
 > PRIVMSG bob :\x01PING N\x01
 | Members of #chan: me
+taken
 taken
 taken
 members #chan - 1 Members

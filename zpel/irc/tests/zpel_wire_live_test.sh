@@ -25,7 +25,7 @@ S
 python3 "$ZARN_TESTS_DIR/scripted-server.py" --port-file "$work/port" --timeout 20 "$work/script" \
   >"$work/peer.out" 2>"$work/peer.err" &
 peer=$!
-for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.05; done
+for _ in $(seq $((200 * ${ZARN_WAIT_SCALE:-1}))); do [ -s "$work/port" ] && break; sleep 0.05; done
 timeout 30 "$W" connect 127.0.0.1 "$(cat "$work/port")" tester >"$work/out" 2>/dev/null
 wait $peer || fail "scripted peer: $(cat "$work/peer.err")"
 expect_eq "scripted session" "$(cat "$work/out")" "$(cat <<'E'
@@ -67,7 +67,7 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); p
 sed -i "s/@PORT@/$port/" "$work/ngircd.conf"
 ngircd -n -f "$work/ngircd.conf" >"$work/ngircd.log" 2>&1 &
 ng=$!
-for _ in $(seq 200); do grep -q 'Now listening' "$work/ngircd.log" && break; sleep 0.05; done
+for _ in $(seq $((200 * ${ZARN_WAIT_SCALE:-1}))); do grep -q 'Now listening' "$work/ngircd.log" && break; sleep 0.05; done
 timeout 40 "$W" connect 127.0.0.1 "$port" tester 16 >"$work/live" 2>/dev/null
 echo "rc $?" >>"$work/live"
 kill $ng

@@ -33,10 +33,17 @@ PING :srv1\r\n~30|1|PING||:srv1\\x0a||
 :a!b@c PRIVMSG me :\001dcc chat chat 1 2\001\n~32|6|PRIVMSG|a|b@c|me| chat 1 2
 :a!b@c PRIVMSG me :\001DCC RESUME x\001\n~32|4|PRIVMSG|a|b@c|me| RESUME x
 :a!b@c PRIVMSG #c :\r\n~
-:s 020 x\n~20|1|020||s|x|\\x0a
+:s 020 x\n~20|1|020||s|x|
 :a!b@c PRIVMSG #c :[x]\n~32|1|PRIVMSG|a|b@c|#c|\\x5c[x]\\x0a
 :a!b@c QUIT :bye now\r\n~33|1|QUIT|a|b@c||bye now\\x0a
-:a!b@c NICK :new\r\n~27|1|NICK|a|b@c|new|\\x0a
+:bob!u@h JOIN :#t\r\n~22|1|JOIN|bob|u@h|#t|
+:bob!u@h JOIN :#t\n~22|1|JOIN|bob|u@h|#t|
+:a!b@c NICK :new\r\n~27|1|NICK|a|b@c|new|
+:a!b@c NICK :new\n~27|1|NICK|a|b@c|new|
+:bob!u@h PART #c\r\n~29|1|PART|bob|u@h|#c|
+:bob!u@h PART #c\n~29|1|PART|bob|u@h|#c|
+:bob!u@h MODE #c +m\r\n~25|1|MODE|bob|u@h|#c|+m\\x0a
+:bob!u@h MODE #c +m\n~25|1|MODE|bob|u@h|#c|+m\\x0a
 ERROR :Closing\r\n~-1|1|ERROR||:Closing\\x0a||
 :a!b@c PRIVMSG #c :caf\351 \377\n~32|1|PRIVMSG|a|b@c|#c|caf\\xc3\\xa9 \\xc3\\xbf\\x0a
 :a!b@c PRIVMSG #c :h\000i\n~32|1|PRIVMSG|a|b@c|#c|hi\\x0a
@@ -70,8 +77,13 @@ done <<'CASES'
 \006u+x\006~[Ux]
 \026\037\026\037~[V][U][/V][/U]
 a\001b\rc~abc
+i\035t\007a~ita
 [x] \\\\~\x5c[x] \x5c\x5c\x5c\x5c
 CASES
+# Codes past the bound draw nothing, and their parameters stay out of the text.
+codes=$(for i in $(seq 300); do printf '\0034,12x'; done | "$W" attr)
+expect_eq "attribute codes drawn" "$(grep -o '\[C 4 c\]' <<<"$codes" | wc -l)" 256
+expect_eq "text behind the bound" "$(tr -cd x <<<"$codes" | wc -c)" 300
 
 # --- typed escapes: flags | text | expected
 while IFS='~' read -r flags text want; do

@@ -98,7 +98,7 @@ windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
 new_window() {
   local name=$1 i id
   shift
-  for ((i = 0; i < 400; i++)); do
+  for ((i = 0; i < 400 * ${ZARN_WAIT_SCALE:-1}; i++)); do
     for id in $(windows "$name"); do
       [[ " $* " == *" $id "* ]] || { echo "$id"; return 0; }
     done

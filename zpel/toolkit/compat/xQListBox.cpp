@@ -21,11 +21,25 @@ void xQListBox::insertItem(const QByteArray& text, int index) {
     QListWidget::insertItem(index, item);
 }
 
+int xQListBox::lowerBound(const QByteArray& text) const {
+    int low = 0, high = count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (this->text(mid) < text)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
 void xQListBox::inSort(const QByteArray& text) {
-    int i = 0;
-    while (i < count() && this->text(i) < text)
-        ++i;
-    insertItem(text, i);
+    insertItem(text, lowerBound(text));
+}
+
+int xQListBox::findSorted(const QByteArray& text) const {
+    const int i = lowerBound(text);
+    return i < count() && this->text(i) == text ? i : -1;
 }
 
 QByteArray xQListBox::text(int index) const {

@@ -20,6 +20,8 @@ class xQListBox : public xHooked<QListWidget> {
     // In front of the first item that does not sort below the text (byte
     // order), so equal items keep their order of arrival.
     void inSort(const QByteArray& text);
+    // The index of the text in a list kept in order by inSort, or -1.
+    int findSorted(const QByteArray& text) const;
     QByteArray text(int index) const; // null for no such item
     int count() const { return QListWidget::count(); }
     int currentItem() const { return currentRow(); }
@@ -35,5 +37,9 @@ class xQListBox : public xHooked<QListWidget> {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The first index whose item does not sort below the text, found by
+    // halving, so a list of thousands takes its items in n log n.
+    int lowerBound(const QByteArray& text) const;
+
     static constexpr int bytesRole = Qt::UserRole + 1;
 };

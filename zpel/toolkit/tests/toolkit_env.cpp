@@ -11,6 +11,7 @@
 #include <string>
 
 #include "xApplication.h"
+#include "wait_scale.h"
 #include "xResources.h"
 
 namespace {
@@ -68,10 +69,11 @@ xResources& testResources() {
 }
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds) {
+    const int limit = zarn_scaled(milliseconds);
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
+        if (clock.elapsed() > limit) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }

@@ -11,5 +11,6 @@ class xResources;
 
 xApplication& testApp();
 xResources& testResources();
-// Lets events through until the condition holds or the time is up.
+// Lets events through until the condition holds or the time is up (the
+// limit scaled by ZARN_WAIT_SCALE).
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000);

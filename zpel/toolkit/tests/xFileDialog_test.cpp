@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -149,4 +150,44 @@ TEST(FileDialog, SelectingFiles) {
         xFileDialog::getOpenFileName(&xWidgetResInfo::root(), t.root.c_str(), nullptr, nullptr), "")
         << "closing gives the empty text";
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+// A name the caller gives stays in the File line although the list
+// highlights its first file by itself (here ".zPel", which one Return must
+// never overwrite); a click on a listed file still picks that one.
+TEST(FileDialog, PresetNameStaysUntilAFileIsPicked) {
+    testApp();
+    Tree t;
+    for (const char* f : {".zPel", ".zPel.notify"})
+        std::ofstream(t.root / f) << "keep";
+    const struct {
+        bool open;
+        const char* preset;
+    } cases[] = {{false, ".zPel.ignore"}, {true, ".zPel.notify"}};
+    for (const auto& c : cases) {
+        for (const bool click : {false, true}) {
+            QTimer::singleShot(0, [&] {
+                auto* d = qobject_cast<xFileDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                d->fileList()->setFocus();
+                EXPECT_TRUE(waitFor([&] { return d->fileList()->currentItem() == 0; }));
+                EXPECT_EQ(d->fileList()->text(0), ".zPel");
+                EXPECT_EQ(d->fileLine()->text(), QByteArray(c.preset)) << c.preset;
+                if (click) {
+                    QListWidget* list = d->fileList();
+                    const QRect first = list->visualItemRect(list->item(0));
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      first.center());
+                }
+                emit d->fileLine()->edit()->returnPressed();
+            });
+            const QByteArray picked =
+                c.open ? xFileDialog::getOpenFileName(&xWidgetResInfo::root(), t.root.c_str(),
+                                                      c.preset, ".zPel*")
+                       : xFileDialog::getSaveFileName(&xWidgetResInfo::root(), t.root.c_str(),
+                                                      c.preset, ".zPel*");
+            EXPECT_EQ(picked, QByteArray((t.root / (click ? ".zPel" : c.preset)).c_str()))
+                << c.preset << (click ? " after a click on .zPel" : "");
+        }
+    }
 }

@@ -22,7 +22,7 @@ export HOME=$work XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 # wait_focus WINDOW: until the keyboard focus is on the window.
 wait_focus() {
   local i
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < 200 * ${ZARN_WAIT_SCALE:-1}; i++)); do
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
     sleep 0.05
   done

@@ -19,7 +19,7 @@ export HOME=$work XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=offscreen
 # wait_port FILE: the port the probe printed first.
 wait_port() {
   local i
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < 200 * ${ZARN_WAIT_SCALE:-1}; i++)); do
     if head -n1 "$1" 2>/dev/null | grep -q '^port '; then head -n1 "$1" | cut -d' ' -f2; return 0; fi
     sleep 0.05
   done

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A big channel and a hostile line through the whole zpel program (under
+# Xvfb, driven with xdotool), beside a plain line: the server sends a
+# NAMES reply of 10,000 nicks in 512-byte lines, or one PRIVMSG of 1 MiB,
+# with the channel window open, and a PING behind it; the server times the
+# PONG from the moment the last byte is out, the time after which a line the
+# user types goes out too.  Target on an idle machine: within 50 ms of the
+# line's arrival, as for the plain line.  Medians of ROUNDS (default 5).
+# Needs the build tree (BUILD, default ./build), Xvfb and xdotool.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD:-$root/build}
+zpel=$build/zpel/irc/zpel
+rounds=${ROUNDS:-5}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_RUNTIME_DIR=$work ZARN_TESTS_DIR=$root/tests
+chmod 700 "$work"
+unset QT_QPA_PLATFORM
+printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$work/.Xdefaults"
+
+cat >"$work/one.sh" <<'R'
+set -euo pipefail
+. "$ZARN_TESTS_DIR/xlib.sh"
+. "$root/zpel/irc/tests/zpel_x_steps.sh"
+python3 "$root/bench/zpel/hostile_server.py" "$work/port" "$rounds" >"$work/result" 2>"$work/server.log" &
+srv=$!
+x_wait_until 20 test -s "$work/port"
+printf 'Bench:Land::Town:127.0.0.1:%s\n' "$(cat "$work/port")" >"$work/.servers"
+(cd "$work" && exec "$zpel" >"$work/zpel.out" 2>&1) &
+pid=$!
+zpel_register zpelbench
+m=$(x_wait_window "zPel- zpelbench" 5)
+xdotool windowraise "$m"
+x_menu_pick "$m" 27 11 40 59 "Channels & People"
+d=$(x_wait_window "Channels & People" 5)
+xdotool windowraise "$d"
+x_click "$d" 474 40; xdotool key ctrl+a BackSpace; xdotool type --delay 10 "#bench"; xdotool key Return
+x_wait_window "#bench" 10 >/dev/null
+wait "$srv" || true
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+R
+export work root zpel rounds
+"$ZARN_TESTS_DIR/xvfb-session.sh" -- bash "$work/one.sh" || { tail -5 "$work/server.log" >&2; exit 1; }
+for c in plain names mib; do
+  awk -v c="$c" '$1 == c {print $2}' "$work/result" | sort -n |
+    awk -v c="$c" '{v[NR] = $1} END {if (NR) printf "%-6s answered after %6.1f ms (median of %d; min %.1f, max %.1f)\n", c, v[int((NR + 1) / 2)], NR, v[1], v[NR]; else print c ": no result"}'
+done
