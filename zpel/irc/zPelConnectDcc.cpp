@@ -200,8 +200,9 @@ void zPelConnect::receiveFile(const zPelMessage* offer, const QByteArray& path) 
     auto file = std::make_unique<zPelDccReceiver>();
     int e = file->open(dir, base, false, o.size);
     if (e == EEXIST) {
-        xMessageBox ask("Replace File",
-                        ("File " + zPelDccOffer::shownName(path) + " exists.\nReplace it?").constData());
+        xMessageBox ask(
+            "Replace File",
+            ("File " + zPelDccOffer::shownName(path) + " exists.\nReplace it?").constData());
         ask.buttonRow()->addButton("No", 0);
         // The box answers 1 to any button of its own; here the id counts.
         disconnect(ask.buttonRow(), &xPshBtnFrame::clicked, &ask, nullptr);

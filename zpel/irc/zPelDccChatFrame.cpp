@@ -219,7 +219,8 @@ void zPelDccChatFrame::socketIn(xSocketBuffer block) {
 
 // A CTCP ACTION shows as the conversation windows show one.
 void zPelDccChatFrame::putPeerLine(const QByteArray& line) {
-    static const QByteArray action = "\x01" "ACTION ";
+    static const QByteArray action = "\x01"
+                                     "ACTION ";
     if (line.startsWith(action)) {
         QByteArray text = line.mid(action.size());
         if (text.endsWith('\x01')) text.chop(1);

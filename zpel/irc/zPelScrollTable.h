@@ -54,7 +54,6 @@ class zPelScrollTable : public xFrame {
     void rowDoubleClicked(int row);
     void returnPressed();
 
-
   protected:
     // The layout: a row frame holding the scroll bar and a column of
     // tables (and whatever else the subclass stacks there).

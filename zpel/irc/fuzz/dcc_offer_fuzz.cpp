@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         m.ctcpRaw = m.msgStr = msg;
         if (!refusal(m).isEmpty()) continue;
         if (kind == zPelMessage::DccSend && safeFileName(o.name, nullptr).isEmpty()) std::abort();
-        if (!queryKind(m).endsWith(kind == zPelMessage::DccSend ? "Bytes\n" : "Chat"))
-            std::abort();
+        if (!queryKind(m).endsWith(kind == zPelMessage::DccSend ? "Bytes\n" : "Chat")) std::abort();
         queryTarget(m);
     }
     return 0;

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     xMultiLineWin win(&xWidgetResInfo::root(), nullptr, "fuzz", 12, 3, 6);
     const QByteArray all(reinterpret_cast<const char*>(data), int(size));
-    for (const QByteArray& message : all.split('\0')) win.putString(message.constData());
+    for (const QByteArray& message : all.split('\0'))
+        win.putString(message.constData());
     win.scrollWindow(-2);
     QImage image(win.size(), QImage::Format_RGB32);
     win.render(&image);

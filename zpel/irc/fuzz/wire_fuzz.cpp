@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     const int n = int(size - 1);
-    for (int i = 0; i < n; i += chunk) parser.rawData(bytes + i, n - i < chunk ? n - i : chunk);
+    for (int i = 0; i < n; i += chunk)
+        parser.rawData(bytes + i, n - i < chunk ? n - i : chunk);
     return sink == size_t(-1);
 }

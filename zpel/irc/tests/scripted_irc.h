@@ -24,11 +24,11 @@ struct ScriptedIrc {
     // False when the server does not come up or the connect fails.
     bool start(const std::string& script) {
         std::ofstream(dir / "script") << script;
-        server.start("python3", {QString(ZARN_TESTS_DIR) + "/scripted-server.py", "--port-file",
-                                 QString::fromStdString(dir / "port"), "--log",
-                                 QString::fromStdString(dir / "log"), "--timeout",
-                                 QString::number(zarn_scaled(20)),
-                                 QString::fromStdString(dir / "script")});
+        server.start("python3",
+                     {QString(ZARN_TESTS_DIR) + "/scripted-server.py", "--port-file",
+                      QString::fromStdString(dir / "port"), "--log",
+                      QString::fromStdString(dir / "log"), "--timeout",
+                      QString::number(zarn_scaled(20)), QString::fromStdString(dir / "script")});
         if (!server.waitForStarted(zarn_scaled(5000))) return false;
         if (!waitFor([&] { return !readText(dir / "port").empty(); }, 10000)) return false;
         const std::string port = std::to_string(std::stoi(readText(dir / "port")));

@@ -7,16 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QMenuBar>
 #include <QTest>
-#include <QElapsedTimer>
 
-#include <ctime>
 #include <arpa/inet.h>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <pwd.h>
@@ -664,13 +664,15 @@ TEST(Connect, HostileLinesDoNotStallTheClient) {
     peer.lines(0, 3);
     std::string colours;
     for (int i = 0; i < 5000; ++i)
-        colours += "\x03" "4,12\x02\x1f\x16x";
+        colours += "\x03"
+                   "4,12\x02\x1f\x16x";
     const struct {
         const char* what;
         QByteArray line;
     } cases[] = {
         {"1 MiB message", ":bob!b@h PRIVMSG #t :" + QByteArray(1 << 20, 'a')},
-        {"100 KB of words", ":bob!b@h PRIVMSG #t :" + QByteArray(100000 / 4, 'w').replace("ww", "w ")},
+        {"100 KB of words",
+         ":bob!b@h PRIVMSG #t :" + QByteArray(100000 / 4, 'w').replace("ww", "w ")},
         {"5,000 colour codes", ":bob!b@h PRIVMSG #t :" + QByteArray::fromStdString(colours)},
         {"500-character nick to the channel", ":" + QByteArray(500, 'n') + "!u@h PRIVMSG #t :hi"},
         {"500-character nick to me", ":" + QByteArray(500, 'm') + "!u@h PRIVMSG zpeltest :hi"},

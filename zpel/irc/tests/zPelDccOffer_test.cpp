@@ -110,8 +110,8 @@ TEST(DccOffer, LongNamesShownElided) {
     EXPECT_EQ(shownName(QByteArray(60, 'x')), QByteArray(60, 'x'));
     // Characters, not bytes: no UTF-8 sequence is cut.
     const QByteArray wide = QString(70, QChar(0xe9)).toUtf8();
-    EXPECT_EQ(shownName(wide), QString(28, QChar(0xe9)).toUtf8() + "..." +
-                                   QString(28, QChar(0xe9)).toUtf8());
+    EXPECT_EQ(shownName(wide),
+              QString(28, QChar(0xe9)).toUtf8() + "..." + QString(28, QChar(0xe9)).toUtf8());
     zPelMessage m;
     m.msgTyp = zPelMessage::DccSend;
     m.ctcpRaw = m.msgStr = " " + name + " 2130706433 4001 7";

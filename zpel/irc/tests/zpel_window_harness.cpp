@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "wait_scale.h"
 #include "xApplication.h"
 #include "xDefaults.h"
 #include "xMessageBox.h"
@@ -23,7 +24,6 @@
 #include "zPelMsgDispatch.h"
 #include "zPelParser.h"
 #include "zPelSocket.h"
-#include "wait_scale.h"
 #include "zPelTestOwner.h"
 
 namespace {

@@ -2,16 +2,16 @@
 #include "toolkit_env.h"
 
 #include <QElapsedTimer>
-#include <gtest/gtest.h>
 #include <QThread>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "xApplication.h"
 #include "wait_scale.h"
+#include "xApplication.h"
 #include "xResources.h"
 
 namespace {
@@ -48,7 +48,7 @@ Env& env();
 // window still pending deletion would crash ~QApplication there; the
 // application ends with the test run instead.
 class AppTearDown : public ::testing::Environment {
-public:
+  public:
     void TearDown() override { env().app.reset(); }
 };
 
