@@ -343,7 +343,7 @@ void update_path_window(int index) {
     PathWindow& w = paths[index];
     if (!w.dialog) return;
     const PaneRecord& p = pane(index);
-    std::string text = p.host_kind == HOST_NONE ? "None" : p.current_dir;
+    std::string text = p.host_kind == HOST_NONE ? "None" : pane_display_text(p.current_dir);
     XmString s = XmStringCreateSimple((char*)text.c_str());
     XtVaSetValues(w.path, XmNlabelString, s, NULL);
     XmStringFree(s);
