@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -307,6 +308,56 @@ void strip_type_symbol(int system, int server, std::string& name) {
 bool safe_entry_name(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     return name.find_first_of(std::string("/\r\n\0", 4)) == std::string::npos;
+}
+
+namespace {
+
+bool utf8_locale() {
+    const char* value = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if ((value = std::getenv(var)) && *value) break;
+    std::string folded;
+    for (const char* c = value ? value : ""; *c; ++c)
+        if (*c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return folded.find("utf8") != std::string::npos;
+}
+
+// The code point of the UTF-8 sequence at s[i], or -1 where no well-formed
+// sequence starts (a stray, overlong or cut-off one); `length` takes the
+// bytes used.
+long utf8_at(const std::string& s, size_t i, size_t* length) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned lead = byte(i);
+    *length = 1;
+    if (lead < 0x80) return lead;
+    size_t tail = (lead & 0xE0) == 0xC0   ? 1
+                  : (lead & 0xF0) == 0xE0 ? 2
+                  : (lead & 0xF8) == 0xF0 ? 3
+                                          : 0;
+    if (tail == 0 || s.size() - i <= tail) return -1;
+    long code = lead & (0x3F >> tail);
+    for (size_t k = 1; k <= tail; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return -1;
+        code = code << 6 | (byte(i + k) & 0x3F);
+    }
+    static const long shortest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < shortest[tail] || code > 0x10FFFF) return -1;
+    *length = tail + 1;
+    return code;
+}
+
+} // namespace
+
+std::string pane_display_text(const std::string& bytes) {
+    if (!utf8_locale()) return bytes;
+    std::string shown;
+    shown.reserve(bytes.size());
+    for (size_t i = 0, used = 0; i < bytes.size(); i += used) {
+        long c = utf8_at(bytes, i, &used);
+        bool latin1 = c >= 0x20 && c <= 0xFF && !(c >= 0x7F && c < 0xA0);
+        shown += latin1 ? static_cast<char>(c) : '?';
+    }
+    return shown;
 }
 
 } // namespace tarvo

@@ -42,4 +42,11 @@ void strip_type_symbol(int system, int server, std::string& name);
 // False for a listed name that must never become a path or an argument.
 bool safe_entry_name(const std::string& name);
 
+// A name or listing line as the panes show it.  The fonts are Latin-1, so
+// where the locale's encoding is UTF-8 the bytes are read as UTF-8 and each
+// character is shown as its Latin-1 letter, "?" standing for a character
+// beyond Latin-1, a control and every byte that is no UTF-8.  Elsewhere the
+// bytes are shown as they are.  Commands always take the bytes.
+std::string pane_display_text(const std::string& bytes);
+
 } // namespace tarvo

@@ -230,6 +230,44 @@ TEST(TransferRules, ListingReaderAndUnsafeNames) {
     EXPECT_TRUE(safe_entry_name("...")) << "three dots are a name";
 }
 
+TEST(TransferRules, PaneDisplayTextFollowsTheLocale) {
+    struct Case {
+        const char* locale;
+        std::string bytes, shown;
+    } cases[] = {
+        {"C.UTF-8", "caf\xc3\xa9.txt", "caf\xe9.txt"}, // a Latin-1 letter
+        {"en_US.utf8",
+         "\xe2\x82\xac"
+         "5 dir/",
+         "?5 dir/"},                              // beyond Latin-1
+        {"de_DE.UTF-8", "\xf0\x9f\x98\x80", "?"}, // one character, one "?"
+        {"C.UTF-8",
+         "a\xff\xe9"
+         "b",
+         "a??b"},                                     // bytes that are no UTF-8
+        {"C.UTF-8", "\xc3", "?"},                     // cut off at the end
+        {"C.UTF-8", "\xc0\xaf\xe0\x80\xaf", "?????"}, // overlong "/" twice
+        {"C.UTF-8",
+         "\x1b[1m\xc2\x9b"
+         "x",
+         "?[1m?x"},                          // escapes, also C1
+        {"C", "caf\xc3\xa9", "caf\xc3\xa9"}, // elsewhere the bytes as they are
+        {"", "caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    const char* old = std::getenv("LC_ALL");
+    std::string saved = old ? old : "";
+    unsetenv("LC_CTYPE");
+    unsetenv("LANG");
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        EXPECT_EQ(pane_display_text(c.bytes), c.shown) << '"' << c.locale << "\" " << c.bytes;
+    }
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
 TEST(TransferRules, SortStringsOnSortedAndReversedInput) {
     for (bool reversed : {false, true}) {
         StringArray a;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Under Xvfb with mwm against proftpd: Make Directory (entering the new
 # directory), Change Directory back, Wildcard selecting *.c but not a dot
-# name (proved by deleting the selection), a wildcard without a match, Move
-# through the destination chooser, quoted commands, and the per-host cache
-# written at quit.
+# name (proved by deleting the selection) and matching a UTF-8 name by its
+# bytes, a wildcard without a match, Move through the destination chooser,
+# quoted commands, and the per-host cache written at quit.
 set -euo pipefail
 bin=$1
 shots=${2:-}
@@ -35,9 +35,11 @@ printf 'Inquire_On_Delete: No\nInquire_On_Move: No\nInquire_On_Quote: No\n' >"$h
 echo a >"$FTP_HOME/a.c"
 echo b >"$FTP_HOME/.b.c"
 echo x >"$FTP_HOME/x.txt"
+utf8=$'\xc3\xa9.c' # shown as one Latin-1 letter, deleted by its two bytes
+echo u >"$FTP_HOME/$utf8"
 chown -R 65534:65534 "$FTP_HOME"
 
-HOME=$home USER=$FTP_USER TMPDIR=$work "$bin" 2>"$work/stderr" &
+HOME=$home USER=$FTP_USER TMPDIR=$work LC_ALL=C.UTF-8 "$bin" 2>"$work/stderr" &
 tpid=$!
 win=$(x_wait_window "QOST TARVO" 15)
 x_wait_focus "QOST TARVO" 5 >/dev/null
@@ -63,7 +65,8 @@ xdotool key Return
 x_wait_no_window "Change Directory" 5
 x_wait_change "$win" "$dir" "$TARVO_RIGHT_DIR" 10
 
-# Wildcard *.c selects a.c but not .b.c: deleting the selection shows it.
+# Wildcard *.c selects a.c and the UTF-8 name but not .b.c: deleting the
+# selection shows it.
 list=$(x_snap "$win" "$TARVO_RIGHT_LIST")
 x_menu_pick "$win" 428 92 460 160 "Wildcard"
 x_wait_focus "Wildcard" 5 >/dev/null
@@ -75,6 +78,7 @@ list=$(x_snap "$win" "$TARVO_RIGHT_LIST")
 x_menu_open "$win" 470 93
 x_click "$win" 520 116 # Delete Selected Entry(s)
 x_wait_until 10 test ! -e "$FTP_HOME/a.c"
+x_wait_until 10 test ! -e "$FTP_HOME/$utf8"
 [ -e "$FTP_HOME/.b.c" ] && [ -e "$FTP_HOME/x.txt" ]
 x_wait_change "$win" "$list" "$TARVO_RIGHT_LIST" 10 # listed again
 
@@ -134,6 +138,7 @@ x_wait_until 10 test -s "$log"
 cat "$log"
 grep -qx '\*\*\* WARNING: No match.' "$log"
 grep -qx '\*\*\* Successfully deleted:  a.c' "$log"
+grep -qx "\*\*\* Successfully deleted:  $utf8" "$log"
 grep -qx '\*\*\* WARNING: Source and destination directories are the same' "$log"
 grep -qx '\*\*\* Successfully moved:  x.txt' "$log"
 

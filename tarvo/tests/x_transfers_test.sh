@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end under Xvfb with mwm against proftpd: browse into a local
 # directory by double-click, upload and download with the Copy button
-# (binary, byte for byte), a recursive delete from the Ops menu, and the
-# Rename dialog (empty name, rename, Cancel).
+# (binary, byte for byte; a UTF-8 name by its bytes), a recursive delete
+# from the Ops menu, and the Rename dialog (empty name, rename, Cancel).
 set -euo pipefail
 bin=$1
 shots=${2:-}
@@ -35,10 +35,12 @@ head -c 300000 /dev/urandom >"$home/loc/bin1"
 printf 'Inquire_On_Copy: No\nInquire_On_Delete: No\nRecursive_Delete_Enabled: Yes\n' >"$home/.tarvorc"
 mkdir -p "$FTP_HOME/rdir/deeper"
 echo remote >"$FTP_HOME/rfile"
+utf8=$'\xc3\xa9t\xc3\xa9' # the pane shows it in Latin-1; the download asks its bytes
+echo utf8 >"$FTP_HOME/$utf8"
 echo inner >"$FTP_HOME/rdir/deeper/f"
 chown -R 65534:65534 "$FTP_HOME"
 
-HOME=$home USER=$FTP_USER "$bin" 2>"$work/stderr" &
+HOME=$home USER=$FTP_USER LC_ALL=C.UTF-8 "$bin" 2>"$work/stderr" &
 tpid=$!
 win=$(x_wait_window "QOST TARVO" 15)
 x_wait_focus "QOST TARVO" 5 >/dev/null
@@ -61,12 +63,14 @@ x_wait_until 10 cmp -s "$FTP_HOME/file1" "$home/loc/file1"
 x_wait_change "$win" "$right" "$TARVO_RIGHT_LIST" 10 # listed again
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-uploaded.png" "$win"
 
-# Right pane now: bin1 file1 rdir rfile.  Download rfile.
+# Right pane now: bin1 file1 rdir rfile été.  Download rfile and été.
 right=$(x_snap "$win" "$TARVO_RIGHT_LIST")
 x_click_single "$win" 330 220
+x_click_single "$win" 330 236
 x_wait_change "$win" "$right" "$TARVO_RIGHT_LIST" 5
 x_click "$win" 253 184 # <<Copy<<
 x_wait_until 10 cmp -s "$FTP_HOME/rfile" "$home/loc/rfile"
+x_wait_until 10 cmp -s "$FTP_HOME/$utf8" "$home/loc/$utf8"
 x_wait_change "$win" "$left" "$TARVO_LEFT_LIST" 10 # listed again
 
 # Recursive delete of rdir from the right pane's Ops menu.
@@ -124,6 +128,7 @@ log=$home/tarvo.log
 x_wait_until 10 test -s "$log"
 grep -qx '\*\*\* Successfully transferred file:  bin1' "$log"
 grep -qx '\*\*\* Successfully transferred file:  rfile' "$log"
+grep -qx "\*\*\* Successfully transferred file:  $utf8" "$log"
 grep -qx '\*\*\* Successfully deleted:  rdir/deeper/f' "$log"
 grep -qx '\*\*\* Successfully deleted:  rdir' "$log"
 grep -qx '\*\*\* WARNING: Unable to rename bin1' "$log"

@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "fatal.h"
+#include "listings.h"
 #include "pane_view.h"
 #include "prefs.h"
 
@@ -153,7 +154,7 @@ bool verify_selection(int pane, const std::string& text) {
     set_text_resource(verify_label, XmNlabelString, text);
     XmListDeleteAllItems(verify_list);
     for (const auto& entry : selected_entries(pane)) {
-        XmString item = XmStringCreateSimple((char*)entry.c_str());
+        XmString item = XmStringCreateSimple((char*)pane_display_text(entry).c_str());
         XmListAddItemUnselected(verify_list, item, 0);
         XmStringFree(item);
     }

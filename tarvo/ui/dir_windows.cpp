@@ -86,7 +86,7 @@ void draw_cell(int index, int i) {
     GC fill = t.selected[i] ? t.normal : t.inverse;
     GC text = t.selected[i] ? t.inverse : t.normal;
     XFillRectangle(d, win, fill, x, y, t.w, t.h);
-    const std::string& n = t.names[i];
+    const std::string n = pane_display_text(t.names[i]);
     XDrawString(d, win, text, x + 2, y + t.font->ascent + 2, n.data(), static_cast<int>(n.size()));
 }
 
@@ -292,8 +292,10 @@ void fill_table(int index, const std::vector<std::string>& entries) {
     t.names = entries;
     t.selected.assign(entries.size(), false);
     int widest = 0;
-    for (const auto& n : entries)
+    for (const auto& entry : entries) {
+        const std::string n = pane_display_text(entry);
         widest = std::max(widest, XTextWidth(t.font, n.data(), static_cast<int>(n.size())));
+    }
     t.w = widest + 4;
     t.h = t.font->ascent + t.font->descent + 4;
     layout(index);
@@ -332,7 +334,7 @@ int fill_long_window(int index) {
     }
     std::string text;
     for (const auto& line : lines)
-        text += line + "\n";
+        text += pane_display_text(line) + "\n";
     XmTextSetString(l.text, const_cast<char*>(text.c_str()));
     return 0;
 }
@@ -341,7 +343,7 @@ void update_path_window(int index) {
     PathWindow& w = paths[index];
     if (!w.dialog) return;
     const PaneRecord& p = pane(index);
-    std::string text = p.host_kind == HOST_NONE ? "None" : p.current_dir;
+    std::string text = p.host_kind == HOST_NONE ? "None" : pane_display_text(p.current_dir);
     XmString s = XmStringCreateSimple((char*)text.c_str());
     XtVaSetValues(w.path, XmNlabelString, s, NULL);
     XmStringFree(s);

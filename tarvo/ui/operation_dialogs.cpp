@@ -147,13 +147,11 @@ void apply_wildcard(Widget dialog) {
     }
     if (XmToggleButtonGadgetGetState(replace_toggle)) clear_pane_selection(index);
     Widget list = pane_widgets(index).dir_list;
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, NULL);
+    const auto& rows = pane_row_names(index);
     const PaneRecord& p = pane(index);
     bool shown = table_shown(index), any = false;
-    for (int i = 0; i < count; ++i) {
-        std::string name = cstring_to_text(items[i]);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        std::string name = rows[i];
         strip_type_symbol(p.system, p.server, name);
         if (!wildcard_match(name, pattern)) continue;
         any = true;

@@ -26,6 +26,21 @@ namespace tarvo {
 
 namespace {
 
+// Each pane's entries as their bytes, row for row with its list: the rows
+// show the names as the fonts can (pane_display_text), so a name is never
+// read back from a row.
+std::vector<std::string> row_names[2];
+
+// Selects the rows whose entries are among `names`.
+void select_rows(int index, const std::vector<std::string>& names) {
+    Widget list = pane_widgets(index).dir_list;
+    if (!list || names.empty()) return;
+    const auto& rows = row_names[index];
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (std::find(names.begin(), names.end(), rows[i]) != names.end())
+            XmListSelectPos(list, static_cast<int>(i) + 1, True);
+}
+
 int pane_of(XtPointer client) {
     return static_cast<int>(reinterpret_cast<long>(client));
 }
@@ -68,18 +83,15 @@ int refresh_pane(int index, bool keep_selection) {
         std::vector<XmString> items;
         items.reserve(lines.size());
         for (const auto& l : lines)
-            items.push_back(XmStringCreateLocalized(const_cast<char*>(l.c_str())));
+            items.push_back(
+                XmStringCreateLocalized(const_cast<char*>(pane_display_text(l).c_str())));
         if (!items.empty()) XmListAddItems(list, items.data(), static_cast<int>(items.size()), 0);
         for (XmString s : items)
             XmStringFree(s);
     }
+    row_names[index] = list ? lines : StringArray();
     if (table_shown(index)) fill_table(index, lines);
-    if (list)
-        for (const auto& k : kept) {
-            XmString s = XmStringCreateLocalized(const_cast<char*>(k.c_str()));
-            XmListSelectItem(list, s, True);
-            XmStringFree(s);
-        }
+    select_rows(index, kept);
     r = fill_long_window(index);
     pop_cursor();
     return r < 0 ? r : 0;
@@ -138,16 +150,19 @@ std::vector<std::string> selected_entries(int index) {
     if (!list) return out;
     int* positions = nullptr;
     int count = 0;
-    XmStringTable items = nullptr;
-    XtVaGetValues(list, XmNitems, &items, NULL);
     // Positions keep the list order whatever order the clicks came in.
     if (!XmListGetSelectedPos(list, &positions, &count)) return out;
     std::vector<int> pos(positions, positions + count);
     XtFree(reinterpret_cast<char*>(positions));
     std::sort(pos.begin(), pos.end());
+    const auto& rows = row_names[index];
     for (int p : pos)
-        out.push_back(cstring_to_text(items[p - 1]));
+        if (p >= 1 && static_cast<size_t>(p) <= rows.size()) out.push_back(rows[p - 1]);
     return out;
+}
+
+const std::vector<std::string>& pane_row_names(int index) {
+    return row_names[index];
 }
 
 std::vector<std::string> selected_names(int index) {
@@ -189,7 +204,7 @@ void update_dirname_menu(int index) {
         std::string label = links[n - 1 - j];
         if (p.system == SYS_VMS && label.size() > 4 && label.ends_with(".dir"))
             label.resize(label.size() - 4);
-        XmString s = XmStringCreateSimple((char*)label.c_str());
+        XmString s = XmStringCreateSimple((char*)pane_display_text(label).c_str());
         XtVaSetValues(e, XmNlabelString, s, XmNuserData, (XtPointer)(long)(n - j), NULL);
         XmStringFree(s);
         XtManageChild(e);
@@ -238,12 +253,7 @@ void lost_connection(int index) {
         print_working_dir(index, &pwd) == 0) {
         p.current_dir = pwd;
         if (refresh_pane(index, false) == 0) {
-            Widget list = pane_widgets(index).dir_list;
-            for (const auto& k : selection) {
-                XmString s = XmStringCreateLocalized(const_cast<char*>(k.c_str()));
-                XmListSelectItem(list, s, True);
-                XmStringFree(s);
-            }
+            select_rows(index, selection);
         } else {
             report_warning("Unable to reconnect to remote host");
             close_control(index);
@@ -280,7 +290,9 @@ void cb_list_default(Widget, XtPointer client, XtPointer call) {
     set_status_ok();
     int index = pane_of(client);
     auto* cbs = static_cast<XmListCallbackStruct*>(call);
-    std::string name = cstring_to_text(cbs->item);
+    const auto& rows = row_names[index];
+    if (cbs->item_position < 1 || static_cast<size_t>(cbs->item_position) > rows.size()) return;
+    std::string name = rows[cbs->item_position - 1];
     clear_pane_selection(index);
     const PaneRecord& p = pane(index);
     strip_type_symbol(p.system, p.server, name);

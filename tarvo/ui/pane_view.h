@@ -11,7 +11,10 @@ int refresh_pane(int pane, bool keep_selection);
 void change_directory(int pane, const std::string& path);
 void update_dirname_menu(int pane);
 void add_dir_to_cache(int pane);
+// The selected entries as their bytes (with type symbols), in list order.
 std::vector<std::string> selected_entries(int pane);
+// Every entry of the pane's list as its bytes, row for row.
+const std::vector<std::string>& pane_row_names(int pane);
 int selected_count(int pane);
 void clear_pane_selection(int pane);
 // The reconnect offer for a pane whose control connection was lost.

@@ -4,6 +4,7 @@
 #include "diag_log.h"
 #include "dialog_utils.h"
 #include "fatal.h"
+#include "listings.h"
 #include "main_window.h"
 #include "other_modules.h"
 #include "pane.h"
@@ -67,7 +68,7 @@ void build() {
 
 // The dialog for one entry: false when the whole rename ends.
 bool rename_one(int index, const std::string& name) {
-    set_text_resource(old_name, XmNlabelString, name);
+    set_text_resource(old_name, XmNlabelString, pane_display_text(name));
     for (;;) {
         XmTextFieldSetString(new_name, const_cast<char*>(""));
         XtManageChild(dialog);
