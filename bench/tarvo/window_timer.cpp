@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         XNextEvent(d, &ev);
         if (ev.type == MapNotify) mapped = std::chrono::steady_clock::now();
         if (ev.type == UnmapNotify) {
-            std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - mapped;
+            std::chrono::duration<double, std::milli> ms =
+                std::chrono::steady_clock::now() - mapped;
             std::printf("%.1f\n", ms.count());
             std::fflush(stdout);
             --count;

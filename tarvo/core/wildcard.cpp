@@ -50,7 +50,7 @@ bool element(const char*& p, const char* n, bool& last) {
 // name; so neither a long run of stars nor many of them costs stack, and
 // each '*' is tried over the name only once.
 bool match(const char* p, const char* n) {
-    const char* star = nullptr; // just past the latest '*'
+    const char* star = nullptr;   // just past the latest '*'
     const char* resume = nullptr; // where its stretch ends so far
     for (;;) {
         if (*p == '*') {

@@ -253,14 +253,14 @@ TEST(Wildcard, PatternTable) {
         const char* pattern;
         bool match;
     } cases[] = {
-        {"a.c", "*.c", true},   {".b.c", "*.c", false},   {".b.c", ".*", true},
-        {"bx", "[a-c]x", true}, {"dx", "[a-c]x", false},  {"0x", "[a-c]x", false},
-        {"a", "[-a]", true},    {"-", "[-a]", false},     {"ab", "a?", true},
-        {"a", "a?", false},     {"abc", "a*c", true},     {"abd", "a*c", false},
-        {"", "*", true},        {"", "", true},           {"a", "", false},
-        {"b", "[ab", true},     {"bc", "[ab", false},     {"c", "[ab", false},
-        {"x", "[]", false},     {"\xe1", "a", true}, // the name's top bit is cleared
-        {"core", "c*r*", true}, {"READ.ME", "*.*", true}, {"z", "[a-cx-z]", true},
+        {"a.c", "*.c", true},    {".b.c", "*.c", false},   {".b.c", ".*", true},
+        {"bx", "[a-c]x", true},  {"dx", "[a-c]x", false},  {"0x", "[a-c]x", false},
+        {"a", "[-a]", true},     {"-", "[-a]", false},     {"ab", "a?", true},
+        {"a", "a?", false},      {"abc", "a*c", true},     {"abd", "a*c", false},
+        {"", "*", true},         {"", "", true},           {"a", "", false},
+        {"b", "[ab", true},      {"bc", "[ab", false},     {"c", "[ab", false},
+        {"x", "[]", false},      {"\xe1", "a", true}, // the name's top bit is cleared
+        {"core", "c*r*", true},  {"READ.ME", "*.*", true}, {"z", "[a-cx-z]", true},
         {"abcbd", "*b*d", true}, {"abcbe", "*b*d", false}, {"aXbXc", "*X*X*c", true},
     };
     for (const auto& c : cases)

@@ -382,7 +382,8 @@ TEST_F(Transfers, DownloadShorterThanAnnouncedIsNoSuccess) {
     for (const char* data : {"0123456789", "0123456789abcdefghij"})
         script += std::string("< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< RETR f\n") +
                   "> 150 Opening BINARY mode data connection for f (20 bytes)\n"
-                  "connect 127.0.0.1 {lastport}\ndata " + data + "\ndclose\n> 226 done\n";
+                  "connect 127.0.0.1 {lastport}\ndata " +
+                  data + "\ndclose\n> 226 done\n";
     ScriptedServer s(script);
     login(1, s);
     const auto& m = transfer_method(HOST_REMOTE, HOST_LOCAL);
