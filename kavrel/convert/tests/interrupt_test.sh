@@ -32,7 +32,9 @@ wait_until() {
     sleep 0.02
   done
 }
-started() { [ -s "$T/run/out" ]; }
+# a frame is done once the display counts the next one ("[0]" shows while
+# the first is still being made, so an interrupt then finds nothing written)
+started() { grep -qE ' (\[1\]|frame 1)$' "$T/run/out" 2>/dev/null; }
 gone() { ! kill -0 "$pid" 2>/dev/null; }
 
 # readable FORMAT: what the interrupted run left can be read back whole
