@@ -10,7 +10,7 @@ drawn; the client's peak resident size (VmHWM) is read there.  The
 clients take turns run by run, in a rotating order, so that a busy machine
 weighs on all alike; medians are printed.
 """
-import os, shutil, statistics, subprocess, sys, time
+import os, re, shutil, statistics, subprocess, sys, time
 
 vonk, work, group, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 sock = os.path.join(work, "tmux")
@@ -19,10 +19,10 @@ def tmux(*args):
     return subprocess.run(["tmux", "-S", sock] + list(args), capture_output=True,
                           text=True).stdout
 
-def wait_for(text, limit=120):
-    end = time.monotonic() + limit
+def wait_for(pattern, limit=120):
+    end, text = time.monotonic() + limit, re.compile(pattern)
     while time.monotonic() < end:
-        if text in tmux("capture-pane", "-p", "-t", "c"):
+        if text.search(tmux("capture-pane", "-p", "-t", "c")):
             return time.monotonic()
         time.sleep(0.01)
     sys.exit("peers_bench: no '%s' on the screen:\n%s" %
@@ -47,12 +47,14 @@ def home(name):
         f.write("set query_read_group_cutoff 0\n")
     return h
 
-# name: (command, first screen, key to the thread list, thread list)
+# name: (command, first screen, key to the thread list, thread list), the
+# screens as patterns
+g = re.escape(group)
 clients = {
-    "vonk": ("%s -T -q" % vonk, "read now? [+ynq]", "+", "-- Select threads"),
-    "slrn": ("slrn --nntp -h 127.0.0.1 -f {h}/.jnewsrc", "-*-News Groups:", "Space",
-             "unread] Group: " + group),
-    "tin": ("tin -r -q -g 127.0.0.1", "Group Selection", "Enter", group + " ("),
+    "vonk": ("%s -T -q" % vonk, r"read now\? \[\+ynq\]", "+", "-- Select threads"),
+    "slrn": ("slrn --nntp -h 127.0.0.1 -f {h}/.jnewsrc", r"-\*-News Groups:", "Space",
+             r"unread\] Group: " + g),
+    "tin": ("tin -r -q -g 127.0.0.1", "Group Selection", "Enter", g + r" \(\d+B \d+\+"),
 }
 res = {n: ([], [], []) for n in clients}
 names = list(clients)
