@@ -25,8 +25,9 @@ def wait_for(pattern, limit=120):
         if text.search(tmux("capture-pane", "-p", "-t", "c")):
             return time.monotonic()
         time.sleep(0.01)
-    sys.exit("peers_bench: no '%s' on the screen:\n%s" %
-             (text, tmux("capture-pane", "-p", "-t", "c")))
+    shown = tmux("capture-pane", "-p", "-t", "c")
+    tmux("kill-server")  # the client would outlive the run otherwise
+    sys.exit("peers_bench: no '%s' on the screen:\n%s" % (pattern, shown))
 
 def hwm_kib(pid):
     with open("/proc/%d/status" % pid) as f:
