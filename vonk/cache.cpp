@@ -23,10 +23,17 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vonk {
 
 const std::string nullstr;
+
+const char* shared_rec_str::intern(std::string_view s) {
+    // nodes never move, so the addresses handed out stay good
+    static std::unordered_set<std::string> texts;
+    return texts.emplace(s).first->c_str();
+}
 std::vector<article_rec> article_list;
 size_t cached_cnt;
 std::string cached_ng;
@@ -304,7 +311,7 @@ void set_cached_line(art_ref r, int kind, std::string value) {
     if (!ap) return;
     switch (kind) {
     case FROM_LINE:
-        ap->from = rec_str(value);
+        ap->from = shared_rec_str(value);
         ap->flags &= static_cast<uint16_t>(~af_from_short);
         break;
     case MSGID_LINE:

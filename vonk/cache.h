@@ -70,6 +70,23 @@ class rec_str {
 
 extern const std::string nullstr;
 
+// A text many records share (a group's authors repeat across hundreds of
+// articles): each distinct text is kept once for the program's life and
+// the record holds only its address.
+class shared_rec_str {
+  public:
+    shared_rec_str() = default;
+    explicit shared_rec_str(std::string_view s) : p_(intern(s)) {}
+    explicit operator bool() const { return p_ != nullptr; }
+    std::string_view operator*() const { return p_ ? std::string_view(p_) : ""; }
+    const char* c_str() const { return p_ ? p_ : ""; }
+    void reset() { p_ = nullptr; }
+
+  private:
+    static const char* intern(std::string_view s);
+    const char* p_ = nullptr;
+};
+
 // The Xref text of a record: owned, or the shared `nullstr` once known to
 // name nothing to chase.  Moving a record hands the text over, so a record
 // dropped with the array frees its own.
@@ -107,10 +124,11 @@ class xref_text {
 };
 
 struct article_rec {
-    int32_t date = 0;
     subject_rec* subject = nullptr;
-    rec_str from, msgid;
+    shared_rec_str from;
+    rec_str msgid;
     xref_text xrefs;
+    int32_t date = 0;
     art_ref parent = 0, first_child = 0, next_sibling = 0, next_in_subject = 0;
     uint16_t flags = 0;
     uint16_t auto_flags = 0;

@@ -188,7 +188,7 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
         unsigned flags = W(r + 12);
         if (olden_days <= 1 && !(flags & 4)) a.xrefs = &nullstr;
         if (aidx >= static_cast<int>(nauthor) || sidx >= static_cast<int>(nsubject)) return false;
-        if (aidx >= 0) a.from = rec_str(authors[size_t(aidx)]);
+        if (aidx >= 0) a.from = shared_rec_str(authors[size_t(aidx)]);
         a.subject = sidx >= 0 ? subj[size_t(sidx)] : nullptr;
         if (W(r + 14)) {
             if (i + 1 >= narticle) return false;

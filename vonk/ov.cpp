@@ -72,7 +72,7 @@ art_ref ov_parse(char* line, art_num n, bool* had_xref) {
         decode_1522(field);
     if (!a->subject) set_subj_line(r, f[1], static_cast<int>(strlen(f[1])));
     if (!a->msgid) a->msgid = rec_str(f[4]);
-    if (!a->from) a->from = rec_str(f[2]);
+    if (!a->from) a->from = shared_rec_str(f[2]);
     if (!a->date) a->date = static_cast<int32_t>(parsedate(f[3]));
     references = f[5];
     for (size_t i = 8; i < f.size(); i++) {

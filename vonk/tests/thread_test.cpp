@@ -552,7 +552,7 @@ TEST_F(ThreadTest, OwnPostingsSelected) {
         auto_select_postings = '.';
         std::string sid = "<o" + std::to_string(n) + "@x>";
         article_rec& a = *rec_of(N(n));
-        a.from = rec_str(c.from);
+        a.from = shared_rec_str(c.from);
         a.msgid = rec_str(sid);
         set_subj_line(N(n), sid.c_str(), static_cast<int>(sid.size()));
         references.clear();

@@ -56,7 +56,7 @@ class ThreadTest : public NewsTest {
         article_rec& a = *rec_of(r);
         a.date = date;
         a.msgid = rec_str(id);
-        a.from = rec_str("someone@x");
+        a.from = shared_rec_str("someone@x");
         set_subj_line(r, subject, static_cast<int>(strlen(subject)));
         references = refs;
         if (valid_article(r)) thread_article(r);
