@@ -34,5 +34,4 @@ std::string kill_line(const std::string& pattern, bool doread, int kill_thru, in
                       const std::string& hdr, const std::string& cmds);
 void artsrch_init();
 
-
 } // namespace vonk

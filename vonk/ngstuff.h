@@ -14,5 +14,4 @@ int escapade();
 int switcheroo();
 void ngstuff_init();
 
-
 } // namespace vonk

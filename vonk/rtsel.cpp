@@ -150,8 +150,9 @@ void show_sel_prompt() {
                  page_dflt, end_dflt);
     }
     tputs_str(SO);
-    printf("%s-- %s %s (%s%s order) -- %s", mail_notice().c_str(), sel_exclusive ? "SELECTED" : "Select",
-           sel_mode_string, sel_direction < 0 ? "reverse " : "", sel_sort_string, pos);
+    printf("%s-- %s %s (%s%s order) -- %s", mail_notice().c_str(),
+           sel_exclusive ? "SELECTED" : "Select", sel_mode_string,
+           sel_direction < 0 ? "reverse " : "", sel_sort_string, pos);
     tputs_str(SE);
     if (!status.empty()) {
         printf("\n%s", status.c_str());

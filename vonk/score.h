@@ -30,5 +30,4 @@ void sc_append(const char* line);
 void sc_kill_threshold(int threshold);
 void score_install();
 
-
 } // namespace vonk

@@ -287,8 +287,8 @@ static bool advance(COMPEX* c, const char* lp, const char* ep);
 static long star_steps;
 static bool memo_on;
 static bool has_ref;
-static std::vector<int> memo_row;              // program offset -> row, -1 = none yet
-static std::vector<std::vector<bool>> memo;   // one row of text positions per repetition
+static std::vector<int> memo_row;           // program offset -> row, -1 = none yet
+static std::vector<std::vector<bool>> memo; // one row of text positions per repetition
 static size_t memo_cols;
 static const long MEMO_AFTER = 4096;
 static const long REF_BUDGET = 4000000;
