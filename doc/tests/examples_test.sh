@@ -21,6 +21,10 @@ trap 'rm -rf "$work"' EXIT
 count=$(python3 "$here/extract_examples.py" "$src" "$work/examples") || { echo "extracting failed"; exit 1; }
 [ "$count" -gt 0 ] || fail "no examples found"
 
+# In the sanitizer run the examples' programs are sanitized: they preload
+# the device simulator as a user would, and leaks are the unit tests' to find.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0
+
 limit=$(zarn_wait 120)
 shown=$(zarn_wait 30)
 
