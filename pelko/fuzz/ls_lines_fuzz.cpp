@@ -1,5 +1,5 @@
-// The output of the local listing command: every line kept is one name of
-// at most 254 characters without a line end.
+// The output of the local listing command: every line kept is one name,
+// of any length, without a line end.
 #include "local_side.h"
 
 #include <cstdio>
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     ReadLsLines(f, size % 2 == 1, lines);
     std::fclose(f);
     for (const std::string& line : lines)
-        if (line.empty() || line.size() > 254 || line.find('\n') != std::string::npos ||
+        if (line.empty() || line.find('\n') != std::string::npos ||
             (size % 2 == 1 && line[0] == '.'))
             std::abort();
     return 0;

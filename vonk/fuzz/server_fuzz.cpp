@@ -13,7 +13,10 @@ using namespace vonk;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    text += "\n";            // the stream never ends inside the exchange
+    // The stream never ends inside the exchange: a reply that starts with no
+    // status line is read away to its "." and the next status line, so the
+    // input ends with both (a server that closes instead ends the reader).
+    text += "\r\n.\r\n200 end\r\n";
     handling_timeout = true; // a 503 time-out is not replayed here
     ser_rd_fp = fmemopen(text.data(), text.size(), "r");
     if (!ser_rd_fp) return 0;
