@@ -25,12 +25,17 @@ namespace {
 // The programs running now, for the process's end: a hand-off runs at most
 // three at once.
 std::atomic<pid_t> running[4];
+// Set once the process's end has stopped the programs: one that starts
+// after that (the worker may be starting it just then) is stopped at once,
+// or the worker would wait on it while the end waits on the worker.
+std::atomic<bool> stopping{false};
 
 void note_running(pid_t pid) {
     for (auto& r : running) {
         pid_t none = 0;
-        if (r.compare_exchange_strong(none, pid)) return;
+        if (r.compare_exchange_strong(none, pid)) break;
     }
+    if (stopping.load()) kill(pid, SIGTERM);
 }
 
 void note_ended(pid_t pid) {
@@ -115,6 +120,7 @@ int outside_program::start(const std::vector<std::string>& argv) {
 }
 
 void outside_program_stop_all() {
+    stopping.store(true);
     for (auto& r : running) {
         pid_t pid = r.load();
         if (pid > 0) kill(pid, SIGTERM);

@@ -11,8 +11,9 @@
 // directory the adapters are installed in.
 std::string outside_program_path(const std::string& name);
 
-// Ends every outside program still running, so that a worker reading one
-// of them comes back; safe from any thread.
+// Ends every outside program still running, and any started after, so
+// that a worker reading one of them comes back; for the process's end,
+// safe from any thread.
 void outside_program_stop_all();
 
 class outside_program {
