@@ -1082,6 +1082,174 @@ static void leave_group(bool quick) {
     sa_in = sa_go = false;
 }
 
+// What the walk hands to the prompt besides as_prompt and as_read_key.
+constexpr int kDispatch = -1;   // a command is in buf already
+constexpr int kWalkOn = -2;     // not an article to show
+constexpr int kEndOfGroup = -3; // nothing left: leave
+
+// New articles are looked for past the end, or when a command asked.
+static void refresh_group() {
+    art_num last = lastart;
+    if ((art > last || forcegrow) && !keep_the_group_static) {
+        forcegrow = false;
+        if (!nntp_group(ngname.c_str(), ng)) {
+            fprintf(stderr, "Your server went south for the winter:\n%s\n", ser_line);
+            server_end();
+        }
+        if (ngmax[ng] > lastart) grow_ng(ngmax[ng]);
+        if (forcelast && art > last) art = lastart + 1;
+    }
+}
+
+// Past the last article: the end-of-group prompt.
+static int end_of_group() {
+    art = lastart + 1;
+    if (!forcelast && toread[ng] > 0 && selected_only && !selected_count) {
+        back_to_current();
+        strcpy(buf, "+");
+        return kDispatch; // the selector at once
+    }
+    count_subjects(0);
+    if (curr_art != art) {
+        recent_art = curr_art;
+        recent_artp = curr_artp;
+        curr_art = art;
+        curr_artp = 0;
+    }
+    if (sa_in) {
+        sa_go = true;
+        return kDispatch;
+    }
+    if (erase_screen)
+        tputs_str(CL);
+    else
+        fputs("\n\n", stdout);
+    printf(verbose ? "End of newsgroup %s." : "End of %s", ngname.c_str());
+    long left = toread[ng];
+    if (left > 0) {
+        if (selected_only)
+            printf("  (%ld + %ld articles still unread)", selected_count, left - selected_count);
+        else
+            printf("  (%ld article%s still unread)", left, left == 1 ? "" : "s");
+    }
+    if (is_redirected) {
+        if (redirected.empty())
+            fputs("\n\n** This group has been disabled by your news admin **", stdout);
+        else
+            printf("\n\n** Please start using %s **", redirected.c_str());
+    } else if (left <= 0 && !forcelast)
+        return kEndOfGroup;
+    mode = 'e';
+    prompt = article_prompt;
+    srchahead = 0;
+    fputs("\n\n", stdout);
+    return as_prompt;
+}
+
+// The article at `art`, through the pager.
+static int show_article() {
+    artp = ref_of_num(art);
+    if (!reread && (art < absfirst || (flags_of(art) & (af_read | af_missing)) ||
+                    (selected_only && !(flags_of(art) & af_sel)))) {
+        inc_art(selected_only, false);
+        return kWalkOn;
+    }
+    if (artp != curr_artp || art != curr_art) {
+        recent_art = curr_art;
+        recent_artp = curr_artp;
+        curr_art = art;
+        curr_artp = artp;
+    }
+    if (!parseheader(art)) {
+        oneless_artnum(art);
+        inc_art(selected_only, false);
+        return as_prompt;
+    }
+    if (!do_fseek) {
+        artline = 0;
+        topline = -1;
+    }
+    tputs_str(CL);
+    int r = 0;
+    if (artopen(art)) {
+        r = do_article();
+    } else {
+        printf("%s: article is not available.\n", ngname.c_str());
+        vwtary(artline, 0);
+        prompt = article_prompt;
+        srchahead = 0;
+    }
+    if (r == 1) return kDispatch; // the pager's key is in buf
+    if (r != 3) {
+        if (art >= absfirst) mark_as_read();
+        do_hiding = true;
+        rotate = false;
+    }
+    return as_prompt;
+}
+
+// The command the article scan or art_switch makes of the key in buf.
+static int dispatch() {
+    if (sa_go && later.sa_main) {
+        sa_go = false;
+        int s = later.sa_main();
+        if (s == 0) return as_step;
+        if (s == -5 || s == -4) {
+            exit_code = s == -5 ? 3 : 4;
+            return as_leave;
+        }
+        if (s == -2 || s == -1) return as_leave;
+        if (s == -3) lastchar = *buf;
+        return art_switch();
+    }
+    sa_go = false;
+    return art_switch();
+}
+
+// Prompts and dispatches until a command moves on (as_step) or leaves
+// (the leave result).
+static int command_loop(int next) {
+    for (;;) {
+        if (next == as_prompt) show_prompt();
+        if (next == as_prompt || next == as_read_key) {
+            reread = false;
+            forcelast = false;
+            eat_typeahead();
+            if (later.cache_until_key) later.cache_until_key();
+            back_to_current();
+            errno = 0;
+            getcmd(buf);
+            if (errno || *buf == '\f') {
+                if (LINES > 99 || int_count) {
+                    int_count = 0;
+                    putchar('\n');
+                    next = as_prompt;
+                    continue;
+                }
+                *buf = '\f';
+            }
+        }
+        output_chase_phrase = true;
+        int r = dispatch();
+        if (r == as_step) return as_step;
+        if (r == as_read_key || r == as_prompt) {
+            next = r;
+            continue;
+        }
+        if (r == as_to_scan) {
+            if (!later.sa_main) {
+                next = as_prompt;
+                continue;
+            }
+            sa_go = true;
+            next = kDispatch;
+            continue;
+        }
+        if (r == as_leave_next) exit_code = 4;
+        return r;
+    }
+}
+
 int do_newsgroup(const char* start_cmds) {
     char oldmode = mode;
     backpage_init();
@@ -1112,20 +1280,10 @@ int do_newsgroup(const char* start_cmds) {
     do_fseek = false;
     s_follow_temp = false;
     bool pending_start = start_cmds != nullptr;
-    bool quick = false;
     for (;;) {
-        int next = 0; // an ArtResult: step, read a key, or prompt
         mode = 'a';
-        art_num last = lastart;
-        if ((art > last || forcegrow) && !keep_the_group_static) {
-            forcegrow = false;
-            if (!nntp_group(ngname.c_str(), ng)) {
-                fprintf(stderr, "Your server went south for the winter:\n%s\n", ser_line);
-                server_end();
-            }
-            if (ngmax[ng] > lastart) grow_ng(ngmax[ng]);
-            if (forcelast && art > last) art = lastart + 1;
-        }
+        refresh_group();
+        int next;
         if (pending_start) {
             pending_start = false;
             hide_pending();
@@ -1133,155 +1291,17 @@ int do_newsgroup(const char* start_cmds) {
             curr_art = art = lastart + 1;
             artp = curr_artp = 0;
             next = macro_pending() || input_pending() ? as_read_key : as_prompt;
-        } else if (art > lastart) {
-            art = lastart + 1;
-            if (!forcelast && toread[ng] > 0 && selected_only && !selected_count) {
-                back_to_current();
-                strcpy(buf, "+");
-                next = -1; // dispatch the selector at once
-                goto prompt_loop;
-            }
-            count_subjects(0);
-            if (curr_art != art) {
-                recent_art = curr_art;
-                recent_artp = curr_artp;
-                curr_art = art;
-                curr_artp = 0;
-            }
-            if (sa_in) {
-                sa_go = true;
-                next = -1;
-                goto prompt_loop;
-            }
-            if (erase_screen)
-                tputs_str(CL);
-            else
-                fputs("\n\n", stdout);
-            printf(verbose ? "End of newsgroup %s." : "End of %s", ngname.c_str());
-            long left = toread[ng];
-            if (left > 0) {
-                if (selected_only)
-                    printf("  (%ld + %ld articles still unread)", selected_count,
-                           left - selected_count);
-                else
-                    printf("  (%ld article%s still unread)", left, left == 1 ? "" : "s");
-            }
-            if (is_redirected) {
-                if (redirected.empty())
-                    fputs("\n\n** This group has been disabled by your news admin **", stdout);
-                else
-                    printf("\n\n** Please start using %s **", redirected.c_str());
-            } else if (left <= 0 && !forcelast)
-                break;
-            mode = 'e';
-            prompt = article_prompt;
-            srchahead = 0;
-            fputs("\n\n", stdout);
-            next = as_prompt;
-        } else {
-            artp = ref_of_num(art);
-            if (!reread && (art < absfirst || (flags_of(art) & (af_read | af_missing)) ||
-                            (selected_only && !(flags_of(art) & af_sel)))) {
-                inc_art(selected_only, false);
-                continue;
-            }
-            if (artp != curr_artp || art != curr_art) {
-                recent_art = curr_art;
-                recent_artp = curr_artp;
-                curr_art = art;
-                curr_artp = artp;
-            }
-            if (!parseheader(art)) {
-                oneless_artnum(art);
-                inc_art(selected_only, false);
-                next = as_prompt;
-                goto prompt_loop;
-            }
-            if (!do_fseek) {
-                artline = 0;
-                topline = -1;
-            }
-            tputs_str(CL);
-            int r = 0;
-            if (artopen(art)) {
-                r = do_article();
-            } else {
-                printf("%s: article is not available.\n", ngname.c_str());
-                vwtary(artline, 0);
-                prompt = article_prompt;
-                srchahead = 0;
-            }
-            if (r == 1)
-                next = -1; // the pager's key is in buf
-            else {
-                if (r != 3) {
-                    if (art >= absfirst) mark_as_read();
-                    do_hiding = true;
-                    rotate = false;
-                }
-                next = as_prompt;
-            }
-        }
-    prompt_loop:
-        for (;;) {
-            if (next == as_prompt) show_prompt();
-            if (next == as_prompt || next == as_read_key) {
-                reread = false;
-                forcelast = false;
-                eat_typeahead();
-                if (later.cache_until_key) later.cache_until_key();
-                back_to_current();
-                errno = 0;
-                getcmd(buf);
-                if (errno || *buf == '\f') {
-                    if (LINES > 99 || int_count) {
-                        int_count = 0;
-                        putchar('\n');
-                        next = as_prompt;
-                        continue;
-                    }
-                    *buf = '\f';
-                }
-            }
-            output_chase_phrase = true;
-            int r;
-            if (sa_go && later.sa_main) {
-                sa_go = false;
-                int s = later.sa_main();
-                if (s == 0) break;
-                if (s == -5 || s == -4) {
-                    exit_code = s == -5 ? 3 : 4;
-                    r = as_leave;
-                } else if (s == -2 || s == -1)
-                    r = as_leave;
-                else {
-                    if (s == -3) lastchar = *buf;
-                    r = art_switch();
-                }
-            } else {
-                sa_go = false;
-                r = art_switch();
-            }
-            if (r == as_step) break;
-            if (r == as_read_key || r == as_prompt) {
-                next = r;
-                continue;
-            }
-            if (r == as_to_scan) {
-                if (!later.sa_main) {
-                    next = as_prompt;
-                    continue;
-                }
-                sa_go = true;
-                next = -1;
-                continue;
-            }
-            if (r == as_leave_next) exit_code = 4;
-            quick = r == as_leave_quick;
-            leave_group(quick);
-            mode = oldmode;
-            return exit_code;
-        }
+        } else if (art > lastart)
+            next = end_of_group();
+        else
+            next = show_article();
+        if (next == kEndOfGroup) break;
+        if (next == kWalkOn) continue;
+        int r = command_loop(next);
+        if (r == as_step) continue;
+        leave_group(r == as_leave_quick);
+        mode = oldmode;
+        return exit_code;
     }
     leave_group(false);
     mode = oldmode;
