@@ -35,8 +35,11 @@
 
 namespace vonk {
 
+// The pager's position in the article and how it shows it; the
+// article-level commands set them to redraw, back up or show all headers.
 int artline = 0, topline = -1, highlight = -1;
 bool do_hiding = true, rotate = false, do_fseek = false;
+// The pager's own, for the article it is showing.
 static bool underlining = false;
 static bool mime_article = false;
 static art_num mime_offered = 0; // the article whose viewer was offered

@@ -24,6 +24,9 @@
 
 namespace vonk {
 
+// The last pattern search, which art_search keeps for a search with an
+// empty pattern and for the %/ escape; and whether a command takes the whole
+// rest of the command list.
 int art_howmuch = 0;
 bool art_doread = false;
 std::string art_srchhdr_name;

@@ -25,10 +25,14 @@ extern char** environ;
 
 namespace vonk {
 
+// Who and where: set once at start-up by intrp_init, read by the %-escapes,
+// the path expansion and the rest of the reader.
 std::string homedir, dotdir, loginName, realname, phostname, origdir;
 std::string spool, threaddir, overviewdir, lib, ruvlib, tmpdir, headname;
 uid_t newsuid = 0;
 const char* newsadmin = "news";
+// The interpreter's own: the last %"..." answer, and the conditionals'
+// patterns (bra_compex is the one whose groups %0-%9 give).
 std::string input_str;
 COMPEX cond_compex;
 COMPEX* bra_compex = nullptr;

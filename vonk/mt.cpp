@@ -17,6 +17,8 @@
 
 namespace vonk {
 
+// The byte orders of this host and of the thread database, found when the
+// database is opened and used by every number read from it.
 bool long_same = true, word_same = true;
 unsigned char my_bmap[6], mt_bmap[6];
 

@@ -40,12 +40,17 @@
 
 namespace vonk {
 
+// Owned by the newsgroup loop: the prompt it shows, its result for the
+// caller, the current and the previously shown article, and whether to look
+// for new articles before the next step.
 const char* prompt = "%s%sWhat next? [%s]";
 static const char* const article_prompt = "%s%sWhat next? [%s]";
 int exit_code = 0;
 art_num curr_art = 0, recent_art = 0;
 bool forcegrow = false;
 std::string mailcall;
+// Set by the article scan (sa_*) and the virtual-group scan (sv_*), and by
+// the commands that hand over to them; the loop reads them at every step.
 bool sa_in, sa_go, sa_go_explicit, sa_follow, sa_do_selthreads;
 bool sv_reading, sv_follow, s_follow_temp;
 

@@ -29,6 +29,8 @@
 
 namespace vonk {
 
+// Owned by the selector's loop: its result, and what the screen holds, which
+// the selector's commands change.
 char sel_ret;
 bool clean_screen, disp_status_line, empty_ok;
 

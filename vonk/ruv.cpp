@@ -54,6 +54,9 @@
 
 namespace vonk {
 
+// Owned by the top level: the current .newsrc line, the default commands the
+// prompts offer, whether the group is read threaded, two start-up settings,
+// and this process's number.
 int ng = 0;
 std::string dfltcmd;
 bool ThreadedGroup = false, write_less = false, sc_have_newsclip = false;

@@ -44,6 +44,8 @@ struct sa_ent_rec {
     unsigned char flags = 0;
 };
 
+// Owned by the article scan: its entries, the subject threads they belong
+// to, its screen context and the extraction it last did.
 std::vector<sa_ent_rec> sa_ents; // entry e at e - 1
 std::vector<std::string> sa_threads;
 std::unordered_map<std::string, int> sa_thread_index;
@@ -53,7 +55,8 @@ bool sa_initialized = false;
 art_num sa_art = 0;
 std::string sa_extract_dest, sa_extracted_use;
 
-// settings
+// The display settings and modes: read from SADISPLAY and SAMODE when the
+// scan starts, changed by its own commands.
 bool desc_artnum, desc_score, desc_threadcount, desc_author, desc_subject, desc_summary, desc_keyw;
 int sa_mode_order = 1;
 bool score_newfirst, sa_mode_fold, sa_mode_zoom, sa_mark_stay, sa_unzoomrefold;

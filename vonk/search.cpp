@@ -34,6 +34,8 @@ enum : unsigned char {
 static const int CLSIZE = 32;
 static const int INITSIZE = 80;
 
+// The matcher's: the case table of the pattern being compiled or run, where
+// the text being matched starts, and whether the match has given up.
 static unsigned char trans[128];
 static int folding = -1;
 static const char* FirstCharacter;

@@ -16,6 +16,8 @@
 
 namespace vonk {
 
+// The switches: set only by decode_switch (command line, environment and the
+// & command), read throughout the reader.
 bool checkflag = false, use_threads = true, thread_always = false, auto_arrow_macros = true;
 bool breadth_first = false, bkgnd_spinner = false, erase_screen = false, novice_delays = true;
 bool fuzzyGet = false, append_unsub = false, dont_filter_control = false;
