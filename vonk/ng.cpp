@@ -944,14 +944,12 @@ static const ArtCommand art_commands[] = {
      }},
     {"AT", cmd_memorize},
     {"[{]}()", [](unsigned char key) -> int { return tree_move(static_cast<char>(key)); }},
-    {"<",
-     [](unsigned char) -> int {
-         visit_prev_thread();
-         return as_step;
-     }},
-    {">",
-     [](unsigned char) -> int {
-         visit_next_thread();
+    {"<>",
+     [](unsigned char key) -> int {
+         if (key == '<')
+             visit_prev_thread();
+         else
+             visit_next_thread();
          return as_step;
      }},
     {"t", cmd_entire_tree},
