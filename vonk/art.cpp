@@ -35,8 +35,11 @@
 
 namespace vonk {
 
+// The pager's position in the article and how it shows it; the
+// article-level commands set them to redraw, back up or show all headers.
 int artline = 0, topline = -1, highlight = -1;
 bool do_hiding = true, rotate = false, do_fseek = false;
+// The pager's own, for the article it is showing.
 static bool underlining = false;
 static bool mime_article = false;
 static art_num mime_offered = 0; // the article whose viewer was offered
@@ -362,6 +365,203 @@ static void skip_notes_heading() {
     vwtary(artline, artpos);
 }
 
+// Back to the page position a pager command asked for.
+static void seek_to_page() {
+    parseheader(art);
+    mime_from_header();
+    artpos = firstpage ? 0 : std::labs(vrdary(artline));
+    if (artpos < htype_body_start) {
+        in_header = SOME_LINE;
+        notes_subject = false;
+        nntp_seekart(htype_body_start);
+    } else {
+        in_header = PAST_HEADER;
+        nntp_seekart(artpos);
+    }
+    do_fseek = false;
+    restart = nullptr;
+}
+
+// One line of the header; `n` counts the screen lines used.
+static void page_header_line(const char* text, int& n, int old, bool showing) {
+    // a continuation line goes with the line it continues
+    static int kind = SOME_LINE;
+    static bool hidden = false;
+    if (*text == '\n' || !*text) {
+        // the empty line ends the header
+        in_header = PAST_HEADER;
+        artpos = htype_body_start;
+        // once moved, the body start is past the heading already
+        notes_pending = notes_subject && do_hiding && htype_body_start == fetched_body_start;
+        n += finish_tree(n - 1, showing);
+        if (showing) putchar('\n');
+        n++;
+        line_done(old);
+        return;
+    }
+    std::string hl = text;
+    if (hl[0] != ' ' && hl[0] != '\t') {
+        const char* colon = strchr(hl.c_str(), ':');
+        kind = colon ? set_line_type(hl.c_str(), colon) : SOME_LINE;
+        hidden = do_hiding && (htype[kind].flags & HT_HIDE);
+        bool shown = show_header_line(hl, kind);
+        // the magic Newsgroups rule decides both ways: a
+        // cross-posting is shown
+        if (kind == NGS_LINE && (htype[kind].flags & HT_MAGIC))
+            hidden = do_hiding && !shown;
+        else if (!shown)
+            hidden = true;
+        if (have_hide && do_hiding && execute(&hide_compex, text)) hidden = true;
+        if (kind == SUBJ_LINE) {
+            hidden = false;
+            std::string subj = hl.substr(0, hl.find('\n'));
+            size_t tail = subj.size() > 10 ? subj.size() - 10 : 0;
+            notes_subject = subj.find(" - (nf", tail) != std::string::npos;
+        }
+    }
+    if (hidden) {
+        vwtary(artline, artpos);
+        return;
+    }
+    n += tree_puts(hl.c_str(), n - 1, kind == SUBJ_LINE, showing);
+    line_done(old);
+}
+
+// One line of the body; false when the article went to the MIME viewer.
+static bool page_body_line(const char* text, bool fresh, long linepos, int& n, int old,
+                           bool showing) {
+    if (notes_pending) {
+        notes_pending = false;
+        if (fresh && notes_heading(text)) {
+            skip_notes_heading();
+            return true;
+        }
+    }
+    if (fresh && have_hide && do_hiding && execute(&hide_compex, text)) {
+        artpos = nntp_tellart();
+        vwtary(artline, artpos);
+        return true;
+    }
+    if (mime_article && do_hiding && mime_offered != art) {
+        mime_offered = art;
+        if (display_mime() == 0) return false;
+    }
+    if (showing && erase_screen && can_home_clear) out(CE);
+    bool lit = artline == highlight;
+    if (lit && showing) {
+        out(marking == 1 ? SO : US);
+        if (*text == '\n' || !*text) putchar(' ');
+    }
+    bool stop = fresh && have_page && execute(&page_compex, text);
+    bool page_ends = false;
+    restart = render_body_line(text, showing, page_ends);
+    if (lit) {
+        if (showing) out(marking == 1 ? SE : UE);
+        highlight = -1;
+        page_ends = false;
+    }
+    last_ends_page = *text == '\f' || stop;
+    artpos = restart ? linepos + (restart - text) : nntp_tellart();
+    n++;
+    line_done(old);
+    if (page_ends || stop) n = 32700;
+    return true;
+}
+
+// Shows one page; false when the article ends here (interrupted, or handed
+// to the MIME viewer).
+static bool show_page(int& n, bool showing, char oldmode) {
+    int limit = firstpage ? initlines : special ? slines : LINES;
+    bool searching = innersearch > 0;
+    isrch_reached = false;
+    for (;;) {
+        if (!in_header && (searching ? !innermore() : n >= limit)) break;
+        if (int_count) {
+            putchar('\n');
+            int_count = 0;
+            mode = oldmode;
+            special = false;
+            hide_everything = 0;
+            innersearch = 0;
+            nntp_finishbody(1);
+            return false;
+        }
+        bool fresh = restart == nullptr;
+        const char* text = restart;
+        long linepos = artpos;
+        if (!text) {
+            if (in_header)
+                text = header_line();
+            else {
+                if (!readart(art_buf, 1024)) break;
+                art_buf[1023] = 0;
+                text = art_buf;
+            }
+        }
+        blinebeg = text;
+        alinebeg = linepos;
+        int old = artline;
+        if (in_header)
+            page_header_line(text, n, old, showing);
+        else if (!page_body_line(text, fresh, linepos, n, old, showing))
+            return false;
+    }
+    return true;
+}
+
+// The key typed at the --MORE-- prompt goes to `buf`.
+static void read_pager_key() {
+    mode = 'p';
+    errno = 0;
+    getcmd(buf);
+    if (errno) *buf = LINES > 99 || int_count ? 'q' : '\f';
+    putchar('\r');
+    out(erase_screen && can_home_clear ? CD : CE);
+    putchar('\r');
+    fflush(stdout);
+}
+
+// The prompt after a page; false at the end of the article.
+static bool end_of_page(int n) {
+    if (n >= 32700) vwtary(artline - 1, -std::labs(vrdary(artline - 1)));
+    special = false;
+    firstpage = false;
+    highlight = -1;
+    long artsize = nntp_artsize();
+    if (!restart && artsize >= 0 && artpos >= artsize) return false;
+    more_prompt(artpos, artsize);
+    eat_typeahead();
+    if (checkcount >= docheckwhen && n == LINES &&
+        (artline > 40 || checkcount >= docheckwhen + 10)) {
+        checkcount = 0;
+        if (later.checkpoint_rc) later.checkpoint_rc();
+    }
+    if (later.cache_until_key) later.cache_until_key();
+    if (artsize < 0 && nntp_artsize() >= 0) {
+        putchar('\r');
+        more_prompt(artpos, nntp_artsize());
+    }
+    read_pager_key();
+    return true;
+}
+
+// The pager keys; the result of do_article, or -1 for the next page.
+static int pager_command() {
+    for (;;) {
+        output_chase_phrase = true;
+        int r = page_switch();
+        if (r == 1) {
+            more_prompt(artpos, nntp_artsize());
+            eat_typeahead();
+            read_pager_key();
+            continue;
+        }
+        if (r == 2) return 1;
+        if (r == 3) return 3;
+        return -1;
+    }
+}
+
 int do_article() {
     char oldmode = mode;
     // all lines shown: the heading a hiding page skipped is body again
@@ -377,24 +577,8 @@ int do_article() {
     }
     mime_from_header();
     if (mime_offered != art) mime_offered = 0;
-    static int kind = SOME_LINE;
-    static bool hidden = false;
     for (;;) {
-        if (do_fseek) {
-            parseheader(art);
-            mime_from_header();
-            artpos = firstpage ? 0 : std::labs(vrdary(artline));
-            if (artpos < htype_body_start) {
-                in_header = SOME_LINE;
-                notes_subject = false;
-                nntp_seekart(htype_body_start);
-            } else {
-                in_header = PAST_HEADER;
-                nntp_seekart(artpos);
-            }
-            do_fseek = false;
-            restart = nullptr;
-        }
+        if (do_fseek) seek_to_page();
         int n = 1;
         bool showing = !hide_everything;
         if (firstpage) {
@@ -407,177 +591,23 @@ int do_article() {
             artpos = 0;
             vwtary(0, 0);
         }
-        int limit = firstpage ? initlines : special ? slines : LINES;
-        bool searching = innersearch > 0;
-        isrch_reached = false;
-        for (;;) {
-            if (!in_header && (searching ? !innermore() : n >= limit)) break;
-            if (int_count) {
-                putchar('\n');
-                int_count = 0;
-                mode = oldmode;
-                special = false;
+        bool more = show_page(n, showing, oldmode);
+        if (more) {
+            innersearch = 0;
+            if (hide_everything) {
+                *buf = hide_everything;
                 hide_everything = 0;
-                innersearch = 0;
-                nntp_finishbody(1);
-                return 0;
-            }
-            bool fresh = restart == nullptr;
-            const char* text = restart;
-            long linepos = artpos;
-            if (!text) {
-                if (in_header)
-                    text = header_line();
-                else {
-                    if (!readart(art_buf, 1024)) break;
-                    art_buf[1023] = 0;
-                    text = art_buf;
-                }
-            }
-            blinebeg = text;
-            alinebeg = linepos;
-            int old = artline;
-            if (in_header) {
-                if (*text == '\n' || !*text) {
-                    // the empty line ends the header
-                    in_header = PAST_HEADER;
-                    artpos = htype_body_start;
-                    // once moved, the body start is past the heading already
-                    notes_pending =
-                        notes_subject && do_hiding && htype_body_start == fetched_body_start;
-                    n += finish_tree(n - 1, showing);
-                    if (showing) putchar('\n');
-                    n++;
-                    line_done(old);
-                    continue;
-                }
-                std::string hl = text;
-                if (hl[0] != ' ' && hl[0] != '\t') {
-                    const char* colon = strchr(hl.c_str(), ':');
-                    kind = colon ? set_line_type(hl.c_str(), colon) : SOME_LINE;
-                    hidden = do_hiding && (htype[kind].flags & HT_HIDE);
-                    bool shown = show_header_line(hl, kind);
-                    // the magic Newsgroups rule decides both ways: a
-                    // cross-posting is shown
-                    if (kind == NGS_LINE && (htype[kind].flags & HT_MAGIC))
-                        hidden = do_hiding && !shown;
-                    else if (!shown)
-                        hidden = true;
-                    if (have_hide && do_hiding && execute(&hide_compex, text)) hidden = true;
-                    if (kind == SUBJ_LINE) {
-                        hidden = false;
-                        std::string subj = hl.substr(0, hl.find('\n'));
-                        size_t tail = subj.size() > 10 ? subj.size() - 10 : 0;
-                        notes_subject = subj.find(" - (nf", tail) != std::string::npos;
-                    }
-                }
-                if (hidden) {
-                    vwtary(artline, artpos);
-                    continue;
-                }
-                n += tree_puts(hl.c_str(), n - 1, kind == SUBJ_LINE, showing);
-                line_done(old);
-                continue;
-            }
-            if (notes_pending) {
-                notes_pending = false;
-                if (fresh && notes_heading(text)) {
-                    skip_notes_heading();
-                    continue;
-                }
-            }
-            if (fresh && have_hide && do_hiding && execute(&hide_compex, text)) {
-                artpos = nntp_tellart();
-                vwtary(artline, artpos);
-                continue;
-            }
-            if (mime_article && do_hiding && mime_offered != art) {
-                mime_offered = art;
-                if (display_mime() == 0) {
-                    mode = oldmode;
-                    return 0;
-                }
-            }
-            if (showing && erase_screen && can_home_clear) out(CE);
-            bool lit = artline == highlight;
-            if (lit && showing) {
-                out(marking == 1 ? SO : US);
-                if (*text == '\n' || !*text) putchar(' ');
-            }
-            bool stop = fresh && have_page && execute(&page_compex, text);
-            bool page_ends = false;
-            restart = render_body_line(text, showing, page_ends);
-            if (lit) {
-                if (showing) out(marking == 1 ? SE : UE);
-                highlight = -1;
-                page_ends = false;
-            }
-            last_ends_page = *text == '\f' || stop;
-            artpos = restart ? linepos + (restart - text) : nntp_tellart();
-            n++;
-            line_done(old);
-            if (page_ends || stop) n = 32700;
+            } else
+                more = end_of_page(n);
         }
-        innersearch = 0;
-        if (hide_everything) {
-            *buf = hide_everything;
-            hide_everything = 0;
-        } else {
-            if (n >= 32700) vwtary(artline - 1, -std::labs(vrdary(artline - 1)));
-            special = false;
-            firstpage = false;
-            highlight = -1;
-            long artsize = nntp_artsize();
-            if (!restart && artsize >= 0 && artpos >= artsize) {
-                mode = oldmode;
-                return 0;
-            }
-            more_prompt(artpos, artsize);
-            eat_typeahead();
-            if (checkcount >= docheckwhen && n == LINES &&
-                (artline > 40 || checkcount >= docheckwhen + 10)) {
-                checkcount = 0;
-                if (later.checkpoint_rc) later.checkpoint_rc();
-            }
-            if (later.cache_until_key) later.cache_until_key();
-            if (artsize < 0 && nntp_artsize() >= 0) {
-                putchar('\r');
-                more_prompt(artpos, nntp_artsize());
-            }
-            mode = 'p';
-            errno = 0;
-            getcmd(buf);
-            if (errno) *buf = LINES > 99 || int_count ? 'q' : '\f';
-            putchar('\r');
-            out(erase_screen && can_home_clear ? CD : CE);
-            putchar('\r');
-            fflush(stdout);
+        if (!more) {
+            mode = oldmode;
+            return 0;
         }
-        for (;;) {
-            output_chase_phrase = true;
-            int r = page_switch();
-            if (r == 1) {
-                more_prompt(artpos, nntp_artsize());
-                eat_typeahead();
-                mode = 'p';
-                errno = 0;
-                getcmd(buf);
-                if (errno) *buf = LINES > 99 || int_count ? 'q' : '\f';
-                putchar('\r');
-                out(erase_screen && can_home_clear ? CD : CE);
-                putchar('\r');
-                fflush(stdout);
-                continue;
-            }
-            if (r == 2) {
-                mode = oldmode;
-                return 1;
-            }
-            if (r == 3) {
-                mode = oldmode;
-                return 3;
-            }
-            break;
+        int r = pager_command();
+        if (r >= 0) {
+            mode = oldmode;
+            return r;
         }
     }
 }

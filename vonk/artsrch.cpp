@@ -24,6 +24,9 @@
 
 namespace vonk {
 
+// The last pattern search, which art_search keeps for a search with an
+// empty pattern and for the %/ escape; and whether a command takes the whole
+// rest of the command list.
 int art_howmuch = 0;
 bool art_doread = false;
 std::string art_srchhdr_name;
@@ -123,198 +126,193 @@ bool wanted(COMPEX* compex, art_num n, int scope) {
     return body_matches(compex, n, scope == 4);
 }
 
-int art_search(char* patbuf, int patbufsiz, bool ask) {
-    char cmdchr = *patbuf;
-    bool backward = cmdchr == '?' || cmdchr == ctl_p;
+// One search being prepared and run.
+struct Search {
+    char cmdchr;
+    bool backward;
     int ret = srch_notfound;
     std::string cmdlst;
     bool has_cmds = false, foldcase = true, topstart = false, saltaway = false;
     int ignorethru = 0;
-    int howmuch;
-    bool doread;
+    int howmuch = 0;
+    bool doread = false;
     std::string hdr;
-    COMPEX* compex;
+    COMPEX* compex = nullptr;
     std::string pattern;
-    int_count = 0;
-    if (cmdchr == '/' || cmdchr == '?') {
-        if (ask && patbuf == buf && !finish_command(false)) return srch_abort;
-        compex = &art_compex;
-        const char* s = patbuf + 1;
-        if (*s) {
-            howmuch = 0;
-            doread = false;
-        } else {
-            howmuch = art_howmuch;
-            hdr = art_srchhdr_name;
-            doread = art_doread;
-        }
-        std::string text(strlen(s) + 1, '\0');
-        s = cpytill(text.data(), s, cmdchr);
-        text.resize(strlen(text.c_str()));
-        if (!text.empty()) lastpat = text;
-        pattern = lastpat;
-        if (*s) s++; // the closing delimiter
-        bool header_cmds = false;
-        for (; *s && strchr("KabrcfhtBHIN", *s); s++) {
-            switch (*s) {
-            case 'f':
-                howmuch = 1;
-                break;
-            case 'H': {
-                howmuch = 2;
-                const char* colon = strchr(s + 1, ':');
-                if (colon) {
-                    hdr.assign(s + 1, colon + 1);
-                    s = colon + 1;
-                } else {
-                    hdr = std::string(s + 1) + ":";
-                    s += strlen(s);
-                }
-                header_cmds = true;
-                break;
-            }
-            case 'h':
-                howmuch = 3;
-                break;
-            case 'b':
-                howmuch = 4;
-                break;
-            case 'B':
-                howmuch = 5;
-                break;
-            case 'a':
-                howmuch = 6;
-                break;
-            case 't':
-                topstart = true;
-                break;
-            case 'r':
-                doread = true;
-                break;
-            case 'c':
-                foldcase = false;
-                break;
-            case 'I':
-                ignorethru = 1;
-                break;
-            case 'N':
-                ignorethru = -1;
-                break;
-            case 'K':
-                saltaway = true;
-                break;
-            }
-            if (header_cmds) break;
-        }
-        while (*s && (isspace(static_cast<unsigned char>(*s)) || *s == ':'))
-            s++;
-        if (*s) {
-            cmdlst = s;
-            has_cmds = true;
-            ret = srch_done;
-            if (cmdlst[0] == 'm') doread = true;
-            if (cmdlst[0] == 'k') cmdlst[0] = 'j';
-        }
-        if (howmuch != 2) hdr.clear();
-        art_howmuch = howmuch;
-        art_srchhdr_name = hdr;
-        art_doread = doread;
-        publish_search();
-        if (srchahead) srchahead = -1;
-    } else {
-        compex = &sub_compex;
-        howmuch = 0;
-        doread = cmdchr == ctl_p;
-        if (cmdchr == ctl_n) ret = srch_subjdone;
-        char esc[1024];
-        interp(esc, sizeof esc, "%\\s");
-        switch (cmdchr) {
-        case 'k':
-        case 'K':
-        case ',':
-        case '+':
-        case '.':
-            ret = srch_done;
-            if (cmdchr != 'k') saltaway = true;
-            if (cmdchr == '+' || cmdchr == '.') {
-                cmdlst = cmdchr;
-                ignorethru = 1;
+};
+
+// The modifier letters after the closing delimiter; returns what follows them.
+static const char* search_modifiers(Search& q, const char* s) {
+    for (; *s && strchr("KabrcfhtBHIN", *s); s++) {
+        switch (*s) {
+        case 'f':
+            q.howmuch = 1;
+            break;
+        case 'H': {
+            q.howmuch = 2;
+            const char* colon = strchr(s + 1, ':');
+            if (colon) {
+                q.hdr.assign(s + 1, colon + 1);
+                s = colon + 1;
             } else {
-                cmdlst = cmdchr == ',' ? "," : "j";
-                if (artp)
-                    set_read(artp);
-                else
-                    oneless_artnum(art);
+                q.hdr = std::string(s + 1) + ":";
+                s += strlen(s);
             }
-            has_cmds = true;
-            if (!*esc) {
-                fputs(verbose ? "\nCannot process a null subject.\n" : "\nNull subject.\n", stdout);
-                return srch_abort;
-            }
-            if (verbose) {
-                char shown[1024];
-                interp(shown, sizeof shown, "%s");
-                printf(cmdchr == '+' || cmdchr == '.' ? "\nSelecting subject \"%s\".\n"
-                                                      : "\nMarking subject \"%s\" as read.\n",
-                       shown);
-            }
+            // the header name ends the letters
+            return s;
+        }
+        case 'h':
+            q.howmuch = 3;
             break;
-        default:
-            if (!srchahead) srchahead = -1;
+        case 'b':
+            q.howmuch = 4;
+            break;
+        case 'B':
+            q.howmuch = 5;
+            break;
+        case 'a':
+            q.howmuch = 6;
+            break;
+        case 't':
+            q.topstart = true;
+            break;
+        case 'r':
+            q.doread = true;
+            break;
+        case 'c':
+            q.foldcase = false;
+            break;
+        case 'I':
+            q.ignorethru = 1;
+            break;
+        case 'N':
+            q.ignorethru = -1;
+            break;
+        case 'K':
+            q.saltaway = true;
             break;
         }
-        // at most 24 characters of the subject, an escaped one counting once
-        std::string cut;
-        int count = 0;
-        for (const char* p = esc; *p && count < 24; p++, count++) {
-            if (*p == '\\' && p[1]) cut += *p++;
-            cut += *p;
+    }
+    return s;
+}
+
+// "/pattern/modifiers:commands" and the same with '?'.
+static void pattern_search(Search& q, const char* s) {
+    q.compex = &art_compex;
+    if (*s) {
+        q.howmuch = 0;
+        q.doread = false;
+    } else {
+        q.howmuch = art_howmuch;
+        q.hdr = art_srchhdr_name;
+        q.doread = art_doread;
+    }
+    std::string text(strlen(s) + 1, '\0');
+    s = cpytill(text.data(), s, q.cmdchr);
+    text.resize(strlen(text.c_str()));
+    if (!text.empty()) lastpat = text;
+    q.pattern = lastpat;
+    if (*s) s++; // the closing delimiter
+    s = search_modifiers(q, s);
+    while (*s && (isspace(static_cast<unsigned char>(*s)) || *s == ':'))
+        s++;
+    if (*s) {
+        q.cmdlst = s;
+        q.has_cmds = true;
+        q.ret = srch_done;
+        if (q.cmdlst[0] == 'm') q.doread = true;
+        if (q.cmdlst[0] == 'k') q.cmdlst[0] = 'j';
+    }
+    if (q.howmuch != 2) q.hdr.clear();
+    art_howmuch = q.howmuch;
+    art_srchhdr_name = q.hdr;
+    art_doread = q.doread;
+    publish_search();
+    if (srchahead) srchahead = -1;
+}
+
+// The searches for the current subject (^N, ^P, k, K, ',', '+', '.');
+// false for an article without a subject.
+static bool subject_search(Search& q, char* patbuf, int patbufsiz) {
+    char cmdchr = q.cmdchr;
+    q.compex = &sub_compex;
+    q.howmuch = 0;
+    q.doread = cmdchr == ctl_p;
+    if (cmdchr == ctl_n) q.ret = srch_subjdone;
+    char esc[1024];
+    interp(esc, sizeof esc, "%\\s");
+    switch (cmdchr) {
+    case 'k':
+    case 'K':
+    case ',':
+    case '+':
+    case '.':
+        q.ret = srch_done;
+        if (cmdchr != 'k') q.saltaway = true;
+        if (cmdchr == '+' || cmdchr == '.') {
+            q.cmdlst = cmdchr;
+            q.ignorethru = 1;
+        } else {
+            q.cmdlst = cmdchr == ',' ? "," : "j";
+            if (artp)
+                set_read(artp);
+            else
+                oneless_artnum(art);
         }
-        pattern = ": *" + cut;
-        snprintf(patbuf + 1, static_cast<size_t>(patbufsiz - 1), "%s", pattern.c_str());
-    }
-    if (saltaway) {
-        if (!has_cmds) {
-            cmdlst = "j";
-            has_cmds = true;
-            if (ret == srch_notfound) ret = srch_done;
+        q.has_cmds = true;
+        if (!*esc) {
+            fputs(verbose ? "\nCannot process a null subject.\n" : "\nNull subject.\n", stdout);
+            return false;
         }
-        kf_append(kill_line(pattern, doread, ignorethru, howmuch, hdr, cmdlst).c_str());
-    }
-    if (const char* err = compile(compex, pattern.c_str(), true, foldcase)) {
-        printf("\n%s\n", err);
-        return srch_abort;
-    }
-    if (has_cmds && cmdlst.find('=') != std::string::npos) ret = srch_listed;
-    if (ask) {
-        fputs("\nSearching...\n", stdout);
-        fflush(stdout);
-    }
-    if (mode == 't') {
-        if (!has_cmds) {
-            cmdlst = sel_mode == 2 ? "+" : "++";
-            has_cmds = true;
+        if (verbose) {
+            char shown[1024];
+            interp(shown, sizeof shown, "%s");
+            printf(cmdchr == '+' || cmdchr == '.' ? "\nSelecting subject \"%s\".\n"
+                                                  : "\nMarking subject \"%s\" as read.\n",
+                   shown);
         }
-        if (sel_rereading) doread = true;
-        ret = srch_done;
+        break;
+    default:
+        if (!srchahead) srchahead = -1;
+        break;
     }
-    if (!ignorethru && kill_thru_kludge && has_cmds && (cmdlst[0] == '+' || cmdlst[0] == '.'))
-        ignorethru = 1;
-    art_num lowest = doread ? absfirst : mode == 'k' && ignorethru != 1 ? killfirst : firstart;
-    if (topstart || art == 0) art = lastart + 1;
-    if (backward) {
-        if (has_cmds && art <= lastart) art++;
+    // at most 24 characters of the subject, an escaped one counting once
+    std::string cut;
+    int count = 0;
+    for (const char* p = esc; *p && count < 24; p++, count++) {
+        if (*p == '\\' && p[1]) cut += *p++;
+        cut += *p;
+    }
+    q.pattern = ": *" + cut;
+    snprintf(patbuf + 1, static_cast<size_t>(patbufsiz - 1), "%s", q.pattern.c_str());
+    return true;
+}
+
+// Where the walk starts: the article before the first one it looks at.
+static art_num search_start(Search& q) {
+    if (!q.ignorethru && kill_thru_kludge && q.has_cmds &&
+        (q.cmdlst[0] == '+' || q.cmdlst[0] == '.'))
+        q.ignorethru = 1;
+    art_num lowest = q.doread ? absfirst : mode == 'k' && q.ignorethru != 1 ? killfirst : firstart;
+    if (q.topstart || art == 0) art = lastart + 1;
+    if (q.backward) {
+        if (q.has_cmds && art <= lastart) art++;
     } else if (art > lastart) {
         art = lowest - 1;
-    } else if (has_cmds && art >= absfirst) {
+    } else if (q.has_cmds && art >= absfirst) {
         art--;
     }
     if (srchahead > 0) {
-        if (!backward) art = srchahead - 1;
+        if (!q.backward) art = srchahead - 1;
         srchahead = -1;
     }
+    return lowest;
+}
+
+// Walks the articles, running the commands on each match.
+static int search_walk(Search& q, art_num lowest) {
     perform_cnt = 0;
-    std::string cmds = cmdlst; // perform may write into its copy
+    std::string cmds = q.cmdlst; // perform may write into its copy
     // A KILL file line that acts on more articles than a screen holds
     // shows the rest on one line that it rewrites, with the count at its end.
     struct OneLineAfterScreenful {
@@ -326,7 +324,7 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
         }
     } collapse;
     for (;;) {
-        if (backward) {
+        if (q.backward) {
             if (--art < lowest) break;
         } else if (++art > lastart) {
             break;
@@ -336,18 +334,57 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
             return srch_intr;
         }
         artp = ref_of_num(art);
-        if (!doread && (flags_of(art) & af_read)) continue;
-        if (wanted(compex, art, howmuch)) {
-            if (!has_cmds) return srch_found;
-            cmds = cmdlst;
+        if (!q.doread && (flags_of(art) & af_read)) continue;
+        if (wanted(q.compex, art, q.howmuch)) {
+            if (!q.has_cmds) return srch_found;
+            cmds = q.cmdlst;
             perform_one_line = mode == 'k' && verbose && perform_cnt >= collapse.screenful;
             if (perform(cmds.data(), true) < 0) return srch_intr;
-        } else if (!has_cmds && art % 50 == 0) {
+        } else if (!q.has_cmds && art % 50 == 0) {
             printf("...%ld", static_cast<long>(art));
             fflush(stdout);
         }
     }
-    return ret;
+    return q.ret;
+}
+
+int art_search(char* patbuf, int patbufsiz, bool ask) {
+    Search q;
+    q.cmdchr = *patbuf;
+    q.backward = q.cmdchr == '?' || q.cmdchr == ctl_p;
+    int_count = 0;
+    if (q.cmdchr == '/' || q.cmdchr == '?') {
+        if (ask && patbuf == buf && !finish_command(false)) return srch_abort;
+        pattern_search(q, patbuf + 1);
+    } else if (!subject_search(q, patbuf, patbufsiz))
+        return srch_abort;
+    if (q.saltaway) {
+        if (!q.has_cmds) {
+            q.cmdlst = "j";
+            q.has_cmds = true;
+            if (q.ret == srch_notfound) q.ret = srch_done;
+        }
+        kf_append(kill_line(q.pattern, q.doread, q.ignorethru, q.howmuch, q.hdr, q.cmdlst).c_str());
+    }
+    if (const char* err = compile(q.compex, q.pattern.c_str(), true, q.foldcase)) {
+        printf("\n%s\n", err);
+        return srch_abort;
+    }
+    if (q.has_cmds && q.cmdlst.find('=') != std::string::npos) q.ret = srch_listed;
+    if (ask) {
+        fputs("\nSearching...\n", stdout);
+        fflush(stdout);
+    }
+    if (mode == 't') {
+        if (!q.has_cmds) {
+            q.cmdlst = sel_mode == 2 ? "+" : "++";
+            q.has_cmds = true;
+        }
+        if (sel_rereading) q.doread = true;
+        q.ret = srch_done;
+    }
+    art_num lowest = search_start(q);
+    return search_walk(q, lowest);
 }
 
 void artsrch_init() {

@@ -10,6 +10,7 @@
 #include "util.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -24,10 +25,14 @@ extern char** environ;
 
 namespace vonk {
 
+// Who and where: set once at start-up by intrp_init, read by the %-escapes,
+// the path expansion and the rest of the reader.
 std::string homedir, dotdir, loginName, realname, phostname, origdir;
 std::string spool, threaddir, overviewdir, lib, ruvlib, tmpdir, headname;
 uid_t newsuid = 0;
 const char* newsadmin = "news";
+// The interpreter's own: the last %"..." answer, and the conditionals'
+// patterns (bra_compex is the one whose groups %0-%9 give).
 std::string input_str;
 COMPEX cond_compex;
 COMPEX* bra_compex = nullptr;
@@ -696,358 +701,347 @@ static std::string search_command(char before) {
     return s;
 }
 
+// One escape being expanded: the handlers read the text after the letter
+// through `pattern` and leave the value in `v`.
+struct Escape {
+    const char*& pattern;
+    const Modifiers& m;
+    char before; // the character in front of the '%' (for %/)
+    char letter;
+    std::string v;
+    bool outside; // the value is text from outside (an article, a command)
+    bool stop_all = false;
+    bool qmark = false;
+};
+
+static void escape_article_path(Escape& e) {
+    if (in_ng && later.article_file) {
+        std::string f = later.article_file();
+        if (!f.empty()) e.v = spool + "/" + f;
+    }
+}
+
+static void escape_message_id(Escape& e) {
+    if (article_header("Message-ID", e.v) && !e.v.empty() && e.v[0] != '<') e.v = "<" + e.v + ">";
+}
+
+static void escape_indent(Escape& e) {
+    // in a shell command the prefix is quoted with the other values
+    if (shell_raw && shell_depth) {
+        e.v = indstr;
+        e.outside = true;
+    } else
+        e.v = "'" + indstr + "'";
+}
+
+static void escape_last_reference(Escape& e) {
+    std::string refs;
+    if (article_header("References", refs)) {
+        // The last entry of the whole header: cutting it first would
+        // give an older ancestor deep in a thread.
+        std::vector<std::string> entries = refs_entries(refs.c_str());
+        if (!entries.empty() && entries.back().size() < CBUFLEN) e.v = entries.back();
+    }
+}
+
+static void escape_followup_references(Escape& e) {
+    std::string refs, id;
+    if (!in_ng) {
+        e.outside = false;
+        return;
+    }
+    if (article_header("References", refs)) e.v = followup_refs(refs.c_str(), CBUFLEN);
+    if (article_header("Message-ID", id) && !id.empty()) {
+        if (id[0] != '<') id = "<" + id + ">";
+        e.v += (e.v.empty() ? "" : " ") + id;
+    }
+}
+
+static void escape_subject(Escape& e) {
+    std::string subj;
+    if (!article_header("Subject", subj)) return;
+    const char* s = subj.c_str();
+    while (reply_prefix(s)) {
+    }
+    e.v = s;
+    size_t nf = e.v.find("- (nf");
+    if (nf != std::string::npos) e.v.erase(nf);
+}
+
+static void escape_subject_one_re(Escape& e) {
+    std::string subj;
+    if (!article_header("Subject", subj)) return;
+    const char* s = subj.c_str();
+    if ((s[0] == 'R' || s[0] == 'r') && (s[1] == 'E' || s[1] == 'e') && s[2] == ':') {
+        s += 3;
+        if (*s == ' ') s++;
+    }
+    e.v = s;
+}
+
+// %t, and %T, which prefers the Path header.
+static void escape_reply_address(Escape& e) {
+    bool got = false;
+    if (e.letter == 'T' && article_header("Path", e.v)) {
+        got = true;
+        std::string pre = phostname + "!";
+        if (!phostname.empty() && e.v.compare(0, pre.size(), pre) == 0) e.v.erase(0, pre.size());
+    }
+    if (!got && !article_header("Reply-To", e.v)) article_header("From", e.v);
+    e.v = address_part(e.v);
+}
+
+static void escape_file_size(Escape& e) {
+    struct stat st;
+    char b[32];
+    std::string f = number(art);
+    snprintf(b, sizeof b, "%5ld", stat(f.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L);
+    e.v = b;
+}
+
+static void escape_bracket_group(Escape& e) {
+    if (bra_compex) {
+        const char* b = getbracket(bra_compex, e.letter - '0');
+        e.v = b ? b : "";
+    }
+}
+
+static void escape_header_line(Escape& e) {
+    const char*& p = e.pattern;
+    std::string name;
+    while (*p && *p != ']') {
+        if (*p == '\\' && p[1]) p++;
+        name += *p++;
+    }
+    if (*p == ']') p++;
+    article_header(name.c_str(), e.v);
+}
+
+static void escape_setting(Escape& e) {
+    const char*& p = e.pattern;
+    std::string name, dflt;
+    bool has_default = false;
+    while (*p && *p != '}') {
+        if (*p == '-' && !has_default) {
+            has_default = true;
+            p++;
+            continue;
+        }
+        (has_default ? dflt : name) += *p++;
+    }
+    if (*p == '}') p++;
+    const char* r = getval(name.c_str(), has_default ? dflt.c_str() : "");
+    e.v = r ? r : "";
+}
+
+static void escape_command_output(Escape& e) {
+    std::string cmd;
+    shell_depth++;
+    e.pattern = dointerp_impl(cmd, CBUFLEN - 1, e.pattern, "`", false);
+    shell_depth--;
+    if (*e.pattern == '`') e.pattern++;
+    std::string command = shell_literalise(cmd.c_str());
+    if (command.size() >= CBUFLEN) abort_interp();
+    e.v = interp_command ? interp_command(command.c_str()) : run_command(command.c_str());
+    // What a command prints may echo outside text: inside another
+    // command it is data too.
+    e.outside = shell_depth > 0;
+}
+
+static void escape_question(Escape& e) {
+    std::string prompt;
+    NotForShell plain;
+    e.pattern = dointerp_impl(prompt, kGrow, e.pattern, "\"", false);
+    if (*e.pattern == '"') e.pattern++;
+    e.v = ask_question(prompt.c_str());
+}
+
+// %(TEST=PATTERN?THEN:ELSE), and != for the inverse test.
+static void escape_conditional(Escape& e) {
+    const char*& p = e.pattern;
+    std::string test;
+    {
+        NotForShell plain;
+        p = dointerp_impl(test, kGrow, p, "!=", false);
+    }
+    bool inverse = false;
+    if (*p == '!') {
+        inverse = true;
+        p++;
+    }
+    if (*p != '=') {
+        e.stop_all = true;
+        return;
+    }
+    p++;
+    std::string pat;
+    while (*p && *p != '?') {
+        if (*p == '\\' && p[1]) pat += *p++;
+        pat += *p++;
+    }
+    if (*p != '?') {
+        e.stop_all = true;
+        return;
+    }
+    p++;
+    if (pat.find('%') != std::string::npos) {
+        std::string ex;
+        NotForShell plain;
+        dointerp_impl(ex, kGrow, pat.c_str(), nullptr, true);
+        pat = ex;
+    }
+    // a compiled pattern of its own, so that nested conditionals do not
+    // disturb the groups this one refers to
+    COMPEX local;
+    init_compex(&local);
+    // Released, and the groups of the outer conditional back, however
+    // the branch ends (the overflow path may leave it).
+    struct Release {
+        COMPEX* own;
+        COMPEX* saved;
+        ~Release() {
+            bra_compex = saved;
+            free_compex(own);
+        }
+    } release{&local, bra_compex};
+    const char* msg = compile(&local, pat.c_str(), true, true);
+    if (msg) {
+        printf("%s: %s\n", pat.c_str(), msg);
+        e.stop_all = true;
+        return;
+    }
+    bool matched = execute(&local, test.c_str()) != nullptr;
+    if (local.group_count) bra_compex = &local;
+    std::string branch;
+    if (matched != inverse) {
+        p = dointerp_impl(branch, kGrow, p, ":)", false);
+        if (*p == ':') p = skipinterp(p + 1, ")");
+    } else {
+        p = skipinterp(p, ":)");
+        if (*p == ':') p = dointerp_impl(branch, kGrow, p + 1, ")", false);
+    }
+    if (*p == ')') p++;
+    e.v = branch;
+}
+
+struct EscapeKind {
+    char letter;
+    bool outside; // the value comes from an article (a handler may decide otherwise)
+    void (*run)(Escape&);
+};
+
+// The escape letters; a letter not listed stands for itself.
+static const EscapeKind escape_kinds[] = {
+    {'a', false,
+     [](Escape& e) {
+         if (in_ng) e.v = number(art);
+     }},
+    {'A', false, escape_article_path},
+    {'b', false, [](Escape& e) { e.v = savedest; }},
+    {'B', false, [](Escape& e) { e.v = number(savefrom); }},
+    {'c', true, [](Escape& e) { e.v = ngdir; }},
+    {'C', true, [](Escape& e) { e.v = ngname; }},
+    {'d', true, [](Escape& e) { e.v = spool + "/" + ngdir; }},
+    {'D', true, [](Escape& e) { article_header("Distribution", e.v); }},
+    {'e', false, [](Escape& e) { e.v = extractprog.empty() ? "-" : extractprog; }},
+    {'E', false, [](Escape& e) { e.v = extractdest; }},
+    {'f', true,
+     [](Escape& e) {
+         if (e.m.name || !article_header("Reply-To", e.v)) article_header("From", e.v);
+     }},
+    {'F', true,
+     [](Escape& e) {
+         if (!article_header("Followup-To", e.v)) article_header("Newsgroups", e.v);
+     }},
+    {'h', false, [](Escape& e) { e.v = headname; }},
+    {'H', false, [](Escape& e) { e.v = phostname; }},
+    {'i', true, escape_message_id},
+    {'I', false, escape_indent},
+    {'l', false, [](Escape& e) { e.v = newsadmin; }},
+    {'L', false, [](Escape& e) { e.v = loginName; }},
+    {'m', false, [](Escape& e) { e.v = std::string(1, mode); }},
+    {'M', false, [](Escape& e) { e.v = number(dmcount); }},
+    {'n', true, [](Escape& e) { article_header("Newsgroups", e.v); }},
+    {'N', false, [](Escape& e) { e.v = getval("NAME", realname.c_str()); }},
+    {'o', false, [](Escape& e) { e.v = org_name(); }},
+    {'O', false, [](Escape& e) { e.v = origdir; }},
+    {'p', false, [](Escape& e) { e.v = cwd; }},
+    {'P', false, [](Escape& e) { e.v = spool; }},
+    {'q', false, [](Escape& e) { e.v = input_str; }},
+    {'r', true, escape_last_reference},
+    {'R', true, escape_followup_references},
+    {'s', true, escape_subject},
+    {'S', true, escape_subject_one_re},
+    {'t', true, escape_reply_address},
+    {'T', true, escape_reply_address},
+    {'u', false, [](Escape& e) { e.v = number(toread_count); }},
+    {'U', false,
+     [](Escape& e) {
+         e.v = number(selected_only ? selected_count - (art_unread && art_selected ? 1 : 0)
+                                    : toread_count - (art_unread ? 1 : 0));
+     }},
+    {'v', false,
+     [](Escape& e) {
+         e.v = number(toread_count - selected_count - (art_unread && !art_selected ? 1 : 0));
+     }},
+    {'W', false, [](Escape& e) { e.v = threaddir; }},
+    {'x', false, [](Escape& e) { e.v = lib; }},
+    {'X', false, [](Escape& e) { e.v = ruvlib; }},
+    {'y', false, [](Escape& e) { e.v = tmpdir; }},
+    {'Y', true,
+     [](Escape& e) {
+         if (article_header("From", e.v)) e.v = from_abbreviated(e.v);
+     }},
+    {'z', false, escape_file_size},
+    {'Z', false, [](Escape& e) { e.v = number(selected_threads); }},
+    {'~', false, [](Escape& e) { e.v = homedir; }},
+    {'.', false, [](Escape& e) { e.v = dotdir; }},
+    {'$', false, [](Escape& e) { e.v = number(static_cast<long>(getpid())); }},
+    {'#', false, [](Escape& e) { e.v = number(perform_cnt); }},
+    {'/', false, [](Escape& e) { e.v = search_command(e.before); }},
+    {'0', true, escape_bracket_group},
+    {'1', true, escape_bracket_group},
+    {'2', true, escape_bracket_group},
+    {'3', true, escape_bracket_group},
+    {'4', true, escape_bracket_group},
+    {'5', true, escape_bracket_group},
+    {'6', true, escape_bracket_group},
+    {'7', true, escape_bracket_group},
+    {'8', true, escape_bracket_group},
+    {'9', true, escape_bracket_group},
+    {'?', false,
+     [](Escape& e) {
+         e.qmark = true; // the blank may become a line end
+         e.v = " ";
+     }},
+    {'[', true, escape_header_line},
+    {'{', false, escape_setting},
+    {'`', false, escape_command_output},
+    {'"', false, escape_question},
+    {'(', false, escape_conditional},
+};
+
 // Expands one escape whose letter is at *pp; returns its value.
 static std::string escape_value(const char*& pattern, const Modifiers& m, char before,
                                 bool& outside, bool& stop_all, bool& qmark) {
-    std::string v;
-    outside = false;
+    static const auto by_letter = [] {
+        std::array<const EscapeKind*, 256> t{};
+        for (const EscapeKind& k : escape_kinds)
+            t[static_cast<unsigned char>(k.letter)] = &k;
+        return t;
+    }();
     char c = *pattern++;
-    switch (c) {
-    case 'a':
-        if (in_ng) v = number(art);
-        break;
-    case 'A':
-        if (in_ng && later.article_file) {
-            std::string f = later.article_file();
-            if (!f.empty()) v = spool + "/" + f;
-        }
-        break;
-    case 'b':
-        v = savedest;
-        break;
-    case 'B':
-        v = number(savefrom);
-        break;
-    case 'c':
-        v = ngdir;
-        outside = true;
-        break;
-    case 'C':
-        v = ngname;
-        outside = true;
-        break;
-    case 'd':
-        v = spool + "/" + ngdir;
-        outside = true;
-        break;
-    case 'D':
-        article_header("Distribution", v);
-        outside = true;
-        break;
-    case 'e':
-        v = extractprog.empty() ? "-" : extractprog;
-        break;
-    case 'E':
-        v = extractdest;
-        break;
-    case 'f':
-        if (m.name || !article_header("Reply-To", v)) article_header("From", v);
-        outside = true;
-        break;
-    case 'F':
-        if (!article_header("Followup-To", v)) article_header("Newsgroups", v);
-        outside = true;
-        break;
-    case 'h':
-        v = headname;
-        break;
-    case 'H':
-        v = phostname;
-        break;
-    case 'i':
-        if (article_header("Message-ID", v) && !v.empty() && v[0] != '<') v = "<" + v + ">";
-        outside = true;
-        break;
-    case 'I':
-        // in a shell command the prefix is quoted with the other values
-        if (shell_raw && shell_depth) {
-            v = indstr;
-            outside = true;
-        } else
-            v = "'" + indstr + "'";
-        break;
-    case 'l':
-        v = newsadmin;
-        break;
-    case 'L':
-        v = loginName;
-        break;
-    case 'm':
-        v = std::string(1, mode);
-        break;
-    case 'M':
-        v = number(dmcount);
-        break;
-    case 'n':
-        article_header("Newsgroups", v);
-        outside = true;
-        break;
-    case 'N':
-        v = getval("NAME", realname.c_str());
-        break;
-    case 'o':
-        v = org_name();
-        break;
-    case 'O':
-        v = origdir;
-        break;
-    case 'p':
-        v = cwd;
-        break;
-    case 'P':
-        v = spool;
-        break;
-    case 'q':
-        v = input_str;
-        break;
-    case 'r': {
-        std::string refs;
-        if (article_header("References", refs)) {
-            // The last entry of the whole header: cutting it first would
-            // give an older ancestor deep in a thread.
-            std::vector<std::string> e = refs_entries(refs.c_str());
-            if (!e.empty() && e.back().size() < CBUFLEN) v = e.back();
-        }
-        outside = true;
-        break;
+    const EscapeKind* kind = by_letter[static_cast<unsigned char>(c)];
+    if (!kind) {
+        outside = false;
+        return std::string(1, c);
     }
-    case 'R': {
-        std::string refs, id;
-        if (!in_ng) break;
-        if (article_header("References", refs)) v = followup_refs(refs.c_str(), CBUFLEN);
-        if (article_header("Message-ID", id) && !id.empty()) {
-            if (id[0] != '<') id = "<" + id + ">";
-            v += (v.empty() ? "" : " ") + id;
-        }
-        outside = true;
-        break;
-    }
-    case 's': {
-        std::string subj;
-        if (article_header("Subject", subj)) {
-            const char* s = subj.c_str();
-            while (reply_prefix(s)) {
-            }
-            v = s;
-            size_t nf = v.find("- (nf");
-            if (nf != std::string::npos) v.erase(nf);
-        }
-        outside = true;
-        break;
-    }
-    case 'S': {
-        std::string subj;
-        if (article_header("Subject", subj)) {
-            const char* s = subj.c_str();
-            if ((s[0] == 'R' || s[0] == 'r') && (s[1] == 'E' || s[1] == 'e') && s[2] == ':') {
-                s += 3;
-                if (*s == ' ') s++;
-            }
-            v = s;
-        }
-        outside = true;
-        break;
-    }
-    case 't':
-    case 'T': {
-        bool got = false;
-        if (c == 'T' && article_header("Path", v)) {
-            got = true;
-            std::string pre = phostname + "!";
-            if (!phostname.empty() && v.compare(0, pre.size(), pre) == 0) v.erase(0, pre.size());
-        }
-        if (!got && !article_header("Reply-To", v)) article_header("From", v);
-        v = address_part(v);
-        outside = true;
-        break;
-    }
-    case 'u':
-        v = number(toread_count);
-        break;
-    case 'U': {
-        long n = selected_only ? selected_count - (art_unread && art_selected ? 1 : 0)
-                               : toread_count - (art_unread ? 1 : 0);
-        v = number(n);
-        break;
-    }
-    case 'v':
-        v = number(toread_count - selected_count - (art_unread && !art_selected ? 1 : 0));
-        break;
-    case 'W':
-        v = threaddir;
-        break;
-    case 'x':
-        v = lib;
-        break;
-    case 'X':
-        v = ruvlib;
-        break;
-    case 'y':
-        v = tmpdir;
-        break;
-    case 'Y':
-        if (article_header("From", v)) v = from_abbreviated(v);
-        outside = true;
-        break;
-    case 'z': {
-        struct stat st;
-        char b[32];
-        std::string f = number(art);
-        snprintf(b, sizeof b, "%5ld",
-                 stat(f.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L);
-        v = b;
-        break;
-    }
-    case 'Z':
-        v = number(selected_threads);
-        break;
-    case '~':
-        v = homedir;
-        break;
-    case '.':
-        v = dotdir;
-        break;
-    case '$':
-        v = number(static_cast<long>(getpid()));
-        break;
-    case '#':
-        v = number(perform_cnt);
-        break;
-    case '/':
-        v = search_command(before);
-        break;
-    case '0' ... '9':
-        if (bra_compex) {
-            const char* b = getbracket(bra_compex, c - '0');
-            v = b ? b : "";
-        }
-        outside = true;
-        break;
-    case '?':
-        qmark = true; // the blank may become a line end
-        v = " ";
-        break;
-    case '[': {
-        std::string name;
-        while (*pattern && *pattern != ']') {
-            if (*pattern == '\\' && pattern[1]) pattern++;
-            name += *pattern++;
-        }
-        if (*pattern == ']') pattern++;
-        article_header(name.c_str(), v);
-        outside = true;
-        break;
-    }
-    case '{': {
-        std::string name, dflt;
-        bool has_default = false;
-        while (*pattern && *pattern != '}') {
-            if (*pattern == '-' && !has_default) {
-                has_default = true;
-                pattern++;
-                continue;
-            }
-            (has_default ? dflt : name) += *pattern++;
-        }
-        if (*pattern == '}') pattern++;
-        const char* r = getval(name.c_str(), has_default ? dflt.c_str() : "");
-        v = r ? r : "";
-        break;
-    }
-    case '`': {
-        std::string cmd;
-        shell_depth++;
-        pattern = dointerp_impl(cmd, CBUFLEN - 1, pattern, "`", false);
-        shell_depth--;
-        if (*pattern == '`') pattern++;
-        std::string command = shell_literalise(cmd.c_str());
-        if (command.size() >= CBUFLEN) abort_interp();
-        v = interp_command ? interp_command(command.c_str()) : run_command(command.c_str());
-        // What a command prints may echo outside text: inside another
-        // command it is data too.
-        outside = shell_depth > 0;
-        break;
-    }
-    case '"': {
-        std::string prompt;
-        NotForShell plain;
-        pattern = dointerp_impl(prompt, kGrow, pattern, "\"", false);
-        if (*pattern == '"') pattern++;
-        v = ask_question(prompt.c_str());
-        break;
-    }
-    case '(': {
-        // %(TEST=PATTERN?THEN:ELSE)
-        std::string test;
-        {
-            NotForShell plain;
-            pattern = dointerp_impl(test, kGrow, pattern, "!=", false);
-        }
-        bool inverse = false;
-        if (*pattern == '!') {
-            inverse = true;
-            pattern++;
-        }
-        if (*pattern != '=') {
-            stop_all = true;
-            break;
-        }
-        pattern++;
-        std::string pat;
-        while (*pattern && *pattern != '?') {
-            if (*pattern == '\\' && pattern[1]) pat += *pattern++;
-            pat += *pattern++;
-        }
-        if (*pattern != '?') {
-            stop_all = true;
-            break;
-        }
-        pattern++;
-        if (pat.find('%') != std::string::npos) {
-            std::string ex;
-            NotForShell plain;
-            dointerp_impl(ex, kGrow, pat.c_str(), nullptr, true);
-            pat = ex;
-        }
-        // a compiled pattern of its own, so that nested conditionals do not
-        // disturb the groups this one refers to
-        COMPEX local;
-        init_compex(&local);
-        // Released, and the groups of the outer conditional back, however
-        // the branch ends (the overflow path may leave it).
-        struct Release {
-            COMPEX* own;
-            COMPEX* saved;
-            ~Release() {
-                bra_compex = saved;
-                free_compex(own);
-            }
-        } release{&local, bra_compex};
-        const char* msg = compile(&local, pat.c_str(), true, true);
-        if (msg) {
-            printf("%s: %s\n", pat.c_str(), msg);
-            stop_all = true;
-            break;
-        }
-        bool matched = execute(&local, test.c_str()) != nullptr;
-        if (local.group_count) bra_compex = &local;
-        std::string branch;
-        if (matched != inverse) {
-            pattern = dointerp_impl(branch, kGrow, pattern, ":)", false);
-            if (*pattern == ':') pattern = skipinterp(pattern + 1, ")");
-        } else {
-            pattern = skipinterp(pattern, ":)");
-            if (*pattern == ':') pattern = dointerp_impl(branch, kGrow, pattern + 1, ")", false);
-        }
-        if (*pattern == ')') pattern++;
-        v = branch;
-        break;
-    }
-    default:
-        v = std::string(1, c);
-        break;
-    }
-    return v;
+    Escape e{pattern, m, before, c, {}, kind->outside};
+    kind->run(e);
+    outside = e.outside;
+    stop_all = e.stop_all;
+    if (e.qmark) qmark = true;
+    return std::move(e.v);
 }
 
 static const char* dointerp_impl(std::string& out, size_t limit, const char* pattern,

@@ -17,6 +17,8 @@
 
 namespace vonk {
 
+// The byte orders of this host and of the thread database, found when the
+// database is opened and used by every number read from it.
 bool long_same = true, word_same = true;
 unsigned char my_bmap[6], mt_bmap[6];
 
@@ -107,15 +109,27 @@ bool next_string(const std::vector<char>& block, size_t& pos, std::string& out) 
     return true;
 }
 
-// the database proper; false when it is damaged
-bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsubject,
-                   unsigned nauthor, unsigned ndomain, uint32_t s1, uint32_t s2) {
-    // the blocks must fit in what the reply still holds: their sizes come
-    // from the server and are not trusted to size a buffer
-    if (s1 > static_cast<unsigned long>(std::max(rawbytes, 0L)) ||
-        s2 > static_cast<unsigned long>(std::max(rawbytes, 0L)))
-        return false;
-    std::vector<unsigned char> counts(size_t(nauthor) * 2);
+// What the database holds while it is read: the records by index, and the
+// links by index until every one is checked.
+struct Database {
+    unsigned nroot, narticle, nsubject, nauthor, ndomain;
+    std::vector<std::string> authors;
+    std::vector<subject_rec*> subj;
+    std::vector<long> subj_top;
+    std::vector<art_ref> recs;
+    std::vector<long> child, sibling;
+};
+
+std::string decoded(const std::string& text) {
+    std::vector<char> t(text.begin(), text.end());
+    t.push_back(0);
+    decode_1522(t.data());
+    return t.data();
+}
+
+// The block of author names and subjects, and the counts around it.
+bool read_names(Database& db, uint32_t s1) {
+    std::vector<unsigned char> counts(size_t(db.nauthor) * 2);
     if (!read_exact(counts.data(), counts.size())) return false;
     dot();
     std::vector<char> block(s1);
@@ -123,23 +137,18 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
     dot();
     if (block.empty() || block.back()) return false;
     size_t pos = 0;
-    std::vector<std::string> authors(nauthor);
-    for (std::string& a : authors) {
+    db.authors.resize(db.nauthor);
+    for (std::string& a : db.authors) {
         if (!next_string(block, pos, a)) return false;
-        std::vector<char> t(a.begin(), a.end());
-        t.push_back(0);
-        decode_1522(t.data());
-        a = t.data();
+        a = decoded(a);
     }
-    std::vector<subject_rec*> subj(nsubject);
+    db.subj.resize(db.nsubject);
     art_ref scratch = new_detached();
-    for (subject_rec*& s : subj) {
+    for (subject_rec*& s : db.subj) {
         std::string text;
         if (!next_string(block, pos, text)) return false;
-        std::vector<char> t(text.begin(), text.end());
-        t.push_back(0);
-        decode_1522(t.data());
-        size_t n = strlen(t.data());
+        std::string t = decoded(text);
+        size_t n = strlen(t.c_str());
         rec_of(scratch)->subject = nullptr;
         set_subj_line(scratch, t.data(), static_cast<int>(n));
         s = rec_of(scratch)->subject;
@@ -147,28 +156,37 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
     }
     rec_of(scratch)->subject = nullptr;
     if (pos != block.size()) return false;
-    counts.resize(size_t(nsubject) * 2);
+    counts.resize(size_t(db.nsubject) * 2);
     if (!read_exact(counts.data(), counts.size())) return false;
     dot();
+    return true;
+}
 
-    std::vector<long> subj_top(nsubject, -1);
+// The thread roots: each ties a run of subjects into a ring.
+bool read_roots(Database& db) {
+    db.subj_top.assign(db.nsubject, -1);
     unsigned next_subject = 0;
-    for (unsigned i = 0; i < nroot; i++) {
+    for (unsigned i = 0; i < db.nroot; i++) {
         unsigned char r[12];
         if (!read_exact(r, sizeof r)) return false;
         unsigned top = W(r + 4), count = W(r + 8);
-        if (top >= narticle || count < 1 || count > nsubject - next_subject) return false;
+        if (top >= db.narticle || count < 1 || count > db.nsubject - next_subject) return false;
         for (unsigned k = 0; k < count; k++) {
-            subject_rec* s = subj[next_subject + k];
-            s->thread_ring = subj[next_subject + (k + 1) % count];
-            subj_top[next_subject + k] = top;
+            subject_rec* s = db.subj[next_subject + k];
+            s->thread_ring = db.subj[next_subject + (k + 1) % count];
+            db.subj_top[next_subject + k] = top;
         }
         next_subject += count;
     }
+    return true;
+}
 
-    std::vector<art_ref> recs(narticle);
+bool read_articles(Database& db) {
+    unsigned narticle = db.narticle;
+    db.recs.resize(narticle);
+    db.child.assign(narticle, -1);
+    db.sibling.assign(narticle, -1);
     std::unordered_set<art_ref> seen;
-    std::vector<long> child(narticle, -1), sibling(narticle, -1);
     for (unsigned i = 0; i < narticle; i++) {
         unsigned char r[24];
         if (!read_exact(r, sizeof r)) return false;
@@ -181,27 +199,28 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
             ref = new_detached();
             rec_of(ref)->flags |= af_missing | af_read;
         }
-        recs[i] = ref;
+        db.recs[i] = ref;
         article_rec& a = *rec_of(ref);
         a.date = static_cast<int32_t>(L(r + 4));
         int sidx = SW(r + 8), aidx = SW(r + 10);
         unsigned flags = W(r + 12);
         if (olden_days <= 1 && !(flags & 4)) a.xrefs = &nullstr;
-        if (aidx >= static_cast<int>(nauthor) || sidx >= static_cast<int>(nsubject)) return false;
-        if (aidx >= 0) a.from = shared_rec_str(authors[size_t(aidx)]);
-        a.subject = sidx >= 0 ? subj[size_t(sidx)] : nullptr;
+        if (aidx >= static_cast<int>(db.nauthor) || sidx >= static_cast<int>(db.nsubject))
+            return false;
+        if (aidx >= 0) a.from = shared_rec_str(db.authors[size_t(aidx)]);
+        a.subject = sidx >= 0 ? db.subj[size_t(sidx)] : nullptr;
         if (W(r + 14)) {
             if (i + 1 >= narticle) return false;
-            child[i] = i + 1;
+            db.child[i] = i + 1;
         }
         long p = SW(r + 16), sb = SW(r + 20);
         if (p) {
             if (long(i) + p < 0 || long(i) + p >= long(i)) return false;
-            a.parent = recs[size_t(long(i) + p)];
+            a.parent = db.recs[size_t(long(i) + p)];
         }
         if (sb) {
             if (sb < 0 || long(i) + sb >= long(narticle)) return false;
-            sibling[i] = long(i) + sb;
+            db.sibling[i] = long(i) + sb;
         }
         if (a.subject) {
             if (!(a.flags & af_missing)) {
@@ -213,59 +232,73 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
         } else
             a.flags |= af_placeholder | af_missing;
     }
+    return true;
+}
 
+// The message-ids, local parts grouped by domain.
+bool read_message_ids(Database& db, uint32_t s2) {
     std::vector<char> ids(s2);
     if (!read_exact(ids.data(), ids.size())) return false;
     dot();
     if (ids.empty() || ids.back()) return false;
-    std::vector<unsigned char> list((size_t(ndomain) + narticle + 1) * 2);
+    std::vector<unsigned char> list((size_t(db.ndomain) + db.narticle + 1) * 2);
     if (!read_exact(list.data(), list.size())) return false;
     dot();
     size_t ip = 0, lp = 0, nlist = list.size() / 2;
-    for (unsigned g = 0; g <= ndomain; g++) {
+    for (unsigned g = 0; g <= db.ndomain; g++) {
         std::string domain;
         if (g && !next_string(ids, ip, domain)) return false;
         for (;;) {
             if (lp >= nlist) return false;
             int idx = SW(&list[2 * lp++]);
             if (idx == -1) break;
-            if (idx < 0 || idx >= static_cast<int>(narticle)) return false;
+            if (idx < 0 || idx >= static_cast<int>(db.narticle)) return false;
             std::string local;
             if (!next_string(ids, ip, local)) return false;
             std::string id = g ? "<" + local + "@" + domain + ">" : "<" + local + ">";
             normalise_msgid(id);
-            article_rec& a = *rec_of(recs[size_t(idx)]);
-            if (a.msgid) forget_msgid(recs[size_t(idx)]);
+            art_ref ref = db.recs[size_t(idx)];
+            article_rec& a = *rec_of(ref);
+            if (a.msgid) forget_msgid(ref);
             a.msgid = rec_str(id);
-            enter_msgid(recs[size_t(idx)]);
+            enter_msgid(ref);
         }
     }
+    return true;
+}
 
-    // The links must make trees, or a walk over them might never end: every
-    // link points forward, a reply's parent lists it, and no record is
-    // reached through two links.
-    std::vector<char> linked(narticle, 0);
-    for (unsigned i = 0; i < narticle; i++) {
-        for (long t : {child[i], sibling[i]}) {
+// The links must make trees, or a walk over them might never end: every
+// link points forward, a reply's parent lists it, and no record is
+// reached through two links.
+bool links_make_trees(const Database& db) {
+    const auto& recs = db.recs;
+    std::vector<char> linked(db.narticle, 0);
+    for (unsigned i = 0; i < db.narticle; i++) {
+        long child = db.child[i], sibling = db.sibling[i];
+        for (long t : {child, sibling}) {
             if (t < 0) continue;
             if (linked[size_t(t)]++) return false;
         }
-        if (child[i] >= 0 && rec_of(recs[size_t(child[i])])->parent != recs[i]) return false;
-        if (sibling[i] >= 0 && rec_of(recs[size_t(sibling[i])])->parent != rec_of(recs[i])->parent)
+        if (child >= 0 && rec_of(recs[size_t(child)])->parent != recs[i]) return false;
+        if (sibling >= 0 && rec_of(recs[size_t(sibling)])->parent != rec_of(recs[i])->parent)
             return false;
     }
-    for (unsigned i = 0; i < narticle; i++)
+    for (unsigned i = 0; i < db.narticle; i++)
         if (rec_of(recs[i])->parent && !linked[i]) return false;
+    return true;
+}
 
-    // indexes become links
-    for (unsigned k = 0; k < nsubject; k++)
-        subj[k]->thread = subj_top[k] >= 0 ? recs[size_t(subj_top[k])] : 0;
-    for (unsigned i = 0; i < narticle; i++) {
+// Indexes become links, and the group's cache takes the articles.
+void link_and_cache(const Database& db, art_num last) {
+    const auto& recs = db.recs;
+    for (unsigned k = 0; k < db.nsubject; k++)
+        db.subj[k]->thread = db.subj_top[k] >= 0 ? recs[size_t(db.subj_top[k])] : 0;
+    for (unsigned i = 0; i < db.narticle; i++) {
         article_rec& a = *rec_of(recs[i]);
-        a.first_child = child[i] >= 0 ? recs[size_t(child[i])] : 0;
-        a.next_sibling = sibling[i] >= 0 ? recs[size_t(sibling[i])] : 0;
+        a.first_child = db.child[i] >= 0 ? recs[size_t(db.child[i])] : 0;
+        a.next_sibling = db.sibling[i] >= 0 ? recs[size_t(db.sibling[i])] : 0;
     }
-    for (unsigned i = 0; i < narticle; i++) {
+    for (unsigned i = 0; i < db.narticle; i++) {
         article_rec& a = *rec_of(recs[i]);
         if (!(a.flags & af_missing) && a.subject) cache_article(recs[i]);
     }
@@ -281,6 +314,21 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
     first_cached = absfirst;
     last_cached = std::max(last, absfirst - 1);
     cached_all_in_range = true;
+}
+
+// the database proper; false when it is damaged
+bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsubject,
+                   unsigned nauthor, unsigned ndomain, uint32_t s1, uint32_t s2) {
+    // the blocks must fit in what the reply still holds: their sizes come
+    // from the server and are not trusted to size a buffer
+    if (s1 > static_cast<unsigned long>(std::max(rawbytes, 0L)) ||
+        s2 > static_cast<unsigned long>(std::max(rawbytes, 0L)))
+        return false;
+    Database db{nroot, narticle, nsubject, nauthor, ndomain, {}, {}, {}, {}, {}, {}};
+    if (!read_names(db, s1) || !read_roots(db) || !read_articles(db) || !read_message_ids(db, s2) ||
+        !links_make_trees(db))
+        return false;
+    link_and_cache(db, last);
     return true;
 }
 

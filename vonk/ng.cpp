@@ -32,6 +32,7 @@
 #include "thread.h"
 #include "util.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,12 +40,17 @@
 
 namespace vonk {
 
+// Owned by the newsgroup loop: the prompt it shows, its result for the
+// caller, the current and the previously shown article, and whether to look
+// for new articles before the next step.
 const char* prompt = "%s%sWhat next? [%s]";
 static const char* const article_prompt = "%s%sWhat next? [%s]";
 int exit_code = 0;
 art_num curr_art = 0, recent_art = 0;
 bool forcegrow = false;
 std::string mailcall;
+// Set by the article scan (sa_*) and the virtual-group scan (sv_*), and by
+// the commands that hand over to them; the loop reads them at every step.
 bool sa_in, sa_go, sa_go_explicit, sa_follow, sa_do_selthreads;
 bool sv_reading, sv_follow, s_follow_temp;
 
@@ -639,7 +645,407 @@ static int next_command() {
     return as_step;
 }
 
+// The article-level commands, one handler per key (or group of keys that
+// share one); each returns the loop's next step.
+
+static int cmd_next_any(unsigned char) {
+    int d = default_key_rule();
+    if (d >= 0) return d;
+    if (art > lastart) {
+        art_ref first = first_subject ? first_art(first_subject) : 0;
+        if (first)
+            set_current(first);
+        else {
+            art = absfirst;
+            artp = ref_of_num(art);
+        }
+        article_rec* a = rec_of(artp);
+        if (!a || (a->flags & af_missing)) inc_art(false, true);
+        forcelast = true;
+    } else {
+        inc_art(false, true);
+        reread = true;
+    }
+    srchahead = 0;
+    return as_step;
+}
+
+// ^N and ^P
+static int cmd_same_subject(unsigned char key) {
+    bool fwd = key == 016;
+    if (fwd) {
+        int d = default_key_rule();
+        if (d >= 0) return d;
+    }
+    if (fwd ? next_art_with_subj() : prev_art_with_subj()) return as_step;
+    return run_search(static_cast<char>(key));
+}
+
+static int cmd_recent(unsigned char) {
+    if (recent_art >= 0) {
+        art = recent_art;
+        artp = recent_artp;
+        reread = true;
+        forcelast = true;
+        if (srchahead) srchahead = -1;
+        return as_step;
+    }
+    exit_code = 2;
+    return as_leave;
+}
+
+static int cmd_top(unsigned char) {
+    top_article();
+    srchahead = 0;
+    return as_step;
+}
+
+static int cmd_end(unsigned char) {
+    art = lastart + 1;
+    artp = 0;
+    forcelast = true;
+    srchahead = 0;
+    return as_step;
+}
+
+static int cmd_numnum(unsigned char) {
+    forcelast = true;
+    if (!later.numnum) return as_prompt;
+    int r = later.numnum();
+    if (r == 1) return as_read_key;
+    if (r == 2) {
+        reread = true;
+        if (srchahead) srchahead = -1;
+        return as_step;
+    }
+    return as_prompt;
+}
+
+static int cmd_search(unsigned char key) {
+    reread = true;
+    page_line = 1;
+    return run_search(static_cast<char>(key));
+}
+
+static int cmd_kill_subject(unsigned char) {
+    if (no_article()) return as_prompt;
+    if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
+    if (ThreadedGroup && last_cached >= lastart) return back_to_list();
+    return run_search('k');
+}
+
+static int cmd_kill_subject_search(unsigned char) {
+    if (no_article()) return as_prompt;
+    if (later.art_search) {
+        buf[0] = 'K';
+        later.art_search(buf, sizeof buf, false);
+    }
+    back_to_current();
+    if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
+    return back_to_list();
+}
+
+static int cmd_kill_subthread(unsigned char) {
+    if (no_article()) return as_prompt;
+    if (ThreadedGroup)
+        kill_subthread(artp, kill_all);
+    else
+        mark_as_read();
+    return back_to_list();
+}
+
+static int cmd_kill_thread(unsigned char) {
+    if (no_article()) return as_prompt;
+    if (!ThreadedGroup) {
+        if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
+        if (last_cached >= lastart) return back_to_list();
+        return run_search('k');
+    }
+    if (article_rec* a = rec_of(artp); a && a->subject) kill_thread(a->subject->thread, kill_all);
+    if (sa_in) return as_to_scan;
+    if (sv_reading && !sv_follow && !s_follow_temp) return as_leave_next;
+    return as_step;
+}
+
+static int cmd_mark_read(unsigned char) {
+    putchar('\n');
+    mark_as_read();
+    return as_prompt;
+}
+
+static int cmd_unmark(unsigned char) {
+    if (art >= absfirst && art <= lastart) {
+        onemore(art);
+        printf("\nArticle %ld marked as still unread.\n", static_cast<long>(art));
+    }
+    return as_prompt;
+}
+
+static int cmd_delay_unmark(unsigned char) {
+    if (art <= lastart) {
+        delay_unmark(art);
+        oneless_artnum(art);
+        printf("\nArticle %ld will return.\n", static_cast<long>(art));
+    }
+    return as_prompt;
+}
+
+static int cmd_catchup(unsigned char) {
+    char r = ask_catchup();
+    if (r == 'n') return as_prompt;
+    if (r == 'u') return as_leave;
+    art = lastart + 1;
+    artp = 0;
+    forcelast = false;
+    return as_step;
+}
+
+// A and T
+static int cmd_memorize(unsigned char key) {
+    if (no_article()) return as_prompt;
+    if (key == 'T' && not_threaded()) return as_prompt;
+    char r = ask_memorize(static_cast<char>(key));
+    return r == ',' || r == 'j' ? as_step : as_prompt;
+}
+
+static int cmd_entire_tree(unsigned char) {
+    putchar('\r');
+    tputs_str(erase_screen && can_home_clear ? CD : CE);
+    fflush(stdout);
+    page_line = 1;
+    if (later.entire_tree) later.entire_tree();
+    return as_prompt;
+}
+
+static int cmd_thread_perform(unsigned char) {
+    page_line = 1;
+    if (later.thread_perform && later.thread_perform() == 0) return as_read_key;
+    putchar('\n');
+    back_to_current();
+    return as_prompt;
+}
+
+static int cmd_show_all_headers(unsigned char) {
+    if (art <= lastart) {
+        reread = true;
+        do_hiding = false;
+    }
+    return as_step;
+}
+
+// ^R and ^X
+static int cmd_rot13(unsigned char key) {
+    rotate = key == 030;
+    if (art > lastart)
+        forcelast = true;
+    else
+        reread = true;
+    return as_step;
+}
+
+// ^B, B and b
+static int cmd_back_page(unsigned char key) {
+    if (art <= lastart) {
+        reread = true;
+        clear_screen();
+        do_fseek = true;
+        back_page(key == 'B' ? topline - 1 : topline - LINES + 2);
+    }
+    return as_step;
+}
+
+static int cmd_check_mail(unsigned char) {
+    putchar('\r');
+    tputs_str(CE);
+    setmail(true);
+    return as_prompt;
+}
+
+static int cmd_save_article(unsigned char) {
+    if (!later.save_article) return as_prompt;
+    if (!later.save_article()) return as_read_key;
+    int_count = 0;
+    return as_prompt;
+}
+
+static int cmd_help(unsigned char) {
+    int k = help_art();
+    if (k > 0) pushchar(static_cast<char>(k));
+    return as_prompt;
+}
+
+static int cmd_score_append(unsigned char) {
+    if (read_line_after("\nEnter score append command or type RETURN for a menu\n", ":") &&
+        later.sc_append)
+        later.sc_append(buf + 1);
+    return as_prompt;
+}
+
+static int cmd_score(unsigned char) {
+    if (read_line_after("\nEnter scoring command or type RETURN for a menu\n", ":") &&
+        later.sc_score_cmd)
+        later.sc_score_cmd(buf + 1);
+    return as_prompt;
+}
+
+static int cmd_virtual_group(unsigned char) {
+    if (read_line_after("\nType virtual group command or RETURN for menu.\n", ">") &&
+        later.sv_online && later.sv_online(buf + 1))
+        return as_leave_quick;
+    return as_prompt;
+}
+
+struct ArtCommand {
+    const char* keys;
+    int (*run)(unsigned char key);
+};
+
+static const ArtCommand art_commands[] = {
+    {"N", cmd_next_any},
+    {"\016\020", cmd_same_subject},
+    {"p", [](unsigned char) -> int { return previous(false); }},
+    {"P", [](unsigned char) -> int { return previous(true); }},
+    {"-", cmd_recent},
+    {"^", cmd_top},
+    {"$", cmd_end},
+    {".123456789", cmd_numnum},
+    {"/?", cmd_search},
+    {"k", cmd_kill_subject},
+    {"K", cmd_kill_subject_search},
+    {",", cmd_kill_subthread},
+    {"J", cmd_kill_thread},
+    {"j", cmd_mark_read},
+    {"m", cmd_unmark},
+    {"M", cmd_delay_unmark},
+    {"Y",
+     [](unsigned char) -> int {
+         yankback();
+         top_article();
+         return as_step;
+     }},
+    {"c", cmd_catchup},
+    {"u",
+     [](unsigned char) -> int {
+         rcchar[ng] = '!';
+         return as_leave;
+     }},
+    {"q", [](unsigned char) -> int { return as_leave; }},
+    {"Q",
+     [](unsigned char) -> int {
+         exit_code = 1;
+         return as_leave;
+     }},
+    {"U", [](unsigned char) -> int { return set_unread(); }},
+    {"+", [](unsigned char) -> int { return enter_selector('+'); }},
+    {";",
+     [](unsigned char) -> int {
+         sa_go_explicit = true;
+         return as_to_scan;
+     }},
+    {"AT", cmd_memorize},
+    {"[{]}()", [](unsigned char key) -> int { return tree_move(static_cast<char>(key)); }},
+    {"<>",
+     [](unsigned char key) -> int {
+         if (key == '<')
+             visit_prev_thread();
+         else
+             visit_next_thread();
+         return as_step;
+     }},
+    {"t", cmd_entire_tree},
+    {":", cmd_thread_perform},
+    {"=", [](unsigned char) -> int { return subject_list(); }},
+    {"#",
+     [](unsigned char) -> int {
+         printf(verbose ? "\nThe last article is %ld.\n" : "\n%ld\n", static_cast<long>(lastart));
+         return as_prompt;
+     }},
+    {"v", cmd_show_all_headers},
+    {"\022\030", cmd_rot13},
+    {"X",
+     [](unsigned char) -> int {
+         rotate = !rotate;
+         return redraw_article();
+     }},
+    {"\fl", [](unsigned char) -> int { return redraw_article(); }},
+    {"\002Bb", cmd_back_page},
+    {"\036", cmd_check_mail},
+    {"\026",
+     [](unsigned char) -> int {
+         verify_sig();
+         return as_prompt;
+     }},
+    {"\013",
+     [](unsigned char) -> int {
+         edit_kfile(true);
+         return as_prompt;
+     }},
+    {"!",
+     [](unsigned char) -> int {
+         return later.escapade && later.escapade() ? as_read_key : as_prompt;
+     }},
+    {"&",
+     [](unsigned char) -> int {
+         return later.switcheroo && later.switcheroo() ? as_read_key : as_prompt;
+     }},
+    {"sSwWe|", cmd_save_article},
+    {"E",
+     [](unsigned char) -> int {
+         if (!later.decode_end || !later.decode_end()) putchar('\n');
+         return as_prompt;
+     }},
+    {"rR",
+     [](unsigned char key) -> int {
+         if (later.reply) later.reply(key == 'R');
+         return as_prompt;
+     }},
+    {"fF",
+     [](unsigned char key) -> int {
+         if (later.followup) later.followup(key == 'F');
+         forcegrow = true;
+         return as_prompt;
+     }},
+    {"\006",
+     [](unsigned char) -> int {
+         if (later.forward) later.forward();
+         return as_prompt;
+     }},
+    {"C",
+     [](unsigned char) -> int {
+         if (later.cancel_article) later.cancel_article();
+         return as_prompt;
+     }},
+    {"zZ",
+     [](unsigned char key) -> int {
+         if (later.supersede_article) later.supersede_article(key == 'Z');
+         return as_prompt;
+     }},
+    {"h", cmd_help},
+    {"H",
+     [](unsigned char) -> int {
+         if (later.sh_main) later.sh_main(0);
+         return as_prompt;
+     }},
+    {"\"", cmd_score_append},
+    {"'", cmd_score},
+    {"\005",
+     [](unsigned char) -> int {
+         if (later.sc_score_cmd) later.sc_score_cmd("e");
+         eat_typeahead();
+         return as_prompt;
+     }},
+    {"V", cmd_virtual_group},
+    {"_", [](unsigned char) -> int { return two_key(); }},
+};
+
 int art_switch() {
+    static const auto by_key = [] {
+        std::array<int (*)(unsigned char), 256> t{};
+        for (const ArtCommand& c : art_commands)
+            for (const char* k = c.keys; *k; k++)
+                t[static_cast<unsigned char>(*k)] = c.run;
+        return t;
+    }();
     setdef(buf, dfltcmd.c_str());
     printcmd();
     unsigned char key = static_cast<unsigned char>(*buf);
@@ -648,315 +1054,8 @@ int art_switch() {
         if (r >= 0) return r;
         key = 016; // the subject scan turned n into ^N
     }
-    switch (key) {
-    case 'N': {
-        int d = default_key_rule();
-        if (d >= 0) return d;
-        if (art > lastart) {
-            art_ref first = first_subject ? first_art(first_subject) : 0;
-            if (first)
-                set_current(first);
-            else {
-                art = absfirst;
-                artp = ref_of_num(art);
-            }
-            article_rec* a = rec_of(artp);
-            if (!a || (a->flags & af_missing)) inc_art(false, true);
-            forcelast = true;
-        } else {
-            inc_art(false, true);
-            reread = true;
-        }
-        srchahead = 0;
-        return as_step;
-    }
-    case 016:
-    case 020: {
-        bool fwd = key == 016;
-        if (fwd) {
-            int d = default_key_rule();
-            if (d >= 0) return d;
-        }
-        if (fwd ? next_art_with_subj() : prev_art_with_subj()) return as_step;
-        return run_search(static_cast<char>(key));
-    }
-    case 'p':
-        return previous(false);
-    case 'P':
-        return previous(true);
-    case '-':
-        if (recent_art >= 0) {
-            art = recent_art;
-            artp = recent_artp;
-            reread = true;
-            forcelast = true;
-            if (srchahead) srchahead = -1;
-            return as_step;
-        }
-        exit_code = 2;
-        return as_leave;
-    case '^':
-        top_article();
-        srchahead = 0;
-        return as_step;
-    case '$':
-        art = lastart + 1;
-        artp = 0;
-        forcelast = true;
-        srchahead = 0;
-        return as_step;
-    case '.':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9': {
-        forcelast = true;
-        if (!later.numnum) return as_prompt;
-        int r = later.numnum();
-        if (r == 1) return as_read_key;
-        if (r == 2) {
-            reread = true;
-            if (srchahead) srchahead = -1;
-            return as_step;
-        }
-        return as_prompt;
-    }
-    case '/':
-    case '?':
-        reread = true;
-        page_line = 1;
-        return run_search(static_cast<char>(key));
-    case 'k':
-        if (no_article()) return as_prompt;
-        if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
-        if (ThreadedGroup && last_cached >= lastart) return back_to_list();
-        return run_search('k');
-    case 'K': {
-        if (no_article()) return as_prompt;
-        if (later.art_search) {
-            buf[0] = 'K';
-            later.art_search(buf, sizeof buf, false);
-        }
-        back_to_current();
-        if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
-        return back_to_list();
-    }
-    case ',':
-        if (no_article()) return as_prompt;
-        if (ThreadedGroup)
-            kill_subthread(artp, kill_all);
-        else
-            mark_as_read();
-        return back_to_list();
-    case 'J':
-        if (no_article()) return as_prompt;
-        if (!ThreadedGroup) {
-            if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
-            if (last_cached >= lastart) return back_to_list();
-            return run_search('k');
-        }
-        if (article_rec* a = rec_of(artp); a && a->subject)
-            kill_thread(a->subject->thread, kill_all);
-        if (sa_in) return as_to_scan;
-        if (sv_reading && !sv_follow && !s_follow_temp) return as_leave_next;
-        return as_step;
-    case 'j':
-        putchar('\n');
-        mark_as_read();
-        return as_prompt;
-    case 'm':
-        if (art >= absfirst && art <= lastart) {
-            onemore(art);
-            printf("\nArticle %ld marked as still unread.\n", static_cast<long>(art));
-        }
-        return as_prompt;
-    case 'M':
-        if (art <= lastart) {
-            delay_unmark(art);
-            oneless_artnum(art);
-            printf("\nArticle %ld will return.\n", static_cast<long>(art));
-        }
-        return as_prompt;
-    case 'Y':
-        yankback();
-        top_article();
-        return as_step;
-    case 'c': {
-        char r = ask_catchup();
-        if (r == 'n') return as_prompt;
-        if (r == 'u') return as_leave;
-        art = lastart + 1;
-        artp = 0;
-        forcelast = false;
-        return as_step;
-    }
-    case 'u':
-        rcchar[ng] = '!';
-        return as_leave;
-    case 'q':
-        return as_leave;
-    case 'Q':
-        exit_code = 1;
-        return as_leave;
-    case 'U':
-        return set_unread();
-    case '+':
-        return enter_selector('+');
-    case ';':
-        sa_go_explicit = true;
-        return as_to_scan;
-    case 'A':
-    case 'T': {
-        if (no_article()) return as_prompt;
-        if (key == 'T' && not_threaded()) return as_prompt;
-        char r = ask_memorize(static_cast<char>(key));
-        return r == ',' || r == 'j' ? as_step : as_prompt;
-    }
-    case '[':
-    case '{':
-    case ']':
-    case '}':
-    case '(':
-    case ')':
-        return tree_move(static_cast<char>(key));
-    case '<':
-        visit_prev_thread();
-        return as_step;
-    case '>':
-        visit_next_thread();
-        return as_step;
-    case 't':
-        putchar('\r');
-        tputs_str(erase_screen && can_home_clear ? CD : CE);
-        fflush(stdout);
-        page_line = 1;
-        if (later.entire_tree) later.entire_tree();
-        return as_prompt;
-    case ':':
-        page_line = 1;
-        if (later.thread_perform && later.thread_perform() == 0) return as_read_key;
-        putchar('\n');
-        back_to_current();
-        return as_prompt;
-    case '=':
-        return subject_list();
-    case '#':
-        printf(verbose ? "\nThe last article is %ld.\n" : "\n%ld\n", static_cast<long>(lastart));
-        return as_prompt;
-    case 'v':
-        if (art <= lastart) {
-            reread = true;
-            do_hiding = false;
-        }
-        return as_step;
-    case 022:
-    case 030:
-        rotate = key == 030;
-        if (art > lastart)
-            forcelast = true;
-        else
-            reread = true;
-        return as_step;
-    case 'X':
-        rotate = !rotate;
-        return redraw_article();
-    case '\f':
-    case 'l':
-        return redraw_article();
-    case 002:
-    case 'B':
-    case 'b':
-        if (art <= lastart) {
-            reread = true;
-            clear_screen();
-            do_fseek = true;
-            back_page(key == 'B' ? topline - 1 : topline - LINES + 2);
-        }
-        return as_step;
-    case 036:
-        putchar('\r');
-        tputs_str(CE);
-        setmail(true);
-        return as_prompt;
-    case 026:
-        verify_sig();
-        return as_prompt;
-    case 013:
-        edit_kfile(true);
-        return as_prompt;
-    case '!':
-        return later.escapade && later.escapade() ? as_read_key : as_prompt;
-    case '&':
-        return later.switcheroo && later.switcheroo() ? as_read_key : as_prompt;
-    case 's':
-    case 'S':
-    case 'w':
-    case 'W':
-    case 'e':
-    case '|':
-        if (!later.save_article) return as_prompt;
-        if (!later.save_article()) return as_read_key;
-        int_count = 0;
-        return as_prompt;
-    case 'E':
-        if (!later.decode_end || !later.decode_end()) putchar('\n');
-        return as_prompt;
-    case 'r':
-    case 'R':
-        if (later.reply) later.reply(key == 'R');
-        return as_prompt;
-    case 'f':
-    case 'F':
-        if (later.followup) later.followup(key == 'F');
-        forcegrow = true;
-        return as_prompt;
-    case 006:
-        if (later.forward) later.forward();
-        return as_prompt;
-    case 'C':
-        if (later.cancel_article) later.cancel_article();
-        return as_prompt;
-    case 'z':
-    case 'Z':
-        if (later.supersede_article) later.supersede_article(key == 'Z');
-        return as_prompt;
-    case 'h': {
-        int k = help_art();
-        if (k > 0) pushchar(static_cast<char>(k));
-        return as_prompt;
-    }
-    case 'H':
-        if (later.sh_main) later.sh_main(0);
-        return as_prompt;
-    case '"':
-        if (read_line_after("\nEnter score append command or type RETURN for a menu\n", ":") &&
-            later.sc_append)
-            later.sc_append(buf + 1);
-        return as_prompt;
-    case '\'':
-        if (read_line_after("\nEnter scoring command or type RETURN for a menu\n", ":") &&
-            later.sc_score_cmd)
-            later.sc_score_cmd(buf + 1);
-        return as_prompt;
-    case 005:
-        if (later.sc_score_cmd) later.sc_score_cmd("e");
-        eat_typeahead();
-        return as_prompt;
-    case 'V':
-        if (read_line_after("\nType virtual group command or RETURN for menu.\n", ">") &&
-            later.sv_online && later.sv_online(buf + 1))
-            return as_leave_quick;
-        return as_prompt;
-    case '_':
-        return two_key();
-    default:
-        return not_a_command();
-    }
+    if (auto run = by_key[key]) return run(key);
+    return not_a_command();
 }
 
 // ------------------------------------------------------------------ the loop
@@ -984,6 +1083,174 @@ static void leave_group(bool quick) {
         rc_changed = false;
     }
     sa_in = sa_go = false;
+}
+
+// What the walk hands to the prompt besides as_prompt and as_read_key.
+constexpr int kDispatch = -1;   // a command is in buf already
+constexpr int kWalkOn = -2;     // not an article to show
+constexpr int kEndOfGroup = -3; // nothing left: leave
+
+// New articles are looked for past the end, or when a command asked.
+static void refresh_group() {
+    art_num last = lastart;
+    if ((art > last || forcegrow) && !keep_the_group_static) {
+        forcegrow = false;
+        if (!nntp_group(ngname.c_str(), ng)) {
+            fprintf(stderr, "Your server went south for the winter:\n%s\n", ser_line);
+            server_end();
+        }
+        if (ngmax[ng] > lastart) grow_ng(ngmax[ng]);
+        if (forcelast && art > last) art = lastart + 1;
+    }
+}
+
+// Past the last article: the end-of-group prompt.
+static int end_of_group() {
+    art = lastart + 1;
+    if (!forcelast && toread[ng] > 0 && selected_only && !selected_count) {
+        back_to_current();
+        strcpy(buf, "+");
+        return kDispatch; // the selector at once
+    }
+    count_subjects(0);
+    if (curr_art != art) {
+        recent_art = curr_art;
+        recent_artp = curr_artp;
+        curr_art = art;
+        curr_artp = 0;
+    }
+    if (sa_in) {
+        sa_go = true;
+        return kDispatch;
+    }
+    if (erase_screen)
+        tputs_str(CL);
+    else
+        fputs("\n\n", stdout);
+    printf(verbose ? "End of newsgroup %s." : "End of %s", ngname.c_str());
+    long left = toread[ng];
+    if (left > 0) {
+        if (selected_only)
+            printf("  (%ld + %ld articles still unread)", selected_count, left - selected_count);
+        else
+            printf("  (%ld article%s still unread)", left, left == 1 ? "" : "s");
+    }
+    if (is_redirected) {
+        if (redirected.empty())
+            fputs("\n\n** This group has been disabled by your news admin **", stdout);
+        else
+            printf("\n\n** Please start using %s **", redirected.c_str());
+    } else if (left <= 0 && !forcelast)
+        return kEndOfGroup;
+    mode = 'e';
+    prompt = article_prompt;
+    srchahead = 0;
+    fputs("\n\n", stdout);
+    return as_prompt;
+}
+
+// The article at `art`, through the pager.
+static int show_article() {
+    artp = ref_of_num(art);
+    if (!reread && (art < absfirst || (flags_of(art) & (af_read | af_missing)) ||
+                    (selected_only && !(flags_of(art) & af_sel)))) {
+        inc_art(selected_only, false);
+        return kWalkOn;
+    }
+    if (artp != curr_artp || art != curr_art) {
+        recent_art = curr_art;
+        recent_artp = curr_artp;
+        curr_art = art;
+        curr_artp = artp;
+    }
+    if (!parseheader(art)) {
+        oneless_artnum(art);
+        inc_art(selected_only, false);
+        return as_prompt;
+    }
+    if (!do_fseek) {
+        artline = 0;
+        topline = -1;
+    }
+    tputs_str(CL);
+    int r = 0;
+    if (artopen(art)) {
+        r = do_article();
+    } else {
+        printf("%s: article is not available.\n", ngname.c_str());
+        vwtary(artline, 0);
+        prompt = article_prompt;
+        srchahead = 0;
+    }
+    if (r == 1) return kDispatch; // the pager's key is in buf
+    if (r != 3) {
+        if (art >= absfirst) mark_as_read();
+        do_hiding = true;
+        rotate = false;
+    }
+    return as_prompt;
+}
+
+// The command the article scan or art_switch makes of the key in buf.
+static int dispatch() {
+    if (sa_go && later.sa_main) {
+        sa_go = false;
+        int s = later.sa_main();
+        if (s == 0) return as_step;
+        if (s == -5 || s == -4) {
+            exit_code = s == -5 ? 3 : 4;
+            return as_leave;
+        }
+        if (s == -2 || s == -1) return as_leave;
+        if (s == -3) lastchar = *buf;
+        return art_switch();
+    }
+    sa_go = false;
+    return art_switch();
+}
+
+// Prompts and dispatches until a command moves on (as_step) or leaves
+// (the leave result).
+static int command_loop(int next) {
+    for (;;) {
+        if (next == as_prompt) show_prompt();
+        if (next == as_prompt || next == as_read_key) {
+            reread = false;
+            forcelast = false;
+            eat_typeahead();
+            if (later.cache_until_key) later.cache_until_key();
+            back_to_current();
+            errno = 0;
+            getcmd(buf);
+            if (errno || *buf == '\f') {
+                if (LINES > 99 || int_count) {
+                    int_count = 0;
+                    putchar('\n');
+                    next = as_prompt;
+                    continue;
+                }
+                *buf = '\f';
+            }
+        }
+        output_chase_phrase = true;
+        int r = dispatch();
+        if (r == as_step) return as_step;
+        if (r == as_read_key || r == as_prompt) {
+            next = r;
+            continue;
+        }
+        if (r == as_to_scan) {
+            if (!later.sa_main) {
+                next = as_prompt;
+                continue;
+            }
+            sa_go = true;
+            next = kDispatch;
+            continue;
+        }
+        if (r == as_leave_next) exit_code = 4;
+        return r;
+    }
 }
 
 int do_newsgroup(const char* start_cmds) {
@@ -1016,20 +1283,10 @@ int do_newsgroup(const char* start_cmds) {
     do_fseek = false;
     s_follow_temp = false;
     bool pending_start = start_cmds != nullptr;
-    bool quick = false;
     for (;;) {
-        int next = 0; // an ArtResult: step, read a key, or prompt
         mode = 'a';
-        art_num last = lastart;
-        if ((art > last || forcegrow) && !keep_the_group_static) {
-            forcegrow = false;
-            if (!nntp_group(ngname.c_str(), ng)) {
-                fprintf(stderr, "Your server went south for the winter:\n%s\n", ser_line);
-                server_end();
-            }
-            if (ngmax[ng] > lastart) grow_ng(ngmax[ng]);
-            if (forcelast && art > last) art = lastart + 1;
-        }
+        refresh_group();
+        int next;
         if (pending_start) {
             pending_start = false;
             hide_pending();
@@ -1037,155 +1294,17 @@ int do_newsgroup(const char* start_cmds) {
             curr_art = art = lastart + 1;
             artp = curr_artp = 0;
             next = macro_pending() || input_pending() ? as_read_key : as_prompt;
-        } else if (art > lastart) {
-            art = lastart + 1;
-            if (!forcelast && toread[ng] > 0 && selected_only && !selected_count) {
-                back_to_current();
-                strcpy(buf, "+");
-                next = -1; // dispatch the selector at once
-                goto prompt_loop;
-            }
-            count_subjects(0);
-            if (curr_art != art) {
-                recent_art = curr_art;
-                recent_artp = curr_artp;
-                curr_art = art;
-                curr_artp = 0;
-            }
-            if (sa_in) {
-                sa_go = true;
-                next = -1;
-                goto prompt_loop;
-            }
-            if (erase_screen)
-                tputs_str(CL);
-            else
-                fputs("\n\n", stdout);
-            printf(verbose ? "End of newsgroup %s." : "End of %s", ngname.c_str());
-            long left = toread[ng];
-            if (left > 0) {
-                if (selected_only)
-                    printf("  (%ld + %ld articles still unread)", selected_count,
-                           left - selected_count);
-                else
-                    printf("  (%ld article%s still unread)", left, left == 1 ? "" : "s");
-            }
-            if (is_redirected) {
-                if (redirected.empty())
-                    fputs("\n\n** This group has been disabled by your news admin **", stdout);
-                else
-                    printf("\n\n** Please start using %s **", redirected.c_str());
-            } else if (left <= 0 && !forcelast)
-                break;
-            mode = 'e';
-            prompt = article_prompt;
-            srchahead = 0;
-            fputs("\n\n", stdout);
-            next = as_prompt;
-        } else {
-            artp = ref_of_num(art);
-            if (!reread && (art < absfirst || (flags_of(art) & (af_read | af_missing)) ||
-                            (selected_only && !(flags_of(art) & af_sel)))) {
-                inc_art(selected_only, false);
-                continue;
-            }
-            if (artp != curr_artp || art != curr_art) {
-                recent_art = curr_art;
-                recent_artp = curr_artp;
-                curr_art = art;
-                curr_artp = artp;
-            }
-            if (!parseheader(art)) {
-                oneless_artnum(art);
-                inc_art(selected_only, false);
-                next = as_prompt;
-                goto prompt_loop;
-            }
-            if (!do_fseek) {
-                artline = 0;
-                topline = -1;
-            }
-            tputs_str(CL);
-            int r = 0;
-            if (artopen(art)) {
-                r = do_article();
-            } else {
-                printf("%s: article is not available.\n", ngname.c_str());
-                vwtary(artline, 0);
-                prompt = article_prompt;
-                srchahead = 0;
-            }
-            if (r == 1)
-                next = -1; // the pager's key is in buf
-            else {
-                if (r != 3) {
-                    if (art >= absfirst) mark_as_read();
-                    do_hiding = true;
-                    rotate = false;
-                }
-                next = as_prompt;
-            }
-        }
-    prompt_loop:
-        for (;;) {
-            if (next == as_prompt) show_prompt();
-            if (next == as_prompt || next == as_read_key) {
-                reread = false;
-                forcelast = false;
-                eat_typeahead();
-                if (later.cache_until_key) later.cache_until_key();
-                back_to_current();
-                errno = 0;
-                getcmd(buf);
-                if (errno || *buf == '\f') {
-                    if (LINES > 99 || int_count) {
-                        int_count = 0;
-                        putchar('\n');
-                        next = as_prompt;
-                        continue;
-                    }
-                    *buf = '\f';
-                }
-            }
-            output_chase_phrase = true;
-            int r;
-            if (sa_go && later.sa_main) {
-                sa_go = false;
-                int s = later.sa_main();
-                if (s == 0) break;
-                if (s == -5 || s == -4) {
-                    exit_code = s == -5 ? 3 : 4;
-                    r = as_leave;
-                } else if (s == -2 || s == -1)
-                    r = as_leave;
-                else {
-                    if (s == -3) lastchar = *buf;
-                    r = art_switch();
-                }
-            } else {
-                sa_go = false;
-                r = art_switch();
-            }
-            if (r == as_step) break;
-            if (r == as_read_key || r == as_prompt) {
-                next = r;
-                continue;
-            }
-            if (r == as_to_scan) {
-                if (!later.sa_main) {
-                    next = as_prompt;
-                    continue;
-                }
-                sa_go = true;
-                next = -1;
-                continue;
-            }
-            if (r == as_leave_next) exit_code = 4;
-            quick = r == as_leave_quick;
-            leave_group(quick);
-            mode = oldmode;
-            return exit_code;
-        }
+        } else if (art > lastart)
+            next = end_of_group();
+        else
+            next = show_article();
+        if (next == kEndOfGroup) break;
+        if (next == kWalkOn) continue;
+        int r = command_loop(next);
+        if (r == as_step) continue;
+        leave_group(r == as_leave_quick);
+        mode = oldmode;
+        return exit_code;
     }
     leave_group(false);
     mode = oldmode;

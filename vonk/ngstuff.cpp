@@ -52,6 +52,178 @@ long art_long() {
 
 } // namespace
 
+// One command letter of a command list; `s` points at it and a handler
+// that takes the rest of the list moves it to the last character it used.
+struct PerformStep {
+    char*& s;
+    bool thread; // a 'T' came before: act on the thread, and remember it
+};
+
+// J, and j after T
+static int perform_junk_thread(PerformStep& p) {
+    if (artp) {
+        int kf = kill_all | (p.thread ? kill_remember : 0);
+        if (sel_mode)
+            kill_arts_subject(artp, kf);
+        else
+            kill_arts_thread(artp, kf);
+    }
+    return 0;
+}
+
+static int perform_junk(PerformStep& p) {
+    if (p.thread) return perform_junk_thread(p);
+    if (!(flags_of(art) & af_read)) {
+        if (artp)
+            set_read(artp);
+        else
+            oneless_artnum(art);
+        if (verbose) fputs("\tJunked", stdout);
+    }
+    if (sel_rereading && artp) deselect_article(artp);
+    return 0;
+}
+
+static int perform_kill(PerformStep&) {
+    if (!(flags_of(art) & af_read)) {
+        oneless_artnum(art);
+        if (verbose) fputs("\tKilled", stdout);
+    }
+    if (sel_rereading && artp) deselect_article(artp);
+    return 0;
+}
+
+// + selects the article, ++ (or T+) its thread or subject
+static int perform_select(PerformStep& p) {
+    char*& s = p.s;
+    if (!artp) return 0;
+    if (p.thread || s[1] == '+') {
+        if (s[1] == '+') s++;
+        int reason = p.thread ? auto_select_thread : 0;
+        if (sel_mode)
+            select_arts_subject(artp, reason);
+        else
+            select_arts_thread(artp, reason);
+    } else {
+        select_article(artp, 0x8000);
+    }
+    return 0;
+}
+
+// - deselects the article, -- its thread or subject
+static int perform_deselect(PerformStep& p) {
+    char*& s = p.s;
+    if (!artp) return 0;
+    if (s[1] == '-') {
+        s++;
+        if (sel_mode)
+            deselect_arts_subject(artp);
+        else
+            deselect_arts_thread(artp);
+    } else {
+        deselect_article(artp);
+    }
+    return 0;
+}
+
+static int perform_mark_unread(PerformStep&) {
+    uint16_t fl = flags_of(art);
+    if ((fl & af_read) && !(fl & af_missing)) {
+        onemore(art);
+        if (verbose) fputs("\tMarked unread", stdout);
+    }
+    return 0;
+}
+
+// %: the rest is expanded and performed as a command list of its own
+static int perform_expanded(PerformStep& p) {
+    char*& s = p.s;
+    size_t n = rest_length(s + 1);
+    std::string templ(s, n + 1);
+    char expanded[1024];
+    if (!dointerp(expanded, sizeof expanded, templ.c_str(), nullptr)) return -1;
+    long counted = perform_cnt;
+    int r = perform(expanded, false);
+    perform_cnt = counted;
+    if (r < 0) return -1;
+    s += n;
+    return 0;
+}
+
+// ! & s S w W e |: the rest is a command line of its own
+static int perform_command_line(PerformStep& p) {
+    char*& s = p.s;
+    char ch = *s;
+    size_t n = rest_length(s);
+    if (n >= sizeof buf) n = sizeof buf - 1;
+    memcpy(buf, s, n);
+    buf[n] = '\0';
+    s += n - 1;
+    if (ch == '!') {
+        escapade();
+        if (verbose) fputs("\tShell escaped", stdout);
+    } else if (ch == '&') {
+        bool quiet = !buf[1] || (buf[1] == '&' && !buf[2]);
+        switcheroo();
+        if (verbose && !quiet) fputs("\tSwitched", stdout);
+    } else {
+        putchar('\t');
+        if (later.save_article) later.save_article();
+        if (!verbose) putchar('\n');
+    }
+    return 0;
+}
+
+struct PerformCommand {
+    const char* letters;
+    int (*run)(PerformStep&);
+};
+
+static const PerformCommand perform_commands[] = {
+    {"j", perform_junk},
+    {"J", perform_junk_thread},
+    {"x", perform_kill},
+    {",",
+     [](PerformStep& p) {
+         if (artp) kill_subthread(artp, kill_all | (p.thread ? kill_remember : 0));
+         return 0;
+     }},
+    {"+", perform_select},
+    {".",
+     [](PerformStep& p) {
+         if (artp) select_subthread(artp, p.thread ? auto_select_subthread : 0);
+         return 0;
+     }},
+    {"-", perform_deselect},
+    {"m", perform_mark_unread},
+    {"M",
+     [](PerformStep&) {
+         delay_unmark(art);
+         oneless_artnum(art);
+         if (verbose) fputs("\tWill return", stdout);
+         return 0;
+     }},
+    {"=",
+     [](PerformStep&) {
+         printf("\t%s", fetchlines(art, SUBJ_LINE).c_str());
+         if (!verbose) putchar('\n');
+         return 0;
+     }},
+    {"C",
+     [](PerformStep&) {
+         bool done = later.cancel_article && later.cancel_article() == 0;
+         printf("\t%sancelled", done ? "C" : "Not c");
+         return 0;
+     }},
+    {"t",
+     [](PerformStep&) {
+         if (later.entire_tree) later.entire_tree();
+         return 0;
+     }},
+    {"%", perform_expanded},
+    {"!&sSwWe|", perform_command_line},
+};
+
 int perform(char* cmdlst, bool output_level) {
     bool ch_thread = false;
     if (output_level) {
@@ -70,133 +242,18 @@ int perform(char* cmdlst, bool output_level) {
             ch_thread = true;
             continue;
         }
-        uint16_t& fl = flags_of(art);
-        switch (ch) {
-        case 'j':
-            if (ch_thread) goto junk_thread;
-            if (!(fl & af_read)) {
-                if (artp)
-                    set_read(artp);
-                else
-                    oneless_artnum(art);
-                if (verbose) fputs("\tJunked", stdout);
+        const PerformCommand* cmd = nullptr;
+        for (const PerformCommand& k : perform_commands)
+            if (strchr(k.letters, ch)) {
+                cmd = &k;
+                break;
             }
-            if (sel_rereading && artp) deselect_article(artp);
-            break;
-        case 'J':
-        junk_thread:
-            if (artp) {
-                int kf = kill_all | (ch_thread ? kill_remember : 0);
-                if (sel_mode)
-                    kill_arts_subject(artp, kf);
-                else
-                    kill_arts_thread(artp, kf);
-            }
-            break;
-        case 'x':
-            if (!(fl & af_read)) {
-                oneless_artnum(art);
-                if (verbose) fputs("\tKilled", stdout);
-            }
-            if (sel_rereading && artp) deselect_article(artp);
-            break;
-        case ',':
-            if (artp) kill_subthread(artp, kill_all | (ch_thread ? kill_remember : 0));
-            break;
-        case '+':
-            if (!artp) break;
-            if (ch_thread || s[1] == '+') {
-                if (s[1] == '+') s++;
-                int reason = ch_thread ? auto_select_thread : 0;
-                if (sel_mode)
-                    select_arts_subject(artp, reason);
-                else
-                    select_arts_thread(artp, reason);
-            } else {
-                select_article(artp, 0x8000);
-            }
-            break;
-        case '.':
-            if (artp) select_subthread(artp, ch_thread ? auto_select_subthread : 0);
-            break;
-        case '-':
-            if (!artp) break;
-            if (s[1] == '-') {
-                s++;
-                if (sel_mode)
-                    deselect_arts_subject(artp);
-                else
-                    deselect_arts_thread(artp);
-            } else {
-                deselect_article(artp);
-            }
-            break;
-        case 'm':
-            if ((fl & af_read) && !(fl & af_missing)) {
-                onemore(art);
-                if (verbose) fputs("\tMarked unread", stdout);
-            }
-            break;
-        case 'M':
-            delay_unmark(art);
-            oneless_artnum(art);
-            if (verbose) fputs("\tWill return", stdout);
-            break;
-        case '=':
-            printf("\t%s", fetchlines(art, SUBJ_LINE).c_str());
-            if (!verbose) putchar('\n');
-            break;
-        case 'C': {
-            bool done = later.cancel_article && later.cancel_article() == 0;
-            printf("\t%sancelled", done ? "C" : "Not c");
-            break;
-        }
-        case 't':
-            if (later.entire_tree) later.entire_tree();
-            break;
-        case '%': {
-            size_t n = rest_length(s + 1);
-            std::string templ(s, n + 1);
-            char expanded[1024];
-            if (!dointerp(expanded, sizeof expanded, templ.c_str(), nullptr)) return -1;
-            long counted = perform_cnt;
-            int r = perform(expanded, false);
-            perform_cnt = counted;
-            if (r < 0) return -1;
-            s += n;
-            break;
-        }
-        case '!':
-        case '&':
-        case 's':
-        case 'S':
-        case 'w':
-        case 'W':
-        case 'e':
-        case '|': {
-            size_t n = rest_length(s);
-            if (n >= sizeof buf) n = sizeof buf - 1;
-            memcpy(buf, s, n);
-            buf[n] = '\0';
-            s += n - 1;
-            if (ch == '!') {
-                escapade();
-                if (verbose) fputs("\tShell escaped", stdout);
-            } else if (ch == '&') {
-                bool quiet = !buf[1] || (buf[1] == '&' && !buf[2]);
-                switcheroo();
-                if (verbose && !quiet) fputs("\tSwitched", stdout);
-            } else {
-                putchar('\t');
-                if (later.save_article) later.save_article();
-                if (!verbose) putchar('\n');
-            }
-            break;
-        }
-        default:
+        if (!cmd) {
             printf("\t???%s\n", s);
             return -1;
         }
+        PerformStep step{s, ch_thread};
+        if (cmd->run(step) < 0) return -1;
         fflush(stdout);
         if (one_command) break;
     }

@@ -29,6 +29,8 @@
 
 namespace vonk {
 
+// Owned by the selector's loop: its result, and what the screen holds, which
+// the selector's commands change.
 char sel_ret;
 bool clean_screen, disp_status_line, empty_ok;
 
@@ -662,215 +664,215 @@ int sel_command(int ch) {
     }
 }
 
-char do_selector(int how) {
-    char oldmode = mode;
-    mode = 't';
-    art_ref before = curr_artp;
-    set_current(0);
-    sel_rereading = how == 'U';
-    bool old_clear_on_stop = clear_on_stop;
-    clear_on_stop = true;
-    if (how && how != 'U') set_sel_mode(how);
-    xmouse_on();
-    sel_ret = '+';
-    bool first_listing = true;
-    int code = 4;
-    bool range = false;
-    if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) code = 6;
-    for (;;) {
-        if (code == 4) {
-            if (sel_rereading) {
-                page_dflt = '>';
-                end_dflt = 'Z';
-                reset_pages();
-            } else {
-                page_dflt = page_select;
-                end_dflt = end_select;
-                sel_last_ap = before;
-                sel_last_sp = before ? R(before).subject : nullptr;
-            }
-            sel_mask = sel_rereading ? 4 : 1;
-            selected_only = true;
-            count_subjects(first_listing && how ? 4 : 1);
-            if (!article_count && !empty_ok) {
-                empty_complaint();
-                sel_ret = '+';
-                code = 6;
-                break;
-            }
-            init_pages(true);
-            sel_item_index = 0;
-            status.clear();
-            if (added_articles) {
-                long unread = 0;
-                for (art_num n = lastart - added_articles + 1; n <= lastart; n++)
-                    if (n >= absfirst && !(flags_of(n) & (af_read | af_missing))) unread++;
-                char m[128];
-                if (unread == added_articles)
-                    snprintf(m, sizeof m, "** %ld new article%s arrived **  ", unread,
-                             unread == 1 ? "" : "s");
-                else
-                    snprintf(m, sizeof m, "** %ld of %ld new articles unread **  ", unread,
-                             added_articles);
-                status = m;
-                added_articles = 0;
-            }
-            if (first_listing && how && selected_count) {
-                char m[64];
-                snprintf(m, sizeof m, "%ld article%s selected.", selected_count,
-                         selected_count == 1 ? " is" : "s are");
-                status += m;
-            }
-            first_listing = false;
-            code = 3;
-        }
-        if (code == 5) code = clean_screen ? 1 : 3;
-        if ((code == 1 || code == 2) && !clean_screen) code = 3;
-        if (code == 3) {
-            display_page();
-            if (!sel_total_arts && !empty_ok) {
-                empty_complaint();
-                sel_ret = 'q';
-                break;
-            }
-            empty_ok = false;
-            clean_screen = true;
-            show_sel_prompt();
-        } else if (code == 2) {
-            update_page();
-            show_sel_prompt();
-        } else if (code == 1)
-            show_sel_prompt();
-        // read a key
-        for (;;) {
-            sel_line = sel_item_cnt ? sel_items[sel_item_index].line : prompt_line();
-            sel_goto_line(sel_line);
-            fflush(stdout);
-            eat_typeahead();
-            spin_char = sel_letter(sel_item_index);
-            cache_until_key();
-            spin_char = ' ';
-            errno = 0;
-            getcmd(buf);
-            int ch = static_cast<unsigned char>(*buf);
-            if (errno == EINTR) ch = '\f';
-            if (ch == ' ') ch = sel_at_end ? end_dflt : page_dflt;
-            erase_status();
-            if (ch == 3) {
-                sel_mouse();
-                continue;
-            }
-            if (ch == '-' && !range) {
-                range = true;
-                if (CM.empty()) {
-                    putchar('-');
-                    fflush(stdout);
-                }
-                continue;
-            }
-            const char* at = strchr(sel_chars.c_str(), ch);
-            if (ch && at) {
-                int i = static_cast<int>(at - sel_chars.c_str());
-                if (i >= sel_item_cnt) {
-                    range = false;
-                    tputs_str(VB);
-                    fflush(stdout);
-                    continue;
-                }
-                if (range) {
-                    int from = i >= sel_item_index ? sel_item_index : i;
-                    int to = i >= sel_item_index ? i : sel_item_index - 1;
-                    for (int k = from; k <= to; k++)
-                        act(k, last_action);
-                    sel_item_index = to;
-                    range = false;
-                } else {
-                    last_action = toggle_action(i);
-                    act(i, last_action);
-                    sel_item_index = i;
-                }
-                code = 2;
-                break;
-            }
-            range = false;
-            if (!sel_item_cnt && strchr(".y*kj,m\\M@pn[]", ch)) {
-                code = 0;
-                continue;
-            }
-            switch (ch) {
-            case '.':
-            case 'y':
-                last_action = toggle_action(sel_item_index);
-                act(sel_item_index, last_action);
-                code = 2;
-                break;
-            case '*':
-                if (sel_mode != 2) {
-                    last_action = toggle_action(sel_item_index);
-                    act(sel_item_index, last_action);
-                } else {
-                    int m = item_mark(sel_items[sel_item_index]);
-                    art_ref a = sel_items[sel_item_index].ap;
-                    if (m == 1 || m == 3)
-                        deselect_arts_subject(a);
-                    else
-                        select_arts_subject(a, 0);
-                }
-                code = 2;
-                break;
-            case 'k':
-            case 'j':
-            case ',':
-                last_action = 'k';
-                act(sel_item_index, 'k');
-                code = 2;
-                break;
-            case 'm':
-            case '\\':
-                last_action = '-';
-                act(sel_item_index, '-');
-                code = 2;
-                break;
-            case 'M':
-                last_action = 'M';
-                act(sel_item_index, 'M');
-                code = 2;
-                break;
-            case '@':
-                for (int i = 0; i < sel_item_cnt; i++) {
-                    int m = item_mark(sel_items[i]);
-                    if (sel_rereading)
-                        act(i, m == 2 ? '+' : 'k');
-                    else
-                        act(i, (m == 1 || m == 3) ? '-' : '+');
-                }
-                sel_item_index = sel_item_cnt - 1;
-                code = 2;
-                break;
-            case 'p':
-            case '[':
-                sel_item_index = sel_item_index ? sel_item_index - 1 : sel_item_cnt - 1;
-                continue;
-            case 'n':
-            case ']':
-                sel_item_index = sel_item_index + 1 < sel_item_cnt ? sel_item_index + 1 : 0;
-                continue;
-            default:
-                code = sel_command(ch);
-                break;
-            }
-            if (code == 0) {
-                if (!clean_screen) {
-                    code = 3;
-                    break;
-                }
-                continue;
-            }
-            break;
-        }
-        if (code == 6) break;
+// A full listing, on entering and after a command that changed what is
+// listed; false when there is nothing to list.
+static bool sel_listing(int how, bool& first_listing, art_ref before) {
+    if (sel_rereading) {
+        page_dflt = '>';
+        end_dflt = 'Z';
+        reset_pages();
+    } else {
+        page_dflt = page_select;
+        end_dflt = end_select;
+        sel_last_ap = before;
+        sel_last_sp = before ? R(before).subject : nullptr;
     }
-    // leaving
+    sel_mask = sel_rereading ? 4 : 1;
+    selected_only = true;
+    count_subjects(first_listing && how ? 4 : 1);
+    if (!article_count && !empty_ok) {
+        empty_complaint();
+        sel_ret = '+';
+        return false;
+    }
+    init_pages(true);
+    sel_item_index = 0;
+    status.clear();
+    if (added_articles) {
+        long unread = 0;
+        for (art_num n = lastart - added_articles + 1; n <= lastart; n++)
+            if (n >= absfirst && !(flags_of(n) & (af_read | af_missing))) unread++;
+        char m[128];
+        if (unread == added_articles)
+            snprintf(m, sizeof m, "** %ld new article%s arrived **  ", unread,
+                     unread == 1 ? "" : "s");
+        else
+            snprintf(m, sizeof m, "** %ld of %ld new articles unread **  ", unread, added_articles);
+        status = m;
+        added_articles = 0;
+    }
+    if (first_listing && how && selected_count) {
+        char m[64];
+        snprintf(m, sizeof m, "%ld article%s selected.", selected_count,
+                 selected_count == 1 ? " is" : "s are");
+        status += m;
+    }
+    first_listing = false;
+    return true;
+}
+
+// Draws what the last command asks for (3 the page, 2 the marks, 1 the
+// prompt alone); false when the page came out empty.
+static bool sel_draw(int code) {
+    if (code == 3) {
+        display_page();
+        if (!sel_total_arts && !empty_ok) {
+            empty_complaint();
+            sel_ret = 'q';
+            return false;
+        }
+        empty_ok = false;
+        clean_screen = true;
+        show_sel_prompt();
+    } else if (code == 2) {
+        update_page();
+        show_sel_prompt();
+    } else if (code == 1)
+        show_sel_prompt();
+    return true;
+}
+
+// An item's letter, alone or ending a range; false for a letter beyond the
+// items on the page.
+static bool sel_item_key(int i, bool& range) {
+    if (i >= sel_item_cnt) {
+        range = false;
+        tputs_str(VB);
+        fflush(stdout);
+        return false;
+    }
+    if (range) {
+        int from = i >= sel_item_index ? sel_item_index : i;
+        int to = i >= sel_item_index ? i : sel_item_index - 1;
+        for (int k = from; k <= to; k++)
+            act(k, last_action);
+        sel_item_index = to;
+        range = false;
+    } else {
+        last_action = toggle_action(i);
+        act(i, last_action);
+        sel_item_index = i;
+    }
+    return true;
+}
+
+// The cursor keys move without a redraw: the next key is read at once.
+constexpr int kNextKey = -2;
+
+static int sel_mark_cursor_item(char action) {
+    last_action = action;
+    act(sel_item_index, action);
+    return 2;
+}
+
+// "*": in article mode the whole subject of the cursor article
+static int sel_toggle_subject() {
+    if (sel_mode != 2) {
+        last_action = toggle_action(sel_item_index);
+        act(sel_item_index, last_action);
+    } else {
+        int m = item_mark(sel_items[sel_item_index]);
+        art_ref a = sel_items[sel_item_index].ap;
+        if (m == 1 || m == 3)
+            deselect_arts_subject(a);
+        else
+            select_arts_subject(a, 0);
+    }
+    return 2;
+}
+
+// "@": every item of the page
+static int sel_toggle_page() {
+    for (int i = 0; i < sel_item_cnt; i++) {
+        int m = item_mark(sel_items[i]);
+        if (sel_rereading)
+            act(i, m == 2 ? '+' : 'k');
+        else
+            act(i, (m == 1 || m == 3) ? '-' : '+');
+    }
+    sel_item_index = sel_item_cnt - 1;
+    return 2;
+}
+
+// The keys that act on the cursor item; -1 for any other key.
+static int sel_cursor_key(int ch) {
+    switch (ch) {
+    case '.':
+    case 'y':
+        return sel_mark_cursor_item(toggle_action(sel_item_index));
+    case '*':
+        return sel_toggle_subject();
+    case 'k':
+    case 'j':
+    case ',':
+        return sel_mark_cursor_item('k');
+    case 'm':
+    case '\\':
+        return sel_mark_cursor_item('-');
+    case 'M':
+        return sel_mark_cursor_item('M');
+    case '@':
+        return sel_toggle_page();
+    case 'p':
+    case '[':
+        sel_item_index = sel_item_index ? sel_item_index - 1 : sel_item_cnt - 1;
+        return kNextKey;
+    case 'n':
+    case ']':
+        sel_item_index = sel_item_index + 1 < sel_item_cnt ? sel_item_index + 1 : 0;
+        return kNextKey;
+    default:
+        return -1;
+    }
+}
+
+// Reads keys until one asks for a redraw or an end; returns its code.
+static int sel_read_key(bool& range) {
+    for (;;) {
+        sel_line = sel_item_cnt ? sel_items[sel_item_index].line : prompt_line();
+        sel_goto_line(sel_line);
+        fflush(stdout);
+        eat_typeahead();
+        spin_char = sel_letter(sel_item_index);
+        cache_until_key();
+        spin_char = ' ';
+        errno = 0;
+        getcmd(buf);
+        int ch = static_cast<unsigned char>(*buf);
+        if (errno == EINTR) ch = '\f';
+        if (ch == ' ') ch = sel_at_end ? end_dflt : page_dflt;
+        erase_status();
+        if (ch == 3) {
+            sel_mouse();
+            continue;
+        }
+        if (ch == '-' && !range) {
+            range = true;
+            if (CM.empty()) {
+                putchar('-');
+                fflush(stdout);
+            }
+            continue;
+        }
+        const char* at = strchr(sel_chars.c_str(), ch);
+        if (ch && at) {
+            if (!sel_item_key(static_cast<int>(at - sel_chars.c_str()), range)) continue;
+            return 2;
+        }
+        range = false;
+        if (!sel_item_cnt && strchr(".y*kj,m\\M@pn[]", ch)) continue;
+        int code = sel_cursor_key(ch);
+        if (code == kNextKey) continue;
+        if (code < 0) code = sel_command(ch);
+        if (code == 0) {
+            if (!clean_screen) return 3;
+            continue;
+        }
+        return code;
+    }
+}
+
+static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
     sel_cleanup();
     if (output_chase_phrase) putchar('\n');
     sel_rereading = false;
@@ -894,6 +896,35 @@ char do_selector(int how) {
         top_article();
     xmouse_off();
     clear_on_stop = old_clear_on_stop;
+}
+
+char do_selector(int how) {
+    char oldmode = mode;
+    mode = 't';
+    art_ref before = curr_artp;
+    set_current(0);
+    sel_rereading = how == 'U';
+    bool old_clear_on_stop = clear_on_stop;
+    clear_on_stop = true;
+    if (how && how != 'U') set_sel_mode(how);
+    xmouse_on();
+    sel_ret = '+';
+    bool first_listing = true;
+    int code = 4;
+    bool range = false;
+    if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) code = 6;
+    for (;;) {
+        if (code == 4) {
+            if (!sel_listing(how, first_listing, before)) break;
+            code = 3;
+        }
+        if (code == 5) code = clean_screen ? 1 : 3;
+        if ((code == 1 || code == 2) && !clean_screen) code = 3;
+        if (!sel_draw(code)) break;
+        code = sel_read_key(range);
+        if (code == 6) break;
+    }
+    sel_leave(before, oldmode, old_clear_on_stop);
     return sel_ret;
 }
 

@@ -54,6 +54,9 @@
 
 namespace vonk {
 
+// Owned by the top level: the current .newsrc line, the default commands the
+// prompts offer, whether the group is read threaded, two start-up settings,
+// and this process's number.
 int ng = 0;
 std::string dfltcmd;
 bool ThreadedGroup = false, write_less = false, sc_have_newsclip = false;
@@ -537,179 +540,214 @@ Next Loop::abandon_command() {
     return Next::Move;
 }
 
-Next Loop::command() {
-    char c = *buf;
-    switch (c) {
-    case 'y':
-    case 'Y':
-    case '\t':
-    case '.':
-    case '+':
-    case ';':
-    case '=':
-    case 'U':
-        return enter_group();
-    case 'n':
-        if (ng < nextrcline) {
-            if (toread[ng] > 0) pass_read = true;
-        } else {
-            putchar('\n');
-            pass_read = true;
-        }
-        ng++;
-        return Next::Move;
-    case 'N':
-        ng++;
-        show = true;
-        return Next::Move;
-    case 'p':
-        direction = -1;
-        if (ng > 0) ng--;
-        return Next::Move;
-    case 'P':
-        direction = -1;
-        if (ng > 0) ng--;
-        show = true;
-        return Next::Move;
-    case '-':
-        if (prev_name.empty() || !get_ng(prev_name.c_str(), 0)) ng = current_ng;
-        show = true;
-        return Next::Move;
-    case '1':
-        ng = 0;
-        show = true;
-        return Next::Move;
-    case '^':
+// The newsgroup-level commands, one handler per key or group of keys.
+
+static Next next_group(Loop& l) {
+    if (ng < nextrcline) {
+        if (toread[ng] > 0) l.pass_read = true;
+    } else {
         putchar('\n');
-        ng = 0;
-        return Next::Move;
-    case '$':
-        ng = nextrcline;
-        pass_read = true;
-        return Next::Move;
-    case 'q':
-    case 'Q':
-        putchar('\n');
-        pass_read = false;
-        ng = nextrcline + 1;
-        return Next::Move;
-    case 'x': {
-        putchar('\n');
-        char a = in_char("Confirm: exit and abandon .newsrc changes?", 'A', "yn");
-        printcmd();
-        if (a != 'y') return Next::Prompt;
-        fputs("\nMoving changed version to '.newnewsrc'.", stdout);
-        putchar('\n');
-        abandon = true;
-        pass_read = false;
-        ng = nextrcline + 1;
-        return Next::Move;
+        l.pass_read = true;
     }
-    case 'g':
-    case 'm':
-        return goto_group();
-    case '/':
-    case '?': {
-        int r = ng_search(buf, true);
-        switch (r) {
-        case NGS_ABORT:
-            return Next::Reread;
-        case NGS_FOUND:
-            show = true;
-            return Next::Move;
-        case NGS_INTR:
-            fputs(verbose ? "\n(Interrupted)\n" : "\n(Intr)\n", stdout);
-            ng = current_ng;
-            return Next::Prompt;
-        case NGS_NOTFOUND:
-            fputs(verbose ? "\n\nNot found -- use a or g to add newsgroups\n" : "\n\nNot found\n",
-                  stdout);
-            ng = current_ng;
-            return Next::Prompt;
-        default:
-            ng = current_ng;
-            return Next::Prompt;
-        }
-    }
-    case 'c':
-        if (ng < nextrcline && later.ask_catchup) {
-            later.ask_catchup();
-            if (toread[ng] == 0) {
-                ng++;
-                return Next::Move;
-            }
-        }
+    ng++;
+    return Next::Move;
+}
+
+static Next move_back(Loop& l, bool show) {
+    l.direction = -1;
+    if (ng > 0) ng--;
+    if (show) l.show = true;
+    return Next::Move;
+}
+
+static Next quit(Loop& l) {
+    putchar('\n');
+    l.pass_read = false;
+    ng = nextrcline + 1;
+    return Next::Move;
+}
+
+static Next exit_abandoning(Loop& l) {
+    putchar('\n');
+    char a = in_char("Confirm: exit and abandon .newsrc changes?", 'A', "yn");
+    printcmd();
+    if (a != 'y') return Next::Prompt;
+    fputs("\nMoving changed version to '.newnewsrc'.", stdout);
+    putchar('\n');
+    l.abandon = true;
+    l.pass_read = false;
+    ng = nextrcline + 1;
+    return Next::Move;
+}
+
+static Next search_groups(Loop& l) {
+    switch (ng_search(buf, true)) {
+    case NGS_ABORT:
+        return Next::Reread;
+    case NGS_FOUND:
+        l.show = true;
+        return Next::Move;
+    case NGS_INTR:
+        fputs(verbose ? "\n(Interrupted)\n" : "\n(Intr)\n", stdout);
+        ng = current_ng;
         return Next::Prompt;
-    case 'u':
-        if (ng < nextrcline && toread[ng] >= 0) {
-            printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(ng));
-            rcchar[ng] = '!';
-            toread[ng] = TR_UNSUB;
-            rc_changed = true;
-            sg_changed_newsrc = true;
+    case NGS_NOTFOUND:
+        fputs(verbose ? "\n\nNot found -- use a or g to add newsgroups\n" : "\n\nNot found\n",
+              stdout);
+        ng = current_ng;
+        return Next::Prompt;
+    default:
+        ng = current_ng;
+        return Next::Prompt;
+    }
+}
+
+static Next catch_up(Loop&) {
+    if (ng < nextrcline && later.ask_catchup) {
+        later.ask_catchup();
+        if (toread[ng] == 0) {
             ng++;
             return Next::Move;
         }
-        return Next::Prompt;
-    case 't':
-        if (!use_threads) {
-            fputs("\n\nNot running in thread mode.\n", stdout);
-            return Next::Prompt;
-        }
-        if (ng < nextrcline && toread[ng] >= 0) {
-            rcchar[ng] = rcchar[ng] == '0' ? ':' : '0';
-            printf("\n\n%s will be read %sthreaded.\n", rc_name(ng), rcchar[ng] == '0' ? "un" : "");
-            rc_changed = true;
-            set_toread(ng);
-        }
-        show = true;
+    }
+    return Next::Prompt;
+}
+
+static Next unsubscribe(Loop&) {
+    if (ng < nextrcline && toread[ng] >= 0) {
+        printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(ng));
+        rcchar[ng] = '!';
+        toread[ng] = TR_UNSUB;
+        rc_changed = true;
+        sg_changed_newsrc = true;
+        ng++;
         return Next::Move;
-    case 'A':
-        return abandon_command();
-    case 'o':
-    case 'O':
-    case 'a':
-        return restrict_command();
-    case 'L':
-        list_newsgroups();
-        return Next::Prompt;
-    case 'l':
-        return list_command();
-    case ':':
-        if (!later.sg_main) return Next::Prompt;
-        sg_loop = true;
-        return Next::Reread;
-    case 'H':
-        if (!later.sh_main) return Next::Prompt;
-        later.sh_main(0);
-        return Next::Move;
-    case 'e':
-        if (later.scf_menu) later.scf_menu();
-        return Next::Prompt;
-    case 'h':
-        if (later.help_ng) {
-            int k = later.help_ng();
-            if (k > 0) pushchar(static_cast<char>(k));
-        }
-        return Next::Prompt;
-    case '!':
-        return later.escapade && later.escapade() ? Next::Reread : Next::Prompt;
-    case '&':
-        return later.switcheroo && later.switcheroo() ? Next::Reread : Next::Prompt;
-    case '\013':
-        if (later.edit_kfile) later.edit_kfile();
-        return Next::Prompt;
-    case 'v':
-        printf("\n%s", version_line);
-        fputs("\nThis source is based on:", stdout);
-        printf("\n%s\n%s\n", parent_ident, parent_patch);
-        printf("%s\n", report_address);
-        return Next::Prompt;
-    default:
-        printf("\n%s", "Type h for help.\n");
-        settle_down();
+    }
+    return Next::Prompt;
+}
+
+static Next toggle_threaded(Loop& l) {
+    if (!use_threads) {
+        fputs("\n\nNot running in thread mode.\n", stdout);
         return Next::Prompt;
     }
+    if (ng < nextrcline && toread[ng] >= 0) {
+        rcchar[ng] = rcchar[ng] == '0' ? ':' : '0';
+        printf("\n\n%s will be read %sthreaded.\n", rc_name(ng), rcchar[ng] == '0' ? "un" : "");
+        rc_changed = true;
+        set_toread(ng);
+    }
+    l.show = true;
+    return Next::Move;
+}
+
+static Next show_version(Loop&) {
+    printf("\n%s", version_line);
+    fputs("\nThis source is based on:", stdout);
+    printf("\n%s\n%s\n", parent_ident, parent_patch);
+    printf("%s\n", report_address);
+    return Next::Prompt;
+}
+
+struct NgCommand {
+    const char* keys;
+    Next (*run)(Loop&);
+};
+
+static const NgCommand ng_commands[] = {
+    {"yY\t.+;=U", [](Loop& l) { return l.enter_group(); }},
+    {"n", next_group},
+    {"N",
+     [](Loop& l) {
+         ng++;
+         l.show = true;
+         return Next::Move;
+     }},
+    {"p", [](Loop& l) { return move_back(l, false); }},
+    {"P", [](Loop& l) { return move_back(l, true); }},
+    {"-",
+     [](Loop& l) {
+         if (l.prev_name.empty() || !get_ng(l.prev_name.c_str(), 0)) ng = current_ng;
+         l.show = true;
+         return Next::Move;
+     }},
+    {"1",
+     [](Loop& l) {
+         ng = 0;
+         l.show = true;
+         return Next::Move;
+     }},
+    {"^",
+     [](Loop&) {
+         putchar('\n');
+         ng = 0;
+         return Next::Move;
+     }},
+    {"$",
+     [](Loop& l) {
+         ng = nextrcline;
+         l.pass_read = true;
+         return Next::Move;
+     }},
+    {"qQ", quit},
+    {"x", exit_abandoning},
+    {"gm", [](Loop& l) { return l.goto_group(); }},
+    {"/?", search_groups},
+    {"c", catch_up},
+    {"u", unsubscribe},
+    {"t", toggle_threaded},
+    {"A", [](Loop& l) { return l.abandon_command(); }},
+    {"oOa", [](Loop& l) { return l.restrict_command(); }},
+    {"L",
+     [](Loop&) {
+         list_newsgroups();
+         return Next::Prompt;
+     }},
+    {"l", [](Loop& l) { return l.list_command(); }},
+    {":",
+     [](Loop&) {
+         if (!later.sg_main) return Next::Prompt;
+         sg_loop = true;
+         return Next::Reread;
+     }},
+    {"H",
+     [](Loop&) {
+         if (!later.sh_main) return Next::Prompt;
+         later.sh_main(0);
+         return Next::Move;
+     }},
+    {"e",
+     [](Loop&) {
+         if (later.scf_menu) later.scf_menu();
+         return Next::Prompt;
+     }},
+    {"h",
+     [](Loop&) {
+         if (later.help_ng) {
+             int k = later.help_ng();
+             if (k > 0) pushchar(static_cast<char>(k));
+         }
+         return Next::Prompt;
+     }},
+    {"!", [](Loop&) { return later.escapade && later.escapade() ? Next::Reread : Next::Prompt; }},
+    {"&",
+     [](Loop&) { return later.switcheroo && later.switcheroo() ? Next::Reread : Next::Prompt; }},
+    {"\013",
+     [](Loop&) {
+         if (later.edit_kfile) later.edit_kfile();
+         return Next::Prompt;
+     }},
+    {"v", show_version},
+};
+
+Next Loop::command() {
+    char c = *buf;
+    if (c)
+        for (const NgCommand& k : ng_commands)
+            if (strchr(k.keys, c)) return k.run(*this);
+    printf("\n%s", "Type h for help.\n");
+    settle_down();
+    return Next::Prompt;
 }
 
 void Loop::run() {

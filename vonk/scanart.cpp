@@ -44,6 +44,8 @@ struct sa_ent_rec {
     unsigned char flags = 0;
 };
 
+// Owned by the article scan: its entries, the subject threads they belong
+// to, its screen context and the extraction it last did.
 std::vector<sa_ent_rec> sa_ents; // entry e at e - 1
 std::vector<std::string> sa_threads;
 std::unordered_map<std::string, int> sa_thread_index;
@@ -53,7 +55,8 @@ bool sa_initialized = false;
 art_num sa_art = 0;
 std::string sa_extract_dest, sa_extracted_use;
 
-// settings
+// The display settings and modes: read from SADISPLAY and SAMODE when the
+// scan starts, changed by its own commands.
 bool desc_artnum, desc_score, desc_threadcount, desc_author, desc_subject, desc_summary, desc_keyw;
 int sa_mode_order = 1;
 bool score_newfirst, sa_mode_fold, sa_mode_zoom, sa_mark_stay, sa_unzoomrefold;
@@ -534,251 +537,327 @@ void use_extracted() {
     get_anything();
 }
 
-int sa_docmd() {
-    char c = *buf;
-    int e = pointed();
-    switch (c) {
-    case ' ':
-    case '\n':
-    case '\r':
-        if (int m = read_on()) return m;
-        s_cur.ref_all = true;
-        return e;
-    case 'r':
-        s_cur.ref_all = true;
-        return e;
-    case 'Q':
-        sa_in = false;
-        if (int m = read_on()) return m;
-        s_cur.ref_all = true;
-        return e;
-    case 'q':
-        return -1;
-    case 'N':
-        return -4;
-    case 'P':
-        return -5;
-    case '+':
-        if (!ThreadedGroup) {
-            s_beep();
-            return 0;
-        }
-        strcpy(buf, "+");
-        sa_art = valid(e) ? ent(e).artnum : 0;
-        s_save_context();
-        return -3;
-    case 'm':
-    case 'M':
-        s_rub_ptr();
-        sa_art_cmd(c == 'M', 2, e);
-        if (!sa_mark_stay) pointer_down_wrap();
-        return 0;
-    case 's':
-    case 'S':
-        if (!sa_mode_zoom) s_rub_ptr();
-        sa_art_cmd(c == 'S', 3, e);
-        if (!sa_mark_stay && !sa_mode_zoom) pointer_down_wrap();
-        return 0;
-    case 'j':
-    case 'k':
-    case ',':
-        sa_art_cmd(c != 'j', 1, e);
-        s_cur.refill = true;
-        s_cur.ref_top = true;
-        return 0;
-    case 'J':
-        for (int p : page_entries()) {
-            if (!sa_mode_fold)
-                sa_art_cmd(false, 5, p);
-            else if (ent(p).flags & sa_marked)
-                sa_art_cmd(true, 1, p);
-        }
-        s_cur.refill = true;
-        s_cur.ref_top = true;
-        return 0;
-    case 'D':
-        for (int p : page_entries()) {
-            if (!sa_mode_fold)
-                sa_art_cmd(false, 4, p);
-            else if (!(ent(p).flags & sa_marked))
-                sa_art_cmd(true, 4, p);
-        }
-        return after_junk();
-    case 'X':
-        if (junk_unmarked()) return after_junk();
-        s_cur.ref_all = true;
-        return 0;
-    case 'z':
-    case 'Z':
-        if (c == 'Z') {
-            for (sa_ent_rec& r : sa_ents)
-                r.flags &= ~sa_zoomed;
-            s_cur.ref_status = 0;
-            if (!sa_mode_zoom) return 0;
-            s_cur.ref_all = true;
-        }
-        sa_mode_zoom = !sa_mode_zoom;
-        if (!sa_mode_zoom && sa_unzoomrefold) sa_mode_fold = true;
-        if (s_first() && (sa_eligible(s_first()) || s_next_elig(s_first()))) {
-            s_cur.ref_top = true;
-            top_ents();
-        } else {
-            s_beep();
-            sa_mode_zoom = !sa_mode_zoom;
-        }
-        return 0;
-    case 'F':
-        sa_mode_fold = !sa_mode_fold;
-        if (sa_mode_fold) all_threads();
-        s_cur.refill = true;
-        s_cur.ref_top = true;
-        return 0;
-    case 'U':
-        sa_mode_read_elig = !sa_mode_read_elig;
-        for (int x = 1; x <= static_cast<int>(sa_ents.size()); x++)
-            s_order_add(x);
-        if (!s_first() || (!sa_eligible(s_first()) && !s_next_elig(s_first()))) return -1;
-        s_cur.ref_top = true;
-        s_rub_ptr();
-        top_ents();
-        return 0;
-    case 'f':
-        sa_follow = !sa_follow;
-        s_cur.ref_top = true;
-        return 0;
-    case 'o':
-        toggle_order();
-        return 0;
-    case 'O':
-        if (sa_mode_order != 2) {
-            s_beep();
-            return 0;
-        }
-        score_newfirst = !score_newfirst;
-        s_sort();
-        top_ents();
-        return 0;
-    case 'R':
-        if (!scoring() || !later.sc_rescore) return 0;
-        tputs_str(CD);
-        fputs("\nRescoring articles...\n", stdout);
-        later.sc_rescore();
-        s_sort();
-        top_ents();
-        eat_typeahead();
-        return 0;
-    case 'K': {
-        buf[0] = ' ';
-        if (!s_finish_cmd("Kill below or equal score:")) return 0;
-        const char* t = buf + 1;
-        char* end = nullptr;
-        long v = strtol(t, &end, 10);
-        bool zero_ok = !strcmp(t, "0") || !strcmp(t, "+0") || !strcmp(t, "-0");
-        if (!*t || *end || (v == 0 && !zero_ok)) {
-            s_beep();
-            return 0;
-        }
-        if (later.sc_kill_threshold) later.sc_kill_threshold(static_cast<int>(v));
-        s_cur.refill = true;
-        s_cur.ref_top = true;
-        return 0;
-    }
-    case '\t':
-        desc_threadcount = !desc_threadcount;
-        if (desc_threadcount) all_threads();
-        s_cur.ref_desc = 0;
-        return 0;
-    case '#':
-        desc_artnum = !desc_artnum;
-        s_cur.ref_desc = 0;
-        return 0;
-    case 'a':
-        desc_author = !desc_author;
-        s_cur.ref_desc = 0;
-        return 0;
-    case 14:
-    case 16: {
-        int o = c == 14 ? subj_thread_next(e) : subj_thread_prev(e);
-        if (!o) {
-            s_beep();
-            return 0;
-        }
-        s_rub_ptr();
-        for (int i = 0; i <= s_cur.bot_ent; i++)
-            if (s_cur.page_ents[static_cast<size_t>(i)].entnum == o &&
-                (c == 14 ? i > s_cur.ptr_page_line : i < s_cur.ptr_page_line)) {
-                s_cur.ptr_page_line = static_cast<short>(i);
-                return 0;
-            }
-        if (c == 14) {
-            s_fillpage_forward(o);
-            s_go_top_page();
-        } else {
-            s_fillpage_backward(o);
-            s_go_bot_page();
-            s_cur.refill = true;
-            s_cur.ref_all = true;
-        }
-        return 0;
-    }
-    case 5:
-        tputs_str(CD);
-        s_cur.ref_all = true;
-        xmouse_off();
-        if (later.sc_score_cmd) later.sc_score_cmd("e");
-        xmouse_on();
-        eat_typeahead();
-        return 0;
-    case '\'':
-    case '"':
-        s_clear_bottom();
-        fputs(c == '\'' ? "\nEnter scoring command or type RETURN for a menu\n"
-                        : "Enter score append command or type RETURN for a menu\n",
-              stdout);
-        buf[0] = ':';
-        buf[1] = '\177';
-        if (!finish_command(true)) return 0;
-        putchar('\n');
-        open_pointed();
-        if (c == '\'') {
-            if (later.sc_score_cmd) later.sc_score_cmd(buf + 1);
-            s_cur.ref_all = true;
-        } else if (later.sc_append)
-            later.sc_append(buf + 1);
-        get_anything();
-        return 0;
-    case 'V':
-        s_clear_bottom();
-        fputs("Type virtual group command or RETURN for menu.\n", stdout);
-        buf[0] = '>';
-        buf[1] = '\177';
-        if (!finish_command(true)) return 0;
-        putchar('\n');
-        open_pointed();
-        if (art != openart) artopen(art);
-        if (buf[1])
-            sv_online(buf + 1, false);
-        else
-            sv_online_menu(false);
-        s_cur.ref_all = true;
-        get_anything();
-        return 0;
-    case 'c':
-        s_clear_bottom();
-        if (later.ask_catchup) later.ask_catchup();
-        s_cur.refill = true;
-        s_cur.ref_all = true;
-        return 0;
-    case 'e':
-        extract();
-        return 0;
-    case 'E':
-        use_extracted();
-        return 0;
-    default:
+// The article scan's commands; `e` is the entry under the pointer.
+
+// blank, newline, return: read from the entry under the pointer
+static int sa_read(char, int e) {
+    if (int m = read_on()) return m;
+    s_cur.ref_all = true;
+    return e;
+}
+
+static int sa_quit_scan_and_read(char c, int e) {
+    sa_in = false;
+    return sa_read(c, e);
+}
+
+static int sa_enter_selector(char, int e) {
+    if (!ThreadedGroup) {
         s_beep();
         return 0;
     }
+    strcpy(buf, "+");
+    sa_art = valid(e) ? ent(e).artnum : 0;
+    s_save_context();
+    return -3;
+}
+
+// m marks an entry (M the whole thread) to return
+static int sa_mark(char c, int e) {
+    s_rub_ptr();
+    sa_art_cmd(c == 'M', 2, e);
+    if (!sa_mark_stay) pointer_down_wrap();
+    return 0;
+}
+
+static int sa_select(char c, int e) {
+    if (!sa_mode_zoom) s_rub_ptr();
+    sa_art_cmd(c == 'S', 3, e);
+    if (!sa_mark_stay && !sa_mode_zoom) pointer_down_wrap();
+    return 0;
+}
+
+// j, k and ,
+static int sa_kill(char c, int e) {
+    sa_art_cmd(c != 'j', 1, e);
+    s_cur.refill = true;
+    s_cur.ref_top = true;
+    return 0;
+}
+
+static int sa_kill_page(char, int) {
+    for (int p : page_entries()) {
+        if (!sa_mode_fold)
+            sa_art_cmd(false, 5, p);
+        else if (ent(p).flags & sa_marked)
+            sa_art_cmd(true, 1, p);
+    }
+    s_cur.refill = true;
+    s_cur.ref_top = true;
+    return 0;
+}
+
+static int sa_junk_page(char, int) {
+    for (int p : page_entries()) {
+        if (!sa_mode_fold)
+            sa_art_cmd(false, 4, p);
+        else if (!(ent(p).flags & sa_marked))
+            sa_art_cmd(true, 4, p);
+    }
+    return after_junk();
+}
+
+static int sa_junk_unmarked(char, int) {
+    if (junk_unmarked()) return after_junk();
+    s_cur.ref_all = true;
+    return 0;
+}
+
+// z toggles the zoom, Z unzooms every entry first
+static int sa_zoom(char c, int) {
+    if (c == 'Z') {
+        for (sa_ent_rec& r : sa_ents)
+            r.flags &= ~sa_zoomed;
+        s_cur.ref_status = 0;
+        if (!sa_mode_zoom) return 0;
+        s_cur.ref_all = true;
+    }
+    sa_mode_zoom = !sa_mode_zoom;
+    if (!sa_mode_zoom && sa_unzoomrefold) sa_mode_fold = true;
+    if (s_first() && (sa_eligible(s_first()) || s_next_elig(s_first()))) {
+        s_cur.ref_top = true;
+        top_ents();
+    } else {
+        s_beep();
+        sa_mode_zoom = !sa_mode_zoom;
+    }
+    return 0;
+}
+
+static int sa_fold(char, int) {
+    sa_mode_fold = !sa_mode_fold;
+    if (sa_mode_fold) all_threads();
+    s_cur.refill = true;
+    s_cur.ref_top = true;
+    return 0;
+}
+
+static int sa_read_eligible(char, int) {
+    sa_mode_read_elig = !sa_mode_read_elig;
+    for (int x = 1; x <= static_cast<int>(sa_ents.size()); x++)
+        s_order_add(x);
+    if (!s_first() || (!sa_eligible(s_first()) && !s_next_elig(s_first()))) return -1;
+    s_cur.ref_top = true;
+    s_rub_ptr();
+    top_ents();
+    return 0;
+}
+
+static int sa_score_order(char, int) {
+    if (sa_mode_order != 2) {
+        s_beep();
+        return 0;
+    }
+    score_newfirst = !score_newfirst;
+    s_sort();
+    top_ents();
+    return 0;
+}
+
+static int sa_rescore(char, int) {
+    if (!scoring() || !later.sc_rescore) return 0;
+    tputs_str(CD);
+    fputs("\nRescoring articles...\n", stdout);
+    later.sc_rescore();
+    s_sort();
+    top_ents();
+    eat_typeahead();
+    return 0;
+}
+
+static int sa_kill_threshold(char, int) {
+    buf[0] = ' ';
+    if (!s_finish_cmd("Kill below or equal score:")) return 0;
+    const char* t = buf + 1;
+    char* end = nullptr;
+    long v = strtol(t, &end, 10);
+    bool zero_ok = !strcmp(t, "0") || !strcmp(t, "+0") || !strcmp(t, "-0");
+    if (!*t || *end || (v == 0 && !zero_ok)) {
+        s_beep();
+        return 0;
+    }
+    if (later.sc_kill_threshold) later.sc_kill_threshold(static_cast<int>(v));
+    s_cur.refill = true;
+    s_cur.ref_top = true;
+    return 0;
+}
+
+// ^N and ^P: the next or previous entry of the same subject or thread
+static int sa_same_subject(char c, int e) {
+    int o = c == 14 ? subj_thread_next(e) : subj_thread_prev(e);
+    if (!o) {
+        s_beep();
+        return 0;
+    }
+    s_rub_ptr();
+    for (int i = 0; i <= s_cur.bot_ent; i++)
+        if (s_cur.page_ents[static_cast<size_t>(i)].entnum == o &&
+            (c == 14 ? i > s_cur.ptr_page_line : i < s_cur.ptr_page_line)) {
+            s_cur.ptr_page_line = static_cast<short>(i);
+            return 0;
+        }
+    if (c == 14) {
+        s_fillpage_forward(o);
+        s_go_top_page();
+    } else {
+        s_fillpage_backward(o);
+        s_go_bot_page();
+        s_cur.refill = true;
+        s_cur.ref_all = true;
+    }
+    return 0;
+}
+
+static int sa_edit_scores(char, int) {
+    tputs_str(CD);
+    s_cur.ref_all = true;
+    xmouse_off();
+    if (later.sc_score_cmd) later.sc_score_cmd("e");
+    xmouse_on();
+    eat_typeahead();
+    return 0;
+}
+
+// ' runs a scoring command, " appends one to the score file
+static int sa_score_command(char c, int) {
+    s_clear_bottom();
+    fputs(c == '\'' ? "\nEnter scoring command or type RETURN for a menu\n"
+                    : "Enter score append command or type RETURN for a menu\n",
+          stdout);
+    buf[0] = ':';
+    buf[1] = '\177';
+    if (!finish_command(true)) return 0;
+    putchar('\n');
+    open_pointed();
+    if (c == '\'') {
+        if (later.sc_score_cmd) later.sc_score_cmd(buf + 1);
+        s_cur.ref_all = true;
+    } else if (later.sc_append)
+        later.sc_append(buf + 1);
+    get_anything();
+    return 0;
+}
+
+static int sa_virtual_group(char, int) {
+    s_clear_bottom();
+    fputs("Type virtual group command or RETURN for menu.\n", stdout);
+    buf[0] = '>';
+    buf[1] = '\177';
+    if (!finish_command(true)) return 0;
+    putchar('\n');
+    open_pointed();
+    if (art != openart) artopen(art);
+    if (buf[1])
+        sv_online(buf + 1, false);
+    else
+        sv_online_menu(false);
+    s_cur.ref_all = true;
+    get_anything();
+    return 0;
+}
+
+static int sa_catchup(char, int) {
+    s_clear_bottom();
+    if (later.ask_catchup) later.ask_catchup();
+    s_cur.refill = true;
+    s_cur.ref_all = true;
+    return 0;
+}
+
+struct SaCommand {
+    const char* keys;
+    int (*run)(char c, int e);
+};
+
+static const SaCommand sa_commands[] = {
+    {" \n\r", sa_read},
+    {"r",
+     [](char, int e) {
+         s_cur.ref_all = true;
+         return e;
+     }},
+    {"Q", sa_quit_scan_and_read},
+    {"q", [](char, int) { return -1; }},
+    {"N", [](char, int) { return -4; }},
+    {"P", [](char, int) { return -5; }},
+    {"+", sa_enter_selector},
+    {"mM", sa_mark},
+    {"sS", sa_select},
+    {"jk,", sa_kill},
+    {"J", sa_kill_page},
+    {"D", sa_junk_page},
+    {"X", sa_junk_unmarked},
+    {"zZ", sa_zoom},
+    {"F", sa_fold},
+    {"U", sa_read_eligible},
+    {"f",
+     [](char, int) {
+         sa_follow = !sa_follow;
+         s_cur.ref_top = true;
+         return 0;
+     }},
+    {"o",
+     [](char, int) {
+         toggle_order();
+         return 0;
+     }},
+    {"O", sa_score_order},
+    {"R", sa_rescore},
+    {"K", sa_kill_threshold},
+    {"\t",
+     [](char, int) {
+         desc_threadcount = !desc_threadcount;
+         if (desc_threadcount) all_threads();
+         s_cur.ref_desc = 0;
+         return 0;
+     }},
+    {"#",
+     [](char, int) {
+         desc_artnum = !desc_artnum;
+         s_cur.ref_desc = 0;
+         return 0;
+     }},
+    {"a",
+     [](char, int) {
+         desc_author = !desc_author;
+         s_cur.ref_desc = 0;
+         return 0;
+     }},
+    {"\016\020", sa_same_subject},
+    {"\005", sa_edit_scores},
+    {"'\"", sa_score_command},
+    {"V", sa_virtual_group},
+    {"c", sa_catchup},
+    {"e",
+     [](char, int) {
+         extract();
+         return 0;
+     }},
+    {"E",
+     [](char, int) {
+         use_extracted();
+         return 0;
+     }},
+};
+
+int sa_docmd() {
+    char c = *buf;
+    int e = pointed();
+    if (c)
+        for (const SaCommand& k : sa_commands)
+            if (strchr(k.keys, c)) return k.run(c, e);
+    s_beep();
+    return 0;
 }
 
 bool set_up() {

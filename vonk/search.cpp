@@ -34,6 +34,8 @@ enum : unsigned char {
 static const int CLSIZE = 32;
 static const int INITSIZE = 80;
 
+// The matcher's: the case table of the pattern being compiled or run, where
+// the text being matched starts, and whether the match has given up.
 static unsigned char trans[128];
 static int folding = -1;
 static const char* FirstCharacter;
@@ -94,6 +96,132 @@ static const char* fail(COMPEX* c, const char* msg) {
     return msg;
 }
 
+// The state of one compile: the write position in the code, the start of
+// the last item (-1 = none), the alternatives and the open groups.
+struct Compiling {
+    COMPEX* c;
+    bool fold;
+    int ep = 0;
+    int lastep = -1;
+    int nalt = 0;
+    int altoff[10] = {};
+    int bracket[10] = {};
+    int nbra = 0;
+    int numbra = 0;
+
+    void item(unsigned char op) {
+        lastep = ep;
+        c->code[ep++] = static_cast<char>(op);
+    }
+    void literal(char ch) {
+        item(CHAR);
+        c->code[ep++] = ch;
+    }
+};
+
+// "[...]" and "[^...]"; strp is past the '['.
+static const char* compile_class(Compiling& k, const char*& strp) {
+    COMPEX* c = k.c;
+    grow(c, k.ep, CLSIZE);
+    if (*strp == '^') {
+        k.item(NCCL);
+        strp++;
+    } else
+        k.item(CCL);
+    unsigned char* bits = reinterpret_cast<unsigned char*>(c->code + k.ep);
+    memset(bits, 0, CLSIZE);
+    k.ep += CLSIZE;
+    bool first = true;
+    auto setbit = [&](unsigned v) {
+        bits[v >> 3] |= static_cast<unsigned char>(1 << (v & 7));
+        if (k.fold && ((v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z'))) {
+            unsigned w = v ^ 32;
+            bits[w >> 3] |= static_cast<unsigned char>(1 << (w & 7));
+        }
+    };
+    for (;;) {
+        if (!*strp) return fail(c, "Missing ]");
+        if (*strp == ']' && !first) break;
+        first = false;
+        unsigned lo = static_cast<unsigned char>(*strp++);
+        if (*strp == '-') {
+            if (strp[1] == ']' || !strp[1]) {
+                strp++;
+                setbit(lo);
+                continue;
+            }
+            unsigned hi = static_cast<unsigned char>(strp[1]);
+            strp += 2;
+            for (unsigned v = lo; v <= hi; v++)
+                setbit(v);
+            continue;
+        }
+        setbit(lo);
+    }
+    strp++; // the closing ]
+    return nullptr;
+}
+
+// A backslash and the character after it.
+static const char* compile_escape(Compiling& k, const char*& strp) {
+    COMPEX* c = k.c;
+    char n = *strp++;
+    switch (n) {
+    case 0:
+        return fail(c, "Badly formed search string");
+    case '(':
+        if (k.numbra >= 9) return fail(c, "Too many parens");
+        k.bracket[k.nbra++] = ++k.numbra;
+        k.item(LBRA);
+        c->code[k.ep++] = static_cast<char>(k.numbra);
+        return nullptr;
+    case ')':
+        if (k.nbra <= 0) return fail(c, "Unmatched right paren");
+        k.item(RBRA);
+        c->code[k.ep++] = static_cast<char>(k.bracket[--k.nbra]);
+        return nullptr;
+    case '|':
+        if (k.nbra) return fail(c, "No \\| in parens");
+        if (k.nalt >= 9) return fail(c, "Badly formed search string");
+        c->code[k.ep++] = END;
+        k.altoff[k.nalt++] = k.ep;
+        k.lastep = -1;
+        return nullptr;
+    case 'w':
+        k.item(WORD);
+        return nullptr;
+    case 'W':
+        k.item(NWORD);
+        return nullptr;
+    case 'b':
+        k.item(WBOUND);
+        return nullptr;
+    case 'B':
+        k.item(NWBOUND);
+        return nullptr;
+    default:
+        if (n >= '0' && n <= '9') {
+            k.item(REF);
+            c->has_ref = 1;
+            c->code[k.ep++] = static_cast<char>(n - '0');
+        } else
+            k.literal(n);
+        return nullptr;
+    }
+}
+
+// '*' repeats the last item when it can be repeated, else it is itself.
+static void compile_star(Compiling& k) {
+    if (k.lastep >= 0) {
+        unsigned char op = static_cast<unsigned char>(k.c->code[k.lastep]);
+        if (op != LBRA && op != RBRA && op != CIRC && !(op & STAR) && op <= NWORD) {
+            k.c->code[k.lastep] |= STAR;
+            return;
+        }
+    }
+    k.literal('*');
+}
+
 const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
     c->fold = fold;
     case_fold(fold);
@@ -109,163 +237,58 @@ const char* compile(COMPEX* c, const char* strp, bool RE, bool fold) {
     for (int i = 0; i < 10; i++)
         c->group_start[i] = c->group_end[i] = nullptr;
     c->has_ref = 0;
-    int ep = 0;      // write position in code
-    int lastep = -1; // start of the last item, -1 = none
-    int nalt = 0;
-    int altoff[10];
-    altoff[nalt++] = 0;
-    int bracket[10];
-    int nbra = 0; // open groups
-    int numbra = 0;
+    Compiling k{c, fold};
+    k.altoff[k.nalt++] = 0;
     c->alt_start[0] = c->code;
     for (;;) {
-        grow(c, ep, 4);
+        grow(c, k.ep, 4);
         char ch = *strp++;
         if (!ch) break;
         if (!RE) {
-            lastep = ep;
-            c->code[ep++] = CHAR;
-            c->code[ep++] = ch;
+            k.literal(ch);
             continue;
         }
+        const char* msg = nullptr;
         switch (ch) {
         case '.':
-            lastep = ep;
-            c->code[ep++] = ANY;
-            continue;
-        case '*': {
-            if (lastep >= 0) {
-                unsigned char k = static_cast<unsigned char>(c->code[lastep]);
-                if (k != LBRA && k != RBRA && k != CIRC && !(k & STAR) && k <= NWORD) {
-                    c->code[lastep] |= STAR;
-                    continue;
-                }
-            }
-            lastep = ep;
-            c->code[ep++] = CHAR;
-            c->code[ep++] = ch;
-            continue;
-        }
+            k.item(ANY);
+            break;
+        case '*':
+            compile_star(k);
+            break;
         case '^':
-            lastep = ep;
             // only at the start of an alternative: the pattern's first
             // character or right after \| (an escaped backslash before a
             // literal '|' is not an alternative)
-            if (ep == altoff[nalt - 1]) {
-                c->code[ep++] = CIRC;
-            } else {
-                c->code[ep++] = CHAR;
-                c->code[ep++] = ch;
-            }
-            continue;
+            if (k.ep == k.altoff[k.nalt - 1])
+                k.item(CIRC);
+            else
+                k.literal(ch);
+            break;
         case '$':
-            lastep = ep;
-            if (!*strp || (strp[0] == '\\' && strp[1] == '|')) {
-                c->code[ep++] = DOL;
-            } else {
-                c->code[ep++] = CHAR;
-                c->code[ep++] = ch;
-            }
-            continue;
-        case '[': {
-            grow(c, ep, CLSIZE);
-            lastep = ep;
-            if (*strp == '^') {
-                c->code[ep++] = NCCL;
-                strp++;
-            } else
-                c->code[ep++] = CCL;
-            unsigned char* bits = reinterpret_cast<unsigned char*>(c->code + ep);
-            memset(bits, 0, CLSIZE);
-            ep += CLSIZE;
-            bool first = true;
-            auto setbit = [&](unsigned v) {
-                bits[v >> 3] |= static_cast<unsigned char>(1 << (v & 7));
-                if (fold && ((v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z'))) {
-                    unsigned w = v ^ 32;
-                    bits[w >> 3] |= static_cast<unsigned char>(1 << (w & 7));
-                }
-            };
-            for (;;) {
-                if (!*strp) return fail(c, "Missing ]");
-                if (*strp == ']' && !first) break;
-                first = false;
-                unsigned lo = static_cast<unsigned char>(*strp++);
-                if (*strp == '-') {
-                    if (strp[1] == ']' || !strp[1]) {
-                        strp++;
-                        setbit(lo);
-                        continue;
-                    }
-                    unsigned hi = static_cast<unsigned char>(strp[1]);
-                    strp += 2;
-                    for (unsigned v = lo; v <= hi; v++)
-                        setbit(v);
-                    continue;
-                }
-                setbit(lo);
-            }
-            strp++; // the closing ]
-            continue;
-        }
-        case '\\': {
-            char n = *strp++;
-            switch (n) {
-            case 0:
-                return fail(c, "Badly formed search string");
-            case '(':
-                if (numbra >= 9) return fail(c, "Too many parens");
-                bracket[nbra++] = ++numbra;
-                lastep = ep;
-                c->code[ep++] = LBRA;
-                c->code[ep++] = static_cast<char>(numbra);
-                continue;
-            case ')':
-                if (nbra <= 0) return fail(c, "Unmatched right paren");
-                lastep = ep;
-                c->code[ep++] = RBRA;
-                c->code[ep++] = static_cast<char>(bracket[--nbra]);
-                continue;
-            case '|':
-                if (nbra) return fail(c, "No \\| in parens");
-                if (nalt >= 9) return fail(c, "Badly formed search string");
-                c->code[ep++] = END;
-                altoff[nalt++] = ep;
-                lastep = -1;
-                continue;
-            case 'w':
-            case 'W':
-            case 'b':
-            case 'B':
-                lastep = ep;
-                c->code[ep++] = n == 'w' ? WORD : n == 'W' ? NWORD : n == 'b' ? WBOUND : NWBOUND;
-                continue;
-            default:
-                lastep = ep;
-                if (n >= '0' && n <= '9') {
-                    c->code[ep++] = REF;
-                    c->has_ref = 1;
-                    c->code[ep++] = static_cast<char>(n - '0');
-                } else {
-                    c->code[ep++] = CHAR;
-                    c->code[ep++] = n;
-                }
-                continue;
-            }
-        }
+            if (!*strp || (strp[0] == '\\' && strp[1] == '|'))
+                k.item(DOL);
+            else
+                k.literal(ch);
+            break;
+        case '[':
+            msg = compile_class(k, strp);
+            break;
+        case '\\':
+            msg = compile_escape(k, strp);
+            break;
         default:
-            lastep = ep;
-            c->code[ep++] = CHAR;
-            c->code[ep++] = ch;
-            continue;
+            k.literal(ch);
+            break;
         }
+        if (msg) return msg;
     }
-    if (nbra) return fail(c, "Unbalanced parens");
-    c->code[ep++] = END;
-    for (int i = 0; i < nalt; i++)
-        c->alt_start[i] = c->code + altoff[i];
-    c->alt_start[nalt] = nullptr;
-    c->group_count = static_cast<signed char>(numbra);
+    if (k.nbra) return fail(c, "Unbalanced parens");
+    c->code[k.ep++] = END;
+    for (int i = 0; i < k.nalt; i++)
+        c->alt_start[i] = c->code + k.altoff[i];
+    c->alt_start[k.nalt] = nullptr;
+    c->group_count = static_cast<signed char>(k.numbra);
     return nullptr;
 }
 

@@ -16,6 +16,8 @@
 
 namespace vonk {
 
+// The switches: set only by decode_switch (command line, environment and the
+// & command), read throughout the reader.
 bool checkflag = false, use_threads = true, thread_always = false, auto_arrow_macros = true;
 bool breadth_first = false, bkgnd_spinner = false, erase_screen = false, novice_delays = true;
 bool fuzzyGet = false, append_unsub = false, dont_filter_control = false;
@@ -112,6 +114,261 @@ static const char* skip_eq(const char* s) {
     return *s == '=' ? s + 1 : s;
 }
 
+// One switch being decoded: its letter, its sign and the rest of the word.
+struct Switch {
+    char letter;
+    bool on; // '-' turns the switch on, '+' off
+    const char* arg;
+};
+
+static void sw_save_names(const Switch& w) {
+    if (checkflag) return;
+    if (w.on) {
+        export_env("SAVEDIR", "%p/%c");
+        export_env("SAVENAME", "%a");
+    } else {
+        export_env("SAVEDIR", "%p");
+        export_env("SAVENAME", "%^C");
+    }
+}
+
+static void sw_save_dir(const Switch& w) {
+    if (checkflag) return;
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
+        // the previous save directory is gone; the name is taken as given
+    }
+    cwd = skip_eq(w.arg);
+}
+
+static void sw_environment(const Switch& w) {
+    char tmpbuf[1024];
+    safecpy(tmpbuf, skip_eq(w.arg), sizeof tmpbuf);
+    char* eq = strchr(tmpbuf, '=');
+    if (eq) {
+        *eq = '\0';
+        export_env(tmpbuf, eq + 1);
+    } else
+        export_env(tmpbuf, "");
+}
+
+static void sw_fuzzy_get(const Switch& w) {
+    if (!w.on)
+        fuzzyGet = false;
+    else if (sw_in_startup || active_file_open)
+        fuzzyGet = true;
+}
+
+// -h hides the header kinds of a name prefix, -H gives them the special treatment
+static void sw_header_flags(const Switch& w) {
+    if (checkflag) return;
+    std::string prefix;
+    for (const char* s = w.arg; *s; s++)
+        prefix += static_cast<char>(tolower(static_cast<unsigned char>(*s)));
+    if (later.set_header_flags) later.set_header_flags(prefix.c_str(), w.letter == 'H', w.on);
+}
+
+static void sw_join_subject(const Switch& w) {
+    const char* s = skip_eq(w.arg);
+    int len = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : (w.on ? 30 : 0);
+    if (later.change_join_subject_len)
+        later.change_join_subject_len(len);
+    else
+        join_subject_len = len;
+}
+
+static void sw_marking(const Switch& w) {
+    const char* s = w.arg;
+    if (isdigit(static_cast<unsigned char>(*s))) {
+        marking_areas = atoi(s);
+        while (isdigit(static_cast<unsigned char>(*s)))
+            s++;
+    } else
+        marking_areas = 1;
+    s = skip_eq(s);
+    marking = w.on ? (*s == 'u' ? 2 : 1) : 0;
+}
+
+static void sw_selector_order(const Switch& w) {
+    const char* s = skip_eq(w.arg);
+    if (!*s) return;
+    auto refuse = [](char ch) {
+        if (verbose)
+            printf("\nIgnoring unrecognized -O option: %c\n", ch);
+        else
+            printf("\nIgnoring -O with %c\n", ch);
+    };
+    if (later.set_sel_mode && !later.set_sel_mode(*s)) refuse(*s);
+    if (s[1] && later.set_sel_sort && !later.set_sel_sort(s[1])) refuse(s[1]);
+}
+
+static void sw_auto_select_postings(const Switch& w) {
+    const char* s = skip_eq(w.arg);
+    if (w.on)
+        auto_select_postings = (*s == '+' || *s == '.' || *s == 'p') ? *s : '.';
+    else
+        auto_select_postings = 0;
+}
+
+static void sw_countdown(const Switch& w) {
+    const char* s = skip_eq(w.arg);
+    if (isdigit(static_cast<unsigned char>(*s))) {
+        countdown = atoi(s);
+        suppress_cn = false;
+    } else if (w.on)
+        suppress_cn = true;
+    else {
+        countdown = 5;
+        suppress_cn = false;
+    }
+}
+
+static void sw_version(const Switch&) {
+    jup_version();
+    putchar('\n');
+    if (sw_in_startup) finalize(0);
+}
+
+static void sw_threads(const Switch& w) {
+    const char* s = skip_eq(w.arg);
+    if (isdigit(static_cast<unsigned char>(*s))) {
+        max_tree_lines = atoi(s);
+        if (max_tree_lines > 11 || max_tree_lines < 0) max_tree_lines = 11;
+        while (isdigit(static_cast<unsigned char>(*s)))
+            s++;
+    } else
+        max_tree_lines = 6;
+    if (*s) select_order = std::string(s).substr(0, 3);
+    use_threads = w.on;
+}
+
+static void sw_select_on(const Switch& w) {
+    const char* s = skip_eq(w.arg);
+    if (isdigit(static_cast<unsigned char>(*s))) {
+        select_on = atoi(s);
+        while (isdigit(static_cast<unsigned char>(*s)))
+            s++;
+    } else
+        select_on = w.on ? 1 : 0;
+    if (*s) end_select = *s++;
+    if (*s) page_select = *s;
+}
+
+static void sw_active_fetch(const Switch& w) {
+    const char* s = skip_eq(w.arg);
+    if (*s)
+        actFetchTime = atol(s) * 60;
+    else
+        actFetchTime = w.on ? 300 : 0;
+}
+
+static void sw_overview_and_thread_files(const Switch& w) {
+    const char* s = skip_eq(w.arg);
+    if (try_ov > 0) try_ov = 0;
+    if (try_mt > 0) try_mt = 0;
+    if (!w.on) return;
+    for (; *s; s++) {
+        if (*s == 'o' && try_ov == 0)
+            try_ov = sw_in_startup || !later.ov_init ? 1 : (later.ov_init() ? 1 : -1);
+        else if (*s == 't' && try_mt == 0)
+            try_mt = sw_in_startup || !later.mt_init ? 1 : (later.mt_init() ? 1 : -1);
+    }
+}
+
+struct SwitchKind {
+    char letter;
+    void (*run)(const Switch&);
+};
+
+static const SwitchKind switch_kinds[] = {
+    {'/', sw_save_names},
+    {'a', [](const Switch& w) { thread_always = w.on; }},
+    {'A', [](const Switch& w) { auto_arrow_macros = w.on; }},
+    {'b', [](const Switch& w) { breadth_first = w.on; }},
+    {'B', [](const Switch& w) { bkgnd_spinner = w.on; }},
+    {'c', [](const Switch& w) { checkflag = w.on; }},
+    {'C', [](const Switch& w) { docheckwhen = atoi(skip_eq(w.arg)); }},
+    {'d', sw_save_dir},
+    {'e', [](const Switch& w) { erase_screen = w.on; }},
+    {'E', sw_environment},
+    {'f', [](const Switch& w) { novice_delays = !w.on; }},
+    {'F', [](const Switch& w) { indstr = w.arg; }},
+    {'g', [](const Switch& w) { gline = atoi(w.arg) - 1; }},
+    {'G', sw_fuzzy_get},
+    {'h', sw_header_flags},
+    {'H', sw_header_flags},
+    {'i',
+     [](const Switch& w) {
+         initlines = atoi(skip_eq(w.arg));
+         initlines_specified = true;
+     }},
+    {'I', [](const Switch& w) { append_unsub = w.on; }},
+    {'j', [](const Switch& w) { dont_filter_control = w.on; }},
+    {'J', sw_join_subject},
+    {'k', [](const Switch& w) { kill_thru_kludge = w.on; }},
+    {'K', [](const Switch& w) { keep_the_group_static = w.on; }},
+    {'l', [](const Switch& w) { muck_up_clear = w.on; }},
+    {'L', [](const Switch& w) { can_home_clear = w.on; }},
+    {'m', sw_marking},
+    {'M', [](const Switch& w) { mbox_always = w.on; }},
+    {'N', [](const Switch& w) { norm_always = w.on; }},
+    {'n', [](const Switch&) { fputs("This isn't readnews.  Don't use -n.\n\n", stdout); }},
+    {'o',
+     [](const Switch& w) {
+         const char* s = skip_eq(w.arg);
+         olden_days = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : w.on;
+     }},
+    {'O', sw_selector_order},
+    {'p', sw_auto_select_postings},
+    {'q', [](const Switch& w) { quickstart = w.on; }},
+    {'Q',
+     [](const Switch& w) {
+         const char* s = skip_eq(w.arg);
+         if (*s) charsets = s;
+     }},
+    {'r', [](const Switch& w) { findlast = w.on; }},
+    {'s', sw_countdown},
+    {'S',
+     [](const Switch& w) {
+         const char* s = skip_eq(w.arg);
+         scanon = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : (w.on ? 3 : 0);
+     }},
+    {'t',
+     [](const Switch& w) {
+         verbose = !w.on;
+         if (w.on) novice_delays = false;
+     }},
+    {'T', [](const Switch& w) { typeahead = w.on; }},
+    {'u', [](const Switch& w) { unbroken_subjects = w.on; }},
+    {'U', [](const Switch& w) { unsafe_rc_saves = w.on; }},
+    {'v', [](const Switch& w) { verify = w.on; }},
+    {'V', sw_version},
+    {'x', sw_threads},
+    {'X', sw_select_on},
+    {'z', sw_active_fetch},
+    {'Z', sw_overview_and_thread_files},
+};
+
+// -=TERM-switches: only for (or, with '+', not for) the terminal named
+static void decode_terminal_switch(const char* name, bool upordown) {
+    const char* end = name;
+    while (*end && *end != '-' && *end != '+')
+        end++;
+    const char* term = getenv("TERM");
+    bool same = term && strlen(term) == static_cast<size_t>(end - name) &&
+                strncmp(term, name, end - name) == 0;
+    if (*end && same == upordown) decode_switch(end);
+}
+
+// -SPEED-switches: only at (or, with '+', below) that speed
+static void decode_speed_switch(const char* s, bool upordown) {
+    int speed = atoi(s);
+    while (isdigit(static_cast<unsigned char>(*s)))
+        s++;
+    // only a signed switch can follow; a bare number is no group pattern
+    if (*s != '-' && *s != '+') return;
+    if (upordown ? baud() <= speed : baud() >= speed) decode_switch(s);
+}
+
 void decode_switch(const char* s) {
     while (isspace(static_cast<unsigned char>(*s)))
         s++;
@@ -121,273 +378,15 @@ void decode_switch(const char* s) {
         return;
     }
     bool upordown = *s++ == '-';
-    if (*s == '=') {
-        const char* name = s + 1;
-        const char* end = name;
-        while (*end && *end != '-' && *end != '+')
-            end++;
-        const char* term = getenv("TERM");
-        bool same = term && strlen(term) == static_cast<size_t>(end - name) &&
-                    strncmp(term, name, end - name) == 0;
-        if (*end && same == upordown) decode_switch(end);
-        return;
-    }
-    if (isdigit(static_cast<unsigned char>(*s))) {
-        int speed = atoi(s);
-        while (isdigit(static_cast<unsigned char>(*s)))
-            s++;
-        // only a signed switch can follow; a bare number is no group pattern
-        if (*s != '-' && *s != '+') return;
-        if (upordown ? baud() <= speed : baud() >= speed) decode_switch(s);
-        return;
-    }
+    if (*s == '=') return decode_terminal_switch(s + 1, upordown);
+    if (isdigit(static_cast<unsigned char>(*s))) return decode_speed_switch(s, upordown);
     char c = *s++;
-    switch (c) {
-    case '/':
-        if (checkflag) break;
-        if (upordown) {
-            export_env("SAVEDIR", "%p/%c");
-            export_env("SAVENAME", "%a");
-        } else {
-            export_env("SAVEDIR", "%p");
-            export_env("SAVENAME", "%^C");
-        }
-        break;
-    case 'a':
-        thread_always = upordown;
-        break;
-    case 'A':
-        auto_arrow_macros = upordown;
-        break;
-    case 'b':
-        breadth_first = upordown;
-        break;
-    case 'B':
-        bkgnd_spinner = upordown;
-        break;
-    case 'c':
-        checkflag = upordown;
-        break;
-    case 'C':
-        docheckwhen = atoi(skip_eq(s));
-        break;
-    case 'd': {
-        if (checkflag) break;
-        s = skip_eq(s);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
-            // the previous save directory is gone; the name is taken as given
-        }
-        cwd = s;
-        break;
-    }
-    case 'e':
-        erase_screen = upordown;
-        break;
-    case 'E': {
-        char tmpbuf[1024];
-        safecpy(tmpbuf, skip_eq(s), sizeof tmpbuf);
-        char* eq = strchr(tmpbuf, '=');
-        if (eq) {
-            *eq = '\0';
-            export_env(tmpbuf, eq + 1);
-        } else
-            export_env(tmpbuf, "");
-        break;
-    }
-    case 'f':
-        novice_delays = !upordown;
-        break;
-    case 'F':
-        indstr = s;
-        break;
-    case 'g':
-        gline = atoi(s) - 1;
-        break;
-    case 'G':
-        if (!upordown)
-            fuzzyGet = false;
-        else if (sw_in_startup || active_file_open)
-            fuzzyGet = true;
-        break;
-    case 'h':
-    case 'H': {
-        if (checkflag) break;
-        std::string prefix;
-        for (; *s; s++)
-            prefix += static_cast<char>(tolower(static_cast<unsigned char>(*s)));
-        if (later.set_header_flags) later.set_header_flags(prefix.c_str(), c == 'H', upordown);
-        break;
-    }
-    case 'i':
-        initlines = atoi(skip_eq(s));
-        initlines_specified = true;
-        break;
-    case 'I':
-        append_unsub = upordown;
-        break;
-    case 'j':
-        dont_filter_control = upordown;
-        break;
-    case 'J': {
-        s = skip_eq(s);
-        int len = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : (upordown ? 30 : 0);
-        if (later.change_join_subject_len)
-            later.change_join_subject_len(len);
-        else
-            join_subject_len = len;
-        break;
-    }
-    case 'k':
-        kill_thru_kludge = upordown;
-        break;
-    case 'K':
-        keep_the_group_static = upordown;
-        break;
-    case 'l':
-        muck_up_clear = upordown;
-        break;
-    case 'L':
-        can_home_clear = upordown;
-        break;
-    case 'm':
-        if (isdigit(static_cast<unsigned char>(*s))) {
-            marking_areas = atoi(s);
-            while (isdigit(static_cast<unsigned char>(*s)))
-                s++;
-        } else
-            marking_areas = 1;
-        s = skip_eq(s);
-        marking = upordown ? (*s == 'u' ? 2 : 1) : 0;
-        break;
-    case 'M':
-        mbox_always = upordown;
-        break;
-    case 'N':
-        norm_always = upordown;
-        break;
-    case 'n':
-        fputs("This isn't readnews.  Don't use -n.\n\n", stdout);
-        break;
-    case 'o':
-        s = skip_eq(s);
-        olden_days = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : upordown;
-        break;
-    case 'O': {
-        s = skip_eq(s);
-        if (!*s) break;
-        auto refuse = [](char ch) {
-            if (verbose)
-                printf("\nIgnoring unrecognized -O option: %c\n", ch);
-            else
-                printf("\nIgnoring -O with %c\n", ch);
-        };
-        if (later.set_sel_mode && !later.set_sel_mode(*s)) refuse(*s);
-        if (s[1] && later.set_sel_sort && !later.set_sel_sort(s[1])) refuse(s[1]);
-        break;
-    }
-    case 'p':
-        s = skip_eq(s);
-        if (upordown)
-            auto_select_postings = (*s == '+' || *s == '.' || *s == 'p') ? *s : '.';
-        else
-            auto_select_postings = 0;
-        break;
-    case 'q':
-        quickstart = upordown;
-        break;
-    case 'Q':
-        s = skip_eq(s);
-        if (*s) charsets = s;
-        break;
-    case 'r':
-        findlast = upordown;
-        break;
-    case 's':
-        s = skip_eq(s);
-        if (isdigit(static_cast<unsigned char>(*s))) {
-            countdown = atoi(s);
-            suppress_cn = false;
-        } else if (upordown)
-            suppress_cn = true;
-        else {
-            countdown = 5;
-            suppress_cn = false;
-        }
-        break;
-    case 'S':
-        s = skip_eq(s);
-        scanon = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : (upordown ? 3 : 0);
-        break;
-    case 't':
-        verbose = !upordown;
-        if (upordown) novice_delays = false;
-        break;
-    case 'T':
-        typeahead = upordown;
-        break;
-    case 'u':
-        unbroken_subjects = upordown;
-        break;
-    case 'U':
-        unsafe_rc_saves = upordown;
-        break;
-    case 'v':
-        verify = upordown;
-        break;
-    case 'V':
-        jup_version();
-        putchar('\n');
-        if (sw_in_startup) finalize(0);
-        break;
-    case 'x':
-        s = skip_eq(s);
-        if (isdigit(static_cast<unsigned char>(*s))) {
-            max_tree_lines = atoi(s);
-            if (max_tree_lines > 11 || max_tree_lines < 0) max_tree_lines = 11;
-            while (isdigit(static_cast<unsigned char>(*s)))
-                s++;
-        } else
-            max_tree_lines = 6;
-        if (*s) select_order = std::string(s).substr(0, 3);
-        use_threads = upordown;
-        break;
-    case 'X':
-        s = skip_eq(s);
-        if (isdigit(static_cast<unsigned char>(*s))) {
-            select_on = atoi(s);
-            while (isdigit(static_cast<unsigned char>(*s)))
-                s++;
-        } else
-            select_on = upordown ? 1 : 0;
-        if (*s) end_select = *s++;
-        if (*s) page_select = *s;
-        break;
-    case 'z':
-        s = skip_eq(s);
-        if (*s)
-            actFetchTime = atol(s) * 60;
-        else
-            actFetchTime = upordown ? 300 : 0;
-        break;
-    case 'Z':
-        s = skip_eq(s);
-        if (try_ov > 0) try_ov = 0;
-        if (try_mt > 0) try_mt = 0;
-        if (!upordown) break;
-        for (; *s; s++) {
-            if (*s == 'o' && try_ov == 0)
-                try_ov = sw_in_startup || !later.ov_init ? 1 : (later.ov_init() ? 1 : -1);
-            else if (*s == 't' && try_mt == 0)
-                try_mt = sw_in_startup || !later.mt_init ? 1 : (later.mt_init() ? 1 : -1);
-        }
-        break;
-    default:
-        if (verbose)
-            printf("\nIgnoring unrecognized switch: -%c\n", c);
-        else
-            printf("\nIgnoring -%c\n", c);
-        break;
-    }
+    for (const SwitchKind& k : switch_kinds)
+        if (k.letter == c) return k.run(Switch{c, upordown, s});
+    if (verbose)
+        printf("\nIgnoring unrecognized switch: -%c\n", c);
+    else
+        printf("\nIgnoring -%c\n", c);
 }
 
 void sw_init(int argc, char** argv, char** buffer) {
