@@ -1,7 +1,9 @@
 # Shell helpers for tests of curses screens: a private tmux server (its own
 # socket in the test's directory, no user configuration) with one pane.
 # Source it after check.sh; set TMUX_DIR to the test's own directory first.
-#   tmux_start COLS LINES CMD   a detached pane of that size running CMD
+#   tmux_start [-u] [-h N] COLS LINES CMD
+#                               a detached pane of that size running CMD
+#                               (-u: a UTF-8 terminal; -h: N lines of history)
 #   tmux_capture [-e]           the pane's text (-e: with colour escapes)
 #   tmux_wait TEXT [SECONDS]    until the pane shows TEXT (default 10 s)
 #   tmux_keys KEY...            send keys (tmux send-keys names)
@@ -17,6 +19,14 @@ unset TMUX
 tmux_cmd() { tmux -S "$TMUX_SOCKET" -f /dev/null "$@"; }
 
 tmux_start() {
+  local flags=() history=()
+  while :; do
+    case "$1" in
+      -u) flags=(-u); shift ;;
+      -h) history=(set-option -g history-limit "$2" \;); shift 2 ;;
+      *) break ;;
+    esac
+  done
   local cols=$1 lines=$2
   shift 2
   # Every pane gets a server of its own: a server still going down after
@@ -26,7 +36,7 @@ tmux_start() {
   rm -f "$TMUX_DIR/tmux.status"
   # The pane stays after the command ends, so its last screen can be read;
   # the exit status goes to a file.
-  tmux_cmd new-session -d -s t -x "$cols" -y "$lines" \
+  tmux_cmd ${flags[@]+"${flags[@]}"} start-server \; ${history[@]+"${history[@]}"} new-session -d -s t -x "$cols" -y "$lines" \
     "$* ; echo \$? >\"$TMUX_DIR/tmux.status.part\"; mv \"$TMUX_DIR/tmux.status.part\" \"$TMUX_DIR/tmux.status\"; exec sleep 600"
 }
 

@@ -79,16 +79,9 @@ x_menu_pick() {
   return 1
 }
 
-# x_wait_until SECONDS COMMAND...: waits until COMMAND succeeds (checked
-# every 0.1 s), for effects of a click that show outside the display.
-x_wait_until() {
-  local secs i
-  secs=$(zarn_wait "$1")
-  shift
-  for ((i = 0; i < secs * 10; i++)); do "$@" && return 0; sleep 0.1; done
-  echo "x_wait_until: still not true after ${secs}s: $*" >&2
-  return 1
-}
+# x_wait_until SECONDS COMMAND...: waits until COMMAND succeeds, for effects
+# of a click that show outside the display (zarn_wait_until).
+x_wait_until() { zarn_wait_until "$@"; }
 
 # x_toplevels: the ids of the visible top-level windows, one a line, sorted.
 x_toplevels() {

@@ -9,9 +9,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  ZARN_BIND="$build" exec bash "$root/tests/private-root.sh" -w /lib/Zarn2 -- bash "$0" "$build"
-fi
+export ZARN_BIND="$build"
+source "$root/tests/private-self.sh" -w /lib/Zarn2 -- "$build"
 command -v hyperfine >/dev/null || { echo "hyperfine missing (./install.sh bench)" >&2; exit 1; }
 z2=$build/z2brasko/runtime/z2brasko
 work=$(mktemp -d)

@@ -8,10 +8,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  export ZARN_BIND=$build
-  exec bash "$root/tests/private-root.sh" -w /usr/X11R6/bin -- bash "$0" "$build"
-fi
+export ZARN_BIND=$build
+source "$root/tests/private-self.sh" -w /usr/X11R6/bin -- "$build"
 cp /bin/true /usr/X11R6/bin/kelmo
 t=$(mktemp -d /tmp/agents-bench.XXXXXX)
 map='$['

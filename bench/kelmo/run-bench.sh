@@ -8,10 +8,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  export ZARN_BIND=$build
-  exec bash "$root/tests/private-root.sh" -w /usr/X11R6/bin -- bash "$0" "$build"
-fi
+export ZARN_BIND=$build
+source "$root/tests/private-self.sh" -w /usr/X11R6/bin -- "$build"
 cp "$build/bench/kelmo/kelmo_fast_modeline" /usr/X11R6/bin/Vorlin
 t=$(mktemp -d /tmp/kelmo-bench.XXXXXX)
 printf 'RESOLUTION=1024x768@60,70,75,85:800x600@60,70,75,85:640x480@60,70,75,85\nCONFIG=%s/XF86Config\n' "$t" >"$t/probe"

@@ -11,11 +11,9 @@ size_mib=${2:-1024}
 driver=$build/pelko/tests/pelko-driver
 [ -x "$driver" ] || { echo "build the tree first: $driver is missing" >&2; exit 1; }
 
-if [ -z "${PELKO_BENCH_INSIDE:-}" ]; then
-  # A private tmpfs, so that the disk does not take part in the figures.
-  exec env PELKO_BENCH_INSIDE=1 ZARN_BIND="$here:$build" \
-    "$here/tests/private-root.sh" -w /srv/pelko-bench -- bash "$0" "$build" "$size_mib"
-fi
+# A private tmpfs, so that the disk does not take part in the figures.
+export ZARN_BIND="$here:$build"
+source "$here/tests/private-self.sh" -w /srv/pelko-bench -- "$build" "$size_mib"
 
 ZARN_TESTS_DIR=$here/tests
 source "$ZARN_TESTS_DIR/ftp-server.sh"

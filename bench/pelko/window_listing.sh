@@ -17,10 +17,8 @@ build=$(cd "${1:-$here/build}" && pwd)
 pelko=$build/pelko/pelko
 [ -x "$pelko" ] || { echo "build the tree first: $pelko is missing" >&2; exit 1; }
 
-if [ -z "${PELKO_BENCH_INSIDE:-}" ]; then
-  exec env PELKO_BENCH_INSIDE=1 ZARN_BIND="$here:$build" \
-    "$here/tests/private-root.sh" -w /srv/pelko-bench -- bash "$0" "$build"
-fi
+export ZARN_BIND="$here:$build"
+source "$here/tests/private-self.sh" -w /srv/pelko-bench -- "$build"
 
 export ZARN_TESTS_DIR=$here/tests
 source "$ZARN_TESTS_DIR/ftp-server.sh"

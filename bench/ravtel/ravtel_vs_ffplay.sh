@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 build=$(cd "$build" && pwd)
 runs=${2:-20}
-for f in ravtel/ravtel ravtel/tests/ravtel_xdelete devices/sim/libdevsim.so devices/sim/devsim-frames; do
+for f in ravtel/ravtel tests/zarn_x_close devices/sim/libdevsim.so devices/sim/devsim-frames; do
   [ -e "$build/$f" ] || { echo "missing $build/$f (build first)" >&2; exit 1; }
 done
 for tool in ffplay xlogo xwininfo xdotool python3; do

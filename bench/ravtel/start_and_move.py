@@ -3,7 +3,7 @@ import ctypes, os, shutil, statistics, subprocess, sys, tempfile, time
 
 build, runs = sys.argv[1], int(sys.argv[2])
 ravtel = f"{build}/ravtel/ravtel"
-xdelete = f"{build}/ravtel/tests/ravtel_xdelete"
+xdelete = f"{build}/tests/zarn_x_close"
 frames = f"{build}/devices/sim/devsim-frames"
 work = tempfile.mkdtemp(prefix="ravtel-bench.")
 trace = os.path.join(work, "trace")

@@ -18,10 +18,8 @@ runs=${3:-3}
 once=$build/bench/tarvo/tarvo_copy_once
 [ -x "$once" ] || { echo "build the tree first: $once is missing" >&2; exit 1; }
 
-if [ -z "${TARVO_BENCH_INSIDE:-}" ]; then
-  exec env TARVO_BENCH_INSIDE=1 ZARN_BIND="$root:$build" \
-    "$root/tests/private-root.sh" -w /srv/tarvo-bench -- bash "$0" "$@"
-fi
+export ZARN_BIND="$root:$build"
+source "$root/tests/private-self.sh" -w /srv/tarvo-bench -- "$@"
 
 export ZARN_TESTS_DIR=$root/tests
 work=/srv/tarvo-bench

@@ -11,9 +11,7 @@ mb=${2:-5}
 runs=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  exec "$tests/private-root.sh" -n -- bash "$0" "$build" "$mb" "$runs"
-fi
+source "$tests/private-self.sh" -n -- "$build" "$mb" "$runs"
 work=$(mktemp -d /tmp/vonk-bigart.XXXXXX)
 # the private server takes articles of any size
 sed -i 's/^maxartsize:.*/maxartsize: 0/' /etc/news/inn.conf

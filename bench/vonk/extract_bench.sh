@@ -14,9 +14,7 @@ size=${2:-10485760}
 parts=${3:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  exec "$tests/private-root.sh" -n -- bash "$0" "$build" "$size" "$parts"
-fi
+source "$tests/private-self.sh" -n -- "$build" "$size" "$parts"
 work=$(mktemp -d /tmp/vonk-xbench.XXXXXX)
 source "$tests/news-server.sh"
 news_server_start

@@ -12,9 +12,7 @@ count=${2:-20000}
 runs=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  exec "$tests/private-root.sh" -n -- bash "$0" "$build" "$count" "$runs"
-fi
+source "$tests/private-self.sh" -n -- "$build" "$count" "$runs"
 # slrn and tin look their own host name up at the start; without an entry
 # the private network makes that a resolver timeout.
 grep -qw "$(hostname)" /etc/hosts || echo "127.0.1.1 $(hostname)" >>/etc/hosts

@@ -15,9 +15,7 @@ groups=${3:-20000}
 subs=${4:-2000}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  exec "$tests/private-root.sh" -n -- bash "$0" "$build" "$big" "$groups" "$subs"
-fi
+source "$tests/private-self.sh" -n -- "$build" "$big" "$groups" "$subs"
 work=$(mktemp -d /tmp/vonk-sbench.XXXXXX)
 for i in $(seq 0 $((groups - 1))); do
   printf 'bench.scan.g%d 0000000000 0000000001 y\n' "$i"

@@ -16,9 +16,7 @@ runs=${2:-3}
 bodies=${3:-5000}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  exec "$tests/private-root.sh" -n -- bash "$0" "$build" "$runs" "$bodies"
-fi
+source "$tests/private-self.sh" -n -- "$build" "$runs" "$bodies"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-sbench.XXXXXX")
 sock=$work/tmux.sock
 source "$tests/news-server.sh"

@@ -13,9 +13,7 @@ count=${2:-100000}
 runs=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  exec "$tests/private-root.sh" -n -- bash "$0" "$build" "$count" "$runs"
-fi
+source "$tests/private-self.sh" -n -- "$build" "$count" "$runs"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-selbench.XXXXXX")
 source "$tests/news-server.sh"
 news_server_start

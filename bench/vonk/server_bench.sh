@@ -15,9 +15,7 @@ groups=${2:-20000}
 subs=${3:-2000}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  exec "$tests/private-root.sh" -n -- bash "$0" "$build" "$groups" "$subs"
-fi
+source "$tests/private-self.sh" -n -- "$build" "$groups" "$subs"
 work=$(mktemp -d /tmp/vonk-bench.XXXXXX)
 for i in $(seq 0 $((groups - 1))); do
   printf 'bench.group.number%d 0000000000 0000000001 y\n' "$i"

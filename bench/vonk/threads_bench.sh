@@ -13,9 +13,7 @@ small=${2:-10000}
 big=${3:-100000}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
-if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
-  exec "$tests/private-root.sh" -n -- bash "$0" "$build" "$small" "$big"
-fi
+source "$tests/private-self.sh" -n -- "$build" "$small" "$big"
 work=$(mktemp -d /tmp/vonk-tbench.XXXXXX)
 source "$tests/news-server.sh"
 news_server_start

@@ -15,26 +15,21 @@ import os
 import queue
 import select
 import shlex
-import socket
 import statistics
 import subprocess
 import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zpel-wire"))
+from irc_peer import accept_one
+
 
 def main():
     port_file, n, target, type_cmd, key_cmd = sys.argv[1:6]
     ready_cmd = sys.argv[6] if len(sys.argv) > 6 else ""
     n = int(n)
-    ls = socket.socket()
-    ls.bind(("127.0.0.1", 0))
-    ls.listen(1)
-    with open(port_file + ".tmp", "w") as f:
-        f.write("%d\n" % ls.getsockname()[1])
-    os.rename(port_file + ".tmp", port_file)
-    ls.settimeout(60)
-    c, _ = ls.accept()
+    c = accept_one(port_file)
     buf = b""
 
     def lines(timeout):

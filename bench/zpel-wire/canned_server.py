@@ -8,49 +8,17 @@ channel) and, with GO-FILE, until that file exists.
 
 usage: canned_server.py PORT-FILE LINES [CHANNELS [GO-FILE]]
 """
-import os, socket, sys, time
+import os, select, sys, time
+
+from irc_peer import Client
 
 port_file, lines = sys.argv[1], int(sys.argv[2])
 channels = set(sys.argv[3].split(",")) if len(sys.argv) > 3 else set()
 go_file = sys.argv[4] if len(sys.argv) > 4 else None
-ls = socket.socket()
-ls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-ls.bind(("127.0.0.1", 0))
-ls.listen(1)
-with open(port_file + ".tmp", "w") as f:
-    f.write("%d\n" % ls.getsockname()[1])
-os.rename(port_file + ".tmp", port_file)
-ls.settimeout(60)
-c, _ = ls.accept()
-c.settimeout(300)
-buf = b""
-while b"USER " not in buf:
-    d = c.recv(4096)
-    if not d:
-        sys.exit("client left before registering")
-    buf += d
-nick = b"bench"
-for line in buf.split(b"\n"):
-    if line.startswith(b"NICK "):
-        nick = line.split()[1].strip()
-# Registration first, so that clients join only once welcomed.
-c.sendall(b":srv 001 " + nick + b" :Welcome\r\n:srv 376 " + nick + b" :End of MOTD\r\n")
-joined = set()
-while not channels <= joined:
-    for line in buf.split(b"\n")[:-1]:
-        words = line.split()
-        if len(words) > 1 and words[0] == b"JOIN":
-            for ch in words[1].lstrip(b":").split(b","):
-                if ch.decode() not in joined:
-                    joined.add(ch.decode())
-                    c.sendall(b":" + nick + b"!b@example.net JOIN :" + ch + b"\r\n")
-    buf = buf[buf.rfind(b"\n") + 1:]
-    if channels <= joined:
-        break
-    d = c.recv(4096)
-    if not d:
-        sys.exit("client left before joining")
-    buf += d
+peer = Client(port_file, 300)
+peer.register()
+peer.await_joins(channels)
+c = peer.sock
 while go_file and not os.path.exists(go_file):
     time.sleep(0.01)
 text = b":bench!b@example.net PRIVMSG #bench :" + b"x" * 79 + b" "
@@ -61,7 +29,6 @@ start = time.monotonic()
 view = memoryview(payload)
 buf = b""
 c.setblocking(False)
-import select
 sent = 0
 while True:
     want_write = sent < len(view)

@@ -10,42 +10,16 @@ baseline), "names" (a NAMES reply of 10,000 nicks in 512-byte lines and its
 
 usage: hostile_server.py PORT-FILE ROUNDS
 """
-import os, socket, sys, time
+import os, sys, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zpel-wire"))
+from irc_peer import Client
 
 port_file, rounds = sys.argv[1], int(sys.argv[2])
-ls = socket.socket()
-ls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-ls.bind(("127.0.0.1", 0))
-ls.listen(1)
-with open(port_file + ".tmp", "w") as f:
-    f.write("%d\n" % ls.getsockname()[1])
-os.rename(port_file + ".tmp", port_file)
-ls.settimeout(60)
-c, _ = ls.accept()
-c.settimeout(120)
-buf = b""
-
-def line():
-    global buf
-    while b"\n" not in buf:
-        d = c.recv(65536)
-        if not d:
-            sys.exit("client left")
-        buf += d
-    l, buf = buf.split(b"\n", 1)
-    return l.rstrip(b"\r")
-
-nick = b"bench"
-while True:
-    l = line()
-    if l.startswith(b"NICK "):
-        nick = l.split()[1]
-    if l.startswith(b"USER "):
-        break
-c.sendall(b":srv 001 " + nick + b" :Welcome\r\n:srv 376 " + nick + b" :End of MOTD\r\n")
-while not line().startswith(b"JOIN #bench"):
-    pass
-c.sendall(b":" + nick + b"!b@example.net JOIN :#bench\r\n")
+peer = Client(port_file, 120)
+peer.register()
+peer.await_joins({"#bench"})
+c, nick, line = peer.sock, peer.nick, peer.line
 
 def names():
     out, chunk = [], []

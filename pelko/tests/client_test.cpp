@@ -3,6 +3,7 @@
 #include "connect_url.h"
 #include "listing_model.h"
 #include "local_side.h"
+#include "scratch_dir.h"
 #include "transfer_queue.h"
 
 #include <cstdlib>
@@ -221,23 +222,18 @@ TEST(Progress, FiguresPastFourGiB) {
 class LocalListing : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pelko-local.XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        dir_ = pattern;
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
     }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { std::filesystem::current_path(old_); }
     static void Touch(const char* name, const char* text) {
         int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, text, std::strlen(text)), ssize_t(std::strlen(text)));
         close(fd);
     }
-    std::filesystem::path dir_, old_;
+    zarntest::ScratchDir scratch_{"pelko-local"};
+    std::filesystem::path dir_ = scratch_.path(), old_;
 };
 
 TEST_F(LocalListing, KindsComeFromTheEntries) {

@@ -6,15 +6,7 @@
 # again without dot files; Cancel restores the stored switches; and "Add
 # current site" fills the site dialog from the connection.
 set -uo pipefail
-bin=$(realpath "$1")
-here=$(cd "$(dirname "$0")/../../tests" && pwd)
-export ZARN_TESTS_DIR=$here
-source "$here/check.sh"
-source "$here/ftp-server.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelko-fileops.XXXXXX")
-chmod 755 "$work"
-ftp_server_start "$work/srv" || exit $?
-trap 'ftp_server_stop; rm -rf "$work"' EXIT
+source "$(dirname "$0")/ftp_start.sh" "$1" fileops
 mkdir -p "$work/home/.pelko" "$work/wd/ltree/deep" "$work/tmp" "$FTP_HOME/tree/sub"
 echo "hello view" >"$FTP_HOME/hello.txt"
 echo old >"$FTP_HOME/old.txt"

@@ -4,15 +4,7 @@
 # then make a local and a remote directory and rename a remote file through
 # the menus' mnemonics.
 set -uo pipefail
-bin=$(realpath "$1")
-here=$(cd "$(dirname "$0")/../../tests" && pwd)
-export ZARN_TESTS_DIR=$here
-source "$here/check.sh"
-source "$here/ftp-server.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelko-menus.XXXXXX")
-chmod 755 "$work"
-ftp_server_start "$work/srv" || exit $?
-trap 'ftp_server_stop; rm -rf "$work"' EXIT
+source "$(dirname "$0")/ftp_start.sh" "$1" menus
 mkdir -p "$work/home/.pelko" "$work/wd"
 echo one >"$FTP_HOME/old.txt"
 chown -R 65534:65534 "$FTP_HOME"
@@ -21,12 +13,6 @@ printf '\x64\0\0\0\0\0\0\0\x1e\0\0\0' >"$work/home/.pelko/options"
 export HOME=$work/home WORK=$work PELKO_BIN=$bin
 export URL="ftp://127.0.0.1:$FTP_PORT/" FUSER=$FTP_USER FPASS=$FTP_PASS FHOME=$FTP_HOME
 
-wait_for() {
-  local i
-  for ((i = 0; i < $1 * 20; i++)); do "${@:2}" && return 0; sleep 0.05; done
-  return 1
-}
-export -f wait_for
 
 timeout 120 "$here/xvfb-session.sh" --wm -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
@@ -44,18 +30,18 @@ timeout 120 "$here/xvfb-session.sh" --wm -- bash -c '
   x_screenshot "$WORK/quick.png" "$q"
   at 432 480                              # OK
   # Connected: the listing is done and the main window has the focus again.
-  x_wait_no_window "Quick Connect" 10 && wait_for 15 grep -q "^LIST" "$WORK/srv/log/commands.log" &&
+  x_wait_no_window "Quick Connect" 10 && x_wait_until 15 grep -q "^LIST" "$WORK/srv/log/commands.log" &&
     x_wait_focus pelko >/dev/null || exit 1
   # menu X KEY: posts the menu at X on the menu bar and picks the entry of
   # KEY once the menu is posted.
   menu() { x_menu_open "$w" "$1" 16 && xdotool key "$2"; }
   menu 174 m                              # Remote, Make Directory
   m=$(x_wait_window Mkdir 10) && x_wait_drawn "$m" && { xdotool type made-remote; xdotool key Return; }
-  wait_for 10 test -d "$FHOME/made-remote"
+  x_wait_until 10 test -d "$FHOME/made-remote"
   x_wait_no_window Mkdir 10 && x_wait_focus pelko >/dev/null
   menu 124 m                              # Local, Make Directory
   m=$(x_wait_window Mkdir 10) && x_wait_drawn "$m" && { xdotool type made-local; xdotool key Return; }
-  wait_for 10 test -d "$WORK/wd/made-local"
+  x_wait_until 10 test -d "$WORK/wd/made-local"
   x_screenshot "$WORK/main.png" "$w"
   kill $pid; wait $pid' >"$work/x.log" 2>&1
 [ -d "$FTP_HOME/made-remote" ] || fail "remote mkdir through Remote, Make Directory: $(cat "$work/x.log" "$work/out")"

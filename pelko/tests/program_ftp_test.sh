@@ -4,15 +4,7 @@
 # directory lists it, and the tool bar downloads a "./" tree and uploads a
 # file.
 set -uo pipefail
-bin=$(realpath "$1")
-here=$(cd "$(dirname "$0")/../../tests" && pwd)
-export ZARN_TESTS_DIR=$here
-source "$here/check.sh"
-source "$here/ftp-server.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelko-program.XXXXXX")
-chmod 755 "$work"
-ftp_server_start "$work/srv" || exit $?
-trap 'ftp_server_stop; rm -rf "$work"' EXIT
+source "$(dirname "$0")/ftp_start.sh" "$1" program
 mkdir -p "$work/home" "$work/wd" "$FTP_HOME/sub/deep"
 head -c 300000 /dev/urandom >"$FTP_HOME/a.bin"
 echo hello >"$FTP_HOME/sub/h.txt"
@@ -24,20 +16,14 @@ chown -R 65534:65534 "$FTP_HOME"
 export HOME=$work/home WORK=$work PELKO_BIN=$bin
 url="ftp://$FTP_USER:$FTP_PASS@127.0.0.1:$FTP_PORT"
 
-wait_for() { # wait_for SECONDS COMMAND...: true once the command succeeds
-  local i
-  for ((i = 0; i < $1 * 20; i++)); do "${@:2}" && return 0; sleep 0.05; done
-  echo "wait_for: still not true after $1s: ${*:2}" >&2
-  return 1
-}
 size_is() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
-export -f wait_for size_is
+export -f size_is
 
 timeout 120 "$here/xvfb-session.sh" --wm -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   cd "$WORK/wd" || exit 1
   "$PELKO_BIN" "'"$url"'/a.bin" >"$WORK/out1" 2>&1 & pid=$!
-  wait_for 30 size_is "$WORK/wd/a.bin" 300000
+  x_wait_until 30 size_is "$WORK/wd/a.bin" 300000
   tr "\0" " " </proc/$pid/cmdline >"$WORK/cmdline"
   kill $pid; wait $pid
   "$PELKO_BIN" "'"$url"'/sub/" >"$WORK/out2" 2>&1 & pid=$!
@@ -48,14 +34,14 @@ timeout 120 "$here/xvfb-session.sh" --wm -- bash -c '
   x_wait_no_window View_popup 10
   x_click "$w" 520 205          # the row "./" of the remote pane
   x_click "$w" 299 60           # Download
-  wait_for 30 size_is "$WORK/wd/deep/d.bin" 5000
+  x_wait_until 30 size_is "$WORK/wd/deep/d.bin" 5000
   # The walk is over once the progress box is gone and the local pane,
   # listed again, has a sixth row (up.bin after a.bin deep/ h.txt).
   listed() { x_drawn "$w" 300x12+10+289 && ! xdotool search --onlyvisible --name "^Transferring\$" >/dev/null; }
   x_wait_until 15 listed || exit 1
   x_click "$w" 100 295          # the local row of up.bin
   x_click "$w" 359 60           # Upload
-  wait_for 30 size_is "'"$FTP_HOME"'/sub/up.bin" 70000
+  x_wait_until 30 size_is "'"$FTP_HOME"'/sub/up.bin" 70000
   kill $pid; wait $pid' >"$work/x.log" 2>&1
 { head -c 1000 /dev/zero; tail -c +1001 "$FTP_HOME/a.bin"; } >"$work/want.bin"
 expect_eq "URL download resumed at the local size" "$(cmp "$work/wd/a.bin" "$work/want.bin" 2>&1)" ""

@@ -2,6 +2,7 @@
 // replies that no real server gives on request.
 #include "ftp_engine.h"
 #include "listing_model.h"
+#include "scratch_dir.h"
 #include "site_manager.h"
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -30,8 +32,7 @@ std::string Slurp(const std::string& path) {
 class Scripted : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/pelko-scripted-XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        if (const char* tmp = getenv("TMPDIR")) oldTmp_ = tmp;
         setenv("TMPDIR", dir_.c_str(), 1);
     }
     void TearDown() override {
@@ -39,7 +40,11 @@ class Scripted : public ::testing::Test {
             kill(server_, SIGKILL);
             waitpid(server_, nullptr, 0);
         }
-        fs::remove_all(dir_);
+        // The next test's directory goes where this one's did.
+        if (oldTmp_)
+            setenv("TMPDIR", oldTmp_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
     }
 
     // Starts the server on a script that ends with QUIT answered; returns
@@ -100,7 +105,9 @@ class Scripted : public ::testing::Test {
 
     static std::string Reply() { return FtpCurrent()->replyLine; }
 
-    std::string dir_;
+    zarntest::ScratchDir scratch_{"pelko-scripted"};
+    std::string dir_ = scratch_.path();
+    std::optional<std::string> oldTmp_;
     pid_t server_ = 0;
 };
 

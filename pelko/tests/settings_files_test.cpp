@@ -1,6 +1,7 @@
 // The site list and options files, byte for byte.
 #include "general_settings.h"
 #include "local_side.h"
+#include "scratch_dir.h"
 #include "site_manager.h"
 
 #include <cstdlib>
@@ -19,15 +20,10 @@ namespace {
 class Files : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/pelko-files-XXXXXX";
-        dir_ = mkdtemp(tmpl);
         setenv("HOME", dir_.c_str(), 1);
         FreeSiteList();
     }
-    void TearDown() override {
-        FreeSiteList();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { FreeSiteList(); }
     static std::string Bytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -41,7 +37,8 @@ class Files : public ::testing::Test {
         SetField(r.host, host);
         return r;
     }
-    std::string dir_;
+    zarntest::ScratchDir scratch_{"pelko-files"};
+    std::string dir_ = scratch_.path();
 };
 
 // A literal with its inner NUL bytes (but not the one that ends it).

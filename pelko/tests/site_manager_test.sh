@@ -5,15 +5,7 @@
 # at disconnect, an edit that renames (and so adds) a site, and a delete;
 # the Site Manager opened from the tool bar and from the popup menu.
 set -uo pipefail
-bin=$(realpath "$1")
-here=$(cd "$(dirname "$0")/../../tests" && pwd)
-export ZARN_TESTS_DIR=$here
-source "$here/check.sh"
-source "$here/ftp-server.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelko-sites.XXXXXX")
-chmod 755 "$work"
-ftp_server_start "$work/srv" || exit $?
-trap 'ftp_server_stop; rm -rf "$work"' EXIT
+source "$(dirname "$0")/ftp_start.sh" "$1" sites
 mkdir -p "$work/home/.pelko" "$work/wd" "$FTP_HOME/tree"
 chown -R 65534:65534 "$FTP_HOME"
 printf '\x64\0\0\0\0\0\0\0\x1e\0\0\0' >"$work/home/.pelko/options"

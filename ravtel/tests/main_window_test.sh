@@ -37,15 +37,6 @@ EOF
 chmod +x "$dir/bin/tvprep"
 path_with_tvprep=$dir/bin:$PATH
 
-wait_for() {
-  local secs=$1 i
-  shift
-  for ((i = 0; i < secs * 20; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 traced() { grep -q -- "$1" "$dir/trace" 2>/dev/null; }
 geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width/{w=$NF} /Height/{h=$NF} END{print x","y" "w"x"h}'; }
 is_geometry() { [ "$(geometry)" = "$1" ]; }
@@ -105,7 +96,7 @@ quit() {
 settings ol_channel=3 ol_mix_wasvis=1 ol_ch_wasvis=1 vol_left=30 vol_right=70 mix_vol_split=1 ss_format=1 ss_quality=75 ss_fixed=1 ss_width=320 ss_height=240
 start -b 16 -s 4096 -l /dev/video
 expect_eq "tvprep words" "$(tr '\n' ' ' <"$dir/tvprep.args")" "-q -l /dev/video -b 16 -s 4096 "
-wait_for 10 traced 'VIDIOCSFREQ value=1048$' || fail "program 3 (1048) not tuned at start"
+x_wait_until 10 traced 'VIDIOCSFREQ value=1048$' || fail "program 3 (1048) not tuned at start"
 expect_eq "first tuning" "$(grep -m1 VIDIOCSFREQ "$dir/trace" | awk '{print $3}')" "value=1048"
 expect_eq "old file rewritten at once" "$(head -n1 "$dir/data/default.ch")" "### 3"
 expect_eq "countries of the old format dropped" "$(grep -c '^Cntry: -1$' "$dir/data/default.ch")" 13
@@ -123,27 +114,27 @@ key b
 x_wait_no_window 'program box' 10 || fail "B did not hide the program box"
 
 key Right
-wait_for 5 traced 'SOUND_MIXER_WRITE .*left=35 right=75' || fail "volume up did not reach the mixer"
+x_wait_until 5 traced 'SOUND_MIXER_WRITE .*left=35 right=75' || fail "volume up did not reach the mixer"
 
 : >"$dir/trace"
 key asciicircum 1 2
-wait_for 5 traced 'VIDIOCSFREQ value=1192$' || fail "^ 1 2 did not tune program 12"
+x_wait_until 5 traced 'VIDIOCSFREQ value=1192$' || fail "^ 1 2 did not tune program 12"
 key 5
-wait_for 5 traced 'VIDIOCSFREQ value=1080$' || fail "5 did not tune program 5"
+x_wait_until 5 traced 'VIDIOCSFREQ value=1080$' || fail "5 did not tune program 5"
 key Up
-wait_for 5 traced 'VIDIOCSFREQ value=1096$' || fail "Up did not step to program 6"
+x_wait_until 5 traced 'VIDIOCSFREQ value=1096$' || fail "Up did not step to program 6"
 
 key s
-wait_for 5 test -s "$dir/snaps/image001.jpg" || fail "no JPEG snapshot beside the existing one"
+x_wait_until 5 test -s "$dir/snaps/image001.jpg" || fail "no JPEG snapshot beside the existing one"
 [ -s "$dir/snaps/image000.jpg" ] && fail "the existing snapshot was overwritten"
 djpeg "$dir/snaps/image001.jpg" >"$dir/snap.ppm" 2>"$dir/djpeg.err" || fail "djpeg: $(cat "$dir/djpeg.err")"
 expect_eq "snapshot size" "$(head -c 20 "$dir/snap.ppm" | tr '\n' ' ' | awk '{print $2"x"$3}')" "320x240"
 
 before=$(geometry)
 key f
-wait_for 5 is_geometry "0,0 1024x768" || fail "full screen: $(geometry)"
+x_wait_until 5 is_geometry "0,0 1024x768" || fail "full screen: $(geometry)"
 key f
-wait_for 5 is_geometry "$before" || fail "geometry after full screen: $(geometry), was $before"
+x_wait_until 5 is_geometry "$before" || fail "geometry after full screen: $(geometry), was $before"
 
 quit
 grep -q '^ol_channel=6$' "$dir/config/ravtelrc" || fail "ol_channel not stored: $(grep ol_channel "$dir/config/ravtelrc")"
@@ -161,7 +152,7 @@ grep -qxF 'Warning: ravtel: tvprep had some trouble, trying to continue anyway.'
   fail "no warning for tvprep's status: $(cat "$dir/out")"
 expect_eq "tvprep words without options" "$(tr '\n' ' ' <"$dir/tvprep.args")" "-q -l /dev/video "
 key s
-wait_for 5 test -s "$dir/snaps/image000.pnm" || fail "no PPM snapshot"
+x_wait_until 5 test -s "$dir/snaps/image000.pnm" || fail "no PPM snapshot"
 expect_eq "PPM header" "$(head -c 15 "$dir/snaps/image000.pnm" | tr '\n' ' ')" "P6 400 296 255 "
 quit
 rm -f "$dir/tvprep.status"

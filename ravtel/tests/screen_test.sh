@@ -25,16 +25,6 @@ export DEVSIM_MAP=/dev/video DEVSIM_TRACE=$dir/trace
 # keep cannot be told from the viewer's own; the unit tests check leaks.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0:detect_leaks=0
 
-# wait_for SECONDS COMMAND...: until the command succeeds.
-wait_for() {
-  local secs=$1 i
-  shift
-  for ((i = 0; i < secs * 20; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 traced() { grep -q -- "$1" "$dir/trace" 2>/dev/null; }
 last_capture() { grep 'VIDIOCCAPTURE' "$dir/trace" | tail -n1 | grep -q "value=$1"; }
 saver_timeout() { xset q | grep -q "timeout:  $1 "; }
@@ -67,7 +57,7 @@ esac
 
 # --- capture on
 start
-wait_for 10 last_capture 1 || fail "capture never switched on"
+x_wait_until 10 last_capture 1 || fail "capture never switched on"
 expect_eq "construction requests" \
   "$(head -n 14 "$dir/trace" | awk '{print $2}' | tr '\n' ' ')" \
   "VIDIOCCAPTURE VIDIOCGCAP VIDIOCGCHAN VIDIOCGCHAN VIDIOCSCHAN VIDIOCGAUDIO VIDIOCSAUDIO VIDIOCGTUNER VIDIOCGWIN VIDIOCGPICT VIDIOCGFBUF VIDIOCSPICT VIDIOCGMBUF VIDIOCCAPTURE "
@@ -75,9 +65,9 @@ expect_eq "overlay palette for depth $depth" \
   "$(sed -n 12p "$dir/trace" | grep -o 'palette=[0-9]*')" "palette=$palette"
 # The widget sits at (5,7), 400x300: the overlay starts on the next
 # multiple of 4 and loses what it moved by.
-wait_for 10 traced 'VIDIOCSWIN x=8 y=8 width=396 height=296 .*clipcount=0' ||
+x_wait_until 10 traced 'VIDIOCSWIN x=8 y=8 width=396 height=296 .*clipcount=0' ||
   fail "overlay not placed at 8,8 396x296"
-wait_for 5 saver_timeout 0 || fail "screen saver still on: $(xset q | grep timeout)"
+x_wait_until 5 saver_timeout 0 || fail "screen saver still on: $(xset q | grep timeout)"
 # The simulator's overlay fills the rectangle with its moving test picture:
 # the centre pixel has its colour for some frame (rows come in bands of 8).
 test_picture() {
@@ -94,7 +84,7 @@ PY
 # (Looked for on the 16- and 24-bit screens; Xvfb's 15-bit one shows none.)
 case $depth in
 16 | 24)
-  wait_for 10 test_picture "$depth" || fail "no test picture in the overlay: centre $(pixel 206 156)"
+  x_wait_until 10 test_picture "$depth" || fail "no test picture in the overlay: centre $(pixel 206 156)"
   [ -z "${ZARN_SCREENSHOT_DIR:-}" ] || x_screenshot "$ZARN_SCREENSHOT_DIR/ravtel_tv_screen_$depth.png"
   ;;
 esac
@@ -107,19 +97,19 @@ lpid=$!
 pids+=("$lpid")
 x_wait_window xlogo 10 >/dev/null || fail "no xlogo"
 xdotool windowmove "$win" 9 11
-wait_for 10 traced 'VIDIOCSWIN x=12 y=12 width=396 height=296 .*clipcount=1 clip=38,38,102,102$' ||
+x_wait_until 10 traced 'VIDIOCSWIN x=12 y=12 width=396 height=296 .*clipcount=1 clip=38,38,102,102$' ||
   fail "no clip for the window above"
 kill "$lpid"
 wait "$lpid" 2>/dev/null
 x_wait_no_window xlogo 10 || fail "xlogo stays"
 xdotool windowmove "$win" 5 7
-wait_for 10 traced 'VIDIOCSWIN x=8 y=8 width=396 height=296 .*clipcount=0$' ||
+x_wait_until 10 traced 'VIDIOCSWIN x=8 y=8 width=396 height=296 .*clipcount=0$' ||
   fail "clip stays after the window went"
 
 xdotool windowunmap "$win"
-wait_for 10 last_capture 0 || fail "overlay still on while unmapped"
+x_wait_until 10 last_capture 0 || fail "overlay still on while unmapped"
 xdotool windowmap "$win"
-wait_for 10 last_capture 1 || fail "overlay not back on when mapped"
+x_wait_until 10 last_capture 1 || fail "overlay not back on when mapped"
 
 close
 expect_eq "requests at the end" "$(tail -n 2 "$dir/trace" | awk '{print $2}' | tr '\n' ' ')" \
@@ -132,7 +122,7 @@ saver_timeout 600 || fail "screen saver not restored: $(xset q | grep timeout)"
 start --capture off
 # Qt 5 paints nothing on 8-bit visuals, so the picture is looked for only
 # on the deeper ones.
-[ "$depth" = 8 ] || wait_for 10 bash -c "[ \"\$(xwd -root -silent | convert xwd:- -crop 1x1+205+157 -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}')\" != '#000000' ]" ||
+[ "$depth" = 8 ] || x_wait_until 10 bash -c "[ \"\$(xwd -root -silent | convert xwd:- -crop 1x1+205+157 -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}')\" != '#000000' ]" ||
   fail "no title picture in the middle"
 [ "$depth" = 8 ] || expect_eq "black beside the title" "$(pixel 20 20)" "#000000"
 x_screenshot "$dir/title.png"

@@ -4,6 +4,7 @@
 #include "diag_log.h"
 #include "host_cache.h"
 #include "prefs.h"
+#include "scratch_dir.h"
 
 #include <chrono>
 #include <csignal>
@@ -20,13 +21,9 @@ namespace tarvo_test {
 
 // A fresh HOME for one test, removed afterwards.
 struct TempHome {
-    std::string dir;
-    TempHome() {
-        char tmpl[] = "/tmp/tarvo-test.XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        ::setenv("HOME", dir.c_str(), 1);
-    }
-    ~TempHome() { std::filesystem::remove_all(dir); }
+    zarntest::ScratchDir scratch{"tarvo-test"};
+    std::string dir = scratch.path();
+    TempHome() { ::setenv("HOME", dir.c_str(), 1); }
     std::string path(const std::string& name) const { return dir + "/" + name; }
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(path(name), std::ios::binary) << text;
@@ -50,12 +47,11 @@ inline void fresh_state(int level = tarvo::DIAG_NORMAL) {
 
 // One run of tests/scripted-server.py with a script; bounded in time.
 struct ScriptedServer {
-    std::string dir;
+    zarntest::ScratchDir scratch{"tarvo-ss"};
+    std::string dir = scratch.path();
     pid_t pid = -1;
     int port = 0;
     explicit ScriptedServer(const std::string& script) {
-        char tmpl[] = "/tmp/tarvo-ss.XXXXXX";
-        dir = ::mkdtemp(tmpl);
         std::ofstream(dir + "/script") << script;
         std::string py = std::string(ZARN_TESTS_DIR) + "/scripted-server.py";
         std::string pf = dir + "/port", lf = dir + "/log", sf = dir + "/script";
@@ -93,7 +89,6 @@ struct ScriptedServer {
             ::kill(pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
         }
-        std::filesystem::remove_all(dir);
     }
     std::string host() const { return "127.0.0.1 " + std::to_string(port); }
 };

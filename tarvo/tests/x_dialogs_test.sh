@@ -5,26 +5,7 @@
 # and the quit question after applied preferences.
 set -euo pipefail
 bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tests=${ZARN_TESTS_DIR:-$here/../../tests}
-if [ -z "${DISPLAY_SESSION:-}" ]; then
-  export DISPLAY_SESSION=1
-  exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
-fi
-source "$tests/xlib.sh"
-source "$tests/check.sh"
-source "$here/x_tarvo.sh"
-# Under a sanitizer build the toolkit's own allocations at exit are no finding.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-work=$(mktemp -d /tmp/tarvo-xd.XXXXXX)
-tpid="" spid=""
-cleanup() {
-  [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
-  [ -n "$spid" ] && kill "$spid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/x_start.sh" scripted "$@"
 mkdir -p "$work/home"
 
 # serve NAME: one scripted server run with $work/NAME.script; sets $port.

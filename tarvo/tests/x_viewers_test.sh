@@ -9,28 +9,9 @@
 set -euo pipefail
 bin=$1
 shots=${2:-}
-here=$(cd "$(dirname "$0")" && pwd)
-tests=${ZARN_TESTS_DIR:-$here/../../tests}
-
-if [ -z "${DISPLAY_SESSION:-}" ]; then
-  export DISPLAY_SESSION=1
-  exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
-fi
-source "$tests/xlib.sh"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-source "$tests/ftp-server.sh"
-source "$here/x_tarvo.sh"
-work=$(mktemp -d /tmp/tarvo-xv.XXXXXX)
-chmod 755 "$work" # the server runs as nobody below it
-tpid=""
-cleanup() {
-  [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
-  touch "$work/release" 2>/dev/null || true
-  ftp_server_stop
-  rm -rf "$work"
-}
-ftp_server_start "$work/ftp"
-trap cleanup EXIT
+source "$(dirname "$0")/x_start.sh" ftp "$@"
+# A viewer stand-in that still waits is let go at the end.
+x_test_cleanup() { touch "$work/release" 2>/dev/null; }
 
 home=$work/home
 mkdir -p "$home" "$work/bin" "$work/tmp"

@@ -4,24 +4,7 @@
 # Make Directory passes "[.NEWDIR]" on and refuses "[NEWDIR]".
 set -euo pipefail
 bin=$1
-here=$(cd "$(dirname "$0")" && pwd)
-tests=${ZARN_TESTS_DIR:-$here/../../tests}
-if [ -z "${DISPLAY_SESSION:-}" ]; then
-  export DISPLAY_SESSION=1
-  exec bash "$tests/xvfb-session.sh" --wm -- bash "$0" "$@"
-fi
-source "$tests/xlib.sh"
-source "$here/x_tarvo.sh"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-work=$(mktemp -d /tmp/tarvo-xv.XXXXXX)
-tpid="" spid=""
-cleanup() {
-  [ -n "$tpid" ] && kill "$tpid" 2>/dev/null || true
-  [ -n "$spid" ] && kill "$spid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/x_start.sh" scripted "$@"
 mkdir -p "$work/home"
 printf 'Enter_Dir_Upon_Creation: No\n' >"$work/home/.tarvorc"
 cat >"$work/script" <<'SCRIPT'

@@ -34,4 +34,18 @@ echo built >"$T/elsewhere/bin"
 out=$(ZARN_BINARY_DIR= bash "$T/co/tests/private-root.sh" -- sh -c 'cat "$1/build/bin" && echo made >"$1/build/out"' sh "$T/co" 2>&1) || true
 expect_eq "linked build tree: readable inside" "$out" built
 expect_eq "linked build tree: written through" "$(cat "$T/elsewhere/out" 2>/dev/null)" made
+
+# A script that sources private-self.sh runs again inside, once, with the
+# arguments it gives and the options' fresh directories.  It lies in the
+# build tree, which is bound inside (the private /tmp is not the machine's).
+d=$(mktemp -d "$PWD/private-self.XXXXXX")
+cat >"$d/s.sh" <<EOF
+source "$ZARN_TESTS_DIR/private-self.sh" -w /srv/zarn-private-self -- "\$@" more
+touch /srv/zarn-private-self/probe
+echo "\$ZARN_PRIVATE_ROOT|\$*|\$(ls -A /srv/zarn-private-self)"
+EOF
+out=$(bash "$d/s.sh" a "b c" 2>&1)
+rm -rf "$d"
+expect_eq "private-self: run inside with its arguments" "$out" "1|a b c more|probe"
+[ -e /srv/zarn-private-self ] && fail "private-self: the directory reached the machine"
 finish

@@ -1,6 +1,7 @@
 // Fuzzing the e command's decoders with article bodies: uudecode (tables,
 // parts, line checks) and ship, into a scratch directory of their own.
 #include "decode.h"
+#include "scratch_dir.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +13,8 @@
 namespace {
 
 std::string scratch() {
-    static std::string dir = [] {
-        const char* t = getenv("TMPDIR");
-        std::string tmpl = std::string(t && *t ? t : "/tmp") + "/vonk-extract-fuzz.XXXXXX";
-        if (!mkdtemp(tmpl.data())) abort();
-        return tmpl;
-    }();
-    return dir;
+    static zarntest::ScratchDir dir("vonk-extract-fuzz");
+    return dir.path();
 }
 
 } // namespace

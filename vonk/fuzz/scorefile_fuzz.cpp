@@ -2,6 +2,7 @@
 // fixed header; include and exclude stay inside a scratch directory.
 #include "head.h"
 #include "scorefile.h"
+#include "scratch_dir.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +11,8 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string dir = [] {
-        const char* t = getenv("TMPDIR");
-        std::string tmpl = std::string(t && *t ? t : "/tmp") + "/vonk-scorefile-fuzz.XXXXXX";
-        if (!mkdtemp(tmpl.data())) abort();
-        return tmpl;
-    }();
-    vonk::sf_score_dir = dir;
+    static zarntest::ScratchDir dir("vonk-scorefile-fuzz");
+    vonk::sf_score_dir = dir.path();
     vonk::sf_clean();
     std::string text(reinterpret_cast<const char*>(data), size);
     for (size_t at = 0; at < text.size();) {

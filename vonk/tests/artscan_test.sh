@@ -88,14 +88,14 @@ pane_wait "-ALL-(score (new>old) order, 100% scored)"
 grep -qx '+....> \[   0\] tester@localdoma third' <<<"$(pane)" || fail "newer first"
 # a narrow window: every line, the 41 columns of the bottom one too, is cut
 # to the width less one, so nothing wraps or scrolls the title away
-T resize-window -t v -x 40 -y 6
+T resize-window -t t -x 40 -y 6
 for _ in $(seq 50); do pane | tail -1 | grep -qx -- '-ALL-(score (new>old) order, 100% score' && break; sleep 0.1; done
 s=$(pane)
 expect_eq "narrow title" "$(head -1 <<<"$s")" "comp.lang.c | 2 unread follow"
 expect_eq "narrow bottom" "$(tail -1 <<<"$s")" "-ALL-(score (new>old) order, 100% score"
 expect_eq "narrow pointer" "$(grep -c '^+....>' <<<"$s")" 1
 grep -qx '+....> \[   0\] tester@localdoma third' <<<"$s" || fail "narrow pointer line"
-T resize-window -t v -x 100 -y 40
+T resize-window -t t -x 100 -y 40
 pane_wait "-ALL-(score (new>old) order, 100% scored)"
 ui_keys o
 pane_wait "-ALL-(arrival order, 100% scored)"

@@ -136,7 +136,7 @@ ui_keys 0
 pane_wait "      list  Say ''linux''"
 tail -1 "$H/News/scangroups/top" | grep -qxF "\"Say ''linux''\" comp.os.*" || fail "appended line"
 # a smaller window: the page is laid out again with the bottom line last
-T resize-window -t v -x 60 -y 5
+T resize-window -t t -x 60 -y 5
 for _ in $(seq 50); do [ "$(pane | tail -1)" = "-TOP-" ] && break; sleep 0.1; done
 expect_eq "bottom line after resize" "$(pane | tail -1)" "-TOP-"
 expect_eq "entries after resize" "$(pane | grep -c '^      ')" 3

@@ -18,29 +18,31 @@ news_test_init() {
   fi
   command -v tmux >/dev/null || exit 77
   source "$ZARN_TESTS_DIR/check.sh"
+  # the private root's /tmp goes with it
+  TMUX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
+  source "$ZARN_TESTS_DIR/tmux.sh"
 }
 
-ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
 UI_ENV=${UI_ENV:-}
-# N tries times ZARN_WAIT_SCALE (a positive number, 1 by default)
-ui_tries() { awk -v n="$1" -v s="${ZARN_WAIT_SCALE:-1}" 'BEGIN { t = int(n * s + 0.999); print t < 1 ? 1 : t }'; }
-T() { tmux -S "$ui_sock" "$@"; }
+# N tries of 0.1 s, scaled by ZARN_WAIT_SCALE (zarn_wait, whole seconds)
+ui_tries() { echo $(($(zarn_wait "$(awk -v n="$1" 'BEGIN { print n / 10 }')") * 10)); }
+# tmux commands for the pane (session t)
+T() { tmux_cmd "$@"; }
 
 ui_start() {
   local home=$1
   shift
-  # every run gets a server of its own: the previous one may still be going
-  # away on its socket, and a client that reaches it then dies with it
-  T kill-server 2>/dev/null
-  ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
+  # every run gets a server of its own (tmux_start): the previous one may
+  # still be going away on its socket
+  tmux_kill
   # shellcheck disable=SC2086
   # the whole run stays in the history: steps count what they wait for
-  T -f /dev/null start-server \; set-option -g history-limit 50000 \; new-session -d -s v -x 100 -y 40 \
-    "env HOME=$home MAILFILE=$home/no-mail NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV $VONK -T $*; echo EXIT=\$?; sleep 120"
+  tmux_start -h 50000 100 40 \
+    "env HOME=$home MAILFILE=$home/no-mail NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV $VONK -T $*; echo EXIT=\$?"
 }
-ui_screen() { T capture-pane -p -J -S -50000 -t v; }
+ui_screen() { tmux_capture -J -S -50000; }
 # the visible pane only (the scan screens), and waiting for a text on it
-pane() { T capture-pane -p -t v; }
+pane() { tmux_capture; }
 pane_wait() {
   local i
   for i in $(seq "$(ui_tries 50)"); do
@@ -84,12 +86,12 @@ ui_wait_last() {
   ui_screen | grep -v '^$' | tail -15 >&2
   return 1
 }
-ui_keys() { T send-keys -t v "$@"; }
+ui_keys() { tmux_keys "$@"; }
 ui_end() {
   ui_wait "EXIT=" || return 99
   ui_screen | sed -n 's/^EXIT=//p' | tail -1
 }
-ui_stop() { T kill-server 2>/dev/null; }
+ui_stop() { tmux_kill; }
 # step TEXT KEYS...: send the keys, wait for one more TEXT on the screen and
 # for the reader to wait at a prompt again (keys typed earlier are dropped)
 step() {

@@ -34,7 +34,7 @@ H=$work/home
 mkdir -p "$H"
 printf 'comp.pager: \n' >"$H/.newsrc"
 
-now() { T capture-pane -p -J -t v; }
+now() { tmux_capture -J; }
 # the highest "line NNN" on the screen, and the first line of the screen
 last_num() { now | sed -n 's/^.\{0,2\}line \([0-9][0-9][0-9]\).*/\1/p' | tail -1 | sed 's/^0*//'; }
 top_line() { now | head -1; }
@@ -150,11 +150,9 @@ expect_eq ".newsrc" "$(cat "$H/.newsrc")" "comp.pager: 1-1,3"
 # an interactive shell: a stop needs a process group that job control
 # looks after.
 ui_stop
-# a server of its own (see ui_start)
-ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
+# a server of its own (tmux_start)
 printf 'comp.pager: \n' >"$H/.newsrc"
-T -f /dev/null start-server \; set-option -g history-limit 50000 \; new-session -d -s v -x 100 -y 40 \
-  "env PS1='$ ' HOME=$H bash --norc --noprofile -i"
+tmux_start -h 50000 100 40 "env PS1='$ ' HOME=$H bash --norc --noprofile -i"
 mkdir "$work/tmp"
 ui_keys "env TMPDIR=$work/tmp MAILFILE=$H/no-mail NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $VONK -T -q -i40" Enter
 ui_wait "======   3 unread articles in comp.pager -- read now? [+ynq]"
@@ -162,14 +160,15 @@ ui_keys y
 ui_wait "End of article 1 (of 3) -- what next? [npq]"
 ui_keys n
 ui_wait "--MORE--("
-pid=$(pgrep -P "$(T display -p -t v '#{pane_pid}')" -x vonk)
+# vonk is a job of the interactive shell, which the pane's shell started
+pid=$(pgrep -P "$(pgrep -P "$(T display -p -t t '#{pane_pid}')" -x bash)" -x vonk)
 # the line-position file is open, private and already unlinked
 vary=$(find "/proc/$pid/fd" -lname "$work/tmp/ruvvary.$pid (deleted)" -printf '%l\n' 2>/dev/null)
 [ -n "$vary" ] || fail "no unlinked line-position file open"
 ls "$work/tmp" | grep -q ruvvary && fail "line-position file left in the directory"
 expect_eq "its mode" "$(stat -L -c %a "/proc/$pid/fd/$(find "/proc/$pid/fd" -lname '*ruvvary*' -printf '%f' | head -c 8)")" 600
 n=$(ui_count "comp.pager #2")
-T resize-window -t v -x 100 -y 30
+T resize-window -t t -x 100 -y 30
 ui_wait_n $((n + 1)) "comp.pager #2"
 kill -TSTP "$pid"
 ui_wait "Stopped"

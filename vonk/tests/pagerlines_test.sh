@@ -47,13 +47,13 @@ keys_out() {
   local file=$1 i
   shift
   : >"$file"
-  T pipe-pane -t v -o "cat >>'$file'"
+  T pipe-pane -t t -o "cat >>'$file'"
   ui_keys "$@"
   for i in $(seq 50); do
     grep -qF -- '--MORE--(' "$file" && break
     sleep 0.1
   done
-  T pipe-pane -t v
+  T pipe-pane -t t
   grep -qF -- '--MORE--(' "$file" || fail "no prompt after $*"
   pane_wait "--MORE--("
 }

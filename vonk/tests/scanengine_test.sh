@@ -32,7 +32,7 @@ done
 ui_start "$H" -q
 ui_wait "read now?"
 # (once connected: a size change while connecting interrupts the connect)
-T resize-window -t v -x 80 -y 12
+T resize-window -t t -x 80 -y 12
 ui_keys :
 pane_wait "Top Level | Unread Newsgroups | all"
 # ten lines between the title and the bottom line
@@ -85,7 +85,7 @@ UI_ENV="SAMODE=64"
 ui_start "$H" -q
 ui_wait "read now?"
 # (once connected: a size change while connecting interrupts the connect)
-T resize-window -t v -x 80 -y 12
+T resize-window -t t -x 80 -y 12
 ui_keys :
 pane_wait "Top Level | Unread Newsgroups | all"
 ui_keys j j k

@@ -45,14 +45,12 @@ start() {
   local w=$1 h=$2
   shift 2
   # a server of its own each time (see ui_start)
-  T kill-server 2>/dev/null
-  ui_sock=$(mktemp -u "${TMPDIR:-/tmp}/vonk-ui.XXXXXX")
-  T -f /dev/null start-server \; set-option -g history-limit 50000 \; \
-    new-session -d -s v -x "$w" -y "$h" \
-    "env HOME=$H NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $* $VONK -T -q $VONK_ARGS; echo EXIT=\$?; sleep 120"
+  tmux_kill
+  tmux_start -h 50000 "$w" "$h" \
+    "env HOME=$H NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $* $VONK -T -q $VONK_ARGS; echo EXIT=\$?"
 }
 # the visible screen only: the history holds the pages before
-ui_screen() { T capture-pane -p -t v; }
+ui_screen() { tmux_capture; }
 # the selector's prompt line as it stands
 prompt() { ui_screen | grep -E -- '^-- (Select|SELECTED) ' | tail -1; }
 # sends keys, then waits for the prompt line to read WANT

@@ -16,21 +16,17 @@ ulimit -c 0
 mkfifo "$work/keys"
 exec 3<>"$work/keys"
 source "$ZARN_TESTS_DIR/check.sh"
+source "$ZARN_TESTS_DIR/wait-scale.sh"
 bad() { fail "$@"; }
 
-wait_for() { # file pattern
-    for _ in $(seq 100); do
-        grep -q -- "$2" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shows FILE PATTERN: the file has a line that matches
+shows() { grep -q -- "$2" "$1" 2>/dev/null; }
 
 start() {
     : >"$work/out"; : >"$work/err"; : >"$VONKDRV_LOG"
     setsid "$D" signals "$@" <"$work/keys" >"$work/out" 2>"$work/err" &
     job=$!
-    wait_for "$work/out" "^ready" || bad "driver did not start"
+    zarn_wait_until 10 shows "$work/out" "^ready" || bad "driver did not start"
     pid=$(sed -n 's/^ready //p' "$work/out")
 }
 
@@ -66,7 +62,7 @@ grep -q -- "Caught a SIGSEGV--.newsrc restored" "$work/out" || bad "SEGV message
 
 # a second interrupt before the first was handled
 start; kill -INT "$pid"
-wait_for "$work/out" "interrupted" || bad "first interrupt not seen"
+zarn_wait_until 10 shows "$work/out" "interrupted" || bad "first interrupt not seen"
 kill -INT "$pid"; ended 1
 grep -q "Bye-bye." "$work/err" || bad "no Bye-bye on standard error"
 grep -q -- "Caught an internal error--.newsrc restored" "$work/out" || bad "internal error message"
@@ -80,15 +76,16 @@ set -m
 "$D" signals <"$work/keys" >"$work/out" 2>"$work/err" &
 job=$!
 set +m
-wait_for "$work/out" "^ready" || bad "driver did not start"
+zarn_wait_until 10 shows "$work/out" "^ready" || bad "driver did not start"
 pid=$(sed -n 's/^ready //p' "$work/out")
 state() { awk '{print $3}' "/proc/$pid/stat" 2>/dev/null; }
 kill -TSTP "$pid"
-for _ in $(seq 100); do [ "$(state)" = T ] && break; sleep 0.1; done
+stopped() { [ "$(state)" = T ]; }
+zarn_wait_until 10 stopped
 [ "$(state)" = T ] || bad "not stopped (state $(state)): $(cat "$work/out" "$work/err" "$VONKDRV_LOG")"
 grep -qx checkpoint_rc "$VONKDRV_LOG" || bad "no checkpoint before the stop"
 kill -CONT "$pid"
-wait_for "$work/out" "redraw" || bad "no redraw after continue: $(cat "$work/out")"
+zarn_wait_until 10 shows "$work/out" "redraw" || bad "no redraw after continue: $(cat "$work/out")"
 [ "$(grep -c 'redraw' "$work/out")" = 1 ] || bad "more than one redraw"
 grep -q "redraw.*mailcount=0" "$work/out" || bad "mail count not reset on continue"
 kill -TERM "$pid"; ended 1

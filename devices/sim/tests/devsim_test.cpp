@@ -1,6 +1,7 @@
 // The simulator's devices as a program sees them through the six calls,
 // loaded here the way a preload would provide them.
 #include "../../v4l1.h"
+#include "scratch_dir.h"
 
 #include <cerrno>
 #include <chrono>
@@ -27,9 +28,9 @@ struct Sim {
 
 Sim& sim() {
     static Sim s = [] {
+        static zarntest::ScratchDir scratch("devsim-test");
         Sim s{};
-        char tmpl[] = "/tmp/devsim-test-XXXXXX";
-        s.dir = mkdtemp(tmpl);
+        s.dir = scratch.path();
         std::ofstream(s.dir + "/card")
             << "station 1000 30000 2\nfps 50\nfail VIDIOCGPICT EIO once\n";
         std::ofstream(s.dir + "/dsp") << "formats u8,s16le\nrates 8000-48000\nblksize 1024\n";
@@ -55,11 +56,6 @@ std::string trace() {
     std::ifstream f(sim().dir + "/trace");
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
-
-struct Env : ::testing::Environment {
-    void TearDown() override { std::filesystem::remove_all(sim().dir); }
-};
-const auto* env = ::testing::AddGlobalTestEnvironment(new Env);
 
 TEST(Devsim, UnlistedPaths) {
     auto& s = sim();

@@ -7,8 +7,9 @@ set -u
 export LC_ALL=C.UTF-8
 source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d)
-sock=$T/tmux.sock
-trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$T"' EXIT
+TMUX_DIR=$T
+source "$ZARN_TESTS_DIR/tmux.sh"
+trap 'tmux_kill; rm -rf "$T"' EXIT
 cd "$T"
 
 python3 - <<'PY'
@@ -18,19 +19,10 @@ for n in range(400):
 PY
 long=$(printf 'x%.0s' $(seq 90))
 
-screen() { tmux -S "$sock" capture-pane -p -t conv; }
 # row N of the screen (from 0)
-row() { screen | sed -n "$(($1 + 1))p"; }
-# wait_for TEXT: until the screen shows TEXT (10 s at most)
-wait_for() {
-  for _ in $(seq 200); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "screen never showed: $1"
-  screen >&2
-  return 1
-}
+row() { tmux_capture | sed -n "$(($1 + 1))p"; }
+# shows TEXT: until the screen shows TEXT (10 s at most)
+shows() { tmux_wait "$1" 10 || fail "screen never showed: $1"; }
 at() { # at NAME ROW COL TEXT: TEXT stands at ROW, COL
   local line
   line=$(row "$2")
@@ -42,11 +34,10 @@ stty -g >stty.before
 "$CONVERT" -w 64 -i raw24 -s in_%04d.raw -o raw24 -f "$long%d" -m 100
 echo \$? >status
 stty -g >stty.after
-sleep 60
 RUN
-tmux -S "$sock" -f /dev/null new-session -d -s conv -x 80 -y 24 "bash run.sh"
-wait_for "Working..."
-wait_for "xxxx"
+tmux_start 80 24 "bash run.sh"
+shows "Working..."
+shows "xxxx"
 at "time label" 5 32 "Time (secs.) :"
 at "fps label" 6 2 "FPS          :"
 at "status label" 9 2 "Status       :"
@@ -66,18 +57,18 @@ expect_eq "right border kept" "${line:79:1}" "${below:79:1}"
 expect_eq "name cut at column 78" "${line:17:62}" "${long:0:62}"
 at "elapsed time" 5 47 "0:0."
 
-tmux -S "$sock" send-keys -t conv p
-wait_for "PAUSED - Push any key (except s/q) to continue"
+tmux_keys p
+shows "PAUSED - Push any key (except s/q) to continue"
 at "sync key" 15 10 "S     - Sync HDDs"
-tmux -S "$sock" send-keys -t conv s
-wait_for "PAUSED - Press any key (except q) to continue"
+tmux_keys s
+shows "PAUSED - Press any key (except q) to continue"
 expect_eq "sync key gone" "$(row 15 | cut -c11-46 | tr -d ' ')" ""
-tmux -S "$sock" send-keys -t conv x
-wait_for "Working...                        "
+tmux_keys x
+shows "Working...                        "
 at "pause key back" 15 10 "P     - Pause"
-tmux -S "$sock" send-keys -t conv q
-for _ in $(seq 200); do [ -s status ] && break; sleep 0.05; done
+tmux_keys q
+zarn_wait_until 10 test -s status
 expect_eq "quit status" "$(cat status 2>/dev/null)" 0
-for _ in $(seq 100); do [ -s stty.after ] && break; sleep 0.05; done
+zarn_wait_until 5 test -s stty.after
 expect_eq "terminal modes restored" "$(cat stty.after)" "$(cat stty.before)"
 finish

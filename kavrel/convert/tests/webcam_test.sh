@@ -4,6 +4,7 @@
 CONVERT=$1
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
+source "$ZARN_TESTS_DIR/wait-scale.sh"
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 cd "$T"
@@ -16,14 +17,12 @@ for n in range(8):
     open("long_%04d.raw" % n, "wb").write(data)
 PY
 
-# wait_for CMD...: until it succeeds, at most ten seconds
-wait_for() { for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done; return 1; }
 
 # A directory named with "/": made, filled while the run goes on, and gone
 # after it.
 "$CONVERT" -d q -w 64 -i raw24 -s in_%04d.raw -o jpg -f webcam:cam/ -m 400 </dev/null >a.out 2>a.err &
 run=$!
-wait_for test -s cam/image || fail "cam/image published"
+zarn_wait_until 10 test -s cam/image || fail "cam/image published"
 expect_eq "link" "$(readlink cam/output.jpg)" "./image"
 expect_eq "published image is a JPEG" "$(head -c 3 cam/output.jpg | od -An -tx1 | tr -d ' ')" ffd8ff
 expect_eq "format" "$(cat cam/format)" jpg
@@ -83,7 +82,7 @@ while time.time() < deadline:
 os.write(fd, b"\n")
 PY
 holder=$!
-wait_for test -e holder.ready || fail "lock holder started"
+zarn_wait_until 10 test -e holder.ready || fail "lock holder started"
 "$CONVERT" -d q -w 64 -i raw24 -s long_%04d.raw -o jpg -f webcam:held/ -m 200 </dev/null >e.out 2>e.err &
 run=$!
 echo "$run" >run.pid

@@ -21,15 +21,6 @@ int DriverResult::count(const std::string& text) const {
     return n;
 }
 
-Scratch::Scratch() {
-    char tmpl[] = "/tmp/kavrel-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-}
-
-Scratch::~Scratch() {
-    std::filesystem::remove_all(dir_);
-}
-
 void Scratch::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::ofstream f(path(name), std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()),
@@ -55,7 +46,7 @@ DriverResult Scratch::run(const std::vector<std::string>& args, int signal, int 
     std::string out = path(".out"), err = path(".err");
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(dir_.c_str()) != 0) _exit(127);
+        if (chdir(dir_.path().c_str()) != 0) _exit(127);
         for (const auto& e : env) {
             std::size_t eq = e.find('=');
             setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);

@@ -2,6 +2,8 @@
 // printed, its exit status and the files it left.
 #pragma once
 
+#include "scratch_dir.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,10 +19,8 @@ struct DriverResult {
 
 class Scratch {
   public:
-    Scratch();
-    ~Scratch();
-    const std::string& dir() const { return dir_; }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    const std::string& dir() const { return dir_.path(); }
+    std::string path(const std::string& name) const { return dir_ / name; }
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
     std::vector<uint8_t> read(const std::string& name) const;
     bool exists(const std::string& name) const;
@@ -34,7 +34,7 @@ class Scratch {
     std::vector<std::string> env;
 
   private:
-    std::string dir_;
+    zarntest::ScratchDir dir_{"kavrel-test"};
 };
 
 // Test pictures: deterministic bytes for a frame of the given size.

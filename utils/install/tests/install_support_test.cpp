@@ -5,6 +5,7 @@
 #include "makepath.h"
 #include "modechange.h"
 #include "pathname.h"
+#include "scratch_dir.h"
 #include "xstrtol.h"
 
 #include <cstdlib>
@@ -153,9 +154,6 @@ TEST(BackupWordsDeathTest, BadWordsEndWithStatus2) {
 class TempDir : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/install-support.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_) != nullptr, true);
         ASSERT_EQ(chdir(dir_.c_str()), 0);
         old_umask_ = umask(0);
@@ -168,14 +166,14 @@ class TempDir : public testing::Test {
         fs::permissions(dir_, fs::perms::all, ec);
         for (auto& entry : fs::recursive_directory_iterator(dir_, ec))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
     }
     static void touch(const std::string& name) { std::ofstream(name) << "x"; }
     static mode_t mode_of(const std::string& name) {
         struct stat st;
         return stat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
-    std::string dir_;
+    zarntest::ScratchDir scratch_{"install-support"};
+    std::string dir_ = scratch_.path();
     char old_cwd_[4096];
     mode_t old_umask_ = 022;
 };

@@ -14,17 +14,17 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$T"; }
 trap cleanup EXIT
 
-wait_for() { for _ in $(seq 1 100); do [ -s "$1" ] && return 0; sleep 0.05; done; return 1; }
 alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! alive "$1"; }
 # wait_gone PID: bounded wait until the process has ended
-wait_gone() { for _ in $(seq 1 100); do alive "$1" || return 0; sleep 0.05; done; return 1; }
+wait_gone() { zarn_wait_until 5 gone "$1"; }
 # client NAME delete|nodelete [nested]: starts a stand-in; sets cpid and cid
 client() {
   rm -f "$T/$1" "$T/$1.id"
   "$XSTUB" client "$1" "$2" "$T/$1" ${3:-} &
   cpid=$!
   pids+=("$cpid")
-  wait_for "$T/$1.id" || fail "client $1 did not start"
+  zarn_wait_until 5 test -s "$T/$1.id" || fail "client $1 did not start"
   cid=$(printf '%#8x' "$(cat "$T/$1.id")")
 }
 # morvane_until_dialog ARGS...: starts morvane, waits for its dialog; sets mpid

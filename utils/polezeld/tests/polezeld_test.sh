@@ -9,6 +9,7 @@ if [ "${POLEZELD_IN_X:-}" != 1 ]; then
 fi
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
+source "$ZARN_TESTS_DIR/wait-scale.sh"
 T=$(mktemp -d /tmp/polezeld-test.XXXXXX)
 stubpid=""
 cleanup() { [ -n "$stubpid" ] && kill "$stubpid" 2>/dev/null; rm -rf "$T"; }
@@ -24,19 +25,17 @@ export PATH="$T/bin:$PATH"
 host=$(hostname)
 cd "$T/work"
 
-# wait_for FILE: bounded wait until FILE is not empty
-wait_for() { for _ in $(seq 1 100); do [ -s "$1" ] && return 0; sleep 0.05; done; return 1; }
 
 # --- no editor server
 rc=0; fzeld a.txt /etc/motd 2>"$T/err" || rc=$?
-wait_for "$T/zeld.args"
+zarn_wait_until 5 test -s "$T/zeld.args"
 expect_eq "fzeld without server: status" "$rc" 0
 expect_eq "fzeld without server: zeld args" "$(cat "$T/zeld.args")" "-noserver
 $T/work/a.txt
 /etc/motd"
 rm -f "$T/zeld.args"
 fzeld -buffer 'a b' c
-wait_for "$T/zeld.args"
+zarn_wait_until 5 test -s "$T/zeld.args"
 expect_eq "fzeld -buffer: one argument per path" "$(cat "$T/zeld.args")" "-noserver
 $T/work/a b
 $T/work/c"
@@ -71,7 +70,7 @@ expect_eq "removed current directory: message" "$err" "Current directory unreada
 "$STUB" "$T/requests" --stale
 rm -f "$T/zeld.args"
 rc=0; err=$(fzeld s 2>&1) || rc=$?
-wait_for "$T/zeld.args"
+zarn_wait_until 5 test -s "$T/zeld.args"
 expect_eq "stale property: status" "$rc" 0
 expect_eq "stale property: no X error" "$err" ""
 expect_eq "stale property: zeld started" "$(head -1 "$T/zeld.args")" "-noserver"
@@ -79,7 +78,7 @@ expect_eq "stale property: zeld started" "$(head -1 "$T/zeld.args")" "-noserver"
 # --- the stand-in server
 "$STUB" "$T/requests" --hold >"$T/stub.out" &
 stubpid=$!
-wait_for "$T/stub.out" || fail "stub server did not start"
+zarn_wait_until 5 test -s "$T/stub.out" || fail "stub server did not start"
 rm -f "$T/zeld.args"
 fzeld a.txt /etc/motd
 fzeld -buffer a b c
@@ -99,7 +98,7 @@ for files in "first second" ""; do
   # shellcheck disable=SC2086
   cozeld $files &
   copid=$!
-  wait_for "$T/requests" || fail "cozeld request not seen ($files)"
+  zarn_wait_until 5 test -s "$T/requests" || fail "cozeld request not seen ($files)"
   sleep 0.3
   kill -0 "$copid" 2>/dev/null || fail "cozeld did not wait for the server ($files)"
   kill -USR1 "$stubpid"

@@ -9,24 +9,17 @@
 
 #include "hd.h"
 #include "hd_probes.h"
+#include "scratch_dir.h"
 
 namespace {
 std::string root;
 
 void setUp() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pnpfuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) abort();
-    root = pattern;
+    static zarntest::ScratchDir scratch("pnpfuzz");
+    root = scratch.path();
     mkdir((root + "/sim").c_str(), 0755);
     mkdir((root + "/sim/isapnp").c_str(), 0755);
     setenv("Z2_HWROOT", root.c_str(), 1);
-    atexit([] {
-        remove((root + "/sim/isapnp/card1").c_str());
-        remove((root + "/sim/isapnp").c_str());
-        remove((root + "/sim").c_str());
-        remove(root.c_str());
-    });
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "hd.h"
+#include "scratch_dir.h"
 
 namespace {
 const char* const files[] = {"/proc/bus/pci/devices",
@@ -43,26 +44,14 @@ const char* const dirs[] = {
 
 std::string root;
 
-// Removes exactly what makeRoot and the runs made.
-void removeRoot() {
-    for (const char* name : files)
-        unlink((root + name).c_str());
-    unlink((root + "/dev/sda").c_str());
-    for (size_t i = sizeof dirs / sizeof dirs[0]; i-- > 0;)
-        rmdir((root + dirs[i]).c_str());
-    rmdir(root.c_str());
-}
-
 void makeRoot() {
-    const char* tmp = getenv("TMPDIR");
-    root = std::string(tmp && *tmp ? tmp : "/tmp") + "/hwprobe-fuzz-XXXXXX";
-    if (!mkdtemp(root.data())) abort();
+    static zarntest::ScratchDir scratch("hwprobe-fuzz");
+    root = scratch.path();
     for (const char* d : dirs)
         mkdir((root + d).c_str(), 0755);
     FILE* f = fopen((root + "/dev/sda").c_str(), "w");
     if (f) fclose(f);
     setenv("Z2_HWROOT", root.c_str(), 1);
-    atexit(removeRoot);
 }
 } // namespace
 

@@ -1,32 +1,18 @@
 // A throw-away hardware root for the library tests: files written below a
-// fresh mkdtemp directory, Z2_HWROOT pointing at it while it lives.
+// fresh scratch directory, Z2_HWROOT pointing at it while it lives.
 #pragma once
+
+#include "scratch_dir.h"
 
 #include <cstdlib>
 #include <fstream>
-#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 class TempRoot {
   public:
-    TempRoot() {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/hwroot-XXXXXX";
-        dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
-        setenv("Z2_HWROOT", dir_.c_str(), 1);
-    }
-    TempRoot(const TempRoot&) = delete;
-    TempRoot& operator=(const TempRoot&) = delete;
-    ~TempRoot() {
-        unsetenv("Z2_HWROOT");
-        if (!dir_.empty())
-            nftw(
-                dir_.c_str(),
-                [](const char* p, const struct stat*, int, FTW*) { return remove(p); }, 16,
-                FTW_DEPTH | FTW_PHYS);
-    }
+    TempRoot() { setenv("Z2_HWROOT", dir_.c_str(), 1); }
+    ~TempRoot() { unsetenv("Z2_HWROOT"); }
     const std::string& dir() const { return dir_; }
     // Writes ROOT + path, making its directories.
     void write(const std::string& path, const std::string& bytes) const {
@@ -38,5 +24,6 @@ class TempRoot {
     }
 
   private:
-    std::string dir_;
+    zarntest::ScratchDir scratch_{"hwroot"};
+    std::string dir_ = scratch_.path();
 };

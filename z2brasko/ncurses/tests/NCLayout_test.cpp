@@ -12,6 +12,7 @@
 
 #include "NCLayout.h"
 #include "debugStream.h"
+#include "scratch_dir.h"
 
 namespace {
 class Node : public NCLayout {
@@ -115,9 +116,8 @@ TEST(NCLayoutPasses, Table) {
 }
 
 TEST(NCLayoutPasses, FramedHeightTwoHasInnerHeightOneAndIsLogged) {
-    char dir[] = "/tmp/nclayout.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string log = std::string(dir) + "/dbg";
+    zarntest::ScratchDir dir("nclayout");
+    std::string log = dir / "dbg";
     setenv("VA_ROVI_DBG", log.c_str(), 1);
     debugStream.start();
     Node root(NCSize(2, 5));
@@ -133,5 +133,4 @@ TEST(NCLayoutPasses, FramedHeightTwoHasInnerHeightOneAndIsLogged) {
     std::getline(in, first);
     std::getline(in, second);
     EXPECT_EQ(second, "CalcDone NCLayout - [(0,0)(2-5)]");
-    std::filesystem::remove_all(dir);
 }

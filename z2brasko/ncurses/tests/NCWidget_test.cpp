@@ -11,6 +11,7 @@
 
 #include "NCWidget.h"
 #include "debugStream.h"
+#include "scratch_dir.h"
 
 namespace {
 // A root with a dispatcher of its own, as a dialog has.
@@ -87,9 +88,8 @@ TEST(NCWidgetTree, ChildrenLentOutliveTheLender) {
 }
 
 TEST(NCWidgetTree, UnhandledOperationsOnlyLog) {
-    char dir[] = "/tmp/ncwidget.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string log = std::string(dir) + "/dbg";
+    zarntest::ScratchDir dir("ncwidget");
+    std::string log = dir / "dbg";
     setenv("VA_ROVI_DBG", log.c_str(), 1);
     debugStream.start();
     Root root;
@@ -112,5 +112,4 @@ TEST(NCWidgetTree, UnhandledOperationsOnlyLog) {
                               form +
                               " - 1\n"
                               "GetChildrenFrom \n***UNHANDLED: other == (nil)\n");
-    std::filesystem::remove_all(dir);
 }

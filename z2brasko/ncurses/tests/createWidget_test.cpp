@@ -11,6 +11,7 @@
 #include "UITestSupport.h"
 #include "createWidget.h"
 #include "debugStream.h"
+#include "scratch_dir.h"
 #include "secretMask.h"
 
 namespace {
@@ -73,9 +74,8 @@ TEST(WidgetFactory, PositionsChildrenAndStretch) {
 }
 
 TEST(WidgetFactory, DebugLinesOfUnknownAndIgnoredNames) {
-    char dir[] = "/tmp/ncfactory.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string log = std::string(dir) + "/dbg";
+    zarntest::ScratchDir dir("ncfactory");
+    std::string log = dir / "dbg";
     setenv("VA_ROVI_DBG", log.c_str(), 1);
     debugStream.start();
     built("`Foo(`VelkImage(), `Stretch(`Label(\"x\")))");
@@ -91,7 +91,6 @@ TEST(WidgetFactory, DebugLinesOfUnknownAndIgnoredNames) {
     EXPECT_NE(s.find("\nDisplay Unknown widget Foo\n"), s.npos) << s;
     EXPECT_NE(s.find("\nDisplayImage IGNORED\n"), s.npos) << s;
     EXPECT_NE(s.find("\nDisplay 1 (ZT_TERM)`Label(\"x\")\n"), s.npos) << s;
-    std::filesystem::remove_all(dir);
 }
 
 // The class of each widget term and the size its layout asks for: the

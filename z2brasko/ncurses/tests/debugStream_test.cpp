@@ -14,6 +14,7 @@
 #include "Z2NcursesComponent.h"
 #include "ZWidget.h"
 #include "debugStream.h"
+#include "scratch_dir.h"
 
 namespace {
 template <class T> std::string form(const T& subject) {
@@ -29,14 +30,9 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-class TempDir {
-  public:
-    TempDir() {
-        char name[] = "/tmp/ncurses-debug.XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string path;
+struct TempDir {
+    zarntest::ScratchDir scratch{"ncurses-debug"};
+    std::string path = scratch.path();
 };
 } // namespace
 

@@ -48,12 +48,6 @@ int LogCatcher::count(const std::string& part) const {
     return n;
 }
 
-std::string makeTempDir() {
-    char pattern[] = "/tmp/z2rt.XXXXXX";
-    const char* d = mkdtemp(pattern);
-    return d ? d : "";
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -69,9 +63,4 @@ void writeFile(const std::string& path, const std::string& text) {
 ZSLValue parseValue(const std::string& text) {
     ZSLParser parser(text.c_str());
     return parser.parse();
-}
-
-TempDir::TempDir() : path(makeTempDir()) {}
-TempDir::~TempDir() {
-    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
 }

@@ -8,6 +8,7 @@
 
 #include "Z2Component.h"
 #include "ZSLValue.h"
+#include "scratch_dir.h"
 
 // A server that records every request and answers through a function.
 class RecordingServer : public Z2Component {
@@ -40,14 +41,12 @@ class LogCatcher {
     std::vector<std::string> entries;
 };
 
-std::string makeTempDir();
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 ZSLValue parseValue(const std::string& text);
 
 // A temporary directory removed with everything in it at the end.
 struct TempDir {
-    TempDir();
-    ~TempDir();
-    std::string path;
+    zarntest::ScratchDir scratch{"z2rt"};
+    std::string path = scratch.path();
 };

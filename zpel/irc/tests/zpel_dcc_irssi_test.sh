@@ -25,13 +25,14 @@ set -u
 work=$1 Z=$2 STEPS=$3
 . "$ZARN_TESTS_DIR/xlib.sh"
 . "$STEPS"
-T() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
-shows() { T capture-pane -p -S -200 -t irssi | grep -q -- "$1"; }
-say() { T send-keys -t irssi "$1" Enter; }
+TMUX_DIR=$work
+. "$ZARN_TESTS_DIR/tmux.sh"
+shows() { tmux_capture -S -200 | grep -q -- "$1"; }
+say() { tmux_keys "$1" Enter; }
 # Chat lines go to windows of their own: they are read from irssi's logs.
 logged() { cat "$work"/irlogs/* 2>/dev/null | grep -q -- "$1"; }
 start_ngircd
-T new-session -d -s irssi -x 150 -y 50 "irssi --home=$work/irssi -n irpeer -c 127.0.0.1 -p 6667"
+tmux_start 150 50 "irssi --home=$work/irssi -n irpeer -c 127.0.0.1 -p 6667"
 start_zpel "$Z"
 run() {
   local w before
@@ -74,10 +75,10 @@ run() {
   step offered
 }
 run
-T capture-pane -p -S -200 -t irssi >"$work/irssi.screen"
+tmux_capture -S -200 >"$work/irssi.screen"
 kill "$zp" 2>/dev/null
 wait "$zp" 2>/dev/null
-T kill-server 2>/dev/null
+tmux_kill
 kill $ng
 wait $ng 2>/dev/null
 R

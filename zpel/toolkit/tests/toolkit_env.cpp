@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "scratch_dir.h"
 #include "wait_scale.h"
 #include "xApplication.h"
 #include "xResources.h"
@@ -17,7 +18,8 @@
 namespace {
 
 struct Env {
-    std::string dir;
+    zarntest::ScratchDir scratch{"zpel-toolkit"};
+    std::string dir = scratch.path();
     std::unique_ptr<xResources> resources;
     std::unique_ptr<xApplication> app;
     int argc = 1;
@@ -25,8 +27,6 @@ struct Env {
     char* argv[2] = {arg0, nullptr};
 
     Env() {
-        std::string pattern = std::filesystem::temp_directory_path() / "zpel-toolkit-XXXXXX";
-        dir = mkdtemp(pattern.data());
         setenv("HOME", dir.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
         if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -37,8 +37,6 @@ struct Env {
     ~Env() {
         app.reset();
         resources.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "test_widgets.h"
 #include "toolkit_env.h"
 #include "xFileDialog.h"
@@ -23,17 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 struct Tree {
-    fs::path root;
+    zarntest::ScratchDir scratch{"zpel-filedialog"};
+    fs::path root = scratch.path();
     Tree() {
-        std::string pattern = fs::temp_directory_path() / "zpel-filedialog-XXXXXX";
-        root = mkdtemp(pattern.data());
         fs::create_directories(root / "sub" / "deeper");
         for (const char* f : {"a.txt", "b.log", ".hidden", "sub/inner.txt"})
             std::ofstream(root / f) << "x";
-    }
-    ~Tree() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "AnyAgent.h"
 #include "Z2Log.h"
 #include "ZSLParser.h"
+#include "scratch_dir.h"
 
 namespace {
 class Quiet : public Z2LogReceiver {
@@ -35,22 +36,9 @@ const char* const fixedDescriptions[] = {
 const char fixedText[] = "a=1\nb=2\n# comment\n127.0.0.1 localhost\n10.0.0.2 gate.lan\n"
                          "\n1,ff;0.5\nyes no 0x1F\nroot42:x:0:0\n";
 
-std::string scratchDirectory;
-
-void removeScratch() {
-    unlink((scratchDirectory + "/source").c_str());
-    rmdir(scratchDirectory.c_str());
-}
-
 std::string scratchFile() {
-    if (scratchDirectory.empty()) {
-        std::string pattern =
-            std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/anyagent_fuzz.XXXXXX";
-        if (!mkdtemp(pattern.data())) abort();
-        scratchDirectory = pattern;
-        atexit(removeScratch);
-    }
-    return scratchDirectory + "/source";
+    static zarntest::ScratchDir scratch("anyagent_fuzz");
+    return scratch / "source";
 }
 
 ZSLValue parse(const std::string& text) {

@@ -13,6 +13,7 @@
 #include "AnyAgent.h"
 #include "Z2Log.h"
 #include "ZSLParser.h"
+#include "scratch_dir.h"
 
 namespace {
 // Keeps "<level>number text" of every entry while it lives.
@@ -41,13 +42,8 @@ std::vector<std::string> strings(const ZSLList& list) {
 }
 
 struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string pattern = (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
-        pattern += "/anyagent.XXXXXX";
-        path = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    zarntest::ScratchDir scratch{"anyagent"};
+    std::string path = scratch.path();
 };
 
 void describe(AnyAgent& agent, const std::string& sourceTerm) {

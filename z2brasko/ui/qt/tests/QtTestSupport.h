@@ -10,25 +10,15 @@
 #include <vector>
 
 #include "../../tests/UITestSupport.h"
+#include "scratch_dir.h"
 
 // Qt on the offscreen platform, with its runtime, cache and configuration
 // directories in a private temporary directory removed at exit.
 inline void useOffscreenQt() {
-    struct Scratch {
-        Scratch() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "z2qt-test.XXXXXX");
-            if (mkdtemp(pattern.data())) path = pattern;
-        }
-        ~Scratch() {
-            std::error_code ignored;
-            if (!path.empty()) std::filesystem::remove_all(path, ignored);
-        }
-        std::string path;
-    };
-    static Scratch scratch;
+    static zarntest::ScratchDir scratch("z2qt-test");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "HOME"})
-        setenv(name, scratch.path.c_str(), 1);
+        setenv(name, scratch.path().c_str(), 1);
 }
 
 inline std::string text(const ZSLValue& v) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "QtGuiFixture.h"
+#include "scratch_dir.h"
 
 namespace {
 struct RecordingSink : MouseSettingsSink {
@@ -20,21 +21,16 @@ struct RecordingSink : MouseSettingsSink {
 class SettingsTest : public ZGuiQtTest {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "z2qt-maps.XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         map = dir + "/keyboard.zsl";
         words = {"qt"};
         vector = {words[0].data(), nullptr};
         argc = 1;
         gui = std::make_unique<ZGuiQt>(argc, vector.data(), map);
     }
-    void TearDown() override {
-        gui.reset();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { gui.reset(); }
     void writeMap(const std::string& text) { std::ofstream(map) << text; }
-    std::string dir, map;
+    zarntest::ScratchDir scratch{"z2qt-maps"};
+    std::string dir = scratch.path(), map;
 };
 } // namespace
 

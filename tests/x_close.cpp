@@ -1,20 +1,21 @@
-// Test-only driver: asks a window to close as a window manager would, with a
-// WM_DELETE_WINDOW client message (no window manager needs to run).
+// Test driver: asks a window to close the way a window manager does, with a
+// WM_DELETE_WINDOW client message, for sessions that run without one.
+// usage: zarn_x_close WINDOW-ID
 #include <X11/Xlib.h>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        fputs("usage: send-close WINDOW-ID\n", stderr);
+        std::fputs("usage: zarn_x_close WINDOW-ID\n", stderr);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
-        fputs("send-close: no display\n", stderr);
+        std::fputs("zarn_x_close: no display\n", stderr);
         return 1;
     }
-    Window window = strtoul(argv[1], nullptr, 0);
+    Window window = std::strtoul(argv[1], nullptr, 0);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
