@@ -7,11 +7,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -65,6 +65,14 @@ ssize_t ReadSome(int fd, char* p, std::size_t n) {
     }
 }
 
+// The transfer block, left uninitialised: a small file touches one page of
+// it, where clearing all of it would fault in every page, once per file.
+struct Block {
+    std::unique_ptr<char[]> bytes{new char[kFtpTransferBlock]};
+    char* data() { return bytes.get(); }
+    std::size_t size() const { return kFtpTransferBlock; }
+};
+
 [[noreturn]] void RunDownload(int pipeFd, const std::string& localPath,
                               const std::string& remoteName, std::int64_t offset, bool resume,
                               char type) {
@@ -89,7 +97,7 @@ ssize_t ReadSome(int fd, char* p, std::size_t n) {
         FtpGetReply('2', nullptr);
         FinishLocalError(pipeFd, err);
     }
-    std::vector<char> block(kFtpTransferBlock);
+    Block block;
     int localError = 0;
     for (;;) {
         ssize_t n = ReadSome(ds, block.data(), block.size());
@@ -134,7 +142,7 @@ ssize_t ReadSome(int fd, char* p, std::size_t n) {
         close(ds);
         Finish(pipeFd, kWordNotStarted, 1);
     }
-    std::vector<char> block(kFtpTransferBlock);
+    Block block;
     bool failed = false;
     for (;;) {
         ssize_t n = ReadSome(in, block.data(), block.size());
