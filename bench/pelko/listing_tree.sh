@@ -3,7 +3,9 @@
 # listing of 50,000 entries, side by side with curl's LIST of the same
 # directory, and on a tree of 1,000 small files fetched with one transfer
 # child per file, side by side with `lftp mirror`; against vsftpd (default)
-# or proftpd on loopback, the files on a private tmpfs.
+# or proftpd on loopback, the files on a private tmpfs. Then the same tree
+# downloaded from pelko's window under Xvfb (the user's path), each run
+# followed by one of `lftp mirror`, with both medians and their ratio.
 #
 # usage: bench/pelko/listing_tree.sh [BUILD_DIR] [vsftpd|proftpd] [RUNS]
 # Needs the build tree, curl, hyperfine and lftp (install.sh's bench group).
