@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -202,20 +203,24 @@ bool HasLineEnd(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-bool SendLine(FtpConnection& c, const std::string& text) {
-    // A name with a line end in it would smuggle a second command onto the
-    // connection.
-    if (HasLineEnd(text)) {
-        std::fputs("command refused: line end in its text\n", stderr);
-        return false;
+// Several commands go out in one write: the server answers them in turn.
+bool SendLines(FtpConnection& c, std::initializer_list<std::string> texts) {
+    std::string lines;
+    for (const std::string& text : texts) {
+        // A name with a line end in it would smuggle a second command onto
+        // the connection.
+        if (HasLineEnd(text)) {
+            std::fputs("command refused: line end in its text\n", stderr);
+            return false;
+        }
+        if (text.size() > kFtpReplyLineSize - 3) {
+            std::fputs("command refused: text too long\n", stderr);
+            return false;
+        }
+        lines += text + "\r\n";
     }
-    if (text.size() > kFtpReplyLineSize - 3) {
-        std::fputs("command refused: text too long\n", stderr);
-        return false;
-    }
-    std::string line = text + "\r\n";
-    const char* p = line.data();
-    std::size_t left = line.size();
+    const char* p = lines.data();
+    std::size_t left = lines.size();
     ArmAlarm();
     while (left > 0) {
         ssize_t w = BoundedSend(c.socket, p, left);
@@ -229,6 +234,10 @@ bool SendLine(FtpConnection& c, const std::string& text) {
     }
     CancelAlarm();
     return true;
+}
+
+bool SendLine(FtpConnection& c, const std::string& text) {
+    return SendLines(c, {text});
 }
 
 // Sends a command and reads its reply; the reply's first digit, or 0.
@@ -474,8 +483,10 @@ bool ParsePasv(const char* replyLine, int& port) {
     return port != 0;
 }
 
-int FtpPassive() {
-    if (!FtpCommand("pasv", '2', nullptr)) return -1;
+namespace {
+
+// The data connection named by the PASV reply just read.
+int PassiveConnect() {
     int port = 0;
     if (!ParsePasv(g_slot->replyLine, port)) return -1;
     // The data connection goes to the host we are talking to: an address
@@ -507,6 +518,22 @@ int FtpPassive() {
         return -1;
     }
     return fd;
+}
+
+} // namespace
+
+int FtpPassive() {
+    if (!FtpCommand("pasv", '2', nullptr)) return -1;
+    return PassiveConnect();
+}
+
+int FtpTypedPassive(char type) {
+    if (!g_slot) return -1;
+    if (!SendLines(*g_slot, {std::string("type ") + type, "pasv"})) return -1;
+    char typeReply = ReadReply(*g_slot, nullptr);
+    // Both replies are read, so that the connection stays in step.
+    if (typeReply == 0 || ReadReply(*g_slot, nullptr) != '2' || typeReply != '2') return -1;
+    return PassiveConnect();
 }
 
 namespace {

@@ -46,6 +46,9 @@ bool FtpPwd(SiteRecord& site);
 bool FtpSize(const std::string& name, std::int64_t& size);
 bool FtpSite(const std::string& text, FILE* messages);
 int FtpPassive();
+// "type %c" and "pasv" sent together, each reply read in turn: the round
+// trip saved counts for every small file of a tree. -1 when either fails.
+int FtpTypedPassive(char type);
 // Stores the listing in the file at path. On failure `failure` (when given)
 // says why in a status line: the server's refusal, or "Listing incomplete"
 // for one that broke off after it had begun.

@@ -7,10 +7,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -20,16 +21,24 @@ bool WriteWord(int pipeFd, std::int32_t word) {
     return write(pipeFd, &word, sizeof word) == sizeof word;
 }
 
+// The pipe is closed before the exit: tearing down the copy of the window's
+// address space takes longer than the transfer of a small file, and the
+// parent waits for the end of the pipe before it starts the next one.
+[[noreturn]] void Exit(int pipeFd, int status) {
+    close(pipeFd);
+    _exit(status);
+}
+
 [[noreturn]] void Finish(int pipeFd, std::int32_t word, int status) {
     WriteWord(pipeFd, word);
-    _exit(status);
+    Exit(pipeFd, status);
 }
 
 [[noreturn]] void FinishLocalError(int pipeFd, int err) {
     std::int32_t words[2] = {kWordLocalError, err};
     // One write, so the parent never sees the first word without the second.
-    if (write(pipeFd, words, sizeof words) != sizeof words) _exit(1);
-    _exit(1);
+    if (write(pipeFd, words, sizeof words) != sizeof words) Exit(pipeFd, 1);
+    Exit(pipeFd, 1);
 }
 
 void CloseData(int fd) {
@@ -56,15 +65,18 @@ ssize_t ReadSome(int fd, char* p, std::size_t n) {
     }
 }
 
-std::string TypeCommand(char type) {
-    return std::string("type ") + type;
-}
+// The transfer block, left uninitialised: a small file touches one page of
+// it, where clearing all of it would fault in every page, once per file.
+struct Block {
+    std::unique_ptr<char[]> bytes{new char[kFtpTransferBlock]};
+    char* data() { return bytes.get(); }
+    std::size_t size() const { return kFtpTransferBlock; }
+};
 
 [[noreturn]] void RunDownload(int pipeFd, const std::string& localPath,
                               const std::string& remoteName, std::int64_t offset, bool resume,
                               char type) {
-    if (!FtpCommand(TypeCommand(type), '2', nullptr)) Finish(pipeFd, kWordNotStarted, 1);
-    int ds = FtpPassive();
+    int ds = FtpTypedPassive(type);
     if (ds < 0) Finish(pipeFd, kWordNotStarted, 1);
     if (resume && !FtpCommand("rest " + std::to_string(offset), '3', nullptr)) {
         close(ds);
@@ -85,7 +97,7 @@ std::string TypeCommand(char type) {
         FtpGetReply('2', nullptr);
         FinishLocalError(pipeFd, err);
     }
-    std::vector<char> block(kFtpTransferBlock);
+    Block block;
     int localError = 0;
     for (;;) {
         ssize_t n = ReadSome(ds, block.data(), block.size());
@@ -121,7 +133,7 @@ std::string TypeCommand(char type) {
         Finish(pipeFd, kWordNotStarted, 1);
     }
     int ds = -1;
-    if (!FtpCommand(TypeCommand(type), '2', nullptr) || (ds = FtpPassive()) < 0) {
+    if ((ds = FtpTypedPassive(type)) < 0) {
         close(in);
         Finish(pipeFd, kWordNotStarted, 1);
     }
@@ -130,7 +142,7 @@ std::string TypeCommand(char type) {
         close(ds);
         Finish(pipeFd, kWordNotStarted, 1);
     }
-    std::vector<char> block(kFtpTransferBlock);
+    Block block;
     bool failed = false;
     for (;;) {
         ssize_t n = ReadSome(in, block.data(), block.size());
@@ -156,6 +168,20 @@ std::string TypeCommand(char type) {
     Finish(pipeFd, kWordBadEnd, 2);
 }
 
+// A child starts on the processor of its parent, which waits on the pipe at
+// once and so leaves that processor to it. On a processor picked afresh a
+// new process may wait behind others for longer than a small file takes to
+// move; once started, both may run anywhere again.
+bool PinToThisProcessor(cpu_set_t& allowed) {
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+    int cpu = sched_getcpu();
+    if (cpu < 0 || cpu >= CPU_SETSIZE) return false;
+    cpu_set_t here;
+    CPU_ZERO(&here);
+    CPU_SET(cpu, &here);
+    return sched_setaffinity(0, sizeof here, &here) == 0;
+}
+
 template <typename Body> int StartChild(Body body) {
     int p[2];
     if (pipe2(p, O_CLOEXEC) < 0) {
@@ -165,7 +191,10 @@ template <typename Body> int StartChild(Body body) {
     // Output buffered so far must not be written twice.
     std::fflush(stdout);
     std::fflush(stderr);
+    cpu_set_t allowed;
+    bool pinned = PinToThisProcessor(allowed);
     pid_t pid = fork();
+    if (pinned) sched_setaffinity(0, sizeof allowed, &allowed);
     if (pid < 0) {
         std::perror("fork");
         close(p[0]);

@@ -49,6 +49,20 @@ void SetLabel(Widget w, const std::string& text) {
     XmStringFree(s);
 }
 
+void Show(TransferProgress& p, Widget w, const std::string& text) {
+    auto [at, added] = p.shownText.try_emplace(w, text);
+    if (!added && at->second == text) return;
+    at->second = text;
+    SetLabel(w, text);
+}
+
+void Show(TransferProgress& p, Widget w, int value) {
+    auto [at, added] = p.shownValue.try_emplace(w, value);
+    if (!added && at->second == value) return;
+    at->second = value;
+    XmScaleSetValue(w, value);
+}
+
 void StopTransfer(Widget w, XtPointer data, XtPointer) {
     XtSetSensitive(w, False);
     static_cast<TransferProgress*>(data)->stopFlag = true;
@@ -73,7 +87,7 @@ Widget ValueRow(Widget form, Widget above, const char* label, const char* value,
     Widget right = XtVaCreateManagedWidget(
         value, xmLabelWidgetClass, form, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET, XmNtopWidget,
         left, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50, XmNrightAttachment,
-        XmATTACH_FORM, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+        XmATTACH_FORM, XmNalignment, XmALIGNMENT_BEGINNING, XmNrecomputeSize, False, nullptr);
     return right;
 }
 
@@ -103,10 +117,11 @@ void ProgressDialog(MainState& state, const std::vector<XferInfo>& items, Transf
         "Filename:", xmLabelWidgetClass, p.dialog, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset,
         10, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION,
         XmNrightPosition, 50, XmNalignment, XmALIGNMENT_END, nullptr);
-    p.fileName = XtVaCreateManagedWidget(
-        "file", xmLabelWidgetClass, p.dialog, XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET,
-        XmNtopWidget, first, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50,
-        XmNrightAttachment, XmATTACH_FORM, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+    p.fileName = XtVaCreateManagedWidget("file", xmLabelWidgetClass, p.dialog, XmNtopAttachment,
+                                         XmATTACH_OPPOSITE_WIDGET, XmNtopWidget, first,
+                                         XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 50,
+                                         XmNrightAttachment, XmATTACH_FORM, XmNalignment,
+                                         XmALIGNMENT_BEGINNING, XmNrecomputeSize, False, nullptr);
     p.fileScale = Scale(p.dialog, first, "File", "File Status (%)");
     p.totalScale = Scale(p.dialog, p.fileScale, "total", "Total Status (%)");
     p.filePosition = ValueRow(p.dialog, p.totalScale, "File Position:", "0", 30);
@@ -130,11 +145,11 @@ void ProgressDialog(MainState& state, const std::vector<XferInfo>& items, Transf
 
 void ProgressNewFile(MainState& state, TransferProgress& p, const std::string& name,
                      std::int64_t size) {
-    SetLabel(p.fileName, name);
-    SetLabel(p.fileRemaining, Number(size));
-    SetLabel(p.filePosition, "0");
-    SetLabel(p.fileEta, "0:00");
-    XmScaleSetValue(p.fileScale, 0);
+    Show(p, p.fileName, name);
+    Show(p, p.fileRemaining, Number(size));
+    Show(p, p.filePosition, "0");
+    Show(p, p.fileEta, "0:00");
+    Show(p, p.fileScale, 0);
     Repaint(state);
 }
 
@@ -143,17 +158,17 @@ void ProgressUpdate(MainState& state, TransferProgress& p, std::int64_t fileByte
     std::time_t now = std::time(nullptr);
     if (now <= p.lastUpdate) return;
     ProgressFigures f = ComputeProgress(p, fileBytes, fileSize, bytesDone, start, now);
-    if (f.fileScale >= 0) XmScaleSetValue(p.fileScale, f.fileScale);
-    if (f.totalScale >= 0) XmScaleSetValue(p.totalScale, f.totalScale);
-    SetLabel(p.filePosition, f.filePosition);
-    SetLabel(p.totalPosition, f.totalPosition);
-    SetLabel(p.fileRemaining, f.fileRemaining);
-    SetLabel(p.totalRemaining, f.totalRemaining);
+    if (f.fileScale >= 0) Show(p, p.fileScale, f.fileScale);
+    if (f.totalScale >= 0) Show(p, p.totalScale, f.totalScale);
+    Show(p, p.filePosition, f.filePosition);
+    Show(p, p.totalPosition, f.totalPosition);
+    Show(p, p.fileRemaining, f.fileRemaining);
+    Show(p, p.totalRemaining, f.totalRemaining);
     p.lastUpdate = now;
-    SetLabel(p.speed, f.speed);
+    Show(p, p.speed, f.speed);
     if (!f.fileEta.empty()) {
-        SetLabel(p.fileEta, f.fileEta);
-        SetLabel(p.totalEta, f.totalEta);
+        Show(p, p.fileEta, f.fileEta);
+        Show(p, p.totalEta, f.totalEta);
     }
     Repaint(state);
 }

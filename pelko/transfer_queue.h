@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ struct TransferProgress {
     std::int64_t resumedBytes = 0;
     std::time_t lastUpdate = 0;
     bool stopFlag = false;
+    // What the labels and scales show: each is set again only when it
+    // changes, since a setting redraws it, and the small files of a tree
+    // begin hundreds of times a second.
+    std::map<Widget, std::string> shownText;
+    std::map<Widget, int> shownValue;
 };
 
 // The figures ProgressUpdate shows, apart from the widgets.

@@ -3,7 +3,9 @@
 # listing of 50,000 entries, side by side with curl's LIST of the same
 # directory, and on a tree of 1,000 small files fetched with one transfer
 # child per file, side by side with `lftp mirror`; against vsftpd (default)
-# or proftpd on loopback, the files on a private tmpfs.
+# or proftpd on loopback, the files on a private tmpfs. Then the same tree
+# downloaded from pelko's window under Xvfb (the user's path), each run
+# followed by one of `lftp mirror`, with both medians and their ratio.
 #
 # usage: bench/pelko/listing_tree.sh [BUILD_DIR] [vsftpd|proftpd] [RUNS]
 # Needs the build tree, curl, hyperfine and lftp (install.sh's bench group).
@@ -70,22 +72,34 @@ hyperfine --warmup 1 --runs "$runs" --prepare "$treeprep" \
   -n lftp-mirror "lftp -e 'mirror tree $root/local/tree; quit' $url"
 
 # The same tree from the window: "./" of tree/ selected, Download clicked,
-# timed from the click until the last file is complete on disk.
-echo "== tree of 1,000 small files from pelko's window on $kind (s, each run)"
+# timed from the click until the last file is complete on disk; each run
+# followed by one of `lftp mirror`, so that both see the same load.
+echo "== tree of 1,000 small files from pelko's window on $kind, side by side with lftp mirror (s)"
+echo "   load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 mkdir -p "$root/home/.pelko"
 printf '\x64\0\0\0\0\0\0\0\x1e\0\0\0' >"$root/home/.pelko/options"
-export HOME=$root/home ROOT=$root PELKO=$build/pelko/pelko URL="$url/tree/" RUNS=$runs
+export HOME=$root/home ROOT=$root PELKO=$build/pelko/pelko URL="$url/tree/" RUNS=$runs MIRROR_URL=$url
 "$here/tests/xvfb-session.sh" -- bash -c '
   source "$ZARN_TESTS_DIR/xlib.sh"
   last=$ROOT/local/win/sub09/f0999.txt
+  now() { date +%s.%N; }
+  ours=() theirs=()
   for ((r = 0; r < RUNS; r++)); do
     rm -rf "$ROOT/local/win"; mkdir -p "$ROOT/local/win"; cd "$ROOT/local/win"
     "$PELKO" "$URL" >/dev/null 2>&1 & pid=$!
     w=$(x_wait_window pelko 20)
     x_wait_until 20 x_drawn "$w" 300x12+460+199
-    x_click "$w" 520 205; t0=$(date +%s.%N); x_click "$w" 299 60
+    x_click "$w" 520 205; t0=$(now); x_click "$w" 299 60
     until [ "$(stat -c %s "$last" 2>/dev/null)" = 300 ]; do sleep 0.01; done
-    t1=$(date +%s.%N)
-    awk -v a="$t0" -v z="$t1" "BEGIN { printf \"  %.2f\n\", z - a }"
+    t1=$(now)
     kill $pid; wait $pid 2>/dev/null
-  done'
+    rm -rf "$ROOT/local/mirror"; t2=$(now)
+    lftp -e "mirror tree $ROOT/local/mirror; quit" "$MIRROR_URL" >/dev/null
+    t3=$(now)
+    ours+=("$(awk -v a="$t0" -v z="$t1" "BEGIN { printf \"%.2f\", z - a }")")
+    theirs+=("$(awk -v a="$t2" -v z="$t3" "BEGIN { printf \"%.2f\", z - a }")")
+    echo "  pelko ${ours[-1]}  lftp-mirror ${theirs[-1]}"
+  done
+  median() { printf "%s\n" "$@" | sort -n | awk "{ v[NR] = \$1 } END { print v[int((NR + 1) / 2)] }"; }
+  m1=$(median "${ours[@]}") m2=$(median "${theirs[@]}")
+  awk -v a="$m1" -v b="$m2" "BEGIN { printf \"  medians: pelko %.2f s, lftp mirror %.2f s, pelko / lftp %.2f\n\", a, b, a / b }"'

@@ -444,6 +444,25 @@ TEST_F(Scripted, RefusedRestAppendsNothing) {
     Finish();
 }
 
+// "type" and "pasv" go out together: a refused type still has the pasv
+// reply read after it, so the commands that follow get their own replies.
+TEST_F(Scripted, RefusedTypeKeepsTheConnectionInStep) {
+    Connect("< type I\n> 504 not that type\n< pasv\n> 502 no\n"
+            "< type I\n> 200 ok\n< pasv\n> 421 going away\n< pwd\n> 257 \"/\"\n");
+    std::ofstream(dir_ + "/up") << "data";
+    for (bool upload : {false, true}) {
+        auto w = Collect(upload ? FtpStore(dir_ + "/up", "up", 'I')
+                                : FtpRetrieve(dir_ + "/f", "f", 'I'));
+        EXPECT_EQ(w.words, (std::vector<std::int32_t>{kWordNotStarted}));
+        EXPECT_EQ(w.status, 1);
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "/f"));
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    EXPECT_EQ(std::string(site.directory), "/");
+    Finish();
+}
+
 TEST_F(Scripted, ResumeAppends) {
     Connect(std::string("< type I\n> 200 ok\n") + kPasv +
             "< rest 4\n> 350 restarting\n< retr f\n> 150 here\naccept\ndata 5678\ndclose\n"
