@@ -49,10 +49,6 @@ struct ReplyDeadline {
     ReplyDeadline& operator=(const ReplyDeadline&) = delete;
 };
 
-int reply_time() {
-    return pref_int(PREF_Max_Time_For_Ftp_Reply);
-}
-
 // Sends one command and reads its reply into `reply`.
 int command_and_reply(int pane, const std::string& command, char* reply, int* code) {
     int r = send_ftp_command(pane, command);

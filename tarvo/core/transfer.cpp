@@ -34,10 +34,6 @@ constexpr size_t LOCAL_CHUNK = 2048;
 constexpr long long STEP_BYTES = 1 << 20;
 constexpr auto STEP_TIME = std::chrono::milliseconds(10);
 
-int reply_time() {
-    return pref_int(PREF_Max_Time_For_Ftp_Reply);
-}
-
 bool quiet() {
     return diagnostics_level() <= DIAG_NORMAL;
 }
