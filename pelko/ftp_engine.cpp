@@ -4,6 +4,7 @@
 #include "ftp_engine.h"
 
 #include "site_manager.h"
+#include "write_all.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -541,17 +542,6 @@ namespace {
 void CloseData(int fd) {
     shutdown(fd, SHUT_RDWR);
     close(fd);
-}
-
-bool WriteAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= std::size_t(w);
-    }
-    return true;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the passive data connection and the local file and reports to the parent
 // through a pipe, one 32-bit word per block and a final status word.
 #include "ftp_engine.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <csignal>
@@ -44,17 +45,6 @@ bool WriteWord(int pipeFd, std::int32_t word) {
 void CloseData(int fd) {
     shutdown(fd, SHUT_RDWR);
     close(fd);
-}
-
-bool WriteAll(int fd, const char* p, std::size_t n, int flags = -1) {
-    while (n > 0) {
-        ssize_t w = flags < 0 ? write(fd, p, n) : send(fd, p, n, flags);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= std::size_t(w);
-    }
-    return true;
 }
 
 ssize_t ReadSome(int fd, char* p, std::size_t n) {

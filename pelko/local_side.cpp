@@ -3,6 +3,7 @@
 #include "local_side.h"
 
 #include "listing_model.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -48,18 +49,7 @@ bool ReplaceFile(const std::string& path, const std::string& data, unsigned mode
         return false;
     }
     bool ok = fchmod(fd, mode) == 0;
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (ok && left > 0) {
-        ssize_t w = write(fd, p, left);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        p += w;
-        left -= std::size_t(w);
-    }
+    ok = ok && WriteAll(fd, data.data(), data.size());
     ok = ok && fsync(fd) == 0;
     int err = errno;
     if (close(fd) != 0 && ok) {

@@ -4,6 +4,7 @@
 #include "aviVideoClip.h"
 
 #include "dspInput.h"
+#include "writeAll.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -110,7 +111,7 @@ std::vector<uint8_t> aviVideoClip::header() const {
 }
 
 bool aviVideoClip::writeAll(const void* data, size_t n, const char* what) {
-    if (write(fd, data, n) == static_cast<ssize_t>(n)) return true;
+    if (::writeAll(fd, data, n)) return true;
     std::fprintf(stderr, "%s: %s: %s\n", what, file.c_str(), std::strerror(errno ? errno : EIO));
     return false;
 }

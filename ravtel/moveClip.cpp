@@ -2,6 +2,8 @@
 // directory first, so the target never holds half a clip.
 #include "moveClip.h"
 
+#include "writeAll.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -40,15 +42,7 @@ bool copyAcross(const std::string& from, const std::string& to) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out.fd, buf.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
+        ok = writeAll(out.fd, buf.data(), static_cast<size_t>(n));
         if (!ok) break;
     }
     ok = ok && fchmod(out.fd, st.st_mode & 07777) == 0 && fsync(out.fd) == 0;

@@ -3,6 +3,7 @@
 #include "rawVideoClip.h"
 
 #include "pixelConverters.h"
+#include "writeAll.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -44,7 +45,7 @@ int rawVideoClip::writeFrame(const unsigned char* frame) {
     default:
         out = frame;
     }
-    if (write(fd, out, static_cast<size_t>(bytes)) != bytes) {
+    if (!writeAll(fd, out, static_cast<size_t>(bytes))) {
         std::fprintf(stderr, "%s: %s: %s", "write", file.c_str(), std::strerror(errno));
         return -1;
     }

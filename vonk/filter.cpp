@@ -3,6 +3,7 @@
 #include "filter.h"
 
 #include "common.h"
+#include "util.h"
 
 #include <cerrno>
 #include <csignal>
@@ -43,17 +44,6 @@ void lost_filter() {
 // Only a flag here: the descriptors are closed where the write failed.
 void on_sigpipe(int) {
     pipe_lost = 1;
-}
-
-bool write_all(int fd, const char* p, size_t n) {
-    while (n) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 size_t read_full(int fd, char* p, size_t n) {

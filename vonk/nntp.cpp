@@ -305,18 +305,7 @@ static void send_lines(const std::string& line) {
     if (!ser_wr_fp) return;
     // a server that went away shows as the end of input at the next read;
     // the write itself must not raise SIGPIPE
-    const char* p = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        ssize_t w = send(fileno(ser_wr_fp), p, left, MSG_NOSIGNAL);
-        if (w < 0 && errno == EINTR) {
-            fatal_poll();
-            continue;
-        }
-        if (w <= 0) break;
-        p += w;
-        left -= static_cast<size_t>(w);
-    }
+    write_all(fileno(ser_wr_fp), line.data(), line.size(), MSG_NOSIGNAL, fatal_poll);
     // A reply often comes as a status segment and a data segment that the
     // server holds back until the first is acknowledged: acknowledge at once
     // rather than after the delayed-ACK pause, or every round trip waits it.

@@ -309,19 +309,6 @@ static std::string row_text(int r) {
     return s + list;
 }
 
-static bool write_all(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left) {
-        ssize_t w = write(fd, p, left);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        left -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 static void write_soft() {
     std::string tmp = softname + ".new";
     unlink(tmp.c_str());
@@ -336,7 +323,7 @@ static void write_soft() {
         snprintf(num, sizeof num, "%ld\n", softptr[r]);
         text += num;
     }
-    bool ok = write_all(fd, text) && fsync(fd) == 0;
+    bool ok = write_all(fd, text.data(), text.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(tmp.c_str(), softname.c_str()) != 0) {
         unlink(tmp.c_str());
@@ -363,7 +350,7 @@ void write_rc() {
             text += row_text(r);
             text += '\n';
         }
-        ok = write_all(fd, text) && fsync(fd) == 0;
+        ok = write_all(fd, text.data(), text.size()) && fsync(fd) == 0;
         ok = close(fd) == 0 && ok;
     }
     if (!ok || rename(rctname.c_str(), rcname.c_str()) != 0) {

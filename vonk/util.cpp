@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -269,19 +270,26 @@ void verify_sig() {
 
 void util_init() {}
 
+bool write_all(int fd, const char* p, size_t n, int send_flags, void (*interrupted)()) {
+    while (n) {
+        ssize_t w = send_flags < 0 ? write(fd, p, n) : send(fd, p, n, send_flags);
+        if (w < 0 && errno == EINTR) {
+            if (interrupted) interrupted();
+            continue;
+        }
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
 bool replace_file(const std::string& path, const std::string& text, const char* suffix) {
     std::string tmp = path + suffix;
     unlink(tmp.c_str());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    bool ok = true;
-    for (size_t at = 0; ok && at < text.size();) {
-        ssize_t w = write(fd, text.data() + at, text.size() - at);
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) at += static_cast<size_t>(w);
-    }
-    ok = ok && fsync(fd) == 0;
+    bool ok = write_all(fd, text.data(), text.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
         unlink(tmp.c_str());

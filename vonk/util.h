@@ -25,6 +25,11 @@ char* temp_filename();
 // Replaces a user's file whole: written as path+suffix, flushed to disk and
 // renamed; false (the old file kept) when any step fails.
 bool replace_file(const std::string& path, const std::string& text, const char* suffix);
+// Writes all n bytes at p, again after a signal; false on an error. With
+// `send_flags` the bytes go through send(); `interrupted`, when given, runs
+// at every signal before the write goes on.
+bool write_all(int fd, const char* p, size_t n, int send_flags = -1,
+               void (*interrupted)() = nullptr);
 extern int tmpfile_num;
 void safelink(const char* from, const char* to);
 char setdef(char* buf, const char* dflt);

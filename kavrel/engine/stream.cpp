@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -50,20 +51,24 @@ void take_pattern_off(stream_end& e) {
     e.appended_at = std::string::npos;
 }
 
+// Writes every byte, again after a signal; false with errno set (ENOSPC
+// when the file takes nothing more).
+bool write_all(int fd, const unsigned char* p, std::size_t count) {
+    while (count > 0) {
+        ssize_t w = write(fd, p, count);
+        if (w < 0 && errno == EINTR) continue;
+        if (w == 0) errno = ENOSPC;
+        if (w <= 0) return false;
+        p += w;
+        count -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
 // Flushes our own write buffer; the caller names the file for messages.
 void flush_out(stream_end& e, const std::string& object) {
-    std::size_t done = 0;
-    while (done < e.len) {
-        ssize_t w = write(e.fd, e.buffer.data() + done, e.len - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            e.len = 0;
-            syserr("write", object);
-            return;
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    e.len = 0;
+    std::size_t len = std::exchange(e.len, 0);
+    if (!write_all(e.fd, e.buffer.data(), len)) syserr("write", object);
 }
 
 const std::string& object_name(const stream_end& e) {
@@ -292,17 +297,7 @@ void stream_write(const void* bytes, std::size_t count) {
             return;
         }
     }
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t w = write(e.fd, p + done, count - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = ENOSPC;
-            syserr("write", object);
-            return;
-        }
-        done += static_cast<std::size_t>(w);
-    }
+    if (!write_all(e.fd, p, count)) syserr("write", object);
 }
 
 void stream_write_int32(int32_t v) {

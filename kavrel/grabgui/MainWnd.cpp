@@ -80,9 +80,9 @@ MainWnd::MainWnd(QWidget* parent, const char* name) : MainWndData(parent, name) 
 }
 
 void MainWnd::copySettings() {
-    char name[LIBGRAB_TEXT], value[LIBGRAB_TEXT];
+    std::string name, value;
     for (int i = 0; SettingsTab->optionAt(i, name, value); ++i)
-        libgrab_configure(name, value);
+        libgrab_configure(name.c_str(), value.c_str());
 }
 
 void MainWnd::runGrab() {
@@ -93,23 +93,23 @@ void MainWnd::runGrab() {
 
 void MainWnd::runConv() {
     copySettings();
-    char value[LIBGRAB_TEXT];
+    std::string value;
     // The conversion reads what the grab wrote, whatever its name.
     SettingsTab->getOption("grabname", value);
-    libgrab_configure("inputname", value);
+    libgrab_configure("inputname", value.c_str());
     SettingsTab->getOption("grab_file_fmt", value);
-    libgrab_configure("input_file_fmt", value);
+    libgrab_configure("input_file_fmt", value.c_str());
     ProgressWnd progress(this, "progresswnd");
     // Without MPEG output the pass converts nothing; the window says so.
     SettingsTab->getOption("conv_file_fmt", value);
-    if (value[0] == '\0') progress.setEndNote("nothing converted: MPEG output is off");
+    if (value.empty()) progress.setEndNote("nothing converted: MPEG output is off");
     progress.exec();
 }
 
 void MainWnd::runInfo() {
-    char device[LIBGRAB_TEXT];
+    std::string device;
     SettingsTab->getOption("grabdevice", device);
-    InfoWnd info(device, this, "info");
+    InfoWnd info(device.c_str(), this, "info");
     info.exec();
 }
 
@@ -154,7 +154,7 @@ void MainWnd::quit() {
 // fails leaves the field as it was, and the user hears of it once.
 void MainWnd::restoreSettings(KConfig* config) {
     KConfigGroup group(config, QString());
-    char name[LIBGRAB_TEXT], value[LIBGRAB_TEXT];
+    std::string name, value;
     QStringList refused;
     auto restore = [&](const char* key) {
         if (!group.hasKey(key)) return;
@@ -163,7 +163,7 @@ void MainWnd::restoreSettings(KConfig* config) {
             refused << key;
     };
     for (int i = 0; SettingsTab->optionAt(i, name, value); ++i)
-        if (std::strcmp(name, "channel") != 0) restore(name);
+        if (name != "channel") restore(name.c_str());
     // The channel list belongs to the restored device, and the restored
     // channel is an item of that list.
     SettingsTab->grab->updateSrc();
@@ -175,9 +175,9 @@ void MainWnd::restoreSettings(KConfig* config) {
 
 void MainWnd::writeSettings(KConfig* config) {
     KConfigGroup group(config, QString());
-    char name[LIBGRAB_TEXT], value[LIBGRAB_TEXT];
+    std::string name, value;
     for (int i = 0; SettingsTab->optionAt(i, name, value); ++i)
-        group.writeEntry(name, QString::fromLocal8Bit(value), KConfig::Persistent);
+        group.writeEntry(name.c_str(), QString::fromLocal8Bit(value.c_str()), KConfig::Persistent);
     if (!config->sync()) std::fprintf(stderr, "kavrelgrab: cannot write the settings\n");
 }
 

@@ -25,10 +25,9 @@ template <class... A> void optionError(int line, const char* fmt, A... args) {
     libgrab_set_error_text(text);
 }
 
-void copyOut(char* dest, const std::string& text) {
-    std::size_t n = std::min(text.size(), LIBGRAB_TEXT - 1);
-    std::memcpy(dest, text.data(), n);
-    dest[n] = '\0';
+std::string cut(std::string text) {
+    if (text.size() > LIBGRAB_TEXT - 1) text.resize(LIBGRAB_TEXT - 1);
+    return text;
 }
 
 std::string local(const QString& text) {
@@ -92,24 +91,25 @@ MainWndSettings::MainWndSettings(QWidget* parent, const char* name)
     };
 }
 
-bool MainWndSettings::accessOption(char* name, char* value, bool writing, int index) {
+bool MainWndSettings::accessOption(std::string* name, std::string* value, bool writing, int index) {
     if (!name || !value) {
         optionError(__LINE__, "%s:%i: %s internal error: null pointer passed");
         return false;
     }
     int k = 0;
     for (const Row& row : rows_) {
-        if (std::strcmp(name, row.name) == 0 || index == k) {
-            if (index != -1) std::strcpy(name, row.name);
+        if (*name == row.name || index == k) {
+            if (index != -1) *name = row.name;
             if (writing)
-                write(row, value);
+                write(row, value->c_str());
             else
-                copyOut(value, read(row));
+                *value = cut(read(row));
             return true;
         }
         ++k;
     }
-    if (index == -1) optionError(__LINE__, "%s:%i: %s internal error: unknown option '%s'", name);
+    if (index == -1)
+        optionError(__LINE__, "%s:%i: %s internal error: unknown option '%s'", name->c_str());
     return false;
 }
 
@@ -190,10 +190,8 @@ std::string MainWndSettings::read(const Row& row) const {
 
 bool MainWndSettings::setOption(const char* name, const char* value) {
     if (!name || !value) return accessOption(nullptr, nullptr, true, -1);
-    char n[LIBGRAB_TEXT], v[LIBGRAB_TEXT];
-    copyOut(n, name);
-    copyOut(v, value);
-    return accessOption(n, v, true, -1);
+    std::string n = cut(name), v = cut(value);
+    return accessOption(&n, &v, true, -1);
 }
 
 bool MainWndSettings::restoreOption(const char* name, const char* value) {
@@ -246,16 +244,15 @@ bool MainWndSettings::fits(const Row& row, const char* value) const {
     }
 }
 
-bool MainWndSettings::getOption(const char* name, char* value) {
-    if (!name) return accessOption(nullptr, value, false, -1);
-    char n[LIBGRAB_TEXT];
-    copyOut(n, name);
-    return accessOption(n, value, false, -1);
+bool MainWndSettings::getOption(const char* name, std::string& value) {
+    if (!name) return accessOption(nullptr, &value, false, -1);
+    std::string n = cut(name);
+    return accessOption(&n, &value, false, -1);
 }
 
-bool MainWndSettings::optionAt(int index, char* name, char* value) {
-    if (name) name[0] = '\0';
-    return accessOption(name, value, false, index);
+bool MainWndSettings::optionAt(int index, std::string& name, std::string& value) {
+    name.clear();
+    return accessOption(&name, &value, false, index);
 }
 
 namespace {

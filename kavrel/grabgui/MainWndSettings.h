@@ -8,6 +8,7 @@
 #include "MainWndSettingsSound.h"
 
 #include <QTabWidget>
+#include <string>
 #include <vector>
 
 class MainWndSettingsData : public QTabWidget {
@@ -21,14 +22,15 @@ class MainWndSettings : public MainWndSettingsData {
   public:
     explicit MainWndSettings(QWidget* parent = nullptr, const char* name = nullptr);
 
-    // Value buffers hold LIBGRAB_TEXT bytes; index -1 looks up by name.
-    bool accessOption(char* name, char* value, bool write, int index);
+    // Index -1 looks up by name. Values are cut to the engine's
+    // LIBGRAB_TEXT - 1 bytes either way, as the engine keeps no more.
+    bool accessOption(std::string* name, std::string* value, bool write, int index);
     bool setOption(const char* name, const char* value);
     // Sets a restored value only when its field's rule takes it; false
     // (and the field unchanged) otherwise.
     bool restoreOption(const char* name, const char* value);
-    bool getOption(const char* name, char* value);
-    bool optionAt(int index, char* name, char* value);
+    bool getOption(const char* name, std::string& value);
+    bool optionAt(int index, std::string& name, std::string& value);
 
     void presetDefaults();
     void presetHiQ();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -234,6 +235,34 @@ TEST_F(Clips, AFullDiskLeavesNoBrokenFile) {
     EXPECT_TRUE(stream.stopped());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(at("stream00000.ppm"))));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(at("stream00001.ppm"))));
+}
+
+// A write the disk takes only part of goes on until the disk refuses, so the
+// message gives the disk's reason rather than that of an earlier call.
+TEST_F(Clips, APartWrittenFrameIsReportedWithTheDisksReason) {
+    const std::string full = std::strerror(EFBIG);
+    std::vector<unsigned char> frame(64 * 48 * 4, 0x80);
+    MOVIE_PARAMS raw = block(2, 2, 64, 48, 10);
+    rawVideoClip clip;
+    ASSERT_EQ(clip.openClip(at("part").c_str(), &raw), 0);
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit limit(1000);
+        errno = 0;
+        EXPECT_EQ(clip.writeFrame(frame.data()), -1);
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(full), std::string::npos);
+    clip.closeClip();
+
+    MOVIE_PARAMS avi = block(0, 1, 64, 48, 25);
+    aviVideoClip header;
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit limit(100);
+        errno = 0;
+        EXPECT_EQ(header.openClip(at("part").c_str(), &avi), -1);
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(full), std::string::npos);
 }
 
 TEST_F(Clips, FrameFilesOnePerFrame) {

@@ -6,6 +6,7 @@
 #include "prefs.h"
 #include "server_types.h"
 #include "ui_hooks.h"
+#include "write_all.h"
 
 #include <arpa/inet.h>
 #include <cctype>
@@ -48,10 +49,6 @@ struct ReplyDeadline {
     ReplyDeadline(const ReplyDeadline&) = delete;
     ReplyDeadline& operator=(const ReplyDeadline&) = delete;
 };
-
-int reply_time() {
-    return pref_int(PREF_Max_Time_For_Ftp_Reply);
-}
 
 // Sends one command and reads its reply into `reply`.
 int command_and_reply(int pane, const std::string& command, char* reply, int* code) {
@@ -207,18 +204,10 @@ ssize_t read_connection(int index, int fd, char* buf, size_t size, int seconds,
 }
 
 ssize_t write_connection(int index, int fd, const void* data, size_t length) {
-    const char* p = static_cast<const char*>(data);
-    size_t left = length;
-    while (left > 0) {
-        ssize_t n = sys_send(fd, p, left, MSG_NOSIGNAL);
-        if (n < 0 && errno == ENOTSOCK) n = sys_write(fd, p, left);
-        if (n < 0) {
-            int err = errno;
-            log_local_error(index, "Writing connection");
-            return err == EPIPE || err == ECONNRESET ? R_LOST : R_FAIL;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    if (!write_all(fd, data, length, MSG_NOSIGNAL)) {
+        int err = errno;
+        log_local_error(index, "Writing connection");
+        return err == EPIPE || err == ECONNRESET ? R_LOST : R_FAIL;
     }
     return static_cast<ssize_t>(length);
 }
@@ -475,12 +464,6 @@ ssize_t sys_read(int fd, void* buf, size_t n) {
 ssize_t sys_send(int fd, const void* buf, size_t n, int flags) {
     ssize_t r;
     while ((r = ::send(fd, buf, n, flags)) < 0 && errno == EINTR) {
-    }
-    return r;
-}
-ssize_t sys_write(int fd, const void* buf, size_t n) {
-    ssize_t r;
-    while ((r = ::write(fd, buf, n)) < 0 && errno == EINTR) {
     }
     return r;
 }

@@ -46,7 +46,6 @@ int sys_open_read(const char* path, int flags);
 int sys_open_create(const char* path, int flags, mode_t mode);
 ssize_t sys_read(int fd, void* buf, size_t n);
 ssize_t sys_send(int fd, const void* buf, size_t n, int flags);
-ssize_t sys_write(int fd, const void* buf, size_t n);
 pid_t sys_wait(int* status);
 char* sys_fgets(char* buf, int size, FILE* f);
 

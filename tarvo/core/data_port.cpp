@@ -66,7 +66,7 @@ int accept_data_connection(int index, int listener, bool keep_interface) {
     // A connection from anyone but the server is closed and the wait goes
     // on; the whole wait is bounded by the reply time.
     using clock = std::chrono::steady_clock;
-    auto deadline = clock::now() + std::chrono::seconds(pref_int(PREF_Max_Time_For_Ftp_Reply));
+    auto deadline = clock::now() + std::chrono::seconds(reply_time());
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - clock::now());
         int w = wait_for_input(l.get(), static_cast<int>(std::max<long>(1, left.count())),

@@ -2,6 +2,7 @@
 #include "diag_log.h"
 
 #include "prefs.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -103,19 +104,7 @@ bool write_log_file(const std::string& path) {
         ::close(fd);
         return false;
     }
-    const char* p = log_buffer.data();
-    size_t left = log_buffer.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    bool ok = write_all(fd, log_buffer.data(), log_buffer.size());
     if (::close(fd) != 0) ok = false;
     return ok;
 }

@@ -187,7 +187,7 @@ int remote_dir_list(int index, const std::string& directory, const std::string& 
     std::string command = asked;
     std::string word = command.substr(0, command.find(' '));
     if (word != "NLST" && word != "LIST") return R_FAIL;
-    const int reply_time = pref_int(PREF_Max_Time_For_Ftp_Reply);
+    const int seconds = reply_time();
     const bool quiet = diagnostics_level() <= DIAG_NORMAL;
     int retries = 0;
     auto may_retry = [&](int code) {
@@ -207,14 +207,14 @@ int remote_dir_list(int index, const std::string& directory, const std::string& 
         if (r < 0) return r;
         char reply[REPLY_SIZE];
         int code = 0;
-        r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time, false);
+        r = get_ftp_reply(index, reply, sizeof reply, &code, seconds, false);
         if (r == 1) {
             Fd data(accept_data_connection(index, l.release(), false));
             if (!data) return R_FAIL;
             ListingReader reader;
             char buf[65536];
             for (;;) {
-                ssize_t n = read_connection(index, data.get(), buf, sizeof buf, reply_time, false);
+                ssize_t n = read_connection(index, data.get(), buf, sizeof buf, seconds, false);
                 if (n == R_TIMEOUT) {
                     send_urgent_abort(index);
                     while (read_connection(index, data.get(), buf, sizeof buf, 10, false) > 0) {
@@ -234,7 +234,7 @@ int remote_dir_list(int index, const std::string& directory, const std::string& 
             if (diagnostics_level() == DIAG_DEBUG)
                 for (const auto& line : lines)
                     append_to_log(line + "\n");
-            r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time, false);
+            r = get_ftp_reply(index, reply, sizeof reply, &code, seconds, false);
             if (r == 2) {
                 *out = std::move(lines);
                 return 0;

@@ -217,6 +217,9 @@ Preference& pref(int id) {
 int pref_int(int id) {
     return pref(id).value;
 }
+int reply_time() {
+    return pref_int(PREF_Max_Time_For_Ftp_Reply);
+}
 const std::string& pref_text(int id) {
     return pref(id).text;
 }

@@ -77,6 +77,8 @@ std::string prefs_file_name();
 Preference& pref(int id);
 int pref_int(int id);
 const std::string& pref_text(int id);
+// Seconds to wait for a server's reply (Max Time For Ftp Reply).
+int reply_time();
 // The preference at a file/dialog position.
 int pref_at_position(int position);
 bool prefs_changed();

@@ -25,10 +25,6 @@ void note_retry(const char* line) {
     if (diagnostics_level() >= DIAG_VERBOSE) append_to_log(line);
 }
 
-int reply_time() {
-    return pref_int(PREF_Max_Time_For_Ftp_Reply);
-}
-
 // One command and its reply under the common rule: class `wanted` is
 // success, a transient reply asks for a retry (1) while retries remain.
 int one_exchange(int index, const std::string& command, int wanted, bool keep_interface, int& tries,
@@ -160,8 +156,7 @@ int change_remote_dir(int index, const std::string& path, bool keep_interface, b
         if (r < 0) return r;
         char reply[REPLY_SIZE];
         int code = 0;
-        r = get_ftp_reply(index, reply, sizeof reply, &code, pref_int(PREF_Max_Time_For_Ftp_Reply),
-                          keep_interface);
+        r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time(), keep_interface);
         if (r == 2) return 0;
         if (r == R_LOST) return R_LOST;
         if (r == R_TIMEOUT) return (log_timeout(index), R_FAIL);
@@ -180,8 +175,7 @@ int print_working_dir(int index, std::string* path) {
         if (r < 0) return r;
         char reply[REPLY_SIZE];
         int code = 0;
-        r = get_ftp_reply(index, reply, sizeof reply, &code, pref_int(PREF_Max_Time_For_Ftp_Reply),
-                          false);
+        r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time(), false);
         if (r == R_LOST) return R_LOST;
         if (r == R_TIMEOUT) return (log_timeout(index), R_FAIL);
         if (r == 4) {

@@ -10,6 +10,7 @@
 #include "remote_cmds.h"
 #include "remote_path.h"
 #include "server_types.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <chrono>
@@ -34,10 +35,6 @@ constexpr size_t LOCAL_CHUNK = 2048;
 constexpr long long STEP_BYTES = 1 << 20;
 constexpr auto STEP_TIME = std::chrono::milliseconds(10);
 
-int reply_time() {
-    return pref_int(PREF_Max_Time_For_Ftp_Reply);
-}
-
 bool quiet() {
     return diagnostics_level() <= DIAG_NORMAL;
 }
@@ -60,16 +57,6 @@ std::string dir_of(const std::string& path) {
     size_t s = path.rfind('/');
     if (s == std::string::npos) return ".";
     return s == 0 ? "/" : path.substr(0, s);
-}
-
-bool write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = sys_write(fd, p, n);
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 // A reply read during a transfer: the class, or a negative result.

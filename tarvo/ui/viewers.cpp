@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "view_records.h"
 #include "viewer_map.h"
+#include "write_all.h"
 
 #include <Xm/Form.h>
 #include <Xm/PushB.h>
@@ -93,12 +94,7 @@ bool copy_shown_file(const std::string& from, const std::string& dir) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out.fd, buf + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            done += w;
-        }
+        if (!write_all(out.fd, buf, static_cast<size_t>(n))) return false;
     }
     return ::close(std::exchange(out.fd, -1)) == 0;
 }

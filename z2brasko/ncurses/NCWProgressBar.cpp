@@ -7,12 +7,11 @@
 #include "ZGui.h"
 #include "labelText.h"
 
-using z2nc::NCursesForm;
 using z2nc::NCursesFormField;
 
 NCWProgressBar::NCWProgressBar(ZGui* gui, const ZSLValue& id, NCWidget* parent,
                                const std::string& text, int64_t maximum)
-    : NCWidget(gui, id, parent), label(text),
+    : NCWFormWidget(gui, id, parent), label(text),
       maxValue(maximum <= 0 || maximum > INT32_MAX ? (maximum <= 0 ? 100 : INT32_MAX)
                                                    : static_cast<int32_t>(maximum)) {
     SetSelectable(false);
@@ -41,32 +40,7 @@ bool NCWProgressBar::CreateWin() {
     fields[0]->optionsOff(O_ACTIVE | O_EDIT);
     fields[0]->setValue(labelBuf.c_str());
     barWidth = width;
-    const NCRect& r = rect();
-    int lines = static_cast<int>(r.Sze.H());
-    int columns = static_cast<int>(r.Sze.W());
-    int top = static_cast<int>(r.Pos.L());
-    int left = static_cast<int>(r.Pos.C());
-    if (parent)
-        form = new NCursesForm(fields, *parent->Win(), lines, columns, top, left, 'r', false, true);
-    else
-        form = new NCursesForm(fields, lines, columns, top, left, false, true);
-    win.reset(form);
-    return true;
-}
-
-bool NCWProgressBar::DestroyWin() {
-    win.reset();
-    form = nullptr;
-    fields = nullptr;
-    return true;
-}
-
-bool NCWProgressBar::Redraw() {
-    if (!win) return false;
-    SetBackground();
-    win->erase();
-    form->post();
-    Draw();
+    makeForm();
     return true;
 }
 

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-#include "NCWidget.h"
-#include "NCursesForm.h"
+#include "NCWFormWidget.h"
 
-class NCWProgressBar : public NCWidget {
+class NCWProgressBar : public NCWFormWidget {
   public:
     NCWProgressBar(ZGui* gui, const ZSLValue& id, NCWidget* parent, const std::string& label,
                    int64_t maximum);
@@ -15,8 +14,6 @@ class NCWProgressBar : public NCWidget {
 
     bool InitLayout() override;
     bool CreateWin() override;
-    bool DestroyWin() override;
-    bool Redraw() override;
     bool Draw() override;
     ZSLValue getValue() override { return ZSLInteger(progress); }
     void setValue(const ZSLValue& value) override;
@@ -28,7 +25,4 @@ class NCWProgressBar : public NCWidget {
     int32_t barWidth = 0;
     int32_t maxValue;
     int32_t progress = 0;
-    // Owned by the form, which deletes the field and the array with itself.
-    z2nc::NCursesFormField** fields = nullptr;
-    z2nc::NCursesForm* form = nullptr;
 };

@@ -8,7 +8,6 @@
 #include "debugStream.h"
 #include "labelText.h"
 
-using z2nc::NCursesForm;
 using z2nc::NCursesFormException;
 using z2nc::NCursesFormField;
 
@@ -36,7 +35,7 @@ void blankOnFirstKey(NCursesFormField& field, const std::string& shown) {
 NCWTextentry::NCWTextentry(ZGui* gui, const ZSLValue& id, NCWidget* parent,
                            const std::string& labelText, const std::string& initialText,
                            bool password, int maximum, int width)
-    : NCWidget(gui, id, parent), label(labelText), text(initialText), passwordMode(password),
+    : NCWFormWidget(gui, id, parent), label(labelText), text(initialText), passwordMode(password),
       maxLength(std::max(maximum, 0)), fieldWidth(std::max(width, 0)) {
     SetSelectable(true);
     typeName = "NCWTextentry";
@@ -83,17 +82,7 @@ bool NCWTextentry::CreateWin() {
         textBuffer = printableText(text);
         blankOnFirstKey(*fields[1], textBuffer);
         fields[1]->setValue(textBuffer.c_str());
-        const NCRect& r = rect();
-        int lines = static_cast<int>(r.Sze.H());
-        int columns = static_cast<int>(r.Sze.W());
-        int top = static_cast<int>(r.Pos.L());
-        int left = static_cast<int>(r.Pos.C());
-        if (parent)
-            form = new NCursesForm(fields, *parent->Win(), lines, columns, top, left, 'r', false,
-                                   true);
-        else
-            form = new NCursesForm(fields, lines, columns, top, left, false, true);
-        win.reset(form);
+        makeForm();
     }
     debugStream << "CreateWin"
                 << " " << std::endl;
@@ -109,25 +98,6 @@ std::string NCWTextentry::fieldText() {
     // as it was shown, the script reads back what it gave.
     if (withoutTrailingBlanks(shown) == withoutTrailingBlanks(textBuffer)) return text;
     return shown;
-}
-
-bool NCWTextentry::DestroyWin() {
-    if (form) {
-        text = fieldText();
-        win.reset();
-        form = nullptr;
-        fields = nullptr;
-    }
-    return true;
-}
-
-bool NCWTextentry::Redraw() {
-    if (!win) return false;
-    SetBackground();
-    win->erase();
-    form->post();
-    Draw();
-    return true;
 }
 
 bool NCWTextentry::Draw() {

@@ -4,10 +4,9 @@
 
 #include <cwchar>
 
-#include "NCWidget.h"
-#include "NCursesForm.h"
+#include "NCWFormWidget.h"
 
-class NCWTextentry : public NCWidget {
+class NCWTextentry : public NCWFormWidget {
   public:
     NCWTextentry(ZGui* gui, const ZSLValue& id, NCWidget* parent, const std::string& label,
                  const std::string& text, bool passwordMode, int maxLength, int fieldWidth);
@@ -15,8 +14,6 @@ class NCWTextentry : public NCWidget {
 
     bool InitLayout() override;
     bool CreateWin() override;
-    bool DestroyWin() override;
-    bool Redraw() override;
     bool Draw() override;
     bool HandleInput(int& key) override;
     ZSLValue getValue() override;
@@ -26,6 +23,7 @@ class NCWTextentry : public NCWidget {
     bool IsPassword() const { return passwordMode; }
 
   private:
+    void saveFormState() override { text = fieldText(); }
     // The input field's buffer, brought up to date with what is typed; the
     // stored text while the field still shows it as it was given.
     std::string fieldText();
@@ -40,8 +38,5 @@ class NCWTextentry : public NCWidget {
     int maxLength;
     int fieldWidth;
     bool enabled = true;
-    // Owned by the form, which deletes the fields and the array with itself.
-    z2nc::NCursesFormField** fields = nullptr;
-    z2nc::NCursesForm* form = nullptr;
     std::mbstate_t pendingState{};
 };

@@ -11,6 +11,7 @@
 
 #include "NCRect.h"
 #include "NCursesPanel.h"
+#include "Z2WriteAll.h"
 #include "ZWidget.h"
 
 DebugStream debugStream;
@@ -40,15 +41,8 @@ void DebugFileBuffer::close() {
 }
 
 void DebugFileBuffer::writeOut() {
-    const char* p = pbase();
-    size_t left = static_cast<size_t>(pptr() - pbase());
-    while (fd_ >= 0 && left > 0) {
-        ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break; // write errors are ignored
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    // Write errors are ignored.
+    if (fd_ >= 0) z2WriteAll(fd_, pbase(), static_cast<size_t>(pptr() - pbase()));
     setp(buffer_, buffer_ + sizeof buffer_);
 }
 

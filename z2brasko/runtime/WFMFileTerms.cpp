@@ -16,6 +16,7 @@
 #include "Z2Component.h"
 #include "Z2Log.h"
 #include "Z2WFMComponent.h"
+#include "Z2WriteAll.h"
 #include "ZSLParser.h"
 
 namespace {
@@ -78,19 +79,6 @@ class ShellSignals {
     sigset_t oldMask_;
 };
 
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool isShellIdentifier(const std::string& s) {
     if (s.empty() || !(isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
     for (char c : s)
@@ -149,7 +137,7 @@ bool wfmWrite(const std::string& file, const ZSLValue& value, int mode) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = writeAll(fd, text);
+    bool ok = z2WriteAll(fd, text);
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
     if (ok) ok = rename(temporary.c_str(), file.c_str()) == 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "Z2Log.h"
+#include "Z2WriteAll.h"
 
 bool z2WriteMessage(int fd, const ZSLValue& value) {
     std::string text = "(";
@@ -13,16 +14,7 @@ bool z2WriteMessage(int fd, const ZSLValue& value) {
     else
         value->writeText(text);
     text += ")\n";
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
+    return z2WriteAll(fd, text);
 }
 
 Z2StdioComponent::Z2StdioComponent(bool server, bool toStderr)

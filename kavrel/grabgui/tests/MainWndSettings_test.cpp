@@ -24,7 +24,7 @@ struct GrabSettings : ::testing::Test {
     MainWndSettings dialog;
 
     std::string get(const char* name) {
-        char value[LIBGRAB_TEXT] = "unset";
+        std::string value = "unset";
         EXPECT_TRUE(dialog.getOption(name, value)) << name;
         return value;
     }
@@ -37,15 +37,15 @@ TEST_F(GrabSettings, EnumerationGivesTheFixedOrderAndStopsQuietlyAfterTheLast) {
         "do_trace",   "do_sync",       "quality",       "lowdisk",       "conv_file_fmt",
         "first_conv", "video_bitrate", "audio_bitrate", "convname",      "do_sound",
         "soundfile",  "sounddevice",   "soundrate",     "soundchannels", "soundbits"};
-    char name[LIBGRAB_TEXT], value[LIBGRAB_TEXT];
+    std::string name, value;
     for (int i = 0; i < 25; ++i) {
         ASSERT_TRUE(dialog.optionAt(i, name, value)) << i;
-        EXPECT_STREQ(name, order[i]);
+        EXPECT_EQ(name, order[i]);
     }
     dialog.optionAt(0, name, value);
-    EXPECT_STREQ(value, "/dev/bttv");
+    EXPECT_EQ(value, "/dev/bttv");
     dialog.optionAt(24, name, value);
-    EXPECT_STREQ(value, "16");
+    EXPECT_EQ(value, "16");
     takeErrorText();
     EXPECT_FALSE(dialog.optionAt(25, name, value));
     EXPECT_FALSE(dialog.optionAt(400, name, value));
@@ -156,16 +156,16 @@ TEST_F(GrabSettings, MpegChoiceEnablesThePageAndRefusesOtherFormats) {
 
 TEST_F(GrabSettings, UnknownNamesAndNullBuffersFailWithTheirTexts) {
     takeErrorText();
-    char value[LIBGRAB_TEXT];
+    std::string value;
     EXPECT_FALSE(dialog.setOption("colour", "1"));
     EXPECT_TRUE(matches(
         takeErrorText(),
         "MainWndSettings:[0-9]+: kavrelgrab_tests internal error: unknown option 'colour'"));
     EXPECT_FALSE(dialog.getOption("Width", value));
     EXPECT_NE(takeErrorText(), "");
-    char name[LIBGRAB_TEXT] = "width";
-    EXPECT_FALSE(dialog.accessOption(name, nullptr, false, -1));
-    EXPECT_FALSE(dialog.accessOption(nullptr, value, true, 3));
+    std::string name = "width";
+    EXPECT_FALSE(dialog.accessOption(&name, nullptr, false, -1));
+    EXPECT_FALSE(dialog.accessOption(nullptr, &value, true, 3));
     EXPECT_TRUE(
         matches(takeErrorText(),
                 "MainWndSettings:[0-9]+: kavrelgrab_tests internal error: null pointer passed"));

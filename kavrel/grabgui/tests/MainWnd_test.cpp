@@ -17,7 +17,7 @@
 namespace {
 
 std::string option(MainWnd& w, const char* name) {
-    char value[LIBGRAB_TEXT];
+    std::string value;
     w.SettingsTab->getOption(name, value);
     return value;
 }
@@ -61,9 +61,9 @@ TEST(MainWnd, SaveAndRestoreRoundTripTheTwentyFiveKeys) {
     MainWnd restored;
     KConfig config(file.c_str(), KConfig::SimpleConfig);
     restored.restoreSettings(&config);
-    char name[LIBGRAB_TEXT], value[LIBGRAB_TEXT];
+    std::string name, value;
     for (int i = 0; saved.SettingsTab->optionAt(i, name, value); ++i)
-        EXPECT_EQ(option(restored, name), value) << name;
+        EXPECT_EQ(option(restored, name.c_str()), value) << name;
     // The restored device's three inputs, the restored channel among them.
     EXPECT_EQ(restored.SettingsTab->grab->ComboBox_1->count(), 3);
     EXPECT_EQ(restored.SettingsTab->grab->ComboBox_1->currentText(), "S-Video");

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Z2WriteAll.h"
+
 void interSleep(long microseconds) {
     timeval tv{microseconds / 1000000, microseconds % 1000000};
     select(0, nullptr, nullptr, nullptr, &tv);
@@ -82,15 +84,8 @@ bool InterCmd::send(const std::string& text, const std::string& pattern, int sec
     if (pipe_ < 0) return false;
     clearOutput();
     std::string line = text + "\n";
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = ::send(pipe_, p, left, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false; // the program has ended: the command is lost
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    // A failure means the program has ended: the command is lost.
+    if (!z2WriteAll(pipe_, line.data(), line.size(), MSG_NOSIGNAL)) return false;
     if (pattern.empty()) return true;
     return waitFor(pattern, seconds);
 }

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Z2WriteAll.h"
+
 namespace {
 
 struct Record {
@@ -77,18 +79,7 @@ bool writeOutput(const char* output, const std::string& text) {
         umask(mask);
         ok = fchmod(fd, 0644 & ~mask) == 0;
     }
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (ok && left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    ok = ok && z2WriteAll(fd, text);
     ok = ok && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok && rename(temp.c_str(), output) != 0) ok = false;

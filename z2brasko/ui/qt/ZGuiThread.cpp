@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "Z2WriteAll.h"
 #include "ZGuiQt.h"
 #include "deepCopy.h"
 
@@ -118,17 +119,10 @@ ZSLValue ZGuiThread::sendCommand(int code) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!started_ || ended_) return ZSLValue(ZSLNull());
     uint64_t ticket = ++sent_;
-    const char* p = reinterpret_cast<const char*>(&code);
-    size_t done = 0;
-    while (done < sizeof code) {
-        ssize_t n = write(writeFd_, p + done, sizeof code - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno != EINTR) {
-            // Nobody would ever answer.
-            answered_ = ticket;
-            return ZSLValue(ZSLNull());
-        }
+    if (!z2WriteAll(writeFd_, &code, sizeof code)) {
+        // Nobody would ever answer.
+        answered_ = ticket;
+        return ZSLValue(ZSLNull());
     }
     // Most operations answer within microseconds: a short spin saves the
     // caller a sleep and a wake-up; slow ones (UserInput) then sleep.
