@@ -7,6 +7,9 @@
 # user types goes out too.  Target on an idle machine: within 50 ms of the
 # line's arrival, as for the plain line.  Medians of ROUNDS (default 5).
 # Needs the build tree (BUILD, default ./build), Xvfb and xdotool.
+# TRACE=1 runs zpel under strace -tt and adds the program's own part: from
+# the case's first bytes read off the socket to the PONG's send (strace
+# slows the reads, so these figures are upper bounds).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build}
@@ -27,7 +30,9 @@ python3 "$root/bench/zpel/hostile_server.py" "$work/port" "$rounds" >"$work/resu
 srv=$!
 x_wait_until 20 test -s "$work/port"
 printf 'Bench:Land::Town:127.0.0.1:%s\n' "$(cat "$work/port")" >"$work/.servers"
-(cd "$work" && exec "$zpel" >"$work/zpel.out" 2>&1) &
+wrap=()
+[ -n "${TRACE:-}" ] && wrap=(strace -tt -e trace=read,sendto -o "$work/trace")
+(cd "$work" && exec "${wrap[@]}" "$zpel" >"$work/zpel.out" 2>&1) &
 pid=$!
 zpel_register zpelbench
 m=$(x_wait_window "zPel- zpelbench" 5)
@@ -38,12 +43,23 @@ xdotool windowraise "$d"
 x_click "$d" 474 40; xdotool key ctrl+a BackSpace; xdotool type --delay 10 "#bench"; xdotool key Return
 x_wait_window "#bench" 10 >/dev/null
 wait "$srv" || true
+# Under strace the job is strace: its end would leave zpel running.
+pkill -P "$pid" 2>/dev/null || true
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 R
-export work root zpel rounds
+export work root zpel rounds TRACE
 "$ZARN_TESTS_DIR/xvfb-session.sh" -- bash "$work/one.sh" || { tail -5 "$work/server.log" >&2; exit 1; }
-for c in plain names mib; do
-  awk -v c="$c" '$1 == c {print $2}' "$work/result" | sort -n |
-    awk -v c="$c" '{v[NR] = $1} END {if (NR) printf "%-6s answered after %6.1f ms (median of %d; min %.1f, max %.1f)\n", c, v[int((NR + 1) / 2)], NR, v[1], v[NR]; else print c ": no result"}'
-done
+# report FILE WHAT: the median, minimum and maximum of each case.
+report() {
+  local c
+  for c in plain names mib; do
+    awk -v c="$c" '$1 == c {print $2}' "$1" | sort -n |
+      awk -v c="$c" -v what="$2" '{v[NR] = $1} END {if (NR) printf "%-6s %s %6.1f ms (median of %d; min %.1f, max %.1f)\n", c, what, v[int((NR + 1) / 2)], NR, v[1], v[NR]; else print c ": no result"}'
+  done
+}
+report "$work/result" "answered after"
+if [ -n "${TRACE:-}" ]; then
+  awk -f "$root/bench/zpel/pongs.awk" "$work/trace" >"$work/own"
+  report "$work/own" "zpel's part"
+fi

@@ -5,10 +5,9 @@
 
 #include "xFileDialog.h"
 #include "xLook.h"
-#include "zPelResource.h"
 
 xServerQuery::xServerQuery(const xWidgetResInfo* path, QWidget* parent, const char* caption)
-    : xDialog(path, parent, "serverdialog", true), path_(path, "serverdialog", "ServerDialog") {
+    : zPelTableDialog(path, parent, "serverdialog", "ServerDialog", true) {
     if (caption) setWindowTitle(QString::fromLocal8Bit(caption));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -48,6 +47,7 @@ xServerQuery::xServerQuery(const xWidgetResInfo* path, QWidget* parent, const ch
     addWidget(pLabel);
     addWidget(pTable);
     addWidget(pButtons);
+    ownRows(pLabel, pTable, pButtons);
     setFitWidgets(1);
     setMargins(0, 0);
     setWidgetSpacing(0);
@@ -64,23 +64,6 @@ xServerQuery::xServerQuery(const xWidgetResInfo* path, QWidget* parent, const ch
     const QByteArray file = resource("path", "Path", "/usr/lib/zPel") + "/" +
                             resource("filename", "Filename", ".servers");
     pTable->loadFile(file.constData());
-}
-
-xServerQuery::~xServerQuery() {
-    for (QShortcut* s : keys_)
-        delete s;
-    disconnect(pButtons, nullptr, this, nullptr);
-    removeWidget(pLabel);
-    removeWidget(pTable);
-    removeWidget(pButtons);
-    delete pTable;
-    delete pLabel;
-    delete pButtons;
-}
-
-QByteArray xServerQuery::resource(const char* name, const char* className,
-                                  const char* fallback) const {
-    return zPelResource(&path_, name, className, fallback);
 }
 
 QByteArray xServerQuery::server() const {

@@ -5,21 +5,17 @@
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 
-#include <vector>
-
-#include "xDialog.h"
 #include "xLabel.h"
 #include "xPshBtnFrame.h"
 #include "zPelConnectDialog.h"
 #include "zPelServerTable.h"
+#include "zPelTableDialog.h"
 
-class xServerQuery : public xDialog {
+class xServerQuery : public zPelTableDialog {
     Q_OBJECT
   public:
     xServerQuery(const xWidgetResInfo* path, QWidget* parent, const char* caption);
-    ~xServerQuery() override;
 
     // The host of the last completed "Server Connect" (its Server line as
     // it was left), else the selected entry's server.
@@ -54,16 +50,12 @@ class xServerQuery : public xDialog {
     void msgToSocket(const char* text);
 
   private:
-    QByteArray resource(const char* name, const char* className, const char* fallback) const;
-
-    xWidgetResInfo path_;
     xLabel* pLabel = nullptr;
     zPelServerTable* pTable = nullptr;
     xPshBtnFrame* pButtons = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* serverMenu_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
-    std::vector<QShortcut*> keys_;
     zPelConnectDialog* connect_ = nullptr;
     QByteArray port_, server_;
 };

@@ -34,7 +34,7 @@ const QByteArray closedLine = QByteArray("***\x02 Connection Closed!!!\n");
 } // namespace
 
 zPelDccChatFrame::zPelDccChatFrame(const xWidgetResInfo* path, QWidget* parent, const char* name)
-    : xDialog(path, parent, name), peer_(name ? name : ""), path_(path, "dccchat", "DccChat") {
+    : zPelDccWindow(path, parent, name, "dccchat", "DccChat"), peer_(name ? name : "") {
     setDefPalette(this, &path_);
     setDefFont(this, &path_);
     if (!QApplication::windowIcon().isNull()) setWindowIcon(QApplication::windowIcon());
@@ -129,33 +129,9 @@ int zPelDccChatFrame::connectTo(const char* netAddr) {
 }
 
 int zPelDccChatFrame::accept(const in_addr& local) {
-    int st = 0;
-    errno = 0;
-    socket_ =
-        std::make_unique<zPelDccSocket>(&path_, this, nullptr, SLOT(sockStatus(int)), &st, local);
-    if (st != 0) {
-        const int e = errno ? errno : EINVAL;
-        socket_.reset();
-        return e;
-    }
-    const sockaddr_in name = socketName();
-    putLine("Waiting connection on socket: " + zPelDccOffer::dotted(ntohl(name.sin_addr.s_addr)) +
-            ":" + QByteArray::number(ntohs(name.sin_port)) + "\n");
+    if (const int e = listen(local)) return e;
     emit initiateDCCChat(this);
     return 0;
-}
-
-sockaddr_in zPelDccChatFrame::socketName() {
-    sockaddr_in name{};
-    if (socket_) socket_->socketName(&name);
-    return name;
-}
-
-void zPelDccChatFrame::sockStatus(int code) {
-    if (code == 0)
-        goodConnection(0);
-    else
-        failedConnection(code);
 }
 
 void zPelDccChatFrame::failedConnection(int code) {

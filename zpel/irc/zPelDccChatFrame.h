@@ -9,16 +9,15 @@
 #include <netinet/in.h>
 
 #include "xCheckBox.h"
-#include "xDialog.h"
 #include "xEdit.h"
 #include "xFrame.h"
 #include "xMultiLineFrame.h"
 #include "xPshBtnFrame.h"
 #include "xSocketBuffer.h"
 #include "zPelDccChatLines.h"
-#include "zPelDccSocket.h"
+#include "zPelDccWindow.h"
 
-class zPelDccChatFrame : public xDialog {
+class zPelDccChatFrame : public zPelDccWindow {
     Q_OBJECT
   public:
     zPelDccChatFrame(const xWidgetResInfo* path, QWidget* parent, const char* name);
@@ -28,13 +27,11 @@ class zPelDccChatFrame : public xDialog {
     int connectTo(const char* netAddr);
     // Offering side: listens on the local address of the server connection.
     int accept(const in_addr& local);
-    sockaddr_in socketName();
     const QByteArray& peer() const { return peer_; }
 
     xMultiLineFrame* textFrame() const { return text_; }
     xEdit* inputLine() const { return input_; }
     xPshBtnFrame* buttonRow() const { return buttons_; }
-    zPelDccSocket* socket() const { return socket_.get(); }
 
   public slots:
     virtual void gotKeyboardInput();
@@ -42,9 +39,8 @@ class zPelDccChatFrame : public xDialog {
     virtual void socketIn(xSocketBuffer block);
     void changeColors(bool on);
     void haveTextSelection(xMultiLineTextSelection sel);
-    void sockStatus(int code);
-    void failedConnection(int code);
-    void goodConnection(int unused);
+    void failedConnection(int code) override;
+    void goodConnection(int unused) override;
     void socketClosed();
 
   signals:
@@ -56,7 +52,7 @@ class zPelDccChatFrame : public xDialog {
     void resizeEvent(QResizeEvent* event) override;
     // Every line for the text window passes here: status lines as they
     // are, user and peer text translated.
-    virtual void putLine(const QByteArray& line);
+    void putLine(const QByteArray& line) override;
 
   private:
     void putTranslated(const QByteArray& line);
@@ -66,7 +62,6 @@ class zPelDccChatFrame : public xDialog {
 
     QByteArray peer_;
     zPelDccChatLines lines_;
-    std::unique_ptr<zPelDccSocket> socket_;
     xPshBtnFrame* buttons_ = nullptr;
     xMultiLineFrame* text_ = nullptr;
     xEdit* input_ = nullptr;
@@ -74,5 +69,4 @@ class zPelDccChatFrame : public xDialog {
     xFrame *optionBar_ = nullptr, *checkRow_ = nullptr;
     int resizeCount_ = -2;
     bool refitting_ = false;
-    xWidgetResInfo path_;
 };

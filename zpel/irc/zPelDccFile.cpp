@@ -25,8 +25,8 @@ QByteArray errorText(int e) {
 
 zPelDccFile::zPelDccFile(const xWidgetResInfo* path, const char* fileName, QWidget* parent,
                          const char* name)
-    : xDialog(path, parent, name), fileName_(fileName ? fileName : ""), peer_(name ? name : ""),
-      path_(path, "dccfile", "DccFile") {
+    : zPelDccWindow(path, parent, name, "dccfile", "DccFile"), fileName_(fileName ? fileName : ""),
+      peer_(name ? name : "") {
     setDefPalette(this, &path_);
     setDefFont(this, &path_);
     setWindowTitle(QString::fromUtf8(name ? name : ""));
@@ -99,12 +99,6 @@ std::uint64_t zPelDccFile::fileSize() const {
     return sender_ ? sender_->size() : receiver_ ? receiver_->size() : 0;
 }
 
-sockaddr_in zPelDccFile::socketName() {
-    sockaddr_in name{};
-    if (socket_) socket_->socketName(&name);
-    return name;
-}
-
 int zPelDccFile::connectTo(const char* netAddr, std::unique_ptr<zPelDccReceiver> file) {
     doSend_ = false;
     receiver_ = std::move(file);
@@ -125,27 +119,9 @@ int zPelDccFile::connectTo(const char* netAddr, std::unique_ptr<zPelDccReceiver>
 int zPelDccFile::accept(std::unique_ptr<zPelDccSender> file, const in_addr& local) {
     doSend_ = true;
     sender_ = std::move(file);
-    int st = 0;
-    errno = 0;
-    socket_ =
-        std::make_unique<zPelDccSocket>(&path_, this, nullptr, SLOT(sockStatus(int)), &st, local);
-    if (st != 0) {
-        const int e = errno ? errno : EINVAL;
-        socket_.reset();
-        return e;
-    }
-    const sockaddr_in name = socketName();
-    putLine("Waiting connection on socket: " + zPelDccOffer::dotted(ntohl(name.sin_addr.s_addr)) +
-            ":" + QByteArray::number(ntohs(name.sin_port)) + "\n");
+    if (const int e = listen(local)) return e;
     emit initiateDCCFile(this);
     return 0;
-}
-
-void zPelDccFile::sockStatus(int code) {
-    if (code == 0)
-        goodConnection(0);
-    else
-        failedConnection(code);
 }
 
 void zPelDccFile::failedConnection(int code) {

@@ -10,7 +10,6 @@
 #include <memory>
 #include <netinet/in.h>
 
-#include "xDialog.h"
 #include "xFrame.h"
 #include "xLabel.h"
 #include "xLineEdit.h"
@@ -18,10 +17,10 @@
 #include "xProgressBar.h"
 #include "xPshBtnFrame.h"
 #include "xSocketBuffer.h"
-#include "zPelDccSocket.h"
 #include "zPelDccTransfer.h"
+#include "zPelDccWindow.h"
 
-class zPelDccFile : public xDialog {
+class zPelDccFile : public zPelDccWindow {
     Q_OBJECT
   public:
     zPelDccFile(const xWidgetResInfo* path, const char* fileName, QWidget* parent,
@@ -36,7 +35,6 @@ class zPelDccFile : public xDialog {
 
     const QByteArray& fileName() const { return fileName_; }
     std::uint64_t fileSize() const;
-    sockaddr_in socketName();
     const QByteArray& peer() const { return peer_; }
 
     xMultiLineFrame* textFrame() const { return textWindow_; }
@@ -48,9 +46,8 @@ class zPelDccFile : public xDialog {
     virtual void buttonPressed(int id);
     virtual void socketIn(xSocketBuffer block);
     virtual void readyWrite();
-    void sockStatus(int code);
-    void failedConnection(int code);
-    void goodConnection(int unused);
+    void failedConnection(int code) override;
+    void goodConnection(int unused) override;
     void socketClosed();
 
   signals:
@@ -58,7 +55,7 @@ class zPelDccFile : public xDialog {
 
   protected:
     // Every line for the text window passes here.
-    virtual void putLine(const QByteArray& line);
+    void putLine(const QByteArray& line) override;
 
   private:
     void ended(const QByteArray& why);
@@ -78,9 +75,7 @@ class zPelDccFile : public xDialog {
     xLineEdit* bytesLine_ = nullptr;
     xFrame *rowFrame_ = nullptr, *outerFrame_ = nullptr, *innerFrame_ = nullptr;
     xMultiLineFrame* textWindow_ = nullptr;
-    std::unique_ptr<zPelDccSocket> socket_;
     xPshBtnFrame* buttons_ = nullptr;
-    xWidgetResInfo path_;
     // The progress bar counts in units of scale_ bytes so that files
     // beyond 2 GiB fit its int range.
     std::uint64_t scale_ = 1;

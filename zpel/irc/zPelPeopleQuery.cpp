@@ -7,12 +7,10 @@
 #include "xLook.h"
 #include "xMessageBox.h"
 #include "zPelPeopleEdit.h"
-#include "zPelResource.h"
 
 zPelPeopleQuery::zPelPeopleQuery(const xWidgetResInfo* path, QWidget* parent, const char* caption,
                                  const Names& names)
-    : xDialog(path, parent, names.instance, false), path_(path, names.instance, names.className),
-      names_(names) {
+    : zPelTableDialog(path, parent, names.instance, names.className, false), names_(names) {
     setWindowTitle(QString::fromLocal8Bit(caption ? caption : names.caption));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -47,6 +45,7 @@ zPelPeopleQuery::zPelPeopleQuery(const xWidgetResInfo* path, QWidget* parent, co
     addWidget(label_);
     addWidget(table_);
     addWidget(buttons_);
+    ownRows(label_, table_, buttons_);
     setFitWidgets(1);
     setMargins(0, 0);
     setWidgetSpacing(0);
@@ -66,23 +65,6 @@ zPelPeopleQuery::zPelPeopleQuery(const xWidgetResInfo* path, QWidget* parent, co
 
     const QByteArray file = directory() + "/" + resource("filename", "Filename", names.fileName);
     table_->loadFile(file.constData());
-}
-
-zPelPeopleQuery::~zPelPeopleQuery() {
-    for (QShortcut* s : keys_)
-        delete s;
-    disconnect(buttons_, nullptr, this, nullptr);
-    removeWidget(label_);
-    removeWidget(table_);
-    removeWidget(buttons_);
-    delete table_;
-    delete label_;
-    delete buttons_;
-}
-
-QByteArray zPelPeopleQuery::resource(const char* name, const char* className,
-                                     const char* fallback) const {
-    return zPelResource(&path_, name, className, fallback);
 }
 
 QByteArray zPelPeopleQuery::directory() const {

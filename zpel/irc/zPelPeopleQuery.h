@@ -6,16 +6,13 @@
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 
-#include <vector>
-
-#include "xDialog.h"
 #include "xLabel.h"
 #include "xPshBtnFrame.h"
 #include "zPelPeopleTable.h"
+#include "zPelTableDialog.h"
 
-class zPelPeopleQuery : public xDialog {
+class zPelPeopleQuery : public zPelTableDialog {
     Q_OBJECT
   public:
     struct Names {
@@ -29,7 +26,6 @@ class zPelPeopleQuery : public xDialog {
     };
     zPelPeopleQuery(const xWidgetResInfo* path, QWidget* parent, const char* caption,
                     const Names& names);
-    ~zPelPeopleQuery() override;
 
     zPelPeopleTable* table() const { return table_; }
     zPelPeopleList* list() const { return table_->list(); }
@@ -54,14 +50,9 @@ class zPelPeopleQuery : public xDialog {
     void gotoFirst();
     void gotoLast();
 
-  protected:
-    QByteArray resource(const char* name, const char* className, const char* fallback) const;
-    const xWidgetResInfo* path() const { return &path_; }
-
   private:
     void runEditor(const char* caption, zPelPeopleEntry* entry, bool addWhenDone);
 
-    xWidgetResInfo path_;
     Names names_;
     QMenuBar* menuBar_ = nullptr;
     QMenu* fileMenu_ = nullptr;
@@ -69,5 +60,4 @@ class zPelPeopleQuery : public xDialog {
     xLabel* label_ = nullptr;
     zPelPeopleTable* table_ = nullptr;
     xPshBtnFrame* buttons_ = nullptr;
-    std::vector<QShortcut*> keys_;
 };

@@ -1,6 +1,8 @@
 // The labelled edit line (see xLineEdit.h).
 #include "xLineEdit.h"
 
+#include <algorithm>
+
 #include "compat/xText.h"
 #include "xLook.h"
 #include "xResources.h"
@@ -19,6 +21,10 @@ xLineEdit::xLineEdit(const xWidgetResInfo* path, QWidget* parent, const char* na
     edit_->setWidth(width_);
     label_ = new QLabel(xToDisplay(name), this);
     setDefFont(label_, &path_);
+    // A new child is 100 pixels wide whatever it holds: a longer label (the
+    // bold "Address Mask:") would be cut there.  Shorter ones keep the 100,
+    // which lines up the fields of a dialog's column of lines.
+    label_->resize(std::max(label_->width(), label_->sizeHint().width()), label_->height());
 
     addWidget(label_);
     addWidget(edit_);

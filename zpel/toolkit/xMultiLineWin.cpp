@@ -226,9 +226,13 @@ void xMultiLineWin::paintEvent(QPaintEvent* e) {
         int x = 2;
         bool skipping = false;
         const bool drawn = y + st.textLineSpacing >= area.top() && y <= area.bottom();
+        // A row outside the area, or its part past the right edge, is only
+        // read for its attributes: measuring and drawing every character of
+        // an unbroken 8 KiB word took tens of milliseconds per repaint.
         auto draw = [&](int i, int len) {
+            if (!drawn || x > area.right()) return;
             const QString ch = QString::fromUtf8(row->constData() + i, len);
-            if (drawn) painter.drawText(x, y + st.textBaseLine, ch);
+            painter.drawText(x, y + st.textBaseLine, ch);
             x += painter.fontMetrics().horizontalAdvance(ch);
         };
         for (int i = 0; i < row->size();) {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "on_modal.h"
+#include "modal_answer.h"
 #include "scratch_dir.h"
 #include "toolkit_env.h"
 #include "xResources.h"
@@ -40,25 +40,25 @@ TEST(ServerQuery, Results) {
     ASSERT_EQ(q.table()->count(), 2);
 
     {
-        OnModal steps;
-        steps.add(false, [&q](QWidget* w) {
+        ModalAnswer steps;
+        steps.add(otherDialog, [&q](QWidget* w) {
             EXPECT_EQ(w, &q);
             click(q.buttons(), 0);
         });
         EXPECT_EQ(q.exec(), 0);
     }
     {
-        OnModal steps;
-        steps.add(false, [&q](QWidget*) { click(q.buttons(), 2); });
+        ModalAnswer steps;
+        steps.add(otherDialog, [&q](QWidget*) { click(q.buttons(), 2); });
         EXPECT_EQ(q.exec(), 2);
         EXPECT_EQ(q.port(), "");
     }
     {
         // Connect, Cancel in "Server Connect" (the dialog stays), then
         // Connect again with the second row, another port and host.
-        OnModal steps;
-        steps.add(false, [&q](QWidget*) { click(q.buttons(), 1); });
-        steps.add(true, [&q](QWidget* w) {
+        ModalAnswer steps;
+        steps.add(otherDialog, [&q](QWidget*) { click(q.buttons(), 1); });
+        steps.add(connectDialog, [&q](QWidget* w) {
             auto* c = qobject_cast<zPelConnectDialog*>(w);
             ASSERT_TRUE(c);
             EXPECT_EQ(c->windowTitle(), "Server Connect");
@@ -67,11 +67,11 @@ TEST(ServerQuery, Results) {
             click(c->buttons(), 0);
         });
         // Back in the server dialog, which is still running.
-        steps.add(false, [&q](QWidget*) {
+        steps.add(otherDialog, [&q](QWidget*) {
             q.table()->highlightNext();
             q.gotReturn();
         });
-        steps.add(true, [](QWidget* w) {
+        steps.add(connectDialog, [](QWidget* w) {
             auto* c = qobject_cast<zPelConnectDialog*>(w);
             ASSERT_TRUE(c);
             EXPECT_EQ(c->port(), "7000");

@@ -23,7 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "on_modal.h"
+#include "modal_answer.h"
 #include "scratch_dir.h"
 #include "toolkit_env.h"
 #include "wait_scale.h"
@@ -147,9 +147,9 @@ struct Client {
 
     // "Server Connect" for host:port; true when a connection was made.
     bool connectTo(quint16 port, const char* host = "127.0.0.1") {
-        OnModal steps;
-        steps.add(false, [this](QWidget*) { servers->serverSelected(0); });
-        steps.add(true, [host, port](QWidget* w) {
+        ModalAnswer steps;
+        steps.add(otherDialog, [this](QWidget*) { servers->serverSelected(0); });
+        steps.add(connectDialog, [host, port](QWidget* w) {
             auto* c = qobject_cast<zPelConnectDialog*>(w);
             c->serverLine()->setText(host);
             c->ports()->setEditText(QString::number(port));
@@ -160,8 +160,8 @@ struct Client {
     }
     // Runs the modal dialog that the action brings up through the step.
     void withDialog(const std::function<void()>& action, std::function<void(QWidget*)> step) {
-        OnModal steps;
-        steps.add(false, std::move(step));
+        ModalAnswer steps;
+        steps.add(otherDialog, std::move(step));
         action();
     }
     std::string status() const {
@@ -279,15 +279,15 @@ TEST(Connect, NicknameRecovery) {
     EXPECT_EQ(c.caption(), "zPel- alpha");
     // After the last one the dialog is forced until a nick is given.
     {
-        OnModal steps;
-        steps.add(false, [&](QWidget* w) {
+        ModalAnswer steps;
+        steps.add(otherDialog, [&](QWidget* w) {
             EXPECT_EQ(w, c.nick.get());
             c.nick->setNick("delta");
             click(c.nick->buttons(), 1);
         });
         peer.send(":irc.test 433 * gamma :Nickname is already in use");
         EXPECT_EQ(peer.lines(at++, 1), std::vector<std::string>{"NICK delta"});
-        EXPECT_TRUE(waitFor([&] { return steps.done(); }));
+        EXPECT_TRUE(waitFor([&] { return steps.done; }));
     }
     EXPECT_EQ(c.caption(), "zPel- delta");
 
@@ -295,8 +295,8 @@ TEST(Connect, NicknameRecovery) {
     // time.
     c.nick->autoBox()->setChecked(false);
     {
-        OnModal steps;
-        steps.add(false, [&](QWidget*) {
+        ModalAnswer steps;
+        steps.add(otherDialog, [&](QWidget*) {
             c.nick->setNick("epsilon");
             click(c.nick->buttons(), 1);
         });

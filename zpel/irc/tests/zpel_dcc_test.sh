@@ -67,8 +67,12 @@ done
 
 # An offer pointing at a closed port leaves no file at all.
 closed=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$D" receive "2130706433 $closed 100" "$work" closed.bin >"$work/closed.out"
+# The offer's words start with a blank, as the offer files the peers write.
+"$D" receive " 2130706433 $closed 100" "$work" closed.bin >"$work/closed.out"
 grep -q 'Transfer Complete' "$work/closed.out" && fail "refused connection taken as complete"
+grep -q 'Connected!!' "$work/closed.out" && fail "refused connection shown as connected"
+grep -q 'onnection Failed: Connection refused' "$work/closed.out" ||
+  fail "refused connection not reported: $(cat "$work/closed.out")"
 expect_eq "no file after a refused connection" "$(ls "$work" | grep -c '^closed\.bin')" 0
 
 : >"$work/empty"

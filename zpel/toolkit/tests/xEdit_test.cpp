@@ -144,6 +144,31 @@ TEST(Edit, LineEditAndQuery) {
     EXPECT_EQ(query.exec(), QDialog::Rejected) << "Cancel rejects";
 }
 
+// A label shows its whole text inside its line, beside or above the
+// field, whether given at construction or later.
+TEST(Edit, LineEditLabelShowsWhole) {
+    testApp();
+    const char* texts[] = {"Nick:", "Address Mask:", "Enter Channel or Nick Name"};
+    auto whole = [](xLineEdit& line, const char* text, const char* how) {
+        line.fitFrame(nullptr, true);
+        QLabel* l = line.labelWidget();
+        const int need = l->fontMetrics().horizontalAdvance(QString::fromUtf8(text));
+        EXPECT_GE(l->width(), need) << how << " \"" << text << '"';
+        EXPECT_LE(l->x() + need, line.contentsRect().right() + 1) << how << " \"" << text << '"';
+        if (line.orientation() != 0) {
+            EXPECT_LE(l->x() + need, line.edit()->x()) << how << " \"" << text << '"';
+        }
+    };
+    for (int layout : {0, 1})
+        for (const char* text : texts) {
+            xLineEdit built(&xWidgetResInfo::root(), nullptr, text, layout);
+            whole(built, text, layout ? "beside, built" : "above, built");
+            xLineEdit later(&xWidgetResInfo::root(), nullptr, nullptr, layout);
+            later.setLabel(text);
+            whole(later, text, layout ? "beside, set" : "above, set");
+        }
+}
+
 TEST(Edit, CheckAndComboBoxes) {
     testApp();
     xCheckBox box(&xWidgetResInfo::root(), nullptr, "auto", "Auto retry", 7);
