@@ -111,7 +111,7 @@ bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int6
         if (r->kind() == ZT_SYMBOL) {
             const ZSLSymbolRep* s = static_cast<const ZSLSymbolRep*>(r);
             if (s->isQuoted()) return false;
-            ZSLVariable* variable = findVariable(s->internedName());
+            ZSLVariable* variable = findVariable(s);
             if (!variable) return false;
             if (found) *found = variable;
             r = variable->value.rep();
@@ -138,11 +138,12 @@ bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& 
     // Where only the variable holds its integer, the new integer may take
     // the old one's place, as no one else can see the change.  In `i = i +
     // 1` the first operand has already found it.
-    int name = static_cast<ZSLSymbolRep*>(target.rep())->internedName();
+    const ZSLSymbolRep* targetName = static_cast<ZSLSymbolRep*>(target.rep());
     const ZSLValueRep* left = t->at(0).rep();
-    ZSLVariable* v = first && static_cast<const ZSLSymbolRep*>(left)->internedName() == name
+    ZSLVariable* v = first && static_cast<const ZSLSymbolRep*>(left)->internedName() ==
+                                  targetName->internedName()
                          ? first
-                         : findVariable(name);
+                         : findVariable(targetName);
     if (v && v->value->isInteger() && v->value->referenceCount() == 1) {
         ZSLIntegerRep* held = static_cast<ZSLIntegerRep*>(v->value.rep());
         int64_t before = held->value();
@@ -178,7 +179,8 @@ bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& 
     if (!first->isSymbol() || static_cast<ZSLSymbolRep*>(first.rep())->isQuoted() ||
         static_cast<ZSLSymbolRep*>(first.rep())->internedName() != name)
         return false;
-    ZSLVariable* v = findVariable(name);
+    const ZSLSymbolRep* variable = static_cast<ZSLSymbolRep*>(first.rep());
+    ZSLVariable* v = findVariable(variable);
     if (!v) return false;
     ZSLValueType kind = v->value->kind();
     bool fits =
@@ -193,7 +195,7 @@ bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& 
     ZSLValue held = v->value;
     ZSLValue key = evaluate(t->at(1));
     ZSLValue element = n == 3 ? evaluate(t->at(2)) : ZSLValue(ZSLNull());
-    v = findVariable(name);
+    v = findVariable(variable);
     bool same = v && v->value == held && !hasDefinition(t->symbolRep());
     if (same && isUnion && key->isList()) {
         assignVariable(target, zslbuiltin::unionGrowing(held, key, 2));
@@ -459,11 +461,9 @@ void ZSLBasicInterpreter::assignVariable(const ZSLValue& target, ZSLValue value)
         return target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->symbol()
                                   : target->toString();
     };
-    int id = target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->internedName()
-                                : zslInternName(name());
-    for (ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_) {
-        ZSLVariable* v = scope->findLocal(id);
-        if (!v) continue;
+    ZSLVariable* v = target->isSymbol() ? findVariable(static_cast<ZSLSymbolRep*>(target.rep()))
+                                        : findVariable(zslInternName(name()));
+    if (v) {
         if (v->declaration->allowsValue(value)) {
             v->value = std::move(value);
         } else {

@@ -71,6 +71,20 @@ TEST(Scopes, BlocksShadowAndForget) {
     EXPECT_TRUE(log.has(9));
 }
 
+TEST(Scopes, ALoopSeesADeclarationThatShadowsANameItHasRead) {
+    LogCapture log;
+    // The first pass reads the outer x before its own x is declared; later
+    // passes must read the nearer one.
+    EXPECT_EQ(evalText("{ integer x = 1; integer n = 0; integer s = 0; while (n < 3) { s = s * 10 "
+                       "+ x; integer x = 7; n = n + 1; } return [s, x]; }"),
+              "[177, 1]");
+    // The same symbol read from scopes of calls that nest and return.
+    EXPECT_EQ(evalText("{ define f(integer a) ``{ if (a == 0) return 0; integer b = f(a - 1); "
+                       "return a + b; }; return f(4); }"),
+              "10");
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
 TEST(Declarations, StatementRules) {
     LogCapture log;
     EXPECT_EQ(evalText("{ integer x = 1; integer x = 2; return x; }"), "1");
