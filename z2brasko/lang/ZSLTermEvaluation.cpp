@@ -63,7 +63,7 @@ ZSLValue integerOperator(int code, int64_t x, int64_t y) {
 }
 
 bool isShortcutCode(int code) {
-    return code == DC_ASSIGN || code == DC_ADD ||
+    return code == DC_ASSIGN || code == DC_ADD || code == DC_LOOKUP ||
            (code >= DC_EQUAL && code <= DC_MOD && code != DC_NEGATE);
 }
 
@@ -244,7 +244,7 @@ ZSLValue ZSLBasicInterpreter::evaluateArguments(const ZSLTermRep* t, int code) {
         return assigned ? ZSLValue(ZSLVoid()) : result;
     }
     int64_t x, y;
-    if (code != DC_ADD && integerArguments(t, x, y)) {
+    if (code != DC_ADD && code != DC_LOOKUP && integerArguments(t, x, y)) {
         ZSLValue r = integerOperator(code, x, y);
         if (!r.isNull()) return r;
     }
@@ -273,9 +273,18 @@ ZSLValue ZSLBasicInterpreter::combineArguments(const ZSLTermRep* t, int code, ZS
         if (code == DC_ADD) {
             if (a->isList()) return static_cast<ZSLListRep*>(a.rep())->functionalAdd(b);
             if (a->isTerm()) return static_cast<ZSLTermRep*>(a.rep())->functionalAdd(b);
+        } else if (code == DC_LOOKUP) {
+            if (a->isMap()) {
+                ZSLValue found = static_cast<ZSLMapRep*>(a.rep())->value(b);
+                return found.isNull() ? ZSLValue(ZSLVoid()) : found;
+            }
         } else if (a->isInteger() && b->isInteger()) {
             ZSLValue r = integerOperator(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
                                          static_cast<ZSLIntegerRep*>(b.rep())->value());
+            if (!r.isNull()) return r;
+        } else if (code == DC_PLUS && a->isString()) {
+            // Keys and messages are made this way in loops.
+            ZSLValue r = zslbuiltin::concatenation(a, b);
             if (!r.isNull()) return r;
         }
     }
