@@ -148,12 +148,13 @@ bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& 
         ZSLIntegerRep* held = static_cast<ZSLIntegerRep*>(v->value.rep());
         int64_t before = held->value();
         held->replaceValue(r);
-        if (v->declaration->allowsValue(v->value)) return true;
+        if (v->declaration->allowsAnyInteger() || v->declaration->allowsValue(v->value))
+            return true;
         held->replaceValue(before);
     }
     // The variable found above is the one the assignment would find.
     ZSLValue result = ZSLInteger(r);
-    if (v && v->declaration->allowsValue(result)) {
+    if (v && (v->declaration->allowsAnyInteger() || v->declaration->allowsValue(result))) {
         v->value = std::move(result);
         return true;
     }

@@ -134,6 +134,15 @@ TEST(DeclareVariable, ReplacesWithoutCheck) {
     EXPECT_EQ(interpreter.variableValue("v").toString(), "nil");
 }
 
+TEST(DeclareVariable, AnIntegerItsDeclarationRefusesIsNotAssignedInPlace) {
+    LogCapture log;
+    ZSLInterpreter interpreter(nullptr);
+    interpreter.declareVariable(ZSLDeclType(ZT_STRING), ZSLSymbol("v", false), ZSLInteger(3));
+    interpreter.evaluate(parseOne("{ v = v + 1; }"));
+    EXPECT_EQ(interpreter.variableValue("v").toString(), "3");
+    EXPECT_TRUE(log.has(17)) << log.texts();
+}
+
 TEST(Blocks, LoopsBreakContinueReturn) {
     LogCapture log;
     struct Case {
