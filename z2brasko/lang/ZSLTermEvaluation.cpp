@@ -14,7 +14,8 @@
 namespace {
 // The integer result of an arithmetic operator on two integers; false where
 // the builtin would log or not handle it (division by zero, %and, %or).
-bool integerArithmetic(int code, int64_t x, int64_t y, int64_t& result) {
+__attribute__((always_inline)) inline bool integerArithmetic(int code, int64_t x, int64_t y,
+                                                             int64_t& result) {
     uint64_t a = static_cast<uint64_t>(x), b = static_cast<uint64_t>(y);
     switch (code) {
     case DC_PLUS:
@@ -102,8 +103,12 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     return evaluateEvaluated(evaluated, code);
 }
 
-bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y,
-                                           ZSLVariable** first) const {
+// This and assignInteger run for every condition and assignment of a loop
+// pass; made part of their callers, they cost a good part less than the
+// calls did.
+__attribute__((always_inline)) inline bool
+ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y,
+                                      ZSLVariable** first) const {
     // Variables and scalars evaluate to what they hold, with no effect, so
     // their integers can be read without copying the values.
     auto peek = [this](const ZSLValue& v, int64_t& n, ZSLVariable** found) {
@@ -123,7 +128,8 @@ bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int6
     return peek(t->at(0), x, first) && peek(t->at(1), y, nullptr);
 }
 
-bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value) {
+__attribute__((always_inline)) inline bool
+ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value) {
     // `i = i + 1`: the operands are variables or scalars, so nothing has
     // happened yet when this gives up and the assignment is evaluated as
     // usual.
