@@ -171,6 +171,10 @@ class ZSLBasicInterpreter {
     // By interned name: whether definitions_ has an entry, so that terms of
     // other names skip the table.
     std::vector<bool> definedNames_;
+    // The entries of the name called last (by interned name), kept until
+    // the next definition: recursive calls ask for the same name.
+    int calledName_ = -1;
+    std::multimap<std::string, Definition>::const_iterator calledFirst_, calledEnd_;
     // Whether this object's hooks leave the shortcut terms to the builtins
     // (-1: not asked yet).
     mutable signed char plainHooks_ = -1;

@@ -2,6 +2,7 @@
 // the hooks are asked.
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -507,6 +508,7 @@ ZSLValue ZSLBasicInterpreter::evaluateDefine(const ZSLTerm& term) {
     size_t id = static_cast<size_t>(declaration->symbol()->internedName());
     if (definedNames_.size() <= id) definedNames_.resize(id + 1);
     definedNames_[id] = true;
+    calledName_ = -1;
     auto first = definitions_.lower_bound(name);
     bool known = first != definitions_.end() && first->first == name;
     if (known && first == definitions_.begin())
@@ -520,8 +522,12 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
     if (root_ != this) return root_->callDefinition(term, caller);
     if (definitions_.empty()) return ZSLValue(ZSLNull());
     const ZSLTermRep* t = term.rep();
-    auto range = definitions_.equal_range(t->name());
-    for (auto it = range.first; it != range.second; ++it) {
+    int id = t->symbolRep()->internedName();
+    if (calledName_ != id) {
+        std::tie(calledFirst_, calledEnd_) = definitions_.equal_range(t->name());
+        calledName_ = id;
+    }
+    for (auto it = calledFirst_, end = calledEnd_; it != end; ++it) {
         const Definition& d = it->second;
         if (!d.declaration->allowsValue(term)) continue;
         if (!zslStackHasRoom()) {

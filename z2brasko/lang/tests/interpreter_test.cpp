@@ -262,6 +262,10 @@ TEST(Definitions, LaterDefinitionTriedFirstExceptForFirstName) {
               "2");
     // a is the first name: the newer one goes after the older.
     EXPECT_EQ(evalText("{ define a(any x) 1; define a(any x) 2; return a(0); }"), "1");
+    // A definition made after a call is seen by the next call.
+    EXPECT_EQ(evalText("{ define a() 0; define b(any x) 1; any r = b(0); define b(any x) 2; "
+                       "return [r, b(0)]; }"),
+              "[1, 2]");
 }
 
 TEST(Definitions, RunawayRecursionStops) {
