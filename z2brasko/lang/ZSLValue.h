@@ -477,7 +477,9 @@ class ZSLMapRep : public ZSLValueRep {
 
   private:
     void buildIndex();
-    void indexPair(int position);
+    // With the key's hash where the caller has it already.
+    void indexPair(int position, const uint32_t* knownHash = nullptr);
+    int findKey(const ZSLValue& key, uint32_t& hash, bool& hashed) const;
     void insertSlot(uint32_t hash, int position);
 
     // Keys and values at the same positions, in insertion order; arrays
