@@ -111,6 +111,7 @@ class ZSLBasicInterpreter {
                !hasDefinition(t->symbolRep());
     }
     bool hasDefinition(const ZSLSymbolRep* name) const {
+        if (root_->definitions_.empty()) return false;
         size_t id = static_cast<size_t>(name->internedName());
         const std::vector<bool>& defined = root_->definedNames_;
         return id < defined.size() && defined[id];
