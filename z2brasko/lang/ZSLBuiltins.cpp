@@ -1,9 +1,7 @@
 // The builtin dispatcher of ZSLInterpreter and the operator builtins.
 #include "ZSLBuiltins.h"
 
-#include <charconv>
 #include <cstdint>
-#include <string_view>
 
 #include "ZSLDispatch.h"
 #include "ZSLLog.h"
@@ -105,34 +103,31 @@ ZSLValue unaryOperator(int code, const ZSLValue& a) {
 namespace zslbuiltin {
 ZSLValue concatenation(const ZSLValue& a, const ZSLValue& b) {
     if (!a->isString()) return notHandled();
-    // The right part first, so that the result is allocated once at its
-    // full length (and not at all where it is short).
-    std::string_view right;
-    std::string text;
-    char digits[24];
+    const std::string& left = static_cast<ZSLStringRep*>(a.rep())->value();
+    std::string s;
     switch (b->kind()) {
-    case ZT_STRING:
-        right = static_cast<ZSLStringRep*>(b.rep())->value();
-        break;
-    case ZT_INTEGER: {
-        char* end = std::to_chars(digits, digits + sizeof digits, intOf(b)).ptr;
-        right = std::string_view(digits, static_cast<size_t>(end - digits));
+    case ZT_STRING: {
+        // Allocated once at the full length: strings grow this way in loops.
+        const std::string& right = static_cast<ZSLStringRep*>(b.rep())->value();
+        s.reserve(left.size() + right.size());
+        s.append(left).append(right);
         break;
     }
+    case ZT_INTEGER:
+        s = left;
+        zslAppendInteger(s, intOf(b));
+        break;
     case ZT_PATH:
-        b->writeText(text);
-        right = text;
+        s = left;
+        b->writeText(s);
         break;
     case ZT_SYMBOL:
-        right = static_cast<ZSLSymbolRep*>(b.rep())->symbol();
+        s = left;
+        s += static_cast<ZSLSymbolRep*>(b.rep())->symbol();
         break;
     default:
         return notHandled();
     }
-    const std::string& left = static_cast<ZSLStringRep*>(a.rep())->value();
-    std::string s;
-    s.reserve(left.size() + right.size());
-    s.append(left).append(right);
     return ZSLString(std::move(s));
 }
 
