@@ -1,11 +1,44 @@
 // Scopes, variables, declaration statements and evaluation by kind.
 #include "ZSLInterpreter.h"
 
+#include <atomic>
+
 #include "ZSLLog.h"
 #include "ZSLStackGuard.h"
 
+thread_local uint64_t zslVariableEpoch __attribute__((tls_model("initial-exec"))) = 0;
+
+namespace {
+// Serials are unique across threads: each thread takes a range at a time.
+std::atomic<uint64_t> nextSerialRange{1};
+constexpr uint64_t serialRange = 1 << 20;
+thread_local uint64_t nextSerial __attribute__((tls_model("initial-exec"))) = 0;
+thread_local uint64_t serialsEnd __attribute__((tls_model("initial-exec"))) = 0;
+
+uint64_t newSerial() {
+    if (nextSerial == serialsEnd) {
+        nextSerial = nextSerialRange.fetch_add(serialRange, std::memory_order_relaxed);
+        serialsEnd = nextSerial + serialRange;
+    }
+    return nextSerial++;
+}
+} // namespace
+
 ZSLBasicInterpreter::ZSLBasicInterpreter(ZSLBasicInterpreter* parent)
-    : parent_(parent), root_(parent ? parent->root_ : this) {}
+    : parent_(parent), root_(parent ? parent->root_ : this), serial_(newSerial()) {}
+
+ZSLVariable* ZSLBasicInterpreter::searchVariable(const ZSLSymbolRep* symbol) const {
+    int name = symbol->internedName();
+    for (const ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_) {
+        const std::vector<Slot>& table = scope->variables_;
+        for (size_t i = table.size(); i > 0; --i) {
+            if (table[i - 1].name != name) continue;
+            symbol->variableCache = {serial_, zslVariableEpoch, scope, i - 1};
+            return const_cast<ZSLVariable*>(&table[i - 1].variable);
+        }
+    }
+    return nullptr;
+}
 
 ZSLBasicInterpreter::~ZSLBasicInterpreter() = default;
 
@@ -21,6 +54,7 @@ ZSLValue ZSLBasicInterpreter::evaluateBuiltin(const ZSLTerm&) {
 
 void ZSLBasicInterpreter::enterVariable(int name, ZSLVariable variable) {
     variables_.push_back(Slot{name, std::move(variable)});
+    ++zslVariableEpoch;
 }
 
 bool ZSLBasicInterpreter::isLocalVariable(const std::string& name) const {
@@ -44,6 +78,7 @@ void ZSLBasicInterpreter::removeVariable(int name) {
     for (auto it = variables_.begin(); it != variables_.end(); ++it) {
         if (it->name == name) {
             variables_.erase(it);
+            ++zslVariableEpoch;
             return;
         }
     }

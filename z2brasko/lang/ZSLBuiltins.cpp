@@ -67,11 +67,7 @@ ZSLValue binaryArithmetic(int code, const ZSLTermRep* term) {
     if (ka == ZT_INTEGER && kb == ZT_INTEGER) return integerArithmetic(code, term);
     if (ka == ZT_FLOAT && kb == ZT_FLOAT) return floatArithmetic(code, floatOf(a), floatOf(b));
     if (ka == ZT_BOOLEAN && kb == ZT_BOOLEAN) return notHandled();
-    if (ka == ZT_STRING && kb == ZT_STRING) {
-        if (code != DC_PLUS) return notHandled();
-        return ZSLString(static_cast<ZSLStringRep*>(a.rep())->value() +
-                         static_cast<ZSLStringRep*>(b.rep())->value());
-    }
+    if (ka == ZT_STRING && kb == ZT_STRING && code != DC_PLUS) return notHandled();
     if (ka == ZT_PATH && kb == ZT_PATH) {
         if (code != DC_PLUS) return notHandled();
         const ZSLPathRep* pa = static_cast<ZSLPathRep*>(a.rep());
@@ -90,23 +86,7 @@ ZSLValue binaryArithmetic(int code, const ZSLTermRep* term) {
                             ZSLDeclaration(static_cast<ZSLDeclarationRep*>(b.rep())),
                             code == DC_AND);
     }
-    if (ka == ZT_STRING && code == DC_PLUS) {
-        std::string s = static_cast<ZSLStringRep*>(a.rep())->value();
-        switch (kb) {
-        case ZT_INTEGER:
-            zslAppendInteger(s, intOf(b));
-            break;
-        case ZT_PATH:
-            b->writeText(s);
-            break;
-        case ZT_SYMBOL:
-            s += static_cast<ZSLSymbolRep*>(b.rep())->symbol();
-            break;
-        default:
-            return notHandled();
-        }
-        return ZSLString(std::move(s));
-    }
+    if (ka == ZT_STRING && code == DC_PLUS) return zslbuiltin::concatenation(a, b);
     return notHandled();
 }
 
@@ -121,6 +101,36 @@ ZSLValue unaryOperator(int code, const ZSLValue& a) {
 } // namespace
 
 namespace zslbuiltin {
+ZSLValue concatenation(const ZSLValue& a, const ZSLValue& b) {
+    if (!a->isString()) return notHandled();
+    const std::string& left = static_cast<ZSLStringRep*>(a.rep())->value();
+    std::string s;
+    switch (b->kind()) {
+    case ZT_STRING: {
+        // Allocated once at the full length: strings grow this way in loops.
+        const std::string& right = static_cast<ZSLStringRep*>(b.rep())->value();
+        s.reserve(left.size() + right.size());
+        s.append(left).append(right);
+        break;
+    }
+    case ZT_INTEGER:
+        s = left;
+        zslAppendInteger(s, intOf(b));
+        break;
+    case ZT_PATH:
+        s = left;
+        b->writeText(s);
+        break;
+    case ZT_SYMBOL:
+        s = left;
+        s += static_cast<ZSLSymbolRep*>(b.rep())->symbol();
+        break;
+    default:
+        return notHandled();
+    }
+    return ZSLString(std::move(s));
+}
+
 ZSLValue operatorBuiltin(int code, const ZSLTermRep* term) {
     int n = term->size();
     switch (code) {

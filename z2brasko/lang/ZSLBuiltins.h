@@ -6,6 +6,9 @@
 
 namespace zslbuiltin {
 ZSLValue operatorBuiltin(int code, const ZSLTermRep* term);
+// a + b where a is a string and b a string, integer, path or symbol: what
+// the + builtin gives (a null handle for other operands).
+ZSLValue concatenation(const ZSLValue& a, const ZSLValue& b);
 ZSLValue collectionBuiltin(int code, const ZSLTermRep* term, ZSLBasicInterpreter* interpreter);
 ZSLValue iteratingBuiltin(int code, const ZSLTermRep* term, ZSLBasicInterpreter* interpreter);
 ZSLValue stringBuiltin(int code, const ZSLTermRep* term);

@@ -261,7 +261,7 @@ void ZSLMapRep::insertSlot(uint32_t hash, int position) {
     slotHashes_[i] = hash;
 }
 
-void ZSLMapRep::indexPair(int position) {
+void ZSLMapRep::indexPair(int position, const uint32_t* knownHash) {
     const ZSLValue& key = keys_[position];
     if (!indexable(key)) {
         if (!neverEqual(key)) compositeKeys_.push_back(position);
@@ -276,7 +276,7 @@ void ZSLMapRep::indexPair(int position) {
         for (size_t i = 0; i < oldSlots.size(); ++i)
             if (oldSlots[i] != 0) insertSlot(oldHashes[i], static_cast<int>(oldSlots[i] - 1));
     }
-    insertSlot(static_cast<uint32_t>(keyHash(key)), position);
+    insertSlot(knownHash ? *knownHash : static_cast<uint32_t>(keyHash(key)), position);
     ++indexedCount_;
 }
 
@@ -287,6 +287,13 @@ void ZSLMapRep::buildIndex() {
 }
 
 int ZSLMapRep::findKey(const ZSLValue& key) const {
+    uint32_t hash = 0;
+    bool hashed;
+    return findKey(key, hash, hashed);
+}
+
+int ZSLMapRep::findKey(const ZSLValue& key, uint32_t& hash, bool& hashed) const {
+    hashed = false;
     if (!indexed_) {
         for (int i = 0; i < size(); ++i)
             if (keys_[i]->equal(key)) return i;
@@ -295,7 +302,8 @@ int ZSLMapRep::findKey(const ZSLValue& key) const {
     if (neverEqual(key)) return -1;
     if (indexable(key)) {
         if (slots_.empty()) return -1;
-        uint32_t hash = static_cast<uint32_t>(keyHash(key));
+        hash = static_cast<uint32_t>(keyHash(key));
+        hashed = true;
         size_t mask = slots_.size() - 1;
         for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
             int position = static_cast<int>(slots_[i] - 1);
@@ -309,7 +317,10 @@ int ZSLMapRep::findKey(const ZSLValue& key) const {
 }
 
 void ZSLMapRep::add(const ZSLValue& key, const ZSLValue& value) {
-    int position = findKey(key);
+    // The hash the search made is the one the index needs.
+    uint32_t hash = 0;
+    bool hashed;
+    int position = findKey(key, hash, hashed);
     if (position >= 0) {
         values_.set(position, value);
         return;
@@ -317,7 +328,7 @@ void ZSLMapRep::add(const ZSLValue& key, const ZSLValue& value) {
     keys_.push_back(key);
     values_.push_back(value);
     if (indexed_)
-        indexPair(size() - 1);
+        indexPair(size() - 1, hashed ? &hash : nullptr);
     else if (size() >= indexThreshold)
         buildIndex();
 }

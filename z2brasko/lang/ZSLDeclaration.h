@@ -15,9 +15,18 @@ class ZSLDeclarationRep : public ZSLValueRep {
     // Whether the declaration looks at a value's kind alone ("any" and the
     // plain types), so that a value keeps being allowed while it grows.
     virtual bool looksAtKindOnly() const { return false; }
+    // Whether it allows every integer, asked once: integer variables are
+    // assigned in every pass of a loop.
+    bool allowsAnyInteger() const {
+        if (anyInteger_ < 0) anyInteger_ = looksAtKindOnly() && allowsValue(ZSLInteger(int64_t(0)));
+        return anyInteger_ == 1;
+    }
     ZSLDeclStruct asDeclStruct();
     ZSLDeclTerm asDeclTerm();
     bool equal(const ZSLDeclaration& other) const;
+
+  private:
+    mutable signed char anyInteger_ = -1;
 };
 
 class ZSLDeclaration : public ZSLValue {

@@ -3,6 +3,7 @@
 // their own terms and the builtin library.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@
 #include "ZSLBlock.h"
 #include "ZSLDeclaration.h"
 #include "ZSLValue.h"
+
+// Counts the changes to the layout of any scope's variable table on this
+// thread, so that a remembered place of a variable is known to be current.
+extern thread_local uint64_t zslVariableEpoch __attribute__((tls_model("initial-exec")));
 
 struct ZSLVariable {
     ZSLDeclaration declaration;
@@ -97,7 +102,7 @@ class ZSLBasicInterpreter {
     };
 
     ZSLValue evaluateSymbol(const ZSLSymbolRep* symbol) {
-        if (ZSLVariable* v = findVariable(symbol->internedName())) return v->value;
+        if (ZSLVariable* v = findVariable(symbol)) return v->value;
         return undeclaredVariable(symbol);
     }
     ZSLValue undeclaredVariable(const ZSLSymbolRep* symbol);
@@ -106,6 +111,7 @@ class ZSLBasicInterpreter {
                !hasDefinition(t->symbolRep());
     }
     bool hasDefinition(const ZSLSymbolRep* name) const {
+        if (root_->definitions_.empty()) return false;
         size_t id = static_cast<size_t>(name->internedName());
         const std::vector<bool>& defined = root_->definedNames_;
         return id < defined.size() && defined[id];
@@ -138,11 +144,24 @@ class ZSLBasicInterpreter {
             if (ZSLVariable* v = scope->findLocal(name)) return v;
         return nullptr;
     }
+    // The same for a symbol, remembering the place on it: a loop looks up
+    // the same names in the same scope over and over.  A scope's serial is
+    // never given to another, and the scopes searched outlive the one the
+    // search began in, so the place holds while the epoch is unchanged.
+    ZSLVariable* findVariable(const ZSLSymbolRep* symbol) const {
+        const ZSLSymbolRep::VariableCache& c = symbol->variableCache;
+        if (c.scope == serial_ && c.epoch == zslVariableEpoch)
+            return const_cast<ZSLVariable*>(
+                &static_cast<const ZSLBasicInterpreter*>(c.owner)->variables_[c.slot].variable);
+        return searchVariable(symbol);
+    }
+    ZSLVariable* searchVariable(const ZSLSymbolRep* symbol) const;
     void enterVariable(int name, ZSLVariable variable);
     void removeVariable(int name);
 
     ZSLBasicInterpreter* parent_;
     ZSLBasicInterpreter* root_;
+    uint64_t serial_;
     // Scopes hold few variables, so a flat table of interned names searched
     // from the end is faster than a tree; its order is not observable.  The
     // records live in the table: no pointer to one is kept across a
@@ -153,6 +172,10 @@ class ZSLBasicInterpreter {
     // By interned name: whether definitions_ has an entry, so that terms of
     // other names skip the table.
     std::vector<bool> definedNames_;
+    // The entries of the name called last (by interned name), kept until
+    // the next definition: recursive calls ask for the same name.
+    int calledName_ = -1;
+    std::multimap<std::string, Definition>::const_iterator calledFirst_, calledEnd_;
     // Whether this object's hooks leave the shortcut terms to the builtins
     // (-1: not asked yet).
     mutable signed char plainHooks_ = -1;

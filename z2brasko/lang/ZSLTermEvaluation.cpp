@@ -2,6 +2,7 @@
 // the hooks are asked.
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -14,7 +15,8 @@
 namespace {
 // The integer result of an arithmetic operator on two integers; false where
 // the builtin would log or not handle it (division by zero, %and, %or).
-bool integerArithmetic(int code, int64_t x, int64_t y, int64_t& result) {
+__attribute__((always_inline)) inline bool integerArithmetic(int code, int64_t x, int64_t y,
+                                                             int64_t& result) {
     uint64_t a = static_cast<uint64_t>(x), b = static_cast<uint64_t>(y);
     switch (code) {
     case DC_PLUS:
@@ -63,7 +65,7 @@ ZSLValue integerOperator(int code, int64_t x, int64_t y) {
 }
 
 bool isShortcutCode(int code) {
-    return code == DC_ASSIGN || code == DC_ADD ||
+    return code == DC_ASSIGN || code == DC_ADD || code == DC_LOOKUP ||
            (code >= DC_EQUAL && code <= DC_MOD && code != DC_NEGATE);
 }
 
@@ -102,8 +104,12 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     return evaluateEvaluated(evaluated, code);
 }
 
-bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y,
-                                           ZSLVariable** first) const {
+// This and assignInteger run for every condition and assignment of a loop
+// pass; made part of their callers, they cost a good part less than the
+// calls did.
+__attribute__((always_inline)) inline bool
+ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y,
+                                      ZSLVariable** first) const {
     // Variables and scalars evaluate to what they hold, with no effect, so
     // their integers can be read without copying the values.
     auto peek = [this](const ZSLValue& v, int64_t& n, ZSLVariable** found) {
@@ -111,7 +117,7 @@ bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int6
         if (r->kind() == ZT_SYMBOL) {
             const ZSLSymbolRep* s = static_cast<const ZSLSymbolRep*>(r);
             if (s->isQuoted()) return false;
-            ZSLVariable* variable = findVariable(s->internedName());
+            ZSLVariable* variable = findVariable(s);
             if (!variable) return false;
             if (found) *found = variable;
             r = variable->value.rep();
@@ -123,7 +129,8 @@ bool ZSLBasicInterpreter::integerArguments(const ZSLTermRep* t, int64_t& x, int6
     return peek(t->at(0), x, first) && peek(t->at(1), y, nullptr);
 }
 
-bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value) {
+__attribute__((always_inline)) inline bool
+ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value) {
     // `i = i + 1`: the operands are variables or scalars, so nothing has
     // happened yet when this gives up and the assignment is evaluated as
     // usual.
@@ -138,21 +145,23 @@ bool ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& 
     // Where only the variable holds its integer, the new integer may take
     // the old one's place, as no one else can see the change.  In `i = i +
     // 1` the first operand has already found it.
-    int name = static_cast<ZSLSymbolRep*>(target.rep())->internedName();
+    const ZSLSymbolRep* targetName = static_cast<ZSLSymbolRep*>(target.rep());
     const ZSLValueRep* left = t->at(0).rep();
-    ZSLVariable* v = first && static_cast<const ZSLSymbolRep*>(left)->internedName() == name
+    ZSLVariable* v = first && static_cast<const ZSLSymbolRep*>(left)->internedName() ==
+                                  targetName->internedName()
                          ? first
-                         : findVariable(name);
+                         : findVariable(targetName);
     if (v && v->value->isInteger() && v->value->referenceCount() == 1) {
         ZSLIntegerRep* held = static_cast<ZSLIntegerRep*>(v->value.rep());
         int64_t before = held->value();
         held->replaceValue(r);
-        if (v->declaration->allowsValue(v->value)) return true;
+        if (v->declaration->allowsAnyInteger() || v->declaration->allowsValue(v->value))
+            return true;
         held->replaceValue(before);
     }
     // The variable found above is the one the assignment would find.
     ZSLValue result = ZSLInteger(r);
-    if (v && v->declaration->allowsValue(result)) {
+    if (v && (v->declaration->allowsAnyInteger() || v->declaration->allowsValue(result))) {
         v->value = std::move(result);
         return true;
     }
@@ -178,7 +187,8 @@ bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& 
     if (!first->isSymbol() || static_cast<ZSLSymbolRep*>(first.rep())->isQuoted() ||
         static_cast<ZSLSymbolRep*>(first.rep())->internedName() != name)
         return false;
-    ZSLVariable* v = findVariable(name);
+    const ZSLSymbolRep* variable = static_cast<ZSLSymbolRep*>(first.rep());
+    ZSLVariable* v = findVariable(variable);
     if (!v) return false;
     ZSLValueType kind = v->value->kind();
     bool fits =
@@ -193,7 +203,7 @@ bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& 
     ZSLValue held = v->value;
     ZSLValue key = evaluate(t->at(1));
     ZSLValue element = n == 3 ? evaluate(t->at(2)) : ZSLValue(ZSLNull());
-    v = findVariable(name);
+    v = findVariable(variable);
     bool same = v && v->value == held && !hasDefinition(t->symbolRep());
     if (same && isUnion && key->isList()) {
         assignVariable(target, zslbuiltin::unionGrowing(held, key, 2));
@@ -242,7 +252,7 @@ ZSLValue ZSLBasicInterpreter::evaluateArguments(const ZSLTermRep* t, int code) {
         return assigned ? ZSLValue(ZSLVoid()) : result;
     }
     int64_t x, y;
-    if (code != DC_ADD && integerArguments(t, x, y)) {
+    if (code != DC_ADD && code != DC_LOOKUP && integerArguments(t, x, y)) {
         ZSLValue r = integerOperator(code, x, y);
         if (!r.isNull()) return r;
     }
@@ -271,9 +281,18 @@ ZSLValue ZSLBasicInterpreter::combineArguments(const ZSLTermRep* t, int code, ZS
         if (code == DC_ADD) {
             if (a->isList()) return static_cast<ZSLListRep*>(a.rep())->functionalAdd(b);
             if (a->isTerm()) return static_cast<ZSLTermRep*>(a.rep())->functionalAdd(b);
+        } else if (code == DC_LOOKUP) {
+            if (a->isMap()) {
+                ZSLValue found = static_cast<ZSLMapRep*>(a.rep())->value(b);
+                return found.isNull() ? ZSLValue(ZSLVoid()) : found;
+            }
         } else if (a->isInteger() && b->isInteger()) {
             ZSLValue r = integerOperator(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
                                          static_cast<ZSLIntegerRep*>(b.rep())->value());
+            if (!r.isNull()) return r;
+        } else if (code == DC_PLUS && a->isString()) {
+            // Keys and messages are made this way in loops.
+            ZSLValue r = zslbuiltin::concatenation(a, b);
             if (!r.isNull()) return r;
         }
     }
@@ -459,11 +478,9 @@ void ZSLBasicInterpreter::assignVariable(const ZSLValue& target, ZSLValue value)
         return target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->symbol()
                                   : target->toString();
     };
-    int id = target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->internedName()
-                                : zslInternName(name());
-    for (ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_) {
-        ZSLVariable* v = scope->findLocal(id);
-        if (!v) continue;
+    ZSLVariable* v = target->isSymbol() ? findVariable(static_cast<ZSLSymbolRep*>(target.rep()))
+                                        : findVariable(zslInternName(name()));
+    if (v) {
         if (v->declaration->allowsValue(value)) {
             v->value = std::move(value);
         } else {
@@ -491,6 +508,7 @@ ZSLValue ZSLBasicInterpreter::evaluateDefine(const ZSLTerm& term) {
     size_t id = static_cast<size_t>(declaration->symbol()->internedName());
     if (definedNames_.size() <= id) definedNames_.resize(id + 1);
     definedNames_[id] = true;
+    calledName_ = -1;
     auto first = definitions_.lower_bound(name);
     bool known = first != definitions_.end() && first->first == name;
     if (known && first == definitions_.begin())
@@ -504,8 +522,12 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
     if (root_ != this) return root_->callDefinition(term, caller);
     if (definitions_.empty()) return ZSLValue(ZSLNull());
     const ZSLTermRep* t = term.rep();
-    auto range = definitions_.equal_range(t->name());
-    for (auto it = range.first; it != range.second; ++it) {
+    int id = t->symbolRep()->internedName();
+    if (calledName_ != id) {
+        std::tie(calledFirst_, calledEnd_) = definitions_.equal_range(t->name());
+        calledName_ = id;
+    }
+    for (auto it = calledFirst_, end = calledEnd_; it != end; ++it) {
         const Definition& d = it->second;
         if (!d.declaration->allowsValue(term)) continue;
         if (!zslStackHasRoom()) {

@@ -324,6 +324,15 @@ class ZSLSymbolRep : public ZSLValueRep {
     // The interpreter caches here which special form or builtin the name
     // denotes, so that a term is dispatched without comparing names again.
     mutable int dispatchCode = -1;
+    // And where the name was last found as a variable: the scope the search
+    // began in, the variable epoch it held for, and the slot found.
+    struct VariableCache {
+        uint64_t scope = 0;
+        uint64_t epoch = 0;
+        const void* owner = nullptr;
+        size_t slot = 0;
+    };
+    mutable VariableCache variableCache;
     int internedName() const {
         if (nameId_ < 0) nameId_ = zslInternName(name_);
         return nameId_;
@@ -468,7 +477,9 @@ class ZSLMapRep : public ZSLValueRep {
 
   private:
     void buildIndex();
-    void indexPair(int position);
+    // With the key's hash where the caller has it already.
+    void indexPair(int position, const uint32_t* knownHash = nullptr);
+    int findKey(const ZSLValue& key, uint32_t& hash, bool& hashed) const;
     void insertSlot(uint32_t hash, int position);
 
     // Keys and values at the same positions, in insertion order; arrays

@@ -71,6 +71,20 @@ TEST(Scopes, BlocksShadowAndForget) {
     EXPECT_TRUE(log.has(9));
 }
 
+TEST(Scopes, ALoopSeesADeclarationThatShadowsANameItHasRead) {
+    LogCapture log;
+    // The first pass reads the outer x before its own x is declared; later
+    // passes must read the nearer one.
+    EXPECT_EQ(evalText("{ integer x = 1; integer n = 0; integer s = 0; while (n < 3) { s = s * 10 "
+                       "+ x; integer x = 7; n = n + 1; } return [s, x]; }"),
+              "[177, 1]");
+    // The same symbol read from scopes of calls that nest and return.
+    EXPECT_EQ(evalText("{ define f(integer a) ``{ if (a == 0) return 0; integer b = f(a - 1); "
+                       "return a + b; }; return f(4); }"),
+              "10");
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
 TEST(Declarations, StatementRules) {
     LogCapture log;
     EXPECT_EQ(evalText("{ integer x = 1; integer x = 2; return x; }"), "1");
@@ -118,6 +132,15 @@ TEST(DeclareVariable, ReplacesWithoutCheck) {
     interpreter.undeclareVariable("v");
     EXPECT_FALSE(interpreter.isVariable("v"));
     EXPECT_EQ(interpreter.variableValue("v").toString(), "nil");
+}
+
+TEST(DeclareVariable, AnIntegerItsDeclarationRefusesIsNotAssignedInPlace) {
+    LogCapture log;
+    ZSLInterpreter interpreter(nullptr);
+    interpreter.declareVariable(ZSLDeclType(ZT_STRING), ZSLSymbol("v", false), ZSLInteger(3));
+    interpreter.evaluate(parseOne("{ v = v + 1; }"));
+    EXPECT_EQ(interpreter.variableValue("v").toString(), "3");
+    EXPECT_TRUE(log.has(17)) << log.texts();
 }
 
 TEST(Blocks, LoopsBreakContinueReturn) {
@@ -239,6 +262,10 @@ TEST(Definitions, LaterDefinitionTriedFirstExceptForFirstName) {
               "2");
     // a is the first name: the newer one goes after the older.
     EXPECT_EQ(evalText("{ define a(any x) 1; define a(any x) 2; return a(0); }"), "1");
+    // A definition made after a call is seen by the next call.
+    EXPECT_EQ(evalText("{ define a() 0; define b(any x) 1; any r = b(0); define b(any x) 2; "
+                       "return [r, b(0)]; }"),
+              "[1, 2]");
 }
 
 TEST(Definitions, RunawayRecursionStops) {
