@@ -1,7 +1,7 @@
 // One operation of the Copy button's engine (without the window): logs in,
 // sets the transfer type and runs the copy or delete engine to its end.
 // usage: tarvo_copy_once HOST PORT USER PASSWORD OP MODE REMOTE_DIR LOCAL_DIR NAME
-//   OP: get, put, fxp (remote REMOTE_DIR to remote LOCAL_DIR on a second
+//   OP: get, put, rget (Rcopy of the directory REMOTE_DIR/NAME), fxp (remote REMOTE_DIR to remote LOCAL_DIR on a second
 //   connection), list (NAME ignored; short listing of REMOTE_DIR), rdelete
 //   (recursive delete of REMOTE_DIR/NAME); MODE: a (ASCII) or i (binary).
 #include "control_conn.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     pane(0).current_dir = argv[8];
     int src = op == "put" ? 0 : 1, dst = 1 - src;
     if (op == "fxp") src = 1, dst = 0;
-    CopyJob job = make_copy_job(OP_COPY, mode, src, dst, {argv[9]});
+    CopyJob job = make_copy_job(op == "rget" ? OP_RCOPY : OP_COPY, mode, src, dst, {argv[9]});
     for (int index : {dst, src})
         if (pane(index).host_kind == HOST_REMOTE && exchange_type(index, mode) != 0) return 1;
     while (!copy_step(job)) {
