@@ -1,8 +1,8 @@
 // One operation of the Copy button's engine (without the window): logs in,
 // sets the transfer type and runs the copy or delete engine to its end.
 // usage: tarvo_copy_once HOST PORT USER PASSWORD OP MODE REMOTE_DIR LOCAL_DIR NAME
-//   OP: get, put, rget (Rcopy of the directory REMOTE_DIR/NAME), fxp (remote REMOTE_DIR to remote LOCAL_DIR on a second
-//   connection), list (NAME ignored; short listing of REMOTE_DIR), rdelete
+//   OP: get, put, rget (Rcopy of the directory REMOTE_DIR/NAME), fxp (remote REMOTE_DIR to remote
+//   LOCAL_DIR on a second connection), list (NAME ignored; short listing of REMOTE_DIR), rdelete
 //   (recursive delete of REMOTE_DIR/NAME); MODE: a (ASCII) or i (binary).
 #include "control_conn.h"
 #include "copy_engine.h"
