@@ -109,7 +109,9 @@ rcfile::rcfile()
       vc_tempName("./"), ss_prefix("./"), dataDir(QDir::homePath() + "/.ravtelrc"),
       config(KSharedConfig::openConfig(QStringLiteral("ravtelrc"), KConfig::SimpleConfig)) {}
 
-rcfile::~rcfile() {
+// Writing the settings throws only when memory runs out, and then ending is
+// all that is left.
+rcfile::~rcfile() { // NOLINT(bugprone-exception-escape)
     if (owner.is) writeConfig();
 }
 
