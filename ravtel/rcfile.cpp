@@ -109,9 +109,7 @@ rcfile::rcfile()
       vc_tempName("./"), ss_prefix("./"), dataDir(QDir::homePath() + "/.ravtelrc"),
       config(KSharedConfig::openConfig(QStringLiteral("ravtelrc"), KConfig::SimpleConfig)) {}
 
-// Writing the settings throws only when memory runs out, and then ending is
-// all that is left.
-rcfile::~rcfile() { // NOLINT(bugprone-exception-escape)
+rcfile::~rcfile() {
     if (owner.is) writeConfig();
 }
 

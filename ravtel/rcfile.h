@@ -9,7 +9,7 @@
 class rcfile {
   public:
     rcfile();
-    ~rcfile(); // NOLINT(bugprone-exception-escape): see rcfile.cpp
+    ~rcfile();
     rcfile(const rcfile&) = default;
     rcfile& operator=(const rcfile&) = default;
 
