@@ -14,6 +14,7 @@
 #include <Xm/Scale.h>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -560,8 +561,8 @@ ProgressFigures ComputeProgress(const TransferProgress& p, std::int64_t fileByte
     std::snprintf(text, sizeof text, "%.2f k/second", double(rate));
     f.speed = text;
     if (rate != 0) {
-        f.fileEta = EtaText(long(float((fileSize - fileBytes) >> 10) / rate + 0.5f));
-        f.totalEta = EtaText(long(float((p.totalBytes - bytesDone) >> 10) / rate + 0.5f));
+        f.fileEta = EtaText(std::lround(float((fileSize - fileBytes) >> 10) / rate));
+        f.totalEta = EtaText(std::lround(float((p.totalBytes - bytesDone) >> 10) / rate));
     }
     return f;
 }

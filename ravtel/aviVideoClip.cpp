@@ -22,11 +22,11 @@ constexpr uint64_t riffLimit = 0xFFFFFFFFull - 1024;
 
 void put32(std::vector<uint8_t>& b, int at, uint64_t v) {
     for (int i = 0; i < 4; ++i)
-        b[static_cast<size_t>(at + i)] = static_cast<uint8_t>(v >> (8 * i));
+        b[static_cast<size_t>(at) + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 void put16(std::vector<uint8_t>& b, int at, int v) {
     b[static_cast<size_t>(at)] = static_cast<uint8_t>(v);
-    b[static_cast<size_t>(at + 1)] = static_cast<uint8_t>(v >> 8);
+    b[static_cast<size_t>(at) + 1] = static_cast<uint8_t>(v >> 8);
 }
 void tag(std::vector<uint8_t>& b, int at, const char* four) {
     std::memcpy(b.data() + at, four, 4);

@@ -493,10 +493,7 @@ void telvTVScreenWidget::placeOverlay(bool refresh) {
         h -= 4;
     }
     int left = xoff + x, top = yoff + y;
-    if (left != cx) {
-        shrank = true;
-        changed = true;
-    } else if (top != cy) {
+    if (left != cx || top != cy) {
         shrank = true;
         changed = true;
     }

@@ -39,6 +39,7 @@ static int default_cmp(const char* key, int keylen, HASHDATUM data) {
 HASHTABLE* hashcreate(unsigned size, HASHCMPFUNC cmp) {
     if (size < 1) size = 1;
     auto* tbl = static_cast<HASHTABLE*>(safemalloc(sizeof(HASHTABLE)));
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of pointers
     tbl->ht_addr = static_cast<HASHENT**>(safemalloc(size * sizeof(HASHENT*)));
     for (unsigned i = 0; i < size; i++)
         tbl->ht_addr[i] = nullptr;

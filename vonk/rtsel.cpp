@@ -840,6 +840,7 @@ static int sel_read_key(bool& range) {
         getcmd(buf);
         int ch = static_cast<unsigned char>(*buf);
         if (errno == EINTR) ch = '\f';
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): the defaults are command letters
         if (ch == ' ') ch = sel_at_end ? end_dflt : page_dflt;
         erase_status();
         if (ch == 3) {

@@ -407,17 +407,18 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
             if (lp != FirstCharacter && lp[-1] != '\n') return false;
             continue;
         case LBRA:
+            // NOLINTNEXTLINE(bugprone-signed-char-misuse): group numbers are below 10
             c->group_start[static_cast<int>(*ep++)] = const_cast<char*>(lp);
             continue;
         case RBRA: {
-            int n = *ep++;
+            int n = *ep++; // NOLINT(bugprone-signed-char-misuse): a group number
             c->group_end[n] = const_cast<char*>(lp);
             c->group_end[0] = const_cast<char*>(lp);
             c->group_start[0] = c->group_start[n];
             continue;
         }
         case REF: {
-            int n = *ep++;
+            int n = *ep++; // NOLINT(bugprone-signed-char-misuse): a group number
             if (!c->group_start[n] || !c->group_end[n]) {
                 fputs("bad braces\n", stdout);
                 err = true;
@@ -474,7 +475,7 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
             return star(c, curlp, lp, ep, 1);
         }
         case REF | STAR: {
-            int n = *ep++;
+            int n = *ep++; // NOLINT(bugprone-signed-char-misuse): a group number
             if (!c->group_start[n] || !c->group_end[n]) {
                 fputs("bad braces\n", stdout);
                 err = true;

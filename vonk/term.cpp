@@ -691,7 +691,7 @@ void getcmd(char* dest) {
             *dest = c;
             break;
         }
-        int type = curmap->km_type[u & 0177];
+        int type = curmap->km_type[u & 0177]; // NOLINT(bugprone-signed-char-misuse): flags
         for (int g = (type & KM_GMASK) >> KM_GSHIFT; g > 0; g--) {
             char junk;
             if (!next_char(&junk)) return;

@@ -25,7 +25,7 @@ std::vector<uint8_t> packed_picture() {
             int grain = int(seed >> 28) - 8;
             int v = int(128 + 80 * std::sin(x / 37.0) * std::cos(y / 23.0)) +
                     ((x / 64 + y / 48) % 2) * 30;
-            std::size_t i = std::size_t(2 * (y * W + x));
+            std::size_t i = 2 * (std::size_t(y) * W + std::size_t(x));
             p[i] = uint8_t(std::clamp(v + grain, 0, 255));
             p[i + 1] = uint8_t(x % 2 ? 128 + (y % 64) : 128 - (x % 64));
         }
@@ -82,11 +82,14 @@ struct Planes {
         auto p = packed_picture();
         for (int r = 0; r < H; ++r)
             for (int c = 0; c < W; ++c)
-                y[std::size_t(r * W + c)] = p[std::size_t(2 * (r * W + c))];
+                y[std::size_t(r) * W + std::size_t(c)] =
+                    p[2 * (std::size_t(r) * W + std::size_t(c))];
         for (int r = 0; r < H / 2; ++r)
             for (int c = 0; c < W / 2; ++c) {
-                u[std::size_t(r * W / 2 + c)] = p[std::size_t(4 * (2 * r * W / 2 + c) + 1)];
-                v[std::size_t(r * W / 2 + c)] = p[std::size_t(4 * (2 * r * W / 2 + c) + 3)];
+                u[std::size_t(r) * W / 2 + std::size_t(c)] =
+                    p[4 * (std::size_t(r) * W + std::size_t(c)) + 1];
+                v[std::size_t(r) * W / 2 + std::size_t(c)] =
+                    p[4 * (std::size_t(r) * W + std::size_t(c)) + 3];
             }
     }
 };

@@ -25,9 +25,7 @@ int dsp_request(device& d, unsigned long req, void* arg, std::string& f) {
     int* v = static_cast<int*>(arg);
     switch (req) {
     case SNDCTL_DSP_RESET:
-        return 0;
     case SNDCTL_DSP_SYNC:
-        return 0;
     case SNDCTL_DSP_POST:
         return 0;
     case SNDCTL_DSP_SPEED:

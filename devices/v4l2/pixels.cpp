@@ -117,7 +117,7 @@ void put_frame(const uint8_t* src, uint32_t src_fourcc, int sw, int sh, int src_
         if (packed_yuv(palette)) {
             for (int x = 0; x + 1 < width; x += 2) {
                 yuv a = to_yuv(s + 3 * xs[static_cast<std::size_t>(x)]);
-                yuv b = to_yuv(s + 3 * xs[static_cast<std::size_t>(x + 1)]);
+                yuv b = to_yuv(s + 3 * xs[static_cast<std::size_t>(x) + 1]);
                 uint8_t u = static_cast<uint8_t>((a.u + b.u) / 2);
                 uint8_t v = static_cast<uint8_t>((a.v + b.v) / 2);
                 uint8_t* p = d + 2 * x;

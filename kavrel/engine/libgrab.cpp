@@ -517,6 +517,7 @@ void libgrab_control_serving(char code, void (*take_event)()) {
 static void post_control(char code) {
     if (code != 's' && code != 'q' && code != 'p' && code != 'c')
         libgrab_error("%s internal error: unknown control code", libgrab_pfx());
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): one of the letters checked above
     engine_message.code = code;
     post(message_posted);
 }

@@ -256,7 +256,7 @@ template <typename Store>
 bool decode_coded(const uint8_t*& p, const uint8_t* end, int pos, const uint32_t* ds, Store store) {
     while (pos < 64) {
         if (p >= end) return false;
-        int b = int8_t(*p++);
+        int b = int8_t(*p++); // NOLINT(bugprone-signed-char-misuse): coefficients are signed bytes
         if (b > 63) {
             pos += b - 63;
         } else {

@@ -28,6 +28,7 @@ std::optional<MaskedPassword> mask_password(const std::string& text) {
     if (text.size() > 100) return std::nullopt;
     if (!pads_made) make_pads();
     unsigned char work[100] = {};
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): bytes, not a string
     std::memcpy(work, text.data(), text.size());
     MaskedPassword out{};
     for (int i = 0; i < 100; ++i)

@@ -520,7 +520,7 @@ TEST_F(Transfers, RealServer) {
         c = static_cast<char>(rng());
     std::ofstream(local / "tree/blob", std::ios::binary) << blob;
     std::ofstream(local / "tree/a/text") << "one\ntwo\n";
-    std::ofstream(local / "tree/a/b/empty");
+    std::ofstream(local / "tree/a/b/empty"); // NOLINT(bugprone-unused-raii): makes an empty file
     pane(0).host_kind = HOST_LOCAL;
     pane(0).current_dir = local.string();
     auto run = [](CopyJob& job) {

@@ -65,16 +65,14 @@ const Recorder& early = recorder();
 int flushCall(int func, long arg) {
     Recorder& r = recorder();
     int result = 0;
-    if (r.refused.count(func) != 0) {
+    if (r.refused.count(func) != 0 || func > 19) {
         result = -1;
-    } else if (func >= 2 && func <= 19) {
+    } else if (func >= 2) {
         int n = (func - 2) / 2;
         if (func % 2 == 0)
             *reinterpret_cast<int*>(arg) = r.params[n];
         else
             r.params[n] = static_cast<int>(arg);
-    } else if (func > 19) {
-        result = -1;
     }
     char line[128];
     std::snprintf(line, sizeof line, "pid=%d flush(%d,%ld)=%d\n", static_cast<int>(getpid()), func,

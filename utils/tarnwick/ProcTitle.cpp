@@ -29,6 +29,7 @@ void setProcTitle(const char* title) {
     size_t len = std::strlen(title);
     if (first >= len) {
         std::memset(areaStart, 0, first);
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the old title's end stays 0
         std::memcpy(areaStart, title, len);
         return;
     }

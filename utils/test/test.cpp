@@ -468,6 +468,7 @@ void version() {
 // "--h" and "--vers" count too: any non-empty prefix after "--".
 bool is_long_option(const char* arg, const char* name) {
     if (arg[0] != '-' || arg[1] != '-' || arg[2] == '\0') return false;
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): strncmp stops at name's end
     return std::strncmp(arg + 2, name, std::strlen(arg + 2)) == 0;
 }
 

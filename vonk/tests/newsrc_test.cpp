@@ -201,7 +201,7 @@ TEST_F(NewsTest, BogusGroups) {
 
 TEST_F(NewsTest, EmptyNewsrcWithBackupStops) {
     std::ofstream(home + "/.oldnewsrc") << "g: 1\n";
-    std::ofstream(home + "/.newsrc");
+    std::ofstream(home + "/.newsrc"); // NOLINT(bugprone-unused-raii): makes an empty file
     EXPECT_EXIT(newsrc(""), testing::ExitedWithCode(1), "");
     EXPECT_EQ(file(".oldnewsrc"), "g: 1\n");
 }

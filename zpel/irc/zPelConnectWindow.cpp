@@ -117,8 +117,11 @@ zPelConnect::~zPelConnect() {
 // The first two resize events (the window being placed) leave the text
 // area at its built size; later ones give it all the room below the label,
 // and the window then takes the size the text area settled on.
+// The window fits its frame itself (resizeMainFrame), so the dialog's own
+// frame fitting is passed over.
 void zPelConnect::resizeEvent(QResizeEvent* event) {
-    if (!label_ || !menuBar_) return QDialog::resizeEvent(event); // still being built
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): still being built
+    if (!label_ || !menuBar_) return QDialog::resizeEvent(event);
     const QSize s = event->size();
     if (resizeCount_ >= 0) ++resizeCount_;
     if (resizeCount_ >= 0) text_->resize(s.width(), s.height() - label_->height());
@@ -133,7 +136,7 @@ void zPelConnect::resizeEvent(QResizeEvent* event) {
     else if (resizeCount_ > 0)
         --resizeCount_;
     menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
-    QDialog::resizeEvent(event);
+    QDialog::resizeEvent(event); // NOLINT(bugprone-parent-virtual-call): see above
 }
 
 void zPelConnect::putString(const char* text) {

@@ -32,7 +32,7 @@ int zPelDccReceiver::open(const QByteArray& dir, const QByteArray& name, bool re
     if (fd < 0) return errno;
     int e = 0;
     if (::fstat(fd, &st) != 0)
-        e = errno;
+        e = errno; // NOLINT(bugprone-branch-clone): each failed call gives its errno
     else if (!S_ISREG(st.st_mode))
         e = EINVAL;
     else if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0)

@@ -60,6 +60,7 @@ struct Scan {
     const QByteArray& L;
     int pos = 0;
     bool stopsAt(char c, const char* stops) const {
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a 0 byte is no stop
         return std::memchr(stops, c, std::strlen(stops)) != nullptr;
     }
     QByteArray wordUpTo(const char* stops) {

@@ -147,5 +147,5 @@ void xDialog::resizeEvent(QResizeEvent* event) {
         if (frame_) frame_->fitFrame(&s, false);
         --resizeGuard_;
     }
-    QWidget::resizeEvent(event);
+    QDialog::resizeEvent(event);
 }

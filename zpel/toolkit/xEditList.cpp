@@ -113,5 +113,5 @@ void xEditList::keyPressEvent(QKeyEvent* event) {
 }
 
 void xEditList::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
+    xFrame::resizeEvent(event);
 }

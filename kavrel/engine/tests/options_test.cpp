@@ -63,6 +63,7 @@ TEST(EngineOptions, DefaultsAndLists) {
     for (const char* line :
          {"fbs=32\n", "width=640\n", "height=480\n", "convname=./\n", "conv_transport=file\n",
           "always_abort=1\n", "grab_file_fmt=jpg\n", "input_file_fmt=\n", "conv_file_fmt=\n",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split to fit
           "grab_file_fmt list= jpg8 X24 X16 X8 term ppm pgm pmm-best pmm-good pmm-fastest "
           "pmm-bestgrey pmm-grey pmm-fast yuv rawgrey rawyuv422 rawyuv raw24 raw16 raw8 gif jpg\n",
           "transport list= net webcam file\n",

@@ -171,7 +171,7 @@ TEST(RTjpeg, VectorLevelsGiveTheScalarBytes) {
     std::mt19937 rng(3);
     for (int step : {1, 2, 4}) {
         for (int offset = 0; offset < step; ++offset) {
-            std::size_t bytes = std::size_t(7 * 8 * step + 7 * step + 1);
+            std::size_t bytes = std::size_t(step) * (7 * 8 + 7) + 1;
             std::vector<uint8_t> buf(bytes + offset);
             for (uint8_t& v : buf)
                 v = uint8_t(rng());
@@ -237,8 +237,8 @@ TEST(RTjpeg, RoundTripAndReplenishment) {
     std::vector<uint8_t> packed(size_t(w) * h * 2);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            packed[size_t(2 * (y * w + x))] = uint8_t(40 + 4 * x + 3 * y);
-            packed[size_t(2 * (y * w + x) + 1)] = uint8_t(x % 2 ? 90 + 2 * y : 160 - 2 * x);
+            packed[2 * (size_t(y) * w + size_t(x))] = uint8_t(40 + 4 * x + 3 * y);
+            packed[2 * (size_t(y) * w + size_t(x)) + 1] = uint8_t(x % 2 ? 90 + 2 * y : 160 - 2 * x);
         }
     uint8_t table[rtjpeg_table_bytes];
     rtjpeg_setup_encoder(table, w, h, 255);
@@ -253,15 +253,16 @@ TEST(RTjpeg, RoundTripAndReplenishment) {
     ASSERT_EQ(rtjpeg_decode_yuv420(stream.data(), size_t(n), frame.data()), size_t(n));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            int want = std::clamp<int>(packed[size_t(2 * (y * w + x))], 16, 235);
+            int want = std::clamp<int>(packed[2 * (size_t(y) * w + size_t(x))], 16, 235);
             EXPECT_NEAR(frame[size_t(y * w + x)], want, 3) << x << "," << y;
         }
     const uint8_t* u = frame.data() + w * h;
     const uint8_t* v = u + (w / 2) * (h / 2);
+    const int hw = w / 2;
     for (int y = 0; y < h / 2; ++y)
-        for (int x = 0; x < w / 2; ++x) {
-            EXPECT_NEAR(u[y * (w / 2) + x], packed[size_t(4 * (2 * y * w / 2 + x) + 1)], 4);
-            EXPECT_NEAR(v[y * (w / 2) + x], packed[size_t(4 * (2 * y * w / 2 + x) + 3)], 4);
+        for (int x = 0; x < hw; ++x) {
+            EXPECT_NEAR(u[y * hw + x], packed[4 * (size_t(y) * w + size_t(x)) + 1], 4);
+            EXPECT_NEAR(v[y * hw + x], packed[4 * (size_t(y) * w + size_t(x)) + 3], 4);
         }
 
     // The same frame again: one "unchanged" byte per block, and decoding it

@@ -150,9 +150,7 @@ size_t hostnameLength(const std::string& s, size_t pos) {
     size_t p = pos + 1;
     while (p < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[p]);
-        if (isalpha(c) || isdigit(c) || c == '_')
-            ++p;
-        else if (c == '.' && isAlphaAt(s, p + 1))
+        if (isalpha(c) || isdigit(c) || c == '_' || (c == '.' && isAlphaAt(s, p + 1)))
             ++p;
         else
             break;

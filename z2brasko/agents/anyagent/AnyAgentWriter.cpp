@@ -64,6 +64,7 @@ ZSLValue AnyAgent::findSyntax(const ZSLValue& description, const ZSLPath& path) 
         }
         const ZSLTermRep* term = asTerm(current);
         const std::string& name = term->name();
+        // NOLINTNEXTLINE(bugprone-branch-clone): a term of the name, or a tuple's member
         if (c == name && term->size() >= 1) {
             current = term->at(0);
         } else if (name == "Tuple" && term->size() >= 1) {

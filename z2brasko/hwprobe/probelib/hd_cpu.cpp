@@ -64,6 +64,7 @@ void hd_probe_cpu(const hd_query* q) {
             v.has_model_name = true;
         else if (sscanf(line, "vendor_id : %79[^\n]", v.vendor) == 1)
             v.has_vendor = true;
+        // NOLINTNEXTLINE(bugprone-branch-clone): each form only takes its line
         else if (sscanf(line, "bogomips : %u", &ignored) == 1) {
         } else if (sscanf(line, "cpu MHz : %u", &v.mhz) == 1) {
         } else if (sscanf(line, "cache size : %u KB", &v.cache) == 1) {

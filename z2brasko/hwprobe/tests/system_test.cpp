@@ -212,7 +212,7 @@ TEST(HwFloppy, DrivesFromNvramAndTheirController) {
         EXPECT_EQ(fd1->bus * 1000 + fd1->slot, 131001u);
         EXPECT_EQ(resources(fd1), "9:20d,0 9:168,0 ");
         EXPECT_EQ(resources(hd_record(first)), "9:15e,0 9:b40,0 ");
-        EXPECT_EQ(fd1->attached_to, controllers == 2 ? 0u : controllers == 1 ? 1u : 1u);
+        EXPECT_EQ(fd1->attached_to, controllers == 2 ? 0u : 1u);
     }
     hd_release();
 }

@@ -172,6 +172,7 @@ TEST(Parser, TextFormsReadBack) {
         "((``(x)) == y)",
         "[integer a, string b]",
         "f(integer a)",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text, split to fit
         "{\n  integer `x = 5;\n  `x = ((x + 1));\n  if ((x > 2)) {\n  return x;\n}\n else {\n  "
         "break;\n}\n\n  while (true) {\n  continue;\n}\n\n  do {\n}\n while (false);\n\n  define "
         "f(integer a) a;\n}\n",

@@ -39,6 +39,7 @@ QColor velkColour(int k, int colours) {
 }
 int velkPixel(int x, int y, int width, int height, int colours) {
     int band = (x + 3 * y) % (width / 2);
+    // NOLINTNEXTLINE(bugprone-integer-division): a whole number of bands
     double level = double(band) / (width / 2 - 1) * 0.8 + double(y) / (height - 1) * 0.2;
     return std::min(colours - 1, int(level * (colours - 1) + 0.5));
 }

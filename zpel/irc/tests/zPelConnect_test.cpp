@@ -573,7 +573,7 @@ TEST(Connect, DccFileOfferAndTransfer) {
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = char(i * 7);
     std::ofstream(path, std::ios::binary) << bytes;
-    std::ofstream{empty};
+    std::ofstream{empty}; // NOLINT(bugprone-unused-raii): makes an empty file
 
     std::string text;
     c.withDialog([&] { c.main->sendFile("friend", QByteArray::fromStdString(empty)); },

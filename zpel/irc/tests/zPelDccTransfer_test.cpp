@@ -215,7 +215,7 @@ TEST(DccTransfer, ReceivedFileIsOpenedSafely) {
     EXPECT_EQ(readText(dir / "old"), "z");
 
     zPelDccSender s;
-    std::ofstream(dir / "empty", std::ios::binary);
+    std::ofstream(dir / "empty", std::ios::binary); // NOLINT(bugprone-unused-raii): an empty file
     EXPECT_EQ(s.open((dir / "empty").c_str()), EINVAL);
     EXPECT_EQ(s.open((dir / "missing").c_str()), ENOENT);
 }
