@@ -48,6 +48,7 @@ class rcfile {
         bool is = true;
         original() = default;
         original(const original&) : is(false) {}
+        // NOLINTNEXTLINE(cert-oop54-cpp): assigning keeps what this copy is
         original& operator=(const original&) { return *this; }
     };
     KSharedConfigPtr config;

@@ -16,6 +16,7 @@ class zPelPeopleEntry {
     zPelPeopleEntry(const zPelPeopleEntry& o)
         : nick_(o.nick_), mask_(o.mask_), message_(o.message_), flag_(o.flag_) {}
     zPelPeopleEntry& operator=(const zPelPeopleEntry& o) {
+        if (this == &o) return *this;
         nick_ = o.nick_;
         mask_ = o.mask_;
         message_ = o.message_;
