@@ -112,6 +112,11 @@ TEST(PeopleEntry, CopiesStartThePollerStateAfresh) {
     EXPECT_TRUE(c.realNick().isEmpty());
     EXPECT_EQ(c.state(), 0);
     EXPECT_EQ(c.message(), "hi");
+    // Assigned to itself, an entry is not a copy: the poller's state stays.
+    zPelPeopleEntry& same = e;
+    e = same;
+    EXPECT_EQ(e.realNick(), "n_");
+    EXPECT_EQ(e.state(), 3);
 }
 
 TEST(PeopleList, SortedOneEntryPerMaskFindInOrder) {
