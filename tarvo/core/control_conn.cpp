@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strings.h>
 #include <sys/select.h>
 #include <sys/wait.h>
@@ -128,6 +129,11 @@ int open_control_connection(int index, const std::string& host, int port) {
     PaneRecord& p = pane(index);
     p.control = fd;
     p.control_broken = false;
+    p.control_in_head = p.control_in_tail = 0;
+    // Commands are single writes each answered before the next; Nagle
+    // would only hold back the telnet answers and the urgent abort.
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     char reply[REPLY_SIZE];
     int code = 0;
     int r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time(), false);
@@ -212,25 +218,43 @@ ssize_t write_connection(int index, int fd, const void* data, size_t length) {
     return static_cast<ssize_t>(length);
 }
 
+namespace {
+
+// One byte of a reply.  The pane's own control connection is read through
+// its buffer, a block at a time; any other descriptor a byte at a time.
+ssize_t reply_byte(int index, int fd, unsigned char* c, int seconds, bool keep_interface) {
+    PaneRecord& p = pane(index);
+    if (fd != p.control)
+        return read_connection(index, fd, reinterpret_cast<char*>(c), 1, seconds, keep_interface);
+    if (p.control_in_head == p.control_in_tail) {
+        ssize_t n = read_connection(index, fd, p.control_in.data(), p.control_in.size(), seconds,
+                                    keep_interface);
+        if (n <= 0) return n;
+        p.control_in_head = 0;
+        p.control_in_tail = static_cast<size_t>(n);
+    }
+    *c = static_cast<unsigned char>(p.control_in[p.control_in_head++]);
+    return 1;
+}
+
+} // namespace
+
 int read_reply_line(int index, int fd, char* line, size_t capacity, int seconds,
                     bool keep_interface) {
     size_t stored = 0;
     for (;;) {
         unsigned char c;
-        ssize_t n =
-            read_connection(index, fd, reinterpret_cast<char*>(&c), 1, seconds, keep_interface);
+        ssize_t n = reply_byte(index, fd, &c, seconds, keep_interface);
         if (n == 0) return R_LOST;
         if (n < 0) return static_cast<int>(n);
         if (c == IAC) {
             unsigned char cmd;
-            n = read_connection(index, fd, reinterpret_cast<char*>(&cmd), 1, seconds,
-                                keep_interface);
+            n = reply_byte(index, fd, &cmd, seconds, keep_interface);
             if (n == 0) return R_LOST;
             if (n < 0) return static_cast<int>(n);
             if (cmd == WILL || cmd == WONT || cmd == DO || cmd == DONT) {
                 unsigned char opt;
-                n = read_connection(index, fd, reinterpret_cast<char*>(&opt), 1, seconds,
-                                    keep_interface);
+                n = reply_byte(index, fd, &opt, seconds, keep_interface);
                 if (n == 0) return R_LOST;
                 if (n < 0) return static_cast<int>(n);
                 unsigned char answer[3] = {IAC, (cmd == WILL || cmd == WONT) ? DONT : WONT, opt};

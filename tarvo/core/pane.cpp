@@ -30,6 +30,7 @@ void close_control(int index) {
     if (r.control >= 0) ::close(r.control);
     r.control = -1;
     r.control_broken = false;
+    r.control_in_head = r.control_in_tail = 0;
 }
 
 } // namespace tarvo

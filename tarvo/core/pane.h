@@ -17,6 +17,10 @@ struct PaneRecord {
     // Set when the connection can no longer be trusted (a reply without a
     // code left unknown bytes on it); it then counts as lost.
     bool control_broken = false;
+    // Bytes already read from the control connection and not yet taken by a
+    // reply: replies are read a block at a time, not a byte at a time.
+    std::array<char, 4096> control_in{};
+    size_t control_in_head = 0, control_in_tail = 0;
     int system = 0;
     int server = 0;
     std::string current_dir;

@@ -157,6 +157,25 @@ TEST_F(Wire, ReplyBufferKeepsWhatFitsAndReadsTheRest) {
     EXPECT_EQ(next, "200 after\n");
 }
 
+TEST_F(Wire, WhatFollowsAReplyStaysWithItsConnection) {
+    send("200 one\r\n200 two\r\n421 stale\r\n");
+    std::string text;
+    EXPECT_EQ(reply(&text), 2);
+    EXPECT_EQ(text, "200 one\n");
+    EXPECT_EQ(reply(&text), 2);
+    EXPECT_EQ(text, "200 two\n");
+    // A new connection on the pane never hears the old one's rest.
+    close_control(1);
+    ::close(peer);
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    pane(1).control = sv[0];
+    peer = sv[1];
+    send("220 fresh\r\n");
+    EXPECT_EQ(reply(&text), 2);
+    EXPECT_EQ(text, "220 fresh\n");
+}
+
 TEST_F(Wire, ServiceClosingIsALostConnection) {
     send("421 Service not available\r\n");
     EXPECT_EQ(reply(), R_LOST);
