@@ -8,7 +8,7 @@
 #   tmux_wait TEXT [SECONDS]    until the pane shows TEXT (default 10 s)
 #   tmux_keys KEY...            send keys (tmux send-keys names)
 #   tmux_status [SECONDS]       wait for CMD to end, print its exit status
-#   tmux_kill                   stop the server (tmux_start traps it)
+#   tmux_kill                   stop the server (the caller's EXIT trap calls it)
 # Every limit is scaled by ZARN_WAIT_SCALE (wait-scale.sh).
 : "${TMUX_DIR:?set TMUX_DIR to the test directory}"
 source "$(dirname "${BASH_SOURCE[0]}")/wait-scale.sh"
