@@ -10,15 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build}
 once=$build/bench/tarvo/tarvo_copy_once
-base=/dev/shm
-[ -d "$base" ] || base=/tmp
-work=$(mktemp -d "$base/tarvo-xbench.XXXXXX")
-chmod 755 "$work"
-mkdir -p "$work/home" "$work/local"
-export HOME=$work/home
-source "$root/tests/ftp-server.sh"
-ftp_server_start "$work/ftp"
-trap 'ftp_server_stop; rm -rf "$work"' EXIT
+source "$root/bench/tarvo/server_work.sh" tarvo-xbench
 url=ftp://127.0.0.1:$FTP_PORT
 auth=$FTP_USER:$FTP_PASS
 t() { "$once" 127.0.0.1 "$FTP_PORT" "$FTP_USER" "$FTP_PASS" "$@"; }

@@ -13,25 +13,9 @@ runs=${RUNS:-5}
 for t in lftp hyperfine; do
   command -v $t >/dev/null || { echo "$t missing (./install.sh bench)" >&2; exit 1; }
 done
-base=/dev/shm
-[ -d "$base" ] || base=/tmp
-work=$(mktemp -d "$base/tarvo-tree.XXXXXX")
-chmod 755 "$work"
-mkdir -p "$work/home" "$work/local"
-export HOME=$work/home
-source "$root/tests/ftp-server.sh"
-ftp_server_start "$work/ftp"
-trap 'ftp_server_stop; rm -rf "$work"' EXIT
+source "$root/bench/tarvo/server_work.sh" tarvo-tree
 R=$FTP_HOME L=$work/local
-python3 - "$R/tree" <<'PY'
-import os, sys
-for d in range(10):
-    sub = os.path.join(sys.argv[1], "sub%02d" % d)
-    os.makedirs(sub)
-    for f in range(d * 100, d * 100 + 100):
-        with open(os.path.join(sub, "f%04d.txt" % f), "w") as out:
-            out.write(("%04d" % f) * 75)
-PY
+python3 "$root/bench/tarvo/small_tree.py" "$R/tree"
 chown -R 65534:65534 "$R/tree"
 url=ftp://$FTP_USER:$FTP_PASS@127.0.0.1:$FTP_PORT
 echo "== tree of 1,000 small files (load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors)"

@@ -29,15 +29,7 @@ cleanup() {
 }
 ftp_server_start "$work/ftp"
 trap cleanup EXIT
-python3 - "$FTP_HOME/tree" <<'PY'
-import os, sys
-for d in range(10):
-    sub = os.path.join(sys.argv[1], "sub%02d" % d)
-    os.makedirs(sub)
-    for f in range(d * 100, d * 100 + 100):
-        with open(os.path.join(sub, "f%04d.txt" % f), "w") as out:
-            out.write(("%04d" % f) * 75)
-PY
+python3 "$root/bench/tarvo/small_tree.py" "$FTP_HOME/tree"
 chown -R 65534:65534 "$FTP_HOME"
 home=$work/home
 mkdir -p "$home"
