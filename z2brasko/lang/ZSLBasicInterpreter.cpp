@@ -30,7 +30,7 @@ ZSLBasicInterpreter::ZSLBasicInterpreter(ZSLBasicInterpreter* parent)
 ZSLVariable* ZSLBasicInterpreter::searchVariable(const ZSLSymbolRep* symbol) const {
     int name = symbol->internedName();
     for (const ZSLBasicInterpreter* scope = this; scope; scope = scope->parent_) {
-        const std::vector<Slot>& table = scope->variables_;
+        const auto& table = scope->variables_;
         for (size_t i = table.size(); i > 0; --i) {
             if (table[i - 1].name != name) continue;
             symbol->variableCache = {serial_, zslVariableEpoch, scope, i - 1};

@@ -108,8 +108,9 @@ class ZSLIfThenElseStatement : public ZSLStatement {
 
 class ZSLBlockRep : public ZSLValueRep {
   public:
-    ZSLBlockRep() = default;
-    explicit ZSLBlockRep(const std::vector<ZSLStatement>& statements) : statements_(statements) {}
+    ZSLBlockRep() : ZSLValueRep(ZT_BLOCK) {}
+    explicit ZSLBlockRep(const std::vector<ZSLStatement>& statements)
+        : ZSLValueRep(ZT_BLOCK), statements_(statements) {}
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_BLOCK; }
     virtual int blocktype() const { return 0; }

@@ -1,6 +1,7 @@
 // The builtin dispatcher of ZSLInterpreter and the operator builtins.
 #include "ZSLBuiltins.h"
 
+#include <charconv>
 #include <cstdint>
 
 #include "ZSLDispatch.h"
@@ -104,31 +105,27 @@ namespace zslbuiltin {
 ZSLValue concatenation(const ZSLValue& a, const ZSLValue& b) {
     if (!a->isString()) return notHandled();
     const std::string& left = static_cast<ZSLStringRep*>(a.rep())->value();
-    std::string s;
+    // Strings grow this way in loops, and keys are made so: the result is
+    // made once at its full length.
     switch (b->kind()) {
-    case ZT_STRING: {
-        // Allocated once at the full length: strings grow this way in loops.
-        const std::string& right = static_cast<ZSLStringRep*>(b.rep())->value();
-        s.reserve(left.size() + right.size());
-        s.append(left).append(right);
-        break;
+    case ZT_STRING:
+        return ZSLValue(new ZSLStringRep(left, static_cast<ZSLStringRep*>(b.rep())->value()));
+    case ZT_INTEGER: {
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, intOf(b)).ptr;
+        return ZSLValue(
+            new ZSLStringRep(left, std::string_view(digits, static_cast<size_t>(end - digits))));
     }
-    case ZT_INTEGER:
-        s = left;
-        zslAppendInteger(s, intOf(b));
-        break;
-    case ZT_PATH:
-        s = left;
+    case ZT_PATH: {
+        std::string s = left;
         b->writeText(s);
-        break;
+        return ZSLString(std::move(s));
+    }
     case ZT_SYMBOL:
-        s = left;
-        s += static_cast<ZSLSymbolRep*>(b.rep())->symbol();
-        break;
+        return ZSLValue(new ZSLStringRep(left, static_cast<ZSLSymbolRep*>(b.rep())->symbol()));
     default:
         return notHandled();
     }
-    return ZSLString(std::move(s));
 }
 
 ZSLValue operatorBuiltin(int code, const ZSLTermRep* term) {

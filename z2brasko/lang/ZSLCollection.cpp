@@ -142,9 +142,10 @@ void ZSLListRep::writeText(std::string& out) const {
 
 // ---------------------------------------------------------------- term
 
-ZSLTermRep::ZSLTermRep(const ZSLSymbol& symbol) : symbol_(symbol) {}
-ZSLTermRep::ZSLTermRep(ZSLSymbolRep* symbol) : symbol_(symbol) {}
-ZSLTermRep::ZSLTermRep(const std::string& name, bool quoted) : symbol_(ZSLSymbol(name, quoted)) {}
+ZSLTermRep::ZSLTermRep(const ZSLSymbol& symbol) : ZSLListRep(ZT_TERM), symbol_(symbol) {}
+ZSLTermRep::ZSLTermRep(ZSLSymbolRep* symbol) : ZSLListRep(ZT_TERM), symbol_(symbol) {}
+ZSLTermRep::ZSLTermRep(const std::string& name, bool quoted)
+    : ZSLListRep(ZT_TERM), symbol_(ZSLSymbol(name, quoted)) {}
 ZSLTermRep::~ZSLTermRep() {
     // The symbol goes first, then the arguments.
     symbol_ = ZSLValue(ZSLNull());
@@ -216,6 +217,41 @@ size_t mix(size_t h, size_t v) {
     return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
 }
 
+uint64_t load(const char* p, size_t n) {
+    uint64_t v = 0;
+    memcpy(&v, p, n);
+    return v;
+}
+
+// Keys are mostly short names and numbers: up to sixteen bytes are read as
+// two words (overlapping where shorter) and mixed; longer texts go to the
+// library's hash.
+size_t textHash(const std::string& text) {
+    size_t n = text.size();
+    if (n > 16) return std::hash<std::string>()(text);
+    const char* p = text.data();
+    uint64_t a, b;
+    if (n >= 8) {
+        a = load(p, 8);
+        b = load(p + n - 8, 8);
+    } else if (n >= 4) {
+        a = load(p, 4);
+        b = load(p + n - 4, 4);
+    } else if (n > 0) {
+        a = static_cast<unsigned char>(p[0]) |
+            static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8;
+        b = static_cast<unsigned char>(p[n - 1]);
+    } else {
+        a = b = 0;
+    }
+    uint64_t h = a * 0x9e3779b97f4a7c15ULL ^ (b * 0xc2b2ae3d27d4eb4fULL >> 7) ^ (b << 29) ^ n;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
 size_t keyHash(const ZSLValue& key) {
     ZSLValueType kind = key->kind();
     size_t h = static_cast<size_t>(kind) * 0x100000001b3ULL;
@@ -230,20 +266,19 @@ size_t keyHash(const ZSLValue& key) {
         return mix(h, std::hash<double>()(d));
     }
     case ZT_STRING:
-        return mix(h, std::hash<std::string>()(static_cast<ZSLStringRep*>(key.rep())->value()));
+        return mix(h, textHash(static_cast<ZSLStringRep*>(key.rep())->value()));
     case ZT_TIME:
         return mix(h, std::hash<int>()(static_cast<ZSLTimeRep*>(key.rep())->value()));
     case ZT_PATH: {
         const ZSLPathRep* p = static_cast<ZSLPathRep*>(key.rep());
         for (int i = 0; i < p->length(); ++i)
-            h = mix(h, std::hash<std::string>()(p->component(i)));
+            h = mix(h, textHash(p->component(i)));
         return mix(h, p->length());
     }
     case ZT_SYMBOL:
-        return mix(h, std::hash<std::string>()(static_cast<ZSLSymbolRep*>(key.rep())->symbol()));
+        return mix(h, textHash(static_cast<ZSLSymbolRep*>(key.rep())->symbol()));
     case ZT_LOCALE:
-        return mix(
-            h, std::hash<std::string>()(static_cast<ZSLLocaleRep*>(key.rep())->value()->value()));
+        return mix(h, textHash(static_cast<ZSLLocaleRep*>(key.rep())->value()->value()));
     default:
         return h;
     }

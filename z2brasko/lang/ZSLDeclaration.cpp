@@ -11,13 +11,18 @@ const char* const typeKeywords[] = {"void", "boolean", "integer", "float",      
 
 // A field straight from the parser may still be an unevaluated expression;
 // such a field accepts nothing rather than being asked as a declaration.
+// The caller has made sure of the stack: once for all its fields.
 bool fieldAllows(const ZSLValue& declaration, const ZSLValue& v) {
     if (!declaration->isDeclaration()) return false;
-    if (!zslStackHasRoomOutsideEvaluation()) {
-        zslStackUsedUp(std::string("the test of a value against a declaration"));
-        return false;
-    }
     return static_cast<ZSLDeclarationRep*>(declaration.rep())->allowsValue(v);
+}
+
+// Whether there is stack for testing the fields or elements of a value, each
+// of which may be as deep again.
+bool roomForFields() {
+    if (zslStackHasRoomOutsideEvaluation()) return true;
+    zslStackUsedUp(std::string("the test of a value against a declaration"));
+    return false;
 }
 
 // A declaration that a loop nested deeper than the stack allows is written
@@ -66,6 +71,7 @@ void ZSLDeclListRep::writeText(std::string& out) const {
 bool ZSLDeclListRep::allowsValue(const ZSLValue& v) const {
     if (!v->isList()) return false;
     const ZSLListRep* l = static_cast<ZSLListRep*>(v.rep());
+    if (l->size() > 0 && !roomForFields()) return false;
     for (int i = 0; i < l->size(); ++i)
         if (!fieldAllows(element_, l->at(i))) return false;
     return true;
@@ -86,6 +92,7 @@ ZSLDeclaration ZSLDeclStructRep::fieldDeclaration(int i) const {
 
 bool ZSLDeclStructRep::allowsElements(const ZSLListRep& list) const {
     if (list.size() != size()) return false;
+    if (size() > 0 && !roomForFields()) return false;
     for (int i = 0; i < size(); ++i)
         if (!fieldAllows(declarations_[i], list.at(i))) return false;
     return true;
@@ -130,7 +137,9 @@ void ZSLDeclTermRep::writeText(std::string& out) const {
 bool ZSLDeclTermRep::allowsValue(const ZSLValue& v) const {
     if (!v->isTerm()) return false;
     const ZSLTermRep* t = static_cast<ZSLTermRep*>(v.rep());
-    if (t->name() != static_cast<ZSLSymbolRep*>(symbol_.rep())->symbol()) return false;
+    // Equal names have the same number.
+    if (t->symbolRep()->internedName() != static_cast<ZSLSymbolRep*>(symbol_.rep())->internedName())
+        return false;
     return allowsElements(*t);
 }
 

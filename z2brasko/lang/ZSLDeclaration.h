@@ -8,6 +8,7 @@ class ZSLDeclTerm;
 
 class ZSLDeclarationRep : public ZSLValueRep {
   public:
+    ZSLDeclarationRep() : ZSLValueRep(ZT_DECLARATION) {}
     ZSLValueType valuetype() const override { return ZT_DECLARATION; }
     virtual bool allowsValue(const ZSLValue& v) const = 0;
     virtual bool isDeclStruct() const { return false; }

@@ -96,9 +96,35 @@ class ZSLBasicInterpreter {
         ZSLDeclTerm declaration;
         ZSLValue body;
     };
+    using Definitions = std::multimap<std::string, Definition>;
+    // The user definitions, which only the root holds: made at the first
+    // define, so that the scope of every block and call stays small.
+    struct DefinitionTable {
+        // Name order, several entries per name.
+        Definitions entries;
+        // By interned name: whether entries has one, so that terms of other
+        // names skip the table.
+        std::vector<bool> definedNames;
+        // The entries of the name called last (by interned name), kept until
+        // the next definition: recursive calls ask for the same name.
+        int calledName = -1;
+        Definitions::const_iterator calledFirst, calledEnd;
+    };
     struct Slot {
         int name;
         ZSLVariable variable;
+    };
+    // A scope's table comes from the free lists the scope itself comes from:
+    // a definition call enters its parameters into a fresh one.
+    template <class T> struct PoolAllocator {
+        using value_type = T;
+        PoolAllocator() = default;
+        template <class U> PoolAllocator(const PoolAllocator<U>&) {}
+        T* allocate(size_t n) {
+            return static_cast<T*>(ZSLElementRep::operator new(n * sizeof(T)));
+        }
+        void deallocate(T* p, size_t n) { ZSLElementRep::operator delete(p, n * sizeof(T)); }
+        bool operator==(const PoolAllocator&) const { return true; }
     };
 
     ZSLValue evaluateSymbol(const ZSLSymbolRep* symbol) {
@@ -111,9 +137,10 @@ class ZSLBasicInterpreter {
                !hasDefinition(t->symbolRep());
     }
     bool hasDefinition(const ZSLSymbolRep* name) const {
-        if (root_->definitions_.empty()) return false;
+        const DefinitionTable* table = root_->definitions_.get();
+        if (!table) return false;
         size_t id = static_cast<size_t>(name->internedName());
-        const std::vector<bool>& defined = root_->definedNames_;
+        const std::vector<bool>& defined = table->definedNames;
         return id < defined.size() && defined[id];
     }
     ZSLValue evaluateArguments(const ZSLTermRep* t, int code);
@@ -166,16 +193,8 @@ class ZSLBasicInterpreter {
     // from the end is faster than a tree; its order is not observable.  The
     // records live in the table: no pointer to one is kept across a
     // declaration.
-    std::vector<Slot> variables_;
-    // Only the root's table is filled: name order, several entries per name.
-    std::multimap<std::string, Definition> definitions_;
-    // By interned name: whether definitions_ has an entry, so that terms of
-    // other names skip the table.
-    std::vector<bool> definedNames_;
-    // The entries of the name called last (by interned name), kept until
-    // the next definition: recursive calls ask for the same name.
-    int calledName_ = -1;
-    std::multimap<std::string, Definition>::const_iterator calledFirst_, calledEnd_;
+    std::vector<Slot, PoolAllocator<Slot>> variables_;
+    std::unique_ptr<DefinitionTable> definitions_;
     // Whether this object's hooks leave the shortcut terms to the builtins
     // (-1: not asked yet).
     mutable signed char plainHooks_ = -1;

@@ -26,7 +26,8 @@ void ZSLVoidRep::writeText(std::string& out) const {
     out += "nil";
 }
 
-ZSLBooleanRep::ZSLBooleanRep(const char* text) : v_(strcmp(text, "true") == 0) {}
+ZSLBooleanRep::ZSLBooleanRep(const char* text)
+    : ZSLValueRep(ZT_BOOLEAN), v_(strcmp(text, "true") == 0) {}
 void ZSLBooleanRep::writeText(std::string& out) const {
     out += v_ ? "true" : "false";
 }
@@ -38,7 +39,7 @@ int ZSLBooleanRep::compare(const ZSLBoolean& other) const {
     return v_ ? 1 : -1;
 }
 
-ZSLIntegerRep::ZSLIntegerRep(const char* text) : v_(0) {
+ZSLIntegerRep::ZSLIntegerRep(const char* text) : ZSLValueRep(ZT_INTEGER), v_(0) {
     // A text that does not begin with a number gives 0.
     long long v = 0;
     if (sscanf(text, "%lld", &v) == 1) v_ = v;
@@ -53,7 +54,7 @@ int ZSLIntegerRep::compare(const ZSLInteger& other) const {
     return v_ < other->v_ ? -1 : (v_ > other->v_ ? 1 : 0);
 }
 
-ZSLFloatRep::ZSLFloatRep(const char* text) : v_(strtod(text, nullptr)) {}
+ZSLFloatRep::ZSLFloatRep(const char* text) : ZSLValueRep(ZT_FLOAT), v_(strtod(text, nullptr)) {}
 void ZSLFloatRep::writeText(std::string& out) const {
     char buf[64];
     int n = snprintf(buf, sizeof buf, "%#.15g", v_);
@@ -123,7 +124,7 @@ int ZSLStringRep::compare(const ZSLString& other) const {
     return sign(v_.compare(other->v_));
 }
 
-ZSLTimeRep::ZSLTimeRep() : v_(static_cast<int>(time(nullptr))) {}
+ZSLTimeRep::ZSLTimeRep() : ZSLValueRep(ZT_TIME), v_(static_cast<int>(time(nullptr))) {}
 void ZSLTimeRep::writeText(std::string& out) const {
     out += "#(2. Juni 1998 17:30:20)";
 }
@@ -131,7 +132,7 @@ bool ZSLTimeRep::equal(const ZSLTime& other) const {
     return v_ == other->v_;
 }
 
-ZSLPathRep::ZSLPathRep(const char* dotted) {
+ZSLPathRep::ZSLPathRep(const char* dotted) : ZSLValueRep(ZT_PATH) {
     if (strcmp(dotted, ".") == 0 || *dotted == '\0') return;
     const char* p = dotted + 1;
     for (;;) {
@@ -192,7 +193,7 @@ int ZSLSymbolRep::compare(const ZSLSymbol& other) const {
     return sign(name_.compare(other->name_));
 }
 
-ZSLLocaleRep::ZSLLocaleRep(const ZSLString& text) : text_(text) {}
+ZSLLocaleRep::ZSLLocaleRep(const ZSLString& text) : ZSLValueRep(ZT_LOCALE), text_(text) {}
 void ZSLLocaleRep::writeText(std::string& out) const {
     out += "_(";
     text_->writeText(out);

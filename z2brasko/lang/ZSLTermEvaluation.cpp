@@ -505,29 +505,33 @@ ZSLValue ZSLBasicInterpreter::evaluateDefine(const ZSLTerm& term) {
     ZSLDeclTerm declaration(static_cast<ZSLDeclTermRep*>(t->at(0).rep()));
     std::string name = declaration->symbol()->symbol();
     Definition entry{declaration, t->at(1)};
+    if (!definitions_) definitions_ = std::make_unique<DefinitionTable>();
+    DefinitionTable& table = *definitions_;
     size_t id = static_cast<size_t>(declaration->symbol()->internedName());
-    if (definedNames_.size() <= id) definedNames_.resize(id + 1);
-    definedNames_[id] = true;
-    calledName_ = -1;
-    auto first = definitions_.lower_bound(name);
-    bool known = first != definitions_.end() && first->first == name;
-    if (known && first == definitions_.begin())
-        definitions_.emplace_hint(definitions_.upper_bound(name), name, std::move(entry));
+    if (table.definedNames.size() <= id) table.definedNames.resize(id + 1);
+    table.definedNames[id] = true;
+    table.calledName = -1;
+    Definitions& entries = table.entries;
+    auto first = entries.lower_bound(name);
+    bool known = first != entries.end() && first->first == name;
+    if (known && first == entries.begin())
+        entries.emplace_hint(entries.upper_bound(name), name, std::move(entry));
     else
-        definitions_.emplace_hint(first, name, std::move(entry));
+        entries.emplace_hint(first, name, std::move(entry));
     return ZSLVoid();
 }
 
 ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterpreter* caller) {
     if (root_ != this) return root_->callDefinition(term, caller);
-    if (definitions_.empty()) return ZSLValue(ZSLNull());
+    if (!definitions_) return ZSLValue(ZSLNull());
+    DefinitionTable& table = *definitions_;
     const ZSLTermRep* t = term.rep();
     int id = t->symbolRep()->internedName();
-    if (calledName_ != id) {
-        std::tie(calledFirst_, calledEnd_) = definitions_.equal_range(t->name());
-        calledName_ = id;
+    if (table.calledName != id) {
+        std::tie(table.calledFirst, table.calledEnd) = table.entries.equal_range(t->name());
+        table.calledName = id;
     }
-    for (auto it = calledFirst_, end = calledEnd_; it != end; ++it) {
+    for (auto it = table.calledFirst, end = table.calledEnd; it != end; ++it) {
         const Definition& d = it->second;
         if (!d.declaration->allowsValue(term)) continue;
         if (!zslStackHasRoom()) {
@@ -570,7 +574,8 @@ ZSLValue ZSLBasicInterpreter::evaluateDebug(const ZSLTerm& term) {
 ZSLValue ZSLBasicInterpreter::dumpDefinitions(const ZSLTerm& term) {
     if (term->size() != 0) return ZSLValue(ZSLNull());
     if (root_ != this) return root_->dumpDefinitions(term);
-    for (const auto& [name, d] : definitions_)
+    if (!definitions_) return ZSLVoid();
+    for (const auto& [name, d] : definitions_->entries)
         fprintf(stderr, "Macro: %s\nDef.: %s\n", d.declaration->toString().c_str(),
                 d.body->toString().c_str());
     return ZSLVoid();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -107,11 +108,9 @@ class ZSLElementRep {
 class ZSLValueRep : public ZSLElementRep {
   public:
     virtual ZSLValueType valuetype() const = 0;
-    // The kind never changes; it is asked of valuetype() once and kept.
-    ZSLValueType kind() const {
-        if (kind_ < 0) kind_ = static_cast<signed char>(valuetype());
-        return static_cast<ZSLValueType>(kind_);
-    }
+    // The kind never changes; every rep is made with it, so that asking it
+    // (the most frequent question of the evaluator) is one load.
+    ZSLValueType kind() const { return static_cast<ZSLValueType>(kind_); }
 
     bool isVoid() const { return kind() == ZT_VOID; }
     bool isBoolean() const { return kind() == ZT_BOOLEAN; }
@@ -146,8 +145,11 @@ class ZSLValueRep : public ZSLElementRep {
     bool equal(const ZSLValue& other) const;
     int compare(const ZSLValue& other) const;
 
+  protected:
+    explicit ZSLValueRep(ZSLValueType kind) : kind_(static_cast<signed char>(kind)) {}
+
   private:
-    mutable signed char kind_ = -1;
+    signed char kind_;
 };
 
 // ---------------------------------------------------------------- handles
@@ -213,6 +215,7 @@ class ZSLValue : public ZSLElement {
 
 class ZSLVoidRep : public ZSLValueRep {
   public:
+    ZSLVoidRep() : ZSLValueRep(ZT_VOID) {}
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_VOID; }
     bool equal(const ZSLVoid&) const { return true; }
@@ -221,7 +224,7 @@ class ZSLVoidRep : public ZSLValueRep {
 
 class ZSLBooleanRep : public ZSLValueRep {
   public:
-    explicit ZSLBooleanRep(bool v) : v_(v) {}
+    explicit ZSLBooleanRep(bool v) : ZSLValueRep(ZT_BOOLEAN), v_(v) {}
     explicit ZSLBooleanRep(const char* text);
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_BOOLEAN; }
@@ -235,7 +238,7 @@ class ZSLBooleanRep : public ZSLValueRep {
 
 class ZSLIntegerRep : public ZSLValueRep {
   public:
-    explicit ZSLIntegerRep(int64_t v) : v_(v) {}
+    explicit ZSLIntegerRep(int64_t v) : ZSLValueRep(ZT_INTEGER), v_(v) {}
     explicit ZSLIntegerRep(const char* text);
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_INTEGER; }
@@ -251,7 +254,7 @@ class ZSLIntegerRep : public ZSLValueRep {
 
 class ZSLFloatRep : public ZSLValueRep {
   public:
-    explicit ZSLFloatRep(double v) : v_(v) {}
+    explicit ZSLFloatRep(double v) : ZSLValueRep(ZT_FLOAT), v_(v) {}
     explicit ZSLFloatRep(const char* text);
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_FLOAT; }
@@ -265,7 +268,12 @@ class ZSLFloatRep : public ZSLValueRep {
 
 class ZSLStringRep : public ZSLValueRep {
   public:
-    explicit ZSLStringRep(std::string v) : v_(std::move(v)) {}
+    explicit ZSLStringRep(std::string v) : ZSLValueRep(ZT_STRING), v_(std::move(v)) {}
+    // Two texts joined, allocated once at the full length.
+    ZSLStringRep(std::string_view left, std::string_view right) : ZSLValueRep(ZT_STRING) {
+        v_.reserve(left.size() + right.size());
+        v_.append(left).append(right);
+    }
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_STRING; }
     const std::string& value() const { return v_; }
@@ -280,7 +288,7 @@ class ZSLStringRep : public ZSLValueRep {
 class ZSLTimeRep : public ZSLValueRep {
   public:
     ZSLTimeRep();
-    explicit ZSLTimeRep(int seconds) : v_(seconds) {}
+    explicit ZSLTimeRep(int seconds) : ZSLValueRep(ZT_TIME), v_(seconds) {}
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_TIME; }
     int value() const { return v_; }
@@ -292,7 +300,7 @@ class ZSLTimeRep : public ZSLValueRep {
 
 class ZSLPathRep : public ZSLValueRep {
   public:
-    ZSLPathRep() = default;
+    ZSLPathRep() : ZSLValueRep(ZT_PATH) {}
     explicit ZSLPathRep(const char* dotted);
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_PATH; }
@@ -311,8 +319,10 @@ class ZSLPathRep : public ZSLValueRep {
 
 class ZSLSymbolRep : public ZSLValueRep {
   public:
-    ZSLSymbolRep(const char* name, bool quoted) : name_(name), quoted_(quoted) {}
-    ZSLSymbolRep(std::string name, bool quoted) : name_(std::move(name)), quoted_(quoted) {}
+    ZSLSymbolRep(const char* name, bool quoted)
+        : ZSLValueRep(ZT_SYMBOL), name_(name), quoted_(quoted) {}
+    ZSLSymbolRep(std::string name, bool quoted)
+        : ZSLValueRep(ZT_SYMBOL), name_(std::move(name)), quoted_(quoted) {}
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_SYMBOL; }
     const std::string& symbol() const { return name_; }
@@ -419,7 +429,7 @@ class ZSLValueArray {
 
 class ZSLListRep : public ZSLValueRep {
   public:
-    ZSLListRep() = default;
+    ZSLListRep() : ZSLValueRep(ZT_LIST) {}
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_LIST; }
     int size() const { return static_cast<int>(elements_.size()); }
@@ -438,6 +448,7 @@ class ZSLListRep : public ZSLValueRep {
     void writeCommaList(std::string& out) const;
 
   protected:
+    explicit ZSLListRep(ZSLValueType kind) : ZSLValueRep(kind) {}
     ZSLValueArray elements_;
 };
 
@@ -463,7 +474,7 @@ class ZSLTermRep : public ZSLListRep {
 
 class ZSLMapRep : public ZSLValueRep {
   public:
-    ZSLMapRep() = default;
+    ZSLMapRep() : ZSLValueRep(ZT_MAP) {}
     void writeText(std::string& out) const override;
     ZSLValueType valuetype() const override { return ZT_MAP; }
     int findKey(const ZSLValue& key) const;

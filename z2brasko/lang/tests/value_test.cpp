@@ -325,6 +325,29 @@ TEST(Maps, LargeMapsFindWhatEqualFinds) {
     EXPECT_EQ(copy->size(), m->size());
 }
 
+// Text keys are hashed by their words: every byte of every length counts,
+// and equal texts made apart find each other.
+TEST(Maps, TextKeysDifferingInAnyByteStayApart) {
+    ZSLMap m;
+    std::vector<std::string> keys;
+    for (size_t n = 0; n <= 40; ++n) {
+        keys.push_back(std::string(n, 'a'));
+        for (size_t at = 0; at < n; ++at) {
+            std::string k(n, 'a');
+            k[at] = 'b';
+            keys.push_back(k);
+        }
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        m->add(str(keys[i].c_str()), num(static_cast<int64_t>(i)));
+    ASSERT_EQ(m->size(), static_cast<int>(keys.size()));
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(m->value(str(keys[i].c_str())).toString(), std::to_string(i)) << keys[i];
+    for (const char* missing :
+         {"c", "bb", "aaac", "aaaaaaaaabb", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
+        EXPECT_TRUE(m->value(str(missing)).isNull()) << missing;
+}
+
 // Functional adds share storage; every list must still see only its own
 // elements, whatever is added to or swapped in the others.
 TEST(Lists, SharedStorageKeepsListsApart) {
