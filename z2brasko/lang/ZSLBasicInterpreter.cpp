@@ -33,8 +33,9 @@ ZSLVariable* ZSLBasicInterpreter::searchVariable(const ZSLSymbolRep* symbol) con
         const auto& table = scope->variables_;
         for (size_t i = table.size(); i > 0; --i) {
             if (table[i - 1].name != name) continue;
-            symbol->variableCache = {serial_, zslVariableEpoch, scope, i - 1};
-            return const_cast<ZSLVariable*>(&table[i - 1].variable);
+            ZSLVariable* found = const_cast<ZSLVariable*>(&table[i - 1].variable);
+            symbol->variableCache = {serial_, zslVariableEpoch, found};
+            return found;
         }
     }
     return nullptr;

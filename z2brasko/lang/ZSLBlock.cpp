@@ -20,7 +20,9 @@ ZSLEvaluationStatement ZSLStatementRep::asEvaluationStatement() {
 
 ZSLEvaluationStatementRep::ZSLEvaluationStatementRep(const ZSLValue& v)
     : value_(v), isBlock_(v->isBlock()),
-      isDeclaration_(v->isTerm() && static_cast<ZSLTermRep*>(v.rep())->name() == "%declare") {}
+      isDeclaration_(v->isTerm() && static_cast<ZSLTermRep*>(v.rep())->name() == "%declare") {
+    plainEvaluation_ = !isBlock_ && !isDeclaration_;
+}
 
 void ZSLEvaluationStatementRep::writeText(std::string& out) const {
     value_->writeText(out);
@@ -110,6 +112,12 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
         for (;;) {
             if (!result.isNull()) break;
             if (index == 0 && !beforePass(scope.get())) break;
+            // Plain evaluations, most of what a loop runs, one after another.
+            while (index < size() && statements_[index]->isPlainEvaluation()) {
+                scope->evaluateStatementValue(
+                    static_cast<ZSLEvaluationStatementRep*>(statements_[index].rep())->value());
+                ++index;
+            }
             if (index >= size()) {
                 if (repeatPass(scope.get())) {
                     index = 0;
@@ -134,16 +142,6 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
                 const ZSLValue& v = static_cast<ZSLReturnStatementRep*>(s.rep())->value();
                 if (!v.isNull()) result = scope->evaluate(v);
                 break;
-            }
-            if (kind == 0) {
-                // A plain evaluation sets no flag and its result is dropped.
-                const ZSLEvaluationStatementRep* e =
-                    static_cast<ZSLEvaluationStatementRep*>(s.rep());
-                if (!e->isBlock() && !e->isDeclaration()) {
-                    scope->evaluateStatementValue(e->value());
-                    ++index;
-                    continue;
-                }
             }
             result = executeStatement(s, scope.get(), breakFlag, continueFlag, returnFlag);
             if (returnFlag) break;

@@ -22,6 +22,12 @@ class ZSLStatementRep : public ZSLElementRep {
     ZSLReturnStatement asReturnStatement();
     ZSLIfThenElseStatement asIfThenElseStatement();
     ZSLEvaluationStatement asEvaluationStatement();
+    // An evaluation of a value that is neither a block nor a declaration:
+    // it sets no flag, and its result is dropped.
+    bool isPlainEvaluation() const { return plainEvaluation_; }
+
+  protected:
+    bool plainEvaluation_ = false;
 
   private:
     mutable signed char type_ = -1;

@@ -290,10 +290,9 @@ constexpr int indexThreshold = 12;
 void ZSLMapRep::insertSlot(uint32_t hash, int position) {
     size_t mask = slots_.size() - 1;
     size_t i = hash & mask;
-    while (slots_[i] != 0)
+    while (slots_[i].position != 0)
         i = (i + 1) & mask;
-    slots_[i] = static_cast<uint32_t>(position) + 1;
-    slotHashes_[i] = hash;
+    slots_[i] = {static_cast<uint32_t>(position) + 1, hash};
 }
 
 void ZSLMapRep::indexPair(int position, const uint32_t* knownHash) {
@@ -304,12 +303,10 @@ void ZSLMapRep::indexPair(int position, const uint32_t* knownHash) {
     }
     // Kept at most half full; growing rehashes from the stored hashes.
     if (2 * (indexedCount_ + 1) > slots_.size()) {
-        std::vector<uint32_t> oldSlots(std::max<size_t>(64, slots_.size() * 2), 0);
-        std::vector<uint32_t> oldHashes(oldSlots.size(), 0);
+        std::vector<IndexSlot> oldSlots(std::max<size_t>(64, slots_.size() * 2));
         oldSlots.swap(slots_);
-        oldHashes.swap(slotHashes_);
-        for (size_t i = 0; i < oldSlots.size(); ++i)
-            if (oldSlots[i] != 0) insertSlot(oldHashes[i], static_cast<int>(oldSlots[i] - 1));
+        for (const IndexSlot& old : oldSlots)
+            if (old.position != 0) insertSlot(old.hash, static_cast<int>(old.position - 1));
     }
     insertSlot(knownHash ? *knownHash : static_cast<uint32_t>(keyHash(key)), position);
     ++indexedCount_;
@@ -340,9 +337,9 @@ int ZSLMapRep::findKey(const ZSLValue& key, uint32_t& hash, bool& hashed) const 
         hash = static_cast<uint32_t>(keyHash(key));
         hashed = true;
         size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
-            int position = static_cast<int>(slots_[i] - 1);
-            if (slotHashes_[i] == hash && keys_[position]->equal(key)) return position;
+        for (size_t i = hash & mask; slots_[i].position != 0; i = (i + 1) & mask) {
+            int position = static_cast<int>(slots_[i].position - 1);
+            if (slots_[i].hash == hash && keys_[position]->equal(key)) return position;
         }
         return -1;
     }
@@ -392,7 +389,6 @@ ZSLMap ZSLMapRep::functionalAdd(const ZSLValue& key, const ZSLValue& value) cons
     r->keys_ = keys_;
     r->values_ = values_;
     r->slots_ = slots_;
-    r->slotHashes_ = slotHashes_;
     r->indexedCount_ = indexedCount_;
     r->compositeKeys_ = compositeKeys_;
     r->indexed_ = indexed_;

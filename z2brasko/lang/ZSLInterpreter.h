@@ -173,13 +173,13 @@ class ZSLBasicInterpreter {
     }
     // The same for a symbol, remembering the place on it: a loop looks up
     // the same names in the same scope over and over.  A scope's serial is
-    // never given to another, and the scopes searched outlive the one the
-    // search began in, so the place holds while the epoch is unchanged.
+    // never given to another, the scopes searched outlive the one the search
+    // began in, and a table moves its records only where the epoch changes,
+    // so the record found stays where it is while the epoch is unchanged.
     ZSLVariable* findVariable(const ZSLSymbolRep* symbol) const {
         const ZSLSymbolRep::VariableCache& c = symbol->variableCache;
         if (c.scope == serial_ && c.epoch == zslVariableEpoch)
-            return const_cast<ZSLVariable*>(
-                &static_cast<const ZSLBasicInterpreter*>(c.owner)->variables_[c.slot].variable);
+            return static_cast<ZSLVariable*>(c.variable);
         return searchVariable(symbol);
     }
     ZSLVariable* searchVariable(const ZSLSymbolRep* symbol) const;

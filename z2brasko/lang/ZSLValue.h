@@ -335,12 +335,12 @@ class ZSLSymbolRep : public ZSLValueRep {
     // denotes, so that a term is dispatched without comparing names again.
     mutable int dispatchCode = -1;
     // And where the name was last found as a variable: the scope the search
-    // began in, the variable epoch it held for, and the slot found.
+    // began in, the variable epoch it held for, and the variable found (an
+    // interpreter's record, opaque here).
     struct VariableCache {
         uint64_t scope = 0;
         uint64_t epoch = 0;
-        const void* owner = nullptr;
-        size_t slot = 0;
+        void* variable = nullptr;
     };
     mutable VariableCache variableCache;
     int internedName() const {
@@ -414,7 +414,14 @@ class ZSLValueArray {
     }
     ZSLValue* inlineData() { return reinterpret_cast<ZSLValue*>(inline_); }
     void* appendSlot() {
-        if (!buffer_ && size_ < inlineCapacity) return inlineData() + size_++;
+        // Inline room, or room at the end of a buffer no other array has
+        // grown past.
+        if (!buffer_) {
+            if (size_ < inlineCapacity) return inlineData() + size_++;
+        } else if (buffer_->used == size_ && size_ < buffer_->capacity) {
+            ++buffer_->used;
+            return buffer_->items() + size_++;
+        }
         return slotForAppend();
     }
     void* slotForAppend();
@@ -502,11 +509,14 @@ class ZSLMapRep : public ZSLValueRep {
     // (which may be shared and are compared element by element) are kept in
     // a side list of positions.  The index exists only once the map is big
     // enough for a scan to cost more than hashing.
-    // Open addressing, so that copying the index is copying two arrays:
-    // slots hold a pair's position plus one (0 is free), hashes the hash of
-    // each indexed slot's key.
-    std::vector<uint32_t> slots_;
-    std::vector<uint32_t> slotHashes_;
+    // Open addressing, so that copying the index is copying one array:
+    // each slot holds a pair's position plus one (0 is free) beside the hash
+    // of its key, so that a probe reads one place.
+    struct IndexSlot {
+        uint32_t position = 0;
+        uint32_t hash = 0;
+    };
+    std::vector<IndexSlot> slots_;
     size_t indexedCount_ = 0;
     std::vector<int> compositeKeys_;
     bool indexed_ = false;
