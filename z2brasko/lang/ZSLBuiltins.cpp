@@ -166,7 +166,7 @@ ZSLValue operatorBuiltin(int code, const ZSLTermRep* term) {
 
 ZSLValue ZSLInterpreter::evaluateBuiltin(const ZSLTerm& term) {
     const ZSLTermRep* t = term.rep();
-    int code = zslDispatchCode(t->symbolRep());
+    int code = zslDispatchCode(t);
     switch (code) {
     case DC_EQUAL:
     case DC_NEQ:

@@ -142,10 +142,16 @@ void ZSLListRep::writeText(std::string& out) const {
 
 // ---------------------------------------------------------------- term
 
-ZSLTermRep::ZSLTermRep(const ZSLSymbol& symbol) : ZSLListRep(ZT_TERM), symbol_(symbol) {}
-ZSLTermRep::ZSLTermRep(ZSLSymbolRep* symbol) : ZSLListRep(ZT_TERM), symbol_(symbol) {}
+ZSLTermRep::ZSLTermRep(const ZSLSymbol& symbol) : ZSLListRep(ZT_TERM), symbol_(symbol) {
+    termQuoted_ = symbolRep()->isQuoted();
+}
+ZSLTermRep::ZSLTermRep(ZSLSymbolRep* symbol) : ZSLListRep(ZT_TERM), symbol_(symbol) {
+    termQuoted_ = symbolRep()->isQuoted();
+}
 ZSLTermRep::ZSLTermRep(const std::string& name, bool quoted)
-    : ZSLListRep(ZT_TERM), symbol_(ZSLSymbol(name, quoted)) {}
+    : ZSLListRep(ZT_TERM), symbol_(ZSLSymbol(name, quoted)) {
+    termQuoted_ = quoted;
+}
 ZSLTermRep::~ZSLTermRep() {
     // The symbol goes first, then the arguments.
     symbol_ = ZSLValue(ZSLNull());
@@ -287,28 +293,29 @@ size_t keyHash(const ZSLValue& key) {
 constexpr int indexThreshold = 12;
 } // namespace
 
-void ZSLMapRep::insertSlot(uint32_t hash, int position) {
-    size_t mask = slots_.size() - 1;
-    size_t i = hash & mask;
-    while (slots_[i].position != 0)
-        i = (i + 1) & mask;
-    slots_[i] = {static_cast<uint32_t>(position) + 1, hash};
+void ZSLMapRep::link(int position, uint32_t hash) {
+    uint32_t& head = heads_[hash & (heads_.size() - 1)];
+    links_[static_cast<size_t>(position)] = {hash, head};
+    head = static_cast<uint32_t>(position) + 1;
 }
 
 void ZSLMapRep::indexPair(int position, const uint32_t* knownHash) {
     const ZSLValue& key = keys_[position];
+    if (links_.size() <= static_cast<size_t>(position))
+        links_.resize(static_cast<size_t>(position) + 1);
     if (!indexable(key)) {
+        links_[static_cast<size_t>(position)].next = unindexed;
         if (!neverEqual(key)) compositeKeys_.push_back(position);
         return;
     }
-    // Kept at most half full; growing rehashes from the stored hashes.
-    if (2 * (indexedCount_ + 1) > slots_.size()) {
-        std::vector<IndexSlot> oldSlots(std::max<size_t>(64, slots_.size() * 2));
-        oldSlots.swap(slots_);
-        for (const IndexSlot& old : oldSlots)
-            if (old.position != 0) insertSlot(old.hash, static_cast<int>(old.position - 1));
+    // At most two pairs a bucket on average; growing chains the pairs
+    // again from the stored hashes.
+    if (indexedCount_ + 1 > 2 * heads_.size()) {
+        heads_.assign(std::max<size_t>(64, heads_.size() * 2), 0);
+        for (size_t p = 0; p < static_cast<size_t>(position); ++p)
+            if (links_[p].next != unindexed) link(static_cast<int>(p), links_[p].hash);
     }
-    insertSlot(knownHash ? *knownHash : static_cast<uint32_t>(keyHash(key)), position);
+    link(position, knownHash ? *knownHash : static_cast<uint32_t>(keyHash(key)));
     ++indexedCount_;
 }
 
@@ -333,13 +340,12 @@ int ZSLMapRep::findKey(const ZSLValue& key, uint32_t& hash, bool& hashed) const 
     }
     if (neverEqual(key)) return -1;
     if (indexable(key)) {
-        if (slots_.empty()) return -1;
+        if (heads_.empty()) return -1;
         hash = static_cast<uint32_t>(keyHash(key));
         hashed = true;
-        size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask; slots_[i].position != 0; i = (i + 1) & mask) {
-            int position = static_cast<int>(slots_[i].position - 1);
-            if (slots_[i].hash == hash && keys_[position]->equal(key)) return position;
+        for (uint32_t p = heads_[hash & (heads_.size() - 1)]; p != 0; p = links_[p - 1].next) {
+            if (links_[p - 1].hash == hash && keys_[static_cast<int>(p - 1)]->equal(key))
+                return static_cast<int>(p - 1);
         }
         return -1;
     }
@@ -388,7 +394,8 @@ ZSLMap ZSLMapRep::functionalAdd(const ZSLValue& key, const ZSLValue& value) cons
     ZSLMapRep* r = m.rep();
     r->keys_ = keys_;
     r->values_ = values_;
-    r->slots_ = slots_;
+    r->heads_ = heads_;
+    r->links_ = links_;
     r->indexedCount_ = indexedCount_;
     r->compositeKeys_ = compositeKeys_;
     r->indexed_ = indexed_;

@@ -15,7 +15,8 @@ class ZSLDeclarationRep : public ZSLValueRep {
     virtual bool isDeclTerm() const { return false; }
     // Whether the declaration looks at a value's kind alone ("any" and the
     // plain types), so that a value keeps being allowed while it grows.
-    virtual bool looksAtKindOnly() const { return false; }
+    // Asked at every in-place add, so it is a field.
+    bool looksAtKindOnly() const { return kindOnly_; }
     // Whether it allows every integer, asked once: integer variables are
     // assigned in every pass of a loop.
     bool allowsAnyInteger() const {
@@ -26,7 +27,11 @@ class ZSLDeclarationRep : public ZSLValueRep {
     ZSLDeclTerm asDeclTerm();
     bool equal(const ZSLDeclaration& other) const;
 
+  protected:
+    explicit ZSLDeclarationRep(bool kindOnly) : ZSLValueRep(ZT_DECLARATION), kindOnly_(kindOnly) {}
+
   private:
+    bool kindOnly_ = false;
     mutable signed char anyInteger_ = -1;
 };
 
@@ -36,17 +41,16 @@ class ZSLDeclaration : public ZSLValue {
 
 class ZSLDeclAnyRep : public ZSLDeclarationRep {
   public:
+    ZSLDeclAnyRep() : ZSLDeclarationRep(true) {}
     void writeText(std::string& out) const override;
     bool allowsValue(const ZSLValue& v) const override;
-    bool looksAtKindOnly() const override { return true; }
 };
 
 class ZSLDeclTypeRep : public ZSLDeclarationRep {
   public:
-    explicit ZSLDeclTypeRep(int type) : type_(type) {}
+    explicit ZSLDeclTypeRep(int type) : ZSLDeclarationRep(true), type_(type) {}
     void writeText(std::string& out) const override;
     bool allowsValue(const ZSLValue& v) const override;
-    bool looksAtKindOnly() const override { return true; }
     int type() const { return type_; }
 
   private:

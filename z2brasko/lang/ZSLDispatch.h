@@ -72,3 +72,12 @@ int zslLookUpDispatchCode(const ZSLSymbolRep* symbol);
 inline int zslDispatchCode(const ZSLSymbolRep* symbol) {
     return symbol->dispatchCode >= 0 ? symbol->dispatchCode : zslLookUpDispatchCode(symbol);
 }
+// The same for a term's name, kept on the term.
+inline int zslDispatchCode(const ZSLTermRep* term) {
+    int code = term->knownCode();
+    if (__builtin_expect(code < 0, 0)) {
+        code = zslDispatchCode(term->symbolRep());
+        term->keepCode(code);
+    }
+    return code;
+}

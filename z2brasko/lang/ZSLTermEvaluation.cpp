@@ -81,7 +81,7 @@ void ZSLBasicInterpreter::findHooks() const {
 
 ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     const ZSLTermRep* t = term.rep();
-    int code = zslDispatchCode(t->symbolRep());
+    int code = zslDispatchCode(t);
     if (code == DC_DEEPQUOTE) return t->size() > 0 ? t->at(0) : ZSLValue(ZSLVoid());
     if (__builtin_expect(!zslStackHasRoom(), 0)) {
         zslStackUsedUp(term);
@@ -136,7 +136,7 @@ ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value
     // usual.
     if (!value->isTerm()) return false;
     const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
-    int code = zslDispatchCode(t->symbolRep());
+    int code = zslDispatchCode(t);
     int64_t x, y, r;
     ZSLVariable* first = nullptr;
     if (code < DC_PLUS || code > DC_MOD || !takesShortcut(t) ||
@@ -177,7 +177,7 @@ bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& 
     if (!value->isTerm()) return false;
     const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
     int n = t->size();
-    int code = zslDispatchCode(t->symbolRep());
+    int code = zslDispatchCode(t);
     bool isUnion = code == DC_UNION;
     if ((isUnion ? n != 2 : code != DC_ADD || (n != 2 && n != 3)) || t->isQuoted() ||
         !hooksArePlain() || hasDefinition(t->symbolRep()))
@@ -262,7 +262,7 @@ ZSLValue ZSLBasicInterpreter::evaluateArguments(const ZSLTermRep* t, int code) {
         for (const ZSLTermRep* l = t; depth < chainDepth; ++depth) {
             if (!l->at(0)->isTerm()) break;
             l = static_cast<ZSLTermRep*>(l->at(0).rep());
-            int c = zslDispatchCode(l->symbolRep());
+            int c = zslDispatchCode(l);
             if (c == DC_ASSIGN || !isShortcutCode(c) || !takesShortcut(l)) break;
         }
         if (depth == chainDepth) return evaluateChain(t);
@@ -311,7 +311,7 @@ ZSLValue ZSLBasicInterpreter::evaluateChain(const ZSLTermRep* top) {
         const ZSLValue& left = spine.back()->at(0);
         if (!left->isTerm()) break;
         const ZSLTermRep* l = static_cast<ZSLTermRep*>(left.rep());
-        int c = zslDispatchCode(l->symbolRep());
+        int c = zslDispatchCode(l);
         if (c == DC_ASSIGN || !isShortcutCode(c) || !takesShortcut(l)) break;
         spine.push_back(l);
     }
@@ -319,8 +319,7 @@ ZSLValue ZSLBasicInterpreter::evaluateChain(const ZSLTermRep* top) {
     for (size_t i = spine.size(); i > 0; --i) {
         const ZSLTermRep* s = spine[i - 1];
         ZSLValue b = evaluate(s->at(1));
-        value =
-            combineArguments(s, zslDispatchCode(s->symbolRep()), std::move(value), std::move(b));
+        value = combineArguments(s, zslDispatchCode(s), std::move(value), std::move(b));
     }
     return value;
 }
@@ -329,7 +328,7 @@ ZSLValue ZSLBasicInterpreter::evaluateStatementValue(const ZSLValue& value) {
     // An assignment as a statement: its void result need not be made.
     if (value->isTerm()) {
         const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
-        if (zslDispatchCode(t->symbolRep()) == DC_ASSIGN && takesShortcut(t)) {
+        if (zslDispatchCode(t) == DC_ASSIGN && takesShortcut(t)) {
             bool assigned = false;
             return assignArguments(t, assigned);
         }
@@ -360,7 +359,7 @@ int ZSLBasicInterpreter::evaluateCondition(const ZSLValue& condition, ZSLValue& 
     // A comparison of two integers gives its truth without a boolean value.
     if (condition->isTerm()) {
         const ZSLTermRep* t = static_cast<ZSLTermRep*>(condition.rep());
-        int code = zslDispatchCode(t->symbolRep());
+        int code = zslDispatchCode(t);
         if (code >= DC_EQUAL && code <= DC_GE && takesShortcut(t)) {
             int64_t x, y;
             if (integerArguments(t, x, y)) return compareIntegers(code, x, y);
@@ -427,7 +426,7 @@ namespace {
 const ZSLTermRep* logicalLeft(const ZSLValue& left) {
     if (!left->isTerm()) return nullptr;
     const ZSLTermRep* l = static_cast<ZSLTermRep*>(left.rep());
-    int code = zslDispatchCode(l->symbolRep());
+    int code = zslDispatchCode(l);
     return (code == DC_LOGAND || code == DC_LOGOR) && l->size() == 2 ? l : nullptr;
 }
 } // namespace
@@ -439,7 +438,7 @@ ZSLValue ZSLBasicInterpreter::evaluateLogical(const ZSLValue& left, const ZSLVal
     std::vector<std::pair<const ZSLValue*, bool>> outer{{&right, isAnd}};
     const ZSLValue* innermost = &left;
     while (const ZSLTermRep* l = logicalLeft(*innermost)) {
-        outer.push_back({&l->at(1), zslDispatchCode(l->symbolRep()) == DC_LOGAND});
+        outer.push_back({&l->at(1), zslDispatchCode(l) == DC_LOGAND});
         innermost = &l->at(0);
     }
     ZSLValue value = evaluate(*innermost);

@@ -149,7 +149,13 @@ class ZSLValueRep : public ZSLElementRep {
     explicit ZSLValueRep(ZSLValueType kind) : kind_(static_cast<signed char>(kind)) {}
 
   private:
+    friend class ZSLTermRep;
     signed char kind_;
+    // Room the layout leaves after the kind.  A term keeps here the code of
+    // its name (-1: not asked yet) and whether it is quoted, so that
+    // evaluating it need not reach its symbol.
+    mutable signed char termCode_ = -1;
+    bool termQuoted_ = false;
 };
 
 // ---------------------------------------------------------------- handles
@@ -470,7 +476,10 @@ class ZSLTermRep : public ZSLListRep {
     ZSLSymbol symbol() const;
     ZSLSymbolRep* symbolRep() const { return static_cast<ZSLSymbolRep*>(symbol_.rep()); }
     const std::string& name() const { return symbolRep()->symbol(); }
-    bool isQuoted() const { return symbolRep()->isQuoted(); }
+    bool isQuoted() const { return termQuoted_; }
+    // The dispatch code of the name, once asked (-1 before).
+    int knownCode() const { return termCode_; }
+    void keepCode(int code) const { termCode_ = static_cast<signed char>(code); }
     ZSLTerm shallowCopy() const;
     ZSLTerm functionalAdd(const ZSLValue& v) const;
     bool equal(const ZSLTerm& other) const;
@@ -498,7 +507,7 @@ class ZSLMapRep : public ZSLValueRep {
     // With the key's hash where the caller has it already.
     void indexPair(int position, const uint32_t* knownHash = nullptr);
     int findKey(const ZSLValue& key, uint32_t& hash, bool& hashed) const;
-    void insertSlot(uint32_t hash, int position);
+    void link(int position, uint32_t hash);
 
     // Keys and values at the same positions, in insertion order; arrays
     // that a functional add shares with the map it was made from.
@@ -509,14 +518,18 @@ class ZSLMapRep : public ZSLValueRep {
     // (which may be shared and are compared element by element) are kept in
     // a side list of positions.  The index exists only once the map is big
     // enough for a scan to cost more than hashing.
-    // Open addressing, so that copying the index is copying one array:
-    // each slot holds a pair's position plus one (0 is free) beside the hash
-    // of its key, so that a probe reads one place.
-    struct IndexSlot {
-        uint32_t position = 0;
+    // Chained by hash, so that the table a lookup starts in is small (four
+    // bytes a bucket, at most two pairs a bucket on average) and copying
+    // the index is copying two arrays: heads_ holds the position plus one
+    // of a pair in each bucket (0: none), links_ by position the pair's
+    // hash and the next position plus one in its bucket.
+    struct Link {
         uint32_t hash = 0;
+        uint32_t next = 0;
     };
-    std::vector<IndexSlot> slots_;
+    static constexpr uint32_t unindexed = UINT32_MAX;
+    std::vector<uint32_t> heads_;
+    std::vector<Link> links_;
     size_t indexedCount_ = 0;
     std::vector<int> compositeKeys_;
     bool indexed_ = false;
