@@ -395,6 +395,9 @@ ZSLMap ZSLMapRep::functionalAdd(const ZSLValue& key, const ZSLValue& value) cons
     r->keys_ = keys_;
     r->values_ = values_;
     r->heads_ = heads_;
+    // With room for the pair added below, so that its link does not move
+    // the copy again.
+    r->links_.reserve(links_.size() + 1);
     r->links_ = links_;
     r->indexedCount_ = indexedCount_;
     r->compositeKeys_ = compositeKeys_;
