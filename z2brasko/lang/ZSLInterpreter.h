@@ -147,6 +147,10 @@ class ZSLBasicInterpreter {
     ZSLValue combineArguments(const ZSLTermRep* t, int code, ZSLValue a, ZSLValue b);
     ZSLValue evaluateChain(const ZSLTermRep* top);
     bool assignInPlace(const ZSLValue& target, const ZSLValue& value);
+    // What a constant or a variable evaluates to, without copying it; null
+    // for any other argument, whose evaluation may have effects (and for an
+    // undeclared name, whose evaluation logs).
+    const ZSLValue* inertArgument(const ZSLValue& argument) const;
     // The variable of the first operand, where it is one, goes to *first.
     bool integerArguments(const ZSLTermRep* t, int64_t& x, int64_t& y,
                           ZSLVariable** first = nullptr) const;

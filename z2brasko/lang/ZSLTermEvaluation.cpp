@@ -169,6 +169,16 @@ ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value
     return true;
 }
 
+const ZSLValue* ZSLBasicInterpreter::inertArgument(const ZSLValue& argument) const {
+    ZSLValueType kind = argument->kind();
+    if (kind < ZT_SYMBOL) return &argument;
+    if (kind != ZT_SYMBOL) return nullptr;
+    const ZSLSymbolRep* s = static_cast<const ZSLSymbolRep*>(argument.rep());
+    if (s->isQuoted()) return &argument;
+    ZSLVariable* variable = findVariable(s);
+    return variable ? &variable->value : nullptr;
+}
+
 bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& value) {
     // `x = add(x, ...)` and `x = union(x, ...)`: where the variable holds the
     // only reference to its list, term or map, no one can see the old value
@@ -198,8 +208,24 @@ bool ZSLBasicInterpreter::assignInPlace(const ZSLValue& target, const ZSLValue& 
     // one: only a declaration that looks at the kind alone is sure to.
     const ZSLDeclarationRep* d = v->declaration.rep();
     if (!d->looksAtKindOnly()) return false;
-    // The arguments may change the variable, or take a second reference to
-    // its value: hold the value as the builtin would have received it.
+    // Arguments that are constants or variables are read without effect:
+    // the variable keeps the only reference to its value, which grows in
+    // place unless it would then hold itself.
+    if (!isUnion && v->value->referenceCount() == 1) {
+        const ZSLValueRep* grown = v->value.rep();
+        const ZSLValue* key = inertArgument(t->at(1));
+        const ZSLValue* element = nullptr;
+        if (key && key->rep() != grown &&
+            (n == 2 || ((element = inertArgument(t->at(2))) && element->rep() != grown))) {
+            if (n == 3)
+                static_cast<ZSLMapRep*>(v->value.rep())->add(*key, *element);
+            else
+                static_cast<ZSLListRep*>(v->value.rep())->add(*key);
+            return true;
+        }
+    }
+    // Other arguments may change the variable, or take a second reference
+    // to its value: hold the value as the builtin would have received it.
     ZSLValue held = v->value;
     ZSLValue key = evaluate(t->at(1));
     ZSLValue element = n == 3 ? evaluate(t->at(2)) : ZSLValue(ZSLNull());

@@ -380,6 +380,10 @@ TEST(Evaluate, AssignmentsLeaveOtherHoldersOfAValueAlone) {
     EXPECT_EQ(evalText("{ list l = [1]; list k = add(l, 2); l = add(l, 3); "
                        "return [l, k, add(`f(1), 2)]; }"),
               "[[1, 3], [1, 2], `f(1, 2)]");
+    // A value added to itself is the old value inside the new one.
+    EXPECT_EQ(evalText("{ list l = [1]; l = add(l, l); map m = $[1: 2]; m = add(m, 3, m); "
+                       "m = add(m, 4, l); l = add(l, `q); return [l, m]; }"),
+              "[[1, [1], `q], $[1:2, 3:$[1:2], 4:[1, [1]]]]");
     EXPECT_TRUE(log.entries.empty()) << log.texts();
 }
 
