@@ -49,6 +49,7 @@ class ZSLScanner : public zslFlexLexer {
     bool growLiteral(size_t more);
     bool appendLiteral(const char* bytes, size_t n);
     bool appendPlainRun();
+    void skipBlankRun();
     void setValue(ZSLValue v) { currentValue = std::move(v); }
 
     std::string inputName;

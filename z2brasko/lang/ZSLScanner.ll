@@ -57,10 +57,14 @@ EXP     [eE][+-]?{DIGIT}+
 
 %%
 
-^[ \t]*"#".*\n                  { /* comment line */ }
+^[ \t]{0,64}"#".*\n              { /* comment line; the blanks before "#" are bounded so
+                                     that a long run of blanks at the start of a line is
+                                     not looked through to its end before every piece */ }
 "/*"([^*]|"*"[^/])*"*/"           { /* block comment */ }
 "//".*/\n                       { /* line comment */ }
-[ \t\n]+                        { /* white space */ }
+[ \t\n]{1,64}                    { /* white space, cut as literals are; the rest of a long
+                                     run goes over without the matcher */
+                                  if (yyleng == 64) skipBlankRun(); }
 "``"                            { return DEEP_QUOTE; }
 "nil"                           { setValue(ZSLVoid()); return ZSL_VOID; }
 "true"|"false"                  { setValue(ZSLBoolean(yytext[0] == 't')); return ZSL_BOOLEAN; }
@@ -206,6 +210,33 @@ bool ZSLScanner::appendPlainRun() {
     *to = '\0';
     yy_c_buf_p = to;
     return appended;
+}
+
+// The rest of a run of white space that the buffer already holds goes over
+// at once.  Matched again from its start after every read, a long run that
+// came through a pipe (a read at a time of what the pipe holds) took
+// quadratic time.  Where the buffer ends inside the run the run may go on,
+// so the piece must not end with a newline: the next piece would then begin
+// a line, and a "#" after blanks there would open a comment line, which the
+// rest of a run of white space never does.
+void ZSLScanner::skipBlankRun() {
+    char* from = yy_c_buf_p;
+    *from = yy_hold_char;
+    const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
+    char* to = from;
+    while (to < limit && (*to == ' ' || *to == '\t' || *to == '\n')) {
+        if (*to == '\n') ++yylineno;
+        ++to;
+    }
+    if (to == limit && to[-1] == '\n') {
+        // Left for the next piece, which begins with it.
+        --to;
+        --yylineno;
+    }
+    yy_hold_char = *to;
+    *to = '\0';
+    yy_c_buf_p = to;
+    YY_CURRENT_BUFFER->yy_at_bol = to[-1] == '\n';
 }
 
 bool ZSLScanner::appendLiteral(const char* bytes, size_t n) {

@@ -1,11 +1,16 @@
 // Scanner: tokens with their values, comments, strings, lines, end of
 // input and reading no further than a token needs.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "ZSLScanner.h"
 #include "ZSLTestSupport.h"
 #include "ZSLTokens.h"
+#include "wait_scale.h"
 
 namespace {
 // Tokens as "code" or "code:value text", joined by blanks.
@@ -254,4 +259,48 @@ TEST(Scanner, StreamInput) {
     EXPECT_EQ(parser.parse().toString(), "[2]");
     EXPECT_TRUE(parser.parse().isNull());
     fclose(f);
+}
+
+// White space that comes through a pipe a read at a time: a long run goes
+// over in one piece per read, line numbers hold, and where a read ends
+// after a newline inside the run, what follows on the next read is still
+// not at the beginning of a line (one run of white space is one token).
+TEST(Scanner, BlankRunsThroughAPipe) {
+    LogCapture log;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string first(100, ' ');
+    first += '\n';
+    ASSERT_EQ(write(fds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    std::thread writer([&] {
+        // The scanner takes what it read before it asks for more.
+        auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(zarn_scaled(20000));
+        int ready = 1;
+        while (ioctl(fds[0], FIONREAD, &ready) == 0 && ready > 0 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        std::string rest = "  # x\n";
+        rest += std::string(3000000, ' ') + "\n\n" + std::string(3000000, '\n') + "b\n";
+        size_t done = 0;
+        while (done < rest.size()) {
+            ssize_t n = write(fds[1], rest.data() + done, rest.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        close(fds[1]);
+    });
+    std::string got;
+    int lineOfLast = 0;
+    {
+        ZSLScanner s(fds[0], "pipe");
+        for (int t; (t = s.yylex()) != 0; lineOfLast = s.lineno())
+            got += (got.empty() ? "" : " ") + s.value().toString();
+    }
+    writer.join();
+    close(fds[0]);
+    EXPECT_EQ(got, "x b");
+    EXPECT_EQ(lineOfLast, 3000005);
+    ASSERT_EQ(log.count(1003), 1);
+    EXPECT_EQ(log.entries[0].text, "Scanner: Syntax error in line 2: Unexpected char '#' ignored");
 }
