@@ -279,12 +279,26 @@ int ZSLScanner::LexerInput(char* buf, int max) {
 // Bytes are only taken once the scanner has gone past them, and what it
 // has read but not matched when a value is complete stays on the
 // descriptor.  Anything else (a terminal, a socket) is read byte by byte.
+namespace {
+constexpr int peekPipeSize = 1 << 20;
+}
+
 void ZSLScanner::decidePeeking() {
     peeking = Peeking::none;
     struct stat st;
     if (fstat(descriptor, &st) != 0) return;
     if (S_ISFIFO(st.st_mode)) {
-        if (pipe2(peekPipe, O_CLOEXEC) == 0) peeking = Peeking::pipe;
+        if (pipe2(peekPipe, O_CLOEXEC) != 0) return;
+        peeking = Peeking::pipe;
+        // A token longer than one look into the pipe is matched again from
+        // its start after each look (long comments and names; white space
+        // and literals are cut): a larger pipe makes the looks fewer.  The
+        // pipe may refuse, and is used as it is then.
+        int size = fcntl(descriptor, F_GETPIPE_SZ);
+        if (size > 0 && size < peekPipeSize) {
+            fcntl(descriptor, F_SETPIPE_SZ, peekPipeSize);
+            fcntl(peekPipe[1], F_SETPIPE_SZ, peekPipeSize);
+        }
     } else if (S_ISREG(st.st_mode) && lseek(descriptor, 0, SEEK_CUR) >= 0) {
         peeking = Peeking::seekable;
     }
