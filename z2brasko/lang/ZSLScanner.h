@@ -50,6 +50,12 @@ class ZSLScanner : public zslFlexLexer {
     bool appendLiteral(const char* bytes, size_t n);
     bool appendPlainRun();
     void skipBlankRun();
+    void unexpected(char c);
+    void keepCommentRun(char stop);
+    void replayComment(size_t skip);
+    void startLongName(const char* text, bool quoted);
+    void keepNameRun();
+    int finishLongName();
     void setValue(ZSLValue v) { currentValue = std::move(v); }
 
     std::string inputName;
@@ -66,6 +72,16 @@ class ZSLScanner : public zslFlexLexer {
     int peekPipe[2] = {-1, -1};
     // Bytes handed to the scanner that are still on the descriptor.
     size_t untaken = 0;
+    // The comment being skipped, kept in case the input ends inside it; the
+    // text then read again, and whether the input's end comes after it.
+    std::string comment;
+    std::string replay;
+    size_t replayAt = 0;
+    bool replayed = false;
+    bool endAfterReplay = false;
+    // A name longer than one match, gathered.
+    std::string longName;
+    bool longNameQuoted = false;
 
   public:
     // For tests of the literal buffer's growth.

@@ -49,7 +49,7 @@ thread_local const char* lookedAt = nullptr;
 %option c++ prefix="zsl" yyclass="ZSLScanner"
 %option noyywrap interactive yylineno 8bit nometa-ecs
 %option nounput noinput
-%x STR
+%x STR COMMENT_LINE BLOCK_COMMENT LINE_COMMENT NAME
 
 DIGIT   [0-9]
 IDCHAR  [A-Za-z0-9_]
@@ -57,11 +57,39 @@ EXP     [eE][+-]?{DIGIT}+
 
 %%
 
-^[ \t]{0,64}"#".*\n              { /* comment line; the blanks before "#" are bounded so
+^[ \t]{0,64}"#"                  { /* comment line; the blanks before "#" are bounded so
                                      that a long run of blanks at the start of a line is
-                                     not looked through to its end before every piece */ }
-"/*"([^*]|"*"[^/])*"*/"           { /* block comment */ }
-"//".*/\n                       { /* line comment */ }
+                                     not looked through to its end before every piece */
+                                  comment.clear();
+                                  BEGIN(COMMENT_LINE); }
+<COMMENT_LINE>[^\n]{1,64}        { keepCommentRun('\n'); }
+<COMMENT_LINE>\n                 { comment.clear(); BEGIN(INITIAL); }
+<COMMENT_LINE><<EOF>>           { /* without its newline the line is no comment: "#" is
+                                     unexpected, and what follows it is scanned */
+                                  BEGIN(INITIAL);
+                                  unexpected('#');
+                                  replayComment(0);
+                                  yy_set_bol(0); }
+"/*"                            { comment.assign("/*"); BEGIN(BLOCK_COMMENT); }
+<BLOCK_COMMENT>"*/"             { comment.clear(); BEGIN(INITIAL); }
+<BLOCK_COMMENT>"*"(.|\n)|"*"    { comment.append(yytext, yyleng); }
+<BLOCK_COMMENT>[^*]{1,64}       { keepCommentRun('*'); }
+<BLOCK_COMMENT><<EOF>>          { /* without its end mark the text is no comment: it is
+                                     scanned as tokens from its "/" on */
+                                  BEGIN(INITIAL);
+                                  replayComment(1);
+                                  return '/'; }
+"//"                            { comment.assign("//"); BEGIN(LINE_COMMENT); }
+<LINE_COMMENT>[^\n]{1,64}        { keepCommentRun('\n'); }
+<LINE_COMMENT>\n                 { /* the newline is scanned next, as white space */
+                                  yyless(0);
+                                  yy_set_bol(0);
+                                  comment.clear();
+                                  BEGIN(INITIAL); }
+<LINE_COMMENT><<EOF>>           { /* without a newline after it "//" is two "/" */
+                                  BEGIN(INITIAL);
+                                  replayComment(1);
+                                  return '/'; }
 [ \t\n]{1,64}                    { /* white space, cut as literals are; the rest of a long
                                      run goes over without the matcher */
                                   if (yyleng == 64) skipBlankRun(); }
@@ -142,8 +170,21 @@ EXP     [eE][+-]?{DIGIT}+
 "term"                          { setValue(ZSLDeclType(ZT_TERM)); return ZSL_DECLTYPE; }
 "map"                           { setValue(ZSLDeclType(ZT_MAP)); return ZSL_DECLTYPE; }
 "block"                         { setValue(ZSLDeclType(ZT_BLOCK)); return ZSL_DECLTYPE; }
-"`"[A-Za-z_]{IDCHAR}*           { setValue(ZSLSymbol(yytext + 1, true)); return ZSL_SYMBOL; }
-[A-Za-z]{IDCHAR}*|"_"{IDCHAR}+  { setValue(ZSLSymbol(yytext, false)); return ZSL_SYMBOL; }
+"`"[A-Za-z_]{IDCHAR}{0,63}      { /* names too are cut; a long one is gathered */
+                                  if (yyleng < 65) {
+                                      setValue(ZSLSymbol(yytext + 1, true));
+                                      return ZSL_SYMBOL;
+                                  }
+                                  startLongName(yytext + 1, true); }
+[A-Za-z]{IDCHAR}{0,63}|"_"{IDCHAR}{1,63} {
+                                  if (yyleng < 64) {
+                                      setValue(ZSLSymbol(yytext, false));
+                                      return ZSL_SYMBOL;
+                                  }
+                                  startLongName(yytext, false); }
+<NAME>{IDCHAR}{1,64}            { keepNameRun(); }
+<NAME>.|\n                      { yyless(0); yy_set_bol(0); BEGIN(INITIAL); return finishLongName(); }
+<NAME><<EOF>>                   { BEGIN(INITIAL); endAfterReplay = true; return finishLongName(); }
 "_"                             { return I18N; }
 "=="                            { return EQUAL; }
 "<"                             { return ST; }
@@ -156,11 +197,7 @@ EXP     [eE][+-]?{DIGIT}+
 "||"                            { return OR; }
 ".."                            { return DOT_DOT; }
 [!$%&()*+,\-/:;\[\]{}|]         { return yytext[0]; }
-.|\n                            {
-                                  char c[2] = {yytext[0], '\0'};
-                                  ZSL_LOG(2, 1003, "Scanner: Syntax error in line %d: Unexpected char '%s' ignored",
-                                          yylineno, c);
-                                }
+.|\n                            { unexpected(yytext[0]); }
 
 %%
 
@@ -239,6 +276,75 @@ void ZSLScanner::skipBlankRun() {
     YY_CURRENT_BUFFER->yy_at_bol = to[-1] == '\n';
 }
 
+void ZSLScanner::unexpected(char c) {
+    char text[2] = {c, '\0'};
+    ZSL_LOG(2, 1003, "Scanner: Syntax error in line %d: Unexpected char '%s' ignored", yylineno,
+            text);
+}
+
+// The piece matched and the rest of the comment's run that the buffer holds
+// (up to `stop`) are kept, the rest without the matcher: a comment is
+// scanned as tokens after all when the input ends before its end.
+void ZSLScanner::keepCommentRun(char stop) {
+    comment.append(yytext, yyleng);
+    if (yyleng < 64) return;
+    char* from = yy_c_buf_p;
+    *from = yy_hold_char;
+    const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
+    char* to = from;
+    while (to < limit && *to != stop) {
+        if (*to == '\n') ++yylineno;
+        ++to;
+    }
+    comment.append(from, static_cast<size_t>(to - from));
+    yy_hold_char = *to;
+    *to = '\0';
+    yy_c_buf_p = to;
+}
+
+// A comment that the input ended inside is no comment: its text from
+// `skip` on is read again as if it came next.  Its lines were counted
+// while it was skipped.
+void ZSLScanner::replayComment(size_t skip) {
+    for (char c : comment)
+        if (c == '\n') --yylineno;
+    replay = comment.substr(std::min(skip, comment.size()));
+    replayAt = 0;
+    comment.clear();
+    replayed = true;
+    if (replay.empty()) endAfterReplay = true;
+}
+
+void ZSLScanner::startLongName(const char* text, bool quoted) {
+    longName.assign(text);
+    longNameQuoted = quoted;
+    BEGIN(NAME);
+}
+
+// The rest of a long name that the buffer holds joins it at once.
+void ZSLScanner::keepNameRun() {
+    longName.append(yytext, yyleng);
+    if (yyleng < 64) return;
+    char* from = yy_c_buf_p;
+    *from = yy_hold_char;
+    const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
+    char* to = from;
+    while (to < limit && ((*to >= 'a' && *to <= 'z') || (*to >= 'A' && *to <= 'Z') ||
+                          (*to >= '0' && *to <= '9') || *to == '_'))
+        ++to;
+    longName.append(from, static_cast<size_t>(to - from));
+    yy_hold_char = *to;
+    *to = '\0';
+    yy_c_buf_p = to;
+}
+
+int ZSLScanner::finishLongName() {
+    setValue(ZSLSymbol(longName, longNameQuoted));
+    longName.clear();
+    longName.shrink_to_fit();
+    return ZSL_SYMBOL;
+}
+
 bool ZSLScanner::appendLiteral(const char* bytes, size_t n) {
     size_t used = literalWrite - literalBuffer;
     // The buffer doubles, also for a long run appended at once.
@@ -254,6 +360,22 @@ bool ZSLScanner::appendLiteral(const char* bytes, size_t n) {
 }
 
 int ZSLScanner::LexerInput(char* buf, int max) {
+    if (!replay.empty()) {
+        size_t n = std::min(static_cast<size_t>(max), replay.size() - replayAt);
+        memcpy(buf, replay.data() + replayAt, n);
+        replayAt += n;
+        if (replayAt == replay.size()) {
+            replay.clear();
+            replayAt = 0;
+            endAfterReplay = true;
+        }
+        return static_cast<int>(n);
+    }
+    // The input has ended already.
+    if (endAfterReplay) {
+        endAfterReplay = false;
+        return 0;
+    }
     if (text) {
         // A text in memory is ours alone: nobody else reads on from where a
         // value ended, so it is always handed over in blocks.  Byte by byte,
@@ -279,26 +401,12 @@ int ZSLScanner::LexerInput(char* buf, int max) {
 // Bytes are only taken once the scanner has gone past them, and what it
 // has read but not matched when a value is complete stays on the
 // descriptor.  Anything else (a terminal, a socket) is read byte by byte.
-namespace {
-constexpr int peekPipeSize = 1 << 20;
-}
-
 void ZSLScanner::decidePeeking() {
     peeking = Peeking::none;
     struct stat st;
     if (fstat(descriptor, &st) != 0) return;
     if (S_ISFIFO(st.st_mode)) {
-        if (pipe2(peekPipe, O_CLOEXEC) != 0) return;
-        peeking = Peeking::pipe;
-        // A token longer than one look into the pipe is matched again from
-        // its start after each look (long comments and names; white space
-        // and literals are cut): a larger pipe makes the looks fewer.  The
-        // pipe may refuse, and is used as it is then.
-        int size = fcntl(descriptor, F_GETPIPE_SZ);
-        if (size > 0 && size < peekPipeSize) {
-            fcntl(descriptor, F_SETPIPE_SZ, peekPipeSize);
-            fcntl(peekPipe[1], F_SETPIPE_SZ, peekPipeSize);
-        }
+        if (pipe2(peekPipe, O_CLOEXEC) == 0) peeking = Peeking::pipe;
     } else if (S_ISREG(st.st_mode) && lseek(descriptor, 0, SEEK_CUR) >= 0) {
         peeking = Peeking::seekable;
     }
@@ -379,7 +487,8 @@ int ZSLScanner::readDescriptor(char* buf, int max) {
 }
 
 void ZSLScanner::giveBackUnmatched() {
-    if ((descriptor < 0 && !stream) || buffered) return;
+    // After a comment read again the input has ended; nothing is left on it.
+    if ((descriptor < 0 && !stream) || buffered || replayed) return;
     if (peeking != Peeking::pipe && peeking != Peeking::seekable) return;
     if (!YY_CURRENT_BUFFER || !yy_c_buf_p) return;
     // What the matcher looked at beyond the value (the character that ended

@@ -304,3 +304,60 @@ TEST(Scanner, BlankRunsThroughAPipe) {
     ASSERT_EQ(log.count(1003), 1);
     EXPECT_EQ(log.entries[0].text, "Scanner: Syntax error in line 2: Unexpected char '#' ignored");
 }
+
+namespace {
+// Tokens of a text that comes through a pipe from another thread, as
+// tokens() gives them, but a symbol longer than 20 bytes as its length.
+std::string pipeTokens(const std::string& text, int* lastLine = nullptr) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+        size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        close(fds[1]);
+    });
+    std::string out;
+    {
+        ZSLScanner s(fds[0], "pipe");
+        for (int t; (t = s.yylex()) != 0;) {
+            if (!out.empty()) out += ' ';
+            if (t < 256) {
+                out += static_cast<char>(t);
+            } else if (t == ZSL_SYMBOL &&
+                       static_cast<ZSLSymbolRep*>(s.value().rep())->symbol().size() > 20) {
+                out += "symbol of " +
+                       std::to_string(static_cast<ZSLSymbolRep*>(s.value().rep())->symbol().size());
+            } else {
+                out += std::to_string(t);
+                if (t >= ZSL_VOID && t <= ZSL_DECLTYPE) out += ":" + s.value().toString();
+            }
+            if (lastLine) *lastLine = s.lineno();
+        }
+    }
+    writer.join();
+    close(fds[0]);
+    return out;
+}
+} // namespace
+
+// Comments and names of megabytes through a pipe, where the scanner looks
+// at a part at a time: each is one token or none, and a comment that the
+// input ends inside is still scanned as tokens.
+TEST(Scanner, LongCommentsAndNamesThroughAPipe) {
+    LogCapture log;
+    const std::string x(3000000, 'x');
+    EXPECT_EQ(pipeTokens("# " + x + "\n/* " + x + "\n */ // " + x + "\nb"), "282:b");
+    EXPECT_EQ(pipeTokens(x + " `" + x + "_1(2)"), "symbol of 3000000 symbol of 3000002 ( 277:2 )");
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+    int line = 0;
+    EXPECT_EQ(pipeTokens("a\n/* " + x + "\n**/ b", &line),
+              "282:a / * symbol of 3000000 * * / 282:b");
+    EXPECT_EQ(line, 3);
+    EXPECT_EQ(pipeTokens("a // " + x), "282:a / / symbol of 3000000");
+    EXPECT_EQ(pipeTokens("# " + x), "symbol of 3000000");
+    EXPECT_EQ(log.count(1003), 1);
+}
