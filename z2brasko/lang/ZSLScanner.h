@@ -57,6 +57,9 @@ class ZSLScanner : public zslFlexLexer {
     void keepNameRun();
     int finishLongName();
     void setValue(ZSLValue v) { currentValue = std::move(v); }
+    void setSymbol(const char* name, bool quoted) {
+        setValue(ZSLValue(new ZSLSymbolRep(name, quoted)));
+    }
 
     std::string inputName;
     const char* text = nullptr;

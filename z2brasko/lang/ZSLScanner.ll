@@ -18,7 +18,19 @@
 
 namespace {
 // A constant beyond 64 bits is clamped as strtoll and strtoull do, and said.
-int64_t integerOf(const char* text, int base) {
+int64_t integerOf(const char* text, size_t length, int base) {
+    // Most constants are short enough that they cannot overflow: their
+    // digits are added up here, without the library's general conversion.
+    const char* digits = base == 16 ? text + 2 : text;
+    size_t n = base == 16 ? length - 2 : length;
+    if (n <= (base == 10 ? 18u : base == 8 ? 21u : 15u)) {
+        uint64_t v = 0;
+        for (const char* d = digits; *d; ++d) {
+            int x = *d <= '9' ? *d - '0' : (*d | 0x20) - 'a' + 10;
+            v = v * static_cast<unsigned>(base) + static_cast<unsigned>(x);
+        }
+        return static_cast<int64_t>(v);
+    }
     errno = 0;
     int64_t v = base == 10 ? static_cast<int64_t>(strtoll(text, nullptr, 10))
                            : static_cast<int64_t>(strtoull(base == 16 ? text + 2 : text, nullptr, base));
@@ -57,12 +69,13 @@ EXP     [eE][+-]?{DIGIT}+
 
 %%
 
+^[ \t]{0,64}"#"[^\n]{0,32}\n      { /* a short comment line, in one match */ }
 ^[ \t]{0,64}"#"                  { /* comment line; the blanks before "#" are bounded so
                                      that a long run of blanks at the start of a line is
                                      not looked through to its end before every piece */
                                   comment.clear();
                                   BEGIN(COMMENT_LINE); }
-<COMMENT_LINE>[^\n]{1,64}        { keepCommentRun('\n'); }
+<COMMENT_LINE>[^\n]{1,16}        { keepCommentRun('\n'); }
 <COMMENT_LINE>\n                 { comment.clear(); BEGIN(INITIAL); }
 <COMMENT_LINE><<EOF>>           { /* without its newline the line is no comment: "#" is
                                      unexpected, and what follows it is scanned */
@@ -70,17 +83,19 @@ EXP     [eE][+-]?{DIGIT}+
                                   unexpected('#');
                                   replayComment(0);
                                   yy_set_bol(0); }
+"/*"([^*]|"*"[^/]){0,16}"*/"     { /* a short block comment, in one match */ }
 "/*"                            { comment.assign("/*"); BEGIN(BLOCK_COMMENT); }
 <BLOCK_COMMENT>"*/"             { comment.clear(); BEGIN(INITIAL); }
 <BLOCK_COMMENT>"*"(.|\n)|"*"    { comment.append(yytext, yyleng); }
-<BLOCK_COMMENT>[^*]{1,64}       { keepCommentRun('*'); }
+<BLOCK_COMMENT>[^*]{1,16}       { keepCommentRun('*'); }
 <BLOCK_COMMENT><<EOF>>          { /* without its end mark the text is no comment: it is
                                      scanned as tokens from its "/" on */
                                   BEGIN(INITIAL);
                                   replayComment(1);
                                   return '/'; }
+"//"[^\n]{0,32}/\n               { /* a short line comment, in one match */ }
 "//"                            { comment.assign("//"); BEGIN(LINE_COMMENT); }
-<LINE_COMMENT>[^\n]{1,64}        { keepCommentRun('\n'); }
+<LINE_COMMENT>[^\n]{1,16}        { keepCommentRun('\n'); }
 <LINE_COMMENT>\n                 { /* the newline is scanned next, as white space */
                                   yyless(0);
                                   yy_set_bol(0);
@@ -90,17 +105,17 @@ EXP     [eE][+-]?{DIGIT}+
                                   BEGIN(INITIAL);
                                   replayComment(1);
                                   return '/'; }
-[ \t\n]{1,64}                    { /* white space, cut as literals are; the rest of a long
+[ \t\n]{1,16}                    { /* white space, cut as literals are; the rest of a long
                                      run goes over without the matcher */
-                                  if (yyleng == 64) skipBlankRun(); }
+                                  if (yyleng == 16) skipBlankRun(); }
 "``"                            { return DEEP_QUOTE; }
 "nil"                           { setValue(ZSLVoid()); return ZSL_VOID; }
 "true"|"false"                  { setValue(ZSLBoolean(yytext[0] == 't')); return ZSL_BOOLEAN; }
 {DIGIT}+"."{DIGIT}+{EXP}?|{DIGIT}+{EXP} {
                                   setValue(ZSLFloat(strtod(yytext, nullptr))); return ZSL_FLOAT; }
-[1-9]{DIGIT}*                   { setValue(ZSLInteger(integerOf(yytext, 10))); return ZSL_INTEGER; }
-0[0-7]*                         { setValue(ZSLInteger(integerOf(yytext, 8))); return ZSL_INTEGER; }
-0x[0-9a-fA-F]+                  { setValue(ZSLInteger(integerOf(yytext, 16))); return ZSL_INTEGER; }
+[1-9]{DIGIT}*                   { setValue(ZSLInteger(integerOf(yytext, yyleng, 10))); return ZSL_INTEGER; }
+0[0-7]*                         { setValue(ZSLInteger(integerOf(yytext, yyleng, 8))); return ZSL_INTEGER; }
+0x[0-9a-fA-F]+                  { setValue(ZSLInteger(integerOf(yytext, yyleng, 16))); return ZSL_INTEGER; }
 \"                              {
                                   if (!literalBuffer && !growLiteral(0)) {
                                       ZSL_LOG(3, 1005, "Scanner: no memory, bailing out");
@@ -170,19 +185,19 @@ EXP     [eE][+-]?{DIGIT}+
 "term"                          { setValue(ZSLDeclType(ZT_TERM)); return ZSL_DECLTYPE; }
 "map"                           { setValue(ZSLDeclType(ZT_MAP)); return ZSL_DECLTYPE; }
 "block"                         { setValue(ZSLDeclType(ZT_BLOCK)); return ZSL_DECLTYPE; }
-"`"[A-Za-z_]{IDCHAR}{0,63}      { /* names too are cut; a long one is gathered */
-                                  if (yyleng < 65) {
-                                      setValue(ZSLSymbol(yytext + 1, true));
+"`"[A-Za-z_]{IDCHAR}{0,15}      { /* names too are cut; a long one is gathered */
+                                  if (yyleng < 17) {
+                                      setSymbol(yytext + 1, true);
                                       return ZSL_SYMBOL;
                                   }
                                   startLongName(yytext + 1, true); }
-[A-Za-z]{IDCHAR}{0,63}|"_"{IDCHAR}{1,63} {
-                                  if (yyleng < 64) {
-                                      setValue(ZSLSymbol(yytext, false));
+[A-Za-z]{IDCHAR}{0,15}|"_"{IDCHAR}{1,15} {
+                                  if (yyleng < 16) {
+                                      setSymbol(yytext, false);
                                       return ZSL_SYMBOL;
                                   }
                                   startLongName(yytext, false); }
-<NAME>{IDCHAR}{1,64}            { keepNameRun(); }
+<NAME>{IDCHAR}{1,16}            { keepNameRun(); }
 <NAME>.|\n                      { yyless(0); yy_set_bol(0); BEGIN(INITIAL); return finishLongName(); }
 <NAME><<EOF>>                   { BEGIN(INITIAL); endAfterReplay = true; return finishLongName(); }
 "_"                             { return I18N; }
@@ -287,7 +302,7 @@ void ZSLScanner::unexpected(char c) {
 // scanned as tokens after all when the input ends before its end.
 void ZSLScanner::keepCommentRun(char stop) {
     comment.append(yytext, yyleng);
-    if (yyleng < 64) return;
+    if (yyleng < 16) return;
     char* from = yy_c_buf_p;
     *from = yy_hold_char;
     const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
@@ -324,7 +339,7 @@ void ZSLScanner::startLongName(const char* text, bool quoted) {
 // The rest of a long name that the buffer holds joins it at once.
 void ZSLScanner::keepNameRun() {
     longName.append(yytext, yyleng);
-    if (yyleng < 64) return;
+    if (yyleng < 16) return;
     char* from = yy_c_buf_p;
     *from = yy_hold_char;
     const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
@@ -341,7 +356,6 @@ void ZSLScanner::keepNameRun() {
 int ZSLScanner::finishLongName() {
     setValue(ZSLSymbol(longName, longNameQuoted));
     longName.clear();
-    longName.shrink_to_fit();
     return ZSL_SYMBOL;
 }
 
