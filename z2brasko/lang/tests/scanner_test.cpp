@@ -261,6 +261,19 @@ TEST(Scanner, StreamInput) {
     fclose(f);
 }
 
+namespace {
+// What a peer on the other side of a pipe writes before it goes away.
+void writeAndClose(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+}
+} // namespace
+
 // White space that comes through a pipe a read at a time: a long run goes
 // over in one piece per read, line numbers hold, and where a read ends
 // after a newline inside the run, what follows on the next read is still
@@ -282,13 +295,7 @@ TEST(Scanner, BlankRunsThroughAPipe) {
             std::this_thread::yield();
         std::string rest = "  # x\n";
         rest += std::string(3000000, ' ') + "\n\n" + std::string(3000000, '\n') + "b\n";
-        size_t done = 0;
-        while (done < rest.size()) {
-            ssize_t n = write(fds[1], rest.data() + done, rest.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        close(fds[1]);
+        writeAndClose(fds[1], rest);
     });
     std::string got;
     int lineOfLast = 0;
@@ -311,15 +318,7 @@ namespace {
 std::string pipeTokens(const std::string& text, int* lastLine = nullptr) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
-    std::thread writer([&] {
-        size_t done = 0;
-        while (done < text.size()) {
-            ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        close(fds[1]);
-    });
+    std::thread writer([&] { writeAndClose(fds[1], text); });
     std::string out;
     {
         ZSLScanner s(fds[0], "pipe");
