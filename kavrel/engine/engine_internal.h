@@ -25,6 +25,10 @@ void libgrab_syserror(int err, const char* what);
 
 const char* libgrab_pfx();
 
+// For tests: calls f on this thread while it holds the channel's lock, as
+// the front thread does whenever it takes an event.
+void libgrab_inside_channel_lock(void (*f)());
+
 // Progress hooks.
 void set_srcprogress(const char* text);
 void set_destprogress(const char* text);

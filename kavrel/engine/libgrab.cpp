@@ -83,10 +83,59 @@ bool key_created = false;
 pthread_mutex_t cleanup_mu = PTHREAD_MUTEX_INITIALIZER;
 bool cleaned_up = false;
 
+// A terminating signal ends the process from the front thread, and the end
+// needs the channel's lock to stop the worker: while the front thread holds
+// the lock, the signal only marks the end, which comes once the lock is let
+// go.  Ended from inside the lock, the end waited for it until it gave up
+// and left the output as the worker had it (a frame half written).
+thread_local volatile std::sig_atomic_t in_chan_lock = 0;
+volatile std::sig_atomic_t deferred_end = 0;
+// Set once the process ends: a signal then changes nothing.
+volatile std::sig_atomic_t engine_exiting = 0;
+
+[[noreturn]] void end_deferred() {
+    int signo = deferred_end;
+    engine_exiting = 1;
+    std::exit(signo);
+}
+
+void end_if_deferred() {
+    if (deferred_end != 0 && engine_exiting == 0 && pthread_equal(pthread_self(), front_thread))
+        end_deferred();
+}
+
 struct ChanLock {
-    ChanLock() { pthread_mutex_lock(&chan_mu); }
-    ~ChanLock() { pthread_mutex_unlock(&chan_mu); }
+    ChanLock() {
+        in_chan_lock = 1;
+        pthread_mutex_lock(&chan_mu);
+    }
+    ~ChanLock() {
+        pthread_mutex_unlock(&chan_mu);
+        in_chan_lock = 0;
+        end_if_deferred();
+    }
 };
+
+// The front thread's waits inside the lock look at a deferred end now and
+// then, letting the lock go first.
+void front_cond_wait() {
+    for (;;) {
+        if (deferred_end != 0 && engine_exiting == 0 &&
+            pthread_equal(pthread_self(), front_thread)) {
+            pthread_mutex_unlock(&chan_mu);
+            in_chan_lock = 0;
+            end_deferred();
+        }
+        timespec until;
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += 50 * 1000000L;
+        if (until.tv_nsec >= 1000000000L) {
+            until.tv_sec += 1;
+            until.tv_nsec -= 1000000000L;
+        }
+        if (pthread_cond_timedwait(&chan_cv, &chan_mu, &until) != ETIMEDOUT) return;
+    }
+}
 
 bool on_worker() {
     return worker_started && pthread_equal(pthread_self(), worker_thread);
@@ -108,7 +157,7 @@ void post(int& count) {
 void front_wait(int& count) {
     ChanLock l;
     while (count == 0)
-        pthread_cond_wait(&chan_cv, &chan_mu);
+        front_cond_wait();
     --count;
 }
 
@@ -205,7 +254,13 @@ void on_alarm(bool reset_channel) {
 }
 
 void on_terminate(int signo) {
-    if (pthread_equal(pthread_self(), front_thread)) std::exit(signo);
+    if (!pthread_equal(pthread_self(), front_thread) || engine_exiting != 0) return;
+    if (in_chan_lock != 0) {
+        deferred_end = signo;
+        return;
+    }
+    engine_exiting = 1;
+    std::exit(signo);
 }
 
 void on_sigalrm(int) {}
@@ -502,7 +557,7 @@ void libgrab_control_serving(char code, void (*take_event)()) {
         {
             ChanLock l;
             while (buffer_free == 0 && events_unread <= 0)
-                pthread_cond_wait(&chan_cv, &chan_mu);
+                front_cond_wait();
             if (buffer_free > 0) {
                 --buffer_free;
                 break;
@@ -544,6 +599,11 @@ int libgrab_read_progress(char* src, char* dest, char* conv) {
     last_read_final = final_posted.exchange(false);
     post(progress_acked);
     return frame;
+}
+
+void libgrab_inside_channel_lock(void (*f)()) {
+    ChanLock l;
+    f();
 }
 
 bool libgrab_run_ended() {

@@ -12,9 +12,11 @@
 //   raise TEXT       write the error text and raise it
 //   sleep MS
 //   elapsed          prints the milliseconds since the last ctl command
-#include "../libgrab.h"
+//   term-in-lock     sends itself SIGTERM while it holds the engine's channel lock
+#include "../engine_internal.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +133,10 @@ int main(int argc, char** argv) {
             bool progress = false;
             for (int k = 0; k < n && one_event(5000, frame, progress); ++k) {
             }
+        } else if (cmd == "term-in-lock") {
+            start();
+            libgrab_inside_channel_lock([] { raise(SIGTERM); });
+            std::printf("signal ignored\n");
         } else if (cmd == "raise") {
             start();
             libgrab_set_error_text(arg(1));

@@ -1,6 +1,8 @@
 // The engine interface and the front-level options, through the driver.
 #include "driver_run.h"
+#include "wait_scale.h"
 
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -219,6 +221,20 @@ TEST(EngineOptions, InterruptOnFrontThreadEndsWithSignalNumber) {
     auto r = s.run({"get", "fbs", "sleep", "5000"}, SIGINT, 1500);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.has("fbs=32\n"));
+}
+
+// The front thread takes every event inside the channel's lock, which the
+// end needs to stop the worker: a signal there ends the process once the
+// lock is free, not after the end has waited ten seconds for it in vain
+// (and then left the output as the worker had it).
+TEST(EngineOptions, InterruptInsideTheChannelLockEndsOnceItIsFree) {
+    Scratch s;
+    auto start = std::chrono::steady_clock::now();
+    auto r = s.run({"get", "fbs", "term-in-lock", "sleep", "20000"});
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, 15);
+    EXPECT_FALSE(r.has("signal ignored"));
+    EXPECT_LT(took, std::chrono::milliseconds(zarn_scaled(5000)));
 }
 
 } // namespace
