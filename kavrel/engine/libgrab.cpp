@@ -126,13 +126,7 @@ void front_cond_wait() {
             in_chan_lock = 0;
             end_deferred();
         }
-        timespec until;
-        clock_gettime(CLOCK_REALTIME, &until);
-        until.tv_nsec += 50 * 1000000L;
-        if (until.tv_nsec >= 1000000000L) {
-            until.tv_sec += 1;
-            until.tv_nsec -= 1000000000L;
-        }
+        timespec until = libgrab_deadline(CLOCK_REALTIME, 50);
         if (pthread_cond_timedwait(&chan_cv, &chan_mu, &until) != ETIMEDOUT) return;
     }
 }
