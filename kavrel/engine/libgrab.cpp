@@ -99,9 +99,14 @@ volatile std::sig_atomic_t engine_exiting = 0;
     std::exit(signo);
 }
 
+// Whether this thread is to end the process for a signal that came inside
+// the lock.
+bool end_is_deferred() {
+    return deferred_end != 0 && engine_exiting == 0 && pthread_equal(pthread_self(), front_thread);
+}
+
 void end_if_deferred() {
-    if (deferred_end != 0 && engine_exiting == 0 && pthread_equal(pthread_self(), front_thread))
-        end_deferred();
+    if (end_is_deferred()) end_deferred();
 }
 
 struct ChanLock {
@@ -120,8 +125,7 @@ struct ChanLock {
 // then, letting the lock go first.
 void front_cond_wait() {
     for (;;) {
-        if (deferred_end != 0 && engine_exiting == 0 &&
-            pthread_equal(pthread_self(), front_thread)) {
+        if (end_is_deferred()) {
             pthread_mutex_unlock(&chan_mu);
             in_chan_lock = 0;
             end_deferred();

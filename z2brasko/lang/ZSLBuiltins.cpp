@@ -1,7 +1,6 @@
 // The builtin dispatcher of ZSLInterpreter and the operator builtins.
 #include "ZSLBuiltins.h"
 
-#include <charconv>
 #include <cstdint>
 
 #include "ZSLDispatch.h"
@@ -112,9 +111,7 @@ ZSLValue concatenation(const ZSLValue& a, const ZSLValue& b) {
         return ZSLValue(new ZSLStringRep(left, static_cast<ZSLStringRep*>(b.rep())->value()));
     case ZT_INTEGER: {
         char digits[24];
-        char* end = std::to_chars(digits, digits + sizeof digits, intOf(b)).ptr;
-        return ZSLValue(
-            new ZSLStringRep(left, std::string_view(digits, static_cast<size_t>(end - digits))));
+        return ZSLValue(new ZSLStringRep(left, zslIntegerText(intOf(b), digits)));
     }
     case ZT_PATH: {
         std::string s = left;

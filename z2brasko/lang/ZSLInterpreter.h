@@ -195,8 +195,8 @@ class ZSLBasicInterpreter {
     uint64_t serial_;
     // Scopes hold few variables, so a flat table of interned names searched
     // from the end is faster than a tree; its order is not observable.  The
-    // records live in the table: no pointer to one is kept across a
-    // declaration.
+    // records live in the table: a pointer to one is trusted only while the
+    // variable epoch is unchanged (see findVariable).
     std::vector<Slot, PoolAllocator<Slot>> variables_;
     std::unique_ptr<DefinitionTable> definitions_;
     // Whether this object's hooks leave the shortcut terms to the builtins

@@ -1,7 +1,6 @@
 // Scalar kinds: constructors from text, equality, order and text forms.
 #include "ZSLValue.h"
 
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +14,8 @@ int sign(int c) {
 } // namespace
 
 void zslAppendInteger(std::string& out, int64_t v) {
-    // Called for every integer joined to a string: printf's format parsing
-    // cost more than the digits.
-    char buf[24];
-    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    out.append(buf, static_cast<size_t>(end - buf));
+    char digits[24];
+    out += zslIntegerText(v, digits);
 }
 
 void ZSLVoidRep::writeText(std::string& out) const {

@@ -48,6 +48,8 @@ class ZSLScanner : public zslFlexLexer {
     bool take(size_t n);
     bool growLiteral(size_t more);
     bool appendLiteral(const char* bytes, size_t n);
+    template <class Belongs> char* runEnd(Belongs belongs);
+    void passRun(char* to);
     bool appendPlainRun();
     void skipBlankRun();
     void unexpected(char c);

@@ -25,7 +25,7 @@ int64_t integerOf(const char* text, size_t length, int base) {
     size_t n = base == 16 ? length - 2 : length;
     if (n <= (base == 10 ? 18u : base == 8 ? 21u : 15u)) {
         uint64_t v = 0;
-        for (const char* d = digits; *d; ++d) {
+        for (const char* d = digits; d < digits + n; ++d) {
             int x = *d <= '9' ? *d - '0' : (*d | 0x20) - 'a' + 10;
             v = v * static_cast<unsigned>(base) + static_cast<unsigned>(x);
         }
@@ -244,50 +244,59 @@ bool ZSLScanner::growLiteral(size_t more) {
     return true;
 }
 
-// The rest of a run of plain characters in a literal that the buffer
-// already holds goes over at once, without the matcher: a long string
-// would otherwise cost a match per 64 characters and the matcher's work
-// per character.  The scanner goes on after the run as after a match.
-bool ZSLScanner::appendPlainRun() {
-    char* from = yy_c_buf_p;
-    *from = yy_hold_char;
+// Where a run of bytes that `belongs` takes ends in what the buffer holds,
+// from where the matcher stopped (the byte it held put back), counting the
+// run's lines.  The matcher is handed the run with passRun: a long run
+// matched piece by piece would cost the matcher's work per byte, and one
+// that came through a pipe (a read at a time of what the pipe holds) would
+// be matched again from its start after every read.
+template <class Belongs> char* ZSLScanner::runEnd(Belongs belongs) {
+    char* to = yy_c_buf_p;
+    *to = yy_hold_char;
     const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
-    char* to = from;
-    while (to < limit && *to != '"' && *to != '\\') {
+    while (to < limit && belongs(*to)) {
         if (*to == '\n') ++yylineno;
         ++to;
     }
-    bool appended = appendLiteral(from, static_cast<size_t>(to - from));
+    return to;
+}
+
+// The scanner goes on at `to` as after a match that ended there.
+void ZSLScanner::passRun(char* to) {
     yy_hold_char = *to;
     *to = '\0';
     yy_c_buf_p = to;
+}
+
+namespace {
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+} // namespace
+
+// The rest of a run of plain characters in a literal that the buffer
+// already holds goes over at once.
+bool ZSLScanner::appendPlainRun() {
+    const char* from = yy_c_buf_p;
+    char* to = runEnd([](char c) { return c != '"' && c != '\\'; });
+    bool appended = appendLiteral(from, static_cast<size_t>(to - from));
+    passRun(to);
     return appended;
 }
 
-// The rest of a run of white space that the buffer already holds goes over
-// at once.  Matched again from its start after every read, a long run that
-// came through a pipe (a read at a time of what the pipe holds) took
-// quadratic time.  Where the buffer ends inside the run the run may go on,
-// so the piece must not end with a newline: the next piece would then begin
-// a line, and a "#" after blanks there would open a comment line, which the
-// rest of a run of white space never does.
+// Likewise the rest of a run of white space.  Where the buffer ends inside
+// the run the run may go on, so the piece must not end with a newline: the
+// next piece would then begin a line, and a "#" after blanks there would
+// open a comment line, which the rest of a run of white space never does.
 void ZSLScanner::skipBlankRun() {
-    char* from = yy_c_buf_p;
-    *from = yy_hold_char;
     const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
-    char* to = from;
-    while (to < limit && (*to == ' ' || *to == '\t' || *to == '\n')) {
-        if (*to == '\n') ++yylineno;
-        ++to;
-    }
+    char* to = runEnd([](char c) { return c == ' ' || c == '\t' || c == '\n'; });
     if (to == limit && to[-1] == '\n') {
         // Left for the next piece, which begins with it.
         --to;
         --yylineno;
     }
-    yy_hold_char = *to;
-    *to = '\0';
-    yy_c_buf_p = to;
+    passRun(to);
     YY_CURRENT_BUFFER->yy_at_bol = to[-1] == '\n';
 }
 
@@ -298,23 +307,15 @@ void ZSLScanner::unexpected(char c) {
 }
 
 // The piece matched and the rest of the comment's run that the buffer holds
-// (up to `stop`) are kept, the rest without the matcher: a comment is
-// scanned as tokens after all when the input ends before its end.
+// (up to `stop`) are kept: a comment is scanned as tokens after all when the
+// input ends before its end.
 void ZSLScanner::keepCommentRun(char stop) {
     comment.append(yytext, yyleng);
     if (yyleng < 16) return;
-    char* from = yy_c_buf_p;
-    *from = yy_hold_char;
-    const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
-    char* to = from;
-    while (to < limit && *to != stop) {
-        if (*to == '\n') ++yylineno;
-        ++to;
-    }
+    const char* from = yy_c_buf_p;
+    char* to = runEnd([stop](char c) { return c != stop; });
     comment.append(from, static_cast<size_t>(to - from));
-    yy_hold_char = *to;
-    *to = '\0';
-    yy_c_buf_p = to;
+    passRun(to);
 }
 
 // A comment that the input ended inside is no comment: its text from
@@ -336,21 +337,15 @@ void ZSLScanner::startLongName(const char* text, bool quoted) {
     BEGIN(NAME);
 }
 
-// The rest of a long name that the buffer holds joins it at once.
+// The piece matched and the rest of a long name that the buffer holds join
+// the name.
 void ZSLScanner::keepNameRun() {
     longName.append(yytext, yyleng);
     if (yyleng < 16) return;
-    char* from = yy_c_buf_p;
-    *from = yy_hold_char;
-    const char* limit = YY_CURRENT_BUFFER->yy_ch_buf + yy_n_chars;
-    char* to = from;
-    while (to < limit && ((*to >= 'a' && *to <= 'z') || (*to >= 'A' && *to <= 'Z') ||
-                          (*to >= '0' && *to <= '9') || *to == '_'))
-        ++to;
+    const char* from = yy_c_buf_p;
+    char* to = runEnd(isNameChar);
     longName.append(from, static_cast<size_t>(to - from));
-    yy_hold_char = *to;
-    *to = '\0';
-    yy_c_buf_p = to;
+    passRun(to);
 }
 
 int ZSLScanner::finishLongName() {

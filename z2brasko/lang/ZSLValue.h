@@ -4,6 +4,7 @@
 // ZSLBlock.h.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -607,5 +608,11 @@ class ZSLMap : public ZSLValue {
 void zslWriteNested(const ZSLValueRep* value, std::string& out, size_t limit = SIZE_MAX);
 bool zslEqualNested(const ZSLValueRep* a, const ZSLValueRep* b);
 
-// Text of a signed 64-bit integer as "%Ld" writes it.
+// Text of a signed 64-bit integer as "%Ld" writes it, in `digits`.  Made
+// for every integer joined to a string: printf's format parsing cost more
+// than the digits.
+inline std::string_view zslIntegerText(int64_t v, char (&digits)[24]) {
+    char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    return std::string_view(digits, static_cast<size_t>(end - digits));
+}
 void zslAppendInteger(std::string& out, int64_t v);
