@@ -68,20 +68,63 @@ else()
   set(ZARN_FUZZING OFF)
 endif()
 
-# zarn_fuzzer(NAME SOURCES a.cpp ... LIBS lib1 ...)
+# zarn_fuzzer(NAME SOURCES a.cpp ... LIBS lib1 ... [SECONDS N] [SEEDS path ...]
+#             [SEED_SCRIPT script] [OPTIONS -flag ...] [ENV VAR=value ...])
 # A libFuzzer program; the libraries it links are instrumented for coverage
-# too, so the fuzzer sees inside them.  Does nothing unless ZARN_FUZZING.
+# too, so the fuzzer sees inside them.  The CI's fuzz step runs every one
+# for SECONDS (default 30) from a scratch corpus holding the SEEDS (files
+# or directories, copied) and what SEED_SCRIPT writes into the directory it
+# is given, with the libFuzzer OPTIONS and the ENV settings.  Each call
+# records one line of fuzzers.list in the build directory, which is all the
+# step reads: name, program, seconds, seeds, seed script, settings and
+# options, split by the ASCII unit separator (31), the members of a list
+# inside a field by the record separator (30), so that no path or option
+# text can split a field.  Does nothing unless ZARN_FUZZING.
 function(zarn_fuzzer name)
   if(NOT ZARN_FUZZING)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS;SEED_SCRIPT" "SOURCES;LIBS;SEEDS;OPTIONS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${ZARN_TESTS_DIR})
   foreach(lib ${ARG_LIBS})
     target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 30)
+  endif()
+  set(seeds "")
+  foreach(seed ${ARG_SEEDS})
+    get_filename_component(seed "${seed}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND seeds "${seed}")
+  endforeach()
+  if(ARG_SEED_SCRIPT)
+    get_filename_component(ARG_SEED_SCRIPT "${ARG_SEED_SCRIPT}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  string(ASCII 31 us)
+  string(ASCII 30 rs)
+  set(fields "${name}" "${CMAKE_CURRENT_BINARY_DIR}/${name}" "${ARG_SECONDS}")
+  foreach(members seeds ARG_SEED_SCRIPT ARG_ENV ARG_OPTIONS)
+    list(JOIN ${members} "${rs}" joined)
+    list(APPEND fields "${joined}")
+  endforeach()
+  list(JOIN fields "${us}" line)
+  set_property(GLOBAL APPEND PROPERTY ZARN_FUZZER_LINES "${line}")
+endfunction()
+
+# Writes fuzzers.list from every zarn_fuzzer call; the root CMakeLists.txt
+# calls it once, after all folders.
+function(zarn_write_fuzzer_list)
+  if(NOT ZARN_FUZZING)
+    return()
+  endif()
+  get_property(lines GLOBAL PROPERTY ZARN_FUZZER_LINES)
+  set(text "")
+  foreach(line IN LISTS lines)
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.list "${text}")
 endfunction()
