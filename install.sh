@@ -11,7 +11,7 @@
 set -euo pipefail
 
 # --- build tools and test framework
-PKGS_BUILD="build-essential cmake pkg-config git googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format clang-tidy libclang-rt-14-dev valgrind"
+PKGS_BUILD="build-essential cmake pkg-config git googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format clang-tidy libclang-rt-14-dev valgrind shellcheck"
 
 # --- tools the tests use
 PKGS_TESTTOOLS="util-linux iproute2 procps psmisc tmux time gettext python3"

@@ -8,6 +8,7 @@
 #   expect_status NAME WANT CMD...
 #                               CMD ends with exit status WANT (its output
 #                               is shown when it does not)
+#   checks_failed               true when a check has failed so far
 #   finish                      exit 1 when a check failed, else 0
 failures=0
 
@@ -67,6 +68,8 @@ expect_status() {
     printf '%s\n' "$out" | tail -n 15 | sed 's/^/    /' >&2
   fi
 }
+
+checks_failed() { [ "$failures" -ne 0 ]; }
 
 finish() {
   if [ "$failures" -ne 0 ]; then

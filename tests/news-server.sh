@@ -62,8 +62,8 @@ ACT
   /usr/lib/news/bin/innd -f -c 0 >"$NEWS_LOG/innd.out" 2>&1 &
   NEWS_PID=$!
   trap news_server_stop EXIT
-  local i
-  for i in $(seq 200); do
+  local _
+  for _ in $(seq 200); do
     if /usr/lib/news/bin/ctlinnd -t 2 mode >/dev/null 2>&1 &&
       python3 -c 'import socket; socket.create_connection(("127.0.0.1", 119), 1).close()' 2>/dev/null; then
       return 0
@@ -144,8 +144,8 @@ PY
 news_server_stop() {
   [ -n "${NEWS_PID:-}" ] || return 0
   kill "$NEWS_PID" 2>/dev/null
-  local i
-  for i in $(seq 100); do
+  local _
+  for _ in $(seq 100); do
     kill -0 "$NEWS_PID" 2>/dev/null || break
     sleep 0.05
   done

@@ -40,6 +40,7 @@ tmux_start() {
     "$* ; echo \$? >\"$TMUX_DIR/tmux.status.part\"; mv \"$TMUX_DIR/tmux.status.part\" \"$TMUX_DIR/tmux.status\"; exec sleep 600"
 }
 
+# shellcheck disable=SC2120 # callers pass capture-pane options
 tmux_capture() { tmux_cmd capture-pane -p "$@" -t t; }
 
 tmux_wait() {

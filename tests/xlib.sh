@@ -8,8 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/wait-scale.sh"
 # _x_search ARGS...: xdotool search, asked again when a window went away
 # while it walked the tree (xdotool then dies of a BadWindow error).
 _x_search() {
-  local try out rc
-  for try in 1 2 3 4 5; do
+  local out rc
+  for _ in 1 2 3 4 5; do
     rc=0
     out=$(xdotool search "$@" 2>&1) || rc=$?
     if [ "$rc" -eq 0 ] || ! grep -q 'X Error' <<<"$out"; then
@@ -66,8 +66,8 @@ x_wait_no_window() {
 # at CX,CY, clicks the item at IX,IY and waits for a window called NAME;
 # tries three times, for menus that post slowly on a busy machine.
 x_menu_pick() {
-  local win=$1 cx=$2 cy=$3 ix=$4 iy=$5 name=$6 try
-  for try in 1 2 3; do
+  local win=$1 cx=$2 cy=$3 ix=$4 iy=$5 name=$6
+  for _ in 1 2 3; do
     if x_menu_open "$win" "$cx" "$cy"; then
       x_click "$win" "$ix" "$iy"
       if x_wait_window "$name" 3 >/dev/null 2>&1; then return 0; fi

@@ -64,7 +64,8 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 [ -s "$dir/display" ] || { echo "xvfb-session.sh: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$dir/display")"
+DISPLAY=":$(head -n1 "$dir/display")"
+export DISPLAY
 export XAUTHORITY=/dev/null
 
 if [ "$wm" = 1 ]; then

@@ -47,7 +47,7 @@ export -f now ms
 
 best() { # best of three, in ms, of a command
   local b="" t0 t1 m i
-  for i in 1 2 3; do
+  for _ in 1 2 3; do
     t0=$(now); "$@" >/dev/null 2>&1; t1=$(now); m=$(ms "$t0" "$t1")
     if [ -z "$b" ] || [ "$m" -lt "$b" ]; then b=$m; fi
   done

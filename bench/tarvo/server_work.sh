@@ -2,6 +2,7 @@
 # on tmpfs (else /tmp) named after PREFIX, with home/ and local/, HOME set to
 # home/, and a proftpd serving below it; both go at exit.
 #   source "$root/bench/tarvo/server_work.sh" PREFIX
+# shellcheck disable=SC2154 # set by the script that sources this file
 base=/dev/shm
 [ -d "$base" ] || base=/tmp
 work=$(mktemp -d "$base/$1.XXXXXX")

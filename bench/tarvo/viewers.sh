@@ -93,7 +93,7 @@ echo "curl: median $c_ms ms, $(awk -v m="$c_ms" 'BEGIN {printf "%.0f", 1000 / (m
 echo "tarvo rate / curl rate: $(awk -v t="$q_ms" -v c="$c_ms" 'BEGIN {printf "%.2f", c / t}')"
 
 echo "== View of big.dat.gz ($gz_size bytes): end of transfer to viewer started (3 runs)"
-for run in 1 2 3; do
+for _ in 1 2 3; do
   rm -f "$work/viewer-started"
   x_click "$win" 330 170 # big.dat.gz, the first entry
   sleep 0.5

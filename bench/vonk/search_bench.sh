@@ -21,6 +21,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-sbench.XXXXXX")
 sock=$work/tmux.sock
 source "$tests/news-server.sh"
 news_server_start
+# shellcheck disable=SC2154 # the loop variable is the trap's own
 trap 'set +e; for s in "$work"/tmux.*.sock; do tmux -S "$s" kill-server 2>/dev/null; done; news_server_stop; rm -rf "$work"' EXIT
 vonk=$build/vonk/vonk
 
@@ -95,7 +96,7 @@ echo "== body search over $bodies articles of 4 KB"
 hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/body.json" \
   -n "python3 BODY loop" "python3 $here/body_floor.py 127.0.0.1 bench.body 'zebra crossing'" | grep -E 'Time|Range' 
 vonk_body=()
-for r in $(seq "$runs"); do
+for _ in $(seq "$runs"); do
   printf 'bench.body: \nbench.kill! \n' >"$B/.newsrc"
   start_vonk "$B"
   until_shown 1 "read now? [+ynq]" >/dev/null
@@ -115,7 +116,7 @@ echo "== entering 10,000 articles with 100 KILL lines and 200 score rules"
 hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/xhdr.json" \
   -n "python3 XHDR floor" "python3 $here/xover_floor.py 127.0.0.1 bench.kill Subject From" | grep -E 'Time|Range' 
 vonk_enter=()
-for r in $(seq "$runs"); do
+for _ in $(seq "$runs"); do
   printf 'bench.kill: \nbench.body! \n' >"$H/.newsrc"
   rm -f "$H/News/savedscores"
   start_vonk "$H"

@@ -56,6 +56,7 @@ echo "file: $mib MiB"
 # acknowledgement, the peer connects at once.
 rm -f "$work/offer"
 (while [ ! -s "$work/offer" ]; do sleep 0.01; done
+  # shellcheck disable=SC2046 # the host and the port, split on purpose
   python3 "$peer" get $(target "$work/offer") "$bytes" /dev/null) &
 timed "zpel send (to the Python peer)" "$driver" send "$work/data" "$work/offer"
 wait

@@ -12,6 +12,7 @@ build=${BUILD:-$root/build}
 probe=$build/zpel/toolkit/tests/xtk-probe
 work=$(mktemp -d)
 pids=()
+# shellcheck disable=SC2154 # the loop variable is the trap's own
 trap 'for p in "${pids[@]+"${pids[@]}"}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 export HOME=$work XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=offscreen
 gib=$((1024 * 1024 * 1024))

@@ -14,6 +14,7 @@ here=$root/bench/zpel-windows
 lines=${LINES_TYPED:-100}
 work=$(mktemp -d)
 pids=()
+# shellcheck disable=SC2154 # the loop variable is the trap's own
 trap 'for p in "${pids[@]+"${pids[@]}"}"; do kill "$p" 2>/dev/null || true; done; tmux -S "$work/tmux.sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME=$work XDG_RUNTIME_DIR=$work
 

@@ -13,6 +13,7 @@ wire=$build/zpel/irc/tests/zpel-wire
 here=$root/bench/zpel-wire
 work=$(mktemp -d)
 pids=()
+# shellcheck disable=SC2154 # the loop variable is the trap's own
 trap 'for p in "${pids[@]+"${pids[@]}"}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 export HOME=$work XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=offscreen
 fmt='%U s user, %S s sys, %M KiB peak RSS'

@@ -1,6 +1,7 @@
 # Sourced by the benchmarks of the text front-end: the build directory
 # (first argument), the peers, z2 naming the program, and a private tmux
 # server whose directory `work` goes at the end.
+# shellcheck disable=SC2034 # set here for the scripts that source this file
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

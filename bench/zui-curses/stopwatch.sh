@@ -4,6 +4,7 @@
 # until the text of the last position shows, then ended with a key.  The
 # pane is polled as fast as tmux answers (a few ms), the resolution of
 # these figures.
+# shellcheck disable=SC2154 # set by the script that sources this file
 tmux_start 80 24 true
 # A command's end leaves its pane dead, not gone: the next one respawns it.
 tmux_cmd set-window-option -g remain-on-exit on >/dev/null

@@ -1,6 +1,7 @@
 # Shared by the kelmo end-to-end tests: re-runs the calling script inside a
 # private root (so /usr/X11R6/bin, /etc and /usr/doc are throw-away), and a
 # few checks.  Usage in a test: source lib.sh "$@"  (args: kelmo binary, dir)
+# shellcheck disable=SC2034 # set here for the scripts that source this file
 KELMO=$1
 TESTDIR=$2
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then

@@ -151,5 +151,5 @@ CMDS
 check "wrong password" has "login fail"
 check "ports outside 1 to 65535 refused" test "$(grep -c '^connect fail' "$out")" = 2
 
-[ "$failures" = 0 ] || cat "$work"/out.*.err
+! checks_failed || cat "$work"/out.*.err
 finish

@@ -1,5 +1,6 @@
 # Shell helpers of the tarvo X tests and benchmarks (sourced after
 # tests/xlib.sh and tests/ftp-server.sh).
+# shellcheck disable=SC2034 # set here for the scripts that source this file
 
 # Parts of the main window (WxH+X+Y) whose change shows that a step is done:
 # a pane's host label, its "Dir:" menu and its list, and the status flag with

@@ -31,7 +31,7 @@ mkdir -p "$T/co/tests" "$T/elsewhere"
 cp "$pr" "$T/co/tests/private-root.sh"
 ln -s "$T/elsewhere" "$T/co/build"
 echo built >"$T/elsewhere/bin"
-out=$(ZARN_BINARY_DIR= bash "$T/co/tests/private-root.sh" -- sh -c 'cat "$1/build/bin" && echo made >"$1/build/out"' sh "$T/co" 2>&1) || true
+out=$(ZARN_BINARY_DIR='' bash "$T/co/tests/private-root.sh" -- sh -c 'cat "$1/build/bin" && echo made >"$1/build/out"' sh "$T/co" 2>&1) || true
 expect_eq "linked build tree: readable inside" "$out" built
 expect_eq "linked build tree: written through" "$(cat "$T/elsewhere/out" 2>/dev/null)" made
 

@@ -31,6 +31,6 @@ for wm in "" --wm; do
   expect_eq "${wm:-no wm}: the blank margin of a drawn window is not" "$(got margin)" margin
   expect_eq "${wm:-no wm}: its middle is" "$(got middle)" middle
   expect_eq "${wm:-no wm}: x_wait_drawn gives up on a blank window" "$(got blank.rc)" 1
-  [ "$failures" = 0 ] || cat "$work/x.log" >&2
+  ! checks_failed || cat "$work/x.log" >&2
 done
 finish

@@ -111,7 +111,7 @@ ui_page() {
   local before s i
   before=$(ui_screen)
   ui_keys "$@"
-  for i in $(seq "$(ui_tries 50)"); do
+  for _ in $(seq "$(ui_tries 50)"); do
     s=$(ui_screen)
     [ "$s" != "$before" ] && grep -v '^ *$' <<<"$s" | tail -1 | grep -q -- '--MORE--(\|what next?' &&
       return 0

@@ -42,14 +42,14 @@ more() { ui_count "--MORE--("; }
 # h: the help page from HEADING on, paged through until the prompt TEXT
 # is the last line again
 through_help() {
-  local i j last
+  local i last
   ui_keys h
   ui_wait "$1" || return 1
   for i in $(seq 30); do
     last=$(ui_screen)
     if grep -v '^ *$' <<<"$last" | tail -1 | grep -qF "[Type space to continue]"; then
       ui_keys Space
-      for j in $(seq 50); do
+      for _ in $(seq 50); do
         [ "$(ui_screen)" != "$last" ] && break
         sleep 0.1
       done
@@ -165,7 +165,7 @@ pid=$(pgrep -P "$(pgrep -P "$(T display -p -t t '#{pane_pid}')" -x bash)" -x von
 # the line-position file is open, private and already unlinked
 vary=$(find "/proc/$pid/fd" -lname "$work/tmp/ruvvary.$pid (deleted)" -printf '%l\n' 2>/dev/null)
 [ -n "$vary" ] || fail "no unlinked line-position file open"
-ls "$work/tmp" | grep -q ruvvary && fail "line-position file left in the directory"
+find "$work/tmp" -mindepth 1 -maxdepth 1 -not -name '.*' -name '*ruvvary*' | grep -q . && fail "line-position file left in the directory"
 expect_eq "its mode" "$(stat -L -c %a "/proc/$pid/fd/$(find "/proc/$pid/fd" -lname '*ruvvary*' -printf '%f' | head -c 8)")" 600
 n=$(ui_count "comp.pager #2")
 T resize-window -t t -x 100 -y 30

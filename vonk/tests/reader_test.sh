@@ -57,7 +57,7 @@ step "(re-entering cbreak mode)" n Enter
 step "use mailbox format? [ynq]" s Enter
 step "Saved to mailbox $H/News/Rec.e2e" y
 # the followup is on the server, in the thread
-for i in $(seq 50); do
+for _ in $(seq 50); do
   [ "$(subjects | wc -l)" -ge 5 ] && break
   sleep 0.1
 done

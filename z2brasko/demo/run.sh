@@ -31,7 +31,7 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
     elif [ -t 0 ] && [ -t 1 ]; then
       ZARN_DEMO_UI=ncurses
     else
-      ZARN_DEMO_UI=cat
+      ZARN_DEMO_UI='cat'
     fi
   fi
   export ZARN_DEMO_UI

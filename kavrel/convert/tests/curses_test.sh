@@ -10,7 +10,7 @@ T=$(mktemp -d)
 TMUX_DIR=$T
 source "$ZARN_TESTS_DIR/tmux.sh"
 trap 'tmux_kill; rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 
 python3 - <<'PY'
 for n in range(400):

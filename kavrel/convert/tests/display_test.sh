@@ -67,7 +67,7 @@ fi
 
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 SESSION="$ZARN_TESTS_DIR/xvfb-session.sh"
 
 # Depth 8: cube entries 16 and 240 are black and white; depth 16: RGB16

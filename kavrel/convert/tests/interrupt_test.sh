@@ -9,7 +9,7 @@ set -u
 source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 mkdir in bin tmp
 export TMPDIR=$T/tmp
 for p in mpeg2encode kavrelmusicin kavrelsystem_encode; do ln -s "$TOOLS/$p" "bin/$p"; done

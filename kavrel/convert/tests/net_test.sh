@@ -9,7 +9,7 @@ fi
 source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 
 python3 - <<'PY'
 for n in range(4):

@@ -6,7 +6,7 @@ set -u
 source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 
 # frames W H COUNT PREFIX KIND: raw24 frames, KIND "ramp" (smooth, moving),
 # "same" (one picture repeated) or "noise"

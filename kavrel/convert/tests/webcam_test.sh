@@ -7,7 +7,7 @@ source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/wait-scale.sh"
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 
 python3 - <<'PY'
 for n in range(8):
@@ -32,7 +32,7 @@ ExpiresByType image/jpg  M1"
 expect_eq "FIFOs" "$(stat -c '%F %a' cam/status cam/status-lock | sort -u)" "fifo 644"
 wait "$run"
 expect_eq "cam run status" "$?" 0
-expect_eq "cam removed" "$(ls -A | grep -c cam)" 0
+expect_eq "cam removed" "$(find . -mindepth 1 -maxdepth 1 -name '*cam*' | wc -l)" 0
 
 # A directory that exists keeps what was there, its own .htaccess included.
 mkdir site
@@ -46,7 +46,7 @@ expect_eq "site keeps its .htaccess" "$(cat site/.htaccess)" "Options None"
 # A name without "/" works in the current directory.
 "$CONVERT" -d q -w 64 -i raw24 -s in_%04d.raw -o jpg -f webcam:webtv.jpg </dev/null >c.out 2>c.err
 expect_eq "plain name status" "$?" 0
-expect_eq "current directory clean" "$(ls -A | grep -vc '^in_\|^long_\|\.out$\|\.err$\|^site$')" 0
+expect_eq "current directory clean" "$(find . -mindepth 1 -maxdepth 1 -printf '%f\n' | grep -vc '^in_\|^long_\|\.out$\|\.err$\|^site$')" 0
 
 # A link planted where a file is to be made is not followed.
 mkdir trap
@@ -91,6 +91,6 @@ expect_eq "lock holder" "$?" 0
 rm -f holder.ready run.pid
 wait "$run"
 expect_eq "held run status" "$?" 0
-expect_eq "held removed" "$(ls -A | grep -c held)" 0
+expect_eq "held removed" "$(find . -mindepth 1 -maxdepth 1 -name '*held*' | wc -l)" 0
 
 finish

@@ -25,7 +25,7 @@ stop() {
 }
 trap 'stop; rm -rf "$T"' EXIT
 mkdir -p "$SHOTS" "$T/config" "$T/run"
-cd "$T/run"
+cd "$T/run" || exit 1
 export HOME=$T XDG_CONFIG_HOME=$T/config XDG_RUNTIME_DIR=$T
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0:detect_leaks=0
 printf 'fps 200\n' >"$T/fast.card"

@@ -7,7 +7,7 @@ set -u
 source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 mkdir bin rec tmp
 export TMPDIR=$T/tmp
 

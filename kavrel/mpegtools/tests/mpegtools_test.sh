@@ -9,7 +9,7 @@ source "$ZARN_TESTS_DIR/check.sh"
 command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null || { echo "no ffmpeg"; exit 77; }
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-cd "$T"
+cd "$T" || exit 1
 mkdir tmp
 export TMPDIR=$T/tmp PATH=$TOOLS:$PATH
 

@@ -65,7 +65,7 @@ for row in "- 755" "644 644" "u+x 100" "u=rwx,go=rx 755" "a+s 6000" "u,g+x 10" "
     expect "mode $1" "$(mode out)" "$2"
     expect "content with mode $1" "$(cat out)" hello
 done
-for bad in 8 10000 "" u rw ,; do
+for bad in 8 10000 "" u rw ","; do
     i 1 "install: invalid mode \`$bad'" -m "$bad" src out
 done
 
@@ -224,6 +224,7 @@ expect "dangling link replaced" "$(cat dangling)" hello
 # --- strip
 cp "$INSTALL" prog
 mkdir emptybin
+# shellcheck disable=SC2123 # a search path without strip, on purpose
 (PATH=$work/emptybin; i 0 "install: cannot run strip: No such file or directory" -s -m 0711 src stripless)
 expect "missing strip still sets the mode" "$(mode stripless)" 711
 if command -v strip >/dev/null; then

@@ -23,7 +23,7 @@ EOF2
 chmod 755 "$T/bin/zeld"
 export PATH="$T/bin:$PATH"
 host=$(hostname)
-cd "$T/work"
+cd "$T/work" || exit 1
 
 
 # --- no editor server

@@ -21,8 +21,8 @@ calls() { sed 's/^pid=[0-9]* //' record 2>/dev/null || true; }
 
 # find_title TITLE: pid of the process whose title is TITLE, waiting up to 10 s.
 find_title() {
-  local i p
-  for i in $(seq 100); do
+  local p
+  for _ in $(seq 100); do
     for p in /proc/[0-9]*; do
       [ "$(tr '\0' '\n' <"$p/cmdline" 2>/dev/null | head -1)" = "$1" ] && { basename "$p"; return 0; }
     done
@@ -112,7 +112,7 @@ daemons)
   [ $rc = 0 ] && [ ! -s out ] && [ ! -s err ] || fail "start"
   dpid=$(find_title "tarnwick (daemon)") || fail "no flush daemon"
   upid=$(find_title "update (sync)") || fail "updater did not fall back to sync"
-  for i in $(seq 50); do grep -q ' sync$' record && break; sleep 0.1; done
+  for _ in $(seq 50); do grep -q ' sync$' record && break; sleep 0.1; done
   grep -qx "pid=$dpid flush(0,0)=0" record || fail "daemon call"
   grep -qx "pid=$upid flush(1,0)=-1" record || fail "updater flush"
   grep -qx "pid=$upid sync" record || fail "updater sync"
@@ -133,9 +133,10 @@ daemons)
   rc=0; (exec -a tw "$rec" -f 1) >out 2>err || rc=$?
   [ $rc = 0 ] || fail "second start"
   upid=$(find_title "update (tarnwick)") || fail "updater title"
-  for i in $(seq 50); do [ "$(grep -c "pid=$upid flush(1,0)=0" record)" -ge 2 ] && break; sleep 0.1; done
+  for _ in $(seq 50); do [ "$(grep -c "pid=$upid flush(1,0)=0" record)" -ge 2 ] && break; sleep 0.1; done
   [ "$(grep -c "pid=${upid:-x} flush(1,0)=0" record)" -ge 2 ] || fail "updater flushes each second"
   find_title "tarnwick (daemon)" >/dev/null || fail "daemon title"
+  # shellcheck disable=SC2046 # one process id a word
   kill -9 $(find_title "tarnwick (daemon)") ${upid:-} 2>/dev/null || true
 
   # Today's kernel: the daemon call returns, the daemon ends, the updater syncs.

@@ -13,7 +13,8 @@ set -u
 source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-export PATH="$(dirname "$TAMBLO"):$PATH"
+PATH="$(dirname "$TAMBLO"):$PATH"
+export PATH
 unset Z2_TARGET_ROOT
 
 # agent NAME REQUEST...: the answers of one run, one per line

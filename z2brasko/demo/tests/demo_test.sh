@@ -24,7 +24,7 @@ before=$(machine)
 # The answers of Dialog, ShowDialog, UserInput (the OK button), QueryWidget
 # (the name), CloseDialog, the two SetModulename and the message's four.
 out=$(printf 'nil\nnil\n`Id(`ok)\n"Anna"\nnil\nnil\nnil\nnil\nnil\nnil\nnil\n' |
-  DISPLAY= timeout 60 "$demo" "$build" 2>/dev/null)
+  DISPLAY='' timeout 60 "$demo" "$build" 2>/dev/null)
 rc=$?
 expect_eq "exit status" "$rc" 0
 expect "asks" '(Dialog(`VBox(`Header("Zarn demo"), `Label("What is your name?"), `Textentry(`Id(`name), "&Name", "World"), `HBox(`Pushbutton(.default, `Id(`ok), "&OK"), `Pushbutton(`Id(`cancel), "&Cancel")))))' "$out"
@@ -38,7 +38,7 @@ expect "log" 'demo[2] greeted Anna; shell status 0' "$out"
 expect "log module" 'greet[1] making a card for Anna' "$out"
 
 # No input: every question gets void and the demo ends with its defaults.
-out=$(DISPLAY= timeout 60 "$demo" "$build" </dev/null 2>/dev/null)
+out=$(DISPLAY='' timeout 60 "$demo" "$build" </dev/null 2>/dev/null)
 rc=$?
 expect_eq "exit status without input" "$rc" 0
 expect "defaults" '(Dialog(`VBox(`Label("Hello, World!"), `Pushbutton(`Id(`ok), "&OK"))))' "$out"

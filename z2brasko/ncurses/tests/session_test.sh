@@ -36,8 +36,8 @@ if tmux_wait Zarn2; then
   expect_eq "title column on 80" "${#prefix}" 38
   colour0=$(tmux_capture -e | sed -n 1p)
   colour1=$(tmux_capture -e | sed -n 2p)
-  case $colour0 in *"$esc[42m"*"$esc[30m"* | *"$esc[30m"*"$esc[42m"*) ;; *) fail "title not black on green: $colour0" ;; esac
-  case $colour1 in *"$esc[37m"*"$esc[40m"* | *"$esc[40m"*"$esc[37m"*) ;; *) fail "background not white on black: $colour1" ;; esac
+  case $colour0 in *"${esc}[42m"*"${esc}[30m"* | *"${esc}[30m"*"${esc}[42m"*) ;; *) fail "title not black on green: $colour0" ;; esac
+  case $colour1 in *"${esc}[37m"*"${esc}[40m"* | *"${esc}[40m"*"${esc}[37m"*) ;; *) fail "background not white on black: $colour1" ;; esac
   # The pane shows line drawing as the alternate set's letters after SO.
   expect_eq "checkerboard line" "$(tmux_capture | sed -n 2p)" "$(printf 'a%.0s' $(seq 80))"
   case $colour1 in *$'\016'a*) ;; *) fail "background not in the line-drawing set" ;; esac
@@ -61,8 +61,8 @@ expect_eq "debug file still ends with the end line" "$(tail -n1 "$dir/dbg")" "td
 session 80 vt100
 if tmux_wait Zarn2; then
   screen=$(tmux_capture -e)
-  case $screen in *"$esc[1m"*) ;; *) fail "monochrome title not bold" ;; esac
-  case $screen in *"$esc[3"[0-7]m* | *"$esc[4"[0-7]m*) fail "colours on a monochrome terminal" ;; esac
+  case $screen in *"${esc}[1m"*) ;; *) fail "monochrome title not bold" ;; esac
+  case $screen in *"${esc}[3"[0-7]m* | *"${esc}[4"[0-7]m*) fail "colours on a monochrome terminal" ;; esac
   grep -q 'colors()1' "$dir/dbg" || fail "monochrome colour count not logged"
 fi
 release "monochrome"

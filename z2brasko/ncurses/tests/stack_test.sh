@@ -29,7 +29,7 @@ if tmux_wait NCWidget; then
   expect_eq "full dialog's widget" "$(line 3)" "xNCWidget$(bar '' 70 x)"
   expect_eq "warning dialog centred" "$(line 13)" "x$(bar '' 34 '')xNCWidgetx$(bar '' 34 x)"
   case $(line 13 -e) in
-    *"$esc[33m$esc[41m"*NCWidget* | *"$esc[41m$esc[33m"*NCWidget*) ;;
+    *"${esc}[33m${esc}[41m"*NCWidget* | *"${esc}[41m${esc}[33m"*NCWidget*) ;;
     *) fail "warning dialog not yellow on red: $(line 13 -e)" ;;
   esac
   expect_eq "red only on the warning dialog's lines" "$(tmux_capture -e | grep -c "$esc\[41m")" 3

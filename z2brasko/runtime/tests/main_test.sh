@@ -24,6 +24,7 @@ check "logger stdio" '(`stdio())
 # Start-up errors end with status 5 and their messages.  Every run names
 # its log with -f: the default log of root is the machine's /var/log/z2log
 # (the levels test covers it inside its private root).
+# shellcheck disable=SC2069 # standard error kept, standard output dropped
 err() { run "$@" 2>&1 >/dev/null; echo "rc=$?"; }
 usage='Usage: z2brasko Server Client ClientOptions ServerOptions
   Server: a front-end, "qt" (needs a display), "ncurses" (needs a terminal)
@@ -105,7 +106,7 @@ for i in 1 2 3; do
   printf '(z2log(.error, "rot", %d, "entry"))\n(result(nil))\n' "$i" |
     Z2MAXLOGSIZE=0 Z2MAXLOGNUM=2 run "$Z2" logger stdio -f "$T/rot" >/dev/null
 done
-check "rotation" "2" "$(ls "$T" | grep -c '^rot')"
+check "rotation" "2" "$(find "$T" -mindepth 1 -maxdepth 1 -not -name '.*' -printf '%f\n' | grep -c '^rot')"
 grep -q 'rot\[3\]' "$T/rot" && grep -q 'rot\[2\]' "$T/rot-1" || { echo "FAIL rotation contents"; failures=$((failures + 1)); }
 
 # -l cat: log entries go to standard output as Log terms; at the end of

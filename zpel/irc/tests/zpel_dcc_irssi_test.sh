@@ -17,6 +17,7 @@ mkdir "$HOME" "$work/irssi"
 unset QT_QPA_PLATFORM
 head -c 1048576 /dev/urandom >"$work/data.bin"
 . "$ZARN_TESTS_DIR/xlib.sh"
+# shellcheck source=zpel/irc/tests/zpel_x_steps.sh
 . "$STEPS"
 zpel_test_server
 
@@ -86,5 +87,5 @@ R
   "$ZARN_TESTS_DIR/xvfb-session.sh" --wm -- bash "$work/run.sh" "$work" "$Z" "$STEPS"
 
 [ -e "$work/errors" ] && fail "$(cat "$work/errors")"
-[ "$failures" = 0 ] || cat "$work/steps" "$work/irssi.screen" >&2
+! checks_failed || cat "$work/steps" "$work/irssi.screen" >&2
 finish

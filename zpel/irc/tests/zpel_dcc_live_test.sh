@@ -24,6 +24,7 @@ sizes="1 2048 5000 1048576"
 for s in $sizes; do head -c "$s" /dev/urandom >"$work/data.$s"; done
 
 . "$ZARN_TESTS_DIR/xlib.sh"
+# shellcheck source=zpel/irc/tests/zpel_x_steps.sh
 . "$STEPS"
 zpel_test_server
 
@@ -112,5 +113,5 @@ port=$(cat "$work/zpel.listen" 2>/dev/null)
 expect_eq "listening on" "$(awk -v p=":$port" '$4 ~ p"$" {print $4}' "$work/ss.out" 2>/dev/null)" \
   "127.0.0.1:$port"
 [ -e "$HOME/.evil" ] && fail "refused file created"
-[ "$failures" = 0 ] || cat "$work/steps" "$work/peer.err" "$work/zpel.err" >&2
+! checks_failed || cat "$work/steps" "$work/peer.err" "$work/zpel.err" >&2
 finish

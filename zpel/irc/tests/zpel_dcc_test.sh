@@ -32,6 +32,7 @@ for size in 1 2048 5000 1048576; do
   drv=$!
   wait_file "$work/offer" || fail "send $size: no offer"
   expect_eq "offered size $size" "$(awk '{print $3}' "$work/offer")" "$size"
+  # shellcheck disable=SC2046 # the host and the port, split on purpose
   python3 "$PEER" get $(peer_target "$work/offer") "$size" "$work/got.$size" || fail "peer get $size"
   wait $drv || fail "send $size: driver exit $?"
   cmp -s "$f" "$work/got.$size" || fail "sent $size bytes differ"
@@ -73,7 +74,7 @@ grep -q 'Transfer Complete' "$work/closed.out" && fail "refused connection taken
 grep -q 'Connected!!' "$work/closed.out" && fail "refused connection shown as connected"
 grep -q 'onnection Failed: Connection refused' "$work/closed.out" ||
   fail "refused connection not reported: $(cat "$work/closed.out")"
-expect_eq "no file after a refused connection" "$(ls "$work" | grep -c '^closed\.bin')" 0
+expect_eq "no file after a refused connection" "$(find "$work" -mindepth 1 -maxdepth 1 -not -name '.*' -printf '%f\n' | grep -c '^closed\.bin')" 0
 
 : >"$work/empty"
 "$D" send "$work/empty" "$work/offer.empty" >"$work/empty.out"
@@ -95,6 +96,7 @@ rm -f "$work/offer"
 "$D" send "$work/data.1048576" "$work/offer" >"$work/stop.out" &
 drv=$!
 wait_file "$work/offer"
+# shellcheck disable=SC2046 # the host and the port, split on purpose
 python3 "$PEER" get $(peer_target "$work/offer") 1048576 "$work/stopped" --stop 4096
 wait $drv || fail "send to a stopping peer: driver exit $?"
 grep -q '^| Transfer short: [0-9]* of 1048576 bytes acknowledged$' "$work/stop.out" ||
@@ -106,6 +108,7 @@ rm -f "$work/offer"
 "$D" chat-listen "$work/offer" "hello peer" "/nick other" "/me waves" "last one" >"$work/chat1.out" &
 drv=$!
 wait_file "$work/offer"
+# shellcheck disable=SC2046 # the host and the port, split on purpose
 python3 "$PEER" chat $(peer_target "$work/offer") "expect:hello peer" "expect:<== waves" \
   "expect:last one" "send:hi zpel" "send:in pieces" close || fail "peer chat (listening zpel)"
 wait $drv || fail "chat-listen: driver exit $?"

@@ -1,4 +1,5 @@
 # Shell helpers of the zpel tests that run against ngircd on loopback.
+# shellcheck disable=SC2034 # set here for the scripts that source this file
 
 # zpel_ngircd_conf FILE INFO: an ngircd configuration of the test's own
 # (loopback only, no DNS, ident or PAM); zpel_ngircd_start fills in the port.

@@ -17,6 +17,7 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_RUNTIME_DIR=$work
 unset QT_QPA_PLATFORM
 
+# shellcheck source=zpel/irc/tests/zpel_ngircd.sh
 . "$LIB"
 zpel_ngircd_conf "$work/ngircd.conf" "zpel people test server"
 mkdir "$work/run"
@@ -83,5 +84,5 @@ R
 [ -e "$work/errors" ] && fail "$(cat "$work/errors")"
 expect_eq "peers" "$(cat "$work/rc" 2>/dev/null)" $'friend 0\npest 0'
 [ "$(grep -c 'welcome back' "$work/friend.log")" = 1 ] || fail "the greeting not sent once"
-[ "$failures" = 0 ] || cat "$work/friend.log" "$work/pest.log" "$work/zpel.err" >&2
+! checks_failed || cat "$work/friend.log" "$work/pest.log" "$work/zpel.err" >&2
 finish

@@ -17,6 +17,7 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_RUNTIME_DIR=$work
 unset QT_QPA_PLATFORM
 
+# shellcheck source=zpel/irc/tests/zpel_ngircd.sh
 . "$LIB"
 zpel_ngircd_conf "$work/ngircd.conf" "zpel program test server"
 mkdir "$work/run"
@@ -115,5 +116,5 @@ grep -q ' 433 \* zpeltest ' "$work/peer.log" -a 2>/dev/null
 grep -q ' 311 zpeltest zpelnew ~\?zuser [^ ]* \* :Zed Tester$' "$work/peer.log" ||
   fail "WHOIS does not show the USER fields"
 grep -q ':zpelnew![^ ]* QUIT :"\?so long' "$work/peer.log" || fail "no QUIT with the message"
-[ "$failures" = 0 ] || cat "$work/steps" "$work/peer.log" "$work/zpel.err" "$work/ngircd.log" >&2
+! checks_failed || cat "$work/steps" "$work/peer.log" "$work/zpel.err" "$work/ngircd.log" >&2
 finish

@@ -70,5 +70,5 @@ R
 [ -e "$work/errors" ] && fail "$(cat "$work/errors")"
 expect_eq "exit status" "$(sed -n 1p "$work/rc" 2>/dev/null)" 'zpel 0'
 expect_eq "scripted server" "$(sed -n 2p "$work/rc" 2>/dev/null)" 'server 0'
-[ "$failures" = 0 ] || cat "$work/server.log" "$work/server.err" "$work/zpel.err" >&2
+! checks_failed || cat "$work/server.log" "$work/server.err" "$work/zpel.err" >&2
 finish

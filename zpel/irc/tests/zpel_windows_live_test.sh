@@ -73,5 +73,5 @@ grep -q '^| <bob_> alice, that was rude$' "$work/alice" || fail "alice did not s
 grep -q ' KICK #chan bob :go away' "$work/carol" || fail "no KICK on the wire"
 grep -q '^:bob_![^ ]* JOIN :\?#chan' "$work/carol" || fail "no rejoin as bob_"
 grep -q '^:bob_![^ ]* NICK :\?bob$' "$work/carol" || fail "no nick back"
-[ "$failures" = 0 ] || cat "$work/alice" "$work/bob" "$work/carol" "$work/ngircd.log" >&2
+! checks_failed || cat "$work/alice" "$work/bob" "$work/carol" "$work/ngircd.log" >&2
 finish

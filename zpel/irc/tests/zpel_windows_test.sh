@@ -22,6 +22,7 @@ A=$'\x01'
 
 run_cases() {
   local cmd="" want="" line
+  # shellcheck disable=SC2120 # it reads the cases through set --, not arguments
   flush() {
     [ -n "$cmd" ] || return 0
     local got

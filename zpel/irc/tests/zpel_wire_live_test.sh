@@ -83,5 +83,5 @@ grep -q '^< 376|' "$work/live" || fail "no end of MOTD"
 # The only ERROR is the server's answer to our QUIT.
 expect_eq "errors" "$(grep -c '^< -1|1|ERROR|' "$work/live")" 1
 expect_eq "end" "$(tail -2 "$work/live" | paste -sd' ')" "closed rc 0"
-[ "$failures" = 0 ] || { cat "$work/live" "$work/ngircd.log" >&2; }
+! checks_failed || { cat "$work/live" "$work/ngircd.log" >&2; }
 finish

@@ -81,7 +81,7 @@ i\035t\007a~ita
 [x] \\\\~\x5c[x] \x5c\x5c\x5c\x5c
 CASES
 # Codes past the bound draw nothing, and their parameters stay out of the text.
-codes=$(for i in $(seq 300); do printf '\0034,12x'; done | "$W" attr)
+codes=$(for _ in $(seq 300); do printf '\0034,12x'; done | "$W" attr)
 expect_eq "attribute codes drawn" "$(grep -o '\[C 4 c\]' <<<"$codes" | wc -l)" 256
 expect_eq "text behind the bound" "$(tr -cd x <<<"$codes" | wc -c)" 300
 

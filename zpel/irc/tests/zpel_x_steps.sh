@@ -16,6 +16,7 @@
 #   chat_type W TEXT...          type lines into the chat window W
 #   offer_chat NICK              from the channel dialog opened by an
 #                                invitation: "DCC Chat" to NICK
+# shellcheck disable=SC2034 # set here for the scripts that source this file
 zpel_test_server() {
   cat >"$work/ngircd.conf" <<'C'
 [Global]
@@ -56,8 +57,8 @@ zpel_register() {
 
 # A click on a window just mapped can go astray.
 click_until_gone() {
-  local name=$1 w=$2 x=$3 y=$4 try
-  for try in 1 2 3 4 5; do
+  local name=$1 w=$2 x=$3 y=$4
+  for _ in 1 2 3 4 5; do
     eval "$(xdotool getwindowgeometry --shell "$w")"
     x_click "$w" "$x" $((y < 0 ? HEIGHT + y : y))
     x_wait_no_window "$name" 2 && return 0

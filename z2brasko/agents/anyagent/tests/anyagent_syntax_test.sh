@@ -197,7 +197,7 @@ expect_eq "hosts bytes" "$(cat "$T/hosts.real")" "127.0.0.1 localhost
 10.0.0.3 gate
 10.0.0.4 new"
 expect_eq "hosts link and mode" "$(readlink "$T/hosts") $(stat -c %a "$T/hosts.real")" "hosts.real 640"
-expect_eq "no temporary files left" "$(ls "$T" | grep -c '\.[A-Za-z0-9]\{6\}$')" 0
+expect_eq "no temporary files left" "$(find "$T" -mindepth 1 -maxdepth 1 -not -name '.*' -printf '%f\n' | grep -c '\.[A-Za-z0-9]\{6\}$')" 0
 
 conf='Tuple("name=", name(String("^\n")), "\n", "port=", port(Number()))'
 printf 'name=zarn\nport=21\n' >"$T/conf"

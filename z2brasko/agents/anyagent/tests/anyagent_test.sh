@@ -54,6 +54,7 @@ expect_eq "dir" "$(agent "($file)" '(Dir(.))' '(Dir(.a.b))' \
 # (the agent without the right to override permissions), a path through a
 # file.  Read answers null every time; a command's output is parsed.
 chmod 000 "$T/two"
+# shellcheck disable=SC2054 # the commas are inside the option values
 noread=(setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search)
 while IFS='|' read -r name source want; do
   AS=${name#unreadable*}; [ "$AS" = "$name" ] && AS= || AS="${noread[*]}"

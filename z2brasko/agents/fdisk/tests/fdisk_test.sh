@@ -103,12 +103,15 @@ expect_eq "only one deleted" "$(table hdd)" ""
 # Today's fdisk asks no number for the last free slot ("Selected partition
 # 4"), and none when no slot is left.  Seeds: three primaries; 1 and 2;
 # four primaries; 1, extended 2, 3; the same and 4; nothing.
+# shellcheck disable=SC2034 # the seeds are read by name (${!seed})
+{
 three='n\np\n1\n1\n20\nn\np\n2\n21\n40\nn\np\n3\n41\n59\nw\n'
 two='n\np\n1\n1\n20\nn\np\n2\n21\n40\nw\n'
 four='n\np\n1\n1\n20\nn\np\n2\n21\n40\nn\np\n3\n41\n59\nn\np\n60\n80\nw\n'
 ext='n\np\n1\n1\n20\nn\ne\n2\n21\n100\nn\np\n3\n101\n120\nw\n'
 full='n\np\n1\n1\n20\nn\ne\n2\n21\n100\nn\np\n3\n101\n120\nn\np\n121\n140\nw\n'
 empty=
+}
 # regions NAME: "nr:offset+length" of every listed partition
 regions() {
   agent "(Read(.$1.partitions))" | grep -o '"nr":[0-9]*\|"region":\[[0-9]*, [0-9]*\]' |

@@ -111,7 +111,7 @@ expect_eq "answers" "$out" "(nil)
 (true)
 (true)"
 expect_eq "read message" "$(grep -c '<5> .*:ag_xf86config\[1\] Sorry. No reading of rc.mervo implemented yet' "$T/log")" 2
-expect_eq "two kept files" "$(ls /tmp/rc_mervo* | wc -l)|$(ls "$KELMO_STUB_DIR" | grep -c '^args')" "2|2"
+expect_eq "two kept files" "$(ls /tmp/rc_mervo* | wc -l)|$(find "$KELMO_STUB_DIR" -mindepth 1 -maxdepth 1 -printf '%f\n' | grep -c '^args')" "2|2"
 expect_eq "nothing in TMPDIR" "$(ls "$T/elsewhere")" ""
 expect_eq "second file" "$(cat "$KELMO_STUB_DIR/file.1")" "#
 #d
