@@ -49,7 +49,7 @@ PKGS_ZPEL="qtbase5-dev libqt5x11extras5-dev libx11-dev x11-common ngircd irssi"
 PKGS_VONK="libncurses-dev tmux inn2"
 
 # --- video engine
-PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev libv4l-dev libasound2-dev ffmpeg"
+PKGS_VIDEO="libjpeg-dev libgif-dev libaa1-dev liblzo2-dev libv4l-dev libasound2-dev ffmpeg libjpeg-turbo-progs"
 
 # --- ravtel (TV viewer)
 PKGS_RAVTEL="qtbase5-dev libqt5x11extras5-dev libkf5config-dev libkf5xmlgui-dev libkf5widgetsaddons-dev libkf5iconthemes-dev libkf5notifications-dev libkf5coreaddons-dev libkf5i18n-dev extra-cmake-modules libxxf86dga-dev libxxf86vm-dev x11-xserver-utils"

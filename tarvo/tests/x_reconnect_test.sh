@@ -70,10 +70,10 @@ SCRIPT
 }
 
 run Escape "> 421 Service closing"
-grep -qx 'Right host: <-- 421 Service closing' "$work/Escape/log"
-[ "$(grep -c '^\*\*\* Will try to connect to remote$' "$work/Escape/log")" = 1 ]
+expect_grep "Escape: the server's closing reply logged" '^Right host: <-- 421 Service closing$' "$work/Escape/log"
+expect_eq "Escape: connection attempts" "$(grep -c '^\*\*\* Will try to connect to remote$' "$work/Escape/log")" 1
 
 run Return "# a dropped connection"
 # Accepted: a second connection was tried, and failed with the server gone.
-[ "$(grep -c '^\*\*\* Will try to connect to remote$' "$work/Return/log")" = 2 ]
-echo "x reconnect test passed"
+expect_eq "Return: connection attempts" "$(grep -c '^\*\*\* Will try to connect to remote$' "$work/Return/log")" 2
+finish

@@ -80,11 +80,11 @@ log=$(x_snap "$win" "$TARVO_LOG")
 xdotool type --delay 20 "renamed"
 xdotool key Return
 x_wait_until 10 test -e "$FTP_HOME/renamed"
-[ ! -e "$FTP_HOME/bin1" ]
+[ ! -e "$FTP_HOME/bin1" ] || fail "bin1 is still there after its rename"
 x_wait_change "$win" "$log" "$TARVO_LOG" 5 # "Successfully renamed", file1 asked
 xdotool key Escape
 x_wait_no_window "Rename" 5
-[ -e "$FTP_HOME/file1" ]
+[ -e "$FTP_HOME/file1" ] || fail "file1 is gone although its rename was cancelled"
 x_wait_change "$win" "$right" "$TARVO_RIGHT_LIST" 10 # listed again
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-renamed.png" "$win"
 
@@ -106,15 +106,15 @@ x_wait_focus "Save Diagnostics Log" 5 >/dev/null
 xdotool key Return
 log=$home/tarvo.log
 x_wait_until 10 test -s "$log"
-grep -qx '\*\*\* Successfully transferred file:  bin1' "$log"
-grep -qx '\*\*\* Successfully transferred file:  rfile' "$log"
-grep -qx "\*\*\* Successfully transferred file:  $utf8" "$log"
-grep -qx '\*\*\* Successfully deleted:  rdir/deeper/f' "$log"
-grep -qx '\*\*\* Successfully deleted:  rdir' "$log"
-grep -qx '\*\*\* WARNING: Unable to rename bin1' "$log"
-grep -qx '\*\*\* Successfully renamed: bin1' "$log"
-grep -qx '\*\*\* WARNING: Unable to change directory' "$log"
+expect_grep "log: bin1 uploaded" '^\*\*\* Successfully transferred file:  bin1$' "$log"
+expect_grep "log: rfile downloaded" '^\*\*\* Successfully transferred file:  rfile$' "$log"
+expect_grep "log: the UTF-8 name downloaded" "^\*\*\* Successfully transferred file:  $utf8$" "$log"
+expect_grep "log: rdir/deeper/f deleted" '^\*\*\* Successfully deleted:  rdir/deeper/f$' "$log"
+expect_grep "log: rdir deleted" '^\*\*\* Successfully deleted:  rdir$' "$log"
+expect_grep "log: the empty name refused" '^\*\*\* WARNING: Unable to rename bin1$' "$log"
+expect_grep "log: bin1 renamed" '^\*\*\* Successfully renamed: bin1$' "$log"
+expect_grep "log: the refused directory change" '^\*\*\* WARNING: Unable to change directory$' "$log"
 kill "$tpid"
 wait "$tpid" 2>/dev/null || true
 tpid=""
-echo "x transfers test passed"
+finish

@@ -40,8 +40,9 @@ x_wait_until 10 sh -c 'xwininfo -root -children | grep -q " 496x180+"'
 seen=$(date +%s%N)
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-splash.png"
 win=$(x_wait_window "QOST TARVO" 15)
-[ $(( ($(date +%s%N) - seen) / 1000000 )) -ge 1500 ]
-! xwininfo -root -children | grep -q " 496x180+" || exit 1
+shown=$(( ($(date +%s%N) - seen) / 1000000 ))
+[ "$shown" -ge 1500 ] || fail "the splash window went after $shown ms"
+if xwininfo -root -children | grep -q " 496x180+"; then fail "the splash window is still mapped"; fi
 x_wait_focus "QOST TARVO" 5 >/dev/null
 
 tarvo_x_connect "$win"
@@ -78,13 +79,14 @@ x_wait_until 15 test -s "$work/xv-file.0"
 tarvo_x_pick 203
 x_click "$win" 253 235
 x_wait_until 15 test -s "$work/xv-file.1"
-[ "$(cat "$work/xv-args.0" | head -n1)" = -d ]
-sed -n 2p "$work/xv-args.0" | grep -q "^$work/tmp/tarvo[0-9]\{4\}[A-Z]\{4\}/run.dat\$"
-[ "$(wc -l <"$work/xv-args.1")" = 1 ]
-grep -q "^$work/tmp/tarvo[0-9]\{4\}[A-Z]\{4\}/photo one.gif\$" "$work/xv-args.1"
-grep -qx data "$work/xv-file.0"
-grep -qx GIF89a-picture "$work/xv-file.1"
-[ "$(ls "$work/tmp" | wc -l)" = 2 ]
+expect_eq "the first viewer's first argument" "$(head -n1 "$work/xv-args.0")" -d
+sed -n 2p "$work/xv-args.0" >"$work/xv-arg.0.2"
+expect_grep "the first viewer's file in a private directory" "^$work/tmp/tarvo[0-9]{4}[A-Z]{4}/run.dat\$" "$work/xv-arg.0.2"
+expect_eq "the second viewer's arguments" "$(wc -l <"$work/xv-args.1")" 1
+expect_grep "the second viewer's file in a private directory" "^$work/tmp/tarvo[0-9]{4}[A-Z]{4}/photo one.gif\$" "$work/xv-args.1"
+expect_grep "the first viewer's content" '^data$' "$work/xv-file.0"
+expect_grep "the second viewer's content" '^GIF89a-picture$' "$work/xv-file.1"
+expect_eq "files kept for the viewers" "$(find "$work/tmp" -mindepth 1 -maxdepth 1 -not -name '.*' | wc -l)" 2
 # Both viewers end together: the next clean-up removes both directories.
 touch "$work/release"
 x_wait_until 20 sh -c '[ -z "$(ls "$1")" ]' - "$work/tmp"
@@ -130,7 +132,7 @@ pick_context_help() {
 }
 pick_context_help
 x_click "$win" 250 90
-! x_wait_window "Help" 1 2>/dev/null || exit 1
+if x_wait_window "Help" 1 >/dev/null 2>&1; then fail "a Help window is still mapped"; fi
 pick_context_help
 x_click "$win" 28 385
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-help-status.png" "$(x_wait_window "Help" 5)"
@@ -181,10 +183,10 @@ xdotool key Return
 log=$home/tarvo.log
 x_wait_until 10 test -s "$log"
 cat "$log"
-grep -qx '\*\*\* Successfully saved file: notes.txt' "$log"
-[ "$(grep -c WARNING "$log")" = 2 ]
-grep -qx '\*\*\* WARNING: Unable to expand file for viewing.' "$log"
-grep -qx '\*\*\* WARNING: Can'"'"'t delete "OTHERS" - Use "Add" to replace.' "$log"
+expect_grep "log: notes.txt saved" '^\*\*\* Successfully saved file: notes.txt$' "$log"
+expect_eq "warnings in the log" "$(grep -c WARNING "$log")" 2
+expect_grep "log: the file that cannot be expanded" '^\*\*\* WARNING: Unable to expand file for viewing.$' "$log"
+expect_grep "log: OTHERS kept" '^\*\*\* WARNING: Can'"'"'t delete "OTHERS" - Use "Add" to replace.$' "$log"
 
 # Quit offers to save the changed map; .tarvoview then has the new entry.
 x_menu_open "$win" 17 15
@@ -193,8 +195,8 @@ x_wait_focus "Question" 5 >/dev/null
 xdotool key Return
 x_wait_until 10 test -s "$home/.tarvoview"
 cat "$home/.tarvoview"
-grep -qx 'Extension_Viewer: .dat xv -d <>' "$home/.tarvoview"
-grep -qx 'Extension_Viewer: OTHERS' "$home/.tarvoview"
+expect_grep ".tarvoview: the .dat viewer" '^Extension_Viewer: .dat xv -d <>$' "$home/.tarvoview"
+expect_grep ".tarvoview: OTHERS" '^Extension_Viewer: OTHERS$' "$home/.tarvoview"
 wait "$tpid" || true
 tpid=""
-echo "x viewers test passed"
+finish

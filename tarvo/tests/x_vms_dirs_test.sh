@@ -87,4 +87,4 @@ wait "$tpid" 2>/dev/null || true
 tpid=""
 wait "$spid"
 spid=""
-echo "x VMS directories test passed"
+finish
