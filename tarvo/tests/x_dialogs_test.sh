@@ -124,8 +124,8 @@ x_wait_focus "Save Diagnostics Log" 5 >/dev/null
 xdotool key Return
 x_wait_until 10 test -s "$work/home/tarvo.log" || true
 cat "$work/home/tarvo.log"
-grep -qx "\*\*\* WARNING: Unable to connect to 127.0.0.1 $edit_port" "$work/home/tarvo.log"
-grep -qx "Right host: 530 no" "$work/home/tarvo.log"
+expect_grep "*** WARNING: Unable to connect to 127.0.0.1 edit_p" "^\*\*\* WARNING: Unable to connect to 127.0.0.1 $edit_port$" "$work/home/tarvo.log"
+expect_grep "Right host: 530 no" "^Right host: 530 no$" "$work/home/tarvo.log"
 [ "$(grep -c 'WARNING: Unable to log onto FTP server$' "$work/home/tarvo.log")" = 3 ] # edit, long, empty; Cancel says nothing
 
 # Preferences: Cancel forgets an edit, OK applies it, "Save Preferences"
@@ -140,7 +140,7 @@ save_prefs_menu() {
   x_menu_open "$win" 110 15
   x_click "$win" 130 84
   x_wait_until 10 test -s "$rc_file" || true
-  [ "$(stat -c %a "$rc_file")" = 600 ]
+  expect_eq "stat -c %a $rc_file" "$(stat -c %a "$rc_file")" 600
 }
 open_prefs
 if [ -n "${2:-}" ]; then x_screenshot "$2/tarvo-prefs.png" "$pwin"; fi
@@ -148,14 +148,14 @@ x_click "$pwin" 308 209 # Diagnostics: Debug
 x_click "$pwin" 291 332 # Cancel
 x_wait_no_window "Tarvo Preferences" 5
 save_prefs_menu
-grep -qx "Diagnostics: Normal" "$rc_file"
+expect_grep "Diagnostics: Normal" "^Diagnostics: Normal$" "$rc_file"
 open_prefs
 x_click "$pwin" 308 209
 x_click "$pwin" 57 332 # OK
 x_wait_no_window "Tarvo Preferences" 5
 save_prefs_menu
-grep -qx "Diagnostics: Debug" "$rc_file"
-[ "$(wc -l <"$rc_file")" = 31 ]
+expect_grep "Diagnostics: Debug" "^Diagnostics: Debug$" "$rc_file"
+expect_eq "wc -l <$rc_file" "$(wc -l <"$rc_file")" 31
 open_prefs
 x_click "$pwin" 57 332
 x_wait_no_window "Tarvo Preferences" 5
@@ -169,5 +169,5 @@ wait "$tpid" || rc=$?
 tpid=""
 [ "$rc" = 0 ] || { fail "tarvo ended with $rc"; cat "$work/stderr" >&2; finish; }
 # "Yes" saved the preferences on the way out.
-grep -qx "Diagnostics: Debug" "$rc_file"
+expect_grep "Diagnostics: Debug" "^Diagnostics: Debug$" "$rc_file"
 finish

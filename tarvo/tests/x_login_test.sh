@@ -16,9 +16,9 @@ x_wait_focus "QOST TARVO" 5 >/dev/null
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-start.png" "$win"
 
 # The preferences file was completed: the Debug line first, then the other 30.
-[ "$(wc -l <"$work/home/.tarvorc")" = 31 ]
-[ "$(head -n1 "$work/home/.tarvorc")" = "Diagnostics: Debug" ]
-[ "$(stat -c %a "$work/home/.tarvorc")" = 600 ]
+expect_eq "wc -l <$work/home/.tarvorc" "$(wc -l <"$work/home/.tarvorc")" 31
+expect_eq "head -n1 $work/home/.tarvorc" "$(head -n1 "$work/home/.tarvorc")" "Diagnostics: Debug"
+expect_eq "stat -c %a $work/home/.tarvorc" "$(stat -c %a "$work/home/.tarvorc")" 600
 
 # Right pane: Connect -> "Connect to Remote...", the host and Return (the
 # user field already holds $USER), the password; the pane label then shows
@@ -37,21 +37,21 @@ xdotool key Return
 x_wait_until 10 test -s "$work/home/tarvo.log" || true
 log=$work/home/tarvo.log
 cat "$log"
-grep -q "^QOST TARVO Version 2.0.4" "$log"
-grep -q '^\*\*\* dest_addr = 100007f$' "$log"
-grep -q '^\*\*\* Will try to connect to remote$' "$log"
-grep -q '^\*\*\* Was able to connect to remote$' "$log"
-grep -q "^Right host: <-- 220 " "$log"
-grep -qx "Right host: --> USER $FTP_USER" "$log"
-grep -qx "Right host: <-- 331 Password required for $FTP_USER" "$log"
-grep -qx "Right host: --> PASS" "$log"
-grep -q "^Right host: <-- 230 " "$log"
-grep -qx "Right host: --> SYST" "$log"
-grep -qx "Right host: <-- 215 UNIX Type: L8" "$log"
-grep -qx '\*\*\* System is UNIX' "$log"
-grep -qx '\*\*\* Server is UNKNOWN' "$log"
-grep -qx "Right host: --> PWD" "$log"
-grep -qx 'Right host: <-- 257 "/" is the current directory' "$log"
+expect_grep "QOST TARVO Version 2.0.4" "^QOST TARVO Version 2.0.4" "$log"
+expect_grep "*** dest_addr = 100007f" '^\*\*\* dest_addr = 100007f$' "$log"
+expect_grep "*** Will try to connect to remote" '^\*\*\* Will try to connect to remote$' "$log"
+expect_grep "*** Was able to connect to remote" '^\*\*\* Was able to connect to remote$' "$log"
+expect_grep "Right host: <-- 220 " "^Right host: <-- 220 " "$log"
+expect_grep "Right host: --> USER FTP_USER" "^Right host: --> USER $FTP_USER$" "$log"
+expect_grep "Right host: <-- 331 Password required for FTP_USER" "^Right host: <-- 331 Password required for $FTP_USER$" "$log"
+expect_grep "Right host: --> PASS" "^Right host: --> PASS$" "$log"
+expect_grep "Right host: <-- 230 " "^Right host: <-- 230 " "$log"
+expect_grep "Right host: --> SYST" "^Right host: --> SYST$" "$log"
+expect_grep "Right host: <-- 215 UNIX Type: L8" "^Right host: <-- 215 UNIX Type: L8$" "$log"
+expect_grep "*** System is UNIX" '^\*\*\* System is UNIX$' "$log"
+expect_grep "*** Server is UNKNOWN" '^\*\*\* Server is UNKNOWN$' "$log"
+expect_grep "Right host: --> PWD" "^Right host: --> PWD$" "$log"
+expect_grep "Right host: <-- 257 '/' is the current directory" '^Right host: <-- 257 "/" is the current directory$' "$log"
 if grep -q "$FTP_PASS" "$log"; then fail "password in the log"; fi
 
 # File -> Quit ends with status 0 (no preference was changed: no question).
