@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# shellcheck at warning level over every tracked shell script: the *.sh
+# Runs shellcheck at warning level over every tracked shell script: the *.sh
 # files and every file whose first line starts sh or bash.  The settings
 # (dialect of sourced files, where sourced helpers are found) are in the
 # root .shellcheckrc; a finding that is meant is silenced at its line with
