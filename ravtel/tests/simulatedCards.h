@@ -45,11 +45,15 @@ struct simulated {
             std::atexit(cleanup);
             return;
         }
-        char tmpl[] = "/tmp/ravtel_tests.XXXXXX";
-        if (!mkdtemp(tmpl)) return;
+        // The cards' files live under TMPDIR like every test's own files;
+        // they go with the test program (cleanup), not with one test.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string where = std::string(tmp && *tmp ? tmp : "/tmp") + "/ravtel_tests.XXXXXX";
+        if (!mkdtemp(where.data())) return;
+        const std::string tmpl = where;
         std::string map;
         for (auto& c : cards) {
-            std::ofstream(std::string(tmpl) + "/" + c[0]) << c[1];
+            std::ofstream(tmpl + "/" + c[0]) << c[1];
             // Mixers and sound cards are told by their names' beginnings.
             std::string n = c[0];
             std::string dev =
@@ -61,7 +65,7 @@ struct simulated {
                (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
         setenv("LD_PRELOAD", DEVSIM_LIB, 1);
         setenv("DEVSIM_MAP", map.c_str(), 1);
-        setenv("RAVTEL_TEST_CARDS", tmpl, 1);
+        setenv("RAVTEL_TEST_CARDS", tmpl.c_str(), 1);
         // exec keeps the process id; death tests' children must not clean up.
         setenv("RAVTEL_TEST_OWNER", std::to_string(getpid()).c_str(), 1);
         zarntest::execSelf();
