@@ -32,6 +32,28 @@ expect_eq "makefs real run" "$(printf '%s\n' "$out" | sed -n '1p;$p')" "(prog(0)
 logged 0 makefs 82 "command: </sbin/mke2fs -v -O none -F -i 4096 $T/img>" || fail "makefs vector"
 dumpe2fs -h "$T/img" 2>/dev/null | grep -q '^Inode count: *8192$' || fail "-i 4096 reached mke2fs"
 e2fsck -fn "$T/img" >/dev/null 2>&1 || fail "e2fsck of the new file system"
+# Fragment sizes: today's mke2fs has none (no -f), so they are noted and
+# left out, and every run makes a clean file system.
+for frag in 0 1024 4096; do
+  rm -f "$T/img64" "$T/log"
+  truncate -s 64M "$T/img64"
+  out=$(client "$nils" makefs '(`prog)' "(\"$T/img64\")" '(nil)' "($frag)" | tail -1)
+  expect_eq "fragment size $frag" "$out" "(result(.ok))"
+  e2fsck -fn "$T/img64" >/dev/null 2>&1 || fail "fragment size $frag: e2fsck"
+  if [ $frag = 0 ]; then ! grep -q 'makefs\[13\]' "$T/log" || fail "fragment size 0 noted"
+  else logged 1 makefs 13 "fragment size $frag left out: mke2fs has no fragments" || fail "fragment size $frag noted"; fi
+done
+logged 2 makefs 12 "mke2fs: Writing superblocks and filesystem accounting information: done" ||
+  fail "mke2fs's lines in the log, without its counters"
+# A full disk: mke2fs's own reason reaches the log.
+mkdir "$T/small"
+mount -t tmpfs -o size=256k zarn-makefs "$T/small"
+truncate -s 64M "$T/small/img"
+dd if=/dev/zero of="$T/small/fill" bs=4k 2>/dev/null
+rm -f "$T/log"
+expect_eq "full disk" "$(client "$nils" makefs '(`prog)' "(\"$T/small/img\")" '(nil)' '(nil)' | tail -1)" "(result(.error))"
+grep -E '<2> .*makefs\[12\] mke2fs: .*No space left on device' "$T/log" | grep -q . || fail "full disk: mke2fs's reason logged"
+umount "$T/small"
 
 # --- makefs with a stub printing counters
 real=$(readlink -f /sbin/mke2fs)
