@@ -230,8 +230,10 @@ logged 3 ag_password 2 "Refused password field" || fail "message 2"
 # through a mount of it.
 expect_eq "malformed password requests" "$(agent ag_password "(Frobnicate(.root, \"$secret\"))" \
   "(Write(.root, \"$secret\", 1))")$(agent scr '(MountAgent(`ag_password(), .pw))' \
-  "(Frobnicate(.pw.root, [\"$secret\"], \$[\"k\":\"$secret\"]))" "(Frobnicate(.other, \"shown\"))")" "(nil)
+  "(Frobnicate(.pw.root, [\"$secret\"], \$[\"k\":\"$secret\"]))" "(Frobnicate(.other, \"shown\"))" \
+  "(Frobnicate([.pw.root], \"SeCrEt4\"))")" "(nil)
 (nil)(nil)
+(nil)
 (nil)
 (nil)"
 logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.root, "***")' || fail "masked term"
@@ -239,6 +241,7 @@ logged 3 libzsl 10 'Cannot evaluate unknown term Write(.root, "***", 1)' || fail
 logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.pw.root, ["***"], $["k":"***"])' ||
   fail "masked term through a mount"
 logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.other, "shown")' || fail "other paths shown"
+logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate([.pw.root], "***")' || fail "masked path inside a list"
 grep -qF 'SeCrEt' "$T/log" && fail "the password reached the log"
 [ -z "$(find $R/etc -name '.shadow.*')" ] || fail "a temporary copy stayed"
 printf 'rootkit:!:1:0:99999:7:::\n' >$R/etc/shadow
