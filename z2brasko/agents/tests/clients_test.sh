@@ -120,11 +120,13 @@ expect_eq "packager init" "$(client "" packager '(nil)' '(init)' "(root(\"$R\"))
 expect_eq "database directories" "$(stat -c %a $R/var $R/var/lib $R/var/lib/rpm)" "755
 755
 755"
-out=$(client "$nils" packager '(`prog)' "(add(\"$T/pkgs/\", [[\"missing.rpm\", 1], [\"tiny2-1.0-1.noarch.rpm\", \"tag\"]]))" \
+out=$(client "$nils" packager '(`prog)' "(add(\"$T/pkgs/\", [[\"missing.rpm\", 1], [\"tiny2-1.0-1.noarch.rpm\", \"tag\"], [\"evil\\n<3> forged.rpm\", 1]]))" \
   "(root(\"$R\"))" '(number(10))')
 expect_eq "packager first term" "$(printf '%s\n' "$out" | head -1 | sed 's/, [0-9]*, [0-9]*))$//')" '(prog("tiny2", "tag", 0, 11'
 expect_eq "packager answer" "$(printf '%s\n' "$out" | tail -1)" "(result(.ok))"
 logged 2 packager 2 "Package $T/pkgs/missing.rpm not found" || fail "message 2"
+logged 2 packager 2 "Package $T/pkgs/evil\\n<3> forged.rpm not found" || fail "a line feed in a name stays in its line"
+grep -q '^<3> forged' "$T/log" && fail "a name made a log line of its own"
 rpm --root $R -q tiny2 >/dev/null 2>&1 || fail "tiny2 installed"
 # Hand-run scripts run inside the new root, never on this system.
 mkdir -p $R/bin
