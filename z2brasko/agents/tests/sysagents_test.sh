@@ -36,6 +36,13 @@ expect_eq "root path and missing directory" "$(agent ag_dumpto '(Write(., 1))' '
 (nil)"
 [ -e /tmp/nodir ] && fail "a dump made a directory"
 logged 3 dumpto 4 "Can't write /tmp/nodir/x: No such file or directory" || fail "dump failure logged"
+# A deep value: the indentation stops growing at 32 levels, so the file
+# grows with the depth, not its square (3,000 levels were 18 MB).
+deep="$(printf '[%.0s' $(seq 3000))1$(printf ']%.0s' $(seq 3000))"
+expect_eq "deep dump answer" "$(agent ag_dumpto "(Write(.tmp.deep, $deep))")" "(nil)"
+expect_eq "deep dump: lines, widest indentation" \
+  "$(wc -l </tmp/deep) $(awk '{ match($0, /^ */); if (RLENGTH > w) w = RLENGTH } END { print w }' /tmp/deep)" "6001 64"
+[ "$(stat -c %s /tmp/deep)" -lt 500000 ] || fail "deep dump: $(stat -c %s /tmp/deep) bytes"
 
 # --- ag_exec
 mkdir /mnt/m
