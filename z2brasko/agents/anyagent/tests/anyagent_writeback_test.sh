@@ -98,4 +98,36 @@ got=$(agent "$(describe "$T/g" "#" "$tuple")" '(Write(., [$["a":5, "c":"h"], $["
 expect_eq "read back, fitting value" "$got|$(cat "$T/g")" "(0)|5::h
 6:7:k"
 
+# Writers at once and runs ended at any moment: the file is always one
+# whole value, and the next Write leaves no temporary file behind.
+source "$ZARN_TESTS_DIR/wait-scale.sh"
+awk 'BEGIN { for (i = 0; i < 40000; i++) printf "/dev/d%d /m%d ext4 defaults 0 2\n", i, i }' >"$T/big"
+d=$(describe "$T/big" "#" "$lines")
+agent "$d" '(Read(.))' | tail -1 | sed 's/^(//; s/)$//' >"$T/big.value"
+printf '%s\n(Write(., %s))\n(result(nil))\n' "$d" "$(cat "$T/big.value")" >"$T/big.requests"
+cp "$T/big" "$T/big.orig"
+printf 'a\nb\n' >"$T/short"
+for round in 1 2 3; do
+  printf '%s\n%s\n(result(nil))\n' "$d" '(Write(., ["a", "b"]))' | timeout 20 "$Z2" anyagent stdio -f "$T/log.a" >"$T/answer.a" &
+  timeout 20 "$Z2" anyagent stdio -f "$T/log.b" <"$T/big.requests" >"$T/answer.b" &
+  wait
+  # Either order leaves one whole value.
+  answers="$(tail -1 "$T/answer.a") $(tail -1 "$T/answer.b")"
+  expect_eq "writers at once, round $round: answers" "$answers" "(0) (0)"
+  cmp -s "$T/big" "$T/short" || cmp -s "$T/big" "$T/big.orig" || fail "writers at once, round $round: not one whole value"
+  cp "$T/big.orig" "$T/big"
+done
+limit=$(zarn_wait 20)
+for round in 1 2 3 4 5; do
+  "$Z2" anyagent stdio -f "$T/log.k" <"$T/big.requests" >/dev/null &
+  pid=$!
+  end=$((SECONDS + limit))
+  while [ ! -e "$T/.big.new" ] && kill -0 $pid 2>/dev/null && [ $SECONDS -lt $end ]; do :; done
+  kill -9 $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  expect_eq "kill $round: file whole" "$(wc -l <"$T/big")" 40000
+done
+expect_eq "after the kills, a Write" "$(timeout 20 "$Z2" anyagent stdio -f "$T/log" <"$T/big.requests" | tail -1)" "(0)"
+expect_eq "no temporary file left" "$(ls -A "$T" | grep -c '^\.big\.new$')" 0
+
 finish
