@@ -63,7 +63,11 @@ Z2FileLock::~Z2FileLock() {
 }
 
 std::string z2LockNameFor(const std::string& target) {
-    return directoryOf(target) + "." + baseOf(target) + ".lock";
+    // The user and group files share the lock of every password tool.
+    std::string base = baseOf(target);
+    if (base == "passwd" || base == "shadow" || base == "group" || base == "gshadow")
+        return directoryOf(target) + ".pwd.lock";
+    return directoryOf(target) + "." + base + ".lock";
 }
 
 std::string z2TemporaryNameFor(const std::string& target) {

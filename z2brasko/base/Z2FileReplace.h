@@ -25,7 +25,8 @@ class Z2FileLock {
     int error_ = 0;
 };
 
-// "DIR/.NAME.lock" and "DIR/.NAME.new" beside the file DIR/NAME.
+// "DIR/.NAME.lock" ("DIR/.pwd.lock" for passwd, shadow, group and gshadow,
+// as every password tool takes) and "DIR/.NAME.new" beside the file DIR/NAME.
 std::string z2LockNameFor(const std::string& target);
 std::string z2TemporaryNameFor(const std::string& target);
 

@@ -94,9 +94,9 @@ bool failed(int number, const char* what, const std::string& name, int error) {
 // run ended at any moment leaves at most that copy, which the next write
 // takes over.
 bool replaceShadow(const std::string& etc, const std::string& field) {
-    Z2FileLock lock(etc + "/.pwd.lock");
-    if (!lock.locked()) return failed(5, "Can't lock", etc + "/.pwd.lock", lock.error());
     std::string shadow = etc + "/shadow";
+    Z2FileLock lock(z2LockNameFor(shadow));
+    if (!lock.locked()) return failed(5, "Can't lock", z2LockNameFor(shadow), lock.error());
     // A link would let the new file land elsewhere, or be replaced by it.
     int in = open(shadow.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) return failed(6, "Can't read", shadow, errno);
