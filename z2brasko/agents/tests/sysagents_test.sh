@@ -129,6 +129,24 @@ comment sign in a section option|[$[], [`image("/boot/vmlinuz", $["label":"li#nu
 comment sign in a section name|[$[], [`other("/dev/hda2#x", $[])]]|7|Refused value for other: a comment sign
 ROWS
 expect_file_eq "lilo untouched by refused values" /etc/lilo.conf "$T/lilo.before"
+# Writers at once: each answers success and the file is one of the two,
+# whole, with no temporary file left.
+for round in 1 2 3; do
+  agent ag_liloconf '(Write(., [$["boot":"/dev/hda"], [`image("/boot/a", $["label":"a"])]]))' >"$T/lilo.a" &
+  agent ag_liloconf '(Write(., [$["boot":"/dev/hdb"], [`image("/boot/b", $["label":"b"])]]))' >"$T/lilo.b" &
+  wait
+  expect_eq "lilo writers at once, round $round: answers" "$(cat "$T/lilo.a" "$T/lilo.b")" "(nil)
+(nil)"
+  case "$(cat /etc/lilo.conf)" in
+    "boot = /dev/hda
+image = /boot/a
+    label = a" | "boot = /dev/hdb
+image = /boot/b
+    label = b") ;;
+    *) fail "lilo writers at once, round $round: $(cat /etc/lilo.conf)" ;;
+  esac
+done
+expect_eq "lilo: no temporary file left" "$(ls -A /etc | grep -c '^\.lilo\.conf\.new$')" 0
 rm /etc/lilo.conf
 expect_eq "lilo missing" "$(agent ag_liloconf '(Read(.))')" "(nil)"
 logged 3 liloconf 2 "Can't open /etc/lilo.conf for reading" || fail "message 2"
