@@ -40,7 +40,7 @@ class AnyAgent : public SCRAgent {
         // The comment lines, each with the number of other lines before it.
         std::vector<std::pair<int, std::string>> comments;
     };
-    ScratchParse parseScratch(const ZSLList& scratchLines, bool keepContinueMark);
+    ScratchParse parseScratch(const ZSLList& scratchLines);
     bool isComment(const std::string& text) const;
 
     // The syntax language: the parse of lines by syntax (AnyAgentParser.cpp)

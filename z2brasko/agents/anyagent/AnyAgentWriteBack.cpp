@@ -156,7 +156,7 @@ class MutedLog : public Z2LogReceiver {
 };
 } // namespace
 
-AnyAgent::ScratchParse AnyAgent::parseScratch(const ZSLList& scratchLines, bool keepContinueMark) {
+AnyAgent::ScratchParse AnyAgent::parseScratch(const ZSLList& scratchLines) {
     ZSLList ownLines = lines;
     int ownPos = linePos, ownRead = readLine, ownUnread = unreadLine;
     size_t ownReadPos = readPos;
@@ -183,7 +183,7 @@ AnyAgent::ScratchParse AnyAgent::parseScratch(const ZSLList& scratchLines, bool 
     readLine = ownRead;
     readPos = ownReadPos;
     unreadLine = ownUnread;
-    if (!keepContinueMark) continueMark = ownMark;
+    continueMark = ownMark;
     return out;
 }
 
@@ -229,7 +229,7 @@ ZSLValue AnyAgent::replaceSource(const std::string& text, const ZSLValue& value)
         return ZSLVoid();
     }
     // What the file holds now, not what an earlier Read saw, decides.
-    ScratchParse before = parseScratch(old, true);
+    ScratchParse before = parseScratch(old);
     if (before.unreadLine >= 0) {
         const ZSLValue& line = old->at(before.unreadLine);
         std::string shown = line->isString() ? stringOf(line) : line.toString();
@@ -243,7 +243,7 @@ ZSLValue AnyAgent::replaceSource(const std::string& text, const ZSLValue& value)
                                        endsWithoutLineFeed(old));
     ZSLList newLines;
     anyAgentAddPieces(newLines, newText.data(), newText.size());
-    ScratchParse after = parseScratch(newLines, false);
+    ScratchParse after = parseScratch(newLines);
     std::optional<std::string> differs = after.unreadLine >= 0
                                              ? "line " + std::to_string(after.unreadLine + 1)
                                              : firstDifference(value, after.value);
