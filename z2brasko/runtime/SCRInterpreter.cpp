@@ -26,6 +26,26 @@ ZSLValue masked(const ZSLValue& value) {
     return copy;
 }
 
+// Whether the value names a path whose values the agent keeps secret,
+// anywhere inside it: a path in a list is as telling as one alone.
+bool namesSecretPath(SCRAgent* agent, const ZSLValue& value, int depth = 0) {
+    if (value.isNull() || depth > 64) return false;
+    if (value->isPath()) return agent->keepsSecrets(ZSLPath(static_cast<ZSLPathRep*>(value.rep())));
+    if (value->isMap()) {
+        const auto* map = static_cast<const ZSLMapRep*>(value.rep());
+        for (int n = 0; n < map->size(); ++n)
+            if (namesSecretPath(agent, map->keyAt(n), depth + 1) ||
+                namesSecretPath(agent, map->valueAt(n), depth + 1))
+                return true;
+        return false;
+    }
+    if (!value->isList() && !value->isTerm()) return false;
+    const auto* list = static_cast<const ZSLListRep*>(value.rep());
+    for (int n = 0; n < list->size(); ++n)
+        if (namesSecretPath(agent, list->at(n), depth + 1)) return true;
+    return false;
+}
+
 } // namespace
 
 ZSLValue SCRAgent::Execute(const ZSLPath& path) {
@@ -64,11 +84,7 @@ ZSLValue SCRInterpreter::evaluateComponentTerm(const ZSLTerm& term) {
     ZSLValue answer = agent_->otherCommand(term);
     if (!answer.isNull()) return answer;
     // The language would log the unknown term whole, a password hash with it.
-    for (int i = 0; i < n; ++i) {
-        if (!t->at(i)->isPath()) continue;
-        if (!agent_->keepsSecrets(ZSLPath(static_cast<ZSLPathRep*>(t->at(i).rep())))) continue;
-        ZSL_LOG(3, 10, "Cannot evaluate unknown term %s", masked(term).toString().c_str());
-        return ZSLVoid();
-    }
-    return answer;
+    if (!namesSecretPath(agent_, term)) return answer;
+    ZSL_LOG(3, 10, "Cannot evaluate unknown term %s", masked(term).toString().c_str());
+    return ZSLVoid();
 }

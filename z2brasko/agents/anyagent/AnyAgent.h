@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AnyAgentSyntax.h"
@@ -29,6 +30,18 @@ class AnyAgent : public SCRAgent {
     ZSLValue description(const ZSLTermRep* term);
     ZSLValue writeLine(const ZSLPath& path, const ZSLValue& value);
     ZSLValue writeSource(const ZSLPath& path, const ZSLValue& value);
+    ZSLValue replaceSource(const std::string& text, const ZSLValue& value);
+
+    // A parse of other lines than the agent's own: the agent's lines, cache
+    // and parser state stay as they were.
+    struct ScratchParse {
+        ZSLValue value{ZSLNull()};
+        int unreadLine = -1;
+        // The comment lines, each with the number of other lines before it.
+        std::vector<std::pair<int, std::string>> comments;
+    };
+    ScratchParse parseScratch(const ZSLList& scratchLines);
+    bool isComment(const std::string& text) const;
 
     // The syntax language: the parse of lines by syntax (AnyAgentParser.cpp)
     // and the way back from a value to text (AnyAgentWriter.cpp).
@@ -43,6 +56,13 @@ class AnyAgent : public SCRAgent {
     ZSLValue parseTuple(AnyAgentCursor& cursor, const ZSLTermRep* term, bool quiet);
     std::string restOfLine(const AnyAgentCursor& cursor) const;
     void noteRead(const AnyAgentCursor& cursor);
+    // How far the parse has taken its input, to be put back when an attempt
+    // that took some of it fails.
+    std::pair<int, size_t> readMark() const { return {readLine, readPos}; }
+    void restoreReadMark(const std::pair<int, size_t>& mark) {
+        readLine = mark.first;
+        readPos = mark.second;
+    }
     int firstUnreadLine() const;
 
     ZSLValue findSyntax(const ZSLValue& description, const ZSLPath& path);
@@ -75,6 +95,10 @@ class AnyAgent : public SCRAgent {
     // Z2DEBUG, asked once per parse or write instead of once per step.
     bool tracing = false;
 };
+
+// Appends the lines of text, each with its line feed and cut into pieces
+// as the agent reads a file.
+void anyAgentAddPieces(ZSLList& pieces, const char* text, size_t length);
 
 // Level-0 entries of this agent embed whole descriptions and data: they are
 // formatted only when they will be written.

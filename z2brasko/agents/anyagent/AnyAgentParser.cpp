@@ -55,13 +55,10 @@ int AnyAgent::firstUnreadLine() const {
         const ZSLValue& line = lines->at(i);
         return line->isString() ? &static_cast<ZSLStringRep*>(line.rep())->value() : nullptr;
     };
-    auto comment = [&](const std::string& t) {
-        return !t.empty() && commentChars.find(t[0]) != std::string::npos;
-    };
     if (lines.isNull()) return -1;
     for (int i = 0; i < lines->size(); ++i) {
         const std::string* t = text(i);
-        if (!t || comment(*t)) continue;
+        if (!t || isComment(*t)) continue;
         if (t->find('\0') != std::string::npos) return i;
         if (i < readLine) continue;
         size_t from = i == readLine ? readPos : 0;
@@ -69,6 +66,10 @@ int AnyAgent::firstUnreadLine() const {
         if (i > readLine && !t->empty()) return i;
     }
     return -1;
+}
+
+bool AnyAgent::isComment(const std::string& text) const {
+    return !text.empty() && commentChars.find(text[0]) != std::string::npos;
 }
 
 const std::string* AnyAgent::getLine() {
@@ -83,7 +84,7 @@ const std::string* AnyAgent::getLine() {
         // Lines are strings: the agent keeps no other kind there.
         if (!line->isString()) continue;
         const std::string& text = static_cast<ZSLStringRep*>(line.rep())->value();
-        if (!text.empty() && commentChars.find(text[0]) != std::string::npos) continue;
+        if (isComment(text)) continue;
         if (tracing) logMessage(0, component, 57, "getLine (%s)", text.c_str());
         if (text.empty()) continue;
         return &text;
@@ -129,8 +130,11 @@ ZSLValue AnyAgent::parseElement(AnyAgentElement element, const ZSLTermRep* term,
                                 AnyAgentCursor& cursor, bool quiet) {
     switch (element) {
     case AE_OPTIONAL: {
+        auto mark = readMark();
         ZSLValue r = parseData(cursor, term->at(0), true);
-        return r.isNull() ? ZSLValue(ZSLVoid()) : r;
+        if (!r.isNull()) return r;
+        restoreReadMark(mark);
+        return ZSLVoid();
     }
     case AE_CONTINUE: {
         ZSLValue r = parseData(cursor, term->at(0), false);
@@ -180,11 +184,13 @@ ZSLValue AnyAgent::parseElement(AnyAgentElement element, const ZSLTermRep* term,
         // Only the place in the current line comes back; lines fetched by
         // the first branch stay fetched.
         AnyAgentCursor copy = cursor;
+        auto mark = readMark();
         ZSLValue r = parseData(copy, term->at(0), false);
         if (!r.isNull()) {
             cursor = copy;
             return r;
         }
+        restoreReadMark(mark);
         return parseData(cursor, term->at(1), quiet);
     }
     default: {
@@ -217,8 +223,12 @@ ZSLValue AnyAgent::parseChoice(AnyAgentCursor& cursor, const ZSLTermRep* term, b
             return ZSLValue(ZSLNull());
         }
         if (tracing) logMessage(0, component, 59, "choice (%d)", i);
+        auto mark = readMark();
         ZSLValue r = parseData(cursor, entries->at(0), false);
-        if (r.isNull()) continue;
+        if (r.isNull()) {
+            restoreReadMark(mark);
+            continue;
+        }
         if (tracing) logMessage(0, component, 60, "choice (%d) match", i);
         if (entries->size() == 1) return r;
         return parseData(cursor, entries->at(1), quiet);
@@ -245,11 +255,21 @@ ZSLValue AnyAgent::parseList(AnyAgentCursor& cursor, const ZSLTermRep* term, boo
     ZSLList list;
     for (bool first = true;; first = false) {
         Position before{linePos, cursor.line, cursor.pos};
+        // An element that fails partway is not in the list: what it took is
+        // unread, and a write of the list would lose it.
+        auto mark = readMark();
         ZSLValue r = parseData(cursor, term->at(0), first ? quiet : false);
-        if (r.isNull()) break;
+        if (r.isNull()) {
+            restoreReadMark(mark);
+            break;
+        }
         if (!r->isVoid()) list->add(r);
         if (tracing) logMessage(0, component, 63, "vl (%s)", r.toString().c_str());
-        if (parseData(cursor, term->at(1), false).isNull()) break;
+        mark = readMark();
+        if (parseData(cursor, term->at(1), false).isNull()) {
+            restoreReadMark(mark);
+            break;
+        }
         // An element and a separator that both take nothing would repeat
         // for ever.
         if (Position{linePos, cursor.line, cursor.pos} == before) break;
@@ -269,9 +289,11 @@ ZSLValue AnyAgent::parseTuple(AnyAgentCursor& cursor, const ZSLTermRep* term, bo
     int last = term->size() - 1;
     bool q = quiet;
     Position passStart{linePos, cursor.line, cursor.pos};
+    auto startMark = readMark();
     for (int i = 0; i <= last;) {
         if (parseData(cursor, term->at(i), q).isNull()) {
             if (q) break;
+            restoreReadMark(startMark);
             nameStack.pop_back();
             valueStack.pop_back();
             return ZSLValue(ZSLNull());

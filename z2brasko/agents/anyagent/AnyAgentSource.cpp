@@ -1,5 +1,5 @@
 // AnyAgent's source: reading the lines of a file or a command's output,
-// the parse cache over them, and writing a value's text to the file.
+// and the parse cache over them.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -37,83 +37,24 @@ ZSLList readPieces(FILE* stream) {
     char* line = nullptr;
     size_t capacity = 0;
     ssize_t n;
-    while ((n = getline(&line, &capacity, stream)) > 0) {
-        for (size_t at = 0; at < static_cast<size_t>(n); at += pieceLength)
-            pieces->add(ZSLString(std::string(line + at, std::min(pieceLength, n - at))));
-    }
+    while ((n = getline(&line, &capacity, stream)) > 0)
+        anyAgentAddPieces(pieces, line, static_cast<size_t>(n));
     if (ferror(stream)) logMessage(3, component, 26, "parseFile (): %s", strerror(errno));
     free(line);
     return pieces;
 }
 
-mode_t currentUmask() {
-    mode_t mask = umask(022);
-    umask(mask);
-    return mask;
-}
-
-// The file a chain of symbolic links ends at, even when it does not exist
-// yet; the name itself when it is no link.
-std::string linkTarget(std::string name) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-        std::string link(static_cast<size_t>(st.st_size) + 1, '\0');
-        ssize_t n = readlink(name.c_str(), link.data(), link.size());
-        if (n <= 0 || static_cast<size_t>(n) >= link.size()) return name;
-        link.resize(static_cast<size_t>(n));
-        size_t slash = name.rfind('/');
-        name =
-            link[0] == '/' || slash == std::string::npos ? link : name.substr(0, slash + 1) + link;
-    }
-    return name;
-}
-
-// A temporary file beside the target, removed unless it took the target's
-// place.
-struct TemporaryFile {
-    std::string name;
-    bool created = false;
-    explicit TemporaryFile(const std::string& target) : name(target + ".XXXXXX") {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (created) unlink(name.c_str());
-    }
-};
-
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-// Replaces the file by a complete new one or leaves it as it was.  A link
-// is written through: the new file takes the place of the link's target.
-// An existing file keeps its owner and mode.
-bool replaceFile(const std::string& name, const std::string& text) {
-    std::string target = linkTarget(name);
-    struct stat old;
-    bool existed = stat(target.c_str(), &old) == 0;
-    TemporaryFile temporary(target);
-    int fd = mkstemp(temporary.name.data());
-    if (fd < 0) return false;
-    temporary.created = true;
-    File file(fdopen(fd, "w"), fclose);
-    if (!file) {
-        close(fd);
-        return false;
-    }
-    bool ok = fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    if (existed) {
-        ok = ok && fchmod(fd, old.st_mode & 07777) == 0;
-        if (fchown(fd, old.st_uid, old.st_gid) != 0 && geteuid() == 0) ok = false;
-    } else {
-        ok = ok && fchmod(fd, 0664 & ~currentUmask()) == 0;
-    }
-    ok = ok && fflush(file.get()) == 0 && fsync(fd) == 0;
-    ok = fclose(file.release()) == 0 && ok;
-    if (!ok || rename(temporary.name.c_str(), target.c_str()) != 0) return false;
-    temporary.created = false;
-    return true;
-}
 } // namespace
+
+void anyAgentAddPieces(ZSLList& pieces, const char* text, size_t length) {
+    size_t at = 0;
+    while (at < length) {
+        const void* feed = memchr(text + at, '\n', length - at);
+        size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - text) + 1 : length;
+        for (; at < end; at += std::min(pieceLength, end - at))
+            pieces->add(ZSLString(std::string(text + at, std::min(pieceLength, end - at))));
+    }
+}
 
 ZSLList AnyAgent::readFile() {
     logMessage(0, component, 29, "readFile (%s)", source.c_str());
@@ -170,45 +111,4 @@ ZSLValue AnyAgent::validateCache(const ZSLList& newLines) {
         stale = false;
     }
     return result;
-}
-
-ZSLValue AnyAgent::writeSource(const ZSLPath& path, const ZSLValue& value) {
-    ZSLValue element = findSyntax(syntax, path);
-    if (element.isNull()) {
-        logMessage(3, component, 20, "No syntax for path %s", path.toString().c_str());
-        return ZSLVoid();
-    }
-    std::string text = unparseData(element, value);
-    if (text.empty()) {
-        logMessage(3, component, 21, "Wrong value for path %s", path.toString().c_str());
-        return ZSLVoid();
-    }
-    if (anyAgentTracing()) {
-        logMessage(0, component, 22, "Write[%s]", text.c_str());
-        logMessage(0, component, 23, " to %s", source.c_str());
-    }
-    // One element's text as the whole file would drop the rest of it.
-    if (!path->isRoot()) {
-        logMessage(3, component, 36, "Write of %s: only the root path can be written to the file",
-                   path.toString().c_str());
-        return ZSLVoid();
-    }
-    if (unreadLine >= 0) {
-        const ZSLValue& line = lines->at(unreadLine);
-        std::string shown =
-            line->isString() ? static_cast<ZSLStringRep*>(line.rep())->value() : line.toString();
-        shown = shown.substr(0, std::min(shown.find_first_of(std::string("\n\0", 2)), size_t{80}));
-        logMessage(2, component, 37, "Write of %s refused: line %d was not read: %s",
-                   source.c_str(), unreadLine + 1, shown.c_str());
-        return ZSLVoid();
-    }
-    if (!replaceFile(source, text + "\n")) {
-        logMessage(3, component, 24, "Cant open path %s", source.c_str());
-        return ZSLVoid();
-    }
-    // The next Read parses what was written, not the data from before.
-    stale = true;
-    unreadLine = -1;
-    sourceTime = 0;
-    return ZSLInteger(int64_t{0});
 }

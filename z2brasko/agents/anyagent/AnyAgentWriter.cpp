@@ -44,6 +44,20 @@ ZSLValue tupleMember(const ZSLTermRep* tuple, const std::string& c) {
     return ZSLValue(ZSLNull());
 }
 
+// An element that may take nothing: an Optional, or a named element that
+// holds one.  Its empty text is a field left empty, not a failure.
+bool isOptional(const ZSLValue& v) {
+    if (v.isNull() || !v->isTerm()) return false;
+    const ZSLTermRep* t = asTerm(v);
+    if (t->name() == "Optional" && t->size() == 1) return true;
+    return isNamedTerm(v) && t->size() == 1 && isOptional(t->at(0));
+}
+
+bool lacksKey(const ZSLValue& map, const std::string& key) {
+    return !map.isNull() && map->isMap() &&
+           static_cast<ZSLMapRep*>(map.rep())->value(ZSLString(key)).isNull();
+}
+
 const std::string& stringOf(const ZSLValue& v) {
     return static_cast<ZSLStringRep*>(v.rep())->value();
 }
@@ -121,6 +135,10 @@ std::string AnyAgent::unparseElement(AnyAgentElement element, const ZSLTermRep* 
     char buffer[64];
     switch (element) {
     case AE_OPTIONAL:
+        // A named field that was left empty has no key: nothing to write.
+        if (isNamedTerm(term->at(0)) && lacksKey(v, asTerm(term->at(0))->name()))
+            return std::string();
+        return unparseData(term->at(0), v);
     case AE_VALUE:
         return unparseData(term->at(0), v);
     case AE_CONTINUE:
@@ -148,6 +166,7 @@ std::string AnyAgent::unparseElement(AnyAgentElement element, const ZSLTermRep* 
         }
         ZSLValue member = static_cast<ZSLMapRep*>(v.rep())->value(ZSLString(term->name()));
         if (member.isNull()) {
+            if (isOptional(term->at(0))) return std::string();
             logMessage(3, component, 109, "No value for key '%s' in map", term->name().c_str());
             return std::string();
         }
@@ -265,7 +284,9 @@ std::string AnyAgent::unparseTuple(const ZSLTermRep* term, const ZSLValue& v) {
     std::string text;
     for (int i = 0; i < term->size(); ++i) {
         std::string part = unparseData(term->at(i), v);
-        if (part.empty()) break;
+        // An empty optional field in the middle of a record: the literals
+        // and fields after it are still the record's.
+        if (part.empty() && !isOptional(term->at(i))) break;
         text += part;
     }
     return text;

@@ -17,8 +17,12 @@ bool tracing() {
     return std::getenv("Z2DEBUG") != nullptr;
 }
 
+// Deeper levels keep the indentation of this one: two blanks more per
+// level would make the file grow with the square of the depth.
+constexpr int indentLimit = 32;
+
 void indent(FILE* f, int depth) {
-    for (int i = 0; i < depth; ++i)
+    for (int i = 0; i < depth && i < indentLimit; ++i)
         std::fputs("  ", f);
 }
 

@@ -198,6 +198,7 @@ ZSLValue FdiskAgent::Write(const ZSLPath& path, const ZSLValue& value) {
         // fdisk numbers logical partitions itself: the new one is the entry
         // at the asked cylinder.
         if (code == kindLogicalSlot) {
+            int asked = nr;
             nr = -1;
             for (const PartitionEntry& p : access.partitions())
                 if (p.firstCylinder == first && p.kind != kindExtended) nr = p.number;
@@ -205,6 +206,10 @@ ZSLValue FdiskAgent::Write(const ZSLPath& path, const ZSLValue& value) {
                 logMessage(3, component, 22, "fdisk failed for %s", text(e).c_str());
                 return ZSLBoolean(false);
             }
+            // A script that goes on with the number it asked for would work
+            // on another partition: a Read answers the numbers as they are.
+            if (nr != asked)
+                logMessage(2, component, 45, "logical partition: asked for %d, made %d", asked, nr);
         }
         unsigned id = static_cast<unsigned>(integer(fsid));
         if (code != kindExtended) {

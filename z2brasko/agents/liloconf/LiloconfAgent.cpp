@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <regex.h>
 #include <string>
@@ -12,8 +13,8 @@
 #include <unistd.h>
 
 #include "Z2AgentComponent.h"
+#include "Z2FileReplace.h"
 #include "Z2Log.h"
-#include "Z2WriteAll.h"
 
 namespace {
 
@@ -89,7 +90,21 @@ bool validKey(const std::string& key) {
 }
 
 // A line feed in a key or value would add lines of its own to the file
-// (a whole boot section, say).  Logs the first offender, not its value.
+// (a whole boot section, say), and the reader takes a "#" for the start of
+// a comment, so the rest of the value would be lost.  Logs the first
+// offender, not its value.
+bool valueWritable(const std::string& value, const std::string& name) {
+    if (value.find('\n') != std::string::npos) {
+        logMessage(3, component, 6, "Refused value for %s: a line feed", name.c_str());
+        return false;
+    }
+    if (value.find('#') != std::string::npos) {
+        logMessage(3, component, 7, "Refused value for %s: a comment sign", name.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool optionsWritable(const ZSLValue& map) {
     const ZSLMapRep* m = static_cast<const ZSLMapRep*>(map.rep());
     for (int i = 0; i < m->size(); ++i) {
@@ -99,10 +114,7 @@ bool optionsWritable(const ZSLValue& map) {
             return false;
         }
         ZSLValue val = m->valueAt(i);
-        if (!val.isNull() && val->isString() && str(val).find('\n') != std::string::npos) {
-            logMessage(3, component, 6, "Refused value for %s: a line feed", key.c_str());
-            return false;
-        }
+        if (!val.isNull() && val->isString() && !valueWritable(str(val), key)) return false;
     }
     return true;
 }
@@ -112,10 +124,7 @@ bool configurationWritable(const ZSLListRep* l) {
     const ZSLListRep* sections = static_cast<const ZSLListRep*>(l->at(1).rep());
     for (int i = 0; i < sections->size(); ++i) {
         const ZSLTermRep* t = static_cast<const ZSLTermRep*>(sections->at(i).rep());
-        if (str(t->at(0)).find('\n') != std::string::npos) {
-            logMessage(3, component, 6, "Refused value for %s: a line feed", t->name().c_str());
-            return false;
-        }
+        if (!valueWritable(str(t->at(0)), t->name())) return false;
         if (!optionsWritable(t->at(1))) return false;
     }
     return true;
@@ -131,21 +140,15 @@ void optionLines(std::string& out, const ZSLValue& map, const char* indent) {
     }
 }
 
-// Replaces the file through a temporary file beside it, keeping its mode
-// (a boot loader configuration may hold a password: new files are 0600).
+// Replaces the file through its one temporary name under the lock beside
+// it, keeping its mode (a boot loader configuration may hold a password:
+// new files are 0600).
 bool replaceFile(const std::string& text) {
-    std::string temp = std::string(fileName) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat st;
-    mode_t mode = stat(fileName, &st) == 0 ? st.st_mode & 07777 : 0600;
-    bool ok = fchmod(fd, mode) == 0;
-    if (ok && stat(fileName, &st) == 0) ok = fchown(fd, st.st_uid, st.st_gid) == 0 || getuid() != 0;
-    ok = ok && z2WriteAll(fd, text);
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), fileName) == 0;
-    if (!ok) unlink(temp.c_str());
+    Z2FileLock lock(z2LockNameFor(fileName));
+    bool ok = lock.locked() && z2ReplaceFile(fileName, text, 0600);
+    if (!ok)
+        logMessage(3, component, 8, "Can't write %s: %s", fileName,
+                   strerror(lock.locked() ? errno : lock.error()));
     return ok;
 }
 

@@ -32,6 +32,31 @@ int64_t integerOr0(const ZSLValue& v) {
     return !v.isNull() && v->isInteger() ? static_cast<const ZSLIntegerRep*>(v.rep())->value() : 0;
 }
 
+// mke2fs's own words, one log line per output line as a terminal would
+// show it: a counter and the backspaces after it leave nothing, so a
+// failure reads as mke2fs said it ("No space left on device while ...").
+class OutputLines {
+  public:
+    void take(int byte) {
+        if (byte == '\b') {
+            if (!line_.empty()) line_.pop_back();
+        } else if (byte == '\n' || byte < 0) {
+            flush();
+        } else if (line_.size() < lineLimit) {
+            line_ += static_cast<char>(byte);
+        }
+    }
+    void flush() {
+        if (line_.find_first_not_of(" \t\r") != std::string::npos)
+            logMessage(2, component, 12, "mke2fs: %s", line_.c_str());
+        line_.clear();
+    }
+
+  private:
+    static constexpr std::size_t lineLimit = 1024;
+    std::string line_;
+};
+
 } // namespace
 
 bool Mke2fsProgress::take(int byte, double& percent) {
@@ -90,10 +115,11 @@ ZSLValue Z2MakefsComponent::doActualWork(Z2Component* server) {
         std::snprintf(option, sizeof option, "-i %lld", bytesPerInode);
         words.push_back(option);
     }
-    if (fragmentSize != 0) {
-        std::snprintf(option, sizeof option, "-f %lld", fragmentSize);
-        words.push_back(option);
-    }
+    // Today's ext2 has no fragments, and mke2fs no -f: it would refuse the
+    // whole run.
+    if (fragmentSize != 0)
+        logMessage(1, component, 13, "fragment size %lld left out: mke2fs has no fragments",
+                   fragmentSize);
     words.push_back(device);
     std::string joined;
     std::vector<char*> argv;
@@ -105,7 +131,12 @@ ZSLValue Z2MakefsComponent::doActualWork(Z2Component* server) {
     logMessage(0, component, 82, "command: <%s>", joined.c_str());
     ExternalProgram mke2fs(argv.data(), 2);
     FILE* out = mke2fs.readStream();
-    auto next = [out]() { return out ? std::fgetc(out) : -1; };
+    OutputLines lines;
+    auto next = [out, &lines]() {
+        int byte = out ? std::fgetc(out) : -1;
+        lines.take(byte);
+        return byte;
+    };
     Mke2fsProgress parser;
     for (;;) {
         double percent = 0;
@@ -123,6 +154,7 @@ ZSLValue Z2MakefsComponent::doActualWork(Z2Component* server) {
         // the summary) is read out, so mke2fs never blocks on a full pipe.
         while (next() >= 0) {
         }
+        lines.flush();
         logMessage(0, component, 666, "status()");
         int status = mke2fs.close();
         if (status != 0) {

@@ -30,6 +30,24 @@ std::string stringOf(const ZSLValue& v) {
     return !v.isNull() && v->isString() ? static_cast<const ZSLStringRep*>(v.rep())->value() : "";
 }
 
+// A name from a package list or a package as one log line: a line feed
+// would make the rest of it look like an entry of its own.
+std::string visible(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // The name a term or symbol carries, or "".
 std::string nameOf(const ZSLValue& v) {
     if (v.isNull()) return "";
@@ -191,10 +209,11 @@ ZSLValue Z2PackagerComponent::changePackages(Z2Component* server) {
         ZSLValue tag = element(entry, 1);
         std::string name = adding ? query(root_, "%{NAME}", file) : file;
         if (name.empty()) {
-            logMessage(2, component, 2, "Package %s not found", file.c_str());
+            logMessage(2, component, 2, "Package %s not found", visible(file).c_str());
             continue;
         }
-        logMessage(1, component, 1, "%s %s", adding ? "Installing" : "Removing", name.c_str());
+        logMessage(1, component, 1, "%s %s", adding ? "Installing" : "Removing",
+                   visible(name).c_str());
         ZSLValue stop = progress(server, name, tag, 0, i);
         if (!stop->isVoid()) return stop;
         if (adding && manualScripts_) runScript(query(root_, "%{PREIN}", file));

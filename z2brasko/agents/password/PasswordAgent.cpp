@@ -1,5 +1,5 @@
 // PasswordAgent: pwconv in the target root, then root's field of the shadow
-// file replaced through a private temporary file under the password lock.
+// file replaced through one temporary name under the password lock.
 // The encrypted string goes to no other program, no log and no file others
 // can read.
 #include "PasswordAgent.h"
@@ -9,13 +9,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ExternalProgram.h"
 #include "Z2AgentComponent.h"
+#include "Z2FileReplace.h"
 #include "Z2Log.h"
 #include "Z2WriteAll.h"
 
@@ -25,7 +25,10 @@ const char* const component = "ag_password";
 
 bool runPwconv(const std::string& root) {
     pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0) {
+        logMessage(3, component, 4, "Can't run pwconv in %s: %s", root.c_str(), strerror(errno));
+        return false;
+    }
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
@@ -39,7 +42,14 @@ bool runPwconv(const std::string& root) {
     int status;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    if (WIFEXITED(status))
+        logMessage(3, component, 4, "pwconv in %s failed with status %d", root.c_str(),
+                   WEXITSTATUS(status));
+    else
+        logMessage(3, component, 4, "pwconv in %s ended by signal %d", root.c_str(),
+                   WTERMSIG(status));
+    return false;
 }
 
 bool readAll(int fd, std::string& text) {
@@ -73,57 +83,36 @@ bool setRootField(std::string& text, const std::string& field) {
     return found;
 }
 
-// The lock every password tool takes, held while the file is replaced.
-class PasswordLock {
-  public:
-    explicit PasswordLock(const std::string& etc) {
-        fd_ = open((etc + "/.pwd.lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0) return;
-        for (int tries = 0; tries < 150; ++tries) {
-            struct flock fl {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            if (fcntl(fd_, F_SETLK, &fl) == 0) {
-                locked_ = true;
-                return;
-            }
-            usleep(100000);
-        }
-    }
-    ~PasswordLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    PasswordLock(const PasswordLock&) = delete;
-    PasswordLock& operator=(const PasswordLock&) = delete;
-    bool locked() const { return locked_; }
+// Every false has a reason in the log; the field itself never does.
+bool failed(int number, const char* what, const std::string& name, int error) {
+    logMessage(3, component, number, "%s %s: %s", what, name.c_str(), strerror(error));
+    return false;
+}
 
-  private:
-    int fd_ = -1;
-    bool locked_ = false;
-};
-
+// Under the lock every password tool takes (/etc/.pwd.lock), from before
+// the read until after the rename; the copy has one name under it, so a
+// run ended at any moment leaves at most that copy, which the next write
+// takes over.
 bool replaceShadow(const std::string& etc, const std::string& field) {
     std::string shadow = etc + "/shadow";
+    Z2FileLock lock(z2LockNameFor(shadow));
+    if (!lock.locked()) return failed(5, "Can't lock", z2LockNameFor(shadow), lock.error());
+    // A link would let the new file land elsewhere, or be replaced by it.
     int in = open(shadow.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (in < 0) return false;
+    if (in < 0) return failed(6, "Can't read", shadow, errno);
     struct stat st;
     std::string text;
-    bool ok = fstat(in, &st) == 0 && readAll(in, text);
+    errno = 0;
+    bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode) && readAll(in, text);
+    int error = errno ? errno : EINVAL;
     close(in);
-    if (!ok) return false;
+    if (!ok) return failed(6, "Can't read", shadow, error);
     if (!setRootField(text, field)) {
         logMessage(3, component, 3, "No root entry in %s", shadow.c_str());
         return false;
     }
-    std::string temp = etc + "/.shadow.XXXXXX";
-    int out = mkstemp(temp.data()); // O_EXCL, mode 0600
-    if (out < 0) return false;
-    ok = z2WriteAll(out, text) && fchown(out, st.st_uid, st.st_gid) == 0 &&
-         fchmod(out, st.st_mode & 07777) == 0 && fsync(out) == 0;
-    if (close(out) != 0) ok = false;
-    if (ok && rename(temp.c_str(), shadow.c_str()) != 0) ok = false;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    if (!z2ReplaceFile(shadow, text, 0600)) return failed(7, "Can't write", shadow, errno);
+    return true;
 }
 
 } // namespace
@@ -141,17 +130,15 @@ ZSLValue PasswordAgent::Write(const ZSLPath& path, const ZSLValue& value) {
     if (value.isNull() || !value->isString()) return ZSLVoid();
     if (path->length() != 1 || path->component(0) != "root") return ZSLVoid();
     const std::string& field = static_cast<const ZSLStringRep*>(value.rep())->value();
-    // A field with a colon or a line end would make other fields or lines.
-    if (field.empty() || field.find_first_of(":\n") != std::string::npos) {
+    // A field with a colon or a line end would make other fields or lines;
+    // one with a NUL would be cut short.
+    if (field.empty() || field.find_first_of(std::string(":\n\0", 3)) != std::string::npos) {
         logMessage(3, component, 2, "Refused password field");
         return ZSLBoolean(false);
     }
     std::string root = targetRoot();
     if (!runPwconv(root)) return ZSLBoolean(false);
-    std::string etc = targetRootPath("/etc");
-    PasswordLock lock(etc);
-    if (!lock.locked()) return ZSLBoolean(false);
-    return ZSLBoolean(replaceShadow(etc, field));
+    return ZSLBoolean(replaceShadow(targetRootPath("/etc"), field));
 }
 
 class Z2PasswordComponent : public Z2AgentComponent<Z2PasswordComponent, PasswordAgent> {

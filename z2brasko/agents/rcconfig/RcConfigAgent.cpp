@@ -96,16 +96,21 @@ ZSLValue RcConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
     }
     const ZSLMapRep* map = static_cast<const ZSLMapRep*>(value.rep());
     std::string records;
+    // The valid entries are merged all the same, but the answer must not
+    // say the target holds every value.
+    bool refused = false;
     for (int i = 0; i < map->size(); ++i) {
         ZSLValue key = map->keyAt(i), pair = map->valueAt(i);
         if (key.isNull() || !key->isString()) {
             logMessage(3, component, 4, "Cannot write invalid key %s, must be a string",
                        key.isNull() ? "nil" : key.toString().c_str());
+            refused = true;
             continue;
         }
         const std::string& name = static_cast<const ZSLStringRep*>(key.rep())->value();
         if (!shellName(name)) {
             logMessage(3, component, 6, "Refused key %s: not a shell variable name", name.c_str());
+            refused = true;
             continue;
         }
         const ZSLListRep* list =
@@ -114,11 +119,13 @@ ZSLValue RcConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
             logMessage(3, component, 5,
                        "Invalid value %s. Must be a pair [ string value, string comment ]",
                        pair.isNull() ? "nil" : pair.toString().c_str());
+            refused = true;
             continue;
         }
         std::string text = elementText(list->at(0));
         if (!literalInQuotes(text)) {
             logMessage(3, component, 7, "Refused value for %s", name.c_str());
+            refused = true;
             continue;
         }
         records += "#\n# " + commentText(elementText(list->at(1))) + "\n#\n" + name + "=\"" + text +
@@ -130,7 +137,15 @@ ZSLValue RcConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
         logMessage(3, component, 2, "Can't open tempfile %s for writing", keyName);
         return ZSLBoolean(false);
     }
-    return ZSLBoolean(runTamblo(target, keyName) == 0);
+    int status = runTamblo(target, keyName);
+    if (status != 0) {
+        int code = status < 0          ? -1
+                   : WIFEXITED(status) ? WEXITSTATUS(status)
+                                       : 128 + WTERMSIG(status);
+        logMessage(3, component, 8, "tamblo failed for %s with status %d", target.c_str(), code);
+        return ZSLBoolean(false);
+    }
+    return ZSLBoolean(!refused);
 }
 
 class Z2RcConfigComponent : public Z2AgentComponent<Z2RcConfigComponent, RcConfigAgent> {

@@ -32,6 +32,28 @@ expect_eq "makefs real run" "$(printf '%s\n' "$out" | sed -n '1p;$p')" "(prog(0)
 logged 0 makefs 82 "command: </sbin/mke2fs -v -O none -F -i 4096 $T/img>" || fail "makefs vector"
 dumpe2fs -h "$T/img" 2>/dev/null | grep -q '^Inode count: *8192$' || fail "-i 4096 reached mke2fs"
 e2fsck -fn "$T/img" >/dev/null 2>&1 || fail "e2fsck of the new file system"
+# Fragment sizes: today's mke2fs has none (no -f), so they are noted and
+# left out, and every run makes a clean file system.
+for frag in 0 1024 4096; do
+  rm -f "$T/img64" "$T/log"
+  truncate -s 64M "$T/img64"
+  out=$(client "$nils" makefs '(`prog)' "(\"$T/img64\")" '(nil)' "($frag)" | tail -1)
+  expect_eq "fragment size $frag" "$out" "(result(.ok))"
+  e2fsck -fn "$T/img64" >/dev/null 2>&1 || fail "fragment size $frag: e2fsck"
+  if [ $frag = 0 ]; then ! grep -q 'makefs\[13\]' "$T/log" || fail "fragment size 0 noted"
+  else logged 1 makefs 13 "fragment size $frag left out: mke2fs has no fragments" || fail "fragment size $frag noted"; fi
+done
+logged 2 makefs 12 "mke2fs: Writing superblocks and filesystem accounting information: done" ||
+  fail "mke2fs's lines in the log, without its counters"
+# A full disk: mke2fs's own reason reaches the log.
+mkdir "$T/small"
+mount -t tmpfs -o size=256k zarn-makefs "$T/small"
+truncate -s 64M "$T/small/img"
+dd if=/dev/zero of="$T/small/fill" bs=4k 2>/dev/null
+rm -f "$T/log"
+expect_eq "full disk" "$(client "$nils" makefs '(`prog)' "(\"$T/small/img\")" '(nil)' '(nil)' | tail -1)" "(result(.error))"
+grep -E '<2> .*makefs\[12\] mke2fs: .*No space left on device' "$T/log" | grep -q . || fail "full disk: mke2fs's reason logged"
+umount "$T/small"
 
 # --- makefs with a stub printing counters
 real=$(readlink -f /sbin/mke2fs)
@@ -98,11 +120,13 @@ expect_eq "packager init" "$(client "" packager '(nil)' '(init)' "(root(\"$R\"))
 expect_eq "database directories" "$(stat -c %a $R/var $R/var/lib $R/var/lib/rpm)" "755
 755
 755"
-out=$(client "$nils" packager '(`prog)' "(add(\"$T/pkgs/\", [[\"missing.rpm\", 1], [\"tiny2-1.0-1.noarch.rpm\", \"tag\"]]))" \
+out=$(client "$nils" packager '(`prog)' "(add(\"$T/pkgs/\", [[\"missing.rpm\", 1], [\"tiny2-1.0-1.noarch.rpm\", \"tag\"], [\"evil\\n<3> forged.rpm\", 1]]))" \
   "(root(\"$R\"))" '(number(10))')
 expect_eq "packager first term" "$(printf '%s\n' "$out" | head -1 | sed 's/, [0-9]*, [0-9]*))$//')" '(prog("tiny2", "tag", 0, 11'
 expect_eq "packager answer" "$(printf '%s\n' "$out" | tail -1)" "(result(.ok))"
 logged 2 packager 2 "Package $T/pkgs/missing.rpm not found" || fail "message 2"
+logged 2 packager 2 "Package $T/pkgs/evil\\n<3> forged.rpm not found" || fail "a line feed in a name stays in its line"
+grep -q '^<3> forged' "$T/log" && fail "a name made a log line of its own"
 rpm --root $R -q tiny2 >/dev/null 2>&1 || fail "tiny2 installed"
 # Hand-run scripts run inside the new root, never on this system.
 mkdir -p $R/bin

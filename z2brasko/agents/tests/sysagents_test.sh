@@ -37,6 +37,13 @@ expect_eq "root path and missing directory" "$(agent ag_dumpto '(Write(., 1))' '
 (nil)"
 [ -e /tmp/nodir ] && fail "a dump made a directory"
 logged 3 dumpto 4 "Can't write /tmp/nodir/x: No such file or directory" || fail "dump failure logged"
+# A deep value: the indentation stops growing at 32 levels, so the file
+# grows with the depth, not its square (3,000 levels were 18 MB).
+deep="$(printf '[%.0s' $(seq 3000))1$(printf ']%.0s' $(seq 3000))"
+expect_eq "deep dump answer" "$(agent ag_dumpto "(Write(.tmp.deep, $deep))")" "(nil)"
+expect_eq "deep dump: lines, widest indentation" \
+  "$(wc -l </tmp/deep) $(awk '{ match($0, /^ */); if (RLENGTH > w) w = RLENGTH } END { print w }' /tmp/deep)" "6001 64"
+[ "$(stat -c %s /tmp/deep)" -lt 500000 ] || fail "deep dump: $(stat -c %s /tmp/deep) bytes"
 
 # --- ag_exec
 mkdir /mnt/m
@@ -118,8 +125,29 @@ section option|[$[], [`other("/dev/hda2", $["label":"dos\nimage = /evil"])]]|6|R
 key with a line feed|[$["boot\nimage":"/evil"], []]|5|Refused key in /etc/lilo.conf: not a key name
 key with a blank|[$["boot = /dev/hdb #":nil], []]|5|Refused key in /etc/lilo.conf: not a key name
 upper-case key|[$["Boot":"/dev/hda"], []]|5|Refused key in /etc/lilo.conf: not a key name
+comment sign in a value|[$["boot":"/dev/hda # c"], [`image("/boot/vmlinuz", $["label":"li#nux"])]]|7|Refused value for boot: a comment sign
+comment sign in a section option|[$[], [`image("/boot/vmlinuz", $["label":"li#nux"])]]|7|Refused value for label: a comment sign
+comment sign in a section name|[$[], [`other("/dev/hda2#x", $[])]]|7|Refused value for other: a comment sign
 ROWS
 expect_file_eq "lilo untouched by refused values" /etc/lilo.conf "$T/lilo.before"
+# Writers at once: each answers success and the file is one of the two,
+# whole, with no temporary file left.
+for round in 1 2 3; do
+  agent ag_liloconf '(Write(., [$["boot":"/dev/hda"], [`image("/boot/a", $["label":"a"])]]))' >"$T/lilo.a" &
+  agent ag_liloconf '(Write(., [$["boot":"/dev/hdb"], [`image("/boot/b", $["label":"b"])]]))' >"$T/lilo.b" &
+  wait
+  expect_eq "lilo writers at once, round $round: answers" "$(cat "$T/lilo.a" "$T/lilo.b")" "(nil)
+(nil)"
+  case "$(cat /etc/lilo.conf)" in
+    "boot = /dev/hda
+image = /boot/a
+    label = a" | "boot = /dev/hdb
+image = /boot/b
+    label = b") ;;
+    *) fail "lilo writers at once, round $round: $(cat /etc/lilo.conf)" ;;
+  esac
+done
+expect_eq "lilo: no temporary file left" "$(ls -A /etc | grep -c '^\.lilo\.conf\.new$')" 0
 rm /etc/lilo.conf
 expect_eq "lilo missing" "$(agent ag_liloconf '(Read(.))')" "(nil)"
 logged 3 liloconf 2 "Can't open /etc/lilo.conf for reading" || fail "message 2"
@@ -137,7 +165,7 @@ rc=0; tamblo -x a b 2>/dev/null || rc=$?
 expect_eq "tamblo usage" "$rc" 2
 rc=0; tamblo -x "$T/rc" "$T/keys" /mnt/nodir/out 2>"$T/err" || rc=$?
 expect_eq "tamblo write failure" "$rc" 1
-grep -q "cannot write /mnt/nodir/out" "$T/err" || fail "tamblo says why"
+grep -q "cannot lock /mnt/nodir/.out.lock" "$T/err" || fail "tamblo says why"
 
 # --- ag_rcconfig
 mkdir -p /mnt/tr/etc/rc.config.d
@@ -148,7 +176,7 @@ expect_eq "rcconfig answers" "$(agent ag_rcconfig \
   '(Write(., $["HOSTNAME":["linux", "the host"], "A B":["x", "c"], "EVIL":["$(reboot)", "c"], "P":"x", 5:["a", "b"], "N":[1, 2], "C":["v", "two\nlines"]]))' \
   '(Write(.sendmailconfig.x, $["SMTP":["yes", "mail"]]))' \
   '(Write(.other, $["X":["1", "c"]]))' \
-  '(Read(.))')" "(true)
+  '(Read(.))')" "(false)
 (true)
 (nil)
 (nil)"
@@ -165,6 +193,38 @@ expect_eq "key file count" "$(ls /tmp/tamblo?????? | wc -l)" 2
 printf '#\n# the host\n#\nHOSTNAME="linux"\n\n' >"$T/want"
 first=$(grep -l HOSTNAME /tmp/tamblo??????)
 expect_eq "key record bytes" "$(head -c 33 "$first" | od -c | head -3)" "$(od -c <"$T/want" | head -3)"
+
+
+# Writers at once on a 2,001-variable rc.config: each merge reads, merges
+# and renames under the lock, so no value is lost and no answer lies.
+awk 'BEGIN { for (i = 0; i < 2001; i++) printf "V%d=\"%d\"\n", i, i }' >"$T/rc.base"
+export Z2_TARGET_ROOT=/mnt/tr
+while IFS='|' read -r name writes; do
+  for round in 1 2 3 4 5 6; do
+    cp "$T/rc.base" /mnt/tr/etc/rc.config
+    n=0
+    for w in $writes; do
+      agent ag_rcconfig "(Write(., \$[\"${w%=*}\":[\"${w#*=}\", \"c\"]]))" >"$T/answer$n" &
+      n=$((n + 1))
+    done
+    wait
+    expect_eq "$name, round $round: answers" "$(cat "$T"/answer* | sort -u)" "(true)"
+    rm -f "$T"/answer*
+    for w in $writes; do
+      case $name in
+        "the same name") grep -qE "^${w%=*}=\"[ab]\"$" /mnt/tr/etc/rc.config ;;
+        *) grep -qx "${w%=*}=\"${w#*=}\"" /mnt/tr/etc/rc.config ;;
+      esac || fail "$name, round $round: $w lost"
+    done
+    expect_eq "$name, round $round: old variables" "$(grep -c '^V[0-9]*=' /mnt/tr/etc/rc.config)" 2001
+  done
+done <<'ROWS'
+different names|A1=a B1=b
+the same name|A1=a A1=b
+three writers|A1=a B1=b C1=c
+ROWS
+expect_eq "no temporary rc.config left" "$(ls -A /mnt/tr/etc | grep -c '\.new$')" 0
+unset Z2_TARGET_ROOT
 
 # --- ag_password: pwconv in a small root of its own
 R=/mnt/t
@@ -196,8 +256,10 @@ logged 3 ag_password 2 "Refused password field" || fail "message 2"
 # through a mount of it.
 expect_eq "malformed password requests" "$(agent ag_password "(Frobnicate(.root, \"$secret\"))" \
   "(Write(.root, \"$secret\", 1))")$(agent scr '(MountAgent(`ag_password(), .pw))' \
-  "(Frobnicate(.pw.root, [\"$secret\"], \$[\"k\":\"$secret\"]))" "(Frobnicate(.other, \"shown\"))")" "(nil)
+  "(Frobnicate(.pw.root, [\"$secret\"], \$[\"k\":\"$secret\"]))" "(Frobnicate(.other, \"shown\"))" \
+  "(Frobnicate([.pw.root], \"SeCrEt4\"))")" "(nil)
 (nil)(nil)
+(nil)
 (nil)
 (nil)"
 logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.root, "***")' || fail "masked term"
@@ -205,14 +267,53 @@ logged 3 libzsl 10 'Cannot evaluate unknown term Write(.root, "***", 1)' || fail
 logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.pw.root, ["***"], $["k":"***"])' ||
   fail "masked term through a mount"
 logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate(.other, "shown")' || fail "other paths shown"
+logged 3 libzsl 10 'Cannot evaluate unknown term Frobnicate([.pw.root], "***")' || fail "masked path inside a list"
 grep -qF 'SeCrEt' "$T/log" && fail "the password reached the log"
 [ -z "$(find $R/etc -name '.shadow.*')" ] || fail "a temporary copy stayed"
 printf 'rootkit:!:1:0:99999:7:::\n' >$R/etc/shadow
 printf 'rootkit:x:1000:1000::/home/r:/bin/sh\n' >$R/etc/passwd
 expect_eq "no root line" "$(agent ag_password '(Write(.root, "$6$x"))')" "(false)"
 logged 3 ag_password 3 "No root entry in $R/etc/shadow" || fail "message 3"
+# Runs ended at any moment on a large shadow file: the file is never torn,
+# and the next Write leaves no copy behind.
+awk 'BEGIN { print "root:x:0:0:root:/root:/bin/bash";
+  for (i = 1; i < 30000; i++) printf "u%d:x:%d:100::/home/u%d:/bin/sh\n", i, 1000 + i, i }' >$R/etc/passwd
+awk 'BEGIN { print "root:x:10957:0:99999:7:::";
+  for (i = 1; i < 30000; i++) printf "u%d:$6$salt%d$%0100d:10957:0:99999:7:::\n", i, i, i }' >$R/etc/shadow
+source "$ZARN_TESTS_DIR/wait-scale.sh"
+limit=$(zarn_wait 30)
+left=0
+for round in $(seq 10); do
+  printf '%s\n' '(Write(.root, "$6$killed"))' '(result(nil))' | "$Z2" ag_password stdio -f "$T/log" >/dev/null &
+  pid=$!
+  # Ended while its copy is there (pwconv, its child, has finished then),
+  # or it ended first.
+  end=$((SECONDS + limit))
+  copy() { compgen -G "$R/etc/.shadow.*" >/dev/null; }
+  while ! copy && kill -0 $pid 2>/dev/null && [ $SECONDS -lt $end ]; do :; done
+  copy && left=$((left + 1))
+  kill -9 $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  expect_eq "kill $round: shadow whole" "$(wc -l <$R/etc/shadow) $(tail -c 1 $R/etc/shadow | od -An -c | tr -d ' ')" "30000 \n"
+done
+echo "copies caught before a kill: $left of 10"
+expect_eq "after the kills, a normal write" "$(agent ag_password '(Write(.root, "$6$after"))')" "(true)"
+expect_eq "no copy left after the kills" "$(find $R/etc -name '.shadow.*')" ""
+expect_eq "root field after the kills" "$(head -1 $R/etc/shadow)" 'root:$6$after:10957:0:99999:7:::'
+# Every false says why, without the field.
+printf 'root:x:0:0:root:/root:/bin/bash\n' >$R/etc/passwd
+printf 'root:x:10957:0:99999:7:::\n' >$R/etc/real-shadow
+rm $R/etc/shadow
+ln -s real-shadow $R/etc/shadow
+rm -f "$T/log"
+expect_eq "symlinked shadow" "$(agent ag_password '(Write(.root, "$6$SeCrEt"))')" "(false)"
+grep -E '<3> .*ag_password\[[0-9]+\] ' "$T/log" | grep -q . || fail "symlinked shadow: no reason logged"
+grep -qF 'SeCrEt' "$T/log" && fail "symlinked shadow: the field reached the log"
+rm $R/etc/shadow
+mv $R/etc/real-shadow $R/etc/shadow
 rm $R/usr/sbin/pwconv
 expect_eq "no pwconv" "$(agent ag_password '(Write(.root, "$6$x"))')" "(false)"
+logged 3 ag_password 4 "pwconv in $R failed with status 127" || fail "no pwconv: reason logged"
 # A full file system: the old file stays whole.
 S=/mnt/small
 mkdir $S
@@ -231,6 +332,8 @@ expect_eq "room for a short field" "$(agent ag_password '(Write(.root, "$6$short
 cp $S/etc/shadow "$T/shadow.before"
 expect_eq "full file system" "$(agent ag_password "(Write(.root, \"$long\"))")" "(false)"
 expect_file_eq "old shadow kept" $S/etc/shadow "$T/shadow.before"
+logged 3 ag_password 7 "Can't write $S/etc/shadow: No space left on device" || fail "full: reason logged"
+expect_eq "full: no copy left" "$(find $S/etc -name '.shadow.*')" ""
 umount $S
 unset Z2_TARGET_ROOT
 finish

@@ -1,6 +1,7 @@
 // Xf86ConfigAgent: the probe-value file and the run of kelmo.
 #include "Xf86ConfigAgent.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -61,9 +62,18 @@ int runKelmo(const std::string& fileName) {
     return status;
 }
 
+// What kelmo reads as a key: anything else (a "=", a leading "#", nothing
+// at all) would set another key or none.
+bool keyName(const std::string& key) {
+    if (key.empty()) return false;
+    for (char c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
 // The records for a map of [value, comment] pairs; entries that cannot be
-// written are logged and left out.
-std::string probeValueRecords(const ZSLMap& map) {
+// written are logged and left out, and `refused` tells of them.
+std::string probeValueRecords(const ZSLMap& map, bool& refused) {
     // One debug entry per key costs more than the record; the log drops
     // them anyway unless Z2DEBUG is set.
     bool tracing = getenv("Z2DEBUG") != nullptr;
@@ -74,10 +84,16 @@ std::string probeValueRecords(const ZSLMap& map) {
         if (!key->isString()) {
             logMessage(3, component, 4, "Cannot write invalid key %s, must be a string",
                        key.toString().c_str());
+            refused = true;
             continue;
         }
         const ZSLListRep* list = pair->isList() ? static_cast<ZSLListRep*>(pair.rep()) : nullptr;
         const std::string& keyText = static_cast<ZSLStringRep*>(key.rep())->value();
+        if (!keyName(keyText)) {
+            logMessage(3, component, 6, "Refused key %s: not a key name", key.toString().c_str());
+            refused = true;
+            continue;
+        }
         std::string value = list && list->size() == 2 ? elementText(list->at(0)) : std::string();
         // A line feed in the key or the value would start a record of its own.
         if (!list || list->size() != 2 || keyText.find('\n') != std::string::npos ||
@@ -85,6 +101,7 @@ std::string probeValueRecords(const ZSLMap& map) {
             logMessage(3, component, 5,
                        "Invalid value %s. Must be a pair [ string value, string comment ]",
                        pair.toString().c_str());
+            refused = true;
             continue;
         }
         records += "#\n#" + commentLines(elementText(list->at(1))) + "\n#\n" + keyText + "=" +
@@ -120,7 +137,8 @@ ZSLValue Xf86ConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
         logMessage(3, component, 3, "Argument to Write should be but is not a map");
         return ZSLBoolean(false);
     }
-    std::string records = probeValueRecords(ZSLMap(static_cast<ZSLMapRep*>(value.rep())));
+    bool refused = false;
+    std::string records = probeValueRecords(ZSLMap(static_cast<ZSLMapRep*>(value.rep())), refused);
     bool written = fwrite(records.data(), 1, records.size(), file.get()) == records.size();
     // kelmo must not configure the server from a cut-off file.
     if (fclose(file.release()) != 0 || !written) {
@@ -128,5 +146,7 @@ ZSLValue Xf86ConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
         return ZSLBoolean(false);
     }
     logMessage(0, component, 667, "Calling %s -f %s", kelmoPath, name.c_str());
-    return ZSLBoolean(runKelmo(name) == 0);
+    // The refused settings did not reach the configuration: the answer must
+    // not say they did.
+    return ZSLBoolean(runKelmo(name) == 0 && !refused);
 }

@@ -1,7 +1,9 @@
 // tamblo: merges the NAME="value" records of a key file into a shell
 // configuration file.  A record replaces the first line of the target that
 // assigns NAME, or is appended with its comment block; every other line
-// stays.  The output is written through a temporary file and a rename.
+// stays.  The output is written through a temporary file and a rename,
+// under a lock beside the output held from before the target is read, so
+// two merges at once both land.
 //
 // usage: tamblo -x TARGET KEYFILE OUTPUT
 #include <cctype>
@@ -16,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Z2WriteAll.h"
+#include "Z2FileReplace.h"
 
 namespace {
 
@@ -65,30 +67,6 @@ std::vector<Record> readRecords(const std::vector<std::string>& lines) {
     return records;
 }
 
-bool writeOutput(const char* output, const std::string& text) {
-    std::string temp = std::string(output) + ".tambloXXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = true;
-    if (stat(output, &st) == 0) {
-        ok = fchmod(fd, st.st_mode & 07777) == 0;
-        if (ok && fchown(fd, st.st_uid, st.st_gid) != 0 && getuid() == 0) ok = false;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        ok = fchmod(fd, 0644 & ~mask) == 0;
-    }
-    ok = ok && z2WriteAll(fd, text);
-    ok = ok && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temp.c_str(), output) != 0) ok = false;
-    int err = errno;
-    if (!ok) unlink(temp.c_str());
-    errno = err;
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +75,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char *target = argv[2], *keyFile = argv[3], *output = argv[4];
+    Z2FileLock lock(z2LockNameFor(output));
+    if (!lock.locked()) {
+        std::fprintf(stderr, "tamblo: cannot lock %s: %s\n", z2LockNameFor(output).c_str(),
+                     std::strerror(lock.error()));
+        return 1;
+    }
     std::vector<std::string> lines, keyLines;
     if (!readLines(target, lines, true)) {
         std::fprintf(stderr, "tamblo: cannot read %s: %s\n", target, std::strerror(errno));
@@ -125,7 +109,7 @@ int main(int argc, char** argv) {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
-    if (!writeOutput(output, text)) {
+    if (!z2ReplaceFile(output, text, 0644)) {
         std::fprintf(stderr, "tamblo: cannot write %s: %s\n", output, std::strerror(errno));
         return 1;
     }

@@ -122,16 +122,18 @@ expect_eq "comment characters with a line feed skip empty lines" \
 
 # Writers: the text a description gives a value, as written to the file
 # (with the agent's line feed; line feeds shown as \n), or the refusal.
+# A text that would not read back as the value is refused ("@38 where").
 while IFS='|' read -r d value answer text want; do
   [ -n "$d" ] || continue
+  want=${want//@38 /<3>38 Write of $T/out refused: the new text would not read back as written at }
   rm -f "$T/out"
   got=$(agent "$(describe "$T/out" false "$d")" "(Write(., $value))" | tail -1)
   file=$( [ -e "$T/out" ] && sed -z 's/\n/\\n/g' "$T/out")
   expect_eq "write $d of $value" "$got|$file|$(messages)" "$answer|$text|$want"
 done <<'ROWS'
-Tuple(ip(Ip4Number()), Whitespace(), name(Hostname()), "\n")|$["ip":2130706433, "name":"localhost"]|(0)|127.0.0.1 localhost\n\n|
-Tuple(a(Number()), ",", b(Number()))|$["a":1]|(0)|1,\n|<3>109 No value for key 'b' in map;
-Tuple(a(Number()), Continue(","))|$["a":1]|(0)|1\n|
+Tuple(ip(Ip4Number()), Whitespace(), name(Hostname()), "\n")|$["ip":2130706433, "name":"localhost"]|(0)|127.0.0.1 localhost\n|
+Tuple(a(Number()), ",", b(Number()))|$["a":1]|(nil)||<3>109 No value for key 'b' in map;@38 line 1;
+Tuple(a(Number()), Continue(","))|$["a":1]|(nil)||@38 line 1;
 List(Number(), ",")|[1, 2, 3]|(0)|1,2,3\n|
 List(Number(), String(","))|[1]|(0)|1\n|
 List(Number(), String(","))|[1, 2]|(nil)||<3>21 Wrong value for path .;
@@ -141,17 +143,21 @@ Tuple("a")|"a"|(nil)||<3>104 unparseTuple: value has wrong type;<3>21 Wrong valu
 Boolean()|true|(0)|yes\n|
 Boolean()|"yes"|(nil)||<3>21 Wrong value for path .;
 Ip4Number()|167772161|(0)|10.0.0.1\n|
-Ip4Number()|-1|(0)|255.255.255.255\n|
+Ip4Number()|-1|(nil)||@38 .;
+Ip4Number()|4294967295|(0)|255.255.255.255\n|
 Hexval()|255|(0)|ff\n|
-Number()|-42|(0)|-42\n|
+Number()|-42|(nil)||@38 line 1;
+Number()|42|(0)|42\n|
 Float()|1.5|(0)|1.500000\n|
-String("0123456789")|"12ab"|(0)|12\n|
-String("^\n")|"a b\nc"|(0)|a b\n|
-Hostname()|"my-host"|(0)|my\n|
-Username()|"root42:x"|(0)|root42\n|
-Separator(",;")|nil|(0)|,\n|
-Whitespace()|nil|(0)| \n|
-Optional(Value("x"))|nil|(0)|x\n|
+String("0123456789")|"12ab"|(nil)||@38 .;
+String("0123456789")|"12"|(0)|12\n|
+String("^\n")|"a b\nc"|(nil)||@38 .;
+Hostname()|"my-host"|(nil)||@38 .;
+Hostname()|"my.host"|(0)|my.host\n|
+Username()|"root42:x"|(nil)||@38 .;
+Separator(",;")|nil|(nil)||@38 .;
+Whitespace()|" "|(0)| \n|
+Optional(Value("x"))|"x"|(0)|x\n|
 Var("a", "b")|nil|(nil)||<3>21 Wrong value for path .;
 Choice(["a"])|nil|(nil)||<3>21 Wrong value for path .;
 Name(Number())|5|(nil)||<3>80 unparse Name();<3>21 Wrong value for path .;

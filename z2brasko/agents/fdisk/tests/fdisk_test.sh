@@ -91,6 +91,7 @@ expect_eq "created table" "$(agent '(Read(.hdb.partitions))')" \
 '([$["type":`primary, "nr":1, "fsid":131, "fstype":"Linux native", "region":[0, 100]], $["type":`extended, "nr":2, "fsid":5, "fstype":"Extended", "region":[100, 100]], $["type":`primary, "nr":3, "fsid":12, "fstype":"Win95 FAT", "region":[200, 61]], $["type":`logical, "nr":5, "fsid":130, "fstype":"Linux swap / Solaris", "region":[100, 40]]])'
 logged 1 43 "creating partition: type 6, nr 9, start 101, end 140" || fail "message 43"
 logged 1 44 "setting type of partition 5 to 82" || fail "message 44 on fdisk's number"
+logged 2 45 "logical partition: asked for 9, made 5" || fail "message 45: another number than asked"
 grep -q "setting type of partition 2" "$T/log" && fail "an extended partition got a type"
 
 # One partition: today's fdisk picks it for d and t without asking.

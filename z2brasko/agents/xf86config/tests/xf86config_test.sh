@@ -39,8 +39,10 @@ fresh
 map='$["KEY": ["a b", "my comment"], 5: ["x", "y"], "N": ["x", 17], "R": [1024, "res"],
  "ONE": ["a"], "THREE": ["a", "b", "c"], "TERM": ``Pair("a", "b"), "S": "plain",
  "VNL": ["a\nCONFIG=/etc/evil", "c"], "K\nCONFIG": ["a", "b"],
- "C": ["v", "two\nSERVER=evil"], "E": ["", ""], "EQ": ["a=b", "#"]]'
-expect_eq "map answer" "$(agent "(Write(., $map))")" "(true)"
+ "C": ["v", "two\nSERVER=evil"], "E": ["", ""], "EQ": ["a=b", "#"],
+ "RESOLUTION=640x480": ["x", "c"], "#X": ["v", "c"], "": ["v", "c"]]'
+# Refused entries leave the others written, but the answer says so.
+expect_eq "map answer" "$(agent "(Write(., $map))")" "(false)"
 printf '#\n#my comment\n#\nKEY=a b\n\n#\n#17\n#\nN=x\n\n#\n#res\n#\nR=1024\n\n#\n#two\n#SERVER=evil\n#\nC=v\n\n#\n#\n#\nE=\n\n#\n##\n#\nEQ=a=b\n\n' >"$T/want"
 expect_file_eq "probe-value bytes" "$KELMO_STUB_DIR/file.0" "$T/want"
 name=$(sed -n 2p "$KELMO_STUB_DIR/args.0")
@@ -55,7 +57,11 @@ logged 3 4 "Cannot write invalid key 5, must be a string" || fail "message 4"
 for v in '["a"]' '["a", "b", "c"]' 'Pair("a", "b")' '"plain"' '["a\nCONFIG=/etc/evil", "c"]'; do
   logged 3 5 "Invalid value $v. Must be a pair [ string value, string comment ]" || fail "message 5 for $v"
 done
-expect_eq "message 5 count" "$(grep -c ':ag_xf86config\[5\]' "$T/log")" 6
+expect_eq "message 5 count" "$(grep -c ':ag_xf86config\[5\]' "$T/log")" 5
+for k in '"K\nCONFIG"' '"RESOLUTION=640x480"' '"#X"' '""'; do
+  logged 3 6 "Refused key $k: not a key name" || fail "message 6 for $k"
+done
+expect_eq "one map: all right answers true" "$(agent '(Write(., $["A": ["1", "c"], "B_2": ["x", "y"]]))')" "(true)"
 logged 0 666 'KEY="a b"' || fail "message 666"
 logged 0 667 "Calling /usr/X11R6/bin/kelmo -f $name" || fail "message 667"
 
