@@ -147,7 +147,7 @@ image = /boot/b
     *) fail "lilo writers at once, round $round: $(cat /etc/lilo.conf)" ;;
   esac
 done
-expect_eq "lilo: no temporary file left" "$(ls -A /etc | grep -c '^\.lilo\.conf\.new$')" 0
+expect_eq "lilo: no temporary file left" "$(find /etc -mindepth 1 -maxdepth 1 -printf '%f\n' | grep -c '^\.lilo\.conf\.new$')" 0
 rm /etc/lilo.conf
 expect_eq "lilo missing" "$(agent ag_liloconf '(Read(.))')" "(nil)"
 logged 3 liloconf 2 "Can't open /etc/lilo.conf for reading" || fail "message 2"
@@ -223,7 +223,7 @@ different names|A1=a B1=b
 the same name|A1=a A1=b
 three writers|A1=a B1=b C1=c
 ROWS
-expect_eq "no temporary rc.config left" "$(ls -A /mnt/tr/etc | grep -c '\.new$')" 0
+expect_eq "no temporary rc.config left" "$(find /mnt/tr/etc -mindepth 1 -maxdepth 1 -printf '%f\n' | grep -c '\.new$')" 0
 unset Z2_TARGET_ROOT
 
 # --- ag_password: pwconv in a small root of its own

@@ -128,6 +128,6 @@ for round in 1 2 3 4 5; do
   expect_eq "kill $round: file whole" "$(wc -l <"$T/big")" 40000
 done
 expect_eq "after the kills, a Write" "$(timeout 20 "$Z2" anyagent stdio -f "$T/log" <"$T/big.requests" | tail -1)" "(0)"
-expect_eq "no temporary file left" "$(ls -A "$T" | grep -c '^\.big\.new$')" 0
+expect_eq "no temporary file left" "$(find "$T" -mindepth 1 -maxdepth 1 -printf '%f\n' | grep -c '^\.big\.new$')" 0
 
 finish
