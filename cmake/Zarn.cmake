@@ -44,6 +44,22 @@ function(zarn_gtest name)
                ENVIRONMENT "ZARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZARN_BINARY_DIR=${CMAKE_BINARY_DIR};ZARN_TESTS_DIR=${ZARN_TESTS_DIR}")
 endfunction()
 
+# zarn_write_all_test(PROGRAM HEADER [NAMESPACE ns] [LABELS ...])
+# The shared cases of write_all (tests/write_all/) against one program's
+# copy, as PROGRAM_write_all_tests; write() and send() are wrapped in that
+# program only, so that a case can choose the kernel's answer.
+function(zarn_write_all_test program header)
+  cmake_parse_arguments(ARG "" "NAMESPACE" "LABELS" ${ARGN})
+  set(name ${program}_write_all_tests)
+  string(SUBSTRING ${program} 0 1 first)
+  string(SUBSTRING ${program} 1 -1 rest)
+  string(TOUPPER ${first} first)
+  zarn_gtest(${name} SOURCES ${ZARN_TESTS_DIR}/write_all/write_all_test.cpp LABELS ${ARG_LABELS})
+  target_compile_definitions(${name} PRIVATE "WRITE_ALL_HEADER=\"${header}\"" "WRITE_ALL_NS=${ARG_NAMESPACE}"
+    "WRITE_ALL_SUITE=${first}${rest}WriteAll")
+  target_link_options(${name} PRIVATE -Wl,--wrap=write -Wl,--wrap=send)
+endfunction()
+
 # zarn_script_test(NAME SCRIPT path [ARGS ...] [LABELS ...] [TIMEOUT s])
 # A test written as a shell script; it gets the tree locations in its
 # environment and passes with exit status 0 (77 means skipped).

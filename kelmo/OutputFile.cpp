@@ -1,6 +1,7 @@
 // Writing the X server configuration file: replaced atomically where that
 // keeps what the path names, written in place where it would not.
 #include "OutputFile.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,19 +13,6 @@
 namespace kelmo {
 
 namespace {
-
-bool writeAll(int fd, const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Configuration files are often links into another directory.  Writing
 // through the link, as a plain truncate-and-write would, keeps the link and
@@ -52,7 +40,7 @@ WriteResult writeInPlace(const std::string& path, const std::string& text) {
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return {errno, false};
     int err = 0;
-    if (!writeAll(fd, text)) err = errno;
+    if (!write_all(fd, text.data(), text.size())) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     return {err, true};
 }
@@ -100,7 +88,7 @@ WriteResult writeOutputFile(const std::string& named,
     int err = 0;
     if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) err = errno;
     if (!err && ::fchmod(fd, mode) != 0) err = errno;
-    if (!err && !writeAll(fd, text)) err = errno;
+    if (!err && !write_all(fd, text.data(), text.size())) err = errno;
     if (!err && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     bool created = true;

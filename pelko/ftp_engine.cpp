@@ -584,7 +584,7 @@ bool FtpList(const std::string& path, const char* argument, std::string* failure
             if (n < 0) good = false;
             break;
         }
-        if (!WriteAll(out, block, std::size_t(n))) {
+        if (!write_all(out, block, std::size_t(n))) {
             std::perror(path.c_str());
             good = false;
             break;

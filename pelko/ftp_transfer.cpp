@@ -92,7 +92,7 @@ struct Block {
     for (;;) {
         ssize_t n = ReadSome(ds, block.data(), block.size());
         if (n <= 0) break;
-        if (!WriteAll(out, block.data(), std::size_t(n))) {
+        if (!write_all(out, block.data(), std::size_t(n))) {
             localError = errno ? errno : EIO;
             std::perror(localPath.c_str());
             break;
@@ -142,7 +142,7 @@ struct Block {
             break;
         }
         if (n == 0) break;
-        if (!WriteAll(ds, block.data(), std::size_t(n), MSG_NOSIGNAL)) {
+        if (!write_all(ds, block.data(), std::size_t(n), MSG_NOSIGNAL)) {
             std::perror("write");
             failed = true;
             break;

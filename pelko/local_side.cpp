@@ -49,7 +49,7 @@ bool ReplaceFile(const std::string& path, const std::string& data, unsigned mode
         return false;
     }
     bool ok = fchmod(fd, mode) == 0;
-    ok = ok && WriteAll(fd, data.data(), data.size());
+    ok = ok && write_all(fd, data.data(), data.size());
     ok = ok && fsync(fd) == 0;
     int err = errno;
     if (close(fd) != 0 && ok) {

@@ -110,8 +110,8 @@ std::vector<uint8_t> aviVideoClip::header() const {
     return b;
 }
 
-bool aviVideoClip::writeAll(const void* data, size_t n, const char* what) {
-    if (::writeAll(fd, data, n)) return true;
+bool aviVideoClip::writeChecked(const void* data, size_t n, const char* what) {
+    if (::write_all(fd, data, n)) return true;
     std::fprintf(stderr, "%s: %s: %s\n", what, file.c_str(), std::strerror(errno ? errno : EIO));
     return false;
 }
@@ -172,7 +172,7 @@ int aviVideoClip::openClip(const char* name, MOVIE_PARAMS* p) {
         }
     }
     std::vector<uint8_t> h = header();
-    if (!writeAll(h.data(), h.size(), "write avi header")) {
+    if (!writeChecked(h.data(), h.size(), "write avi header")) {
         // Not even the header fits: no file is left.
         stop = true;
         close(fd);
@@ -211,15 +211,15 @@ int aviVideoClip::writeFrame(const unsigned char* frame) {
         uint8_t chunk[8] = {'0', '1', 'w', 'b'};
         for (int i = 0; i < 4; ++i)
             chunk[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(block) >> (8 * i));
-        if (!writeAll(chunk, 8, "write audio header") ||
-            !writeAll(data, static_cast<size_t>(block), "write audio"))
+        if (!writeChecked(chunk, 8, "write audio header") ||
+            !writeChecked(data, static_cast<size_t>(block), "write audio"))
             return failed();
         blockBytes = static_cast<uint64_t>(block);
     }
     uint8_t chunk[8] = {'0', '0', 'd', 'b'};
     for (int i = 0; i < 4; ++i)
         chunk[4 + i] = static_cast<uint8_t>(static_cast<uint64_t>(bytesPerFrame) >> (8 * i));
-    if (!writeAll(chunk, 8, "write frame header")) return failed();
+    if (!writeChecked(chunk, 8, "write frame header")) return failed();
     // The rows go out bottom-up straight from the grab buffer; a 32-bit
     // frame's fourth bytes, which the card leaves 0, are made opaque, as
     // players read them as alpha.
@@ -252,7 +252,7 @@ void aviVideoClip::closeClip() {
     fd = -1; // the header now carries the final sizes
     std::vector<uint8_t> h = header();
     fd = descriptor;
-    if (lseek(fd, 0, SEEK_SET) == 0) writeAll(h.data(), h.size(), "write avi header");
+    if (lseek(fd, 0, SEEK_SET) == 0) writeChecked(h.data(), h.size(), "write avi header");
     close(fd);
     fd = -1;
     dsp.reset();

@@ -26,7 +26,7 @@ class aviVideoClip : public videoClip {
     int headerBytes() const { return sound ? 296 : 204; }
 
   private:
-    bool writeAll(const void* data, size_t n, const char* what);
+    bool writeChecked(const void* data, size_t n, const char* what);
     bool writeRows(std::vector<iovec>& v, const char* what);
 
     bool sound = false;

@@ -42,7 +42,7 @@ bool copyAcross(const std::string& from, const std::string& to) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
-        ok = writeAll(out.fd, buf.data(), static_cast<size_t>(n));
+        ok = write_all(out.fd, buf.data(), static_cast<size_t>(n));
         if (!ok) break;
     }
     ok = ok && fchmod(out.fd, st.st_mode & 07777) == 0 && fsync(out.fd) == 0;

@@ -45,7 +45,7 @@ int rawVideoClip::writeFrame(const unsigned char* frame) {
     default:
         out = frame;
     }
-    if (!writeAll(fd, out, static_cast<size_t>(bytes))) {
+    if (!write_all(fd, out, static_cast<size_t>(bytes))) {
         std::fprintf(stderr, "%s: %s: %s", "write", file.c_str(), std::strerror(errno));
         return -1;
     }

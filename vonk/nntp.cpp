@@ -305,7 +305,7 @@ static void send_lines(const std::string& line) {
     if (!ser_wr_fp) return;
     // a server that went away shows as the end of input at the next read;
     // the write itself must not raise SIGPIPE
-    write_all(fileno(ser_wr_fp), line.data(), line.size(), MSG_NOSIGNAL, fatal_poll);
+    write_all_polling(fileno(ser_wr_fp), line.data(), line.size(), MSG_NOSIGNAL, fatal_poll);
     // A reply often comes as a status segment and a data segment that the
     // server holds back until the first is acknowledged: acknowledge at once
     // rather than after the delayed-ACK pause, or every round trip waits it.

@@ -270,13 +270,16 @@ void verify_sig() {
 
 void util_init() {}
 
-bool write_all(int fd, const char* p, size_t n, int send_flags, void (*interrupted)()) {
-    while (n) {
-        ssize_t w = send_flags < 0 ? write(fd, p, n) : send(fd, p, n, send_flags);
+bool write_all_polling(int fd, const char* p, size_t n, int send_flags, void (*interrupted)()) {
+    // write_all's rules (tests/write_all/write_all.h) and a poll at every signal
+    while (n > 0) {
+        ssize_t w = send_flags < 0 ? ::write(fd, p, n) : ::send(fd, p, n, send_flags);
+        if (w < 0 && errno == ENOTSOCK && send_flags >= 0) w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) {
             if (interrupted) interrupted();
             continue;
         }
+        if (w == 0) errno = ENOSPC;
         if (w <= 0) return false;
         p += w;
         n -= static_cast<size_t>(w);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "write_all.h"
+
 namespace vonk {
 
 void* safemalloc(size_t size);
@@ -25,11 +27,10 @@ char* temp_filename();
 // Replaces a user's file whole: written as path+suffix, flushed to disk and
 // renamed; false (the old file kept) when any step fails.
 bool replace_file(const std::string& path, const std::string& text, const char* suffix);
-// Writes all n bytes at p, again after a signal; false on an error. With
-// `send_flags` the bytes go through send(); `interrupted`, when given, runs
-// at every signal before the write goes on.
-bool write_all(int fd, const char* p, size_t n, int send_flags = -1,
-               void (*interrupted)() = nullptr);
+// write_all's variant for the server connection: the same loop, but
+// `interrupted` runs at every signal before the write goes on, so that a
+// signal that ends the program is acted on while the server does not read.
+bool write_all_polling(int fd, const char* p, size_t n, int send_flags, void (*interrupted)());
 extern int tmpfile_num;
 void safelink(const char* from, const char* to);
 char setdef(char* buf, const char* dflt);

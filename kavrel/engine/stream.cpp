@@ -9,6 +9,7 @@
 #include "net.h"
 #include "process_state.h"
 #include "webcam.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,20 +50,6 @@ void take_pattern_off(stream_end& e) {
     if (e.appended_at != std::string::npos && e.appended_at <= e.name.size())
         e.name.resize(e.appended_at);
     e.appended_at = std::string::npos;
-}
-
-// Writes every byte, again after a signal; false with errno set (ENOSPC
-// when the file takes nothing more).
-bool write_all(int fd, const unsigned char* p, std::size_t count) {
-    while (count > 0) {
-        ssize_t w = write(fd, p, count);
-        if (w < 0 && errno == EINTR) continue;
-        if (w == 0) errno = ENOSPC;
-        if (w <= 0) return false;
-        p += w;
-        count -= static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 // Flushes our own write buffer; the caller names the file for messages.

@@ -4,6 +4,7 @@
 #include "copy.h"
 
 #include "report.h"
+#include "write_all.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,19 +46,6 @@ class fd_guard {
   private:
     int desc_;
 };
-
-bool write_all(int desc, const char* data, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(desc, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 bool all_zero(const char* data, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i)

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "write_all.h"
+
 namespace {
 
 enum exit_status {
@@ -46,19 +48,6 @@ void usage() {
                "option: d = to DOS\n"
                "        u = to UINX (Linux)\n",
                stdout);
-}
-
-bool write_all(int desc, const unsigned char* data, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(desc, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 // Copies in to out through the byte map; false when a read or write failed.

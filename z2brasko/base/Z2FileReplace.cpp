@@ -34,7 +34,7 @@ bool writeTemporary(int fd, const std::string& target, const std::string& text, 
     } else if (fchmod(fd, newMode & ~currentUmask()) != 0) {
         return false;
     }
-    return z2WriteAll(fd, text) && fsync(fd) == 0;
+    return write_all(fd, text.data(), text.size()) && fsync(fd) == 0;
 }
 } // namespace
 

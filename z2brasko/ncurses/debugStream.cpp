@@ -42,7 +42,7 @@ void DebugFileBuffer::close() {
 
 void DebugFileBuffer::writeOut() {
     // Write errors are ignored.
-    if (fd_ >= 0) z2WriteAll(fd_, pbase(), static_cast<size_t>(pptr() - pbase()));
+    if (fd_ >= 0) write_all(fd_, pbase(), static_cast<size_t>(pptr() - pbase()));
     setp(buffer_, buffer_ + sizeof buffer_);
 }
 

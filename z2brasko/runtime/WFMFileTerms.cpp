@@ -137,7 +137,7 @@ bool wfmWrite(const std::string& file, const ZSLValue& value, int mode) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = z2WriteAll(fd, text);
+    bool ok = write_all(fd, text.data(), text.size());
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
     if (ok) ok = rename(temporary.c_str(), file.c_str()) == 0;

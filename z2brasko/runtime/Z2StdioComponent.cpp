@@ -14,7 +14,7 @@ bool z2WriteMessage(int fd, const ZSLValue& value) {
     else
         value->writeText(text);
     text += ")\n";
-    return z2WriteAll(fd, text);
+    return write_all(fd, text.data(), text.size());
 }
 
 Z2StdioComponent::Z2StdioComponent(bool server, bool toStderr)

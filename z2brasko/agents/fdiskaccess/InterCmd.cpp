@@ -85,7 +85,7 @@ bool InterCmd::send(const std::string& text, const std::string& pattern, int sec
     clearOutput();
     std::string line = text + "\n";
     // A failure means the program has ended: the command is lost.
-    if (!z2WriteAll(pipe_, line.data(), line.size(), MSG_NOSIGNAL)) return false;
+    if (!write_all(pipe_, line.data(), line.size(), MSG_NOSIGNAL)) return false;
     if (pattern.empty()) return true;
     return waitFor(pattern, seconds);
 }

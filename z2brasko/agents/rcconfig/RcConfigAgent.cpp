@@ -132,7 +132,7 @@ ZSLValue RcConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
                    "\"\n\n";
         logMessage(0, component, 666, "%s=\"%s\"", name.c_str(), text.c_str());
     }
-    bool written = z2WriteAll(fd, records);
+    bool written = write_all(fd, records.data(), records.size());
     if (close(fd) != 0 || !written) {
         logMessage(3, component, 2, "Can't open tempfile %s for writing", keyName);
         return ZSLBoolean(false);

@@ -119,7 +119,7 @@ ZSLValue ZGuiThread::sendCommand(int code) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!started_ || ended_) return ZSLValue(ZSLNull());
     uint64_t ticket = ++sent_;
-    if (!z2WriteAll(writeFd_, &code, sizeof code)) {
+    if (!write_all(writeFd_, &code, sizeof code)) {
         // Nobody would ever answer.
         answered_ = ticket;
         return ZSLValue(ZSLNull());
