@@ -13,8 +13,8 @@ set -euo pipefail
 # --- build tools and test framework
 PKGS_BUILD="build-essential cmake pkg-config git googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format clang-tidy libclang-rt-14-dev valgrind"
 
-# --- tools the tests use
-PKGS_TESTTOOLS="util-linux iproute2 procps psmisc tmux time gettext python3"
+# --- tools the tests use (strace ends a run at a chosen system call)
+PKGS_TESTTOOLS="util-linux iproute2 procps psmisc tmux time gettext python3 strace"
 
 # --- X11 programs and their test session
 PKGS_X11="libx11-dev libxt-dev libxext-dev libxmu-dev libxaw7-dev xvfb x11-utils x11-apps xdotool imagemagick xfonts-base xfonts-75dpi xfonts-100dpi mwm"
