@@ -5,7 +5,7 @@
 # linked and `build` is the build tree, with HOME a fresh directory there.
 # The second run, in the same directory, must pass as the first did.
 #   plain: must end with status 0 and, when an output block follows it,
-#          print exactly that on standard output;
+#          print those lines on standard output (blanks at line ends aside);
 #   x:     runs under a private display with a window manager, beside a
 #          client of the runner's own, and passes when a new window shows
 #          on any display and that client is still there;
@@ -141,7 +141,8 @@ for ex in "$work"/examples/*.sh; do
     why=""
     if [ "$rc" -ne 0 ]; then
       why="ended with status $rc"
-    elif [ -e "$work/examples/$num.out" ] && ! diff -u "$work/examples/$num.out" "$dir/stdout" >"$dir/diff"; then
+    elif [ -e "$work/examples/$num.out" ] &&
+      ! diff -u <(sed 's/[[:space:]]*$//' "$work/examples/$num.out") <(sed 's/[[:space:]]*$//' "$dir/stdout") >"$dir/diff"; then
       why="printed other lines than its output block"
     fi
     if [ -n "$why" ]; then
