@@ -372,6 +372,11 @@ running)
   run c.conf
   want_rc 0 "inactive set"
   has err "tessick: No errors" "inactive set"
+  # An mdstat that cannot be read does not say the set is idle.
+  rm /proc/mdstat && mkdir /proc/mdstat
+  run c.conf
+  want_rc 1 "unreadable mdstat"
+  has err "couldn't read /proc/mdstat" "unreadable mdstat"
   umount /proc
   ;;
 
