@@ -4,13 +4,19 @@
 # the services of the packages it installs, a dependency's included, are
 # left disabled at boot; one installed and enabled before stays enabled.
 # apt-get is a stand-in that installs the local packages with dpkg, so
-# nothing is fetched and the machine's own services are never touched.
+# nothing is fetched and the machine's own services and packages are never
+# touched.
 set -u
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
   [ "$(id -u)" = 0 ] || { echo "needs root for the private root"; exit 77; }
   command -v dpkg-deb >/dev/null && command -v update-rc.d >/dev/null || { echo "needs dpkg-deb and update-rc.d"; exit 77; }
-  exec bash "$ZARN_TESTS_DIR/private-root.sh" -n -- bash "$0" "$@"
+  # A package database of its own, which the machine's dpkg cannot change
+  # under it, and a /run without the machine's service manager in it.
+  exec bash "$ZARN_TESTS_DIR/private-root.sh" -n -w /var/lib/dpkg -w /run -- bash "$0" "$@"
 fi
+mkdir -p /var/lib/dpkg/info /var/lib/dpkg/updates /var/lib/dpkg/triggers
+: >/var/lib/dpkg/status
+: >/var/lib/dpkg/available
 source "$ZARN_TESTS_DIR/check.sh"
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
