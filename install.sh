@@ -6,15 +6,18 @@
 #   "bench" adds the reference programs the benchmarks compare against;
 #   "all" is every group.
 # Safe to run again: apt-get installs only what is missing.  Services that
-# packages would start on installation are kept from starting (tests start
-# their own servers on loopback).
+# packages would start on installation are kept from starting, and every
+# service of a package this run installs (dependencies too) is left disabled
+# at boot; services that were there before stay as they were (tests start
+# their own servers on loopback).  ZARN_INSTALL_PACKAGES replaces the package
+# lists: its own test installs packages of its own in a private root.
 set -euo pipefail
 
 # --- build tools and test framework
 PKGS_BUILD="build-essential cmake pkg-config git googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format clang-tidy libclang-rt-14-dev valgrind shellcheck"
 
-# --- tools the tests use
-PKGS_TESTTOOLS="util-linux iproute2 procps psmisc tmux time gettext python3"
+# --- tools the tests use (strace ends a run at a chosen system call)
+PKGS_TESTTOOLS="util-linux iproute2 procps psmisc tmux time gettext python3 strace"
 
 # --- X11 programs and their test session
 PKGS_X11="libx11-dev libxt-dev libxext-dev libxmu-dev libxaw7-dev xvfb x11-utils x11-apps xdotool imagemagick xfonts-base xfonts-75dpi xfonts-100dpi mwm"
@@ -83,6 +86,10 @@ for g in "${groups[@]}"; do
     *) echo "install.sh: unknown group '$g' (test, bench, all)" >&2; exit 2 ;;
   esac
 done
+if [ -n "${ZARN_INSTALL_PACKAGES:-}" ]; then
+  pkgs=$ZARN_INSTALL_PACKAGES
+  unpack=0
+fi
 
 sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"
@@ -180,8 +187,44 @@ inn_domain_fix() {
   dpkg_configure
 }
 
+# The packages installed before this run: only services of the others are
+# disabled.
+installed_packages() {
+  dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' 2>/dev/null | awk '$1 ~ /^.i/ { print $2 }' | sort -u
+}
+# Leaves the systemd units and init scripts of the packages this run
+# installed disabled at boot (in place of the links their installation made).
+disable_new_services() {
+  local pkg path unit disabled
+  # shellcheck disable=SC2086
+  for pkg in $(comm -13 <(echo "$before_install") <(installed_packages)); do
+    disabled=""
+    while IFS= read -r path; do
+      case "$path" in
+        /lib/systemd/system/*.service | /lib/systemd/system/*.socket | /lib/systemd/system/*.timer | \
+        /usr/lib/systemd/system/*.service | /usr/lib/systemd/system/*.socket | /usr/lib/systemd/system/*.timer)
+          unit=$(basename "$path")
+          case "$unit" in *@.*) continue ;; esac
+          if command -v systemctl >/dev/null; then
+            $sudo systemctl disable --quiet "$unit" 2>/dev/null || true
+          else
+            $sudo deb-systemd-helper disable "$unit" 2>/dev/null || true
+          fi
+          disabled="$disabled $unit" ;;
+        /etc/init.d/*)
+          [ -x "$path" ] || continue
+          $sudo update-rc.d "$(basename "$path")" disable >/dev/null 2>&1 || true
+          disabled="$disabled $path" ;;
+      esac
+    done < <(dpkg-query -L "$pkg" 2>/dev/null)
+    [ -z "$disabled" ] || echo "install.sh: disabled at boot (newly installed $pkg):$disabled" >&2
+  done
+}
+
+before_install=$(installed_packages)
 # a half-configured inn2 from an earlier run is finished first
 inn_domain_fix
+trap '[ $made_policy = 1 ] && $sudo rm -f "$policy"; disable_new_services' EXIT
 apt_get update -qq
 # shellcheck disable=SC2086
 apt_get install -y -qq --no-install-recommends $missing || {

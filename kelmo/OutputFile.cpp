@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +46,34 @@ WriteResult writeInPlace(const std::string& path, const std::string& text) {
     return {err, true};
 }
 
+// Holds the ending signals back while a temporary file exists beside the
+// configuration, so that an end at any moment comes after its rename or
+// removal and leaves no hidden file in the directory.
+class EndingSignalsHeld {
+  public:
+    EndingSignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
+            sigaddset(&ending, sig);
+        ::sigprocmask(SIG_BLOCK, &ending, &before_);
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+    ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+  private:
+    sigset_t before_;
+};
+
+// A name ending in "/" names a directory: a create there fails as open(2)
+// fails it, rather than putting the temporary file inside the directory.
+int trailingSlashError(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 && errno != ENOENT) return errno;
+    return EISDIR;
+}
+
 } // namespace
 
 WriteResult writeOutputFile(const std::string& named,
@@ -53,6 +82,7 @@ WriteResult writeOutputFile(const std::string& named,
     struct stat st;
     const bool exists = ::lstat(path.c_str(), &st) == 0;
     if (exists && S_ISLNK(st.st_mode)) return {ELOOP, false}; // links that never end
+    if (!path.empty() && path.back() == '/') return {trailingSlashError(path), false};
     std::string text;
     for (const auto& list : lists)
         for (const auto& piece : list) {
@@ -63,14 +93,12 @@ WriteResult writeOutputFile(const std::string& named,
     if (exists && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || st.st_nlink != 1))
         return writeInPlace(path, text);
 
-    if (exists && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || st.st_nlink != 1))
-        return writeInPlace(path, text);
-
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
 
+    const EndingSignalsHeld held;
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return {errno, false};
 

@@ -19,6 +19,10 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
   fi
   rc=0
   STAGE=$work/stage bash "$ZARN_TESTS_DIR/private-root.sh" -- bash "$0" || rc=$?
+  # the README's undo: the manifest names every file and link installed
+  sed "s|^|$work/stage|" "$build/install_manifest.txt" | xargs -d '\n' rm -f
+  left=$(cd "$work/stage" && find . ! -type d)
+  [ -z "$left" ] || { echo "FAIL: installed but not in install_manifest.txt: $left" >&2; rc=1; }
   exit $rc
 fi
 
@@ -87,6 +91,18 @@ done
 while IFS= read -r f; do
   [ -n "${checked[$f]:-}" ] || fail "installed program without a check: $f"
 done < <(find "$prefix" /usr/X11R6/bin -type f -perm -u+x ! -name '*.so*' 2>/dev/null; find "$prefix" -type l 2>/dev/null)
+# installed names that shadow the system's commands of the same name must be
+# the ones the README warns of
+listed=$(sed -n 's/^Installed names that also exist in `\/usr\/bin` or `\/bin`: //p' "${ZARN_SOURCE_DIR:?}/README.md" |
+  grep -o '`[^`]*`' | tr -d '`')
+[ -n "$listed" ] || fail "the README lists no installed names that also exist in /usr/bin or /bin"
+for f in "$prefix"/bin/* "$prefix"/sbin/*; do
+  name=$(basename "$f")
+  for sys in /usr/bin /bin /usr/sbin /sbin; do
+    [ -e "$sys/$name" ] || [ -L "$sys/$name" ] || continue
+    grep -qxF -- "$name" <<<"$listed" || fail "installed $name is also $sys/$name, and the README does not say so"
+  done
+done
 # the Qt front-end is a module beside the program, loaded when "qt" is asked
 # for: a script that opens no dialog runs on it without a display
 [ -f "$prefix/bin/z2brasko-qt.so" ] || fail "the Qt front-end module is not installed"

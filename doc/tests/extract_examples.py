@@ -4,8 +4,12 @@ directory, one file per example: NNN.MODE.sh, whose first line names where
 it came from.  Runnable are the fenced blocks marked "sh" (MODE plain),
 "sh x" (an X program: x) and "sh tty" (a terminal program: tty), and the
 "try" column of the README's table of programs, whose mode follows the
-"needs" column.  Any other block ("text", "zsl", ...) is not run; a "sh"
-block with another word after it is an error, so a typo cannot hide one."""
+"needs" column.  A tty block may name its quit key after "tty" (a tmux
+key name, "sh tty q"): NNN.key holds it.  A plain block may be followed by
+an "output" block, the standard output it must print: NNN.out holds it.
+Any other block ("text", "zsl", ...) is not run; a "sh" block with another
+word after it, or an "output" block after anything but a plain one, is an
+error, so a typo cannot hide one."""
 import pathlib
 import re
 import sys
@@ -13,7 +17,8 @@ import sys
 MODES = {"": "plain", "x": "x", "tty": "tty"}
 
 
-def blocks(path):
+def fenced(path):
+    """(line, language, words, body) of every fenced block of a page"""
     lines = path.read_text(encoding="utf-8").split("\n")
     i = 0
     while i < len(lines):
@@ -21,7 +26,6 @@ def blocks(path):
         if not m:
             i += 1
             continue
-        lang, word = m.group(1), m.group(2)
         start = i + 1
         i += 1
         body = []
@@ -29,11 +33,32 @@ def blocks(path):
             body.append(lines[i])
             i += 1
         i += 1
+        yield start, m.group(1), m.group(2).split(), "\n".join(body) + "\n"
+
+
+def blocks(path):
+    """(line, mode, text, quit key, output) of every runnable block"""
+    last = None
+    for start, lang, words, body in fenced(path):
+        if lang == "output":
+            if last is None or last[1] != "plain" or last[4] is not None:
+                sys.exit(f"{path}:{start}: an output block follows no plain sh block")
+            last = last[:4] + (body,)
+            continue
+        if last is not None:
+            yield last
+            last = None
         if lang != "sh":
             continue
-        if word not in MODES:
-            sys.exit(f"{path}:{start}: unknown example mode {word!r}")
-        yield start, MODES[word], "\n".join(body) + "\n"
+        mode = MODES.get(words[0] if words else "")
+        key = None
+        if mode == "tty" and len(words) == 2:
+            key = words[1]
+        elif mode is None or len(words) > 1:
+            sys.exit(f"{path}:{start}: unknown example mode {' '.join(words)!r}")
+        last = (start, mode, body, key, None)
+    if last is not None:
+        yield last
 
 
 def cells(row):
@@ -63,7 +88,7 @@ def table_commands(path):
         # what the program needs first decides how its command is run
         first = re.split(r"[ ,(]", needs, 1)[0]
         mode = {"display": "x", "terminal": "tty"}.get(first, "plain")
-        yield n, mode, m.group(1) + "\n"
+        yield n, mode, m.group(1) + "\n", None, None
 
 
 def main():
@@ -75,10 +100,14 @@ def main():
         found = list(blocks(page))
         if page.name == "README.md":
             found += list(table_commands(page))
-        for line, mode, text in found:
+        for line, mode, text, key, output in found:
             count += 1
             rel = page.relative_to(source)
             (out / f"{count:03d}.{mode}.sh").write_text(f"# {rel}:{line}\n{text}")
+            if key is not None:
+                (out / f"{count:03d}.key").write_text(key + "\n")
+            if output is not None:
+                (out / f"{count:03d}.out").write_text(output)
     print(count)
 
 

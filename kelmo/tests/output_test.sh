@@ -91,6 +91,32 @@ expect_eq "FIFO status" "$rc" 0
 expect_eq "FIFO stays a FIFO" "$(stat -c %F "$T/fifo")" "fifo"
 expect_file_eq "FIFO reader got the file" "$T/from-fifo" "$TESTDIR/default.XF86Config"
 
+# An end while the file is written (at the write and at the flush) leaves
+# the directory holding the configuration alone, old or new but whole.
+for call in write fsync; do
+  mkdir -p "$T/ended-$call"
+  printf 'old\n' >"$T/ended-$call/XF86Config"
+  probe "$T/p" "CONFIG=$T/ended-$call/XF86Config"
+  rc=0
+  strace -o /dev/null -e trace="$call" -e inject="$call":signal=TERM "$KELMO" -f "$T/p" 2>"$T/err" || rc=$?
+  expect_eq "ended at $call: status" "$rc" 143
+  expect_eq "ended at $call: directory" "$(ls -A "$T/ended-$call")" "XF86Config"
+  got=$(cat "$T/ended-$call/XF86Config")
+  [ "$got" = old ] || expect_file_eq "ended at $call: whole file" "$T/ended-$call/XF86Config" "$TESTDIR/default.XF86Config"
+done
+
+# A name ending in "/" is a directory's, existing or not: a create fails there.
+mkdir -p "$T/confdir"
+: >"$T/confdir/keep"
+for name in "$T/confdir/" "$T/missing/"; do
+  outto "$name"
+  expect_eq "create at $name: status" "$rc" 21
+  expect_eq "create at $name: message" "$err" "Kelmo: could not create $name: Is a directory
+"
+done
+expect_eq "directory left as it was" "$(ls -A "$T/confdir")" "keep"
+[ -e "$T/missing" ] && fail "a name ending in / was created"
+
 ln -s "$T/loop-b" "$T/loop-a"
 ln -s "$T/loop-a" "$T/loop-b"
 outto "$T/loop-a"

@@ -182,7 +182,7 @@ int copy_one(const char* source, const char* dest, const cp_options& options, in
         return 1;
     }
 
-    struct stat dest_status;
+    struct stat dest_status, link_status;
     bool dest_exists = stat(dest, &dest_status) == 0;
     if (!dest_exists) {
         if (errno != ENOENT) {
@@ -191,7 +191,6 @@ int copy_one(const char* source, const char* dest, const cp_options& options, in
         }
         // A dangling symbolic link is still a name in the way of O_EXCL;
         // it is replaced like any other old destination.
-        struct stat link_status;
         dest_exists = lstat(dest, &link_status) == 0;
         if (dest_exists) dest_status = link_status;
     }
@@ -218,10 +217,18 @@ int copy_one(const char* source, const char* dest, const cp_options& options, in
                        source);
                 return 1;
             }
+            // An empty suffix names the destination itself: a rename onto
+            // itself succeeds and would pass for a backup that is not there.
+            if (name == dest) {
+                report(0, _("cannot backup `%s': the backup name is the file's own"), dest);
+                return 1;
+            }
             if (rename(dest, name.c_str()) == 0) {
                 backup = name;
-            } else if (errno != ENOENT) {
-                report(errno, _("cannot backup `%s'"), dest);
+            } else if (int failed = errno; failed != ENOENT || lstat(dest, &link_status) == 0) {
+                // ENOENT with the destination still there is the backup
+                // name's (a suffix with a missing directory in it).
+                report(failed, _("cannot backup `%s'"), dest);
                 return 1;
             }
         } else if (unlink(dest) != 0 && errno != ENOENT) {

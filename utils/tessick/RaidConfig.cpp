@@ -129,7 +129,9 @@ bool parseConfig(FILE* in, SetList& sets) {
             return false;
         }
     }
-    return true;
+    // A read that fails (a directory, an I/O error) also ends fgets: the
+    // sets read so far are not the whole file.
+    return !std::ferror(in);
 }
 
 } // namespace tessick

@@ -33,12 +33,16 @@ uint32_t randomSetId() {
     return static_cast<uint32_t>(std::rand());
 }
 
-bool isMounted(const std::string& name) {
+enum class Mounted { no, yes, unknown };
+
+// A mount table that opens but cannot be read is not taken for one that
+// names nothing: a mounted member must never pass for a free one.
+Mounted isMounted(const std::string& name) {
     std::ifstream mtab("/etc/mtab");
     std::string line;
     while (std::getline(mtab, line))
-        if (line.find(name) != std::string::npos) return true;
-    return false;
+        if (line.find(name) != std::string::npos) return Mounted::yes;
+    return mtab.bad() ? Mounted::unknown : Mounted::no;
 }
 
 } // namespace
@@ -167,7 +171,12 @@ bool analyzeDevices(SetEntry& set) {
         if (sb.w[SB_SIZE] == 0 || pos32 < sb.w[SB_SIZE]) sb.w[SB_SIZE] = pos32;
         if (level == 4 || level == 5)
             sb.w[SB_SIZE] &= static_cast<uint32_t>(-static_cast<int64_t>(set.chunkKb()));
-        if (isMounted(m.name)) {
+        Mounted mounted = isMounted(m.name);
+        if (mounted == Mounted::unknown) {
+            std::fprintf(stderr, "couldn't read /etc/mtab\n");
+            return false;
+        }
+        if (mounted == Mounted::yes) {
             std::fprintf(stderr, "%s is mounted\n", name);
             return false;
         }
@@ -224,7 +233,9 @@ bool refuseRunningSet(const SetEntry& set) {
             return false;
         }
     }
-    return true;
+    // Unreadable after it opened: whether the set runs is not known.
+    if (mdstat.bad()) std::fprintf(stderr, "couldn't read /proc/mdstat\n");
+    return !mdstat.bad();
 }
 
 bool writeSuperblocks(SetEntry& set) {

@@ -31,7 +31,13 @@ int run(int argc, char** argv) {
     std::printf("tessick version %d.%d.%d\n", kMajorVersion, kMinorVersion, kPatchVersion);
     SetList sets;
     bool parsed = parseConfig(conf, sets);
+    const int readError = std::ferror(conf) ? errno : 0;
     std::fclose(conf);
+    if (readError != 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Couldn't read %s -- %s\n", opt.confFile.c_str(),
+                     std::strerror(readError));
+    }
     if (!parsed) return aborted();
     for (SetEntry& set : sets)
         if (!analyzeDevices(set)) return aborted();

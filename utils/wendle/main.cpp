@@ -1,5 +1,6 @@
 // wendle: starts the login banner program with an effect picked at random
 // from a list file, after the list's optional first command.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -48,15 +49,65 @@ void run(const std::string& command) {
     if (std::system(command.c_str()) == -1) std::perror("wendle");
 }
 
-// As root, a list that someone else could edit would run their commands.
-bool safeForRoot(FILE* f) {
-    if (geteuid() != 0) return true;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0) return false;
+bool onlyRootWrites(const struct stat& st) {
     if (st.st_uid != 0) return false;
     if (st.st_mode & S_IWOTH) return false;
     if ((st.st_mode & S_IWGRP) && st.st_gid != 0) return false;
     return true;
+}
+
+// Whoever may write a directory on the way to the list may put another file
+// (a link to any file of root's) in the list's place.  A sticky directory of
+// root's lets no one else rename or remove root's entries.
+bool onlyRootReplaces(const std::string& dir) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) return false;
+    return onlyRootWrites(st) || (st.st_uid == 0 && (st.st_mode & S_ISVTX));
+}
+
+// The first directory of path's that someone other than root may change, or
+// "" when there is none.  Both the path as given and the one its links lead
+// to are walked up to "/".
+std::string unsafeDirectory(const char* name) {
+    std::vector<std::string> paths;
+    std::string given = name;
+    if (given.empty() || given[0] != '/') {
+        std::vector<char> cwd(PATH_MAX);
+        if (getcwd(cwd.data(), cwd.size()) == nullptr) return ".";
+        given = std::string(cwd.data()) + "/" + given;
+    }
+    paths.push_back(given);
+    if (char* real = realpath(name, nullptr)) {
+        paths.emplace_back(real);
+        std::free(real);
+    }
+    for (std::string path : paths) {
+        for (;;) {
+            size_t slash = path.find_last_of('/');
+            if (slash == std::string::npos) break;
+            path.erase(slash == 0 ? 1 : slash);
+            if (!onlyRootReplaces(path)) return path;
+            if (path == "/") break;
+        }
+    }
+    return "";
+}
+
+// As root, a list that someone else could edit, or put in place, would run
+// their commands.
+bool safeForRoot(FILE* f, const char* name) {
+    if (geteuid() != 0) return true;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !onlyRootWrites(st)) {
+        std::fprintf(stderr, "wendle: %s can be written by others than root; not used\n", name);
+        return false;
+    }
+    std::string dir = unsafeDirectory(name);
+    if (dir.empty()) return true;
+    std::fprintf(stderr,
+                 "wendle: %s: its directory %s can be written by others than root; not used\n",
+                 name, dir.c_str());
+    return false;
 }
 
 } // namespace
@@ -72,8 +123,7 @@ static int wendleMain(int argc, char** argv) {
         std::fputs("Could not open the pellam configuration-files list\n", stderr);
         return 1;
     }
-    if (!safeForRoot(f)) {
-        std::fprintf(stderr, "wendle: %s can be written by others than root; not used\n", argv[1]);
+    if (!safeForRoot(f, argv[1])) {
         std::fclose(f);
         return 1;
     }

@@ -149,6 +149,12 @@ i 2 "install: invalid version control type \`bogus'" -b -V bogus src h
 i 2 "install: ambiguous version control type \`n'" -b -V n src h
 expect "bad -V touches nothing" "$(cat h)" v6
 VERSION_CONTROL=bogus i 0 "" src h
+# A backup name that cannot be used is the backup's failure, and the
+# destination keeps its content.
+echo v7 >k
+i 1 "install: cannot backup \`k': No such file or directory" -b -S ../x src k
+i 1 "install: cannot backup \`k': the backup name is the file's own" -b -V simple -S '' src k
+expect "unusable backup name keeps the destination" "$(cat k)" v7
 
 # --- a copy that fails half-way: the backup comes back, no partial file stays
 echo old >u

@@ -87,4 +87,35 @@ if [ -w /dev/full ]; then
     [ "$rc" = 5 ] && [ "$out" = "error writing /dev/full" ] || fail "write error: $rc '$out'"
 fi
 
+# A write that fails half-way (a file size limit stands in for a full disk;
+# its signal ignored or not) or an end at a write leaves the earlier output
+# as it was and nothing beside it.
+head -c 300000 /dev/zero | tr '\0' 'a' >big.txt
+mkdir ended
+ended() { # ended HOW: runs skarvel big.txt ended/out.txt as HOW says; sets out, rc
+    echo earlier >ended/out.txt
+    chmod 640 ended/out.txt
+    case $1 in
+        ignored) out=$(trap '' XFSZ; ulimit -f 64; "$SKARVEL" big.txt ended/out.txt); rc=$? ;;
+        limit) out=$(ulimit -f 64; "$SKARVEL" big.txt ended/out.txt); rc=$? ;;
+        term) out=$(strace -o /dev/null -e trace=write -e inject=write:signal=TERM \
+                      "$SKARVEL" big.txt ended/out.txt); rc=$? ;;
+    esac
+}
+while read -r how want_rc want_out; do
+    ended "$how"
+    [ "$rc" = "$want_rc" ] || fail "$how: status $rc, wanted $want_rc"
+    [ "$out" = "$want_out" ] || fail "$how: printed '$out'"
+    [ "$(cat ended/out.txt)" = earlier ] || fail "$how: the earlier output was changed"
+    [ "$(ls -A ended)" = out.txt ] || fail "$how: left $(ls -A ended | tr '\n' ' ')"
+done <<CASES
+ignored 5 error writing ended/out.txt
+limit 153
+term 143
+CASES
+# A whole run replaces the output and keeps its mode.
+"$SKARVEL" big.txt ended/out.txt || fail "whole run"
+cmp -s big.txt ended/out.txt || fail "whole run output"
+[ "$(stat -c %a ended/out.txt)" = 640 ] || fail "whole run mode $(stat -c %a ended/out.txt)"
+
 finish

@@ -72,6 +72,28 @@ usage)
   has out "tessick version 0.36.4" "empty configuration"
   has err "not fixing RAID superblock" "empty configuration"
   has out "tessick: completed" "empty configuration"
+  # A configuration that opens but cannot be read, or cannot be opened by
+  # an ordinary user, checks nothing and never completes.
+  mkdir conf.d
+  printf 'raiddev /dev/md0\nraid-level 1\n' >secret.conf
+  chmod 600 secret.conf
+  chmod 755 "$work"
+  while IFS='|' read -r who conf msg; do
+    rc=0
+    if [ "$who" = nobody ]; then
+      timeout 60 setpriv --reuid=65534 --regid=65534 --clear-groups "$tessick" "$work/$conf" >out 2>err || rc=$?
+    else
+      timeout 60 "$tessick" "$conf" >out 2>err || rc=$?
+    fi
+    want_rc 1 "$who reads $conf"
+    has err "$msg" "$who reads $conf"
+    has err "tessick: aborted" "$who reads $conf"
+    lacks out "completed" "$who reads $conf"
+    lacks err "not fixing" "$who reads $conf"
+  done <<CASES
+root|conf.d|Couldn't read conf.d -- Is a directory
+nobody|secret.conf|Couldn't open $work/secret.conf -- Permission denied
+CASES
   ;;
 
 config)
@@ -134,6 +156,15 @@ raiddev /dev/md0\nraid-level 1\nnr-raid-disks 2\nnr-spare-disks 0\ndevice m0\nde
 raiddev /dev/md0\nraid-level 1\nnr-raid-disks 2\nnr-spare-disks 0\ndevice m0\ndevice small\n|small: device too small (127kB)
 raiddev /dev/md0\nraid-level 1\nnr-raid-disks 2\nnr-spare-disks 0\ndevice m0\ndevice fifo\n|couldn't get device size for fifo -- Block device required
 CASES
+  # A mount table that cannot be read names no member free.
+  rm /etc/mtab && mkdir /etc/mtab
+  "$mkset" --level 1 q0 q1
+  level1_conf /dev/md0 q0 q1 >c.conf
+  run c.conf
+  want_rc 1 "unreadable mount table"
+  has err "couldn't read /etc/mtab" "unreadable mount table"
+  rmdir /etc/mtab && : >/etc/mtab
+
   # Level 4 with its parity disk named.
   "$mkset" --level 4 --chunk 16 p0 p1 p2
   printf 'raiddev /dev/md4\nraid-level 4\nnr-raid-disks 3\nnr-spare-disks 0\nchunk-size 16\ndevice p0\nraid-disk 1\ndevice p1\nparity-disk\ndevice p2\nraid-disk 0\n' >c.conf
@@ -341,6 +372,11 @@ running)
   run c.conf
   want_rc 0 "inactive set"
   has err "tessick: No errors" "inactive set"
+  # An mdstat that cannot be read does not say the set is idle.
+  rm /proc/mdstat && mkdir /proc/mdstat
+  run c.conf
+  want_rc 1 "unreadable mdstat"
+  has err "couldn't read /proc/mdstat" "unreadable mdstat"
   umount /proc
   ;;
 

@@ -117,6 +117,23 @@ if [ "$(id -u)" = 0 ]; then
   chmod 644 "$T/list"
   run_wendle "$T/list"
   expect_eq "root-only list accepted" "$rc" 0
+  # ... and so is one in a directory others can write, where anyone could
+  # swap it for a link to another file of root's, also when reached through
+  # a link; a sticky directory of root's keeps root's entries.
+  mkdir "$T/open"
+  printf 'rec banner\nrec pre\ne:/x\n' >"$T/open/list"
+  ln -s "$T/open/list" "$T/via-link"
+  for path in open/list via-link; do
+    chmod 777 "$T/open"
+    run_wendle "$T/$path"
+    expect_eq "list in an open directory ($path): status" "$rc" 1
+    expect_eq "list in an open directory ($path): message" "$err" \
+      "wendle: $T/$path: its directory $T/open can be written by others than root; not used"
+    expect_eq "list in an open directory ($path): runs nothing" "$(cat "$LOG")" ""
+    chmod 1777 "$T/open"
+    run_wendle "$T/$path"
+    expect_eq "list in a sticky directory ($path)" "$rc" 0
+  done
 fi
 
 finish

@@ -27,7 +27,7 @@ out=$(printf 'nil\nnil\n`Id(`ok)\n"Anna"\nnil\nnil\nnil\nnil\nnil\nnil\nnil\n' |
   DISPLAY='' timeout 60 "$demo" "$build" 2>/dev/null)
 rc=$?
 expect_eq "exit status" "$rc" 0
-expect "asks" '(Dialog(`VBox(`Header("Zarn demo"), `Label("What is your name?"), `Textentry(`Id(`name), "&Name", "World"), `HBox(`Pushbutton(.default, `Id(`ok), "&OK"), `Pushbutton(`Id(`cancel), "&Cancel")))))' "$out"
+expect "asks" '(Dialog(`VBox(`Header("Zarn demo"), `Label("What is your name?"), `Textentry(`Id(`name), "Name", "World"), `HBox(`Pushbutton(.default, `Id(`ok), "&OK"), `Pushbutton(`Id(`cancel), "&Cancel")))))' "$out"
 expect "waits" '(UserInput(nil))' "$out"
 expect "reads the name" '(QueryWidget(nil, `Id(`name)))' "$out"
 expect "module" '(SetModulename("greet"))' "$out"
