@@ -251,27 +251,25 @@ int install_file_with_leading_dirs(const char* source, const char* dest) {
     return install_file_to_path(source, dest);
 }
 
-int run(int argc, char** argv) {
-    program_name = argv[0];
-    std::setlocale(LC_ALL, "");
-    bindtextdomain("brandel", "/usr/share/locale");
-    textdomain("brandel");
-    umask(0);
-
-    if (const char* suffix = std::getenv("SIMPLE_BACKUP_SUFFIX")) simple_backup_suffix = suffix;
-    const char* version_word = std::getenv("VERSION_CONTROL");
+// What the command line asks beyond the options kept in opts.
+struct Request {
+    const char* version_word = nullptr;
     const char* mode_text = nullptr;
     const char* owner_name = nullptr;
     const char* group_name = nullptr;
     bool make_backups = false;
     bool show_help = false;
     bool show_version = false;
+};
 
+Request parse_options(int argc, char** argv) {
+    Request r;
+    r.version_word = std::getenv("VERSION_CONTROL");
     int c;
     while ((c = getopt_long(argc, argv, "bcsDdg:m:o:pvV:S:", long_options, nullptr)) != -1) {
         switch (c) {
         case 'b':
-            make_backups = true;
+            r.make_backups = true;
             break;
         case 'c':
             break;
@@ -285,13 +283,13 @@ int run(int argc, char** argv) {
             opts.directories = true;
             break;
         case 'g':
-            group_name = optarg;
+            r.group_name = optarg;
             break;
         case 'm':
-            mode_text = optarg;
+            r.mode_text = optarg;
             break;
         case 'o':
-            owner_name = optarg;
+            r.owner_name = optarg;
             break;
         case 'p':
             opts.copy.preserve_timestamps = true;
@@ -300,54 +298,39 @@ int run(int argc, char** argv) {
             opts.copy.verbose = true;
             break;
         case 'V':
-            version_word = optarg;
+            r.version_word = optarg;
             break;
         case 'S':
             simple_backup_suffix = optarg;
             break;
         case 'h' + 256:
-            show_help = true;
+            r.show_help = true;
             break;
         case 'v' + 256:
-            show_version = true;
+            r.show_version = true;
             break;
         default:
             try_help();
         }
     }
+    return r;
+}
 
-    if (show_version) {
-        std::printf("install (%s) %s\n", package, version);
-        close_stdout();
-        return 0;
-    }
-    if (show_help) {
-        usage();
-        close_stdout();
-        return 0;
-    }
-    if (opts.directories && opts.strip)
-        fatal(1, 0, "%s", _("the strip option may not be used when installing a directory"));
-
-    opts.copy.backup = make_backups ? get_version(_("version control type"), version_word) : none;
-
-    int operands = argc - optind;
-    if (operands == 0 || (operands == 1 && !opts.directories)) {
-        report(0, "%s", _("too few arguments"));
-        try_help();
-    }
-
-    if (mode_text) {
+// The mode, owner and group every installed file gets.
+void apply_attributes(const Request& r) {
+    if (r.mode_text) {
         std::vector<mode_change> changes;
-        mode_status status = mode_compile(mode_text, changes);
-        if (status == mode_status::invalid) fatal(1, 0, _("invalid mode `%s'"), mode_text);
+        mode_status status = mode_compile(r.mode_text, changes);
+        if (status == mode_status::invalid) fatal(1, 0, _("invalid mode `%s'"), r.mode_text);
         if (status == mode_status::no_memory) fatal(1, 0, "%s", _("virtual memory exhausted"));
         opts.mode = mode_adjust(0, changes);
     }
-    if (owner_name) opts.owner = resolve_owner(owner_name);
-    if (group_name) opts.group = resolve_group(group_name);
+    if (r.owner_name) opts.owner = resolve_owner(r.owner_name);
+    if (r.group_name) opts.group = resolve_group(r.group_name);
+}
 
-    char** files = argv + optind;
+// Installs the operands as the options say; non-zero when any failed.
+int install_operands(char** files, int operands) {
     int errors = 0;
     if (opts.directories) {
         const char* verbose = opts.copy.verbose ? _("creating directory `%s'") : nullptr;
@@ -370,7 +353,43 @@ int run(int argc, char** argv) {
         for (int i = 0; i < operands - 1; ++i)
             errors |= install_file_in_dir(files[i], directory);
     }
+    return errors;
+}
 
+int run(int argc, char** argv) {
+    program_name = argv[0];
+    std::setlocale(LC_ALL, "");
+    bindtextdomain("brandel", "/usr/share/locale");
+    textdomain("brandel");
+    umask(0);
+
+    if (const char* suffix = std::getenv("SIMPLE_BACKUP_SUFFIX")) simple_backup_suffix = suffix;
+    Request r = parse_options(argc, argv);
+
+    if (r.show_version) {
+        std::printf("install (%s) %s\n", package, version);
+        close_stdout();
+        return 0;
+    }
+    if (r.show_help) {
+        usage();
+        close_stdout();
+        return 0;
+    }
+    if (opts.directories && opts.strip)
+        fatal(1, 0, "%s", _("the strip option may not be used when installing a directory"));
+
+    opts.copy.backup =
+        r.make_backups ? get_version(_("version control type"), r.version_word) : none;
+
+    int operands = argc - optind;
+    if (operands == 0 || (operands == 1 && !opts.directories)) {
+        report(0, "%s", _("too few arguments"));
+        try_help();
+    }
+    apply_attributes(r);
+
+    int errors = install_operands(argv + optind, operands);
     if (opts.copy.verbose) close_stdout();
     return errors ? 1 : 0;
 }

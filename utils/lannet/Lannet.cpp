@@ -228,52 +228,53 @@ void Translator::printTranslatedLabel(const std::string& symbol, const std::stri
     put(' ');
 }
 
-void Translator::tokenizeLine(const std::string& line) {
-    size_t pos = 0;
-    skipBlanks(line, pos);
-    if (pos >= line.size() || line[pos] == '#') return;
-    std::string rest = line.substr(pos);
-
-    const Keyword* kw = nullptr;
-    for (const Keyword& k : kKeywords) {
-        if (startsWith(rest, k.word)) {
-            kw = &k;
-            break;
-        }
-    }
-    if (kw == nullptr) syntaxError("unknown command");
-    put(kw->word);
-    put(' ');
-    pos = std::strlen(kw->word);
-    const std::string& s = rest;
-
-    switch (kw->kind) {
+bool Translator::putPlainCommand(Kind kind, const std::string& s, size_t pos) {
+    switch (kind) {
     case Kind::Source:
         skipBlanks(s, pos);
         doSource(s.substr(pos));
-        return;
+        return true;
     case Kind::Then:
         if (!haveLast_ || lastKind_ != Kind::If) syntaxError("bogus 'then'");
-        return;
+        return true;
     case Kind::Unset:
         skipBlanks(s, pos);
         put(s.substr(pos));
         put('\n');
-        return;
+        return true;
     case Kind::Tristate:
     case Kind::DepTristate:
     case Kind::Separator:
         syntaxError("unknown token");
     default:
-        break;
+        return false;
     }
+}
 
-    haveLast_ = true;
-    lastKind_ = kw->kind;
-    skipBlanks(s, pos);
+void Translator::putChoice(const std::string& s, size_t& pos) {
+    std::string prompt;
+    char quote = '"';
+    bool havePrompt = getQString(s, pos, prompt, &quote);
+    std::string list;
+    getQString(s, pos, list);
+    std::string def = getString(s, pos);
+    size_t lp = 0;
+    skipBlanks(list, lp);
+    getString(list, lp); // label of the first pair
+    std::string symbol1 = getString(list, lp);
+    if (!list.empty()) printTranslatedLabel(symbol1, havePrompt ? &prompt : nullptr, quote);
+    put('\'');
+    put(list);
+    put("' ");
+    put(def);
+    // The first pair is kept as an entry of its own.
+    lastKind_ = Kind::ChoiceItem;
+}
+
+void Translator::putArguments(Kind kind, const std::string& s, size_t& pos) {
     std::string prompt, text;
     char quote = '"';
-    switch (kw->kind) {
+    switch (kind) {
     case Kind::Bool:
     case Kind::RunFunction: {
         bool have = getQString(s, pos, prompt, &quote);
@@ -311,24 +312,9 @@ void Translator::tokenizeLine(const std::string& line) {
         printTranslatedLabel(symbol, have ? &text : nullptr, quote);
         break;
     }
-    case Kind::Choice: {
-        bool havePrompt = getQString(s, pos, prompt, &quote);
-        std::string list;
-        getQString(s, pos, list);
-        std::string def = getString(s, pos);
-        size_t lp = 0;
-        skipBlanks(list, lp);
-        getString(list, lp); // label of the first pair
-        std::string symbol1 = getString(list, lp);
-        if (!list.empty()) printTranslatedLabel(symbol1, havePrompt ? &prompt : nullptr, quote);
-        put('\'');
-        put(list);
-        put("' ");
-        put(def);
-        // The first pair is kept as an entry of its own.
-        lastKind_ = Kind::ChoiceItem;
+    case Kind::Choice:
+        putChoice(s, pos);
         break;
-    }
     case Kind::DefineBool: {
         std::string symbol = getString(s, pos);
         std::string value = getString(s, pos);
@@ -356,6 +342,32 @@ void Translator::tokenizeLine(const std::string& line) {
     default: // else, fi, endmenu
         break;
     }
+}
+
+void Translator::tokenizeLine(const std::string& line) {
+    size_t pos = 0;
+    skipBlanks(line, pos);
+    if (pos >= line.size() || line[pos] == '#') return;
+    std::string rest = line.substr(pos);
+
+    const Keyword* kw = nullptr;
+    for (const Keyword& k : kKeywords) {
+        if (startsWith(rest, k.word)) {
+            kw = &k;
+            break;
+        }
+    }
+    if (kw == nullptr) syntaxError("unknown command");
+    put(kw->word);
+    put(' ');
+    pos = std::strlen(kw->word);
+    const std::string& s = rest;
+    if (putPlainCommand(kw->kind, s, pos)) return;
+
+    haveLast_ = true;
+    lastKind_ = kw->kind;
+    skipBlanks(s, pos);
+    putArguments(kw->kind, s, pos);
     put('\n');
 }
 

@@ -74,6 +74,12 @@ class Translator {
     [[noreturn]] void syntaxError(const std::string& message);
     FILE* openFile(const std::string& name, bool script);
 
+    // A command without a label (source, then, unset) or one refused;
+    // true when the line is done.
+    bool putPlainCommand(Kind kind, const std::string& s, size_t pos);
+    // The words after a command, its label translated.
+    void putArguments(Kind kind, const std::string& s, size_t& pos);
+    void putChoice(const std::string& s, size_t& pos);
     const std::string* translatedLabel(const std::string& symbol) const;
     void printTranslatedLabel(const std::string& symbol, const std::string* text, char quote);
     void printLabel(const std::string& s);
