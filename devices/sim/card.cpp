@@ -127,7 +127,10 @@ void card_wait(clock::time_point until) {
     std::this_thread::sleep_until(until);
 }
 
-int card_request(device& d, opened& o, unsigned long req, void* arg, std::string& f) {
+namespace {
+
+// The card, its inputs and the tuner: what they are and what they are set to.
+int capability_request(device& d, opened& /*o*/, unsigned long req, void* arg, std::string& f) {
     card_state& c = d.card;
     switch (req) {
     case VIDIOCGCAP: {
@@ -205,6 +208,15 @@ int card_request(device& d, opened& o, unsigned long req, void* arg, std::string
         field(f, "value", static_cast<long long>(v));
         return 0;
     }
+    default:
+        return ENOTTY;
+    }
+}
+
+// The picture and the sound settings.
+int picture_request(device& d, opened& /*o*/, unsigned long req, void* arg, std::string& f) {
+    card_state& c = d.card;
+    switch (req) {
     case VIDIOCGPICT:
         *static_cast<video_picture*>(arg) = c.pict;
         trace_picture(f, c.pict);
@@ -238,6 +250,15 @@ int card_request(device& d, opened& o, unsigned long req, void* arg, std::string
                         (a.flags & VIDEO_AUDIO_MUTE);
         return 0;
     }
+    default:
+        return ENOTTY;
+    }
+}
+
+// The overlay: capture on or off, its window and clips, the frame buffer.
+int overlay_request(device& d, opened& /*o*/, unsigned long req, void* arg, std::string& f) {
+    card_state& c = d.card;
+    switch (req) {
     case VIDIOCCAPTURE:
         c.capture = *static_cast<int*>(arg);
         field(f, "value", c.capture);
@@ -268,6 +289,15 @@ int card_request(device& d, opened& o, unsigned long req, void* arg, std::string
         field(f, "bytesperline", b.bytesperline);
         return 0;
     }
+    default:
+        return ENOTTY;
+    }
+}
+
+// Captures into the shared frame memory.
+int memory_request(device& d, opened& o, unsigned long req, void* arg, std::string& f) {
+    card_state& c = d.card;
+    switch (req) {
     case VIDIOCGMBUF: {
         if (!card_memory(d)) return ENOMEM;
         auto& m = *static_cast<video_mbuf*>(arg);
@@ -306,6 +336,18 @@ int card_request(device& d, opened& o, unsigned long req, void* arg, std::string
     default:
         return ENOTTY;
     }
+}
+
+} // namespace
+
+int card_request(device& d, opened& o, unsigned long req, void* arg, std::string& f) {
+    // Each group answers the requests it knows and ENOTTY to the rest.
+    using group = int (*)(device&, opened&, unsigned long, void*, std::string&);
+    for (group g : {capability_request, picture_request, overlay_request, memory_request}) {
+        int err = g(d, o, req, arg, f);
+        if (err != ENOTTY) return err;
+    }
+    return ENOTTY;
 }
 
 } // namespace devsim
