@@ -85,128 +85,152 @@ std::string output_list() {
                             "file_fmt str");
 }
 
+// One handler for each front-level option name, in the order the names are
+// documented; an option not in the table is unknown.
+struct Option {
+    const char* name;
+    void (*handle)(OptionCall& c);
+};
+
+const Option kOptions[] = {
+    {"grabdevice", [](OptionCall& c) { pass(c, capture_configure, capture_inquire, "device"); }},
+    {"channel", [](OptionCall& c) { pass(c, capture_configure, capture_inquire, "channel"); }},
+    {"norm",
+     [](OptionCall& c) {
+         pass(c, capture_configure, capture_inquire, "norm");
+         mpeg_ntsc_from(c.buf);
+     }},
+    {"channel list",
+     [](OptionCall& c) { pass(c, capture_configure, capture_inquire, "channel list"); }},
+    {"do_sound",
+     [](OptionCall& c) {
+         auto& s = libgrab_settings;
+         option_int(c, s.do_sound, 0, 1);
+         if (c.set) mpeg_configure("sound", c.buf);
+     }},
+    {"msleep", [](OptionCall& c) { option_int_min(c, libgrab_settings.msleep, 0); }},
+    {"fbs", [](OptionCall& c) { option_int(c, libgrab_settings.fbs, 2, 32); }},
+    {"sleeptime",
+     [](OptionCall& c) {
+         auto& s = libgrab_settings;
+         option_int_min(c, s.sleeptime, 0);
+         if (c.set) capture_configure("sleep", s.sleeptime != 0 ? "1" : "0");
+     }},
+    {"skip", [](OptionCall& c) { pass(c, capture_configure, capture_inquire, "skip"); }},
+    {"limit",
+     [](OptionCall& c) {
+         auto& s = libgrab_settings;
+         char text[32];
+         option_int_min(c, s.limit, 0);
+         if (c.set && s.limit >= 1) {
+             std::snprintf(text, sizeof text, "%i", s.limit - 1);
+             mpeg_configure("last", text);
+         }
+     }},
+    {"width", [](OptionCall& c) { option_size(c, libgrab_settings.width, "inwidth", "outwidth"); }},
+    {"height",
+     [](OptionCall& c) { option_size(c, libgrab_settings.height, "inheight", "outheight"); }},
+    {"do_trace", [](OptionCall& c) { option_int(c, libgrab_settings.do_trace, 0, 1); }},
+    {"first_conv",
+     [](OptionCall& c) {
+         auto& s = libgrab_settings;
+         char text[32];
+         option_int_min(c, s.first_conv, 0);
+         if (c.set) {
+             std::snprintf(text, sizeof text, "%i", s.first_conv);
+             mpeg_configure("first", text);
+         }
+     }},
+    {"video_bitrate", [](OptionCall& c) { pass(c, mpeg_configure, mpeg_inquire, "bitrate"); }},
+    {"audio_bitrate", [](OptionCall& c) { pass(c, mpeg_configure, mpeg_inquire, "audio_rate"); }},
+    {"lowdisk",
+     [](OptionCall& c) {
+         auto& s = libgrab_settings;
+         option_int(c, s.lowdisk, 0, 1);
+         if (c.set) mpeg_configure("lowdisk", c.buf);
+     }},
+    {"conv_log", [](OptionCall& c) { pass(c, mpeg_configure, mpeg_inquire, "logname"); }},
+    {"inputname", [](OptionCall& c) { pass(c, stream_configure, stream_inquire, "rname"); }},
+    {"quality", [](OptionCall& c) { pass(c, writer_configure, writer_inquire, "quality"); }},
+    {"grabname", [](OptionCall& c) { pass(c, stream_configure, stream_inquire, "wname"); }},
+    {"convname", [](OptionCall& c) { option_text(c, libgrab_settings.convname); }},
+    {"always_abort", [](OptionCall& c) { option_int(c, libgrab_always_abort, 0, 1); }},
+    {"grablog",
+     [](OptionCall& c) {
+         auto& s = libgrab_settings;
+         option_text(c, s.grablog);
+         if (c.set) capture_configure("log", c.buf);
+     }},
+    {"soundfile",
+     [](OptionCall& c) {
+         if (!c.set) return answer_from(sound_inquire, "file", c);
+         sound_configure("file", c.buf);
+         mpeg_configure("wavname", c.buf);
+     }},
+    {"soundrate", [](OptionCall& c) { pass(c, sound_configure, sound_inquire, "rate"); }},
+    {"soundchannels", [](OptionCall& c) { pass(c, sound_configure, sound_inquire, "channels"); }},
+    {"soundbits", [](OptionCall& c) { pass(c, sound_configure, sound_inquire, "bits"); }},
+    {"sounddevice", [](OptionCall& c) { pass(c, sound_configure, sound_inquire, "device"); }},
+    {"do_sync", [](OptionCall& c) { pass(c, stream_configure, stream_inquire, "sync"); }},
+    {"input_transport",
+     [](OptionCall& c) { pass(c, stream_configure, stream_inquire, "rformat str"); }},
+    {"grab_transport",
+     [](OptionCall& c) { pass(c, stream_configure, stream_inquire, "wformat str"); }},
+    {"conv_transport", [](OptionCall& c) { option_text(c, libgrab_settings.conv_transport); }},
+    {"transport list",
+     [](OptionCall& c) {
+         if (!c.set)
+             option_answer(c, option_list_rows(stream_configure, stream_inquire, "format nr",
+                                               "wformat", "wformat str"));
+     }},
+    {"input_file_fmt",
+     [](OptionCall& c) {
+         auto& s = libgrab_settings;
+         if (c.set) {
+             reader_configure("file_fmt str", cut_at_dash(c.buf).c_str());
+             s.convert_only = 1;
+         } else if (s.convert_only)
+             reader_inquire("file_fmt str", c.buf);
+         else
+             option_answer(c, "");
+     }},
+    {"grab_file_fmt",
+     [](OptionCall& c) {
+         auto& s = libgrab_settings;
+         if (c.set) {
+             writer_configure("file_fmt str", c.buf);
+             s.convert_only = 0;
+         } else if (!s.convert_only)
+             writer_inquire("file_fmt str", c.buf);
+         else
+             option_answer(c, "");
+     }},
+    {"conv_file_fmt", [](OptionCall& c) { conv_file_fmt(c); }},
+    {"grab_file_fmt list",
+     [](OptionCall& c) {
+         if (!c.set) option_answer(c, output_list());
+     }},
+    {"conv_file_fmt list",
+     [](OptionCall& c) {
+         // Set writes the list too: the original handler did so, and callers
+         // may rely on the buffer holding it.
+         option_answer(c, output_list() + " mpeg-1 mpeg-2");
+     }},
+    {"input_file_fmt list",
+     [](OptionCall& c) {
+         if (!c.set)
+             option_answer(c, option_list_rows(reader_configure, reader_inquire, "file_fmt nr",
+                                               "file_fmt", "file_fmt str"));
+     }},
+};
+
 } // namespace
 
 void libgrab_option(const char* name, char* buf, bool set) {
     option_check_args(name, buf);
     OptionCall c{name, buf, set};
-    auto& s = libgrab_settings;
-    char text[32];
-
-    if (c.is("grabdevice")) return pass(c, capture_configure, capture_inquire, "device");
-    if (c.is("channel")) return pass(c, capture_configure, capture_inquire, "channel");
-    if (c.is("norm")) {
-        pass(c, capture_configure, capture_inquire, "norm");
-        mpeg_ntsc_from(c.buf);
-        return;
-    }
-    if (c.is("channel list")) return pass(c, capture_configure, capture_inquire, "channel list");
-    if (c.is("do_sound")) {
-        option_int(c, s.do_sound, 0, 1);
-        if (set) mpeg_configure("sound", buf);
-        return;
-    }
-    if (c.is("msleep")) return option_int_min(c, s.msleep, 0);
-    if (c.is("fbs")) return option_int(c, s.fbs, 2, 32);
-    if (c.is("sleeptime")) {
-        option_int_min(c, s.sleeptime, 0);
-        if (set) capture_configure("sleep", s.sleeptime != 0 ? "1" : "0");
-        return;
-    }
-    if (c.is("skip")) return pass(c, capture_configure, capture_inquire, "skip");
-    if (c.is("limit")) {
-        option_int_min(c, s.limit, 0);
-        if (set && s.limit >= 1) {
-            std::snprintf(text, sizeof text, "%i", s.limit - 1);
-            mpeg_configure("last", text);
-        }
-        return;
-    }
-    if (c.is("width")) return option_size(c, s.width, "inwidth", "outwidth");
-    if (c.is("height")) return option_size(c, s.height, "inheight", "outheight");
-    if (c.is("do_trace")) return option_int(c, s.do_trace, 0, 1);
-    if (c.is("first_conv")) {
-        option_int_min(c, s.first_conv, 0);
-        if (set) {
-            std::snprintf(text, sizeof text, "%i", s.first_conv);
-            mpeg_configure("first", text);
-        }
-        return;
-    }
-    if (c.is("video_bitrate")) return pass(c, mpeg_configure, mpeg_inquire, "bitrate");
-    if (c.is("audio_bitrate")) return pass(c, mpeg_configure, mpeg_inquire, "audio_rate");
-    if (c.is("lowdisk")) {
-        option_int(c, s.lowdisk, 0, 1);
-        if (set) mpeg_configure("lowdisk", buf);
-        return;
-    }
-    if (c.is("conv_log")) return pass(c, mpeg_configure, mpeg_inquire, "logname");
-    if (c.is("inputname")) return pass(c, stream_configure, stream_inquire, "rname");
-    if (c.is("quality")) return pass(c, writer_configure, writer_inquire, "quality");
-    if (c.is("grabname")) return pass(c, stream_configure, stream_inquire, "wname");
-    if (c.is("convname")) return option_text(c, s.convname);
-    if (c.is("always_abort")) return option_int(c, libgrab_always_abort, 0, 1);
-    if (c.is("grablog")) {
-        option_text(c, s.grablog);
-        if (set) capture_configure("log", buf);
-        return;
-    }
-    if (c.is("soundfile")) {
-        if (!set) return answer_from(sound_inquire, "file", c);
-        sound_configure("file", buf);
-        mpeg_configure("wavname", buf);
-        return;
-    }
-    if (c.is("soundrate")) return pass(c, sound_configure, sound_inquire, "rate");
-    if (c.is("soundchannels")) return pass(c, sound_configure, sound_inquire, "channels");
-    if (c.is("soundbits")) return pass(c, sound_configure, sound_inquire, "bits");
-    if (c.is("sounddevice")) return pass(c, sound_configure, sound_inquire, "device");
-    if (c.is("do_sync")) return pass(c, stream_configure, stream_inquire, "sync");
-    if (c.is("input_transport")) return pass(c, stream_configure, stream_inquire, "rformat str");
-    if (c.is("grab_transport")) return pass(c, stream_configure, stream_inquire, "wformat str");
-    if (c.is("conv_transport")) return option_text(c, s.conv_transport);
-    if (c.is("transport list")) {
-        if (!set)
-            option_answer(c, option_list_rows(stream_configure, stream_inquire, "format nr",
-                                              "wformat", "wformat str"));
-        return;
-    }
-    if (c.is("input_file_fmt")) {
-        if (set) {
-            reader_configure("file_fmt str", cut_at_dash(buf).c_str());
-            s.convert_only = 1;
-        } else if (s.convert_only)
-            reader_inquire("file_fmt str", buf);
-        else
-            option_answer(c, "");
-        return;
-    }
-    if (c.is("grab_file_fmt")) {
-        if (set) {
-            writer_configure("file_fmt str", buf);
-            s.convert_only = 0;
-        } else if (!s.convert_only)
-            writer_inquire("file_fmt str", buf);
-        else
-            option_answer(c, "");
-        return;
-    }
-    if (c.is("conv_file_fmt")) return conv_file_fmt(c);
-    if (c.is("grab_file_fmt list")) {
-        if (!set) option_answer(c, output_list());
-        return;
-    }
-    if (c.is("conv_file_fmt list")) {
-        // Set writes the list too: the original handler did so, and callers
-        // may rely on the buffer holding it.
-        option_answer(c, output_list() + " mpeg-1 mpeg-2");
-        return;
-    }
-    if (c.is("input_file_fmt list")) {
-        if (!set)
-            option_answer(c, option_list_rows(reader_configure, reader_inquire, "file_fmt nr",
-                                              "file_fmt", "file_fmt str"));
-        return;
+    for (const Option& o : kOptions) {
+        if (c.is(o.name)) return o.handle(c);
     }
     option_unknown(name);
 }
