@@ -59,9 +59,7 @@ std::vector<ZSLValue> valuesOfFile(FILE* f, const char* label) {
     }
     return values;
 }
-} // namespace
-
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
     // A call that only asks how to call, or gets it wrong at the first word,
     // is answered before the logger could open the log.
     std::string startedAs = argv[0] ? baseName(argv[0]) : "";
@@ -302,4 +300,19 @@ int main(int argc, char** argv) {
     serverOptions.clear();
     client.reset();
     return failed ? 1 : 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return runMain(argc, argv);
+    } catch (const std::bad_alloc& e) {
+        // Unwinding has closed the front-end (the terminal is back) and
+        // freed the values; the children go as on SIGTERM.
+        bool logged = dynamic_cast<const Z2OutOfMemory*>(&e) != nullptr;
+        if (!logged) logMessage(3, "gf", 19, "Out of memory, the run was stopped");
+        endChildren();
+        fprintf(stderr, "%s: out of memory, the run was stopped.\n", programName.c_str());
+        return 1;
+    }
 }

@@ -23,6 +23,8 @@ class Z2StdioComponent : public Z2Component {
     ZSLValue read();
 
   private:
+    ZSLValue answerOf(Z2Component* server, const ZSLValue& request);
+
     bool server_;
     bool toStderr_;
     ZSLValue arguments_{ZSLNull()};

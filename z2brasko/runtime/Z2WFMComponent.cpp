@@ -135,9 +135,17 @@ ZSLValue Z2WFMComponent::doActualWork(Z2Component* server) {
     }
     ZSLTerm module(static_cast<ZSLTermRep*>(arguments_->at(1).rep()));
     ZSLValue result{ZSLNull()};
-    {
+    try {
         WFMInterpreter interpreter(server, module, nullptr);
         result = interpreter.evaluate(arguments_->at(0));
+    } catch (const Z2OutOfMemory&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        // The script's values are gone with the interpreter, so the entry
+        // can be made; the run cannot go on sensibly.
+        logMessage(3, "wfm", 10, "%s: Out of memory, the script was stopped",
+                   module->name().c_str());
+        throw Z2OutOfMemory();
     }
     return result.isNull() ? ZSLValue(ZSLVoid()) : result;
 }
