@@ -71,7 +71,10 @@ ZSLValue Z2StdioComponent::doActualWork(Z2Component* server) {
         }
         if (v->isTerm()) {
             ZSLTermRep* t = static_cast<ZSLTermRep*>(v.rep());
-            if (t->size() == 1 && t->name() == "result" && !t->isQuoted()) return v;
+            if (t->size() == 1 && t->name() == "result" && !t->isQuoted()) {
+                endedWithResult_ = true;
+                return v;
+            }
         }
         write(answerOf(server, v));
     }
