@@ -563,6 +563,7 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
             zslStackUsedUp(term);
             return ZSLVoid();
         }
+        ZSLRecursionFrame frame(id);
         // The definition may be replaced while it runs; keep it alive.
         ZSLDeclTerm declaration = d.declaration;
         ZSLValue body = d.body;

@@ -56,6 +56,7 @@ ZSLValue WFMInterpreter::callModule(const ZSLTerm& module) {
         zslStackUsedUp(call);
         return ZSLVoid();
     }
+    ZSLRecursionFrame frame(module->symbolRep()->internedName());
     std::string caller = moduleName();
     std::string called = module->name();
     std::unique_ptr<Z2Component> client(createClient(called.c_str()));
