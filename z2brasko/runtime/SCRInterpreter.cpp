@@ -67,7 +67,7 @@ ZSLValue SCRInterpreter::evaluateComponentTerm(const ZSLTerm& term) {
     for (int i = 0; i < n; ++i) {
         if (!t->at(i)->isPath()) continue;
         if (!agent_->keepsSecrets(ZSLPath(static_cast<ZSLPathRep*>(t->at(i).rep())))) continue;
-        ZSL_LOG(3, 10, "Cannot evaluate unknown term %s", masked(term).toString().c_str());
+        ZSL_LOG(3, 10, "Cannot evaluate unknown term %s", zslLogText(masked(term)).c_str());
         return ZSLVoid();
     }
     return answer;

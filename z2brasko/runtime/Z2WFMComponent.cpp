@@ -65,7 +65,7 @@ ZSLValue WFMInterpreter::callModule(const ZSLTerm& module) {
         return ZSLVoid();
     }
     logMessage(1, "wfm", 9, "%s: Calling module %s", caller.c_str(), called.c_str());
-    logMessage(0, "wfm", 665, "arguments: %s", module->toString().c_str());
+    logMessage(0, "wfm", 665, "arguments: %s", zslLogText(module).c_str());
     ZSLTerm set("SetModulename", false);
     set->add(ZSLString(called));
     if (uiServer_) uiServer_->evaluate(set);
@@ -125,7 +125,7 @@ void Z2WFMComponent::setArguments(const ZSLValue& arguments) {
             return;
         }
     }
-    logMessage(3, "wfm", 7, "Incorrect arguments %s", arguments.toString().c_str());
+    logMessage(3, "wfm", 7, "Incorrect arguments %s", zslLogText(arguments).c_str());
     arguments_ = ZSLTerm(ZSLNull());
 }
 

@@ -154,3 +154,19 @@ TEST(StackGuard, UnwindingOfARefusedRecursionIsLoggedOnceWithACount) {
         EXPECT_EQ(log.entries.back().text, "Cannot evaluate unknown term (2 + nil)");
     }
 }
+
+TEST(LogText, LongValuesAreCutWithTheirLength) {
+    LogCapture log;
+    ZSLList deep = nestedList(200000, ZSLInteger(1));
+    std::string whole = deep.toString();
+    std::string cut = zslLogText(deep);
+    EXPECT_EQ(cut, whole.substr(0, 4096) + "... (" + std::to_string(whole.size()) + " bytes)");
+    ZSLString longText(std::string(10000, 'x'));
+    EXPECT_EQ(zslLogText(longText), "\"" + std::string(4095, 'x') + "... (10002 bytes)");
+    EXPECT_EQ(zslLogText(ZSLInteger(5)), "5");
+    // A comparison the language cannot make names both values, cut.
+    ZSLList other = nestedList(200000, ZSLInteger(2));
+    deep->compare(other);
+    ASSERT_EQ(log.count(36), 1);
+    EXPECT_LT(log.entries.back().text.size(), 9000u);
+}

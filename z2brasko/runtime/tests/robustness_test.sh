@@ -54,6 +54,8 @@ script recursion-5000 '{ define count(list l, integer i) ``{ if (i == size(l)) r
 script tostring-precision '{ return [size(tostring(1.5, 2147483647)), tostring(1.5, 2)]; }' '[1076, "1.50"]' -
 # A module that calls itself stops at the guard too.
 printf '{ return CallModule(`selfcall()); }\n' >/lib/Zarn2/clients/selfcall.zsl
+script deep-read-back "{ list l = []; integer i = 0; while (i < 1000000) { l = [l]; i = i + 1; }
+  return [Write(\"$T/deep\", l), Read(\"$T/deep\") == l]; }" '[true, true]' -
 script module-itself '{ return [CallModule(`selfcall()), "after"]; }' '[nil, "after"]' "$deep"
 
 # The same inputs from a pipe peer: one line each.
