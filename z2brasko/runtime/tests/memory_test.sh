@@ -7,6 +7,11 @@
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
 z2=$(readlink -f "${1:?z2brasko binary}")
+# AddressSanitizer reserves more address space than any limit leaves.
+if ldd "$z2" | grep -q libasan; then
+  echo "memory_test: no address-space limit under AddressSanitizer" >&2
+  exit 77
+fi
 TMUX_DIR=$(mktemp -d)
 T=$TMUX_DIR
 source "$ZARN_TESTS_DIR/tmux.sh"
