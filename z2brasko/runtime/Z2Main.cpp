@@ -304,7 +304,15 @@ int runMain(int argc, char** argv) {
         }
     }
 
-    ZSLValue final = client->doActualWork(server.get());
+    ZSLValue final{ZSLNull()};
+    try {
+        final = client->doActualWork(server.get());
+    } catch (const std::bad_alloc&) {
+        // Before the components go: a server program that no longer reads
+        // would keep its component waiting for it.
+        endChildren();
+        throw;
+    }
     // A client program that died or gave up before its result, or a peer
     // whose input ended before it, has not done its work, whatever value
     // stands in for it.
@@ -325,8 +333,8 @@ int main(int argc, char** argv) {
     try {
         return runMain(argc, argv);
     } catch (const std::bad_alloc& e) {
-        // Unwinding has closed the front-end (the terminal is back) and
-        // freed the values; the children go as on SIGTERM.
+        // Unwinding has freed the values, ended the children as on SIGTERM
+        // and closed the front-end (the terminal is back).
         bool logged = dynamic_cast<const Z2OutOfMemory*>(&e) != nullptr;
         if (!logged) logMessage(3, "gf", 19, "Out of memory, the run was stopped");
         endChildren();

@@ -2,9 +2,12 @@
 # Scripts that run out of memory (under a limit on the address space): the
 # run ends with a log line, a message and a non-zero status, with no front-
 # end, under curses (the terminal back in its modes) and under Qt; a server
-# that runs out of memory on one request answers nil and takes the next.
+# that runs out of memory on one request answers nil and takes the next;
+# a server program that no longer reads is ended, not waited for.  Runs
+# only inside the private root of tests/private-root.sh.
 # usage: memory_test.sh Z2BRASKO
 set -u
+[ "${ZARN_PRIVATE_ROOT:-}" = 1 ] || { echo "must run under private-root.sh"; exit 2; }
 source "$ZARN_TESTS_DIR/check.sh"
 z2=$(readlink -f "${1:?z2brasko binary}")
 # AddressSanitizer reserves more address space than any limit leaves.
@@ -37,6 +40,20 @@ for script in string list; do
   (ulimit -v $limit; timeout 120 "$z2" "$T/$script.zsl" -f "$T/$script.log" </dev/null >"$T/out" 2>"$T/err")
   check "$script" "$T/$script.log" $? "$T/err"
   expect_eq "$script: no result written" "$(cat "$T/out")" ""
+done
+
+# A server program that answers once, then ignores every ending signal
+# and reads no more.
+mkdir -p /lib/Zarn2/servers
+printf '#!/bin/bash\ntrap "" TERM HUP INT QUIT\necho "(hi)"\nread -r line\necho "(1)"\necho $$ >%s/keeper.pid\nsleep 1000 &\necho $! >%s/keeper.child\nwait\n' \
+  "$T" "$T" >/lib/Zarn2/servers/keeper
+chmod 755 /lib/Zarn2/servers/keeper
+echo "{ UI(\`Hello()); $grow }" >"$T/keeper.zsl"
+(ulimit -v $limit; timeout "$(zarn_wait 30)" "$z2" keeper "$T/keeper.zsl" -f "$T/keeper.log" </dev/null >/dev/null 2>"$T/err")
+check "server program" "$T/keeper.log" $? "$T/err"
+for p in "$(cat "$T/keeper.pid")" "$(cat "$T/keeper.child")"; do
+  ! kill -0 "$p" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$p/stat" 2>/dev/null)" = Z ] ||
+    { fail "server program: process $p still runs"; kill -KILL "$p"; }
 done
 
 # A server over standard input and output: nil for the request, then on.
