@@ -8,6 +8,18 @@
 
 namespace {
 Z2LogReceiver* receiverNow = nullptr;
+thread_local int entriesRunning = 0;
+
+struct Running {
+    Running() { ++entriesRunning; }
+    ~Running() { --entriesRunning; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+} // namespace
+
+bool logMessageRunning() {
+    return entriesRunning > 0;
 }
 
 void setCurrentLogReceiver(Z2LogReceiver* receiver) {
@@ -37,5 +49,6 @@ void logMessage(int level, const char* component, int number, const char* format
         host[sizeof host - 1] = '\0';
         hostName = host;
     }
+    Running running;
     receiverNow->logEntry(level, number, hostName, component ? component : "", getpid(), message);
 }

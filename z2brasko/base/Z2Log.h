@@ -23,3 +23,6 @@ Z2LogReceiver* currentLogReceiver();
 // component name; number groups the messages of a caller.
 void logMessage(int level, const char* component, int number, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// True while an entry is being handed to the receiver (whose logger may
+// evaluate it with the language).
+bool logMessageRunning();

@@ -111,7 +111,7 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclare(const ZSLTerm& term, const ZSLStat
     ZSLValue declaration = evaluate(t->at(0));
     if (!declaration->isDeclaration()) {
         ZSL_LOG(3, 13, "Invalid variable declaration: %s is no declaration",
-                t->at(0)->toString().c_str());
+                zslLogText(t->at(0)).c_str());
         return ZSLVoid();
     }
     removeVariable(id);
@@ -121,7 +121,7 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclare(const ZSLTerm& term, const ZSLStat
         enterVariable(id, ZSLVariable{decl, value, statement});
     } else {
         ZSL_LOG(3, 14, "Invalid initial value %s for variable %s, which has been declared as %s",
-                value->toString().c_str(), name.c_str(), decl->toString().c_str());
+                zslLogText(value).c_str(), name.c_str(), zslLogText(decl).c_str());
         enterVariable(id, ZSLVariable{ZSLDeclAny(), value, statement});
     }
     return ZSLVoid();
@@ -143,7 +143,7 @@ ZSLValue ZSLBasicInterpreter::evaluateDeclarationValue(const ZSLValue& value) {
         ZSLValue field = evaluate(given->fieldDeclaration(i));
         if (!field->isDeclaration()) {
             ZSL_LOG(3, 8, "Invalid term declaration: %s is not a declaration",
-                    field->toString().c_str());
+                    zslLogText(field).c_str());
             return ZSLVoid();
         }
         result->add(ZSLSymbol(given->fieldName(i), false), field);

@@ -187,7 +187,7 @@ ZSLValue ZSLBlockRep::executeStatement(const ZSLStatement& statement, ZSLBasicIn
             ZSL_LOG(3, 27,
                     "condition %s in if statement evaluates to %s, but only true and false are "
                     "allowed",
-                    s->condition()->toString().c_str(), c->toString().c_str());
+                    zslLogText(s->condition()).c_str(), zslLogText(c).c_str());
             part = s->elsePart();
         }
         if (part.isNull()) return ZSLValue(ZSLNull());
@@ -223,7 +223,7 @@ bool ZSLWhileBlockRep::beforePass(ZSLBasicInterpreter* scope) {
     int truth = scope->evaluateCondition(condition_, c);
     if (truth >= 0) return truth == 1;
     ZSL_LOG(3, 22, "Error in while condition: %s does evaluate to %s, not to a boolean value",
-            condition_->toString().c_str(), c->toString().c_str());
+            zslLogText(condition_).c_str(), zslLogText(c).c_str());
     return false;
 }
 bool ZSLWhileBlockRep::repeatPass(ZSLBasicInterpreter*) {
@@ -254,8 +254,8 @@ bool ZSLDoWhileBlockRep::repeatPass(ZSLBasicInterpreter* scope) {
     int truth = scope->evaluateCondition(condition_, c);
     if (truth >= 0) return isRepeatUntil_ ? truth == 0 : truth == 1;
     ZSL_LOG(3, 23, "Error in %s condition: %s does evaluate to %s, not to a boolean value",
-            isRepeatUntil_ ? "until" : "do ... while", condition_->toString().c_str(),
-            c->toString().c_str());
+            isRepeatUntil_ ? "until" : "do ... while", zslLogText(condition_).c_str(),
+            zslLogText(c).c_str());
     return false;
 }
 void ZSLDoWhileBlockRep::handleBreak(bool& breakFlag) {

@@ -33,7 +33,7 @@ ZSLValue integerArithmetic(int code, const ZSLTermRep* term) {
     case DC_DIV:
     case DC_MOD:
         if (sb == 0) {
-            ZSL_LOG(3, 39, "Division by zero in %s", term->toString().c_str());
+            ZSL_LOG(3, 39, "Division by zero in %s", zslLogText(term).c_str());
             return ZSLVoid();
         }
         if (sb == -1) // the most negative integer divided by -1 stays itself

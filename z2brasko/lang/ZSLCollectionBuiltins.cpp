@@ -156,7 +156,7 @@ ZSLValue flatten(const ZSLTermRep* t) {
         const ZSLValue& e = l->at(i);
         if (!e->isList()) {
             ZSL_LOG(3, 37, "%s is not a list. Flatten expects a list of lists",
-                    e->toString().c_str());
+                    zslLogText(e).c_str());
             continue;
         }
         const ZSLListRep* inner = listOf(e);

@@ -63,7 +63,7 @@ ZSLValue filterOrMap(bool filter, const ZSLTermRep* t, ZSLBasicInterpreter* inte
         }
         if (!v->isBoolean()) {
             ZSL_LOG(2, 28, "Expression %s does not evaluate to a boolean, but to %s",
-                    t->at(2)->toString().c_str(), v->toString().c_str());
+                    zslLogText(t->at(2)).c_str(), zslLogText(v).c_str());
             continue;
         }
         if (static_cast<ZSLBooleanRep*>(v.rep())->value()) result->add(l->at(i));
@@ -80,7 +80,7 @@ ZSLValue sort(const ZSLTermRep* t, ZSLBasicInterpreter* interpreter) {
     if (static_cast<ZSLSymbolRep*>(x.rep())->symbol() ==
         static_cast<ZSLSymbolRep*>(y.rep())->symbol()) {
         ZSL_LOG(3, 33, "sort() requires two different variable names. You use only %s",
-                y->toString().c_str());
+                zslLogText(y).c_str());
         return t->at(2);
     }
     const ZSLListRep* l = listOf(t->at(2));
@@ -94,7 +94,7 @@ ZSLValue sort(const ZSLTermRep* t, ZSLBasicInterpreter* interpreter) {
     for (int pass = 0;; ++pass) {
         if (pass == n) {
             ZSL_LOG(2, 35, "sort(): order %s is not consistent, sorting stopped after %d passes",
-                    order->toString().c_str(), n);
+                    zslLogText(order).c_str(), n);
             break;
         }
         bool swapped = false;
@@ -102,7 +102,7 @@ ZSLValue sort(const ZSLTermRep* t, ZSLBasicInterpreter* interpreter) {
             ZSLValue v = bind2(interpreter, x, s->at(h), y, s->at(h + 1), order);
             if (!v->isBoolean()) {
                 ZSL_LOG(3, 34, "sort(): order %s evaluates to %s, which is not a boolean",
-                        order->toString().c_str(), v->toString().c_str());
+                        zslLogText(order).c_str(), zslLogText(v).c_str());
                 continue;
             }
             if (!static_cast<ZSLBooleanRep*>(v.rep())->value()) {

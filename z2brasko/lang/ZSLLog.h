@@ -3,4 +3,11 @@
 
 #include "Z2Log.h"
 
-#define ZSL_LOG(level, number, ...) logMessage((level), "libzsl", (number), __VA_ARGS__)
+// True (and the entry counted) while the unwinding of a recursion that used
+// up the stack stays quiet (ZSLStackGuard.h).
+bool zslLogIsQuiet();
+
+#define ZSL_LOG(level, number, ...)                                                                \
+    do {                                                                                           \
+        if (!zslLogIsQuiet()) logMessage((level), "libzsl", (number), __VA_ARGS__);                \
+    } while (0)

@@ -1,5 +1,6 @@
 // Text forms and equality of lists, terms and maps over an explicit stack of
 // frames instead of the process stack.
+#include <string>
 #include <vector>
 
 #include "ZSLValue.h"
@@ -136,10 +137,17 @@ const ZSLValueRep* part(const TextFrame& f, size_t i) {
 }
 } // namespace
 
-void zslWriteNested(const ZSLValueRep* value, std::string& out, size_t limit) {
+// With `length`, the walk goes on to the end and adds the length of the
+// whole text there, while `out` keeps only what lies within the limit.
+void zslWriteNested(const ZSLValueRep* value, std::string& out, size_t limit, size_t* length) {
+    size_t start = out.size(), dropped = 0;
     std::vector<TextFrame> frames;
     frames.push_back(open(value, out));
-    while (!frames.empty() && out.size() < limit) {
+    while (!frames.empty() && (length || out.size() < limit)) {
+        if (length && out.size() > limit) {
+            dropped += out.size() - limit;
+            out.resize(limit);
+        }
         TextFrame& f = frames.back();
         if (f.next == f.parts) {
             close(f, out);
@@ -154,6 +162,23 @@ void zslWriteNested(const ZSLValueRep* value, std::string& out, size_t limit) {
         else
             p->writeText(out);
     }
+    if (length) *length += out.size() - start + dropped;
+}
+
+std::string zslLogText(const ZSLValueRep* value) {
+    constexpr size_t shown = 4096;
+    if (!value) return "nil";
+    std::string text;
+    size_t length = 0;
+    if (nests(value)) {
+        zslWriteNested(value, text, shown, &length);
+    } else {
+        value->writeText(text);
+        length = text.size();
+    }
+    if (length <= shown) return text;
+    text.resize(shown);
+    return text + "... (" + std::to_string(length) + " bytes)";
 }
 
 bool zslEqualNested(const ZSLValueRep* a, const ZSLValueRep* b) {

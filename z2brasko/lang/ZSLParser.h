@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "ZSLValue.h"
 
@@ -29,6 +30,8 @@ class ZSLParser {
     // The next value of the input; a null handle at the end of the input,
     // after a syntax error (logged) or when no input is set.
     ZSLValue parse();
+    // The first syntax error of the last parse (as logged), or empty.
+    std::string firstError() const;
 
   private:
     void replaceScanner(ZSLScanner* scanner);

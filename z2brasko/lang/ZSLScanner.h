@@ -35,6 +35,10 @@ class ZSLScanner : public zslFlexLexer {
     int yylex() override;
     ZSLValue value() const { return currentValue; }
     void LexerError(const char* message) override;
+    // The first syntax error since the last clearErrors, as logged
+    // ("Syntax error in NAME, line N: ..."); empty when there was none.
+    const std::string& firstError() const { return firstError_; }
+    void clearErrors() { firstError_.clear(); }
 
   protected:
     int LexerInput(char* buf, int max) override;
@@ -87,6 +91,7 @@ class ZSLScanner : public zslFlexLexer {
     // A name longer than one match, gathered.
     std::string longName;
     bool longNameQuoted = false;
+    std::string firstError_;
 
   public:
     // For tests of the literal buffer's growth.

@@ -5,6 +5,7 @@
 #include "ZSLScanner.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -544,6 +545,10 @@ void ZSLScanner::waitForInput() {
 void ZSLScanner::LexerError(const char* message) {
     std::string m(message ? message : "");
     if (m.size() > 4095) m.resize(4095);
-    ZSL_LOG(3, 21, "Syntax error in %s, line %d: %s",
-            inputName.empty() ? "ZSL stream" : inputName.c_str(), yylineno, m.c_str());
+    char line[32];
+    snprintf(line, sizeof line, "%d", yylineno);
+    std::string text = "Syntax error in " + (inputName.empty() ? "ZSL stream" : inputName) +
+                       ", line " + line + ": " + m;
+    if (firstError_.empty()) firstError_ = text;
+    ZSL_LOG(3, 21, "%s", text.c_str());
 }

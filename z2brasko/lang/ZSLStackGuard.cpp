@@ -3,7 +3,9 @@
 // unguarded work between two guarded levels.
 #include "ZSLStackGuard.h"
 
+#include <exception>
 #include <pthread.h>
+#include <vector>
 
 #include "ZSLLog.h"
 
@@ -12,6 +14,22 @@ thread_local uintptr_t limit __attribute__((tls_model("initial-exec"))) = 0;
 namespace {
 thread_local uintptr_t low = 0;
 thread_local uintptr_t reserve = 0;
+
+// The names of the running calls, outermost first; while the unwinding of
+// a refused recursion is quiet, the number of calls it lasts beyond, and
+// the entries not written meanwhile.
+thread_local std::vector<int> calls;
+thread_local long quietAbove = -1;
+thread_local long unwritten = 0;
+
+void beQuietWhileUnwinding() {
+    if (quietAbove >= 0 || calls.empty()) return;
+    int innermost = calls.back();
+    size_t first = 0;
+    while (calls[first] != innermost)
+        ++first;
+    quietAbove = static_cast<long>(first);
+}
 } // namespace
 
 uintptr_t measure() {
@@ -47,6 +65,9 @@ bool zslStackHasRoomOutsideEvaluation() {
 }
 
 void zslStackUsedUp(const std::string& what) {
+    // A refusal inside the evaluation of a log entry is the logger's, not
+    // a recursion of the script's.
+    bool recursion = !logMessageRunning();
     // A line of the log shows the beginning of a long text.
     constexpr size_t shown = 200;
     std::string text = what.size() <= shown ? what : what.substr(0, shown) + "...";
@@ -54,6 +75,30 @@ void zslStackUsedUp(const std::string& what) {
     if (zslstack::reserve > 0) zslstack::limit = zslstack::low + zslstack::reserve / 4;
     ZSL_LOG(3, 38, "Recursion too deep, the stack is used up: %s gives void", text.c_str());
     zslstack::limit = saved;
+    if (recursion) zslstack::beQuietWhileUnwinding();
+}
+
+bool zslLogIsQuiet() {
+    if (zslstack::quietAbove < 0) return false;
+    ++zslstack::unwritten;
+    return true;
+}
+
+ZSLRecursionFrame::ZSLRecursionFrame(int name) {
+    zslstack::calls.push_back(name);
+}
+
+ZSLRecursionFrame::~ZSLRecursionFrame() {
+    zslstack::calls.pop_back();
+    if (zslstack::quietAbove < 0 ||
+        static_cast<long>(zslstack::calls.size()) > zslstack::quietAbove)
+        return;
+    long count = zslstack::unwritten;
+    zslstack::quietAbove = -1;
+    zslstack::unwritten = 0;
+    // While an exception unwinds, a log entry could throw again.
+    if (count > 0 && std::uncaught_exceptions() == 0)
+        ZSL_LOG(3, 41, "Unwinding the recursion: %ld further messages were not logged", count);
 }
 
 void zslStackUsedUp(const ZSLValue& what) {

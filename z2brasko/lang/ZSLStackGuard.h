@@ -33,3 +33,17 @@ bool zslStackHasRoomOutsideEvaluation();
 // evaluates its entry under the same guard.
 void zslStackUsedUp(const std::string& what);
 void zslStackUsedUp(const ZSLValue& what);
+
+// One level of a call that may recurse (a user definition, a module call),
+// named by an interned name, for as long as it runs.  When the stack is
+// used up, the unwinding of the recursion stays quiet: the language's log
+// entries are counted, not written, until the outermost running call of the
+// same name as the innermost one has returned; then one line gives the
+// count (message 41).
+class ZSLRecursionFrame {
+  public:
+    explicit ZSLRecursionFrame(int name);
+    ~ZSLRecursionFrame();
+    ZSLRecursionFrame(const ZSLRecursionFrame&) = delete;
+    ZSLRecursionFrame& operator=(const ZSLRecursionFrame&) = delete;
+};

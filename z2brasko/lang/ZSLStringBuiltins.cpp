@@ -171,7 +171,7 @@ ZSLValue sformat(const ZSLTermRep* t) {
             continue;
         }
         if (i + 1 >= format.size()) {
-            ZSL_LOG(2, 31, "%% in formatstring %s missing a number", t->at(0)->toString().c_str());
+            ZSL_LOG(2, 31, "%% in formatstring %s missing a number", zslLogText(t->at(0)).c_str());
             break;
         }
         char next = format[++i];
@@ -187,10 +187,10 @@ ZSLValue sformat(const ZSLTermRep* t) {
                     arg->writeText(out);
             } else {
                 ZSL_LOG(2, 30, "Illegal argument number %%%d in formatstring %s", d,
-                        t->at(0)->toString().c_str());
+                        zslLogText(t->at(0)).c_str());
             }
         } else {
-            ZSL_LOG(2, 31, "%% in formatstring %s missing a number", t->at(0)->toString().c_str());
+            ZSL_LOG(2, 31, "%% in formatstring %s missing a number", zslLogText(t->at(0)).c_str());
         }
     }
     return ZSLString(std::move(out));

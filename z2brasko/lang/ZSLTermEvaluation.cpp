@@ -443,7 +443,7 @@ ZSLValue ZSLBasicInterpreter::evaluateEvaluated(const ZSLTerm& evaluated, int co
         break;
     }
     if (!result.isNull()) return result;
-    ZSL_LOG(3, 10, "Cannot evaluate unknown term %s", evaluated->toString().c_str());
+    ZSL_LOG(3, 10, "Cannot evaluate unknown term %s", zslLogText(evaluated).c_str());
     return ZSLVoid();
 }
 
@@ -477,7 +477,7 @@ ZSLValue ZSLBasicInterpreter::logicalStep(const ZSLValue& l, const ZSLValue& rig
     const char* op = isAnd ? "&&" : "||";
     if (!l->isBoolean()) {
         ZSL_LOG(3, 29, "Logical operator %s not allowed with non boolean argument %s", op,
-                l->toString().c_str());
+                zslLogText(l).c_str());
         return ZSLVoid();
     }
     bool lv = static_cast<ZSLBooleanRep*>(l.rep())->value();
@@ -486,7 +486,7 @@ ZSLValue ZSLBasicInterpreter::logicalStep(const ZSLValue& l, const ZSLValue& rig
     ZSLValue r = evaluate(right);
     if (r->isBoolean()) return r;
     ZSL_LOG(3, 29, "Logical operator %s not allowed with non boolean argument %s", op,
-            r->toString().c_str());
+            zslLogText(r).c_str());
     return ZSLVoid();
 }
 
@@ -501,7 +501,7 @@ void ZSLBasicInterpreter::assignVariable(const ZSLValue& target, ZSLValue value)
     // The name's text is only needed for messages.
     auto name = [&target] {
         return target->isSymbol() ? static_cast<ZSLSymbolRep*>(target.rep())->symbol()
-                                  : target->toString();
+                                  : zslLogText(target);
     };
     ZSLVariable* v = target->isSymbol() ? findVariable(static_cast<ZSLSymbolRep*>(target.rep()))
                                         : findVariable(zslInternName(name()));
@@ -512,7 +512,7 @@ void ZSLBasicInterpreter::assignVariable(const ZSLValue& target, ZSLValue value)
             ZSL_LOG(3, 17,
                     "Assignment not possible: invalid value %s for variable %s, which has been "
                     "declared as %s",
-                    value->toString().c_str(), name().c_str(), v->declaration->toString().c_str());
+                    zslLogText(value).c_str(), name().c_str(), zslLogText(v->declaration).c_str());
         }
         return;
     }
@@ -563,6 +563,7 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
             zslStackUsedUp(term);
             return ZSLVoid();
         }
+        ZSLRecursionFrame frame(id);
         // The definition may be replaced while it runs; keep it alive.
         ZSLDeclTerm declaration = d.declaration;
         ZSLValue body = d.body;
@@ -581,7 +582,7 @@ ZSLValue ZSLBasicInterpreter::evaluateListDeclaration(const ZSLTerm& term) {
     const ZSLValue& arg = term->at(0);
     if (arg->isDeclaration())
         return ZSLDeclList(ZSLDeclaration(static_cast<ZSLDeclarationRep*>(arg.rep())));
-    std::string text = arg->toString();
+    std::string text = zslLogText(arg);
     ZSL_LOG(3, 11, "list(%s): %s is not a declaration", text.c_str(), text.c_str());
     return ZSLVoid();
 }

@@ -220,7 +220,7 @@ int ZSLValueRep::compare(const ZSLValue& other) const {
     default:
         break;
     }
-    ZSL_LOG(3, 36, "Sorry, comparison of %s with %s not yet implemented", toString().c_str(),
-            other->toString().c_str());
+    ZSL_LOG(3, 36, "Sorry, comparison of %s with %s not yet implemented", zslLogText(this).c_str(),
+            zslLogText(other).c_str());
     return 0;
 }

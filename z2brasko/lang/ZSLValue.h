@@ -605,7 +605,15 @@ class ZSLMap : public ZSLValue {
 // value that a loop nested a million deep is as safe to write and compare
 // as a flat one.
 // With a limit, writing stops once the text has reached that length.
-void zslWriteNested(const ZSLValueRep* value, std::string& out, size_t limit = SIZE_MAX);
+void zslWriteNested(const ZSLValueRep* value, std::string& out, size_t limit = SIZE_MAX,
+                    size_t* length = nullptr);
+// The text form of a value as a log line shows it: at most a few kilobytes,
+// and for a longer one its beginning and "... (N bytes)" with the length of
+// the whole text.
+std::string zslLogText(const ZSLValueRep* value);
+inline std::string zslLogText(const ZSLValue& value) {
+    return zslLogText(value.rep());
+}
 bool zslEqualNested(const ZSLValueRep* a, const ZSLValueRep* b);
 
 // Text of a signed 64-bit integer as "%Ld" writes it, in `digits`.  Made

@@ -6,9 +6,13 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "Z2Log.h"
 
 namespace {
 constexpr int slotCount = 256;
@@ -16,6 +20,8 @@ std::atomic<pid_t> slots[slotCount];
 std::atomic<pid_t> owner{0};
 
 const int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// How long a child may take to end on SIGTERM before it is killed.
+constexpr double graceSeconds = 3;
 
 double now() {
     struct timespec t;
@@ -48,22 +54,24 @@ bool anyLives() {
     return lives;
 }
 
-void endChildren(int sig) {
-    // A child between fork and exec still has this handler.
-    if (getpid() == owner.load()) {
-        signalAll(SIGTERM);
-        double deadline = now() + 5;
-        struct timespec pause = {0, 20 * 1000 * 1000};
-        while (anyLives() && now() < deadline)
-            nanosleep(&pause, nullptr);
-        signalAll(SIGKILL);
-        for (std::atomic<pid_t>& s : slots) {
-            pid_t pid = s.exchange(0);
-            if (pid <= 0) continue;
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
+void endAll() {
+    signalAll(SIGTERM);
+    double deadline = now() + graceSeconds;
+    struct timespec pause = {0, 20 * 1000 * 1000};
+    while (anyLives() && now() < deadline)
+        nanosleep(&pause, nullptr);
+    signalAll(SIGKILL);
+    for (std::atomic<pid_t>& s : slots) {
+        pid_t pid = s.exchange(0);
+        if (pid <= 0) continue;
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
+}
+
+void endOnSignal(int sig) {
+    // A child between fork and exec still has this handler.
+    if (getpid() == owner.load()) endAll();
     signal(sig, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -72,7 +80,65 @@ void endChildren(int sig) {
     raise(sig);
     _exit(128 + sig);
 }
+
+// In the child: `from` becomes descriptor `to` (open across exec).
+void installDescriptor(int from, int to) {
+    if (from == childKeeps) return;
+    if (from == childNull) {
+        int null = open("/dev/null", O_RDWR);
+        if (null < 0) return;
+        if (null != to) {
+            dup2(null, to);
+            close(null);
+        }
+        return;
+    }
+    dup2(from, to);
+}
+
+// A copy above the standard descriptors, closed by exec.
+int aside(int fd) {
+    return fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd;
+}
 } // namespace
+
+pid_t startChild(char* const argv[], const ChildDescriptors& fds) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        logMessage(3, "libz2", 668, "Cannot fork: %s", strerror(errno));
+        return -1;
+    }
+    if (pid == 0) {
+        becomeGroupLeader();
+        // Output may go where input came from; take every source first.
+        int in = aside(fds.in), out = aside(fds.out), err = aside(fds.err);
+        installDescriptor(in, 0);
+        installDescriptor(out, 1);
+        installDescriptor(err, 2);
+        logMessage(0, "libz2", 666, "Going to execute %s", argv[0]);
+        execvp(argv[0], argv);
+        logMessage(3, "libz2", 667, "Cannot execute external program %s: %s", argv[0],
+                   strerror(errno));
+        _exit(5);
+    }
+    registerChild(pid);
+    return pid;
+}
+
+int waitChild(pid_t pid) {
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    forgetChild(pid);
+    return r == pid ? status : -1;
+}
+
+int runChild(char* const argv[], const ChildDescriptors& fds) {
+    pid_t pid = startChild(argv, fds);
+    return pid < 0 ? -1 : waitChild(pid);
+}
 
 void becomeGroupLeader() {
     setpgid(0, 0);
@@ -101,8 +167,12 @@ void endChildrenOnSignals() {
         struct sigaction old;
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
         struct sigaction action = {};
-        action.sa_handler = endChildren;
+        action.sa_handler = endOnSignal;
         sigfillset(&action.sa_mask);
         sigaction(sig, &action, nullptr);
     }
+}
+
+void endChildren() {
+    if (getpid() == owner.load()) endAll();
 }

@@ -5,6 +5,29 @@
 
 #include <sys/types.h>
 
+// The standard descriptors a child gets: one of z2brasko's descriptors,
+// childKeeps (z2brasko's own of that number) or childNull (/dev/null).
+constexpr int childKeeps = -1;
+constexpr int childNull = -2;
+struct ChildDescriptors {
+    int in = childNull;
+    int out = childKeeps;
+    int err = childKeeps;
+};
+
+// The one way z2brasko starts a program: a child that leads its own process
+// group, is registered (every ending signal ends it), gets `fds` and execs
+// argv[0] (searched in PATH when it holds no "/").  An exec failure is
+// logged in the child, which ends with status 5.  The child's process id,
+// or -1 (logged) when fork failed.
+pid_t startChild(char* const argv[], const ChildDescriptors& fds);
+// Waits for a child of startChild to end and forgets it: its wait status,
+// or -1.
+int waitChild(pid_t pid);
+// Both in one: the wait status of the finished program, or -1 when it could
+// not be started.
+int runChild(char* const argv[], const ChildDescriptors& fds);
+
 // In a child just forked: lead a new process group (before exec).
 void becomeGroupLeader();
 // In the parent: `pid` leads its own group (also set here, since the parent
@@ -16,3 +39,6 @@ void forgetChild(pid_t pid);
 // children's groups (SIGTERM, then SIGKILL after 5 s), wait for them, and
 // then end z2brasko by the same signal.
 void endChildrenOnSignals();
+// What those signals do to the children, without ending z2brasko (when it
+// cannot go on for another reason).
+void endChildren();

@@ -135,43 +135,21 @@ void ExternalProgram::start(char* const argv[], int stderrMode) {
         logMessage(3, "libz2", 668, "Cannot fork: %s", strerror(e));
         return;
     }
-    fflush(nullptr);
-    pid_t pid = fork();
+    ChildDescriptors fds;
+    fds.in = down[0];
+    fds.out = up[1];
+    if (stderrMode == 1) fds.err = childNull;
+    if (stderrMode == 2) fds.err = up[1];
+    pid_t pid = startChild(argv, fds);
     if (pid < 0) {
-        int e = errno;
         ::close(down[0]);
         ::close(down[1]);
         ::close(up[0]);
         ::close(up[1]);
-        logMessage(3, "libz2", 668, "Cannot fork: %s", strerror(e));
         pid_ = -1;
         return;
     }
-    if (pid == 0) {
-        becomeGroupLeader();
-        dup2(down[0], 0);
-        dup2(up[1], 1);
-        if (stderrMode == 1) {
-            int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 2);
-                ::close(null);
-            }
-        } else if (stderrMode == 2) {
-            dup2(up[1], 2);
-        }
-        ::close(down[0]);
-        ::close(down[1]);
-        ::close(up[0]);
-        ::close(up[1]);
-        logMessage(0, "libz2", 666, "Going to execute %s", argv[0]);
-        execvp(argv[0], argv);
-        logMessage(3, "libz2", 667, "Cannot execute external program %s: %s", argv[0],
-                   strerror(errno));
-        _exit(5);
-    }
     pid_ = pid;
-    registerChild(pid);
     ::close(down[0]);
     ::close(up[1]);
     readStream_ = fdopen(up[0], "r");

@@ -85,6 +85,6 @@ ZSLValue SCRInterpreter::evaluateComponentTerm(const ZSLTerm& term) {
     if (!answer.isNull()) return answer;
     // The language would log the unknown term whole, a password hash with it.
     if (!namesSecretPath(agent_, term)) return answer;
-    ZSL_LOG(3, 10, "Cannot evaluate unknown term %s", masked(term).toString().c_str());
+    ZSL_LOG(3, 10, "Cannot evaluate unknown term %s", zslLogText(masked(term)).c_str());
     return ZSLVoid();
 }

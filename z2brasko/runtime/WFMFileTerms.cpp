@@ -1,8 +1,6 @@
 // The workflow manager's file and shell terms: Read, ReadZ2, ReadString,
 // Write, Symlink, Mkdir and Shell.
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,56 +26,6 @@ void makeParents(const std::string& name, mode_t mode) {
     for (size_t i = 1; i < name.size(); ++i)
         if (name[i] == '/') mkdir(name.substr(0, i).c_str(), mode);
 }
-
-std::atomic<pid_t> shellGroup{0};
-
-void forwardToShell(int sig) {
-    pid_t group = shellGroup.load();
-    if (group > 0) kill(-group, sig);
-}
-
-// While a shell command runs, Ctrl-C and Ctrl-\ are the command's: the
-// caller hands them on to the command's process group (which is not the
-// terminal's), or keeps ignoring them when it ignored them already.  The
-// caller also keeps SIGCHLD from a handler that might reap the child first,
-// as system(3) does; the child gets the caller's own dispositions and mask
-// back.
-class ShellSignals {
-  public:
-    ShellSignals() {
-        handOn(SIGINT, oldInt_);
-        handOn(SIGQUIT, oldQuit_);
-        sigset_t child;
-        sigemptyset(&child);
-        sigaddset(&child, SIGCHLD);
-        sigprocmask(SIG_BLOCK, &child, &oldMask_);
-    }
-    ~ShellSignals() {
-        restore();
-        shellGroup.store(0);
-    }
-    ShellSignals(const ShellSignals&) = delete;
-    ShellSignals& operator=(const ShellSignals&) = delete;
-    // Also what the child calls before exec.
-    void restore() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGQUIT, &oldQuit_, nullptr);
-        sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
-    }
-
-  private:
-    static void handOn(int sig, struct sigaction& old) {
-        sigaction(sig, nullptr, &old);
-        struct sigaction action = {};
-        action.sa_handler = old.sa_handler == SIG_IGN ? SIG_IGN : forwardToShell;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
-
-    struct sigaction oldInt_ = {};
-    struct sigaction oldQuit_ = {};
-    sigset_t oldMask_;
-};
 
 bool isShellIdentifier(const std::string& s) {
     if (s.empty() || !(isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
@@ -184,25 +132,15 @@ ZSLValue wfmShell(const std::string& command, const ZSLMapRep* environment) {
     }
     script += command + "\n";
     logMessage(0, "wfm", 666, "Script: \n%s", script.c_str());
-    fflush(nullptr);
-    ShellSignals signals;
-    pid_t pid = fork();
-    if (pid < 0) return ZSLValue(ZSLNull());
-    if (pid == 0) {
-        becomeGroupLeader();
-        signals.restore();
-        execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    registerChild(pid);
-    shellGroup.store(pid);
-    int status = 0;
-    pid_t r;
-    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    forgetChild(pid);
-    if (r < 0) return ZSLValue(ZSLNull());
-    if (!WIFEXITED(status)) return ZSLValue(ZSLNull());
+    // Every ending signal that reaches z2brasko ends the command with it,
+    // also one that ignores them all; Ctrl-C reaches z2brasko alone, since
+    // the command has a process group of its own.
+    std::string shell = "/bin/bash", c = "-c";
+    char* argv[] = {shell.data(), c.data(), script.data(), nullptr};
+    ChildDescriptors fds;
+    fds.out = fds.err = childNull;
+    int status = runChild(argv, fds);
+    if (status < 0 || !WIFEXITED(status)) return ZSLValue(ZSLNull());
     return ZSLInteger(WEXITSTATUS(status));
 }
 

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "SCRAgent.h"
 #include "Z2Component.h"
+#include "Z2Log.h"
 
 // Self names the component (Self::componentName); Agent is the SCRAgent it
 // works on.  The agent is made at the first evaluation, not with the
@@ -30,7 +32,15 @@ template <class Self, class Agent> class Z2AgentComponent : public Z2Component {
             agent_ = std::make_unique<Agent>();
             interpreter_ = std::make_unique<SCRInterpreter>(agent_.get(), nullptr);
         }
-        return interpreter_->evaluate(value);
+        // An agent that runs out of memory on one request answers nil and
+        // stays usable: what the request held is free again.
+        try {
+            return interpreter_->evaluate(value);
+        } catch (const std::bad_alloc&) {
+            logMessage(3, Self::componentName, 999,
+                       "Out of memory while answering a request, answered nil");
+            return ZSLVoid();
+        }
     }
     bool keepsSecrets() override {
         if constexpr (requires { Self::secretValues; })

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <sys/types.h>
 
@@ -21,6 +22,13 @@ class Z2Component {
     // Whether the values this component is given are secrets (password
     // hashes) that no log may show.
     virtual bool keepsSecrets() { return false; }
+};
+
+// Running out of memory that the component which met it has already logged;
+// the callers above it only pass it on, and main ends the run.
+class Z2OutOfMemory : public std::bad_alloc {
+  public:
+    const char* what() const noexcept override { return "out of memory (logged)"; }
 };
 
 class Z2ComponentCreator {

@@ -14,6 +14,8 @@
 #include "Z2Log.h"
 #include "Z2Logger.h"
 #include "Z2ProgramComponent.h"
+#include "Z2ScriptComponent.h"
+#include "Z2StdioComponent.h"
 #include "Z2Translator.h"
 #include "ZSLParser.h"
 
@@ -59,9 +61,17 @@ std::vector<ZSLValue> valuesOfFile(FILE* f, const char* label) {
     }
     return values;
 }
-} // namespace
+// A script that exists but does not parse is not "not found": the user
+// sees its first syntax error.
+bool scriptDoesNotParse(const char* name) {
+    std::string error = z2ScriptParseError(name);
+    if (error.empty()) return false;
+    fprintf(stderr, "Zarn2 script %s does not parse: %s\n", name, error.c_str());
+    logMessage(3, "gf", 20, "Script %s does not parse", name);
+    return true;
+}
 
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
     // A call that only asks how to call, or gets it wrong at the first word,
     // is answered before the logger could open the log.
     std::string startedAs = argv[0] ? baseName(argv[0]) : "";
@@ -122,6 +132,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Z2Component> first(createComponent(componentName.c_str(), true, true));
     if (!first) {
+        if (scriptDoesNotParse(componentName.c_str())) return 5;
         fprintf(stderr, "Can't find Zarn2 component %s!\n", componentName.c_str());
         logMessage(3, "gf", 1, "Can't find component %s", componentName.c_str());
         usage();
@@ -138,6 +149,7 @@ int main(int argc, char** argv) {
         }
         client.reset(createClient(argv[next]));
         if (!client) {
+            if (scriptDoesNotParse(argv[next])) return 5;
             usage();
             fprintf(stderr, "%s: No such module\n", argv[next]);
             logMessage(3, "gf", 2, "No such module %s", argv[next]);
@@ -292,14 +304,41 @@ int main(int argc, char** argv) {
         }
     }
 
-    ZSLValue final = client->doActualWork(server.get());
-    // A client program that died or gave up before its result has not done
-    // its work, whatever value stands in for it.
-    auto* clientProgram = dynamic_cast<Z2ProgramComponent*>(client.get());
-    bool failed = clientProgram && !clientProgram->endedWithResult();
+    ZSLValue final{ZSLNull()};
+    try {
+        final = client->doActualWork(server.get());
+    } catch (const std::bad_alloc&) {
+        // Before the components go: a server program that no longer reads
+        // would keep its component waiting for it.
+        endChildren();
+        throw;
+    }
+    // A client program that died or gave up before its result, or a peer
+    // whose input ended before it, has not done its work, whatever value
+    // stands in for it.
+    bool failed = false;
+    if (auto* program = dynamic_cast<Z2ProgramComponent*>(client.get()))
+        failed = !program->endedWithResult();
+    if (auto* pipeEnd = dynamic_cast<Z2StdioComponent*>(client.get()))
+        failed = !pipeEnd->endedWithResult();
     server->result(final);
     server.reset();
     serverOptions.clear();
     client.reset();
     return failed ? 1 : 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return runMain(argc, argv);
+    } catch (const std::bad_alloc& e) {
+        // Unwinding has freed the values, ended the children as on SIGTERM
+        // and closed the front-end (the terminal is back).
+        bool logged = dynamic_cast<const Z2OutOfMemory*>(&e) != nullptr;
+        if (!logged) logMessage(3, "gf", 19, "Out of memory, the run was stopped");
+        endChildren();
+        fprintf(stderr, "%s: out of memory, the run was stopped.\n", programName.c_str());
+        return 1;
+    }
 }

@@ -2,6 +2,7 @@
 #include "Z2ScriptComponent.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <regex.h>
 #include <sys/stat.h>
@@ -36,6 +37,14 @@ ZSLValue Z2ScriptComponent::doActualWork(Z2Component* server) {
 }
 
 namespace {
+// The first syntax error of each script file that did not parse, by the
+// name it was asked for; the file is not parsed (and its error not
+// logged) again when the broker asks the next level for the same path.
+std::map<std::string, std::string>& parseFailures() {
+    static std::map<std::string, std::string> failures;
+    return failures;
+}
+
 bool endsWith(const std::string& s, const char* suffix) {
     size_t n = strlen(suffix);
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
@@ -58,6 +67,7 @@ class Z2CCScript : public Z2ComponentCreator {
             // write: only a name that plainly names a file is looked up
             // there, so no file can stand in for a built-in component.
             if (n.find('/') == std::string::npos && !endsWith(n, ".zsl")) return nullptr;
+            if (parseFailures().count(n)) return nullptr;
             f = fopen(name, "r");
             if (!f) return nullptr;
             bool accepted = n.size() > 4 && endsWith(n, ".zsl");
@@ -80,6 +90,7 @@ class Z2CCScript : public Z2ComponentCreator {
             ZSLParser parser(f, label.c_str());
             parser.setBuffered();
             script = parser.parse();
+            if (script.isNull()) parseFailures().emplace(n, parser.firstError());
         }
         fclose(f);
         if (script.isNull()) return nullptr;
@@ -88,3 +99,9 @@ class Z2CCScript : public Z2ComponentCreator {
 };
 Z2CCScript scriptCreator;
 } // namespace
+
+std::string z2ScriptParseError(const std::string& name) {
+    auto found = parseFailures().find(name);
+    if (found == parseFailures().end()) return std::string();
+    return found->second.empty() ? "no value in the file" : found->second;
+}

@@ -19,3 +19,7 @@ class Z2ScriptComponent : public Z2Component {
 
 // The first-line test for a script that names z2gf as its interpreter.
 bool z2IsInterpreterLine(const char* line);
+
+// When a script file was found under `name` but did not parse: its first
+// syntax error ("Syntax error in FILE, line N: ..."); else empty.
+std::string z2ScriptParseError(const std::string& name);

@@ -49,6 +49,17 @@ void Z2StdioComponent::result(const ZSLValue& value) {
     write(t);
 }
 
+// A server that runs out of memory on one request answers nil to it and
+// takes the next: what it held for the request is free again.
+ZSLValue Z2StdioComponent::answerOf(Z2Component* server, const ZSLValue& request) {
+    try {
+        return server->evaluate(request);
+    } catch (const std::bad_alloc&) {
+        logMessage(3, name().c_str(), 2, "Out of memory while answering a request, answered nil");
+        return ZSLVoid();
+    }
+}
+
 ZSLValue Z2StdioComponent::doActualWork(Z2Component* server) {
     if (arguments_.isNull()) arguments_ = ZSLTerm(name(), false);
     write(arguments_);
@@ -60,9 +71,12 @@ ZSLValue Z2StdioComponent::doActualWork(Z2Component* server) {
         }
         if (v->isTerm()) {
             ZSLTermRep* t = static_cast<ZSLTermRep*>(v.rep());
-            if (t->size() == 1 && t->name() == "result" && !t->isQuoted()) return v;
+            if (t->size() == 1 && t->name() == "result" && !t->isQuoted()) {
+                endedWithResult_ = true;
+                return v;
+            }
         }
-        write(server->evaluate(v));
+        write(answerOf(server, v));
     }
 }
 

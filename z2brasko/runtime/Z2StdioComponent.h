@@ -21,10 +21,16 @@ class Z2StdioComponent : public Z2Component {
 
     void write(const ZSLValue& value);
     ZSLValue read();
+    // A client whose input ended before a result() message has not done
+    // its work.
+    bool endedWithResult() const { return endedWithResult_; }
 
   private:
+    ZSLValue answerOf(Z2Component* server, const ZSLValue& request);
+
     bool server_;
     bool toStderr_;
+    bool endedWithResult_ = false;
     ZSLValue arguments_{ZSLNull()};
     // Standard input is shared with other parsers of the process (option
     // -s, a second pipe end), so it is read one character at a time.

@@ -56,7 +56,10 @@ void Z2TranslatorComponent::renewBinding() {
     for (const std::string& f : catalogueFiles(localeDirectory, language_, moduleName_)) {
         std::string why;
         if (access(f.c_str(), F_OK) != 0 || isSoundMessageCatalogue(f, why)) continue;
-        logMessage(2, "translator", 6, "message catalogue %s %s: not used", f.c_str(), why.c_str());
+        // Once per catalogue: the binding is renewed at every module change.
+        if (damagedReported_.insert(f).second)
+            logMessage(2, "translator", 6, "message catalogue %s %s: not used", f.c_str(),
+                       why.c_str());
         bound_ = false;
     }
     if (bound_) {

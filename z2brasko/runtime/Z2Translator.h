@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Z2Component.h"
@@ -27,6 +28,7 @@ class Z2TranslatorComponent : public Z2Component {
     bool changed_ = true;
     // False while a catalogue of the module was found damaged.
     bool bound_ = true;
+    std::set<std::string> damagedReported_;
 };
 
 class Z2TranslatedServer : public Z2Component {

@@ -56,6 +56,7 @@ ZSLValue WFMInterpreter::callModule(const ZSLTerm& module) {
         zslStackUsedUp(call);
         return ZSLVoid();
     }
+    ZSLRecursionFrame frame(module->symbolRep()->internedName());
     std::string caller = moduleName();
     std::string called = module->name();
     std::unique_ptr<Z2Component> client(createClient(called.c_str()));
@@ -64,7 +65,7 @@ ZSLValue WFMInterpreter::callModule(const ZSLTerm& module) {
         return ZSLVoid();
     }
     logMessage(1, "wfm", 9, "%s: Calling module %s", caller.c_str(), called.c_str());
-    logMessage(0, "wfm", 665, "arguments: %s", module->toString().c_str());
+    logMessage(0, "wfm", 665, "arguments: %s", zslLogText(module).c_str());
     ZSLTerm set("SetModulename", false);
     set->add(ZSLString(called));
     if (uiServer_) uiServer_->evaluate(set);
@@ -124,7 +125,7 @@ void Z2WFMComponent::setArguments(const ZSLValue& arguments) {
             return;
         }
     }
-    logMessage(3, "wfm", 7, "Incorrect arguments %s", arguments.toString().c_str());
+    logMessage(3, "wfm", 7, "Incorrect arguments %s", zslLogText(arguments).c_str());
     arguments_ = ZSLTerm(ZSLNull());
 }
 
@@ -135,9 +136,17 @@ ZSLValue Z2WFMComponent::doActualWork(Z2Component* server) {
     }
     ZSLTerm module(static_cast<ZSLTermRep*>(arguments_->at(1).rep()));
     ZSLValue result{ZSLNull()};
-    {
+    try {
         WFMInterpreter interpreter(server, module, nullptr);
         result = interpreter.evaluate(arguments_->at(0));
+    } catch (const Z2OutOfMemory&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        // The script's values are gone with the interpreter, so the entry
+        // can be made; the run cannot go on sensibly.
+        logMessage(3, "wfm", 10, "%s: Out of memory, the script was stopped",
+                   module->name().c_str());
+        throw Z2OutOfMemory();
     }
     return result.isNull() ? ZSLValue(ZSLVoid()) : result;
 }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ChildProcesses.h"
 #include "Z2AgentComponent.h"
 #include "Z2Log.h"
 
@@ -110,8 +111,16 @@ ZSLValue runShell(const ShellOperation& op, const ZSLValue& value) {
         return ZSLInteger(int64_t{-1});
     }
     std::string command = std::string(op.prefix) + str(value);
-    std::fflush(nullptr);
-    return ZSLInteger(int64_t{std::system(command.c_str())});
+    // As system(3) would run it, but every ending signal ends the command
+    // with z2brasko, and the command neither reads the requests nor writes
+    // into the answers: when the agent is a program of its own, standard
+    // input and output are its conversation with z2brasko.  What the
+    // command says goes to standard error.
+    std::string shell = "/bin/sh", c = "-c";
+    char* argv[] = {shell.data(), c.data(), command.data(), nullptr};
+    ChildDescriptors fds;
+    fds.out = STDERR_FILENO;
+    return ZSLInteger(int64_t{runChild(argv, fds)});
 }
 
 } // namespace

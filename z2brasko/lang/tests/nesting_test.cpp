@@ -129,3 +129,44 @@ TEST(StackGuard, RunawayRecursionGivesVoidOnAnyStack) {
               "3000");
     EXPECT_TRUE(log.entries.empty()) << log.texts();
 }
+
+TEST(StackGuard, UnwindingOfARefusedRecursionIsLoggedOnceWithACount) {
+    LogCapture log;
+    // Each level that gets void back adds an error of its own; the error
+    // after the recursion is the script's and is logged.
+    const char* cases[] = {
+        "{ define f(integer n) ``{ return 1 + f(n + 1); }; any r = f(0); list l = [2 + nil]; "
+        "return r; }",
+        "{ define g(integer n) ``(1 + h(n)); define h(integer n) ``(2 + g(n + 1)); "
+        "any r = g(0); list l = [2 + nil]; return r; }",
+    };
+    for (const char* text : cases) {
+        log.entries.clear();
+        EXPECT_EQ(evalOnSmallStack(text, size_t(512) << 10), "nil") << text;
+        EXPECT_EQ(log.count(38), 1) << text;
+        ASSERT_EQ(log.count(41), 1) << text << log.texts().substr(0, 400);
+        for (const LogEntry& e : log.entries) {
+            if (e.number == 41) {
+                EXPECT_EQ(e.text.rfind("Unwinding the recursion: ", 0), 0u) << e.text;
+            }
+        }
+        EXPECT_EQ(log.count(10), 1) << text << log.texts().substr(0, 400);
+        EXPECT_EQ(log.entries.back().text, "Cannot evaluate unknown term (2 + nil)");
+    }
+}
+
+TEST(LogText, LongValuesAreCutWithTheirLength) {
+    LogCapture log;
+    ZSLList deep = nestedList(200000, ZSLInteger(1));
+    std::string whole = deep.toString();
+    std::string cut = zslLogText(deep);
+    EXPECT_EQ(cut, whole.substr(0, 4096) + "... (" + std::to_string(whole.size()) + " bytes)");
+    ZSLString longText(std::string(10000, 'x'));
+    EXPECT_EQ(zslLogText(longText), "\"" + std::string(4095, 'x') + "... (10002 bytes)");
+    EXPECT_EQ(zslLogText(ZSLInteger(5)), "5");
+    // A comparison the language cannot make names both values, cut.
+    ZSLList other = nestedList(200000, ZSLInteger(2));
+    deep->compare(other);
+    ASSERT_EQ(log.count(36), 1);
+    EXPECT_LT(log.entries.back().text.size(), 9000u);
+}

@@ -151,15 +151,45 @@ TEST(Parser, ErrorConsumesAndGoesOn) {
     EXPECT_EQ(p.parse().toString(), "[2]");
 }
 
-TEST(Parser, DeepNestingOverflowsCleanly) {
+TEST(Parser, DeepNestingReadsBackWhatTheWriterWrote) {
     LogCapture log;
-    std::string deep(20000, '[');
-    EXPECT_TRUE(parseOne(deep.c_str()).isNull());
+    constexpr int depth = 200000;
+    ZSLList list;
+    ZSLTerm term("f", false);
+    ZSLMap map;
+    ZSLTerm negation("%negate", false);
+    negation->add(ZSLSymbol("x", false));
+    for (int i = 0; i < depth; ++i) {
+        ZSLList l;
+        l->add(list);
+        list = l;
+        ZSLTerm t("f", false);
+        t->add(ZSLInteger(i));
+        t->add(term);
+        term = t;
+        ZSLMap m;
+        m->add(ZSLInteger(1), map);
+        map = m;
+        ZSLTerm n("%negate", false);
+        n->add(negation);
+        negation = n;
+    }
+    for (const ZSLValue& v : {ZSLValue(list), ZSLValue(term), ZSLValue(map), ZSLValue(negation)}) {
+        std::string text = v.toString();
+        ZSLValue back = parseOne(text.c_str());
+        ASSERT_FALSE(back.isNull()) << text.substr(0, 40);
+        EXPECT_EQ(back.toString().size(), text.size());
+        // Maps do not compare (the language logs that); their text must do.
+        if (!v->isMap()) {
+            EXPECT_TRUE(back->equal(v)) << text.substr(0, 40);
+        }
+    }
+    EXPECT_TRUE(log.entries.empty()) << log.texts().substr(0, 200);
+    // Deep input that never closes ends as any unfinished input does.
+    std::string open(depth, '[');
+    EXPECT_TRUE(parseOne(open.c_str()).isNull());
     ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].text, "Syntax error in ZSL stream, line 1: parser stack overflow");
-    // Within the limit it works.
-    std::string fine = std::string(3000, '[') + std::string(3000, ']');
-    EXPECT_FALSE(parseOne(fine.c_str()).isNull());
+    EXPECT_EQ(log.entries[0].text.rfind("Syntax error in ZSL stream, line 1: parse error", 0), 0u);
 }
 
 TEST(Parser, TextFormsReadBack) {

@@ -61,6 +61,32 @@ TEST(AgentComponent, AgentMadeAtFirstEvaluationAndKeptAcrossRequests) {
     EXPECT_EQ(agentsGone, 2);
 }
 
+// Runs out of memory on every Write; Read still answers.
+class GreedyAgent : public SCRAgent {
+  public:
+    ZSLValue Read(const ZSLPath&) override { return ZSLInteger(1); }
+    ZSLValue Write(const ZSLPath&, const ZSLValue&) override { throw std::bad_alloc(); }
+    ZSLValue Dir(const ZSLPath&) override { return ZSLList(); }
+};
+
+class Z2GreedyComponent : public Z2AgentComponent<Z2GreedyComponent, GreedyAgent> {
+  public:
+    static constexpr const char* componentName = "ag_t_greedy";
+};
+Z2AgentCreator<Z2GreedyComponent> greedyCreator;
+
+TEST(AgentComponent, RequestThatRunsOutOfMemoryIsAnsweredNilAndTheAgentGoesOn) {
+    LogCatcher log;
+    std::unique_ptr<Z2Component> c(createServer("ag_t_greedy"));
+    ASSERT_TRUE(c);
+    ZSLTerm write("Write", false);
+    write->add(ZSLPath("."));
+    write->add(ZSLInteger(1));
+    EXPECT_EQ(c->evaluate(write).toString(), "nil");
+    EXPECT_TRUE(log.contains("<3> ag_t_greedy[999] Out of memory while answering a request"));
+    EXPECT_EQ(c->evaluate(readRoot()).toString(), "1");
+}
+
 TEST(AgentComponent, CreatorMatchesItsNameByteForByte) {
     for (const char* name : {"ag_t_counting ", "AG_T_COUNTING", "ag_t_countin", " ag_t_counting",
                              "ag_t_counting\n", ""}) {

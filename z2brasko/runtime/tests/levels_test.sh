@@ -192,14 +192,19 @@ grep -q 'translator\[5\] translation module is probably missing </lib/Zarn2/loca
 # texts stay untranslated and the log says why.
 cp /lib/Zarn2/locale/de/LC_MESSAGES/tmod.mo /lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo
 printf '\xf0\xff\xff\xff' | dd of=/lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo bs=1 seek=16 conv=notrunc 2>/dev/null
-cp /lib/Zarn2/clients/tmod.zsl /lib/Zarn2/clients/bmod.zsl
+# A module call there and back renews the binding; the catalogue is
+# reported once.
+echo '{ UI(`Label(_("Hello"))); CallModule(`tmod()); return UI(`Label(_("Hello"), _("Untranslated"), _("Size"), _("Greetings"))); }' >/lib/Zarn2/clients/bmod.zsl
 : >"$T/blog"
-out=$(printf '("de")\n(1)\n' | run "$Z2" bmod -T -f "$T/blog"; echo "rc=$?")
+out=$(printf '("de")\n(1)\n(1)\n(1)\n(1)\n(1)\n' | run "$Z2" bmod -T -f "$T/blog"; echo "rc=$?")
 check "damaged catalogue" '(GetLanguage())
+(Label("Hello"))
+(SetModulename("tmod"))
+(Label("Hallo", "Untranslated", "Gr\303\266\303\237e", "Gr\303\274\303\237e"))
+(SetModulename("bmod"))
 (Label("Hello", "Untranslated", "Size", "Greetings"))
 rc=0' "$out"
-grep -q '<2> .*translator\[6\] message catalogue /lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo has a table outside the file: not used' "$T/blog" ||
-  { echo "FAIL damaged catalogue log: $(cat "$T/blog")"; failures=$((failures + 1)); }
+check "damaged catalogue: logged once" 1 "$(grep -c '<2> .*translator\[6\] message catalogue /lib/Zarn2/locale/de/LC_MESSAGES/bmod.mo has a table outside the file: not used$' "$T/blog")"
 out=$(printf '(1)\n' | run "$Z2" tmod -f "$T/log")
 check "no -T" '(Label(_("Hello"), _("Untranslated"), _("Size"), _("Greetings")))
 (result(1))' "$out"

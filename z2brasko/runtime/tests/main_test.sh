@@ -21,6 +21,14 @@ check "logger stdio" '(`stdio())
 (3)
 ("ab")' "$out"
 
+# A peer whose input ends before its result() message has failed.
+for case in '(1 + 2)\n(result(nil))\n:0' '(1 + 2)\n:1' ':1'; do
+  printf "${case%:*}" | run "$Z2" logger stdio -f "$T/log" >/dev/null
+  check "stdio status for ${case%:*}" "${case##*:}" "$?"
+done
+printf '(1)\n' | run "$Z2" cat stdio -f "$T/log" >/dev/null
+check "cat stdio without result: status" 1 "$?"
+
 # Start-up errors end with status 5 and their messages.  Every run names
 # its log with -f: the default log of root is the machine's /var/log/z2log
 # (the levels test covers it inside its private root).
@@ -37,6 +45,15 @@ rc=5" "$(err "$Z2")"
 check "unknown component" "Can't find Zarn2 component nosuch!
 $usage
 rc=5" "$(err "$Z2" nosuch -f "$T/log")"
+# A script that exists but does not parse says so, with its first syntax
+# error, once, as the first component and as the client of a server.
+printf '{\n  integer i = 1;\n  i = ;\n}\n' >"$T/broken.zsl"
+for server in "" cat; do
+  rm -f "$T/broken.log"
+  check "broken script ${server:-alone}" "Zarn2 script $T/broken.zsl does not parse: Syntax error in $T/broken.zsl, line 3: parse error
+rc=5" "$(err "$Z2" $server "$T/broken.zsl" -f "$T/broken.log")"
+  check "broken script ${server:-alone}: logged once" 1 "$(grep -c 'Syntax error' "$T/broken.log")"
+done
 check "no client" "$usage
 nosuch: No such module
 rc=5" "$(err "$Z2" logger nosuch -f "$T/log")"
@@ -180,9 +197,6 @@ printf '#!/bin/bash\necho "(Bad(((("\necho "(result(1))"\n' >"$T/bad.sh"
 chmod 755 "$T/noarg.sh" "$T/bad.sh"
 check "result without argument" '(result(nil))' "$(run "$Z2" "$T/noarg.sh" -f "$T/log" </dev/null)"
 check "client writes garbage" '(result(nil))' "$(run "$Z2" "$T/bad.sh" -f "$T/log" </dev/null)"
-# A script that does not parse is no component.
-echo '{ return ; ( }' >"$T/broken.zsl"
-check "broken script" "Can't find Zarn2 component $T/broken.zsl!" "$(run "$Z2" "$T/broken.zsl" -f "$T/log" 2>&1 </dev/null | head -1)"
 
 # argv[0] names the component: z2<name>, lt-<name>.
 ln -sf "$Z2" "$T/z2logger"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Long and deep input through z2brasko itself, as script files and from a
 # pipe peer: each gives its result or void and a log line, and the process
-# lives.  Also modules calling themselves, Ctrl-C during Shell, in-place
-# builders keeping value semantics, and Write on a full file system as root.
+# lives.  Also modules calling themselves, in-place builders keeping value
+# semantics, and Write on a full file system as root.
 # Runs only inside the private root of tests/private-root.sh.
 set -u
 Z2=$(readlink -f "${1:?z2brasko binary}")
@@ -54,6 +54,8 @@ script recursion-5000 '{ define count(list l, integer i) ``{ if (i == size(l)) r
 script tostring-precision '{ return [size(tostring(1.5, 2147483647)), tostring(1.5, 2)]; }' '[1076, "1.50"]' -
 # A module that calls itself stops at the guard too.
 printf '{ return CallModule(`selfcall()); }\n' >/lib/Zarn2/clients/selfcall.zsl
+script deep-read-back "{ list l = []; integer i = 0; while (i < 1000000) { l = [l]; i = i + 1; }
+  return [Write(\"$T/deep\", l), Read(\"$T/deep\") == l]; }" '[true, true]' -
 script module-itself '{ return [CallModule(`selfcall()), "after"]; }' '[nil, "after"]' "$deep"
 
 # The same inputs from a pipe peer: one line each.
@@ -85,27 +87,6 @@ script map-by-add '{ map m = $[]; integer i = 0; while (i < 100000) { m = add(m,
   list l = []; i = 0; while (i < 100000) { l = add(l, i); i = i + 1; }
   list u = []; i = 0; while (i < 100000) { u = union(u, [i % 50000]); i = i + 1; }
   return [size(m), lookup(m, 99999), size(l), size(u)]; }' '[100000, 199998, 100000, 50000]' -
-
-# Ctrl-C while Shell runs ends the command, not z2brasko: Shell answers
-# void and the script goes on.
-cat >"$T/shell.zsl" <<ZSL
-{ return [Shell("touch $T/started; sleep 30"), "after"]; }
-ZSL
-# A job started with & ignores SIGINT; z2brasko gets the default back, in a
-# process group of its own, as in a terminal.
-python3 -c 'import os, signal, sys
-signal.signal(signal.SIGINT, signal.SIG_DFL)
-signal.signal(signal.SIGQUIT, signal.SIG_DFL)
-os.setpgid(0, 0)
-os.execv(sys.argv[1], sys.argv[1:])' "$Z2" "$T/shell.zsl" -f "$T/log" </dev/null >"$T/shell.out" 2>&1 &
-pid=$!
-for _ in $(seq 100); do [ -e "$T/started" ] && break; sleep 0.1; done
-[ -e "$T/started" ] || fail "shell: command did not start"
-kill -INT -- "-$pid"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-wait "$pid"
-expect_eq "shell: status after Ctrl-C" "$?" 0
-expect_eq "shell: result after Ctrl-C" "$(cat "$T/shell.out")" '(result([nil, "after"]))'
 
 # Write on a full file system fails for root as well and keeps the old file.
 mkdir "$T/full"
