@@ -111,6 +111,9 @@ pid_t startChild(char* const argv[], const ChildDescriptors& fds) {
     }
     if (pid == 0) {
         becomeGroupLeader();
+        // z2brasko ignores SIGPIPE (a peer that goes is an error it reads);
+        // a program it starts gets the usual default.
+        signal(SIGPIPE, SIG_DFL);
         // Output may go where input came from; take every source first.
         int in = aside(fds.in), out = aside(fds.out), err = aside(fds.err);
         installDescriptor(in, 0);

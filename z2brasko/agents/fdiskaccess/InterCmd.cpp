@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcesses.h"
 #include "Z2WriteAll.h"
 
 void interSleep(long microseconds) {
@@ -37,19 +38,12 @@ void InterCmd::start(const std::vector<std::string>& argv) {
     for (const std::string& word : argv)
         args.push_back(const_cast<char*>(word.c_str()));
     args.push_back(nullptr);
-    pid_t pid = fork();
+    pid_t pid = startChild(args.data(),
+                           {fds[0], captureWriteFd(stdoutStream), captureWriteFd(stderrStream)});
     if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
         return;
-    }
-    if (pid == 0) {
-        dup2(fds[0], 0);
-        dup2(captureWriteFd(stdoutStream), 1);
-        dup2(captureWriteFd(stderrStream), 2);
-        signal(SIGPIPE, SIG_DFL);
-        execv(args[0], args.data());
-        _exit(127);
     }
     close(fds[0]);
     closeCaptureWriteFds();
@@ -62,7 +56,10 @@ bool InterCmd::programEnded() {
     if (pid_ <= 0 || ended_) return true;
     int status;
     pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_ || (r < 0 && errno == ECHILD)) ended_ = true;
+    if (r == pid_ || (r < 0 && errno == ECHILD)) {
+        ended_ = true;
+        forgetChild(pid_);
+    }
     return ended_;
 }
 
@@ -74,9 +71,7 @@ void InterCmd::reap(int seconds) {
         interSleep(10000);
     }
     kill(pid_, SIGKILL);
-    int status;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    waitChild(pid_);
     ended_ = true;
 }
 

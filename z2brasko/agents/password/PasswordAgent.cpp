@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcesses.h"
 #include "ExternalProgram.h"
 #include "Z2AgentComponent.h"
 #include "Z2FileReplace.h"
@@ -24,24 +25,13 @@ namespace {
 const char* const component = "ag_password";
 
 bool runPwconv(const std::string& root) {
-    pid_t pid = fork();
-    if (pid < 0) {
-        logMessage(3, component, 4, "Can't run pwconv in %s: %s", root.c_str(), strerror(errno));
+    std::string chroot = "chroot", pwconv = "pwconv", where = root;
+    char* const argv[] = {chroot.data(), where.data(), pwconv.data(), nullptr};
+    int status = runChild(argv, {childNull, childNull, childNull});
+    if (status < 0) {
+        logMessage(3, component, 4, "Can't run pwconv in %s", root.c_str());
         return false;
     }
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        execlp("chroot", "chroot", root.c_str(), "pwconv", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     if (WIFEXITED(status))
         logMessage(3, component, 4, "pwconv in %s failed with status %d", root.c_str(),

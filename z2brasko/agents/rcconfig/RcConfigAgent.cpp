@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcesses.h"
 #include "ExternalProgram.h"
 #include "Z2AgentComponent.h"
 #include "Z2Log.h"
@@ -48,20 +49,12 @@ std::string commentText(const std::string& comment) {
 }
 
 int runTamblo(const std::string& target, const std::string& keyFile) {
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        // The agent's standard input may be a pipe conversation.
-        int null = open("/dev/null", O_RDONLY);
-        if (null >= 0) dup2(null, 0);
-        execlp("tamblo", "tamblo", "-x", target.c_str(), keyFile.c_str(), target.c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return status;
+    std::string tamblo = "tamblo", merge = "-x", into = target, from = keyFile, out = target;
+    char* const argv[] = {tamblo.data(), merge.data(), into.data(),
+                          from.data(),   out.data(),   nullptr};
+    // The agent's standard input may be a pipe conversation: the merger
+    // gets none (the helper's default).
+    return runChild(argv, {});
 }
 
 } // namespace
