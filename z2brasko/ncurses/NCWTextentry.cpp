@@ -30,6 +30,23 @@ void blankOnFirstKey(NCursesFormField& field, const std::string& shown) {
     else
         field.optionsOff(O_BLANK);
 }
+
+// The library refuses to change the options of the current field of a
+// posted form: the form comes down around such a change and goes up again
+// however the change ends.
+class Unposted {
+  public:
+    explicit Unposted(z2nc::NCursesForm& form) : form_(form), posted_(form.unpost() == E_OK) {}
+    ~Unposted() {
+        if (posted_) form_.post();
+    }
+    Unposted(const Unposted&) = delete;
+    Unposted& operator=(const Unposted&) = delete;
+
+  private:
+    z2nc::NCursesForm& form_;
+    bool posted_;
+};
 } // namespace
 
 NCWTextentry::NCWTextentry(ZGui* gui, const ZSLValue& id, NCWidget* parent,
@@ -153,21 +170,30 @@ ZSLValue NCWTextentry::getValue() {
 }
 
 void NCWTextentry::setValue(const ZSLValue& value) {
-    text = ZGui::getString(value, "");
-    const std::string shown = passwordMode ? "***" : text;
+    std::string wanted = ZGui::getString(value, "");
     debugStream << "setValue"
                 << "+++++" << std::endl;
     debugStream << "setValue"
-                << " " << this << " " << shown << std::endl;
-    if (!win) return;
-    std::string buffer = printableText(text);
+                << " " << this << " " << (passwordMode ? "***" : wanted) << std::endl;
+    if (!win) {
+        text = wanted;
+        return;
+    }
+    std::string buffer = printableText(wanted);
     debugStream << "setValue"
                 << " " << this << " " << (passwordMode ? "***" : buffer) << std::endl;
     debugStream << "setValue"
                 << "-----" << std::endl;
-    blankOnFirstKey(*fields[1], buffer);
-    fields[1]->setValue(buffer.c_str());
+    {
+        Unposted down(*form);
+        blankOnFirstKey(*fields[1], buffer);
+        fields[1]->setValue(buffer.c_str());
+    }
+    // Only a text the field took is the entry's: the script reads back
+    // what the user sees.
+    text = wanted;
     textBuffer = buffer;
+    Draw();
 }
 
 void NCWTextentry::setLabel(const ZSLValue& value) {
@@ -181,16 +207,15 @@ void NCWTextentry::setEnabling(bool on) {
     enabled = on;
     SetSelectable(on);
     if (!form) return;
-    // The library refuses to change whether the current field of a posted
-    // form takes input: the form comes down around the change.
-    bool posted = form->unpost() == E_OK;
-    if (on) {
-        fields[1]->optionsOn(O_ACTIVE);
-        form->setCurrentField(*fields[1]);
-    } else {
-        fields[1]->optionsOff(O_ACTIVE);
+    {
+        Unposted down(*form);
+        if (on) {
+            fields[1]->optionsOn(O_ACTIVE);
+            form->setCurrentField(*fields[1]);
+        } else {
+            fields[1]->optionsOff(O_ACTIVE);
+        }
+        form->applyDefaultAttributes();
     }
-    form->applyDefaultAttributes();
-    if (posted) form->post();
     Draw();
 }

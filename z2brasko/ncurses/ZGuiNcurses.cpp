@@ -239,6 +239,7 @@ ZSLValue ZGuiNcurses::ChangeDialog(const ZSLValue& values, const ZSLTerm& dialog
     if (!isMap) return ZSLNull();
     if (!dialog) return ZSLNull();
     dialog->changeValues(ZSLTerm(ZSLNull()), ZSLMap(static_cast<ZSLMapRep*>(values.rep())));
+    showChanges(dialog);
     debugStream << "ChangeDialog"
                 << " " << std::endl;
     debugStream << "ChangeDialog"
@@ -270,6 +271,10 @@ ZSLValue ZGuiNcurses::SetCharset(const ZSLValue&) {
 
 ZSLValue ZGuiNcurses::SetKeyboard(const ZSLValue&) {
     return ZSLBoolean(true);
+}
+
+void ZGuiNcurses::showChanges(NCDialog* dialog) {
+    if (dialog && dialog->HasPanel()) dialog->InputDone();
 }
 
 ZWidget* ZGuiNcurses::lookUp(NCDialog* dialog, const ZSLTerm& widgetId) {
@@ -311,7 +316,8 @@ ZSLValue ZGuiNcurses::ChangeWidget(const ZSLValue& value, const ZSLTerm& widgetI
     debugStream << "ChangeWidget"
                 << " "
                 << "Which: " << ZSLValue(widgetId) << std::endl;
-    ZWidget* widget = value.isNull() ? nullptr : lookUp(findDialog(dialogId), widgetId);
+    NCDialog* dialog = value.isNull() ? nullptr : findDialog(dialogId);
+    ZWidget* widget = lookUp(dialog, widgetId);
     debugStream << "ChangeWidget"
                 << " "
                 << "Contents: " << (isSecretWidget(widget) ? ZSLValue(ZSLString("***")) : value)
@@ -325,6 +331,7 @@ ZSLValue ZGuiNcurses::ChangeWidget(const ZSLValue& value, const ZSLTerm& widgetI
         return ZSLNull();
     }
     widget->setValue(value);
+    showChanges(dialog);
     return ZSLVoid();
 }
 
@@ -341,7 +348,8 @@ ZSLValue ZGuiNcurses::ControlWidget(const ZSLValue& command, const ZSLTerm& widg
                 << " "
                 << "Command: " << command << std::endl;
     if (command.isNull() || !command->isTerm()) return ZSLNull();
-    ZWidget* widget = lookUp(findDialog(dialogId), widgetId);
+    NCDialog* dialog = findDialog(dialogId);
+    ZWidget* widget = lookUp(dialog, widgetId);
     if (!widget) {
         debugStream << "ControlWidget"
                     << " " << std::endl;
@@ -350,6 +358,7 @@ ZSLValue ZGuiNcurses::ControlWidget(const ZSLValue& command, const ZSLTerm& widg
         return ZSLNull();
     }
     widget->controlWidget(command);
+    showChanges(dialog);
     return ZSLVoid();
 }
 

@@ -57,6 +57,9 @@ class ZGuiNcurses : public NCursesApplication, public ZGui {
     // The widget of `dialog` that `widgetId` names, with the debug lines
     // every widget operation shares.
     ZWidget* lookUp(NCDialog* dialog, const ZSLTerm& widgetId);
+    // What a script changed on a dialog on the screen is drawn at once, not
+    // at the next wait for input.
+    static void showChanges(NCDialog* dialog);
 
     bool testMode = false;
     std::list<NCDialog*> dialogs;

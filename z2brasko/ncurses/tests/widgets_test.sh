@@ -6,7 +6,7 @@
 # usage: widgets_test.sh Z2BRASKO
 set -u
 z2=$1
-source "$(dirname "$0")/pane.sh" buttons entries enabling bar container lists richtext
+source "$(dirname "$0")/pane.sh" buttons entries changes enabling bar container lists richtext
 # UTF-8 both in the pane and in the program.
 export LC_ALL=C.UTF-8
 
@@ -79,6 +79,21 @@ fi
 grep -qF 'QueryWidget Result: (ZT_STRING)"***"' "$dir/dbg.entries" || fail "no masked QueryWidget line"
 grep -qF '`Id(`pw):"***"' "$dir/dbg.entries" || fail "no masked QueryDialog line"
 grep -qF '"M\303\274ller \303\244"' "$dir/dbg.entries" || fail "the other entry's value masked too"
+
+# Entries of a shown dialog changed by the script: each new text is on the
+# screen before a key is typed, and typing goes on from it.
+run changes
+if tmux_wait '[OK]'; then
+  for _ in $(seq 200); do [ -e "$dir/first" ] && break; sleep 0.05; done
+  # (the field's pad character stands for every blank)
+  for shown in 'new_value___' 'filled___' 'from_map___' 'a?b___'; do
+    tmux_wait "$shown" || fail "the changed text '$shown' is not on the screen"
+  done
+  tmux_capture | grep -q -e old -e before -e abc && fail "an old text or the password is shown"
+  tmux_keys C-e Z Tab Tab Tab C-e Z Tab Tab Enter
+fi
+finished changes '[`Id(`ok), "new valueZ", "filled", "from map", "abcZ", "a\tb"]'
+grep -q "form library error" "$dir/log.changes" && fail "a change of a shown entry was refused"
 
 # Entries disabled and enabled again: shown, in a box and before the
 # dialog is first shown; while disabled the focus passes them by.  An entry
