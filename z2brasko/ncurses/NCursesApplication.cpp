@@ -17,6 +17,9 @@ namespace {
 // terminal raw, with the picture on it.
 const int endingSignals[] = {SIGHUP,  SIGQUIT,   SIGINT,  SIGTERM, SIGUSR1, SIGUSR2,
                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
+// A fault ends the program too: the terminal is given back first, then the
+// signal does what it did before (a core by default).
+const int crashingSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 struct sigaction previousAction[NSIG];
 
 void restoreTerminalAndEnd(int signal, siginfo_t* info, void* context) {
@@ -33,22 +36,38 @@ void restoreTerminalAndEnd(int signal, siginfo_t* info, void* context) {
     }
 }
 
+// The action before ours comes back, and the signal, raised again, waits
+// until this handler returns: a fault that returns would only come again,
+// and one sent by another process must still end the program.
+void restoreTerminalAndCrash(int signal, siginfo_t*, void*) {
+    ::endwin();
+    ::sigaction(signal, &previousAction[signal], nullptr);
+    std::raise(signal);
+}
+
+using Handler = void (*)(int, siginfo_t*, void*);
+
+void takeOver(int signal, Handler handler, bool resetWhenDefault) {
+    struct sigaction& previous = previousAction[signal];
+    // A signal ignored stays ignored.
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    // Curses started again: ours is in place already.
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == handler) return;
+    previous = current;
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags =
+        SA_SIGINFO | (resetWhenDefault && previous.sa_handler == SIG_DFL ? SA_RESETHAND : 0);
+    ::sigaction(signal, &action, nullptr);
+}
+
 void restoreTerminalOnSignals() {
-    for (int signal : endingSignals) {
-        struct sigaction& previous = previousAction[signal];
-        // A signal ignored stays ignored.
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-        // Curses started again: ours is in place already.
-        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == restoreTerminalAndEnd)
-            continue;
-        previous = current;
-        struct sigaction action {};
-        action.sa_sigaction = restoreTerminalAndEnd;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO | (previous.sa_handler == SIG_DFL ? SA_RESETHAND : 0);
-        ::sigaction(signal, &action, nullptr);
-    }
+    for (int signal : endingSignals)
+        takeOver(signal, restoreTerminalAndEnd, true);
+    for (int signal : crashingSignals)
+        takeOver(signal, restoreTerminalAndCrash, false);
 }
 } // namespace
 
