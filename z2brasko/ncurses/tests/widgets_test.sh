@@ -167,6 +167,34 @@ if tmux_wait '[OK]'; then
 fi
 finished lists '["Date", `Id(`ok), "Elderberry and more", [`Id(`x), `Id(`y), "Z"], nil, true, false]'
 
+# Lists of more entries than a curses menu holds: the first entry shows,
+# End (as an xterm sends it: tmux would send another key) brings the last
+# one into view, and the answers name it.
+end=$'\eOF'
+for n in 32767 32768 100000; do
+  awk -v n="$n" -v dir="$dir" 'BEGIN {
+    printf "{\n    any d = UI(`Dialog(`VBox(`MultiSelectionBox(`Id(`multi), \"Many\", 5, 20, ["
+    for (i = 1; i <= n; i++) printf "%s`Item(`Id(`m%d), \"Entry %06d\")", (i > 1 ? "," : ""), i, i
+    printf "]),\n    `SelectionBox(`Id(`list), \"One\", 5, 20, ["
+    for (i = 1; i <= n; i++) printf "%s`Item(`Id(`l%d), \"Entry %06d\")", (i > 1 ? "," : ""), i, i
+    printf "]), `Pushbutton(`Id(`ok), \"OK\"))));\n"
+    printf "    UI(`ShowDialog(d));\n    any answer = UI(`UserInput(d));\n"
+    printf "    Write(\"%s/result\", [answer, UI(`QueryWidget(d, `Id(`multi))), UI(`QueryWidget(d, `Id(`list)))]);\n", dir
+    printf "    return true;\n}\n"
+  }' >"$dir/many.zsl"
+  run many
+  last=$(printf 'Entry %06d' "$n")
+  if tmux_wait '[OK]' 60; then
+    expect_eq "$n: the first entry in both boxes" "$(tmux_capture | grep -c 'Entry 000001')" 2
+    tmux_keys -l "$end"
+    tmux_wait "$last" || fail "$n: End does not show the last entry"
+    tmux_keys Enter Tab
+    tmux_keys -l "$end"
+    tmux_keys Enter Enter
+  fi
+  finished "$n entries" "[\`Id(\`ok), [\`Id(\`m$n)], \`Id(\`l$n)]"
+done
+
 # Rich text, stretched to the box's 20 columns: the view's first line is
 # the pane's eighth.
 view_is() {
