@@ -118,8 +118,9 @@ NCDialog* ZGuiNcurses::forgetDialog(NCDialog* dialog) {
 ZSLValue ZGuiNcurses::Dialog(const ZSLTerm& widgetTerm, const ZSLPath& options) {
     debugStream << "Dialog"
                 << "+++++" << std::endl;
-    debugStream << "Dialog"
-                << " " << maskedTerm(ZSLValue(widgetTerm)) << std::endl;
+    if (debugStream.isOpen())
+        debugStream << "Dialog"
+                    << " " << maskedTerm(ZSLValue(widgetTerm)) << std::endl;
     auto* dialog = new NCDialog(this, options);
     raiseDialog(dialog);
     debugStream << "Dialog"
@@ -233,9 +234,11 @@ ZSLValue ZGuiNcurses::ChangeDialog(const ZSLValue& values, const ZSLTerm& dialog
                 << " " << ZSLValue(dialogId) << std::endl;
     bool isMap = !values.isNull() && values->isMap();
     NCDialog* dialog = isMap ? findDialog(dialogId) : nullptr;
-    debugStream << "ChangeDialog"
-                << " "
-                << "Contents: " << maskedValues(dialog, values) << std::endl;
+    // The masked copy costs a walk of the dialog: only for a debug file.
+    if (debugStream.isOpen())
+        debugStream << "ChangeDialog"
+                    << " "
+                    << "Contents: " << maskedValues(dialog, values) << std::endl;
     if (!isMap) return ZSLNull();
     if (!dialog) return ZSLNull();
     dialog->changeValues(ZSLTerm(ZSLNull()), ZSLMap(static_cast<ZSLMapRep*>(values.rep())));
@@ -256,9 +259,10 @@ ZSLValue ZGuiNcurses::QueryDialog(const ZSLTerm& dialogId) {
     if (!dialog) return ZSLNull();
     queryMap = ZSLMap();
     dialog->queryValues(ZSLTerm(ZSLNull()));
-    debugStream << "QueryDialog"
-                << " "
-                << "Map: " << maskedValues(dialog, queryMap) << std::endl;
+    if (debugStream.isOpen())
+        debugStream << "QueryDialog"
+                    << " "
+                    << "Map: " << maskedValues(dialog, queryMap) << std::endl;
     debugStream << "QueryDialog"
                 << "-----" << std::endl;
     return queryMap;
