@@ -14,14 +14,28 @@
 
 using z2nc::NCursesWindow;
 
+namespace {
+ZGuiNcurses* screenOwner = nullptr;
+
+void screenChanged(bool resized) {
+    if (screenOwner) screenOwner->layOutScreen(resized);
+}
+} // namespace
+
 ZGuiNcurses::ZGuiNcurses(int argc, char** argv) : NCursesApplication(true) {
     startApplication(argc, argv);
+    screenOwner = this;
+    NCDispatcher::screenChanged = screenChanged;
     debugStream << "ZGuiNcurses" << std::endl;
 }
 
 ZGuiNcurses::~ZGuiNcurses() {
     debugStream << "~"
                 << "ZGuiNcurses" << std::endl;
+    if (screenOwner == this) {
+        screenOwner = nullptr;
+        NCDispatcher::screenChanged = nullptr;
+    }
     // Dialogs still open at the end are not destroyed (their windows may
     // belong to a screen that has ended); they stay reachable until exit.
     static auto* kept = new std::vector<NCDialog*>;
@@ -79,6 +93,22 @@ int ZGuiNcurses::run() {
     rootWin->refresh();
     if (testMode) runPanelTest();
     return 0;
+}
+
+void ZGuiNcurses::layOutScreen(bool resized) {
+    debugStream << "layOutScreen"
+                << " " << LINES << "x" << COLS << std::endl;
+    // Ctrl-L also repaints what curses believes is on the screen already.
+    if (!resized) ::clearok(::curscr, true);
+    if (titleWin) {
+        titleWin->erase();
+        title();
+    }
+    ::touchwin(::stdscr);
+    for (NCDialog* dialog : dialogs)
+        dialog->LayOutAgain();
+    ::update_panels();
+    ::doupdate();
 }
 
 // ---------------------------------------------------------------- the stack

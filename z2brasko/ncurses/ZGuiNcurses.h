@@ -12,6 +12,9 @@ class ZWidget;
 
 class ZGuiNcurses : public NCursesApplication, public ZGui {
   public:
+    // A resized terminal or Ctrl-L: the title line and the dialog stack laid
+    // out for the screen's size and drawn again.
+    void layOutScreen(bool resized);
     ZGuiNcurses(int argc, char** argv);
     ~ZGuiNcurses() override;
 

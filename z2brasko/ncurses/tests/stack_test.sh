@@ -2,8 +2,9 @@
 # The dialog stack of z2brasko ncurses in a tmux pane: a full-screen dialog
 # (defaultsize) under a centred one in warning colours, the bottom dialog
 # shown again, the null and void answers of the operations with their log
-# lines, and a dialog larger than the screen: the message, one key, the end
-# of the program with the terminal restored and the error on standard error.
+# lines, a dialog larger than the screen: the message, one key, the end
+# of the program with the terminal restored and the error on standard error;
+# and a dialog laid out again as the terminal is resized.
 # usage: stack_test.sh Z2BRASKO
 set -u
 z2=$1
@@ -74,12 +75,13 @@ if tmux_wait '[OK]'; then
   tmux_keys Tab Tab Enter
 fi
 if tmux_wait unable; then
-  expect_eq "message" "$(tmux_capture | sed -n '4,8p' | cut -c3-25 | sed 's/ *$//')" \
+  expect_eq "message" "$(tmux_capture | sed -n '4,9p' | cut -c3-30 | sed 's/ *$//')" \
     'unable to layout dialog
 have 23x80
 need 32x10
 
-any key to abort :('
+any key: the script goes on
+without it'
   tmux_keys x
 fi
 expect_eq "exit status" "$(tmux_status 20)" 0
@@ -87,4 +89,52 @@ tmux_capture | grep -q '^MODES=same$' || fail "terminal modes changed"
 expect_eq "screen left" "$(tmux_capture | grep -c -e unable -e Zarn2)" 0
 expect_eq "answers" "$(cat "$dir/result" 2>/dev/null)" '[`Id(`ok), nil]'
 grep -qF 'NCursesWindow: Cannot construct window' "$dir/log2" || fail "error not logged"
+
+# A resized terminal: the dialog is centred again and the new area painted;
+# on 20x8 it cannot be shown and the message, fitted to the screen, says so
+# until the terminal is large enough again; Ctrl-L draws it all again.
+cat >"$dir/resize.zsl" <<ZSL
+{
+    any d = UI(\`Dialog(\`VBox(\`Label("Waiting for a resize"), \`Pushbutton(\`Id(\`ok), "OK"))));
+    UI(\`ShowDialog(d));
+    Write("$dir/result", UI(\`UserInput(d)));
+    return true;
+}
+ZSL
+# the column of TEXT on the pane
+column_of() { tmux_capture | awk -v t="$1" '{ i = index($0, t); if (i) { print i - 1; exit } }'; }
+# wait_column TEXT COLUMN: until TEXT shows at COLUMN
+wait_column() {
+  for _ in $(seq 200); do [ "$(column_of "$1")" = "$2" ] && return 0; sleep 0.05; done
+  fail "'$1' never at column $2 (at '$(column_of "$1")')"
+  tmux_capture >&2
+}
+resize() { tmux_cmd resize-window -t t -x "$1" -y "$2"; }
+tmux_kill
+rm -f "$dir/result"
+tmux_start 80 24 "TERM=xterm '$z2' ncurses '$dir/resize.zsl' -f '$dir/log3'"
+if tmux_wait '[OK]'; then
+  wait_column 'Waiting for a resize' 30
+  resize 100 30
+  wait_column 'Waiting for a resize' 40
+  wait_column Zarn2 48
+  expect_eq "grown area painted" "$(line 30)" "$(bar '' 100 '' a)"
+  resize 20 8
+  tmux_wait 'resize to go on' || fail "no message on a screen too small"
+  expect_eq "message fitted to 20x8" "$(tmux_capture | sed -n '2,7p' | cut -c2-20 | sed 's/ *$//')" \
+    'unable to layout
+dialog
+have 7x20
+need 4x22
+
+resize to go on'
+  resize 80 24
+  wait_column 'Waiting for a resize' 30
+  tmux_capture | grep -q unable && fail "the message stays after the dialog fits again"
+  tmux_keys C-l
+  wait_column 'Waiting for a resize' 30
+  tmux_keys Enter
+fi
+expect_eq "resized: exit status" "$(tmux_status 20)" 0
+expect_eq "resized: answer" "$(cat "$dir/result" 2>/dev/null)" '`Id(`ok)'
 finish
