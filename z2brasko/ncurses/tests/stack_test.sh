@@ -91,11 +91,13 @@ expect_eq "answers" "$(cat "$dir/result" 2>/dev/null)" '[`Id(`ok), nil]'
 grep -qF 'NCursesWindow: Cannot construct window' "$dir/log2" || fail "error not logged"
 
 # A resized terminal: the dialog is centred again and the new area painted;
-# on 20x8 it cannot be shown and the message, fitted to the screen, says so
+# on 20x8 it cannot be shown (its long label wrapped to the 18 columns there
+# are, it needs 10 lines) and the message, fitted to the screen, says so
 # until the terminal is large enough again; Ctrl-L draws it all again.
 cat >"$dir/resize.zsl" <<ZSL
 {
-    any d = UI(\`Dialog(\`VBox(\`Label("Waiting for a resize"), \`Pushbutton(\`Id(\`ok), "OK"))));
+    any d = UI(\`Dialog(\`VBox(\`Label("Waiting for a resize"), \`Label("a"), \`Label("b"),
+        \`Label("c"), \`Label("d"), \`Label("e"), \`Pushbutton(\`Id(\`ok), "OK"))));
     UI(\`ShowDialog(d));
     Write("$dir/result", UI(\`UserInput(d)));
     return true;
@@ -125,7 +127,7 @@ if tmux_wait '[OK]'; then
     'unable to layout
 dialog
 have 7x20
-need 4x22
+need 10x20
 
 resize to go on'
   resize 80 24
