@@ -112,6 +112,18 @@ bool NCWRichText::HandleInput(int& key) {
     case KEY_RIGHT:
         pad->ColumnRight();
         return true;
+    case KEY_NPAGE:
+        pad->PageDown();
+        return true;
+    case KEY_PPAGE:
+        pad->PageUp();
+        return true;
+    case KEY_HOME:
+        pad->Top();
+        return true;
+    case KEY_END:
+        pad->Bottom();
+        return true;
     default:
         return false;
     }

@@ -126,6 +126,18 @@ bool NCWTextentry::Draw() {
     return true;
 }
 
+bool NCWTextentry::Redraw() {
+    if (!NCWFormWidget::Redraw()) return false;
+    toTextEnd();
+    return true;
+}
+
+void NCWTextentry::toTextEnd() {
+    if (!form || !enabled) return;
+    form->driver(REQ_END_FIELD);
+    form->positionCursor();
+}
+
 bool NCWTextentry::feedByte(int byte, wchar_t& character) {
     char c = static_cast<char>(byte);
     size_t n = std::mbrtowc(&character, &c, 1, &pendingState);
@@ -139,6 +151,12 @@ bool NCWTextentry::feedByte(int byte, wchar_t& character) {
 
 bool NCWTextentry::HandleInput(int& key) {
     if (key == 10 || !form) return false;
+    // Home and End move within the text, as in the other front-end.
+    if (key == KEY_HOME || key == KEY_END) {
+        form->driver(key == KEY_HOME ? REQ_BEG_FIELD : REQ_END_FIELD);
+        form->positionCursor();
+        return true;
+    }
     int result;
     if (key >= 0x80 && key <= 0xff) {
         // One byte of a multibyte character: the wide driver takes it whole.
@@ -194,6 +212,7 @@ void NCWTextentry::setValue(const ZSLValue& value) {
     text = wanted;
     textBuffer = buffer;
     Draw();
+    toTextEnd();
 }
 
 void NCWTextentry::setLabel(const ZSLValue& value) {

@@ -81,7 +81,7 @@ grep -qF '`Id(`pw):"***"' "$dir/dbg.entries" || fail "no masked QueryDialog line
 grep -qF '"M\303\274ller \303\244"' "$dir/dbg.entries" || fail "the other entry's value masked too"
 
 # Entries of a shown dialog changed by the script: each new text is on the
-# screen before a key is typed, and typing goes on from it.
+# screen before a key is typed, and typing goes on after it.
 run changes
 if tmux_wait '[OK]'; then
   for _ in $(seq 200); do [ -e "$dir/first" ] && break; sleep 0.05; done
@@ -90,9 +90,16 @@ if tmux_wait '[OK]'; then
     tmux_wait "$shown" || fail "the changed text '$shown' is not on the screen"
   done
   tmux_capture | grep -q -e old -e before -e abc && fail "an old text or the password is shown"
-  tmux_keys C-e Z Tab Tab Tab C-e Z Tab Tab Enter
+  # The cursor stands after a text set; Home and End (as an xterm sends
+  # them) go to the start and the end of the text, not to other fields.
+  tmux_keys Z Tab
+  tmux_keys -l $'\eOH'
+  tmux_keys A Tab Tab
+  tmux_keys -l $'\eOH'
+  tmux_keys -l $'\eOF'
+  tmux_keys Z Tab Tab Enter
 fi
-finished changes '[`Id(`ok), "new valueZ", "filled", "from map", "abcZ", "a\tb"]'
+finished changes '[`Id(`ok), "new valueZ", "Afilled", "from map", "abcZ", "a\tb"]'
 grep -q "form library error" "$dir/log.changes" && fail "a change of a shown entry was refused"
 
 # Entries disabled and enabled again: shown, in a box and before the
@@ -216,6 +223,15 @@ if tmux_wait 'line 5'; then
   for _ in $(seq 17); do tmux_keys Down; done
   # 21 pad lines in a view of 5: the view stops at line 17
   view_is 'line 17' "not at the last full page"
+  # A page is the view's 5 lines; Home and End as an xterm sends them.
+  tmux_keys PPage
+  view_is 'line 12' "PageUp"
+  tmux_keys -l $'\eOH'
+  view_is 'line 1' "Home"
+  tmux_keys NPage
+  view_is 'line 6' "PageDown"
+  tmux_keys -l $'\eOF'
+  view_is 'line 17' "End"
   # Enter is no key of the rich texts: the dialog moves the focus to OK.
   tmux_keys Enter Enter Enter
   for _ in $(seq 200); do [ -e "$dir/first" ] && break; sleep 0.05; done
