@@ -148,9 +148,8 @@ bool NCDialog::fitsScreen() {
 }
 
 void NCDialog::LayOutAgain() {
-    if (!panel) return;
-    laidOutFor = NCLayout::screenRect().Sze;
-    if (panel->hidden()) return;
+    // A hidden dialog keeps its old layout until it is shown again.
+    if (!panel || panel->hidden()) return;
     DelWin();
     Activate();
     // Keys other than a resize are not the dialog's while it cannot be
