@@ -6,6 +6,7 @@
 #include <clocale>
 #include <csignal>
 #include <initializer_list>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using z2nc::NCursesWindow;
@@ -63,6 +64,33 @@ void takeOver(int signal, Handler handler, bool resetWhenDefault) {
     ::sigaction(signal, &action, nullptr);
 }
 
+// A resize noted for the front-end, then handed to curses' own handler.
+volatile sig_atomic_t resizePending = 0;
+struct sigaction cursesResizeAction;
+
+void noteResize(int signal, siginfo_t* info, void* context) {
+    resizePending = 1;
+    const struct sigaction& curses = cursesResizeAction;
+    if (curses.sa_flags & SA_SIGINFO)
+        curses.sa_sigaction(signal, info, context);
+    else if (curses.sa_handler != SIG_DFL && curses.sa_handler != SIG_IGN)
+        curses.sa_handler(signal);
+}
+
+void noteResizes() {
+    struct sigaction current {};
+    if (::sigaction(SIGWINCH, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == noteResize) return;
+    cursesResizeAction = current;
+    struct sigaction action {};
+    action.sa_sigaction = noteResize;
+    sigemptyset(&action.sa_mask);
+    // Without SA_RESTART, as curses has it: the read of a key is to end,
+    // so that curses can answer KEY_RESIZE.
+    action.sa_flags = SA_SIGINFO | (current.sa_flags & SA_RESTART);
+    ::sigaction(SIGWINCH, &action, nullptr);
+}
+
 void restoreTerminalOnSignals() {
     for (int signal : endingSignals)
         takeOver(signal, restoreTerminalAndEnd, true);
@@ -102,6 +130,16 @@ NCursesApplication::~NCursesApplication() {
     z2nc::NCursesAttributes::current = nullptr;
 }
 
+bool NCursesApplication::takeResize() {
+    if (!resizePending) return false;
+    resizePending = 0;
+    winsize size{};
+    int fd = terminalOut ? fileno(terminalOut) : STDOUT_FILENO;
+    if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+    // The whole terminal: curses takes the title line off itself.
+    return ::resizeterm(size.ws_row, size.ws_col) == OK;
+}
+
 int NCursesApplication::initTitleWindow(NCursesWindow& win) {
     titleWin = &win;
     return 0;
@@ -136,6 +174,7 @@ int NCursesApplication::execute() {
     openControllingTerminal();
     if (!terminalScreen) ::initscr();
     restoreTerminalOnSignals();
+    noteResizes();
     NCursesWindow::newScreen();
     rootWin = new NCursesWindow(::stdscr);
     init(wantColors);

@@ -308,6 +308,12 @@ ZSLValue ZGuiNcurses::SetKeyboard(const ZSLValue&) {
 }
 
 void ZGuiNcurses::showChanges(NCDialog* dialog) {
+    // A script that changes what is shown without waiting for keys would
+    // not see a resize until it waits.
+    if (takeResize() && screenOwner) {
+        screenOwner->layOutScreen(true);
+        return;
+    }
     if (dialog && dialog->HasPanel()) dialog->InputDone();
 }
 

@@ -139,4 +139,33 @@ resize to go on'
 fi
 expect_eq "resized: exit status" "$(tmux_status 20)" 0
 expect_eq "resized: answer" "$(cat "$dir/result" 2>/dev/null)" '`Id(`ok)'
+
+# A script that only changes a progress bar, never waiting for a key, has
+# its dialog laid out for a resized terminal at its next change.
+cat >"$dir/busy.zsl" <<ZSL
+{
+    any d = UI(\`Dialog(\`VBox(\`ProgressBar(\`Id(\`bar), "Working on it", 100000))));
+    UI(\`ShowDialog(d));
+    integer i = 0;
+    while (i < 3000 && ReadString("$dir/go") == nil) {
+        i = i + 1;
+        UI(\`ChangeWidget(d, \`Id(\`bar), i));
+        sleep(5);
+    }
+    return true;
+}
+ZSL
+tmux_kill
+rm -f "$dir/go"
+tmux_start 80 24 "TERM=xterm '$z2' ncurses '$dir/busy.zsl' -f '$dir/log4'"
+# (the label field shows its blanks as "?")
+if tmux_wait Working; then
+  start=$(column_of Working)
+  resize 100 30
+  wait_column Working $((start + 10))
+else
+  fail "no busy dialog"
+fi
+touch "$dir/go"
+expect_eq "busy: exit status" "$(tmux_status 20)" 0
 finish
