@@ -168,4 +168,30 @@ else
 fi
 touch "$dir/go"
 expect_eq "busy: exit status" "$(tmux_status 20)" 0
+
+# A dialog hidden while the terminal is resized (and another one laid out
+# again) is centred on the new size when it is shown again.
+cat >"$dir/hidden.zsl" <<ZSL
+{
+    any d = UI(\`Dialog(\`VBox(\`Label("Hidden one"), \`Pushbutton(\`Id(\`ok), "OK"))));
+    UI(\`ShowDialog(d));
+    UI(\`HideDialog(d));
+    any e = UI(\`Dialog(\`VBox(\`Label("In front"), \`Pushbutton(\`Id(\`go), "Go"))));
+    UI(\`ShowDialog(e));
+    UI(\`UserInput(e));
+    UI(\`CloseDialog(e));
+    UI(\`ShowDialog(d));
+    return UI(\`UserInput(d));
+}
+ZSL
+tmux_kill
+tmux_start 80 24 "TERM=xterm '$z2' ncurses '$dir/hidden.zsl' -f '$dir/log5'"
+if tmux_wait 'In front'; then
+  resize 100 30
+  wait_column 'In front' 46
+  tmux_keys Enter
+  wait_column 'Hidden one' 45
+  tmux_keys Enter
+fi
+expect_eq "hidden: exit status" "$(tmux_status 20)" 0
 finish
