@@ -3,6 +3,9 @@
 #include "NCDialog.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "NCButtonGroup.h"
 #include "ZGui.h"
@@ -77,21 +80,87 @@ bool NCDialog::Init() {
     return true;
 }
 
-void NCDialog::refuseTooLarge() {
+namespace {
+// The words of `text` in lines of at most `width` columns; a longer word
+// is cut.
+std::vector<std::string> wrapped(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(start, end - start).substr(0, width);
+        start = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+} // namespace
+
+int NCDialog::showTooLarge(const char* whatNow) {
+    char have[48];
+    char need[48];
+    std::snprintf(have, sizeof have, "have %dx%d", LINES, COLS);
+    std::snprintf(need, sizeof need, "need %ux%u", rect().Sze.H(), rect().Sze.W());
+    int columns = std::max(std::min(30, COLS), 3);
+    std::vector<std::string> text;
+    for (const char* part : {"unable to layout dialog", static_cast<const char*>(have),
+                             static_cast<const char*>(need), "", whatNow})
+        for (const std::string& line :
+             *part ? wrapped(part, static_cast<size_t>(columns - 2)) : std::vector<std::string>{""})
+            text.push_back(line);
+    auto count = static_cast<int>(text.size());
+    // On a small screen the margins go first, then the blank line.
+    int lines = std::max(std::min(count + 2, LINES), 1);
+    auto blank = std::find(text.begin(), text.end(), std::string());
+    if (lines < count && blank != text.end()) text.erase(blank);
+    count = static_cast<int>(text.size());
+    int top = lines >= count + 2 ? 1 : 0;
+    int key;
     {
-        NCursesPanel message(7, 30, 1, 1);
+        NCursesPanel message(lines, columns, LINES > lines ? 1 : 0, COLS > columns ? 1 : 0);
         message.bkgd(COLOR_PAIR(5));
         message.leaveok(true);
-        message.addstr(1, 1, "unable to layout dialog");
-        message.printw(2, 1, "have %dx%d", LINES, COLS);
-        message.printw(3, 1, "need %ux%u", rect().Sze.H(), rect().Sze.W());
-        message.addstr(5, 1, "any key to abort :(");
+        for (int row = 0; row + top < lines && row < count; ++row)
+            message.addstr(row + top, 1, text[static_cast<size_t>(row)].c_str());
         message.refresh();
-        ::wgetch(::stdscr);
+        key = ::wgetch(::stdscr);
         message.hide();
         message.refresh();
     }
+    return key;
+}
+
+void NCDialog::refuseTooLarge() {
+    showTooLarge("any key: the script goes on without it");
     throw z2nc::NCursesException("Cannot construct window", -1);
+}
+
+bool NCDialog::fitsScreen() {
+    const NCRect& r = rect();
+    return r.Sze.H() <= static_cast<uint32_t>(LINES) && r.Sze.W() <= static_cast<uint32_t>(COLS);
+}
+
+void NCDialog::LayOutAgain() {
+    // A hidden dialog keeps its old layout until it is shown again.
+    if (!panel || panel->hidden()) return;
+    DelWin();
+    Activate();
+    // Keys other than a resize are not the dialog's while it cannot be
+    // shown.
+    while (!fitsScreen()) {
+        panel->hide();
+        if (showTooLarge("resize to go on") == KEY_RESIZE) Activate();
+    }
+    panel->show();
+    CheckWin();
+    laidOutFor = NCLayout::screenRect().Sze;
 }
 
 void NCDialog::touchEveryPanel() {
@@ -120,6 +189,7 @@ bool NCDialog::CreateWin() {
         panel->mvwin(line, column);
         return true;
     }
+    laidOutFor = NCLayout::screenRect().Sze;
     auto created = std::make_unique<NCursesPanel>(lines, columns, line, column);
     if (!created->hidden()) created->hide();
     panel = created.get();
@@ -146,6 +216,10 @@ bool NCDialog::Draw() {
 void NCDialog::Show() {
     if (!panel) Init();
     if (!panel) return;
+    if (!(laidOutFor == NCLayout::screenRect().Sze)) {
+        panel->show();
+        LayOutAgain();
+    }
     RefreshNesting nesting(*this);
     panel->show();
 }

@@ -20,6 +20,10 @@ class NCDialog : public NCWidget {
 
     void Show();
     void Hide();
+    // Lays the dialog out again for the screen as it is now and draws it;
+    // one that no longer fits shows why until the terminal is resized so
+    // that it does.  A hidden dialog waits for its next Show.
+    void LayOutAgain();
     void DoInput(bool wait);
     void SetDialogActive(bool on);
     void StopInput();
@@ -56,6 +60,10 @@ class NCDialog : public NCWidget {
     };
 
     [[noreturn]] void refuseTooLarge();
+    bool fitsScreen();
+    // The "unable to layout" message, fitted to the screen, until a key:
+    // the key read is returned.
+    int showTooLarge(const char* whatNow);
     bool movePanel(int line, int column);
     static void touchEveryPanel();
 
@@ -64,6 +72,8 @@ class NCDialog : public NCWidget {
     std::string frameTitle;
     z2nc::NCursesPanel* panel = nullptr;
     int refreshDepth = 0;
+    // The screen the layout was made for.
+    NCSize laidOutFor;
     std::vector<std::shared_ptr<NCButtonGroup>> buttonGroups;
 };
 

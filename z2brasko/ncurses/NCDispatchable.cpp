@@ -145,6 +145,8 @@ void NCDispatcher::SetRootActive(bool on) {
     activeItem->ActiveChanged();
 }
 
+void (*NCDispatcher::screenChanged)(bool) = nullptr;
+
 void NCDispatcher::ProcessInput(bool wait) {
     if (!root.active_) return;
     returnFlag = false;
@@ -152,6 +154,10 @@ void NCDispatcher::ProcessInput(bool wait) {
     int key;
     do {
         key = ::wgetch(::stdscr);
+        if (key == KEY_RESIZE || key == 12) {
+            if (screenChanged) screenChanged(key == KEY_RESIZE);
+            continue;
+        }
         if (key == 6 || key == 9)
             Next();
         else if (key == 2)

@@ -59,6 +59,9 @@ class NCDispatcher {
     void SetRootActive(bool on);
     void SetReturn() { returnFlag = true; }
     void ProcessInput(bool wait);
+    // Called for a resized terminal (true) and for Ctrl-L (false), which no
+    // widget sees: the whole screen is laid out and drawn again.
+    static void (*screenChanged)(bool resized);
     bool Dispatch(int& key);
     NCDispatchable* NextSelectableItem(NCDispatchable* from = nullptr);
     NCDispatchable* PrevSelectableItem(NCDispatchable* from = nullptr);

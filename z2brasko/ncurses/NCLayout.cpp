@@ -11,8 +11,10 @@ NCLayout::NCLayout(const NCSize& minimum, const NCSize& maximum)
     : minSize_(minimum), maxSize_(maximum) {}
 
 const NCRect& NCLayout::screenRect() {
-    static const NCRect screen{NCPos(0, 0), NCSize(static_cast<uint32_t>(std::max(LINES, 1)),
-                                                   static_cast<uint32_t>(std::max(COLS, 1)))};
+    // Read each time: the terminal may have been resized since.
+    static NCRect screen;
+    screen = NCRect{NCPos(0, 0), NCSize(static_cast<uint32_t>(std::max(LINES, 1)),
+                                        static_cast<uint32_t>(std::max(COLS, 1)))};
     return screen;
 }
 

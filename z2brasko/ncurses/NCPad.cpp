@@ -3,6 +3,7 @@
 #include "NCPad.h"
 
 #include <algorithm>
+#include <limits>
 
 void NCPad::SetView(std::unique_ptr<z2nc::NCursesWindow> window) {
     if (window && window.get() == view.get()) return;
@@ -63,5 +64,22 @@ int NCPad::ColumnRight() {
 }
 int NCPad::ColumnLeft() {
     --leftCol;
+    return Clamped();
+}
+int NCPad::PageDown() {
+    if (view) topRow += view->height();
+    return Clamped();
+}
+int NCPad::PageUp() {
+    if (view) topRow -= view->height();
+    return Clamped();
+}
+int NCPad::Top() {
+    topRow = 0;
+    return Clamped();
+}
+int NCPad::Bottom() {
+    // Clamped wraps the whole document to find its last page.
+    topRow = std::numeric_limits<int>::max() / 2;
     return Clamped();
 }

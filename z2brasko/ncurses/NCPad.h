@@ -29,6 +29,11 @@ class NCPad {
     virtual int LineUp();
     virtual int ColumnRight();
     virtual int ColumnLeft();
+    // A view's height down or up, and the document's first or last page.
+    int PageDown();
+    int PageUp();
+    int Top();
+    int Bottom();
 
     void SetView(std::unique_ptr<z2nc::NCursesWindow> window);
     int CopyToView();

@@ -15,7 +15,8 @@ NCWLabel::NCWLabel(ZGui* gui, const ZSLValue& id, NCWidget* parent, const std::s
 }
 
 bool NCWLabel::InitLayout() {
-    minSize() = TextSize(text);
+    // A long label takes the width a dialog can have on this screen.
+    minSize() = TextSize(text, labelRoom());
     debugStream << "InitLayout"
                 << " " << minSize() << std::endl;
     return true;

@@ -17,17 +17,38 @@ bool NCWListBox::ItemIsSelected(const NCWItem* item) {
     if (!item) return false;
     if (!menu) return item->selected;
     z2nc::NCursesMenuItem* current = menu->currentItem();
-    return current && current->index() == item->index;
+    return current && first + current->index() == item->index;
+}
+
+void NCWListBox::CursorMovedTo(NCWItem& item) {
+    for (const auto& entry : items)
+        entry->selected = entry.get() == &item;
+}
+
+int32_t NCWListBox::FirstInMenu() {
+    for (const auto& item : items) {
+        if (!item->selected) continue;
+        if (item->index >= first && item->index < first + chunkSize) return first;
+        return item->index - chunkSize / 2;
+    }
+    return first;
+}
+
+void NCWListBox::FetchSelection() {
+    if (!menu) return;
+    z2nc::NCursesMenuItem* current = menu->currentItem();
+    // An empty box's menu holds only its "---" line.
+    if (!current || items.empty()) return;
+    CursorMovedTo(*items[first + current->index()]);
 }
 
 void NCWListBox::SelectItem(NCWItem* item, bool) {
     if (!item) return;
-    if (!menu) {
-        for (const auto& entry : items)
-            entry->selected = entry.get() == item;
-        return;
-    }
-    menu->setCurrentItem(*menuItems[item->index]);
+    if (!menu) return CursorMovedTo(*item);
+    if (z2nc::NCursesMenuItem* inMenu = MenuItemOf(item))
+        menu->setCurrentItem(*inMenu);
+    else
+        BringIntoMenu(item->index, true);
 }
 
 void NCWListBox::ApplySelection() {
@@ -66,6 +87,7 @@ void NCWListBox::setValue(const ZSLValue& value) {
 
 bool NCWListBox::HandleInput(int& key) {
     if (!menu || key == 10) return false;
+    if (MovedBeyondMenu(key)) return true;
     quiet = false;
     int request = 0;
     int code = menu->processKey(key, request);

@@ -16,4 +16,9 @@ class NCWListBox : public NCWSelectionBox {
     bool ItemIsSelected(const NCWItem* item) override;
     void SelectItem(NCWItem* item, bool on) override;
     void ApplySelection() override;
+    void FetchSelection() override;
+
+  protected:
+    void CursorMovedTo(NCWItem& item) override;
+    int32_t FirstInMenu() override;
 };

@@ -1,14 +1,17 @@
-// Rich text is parsed and wrapped anew at every redraw and text change;
-// only the lines in view are painted, again at every scroll.
+// Rich text is parsed and wrapped anew at every redraw and text change, as
+// far as the view has gone; only the lines in view are painted, again at
+// every scroll.
 #include "NCWRichText.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ZGui.h"
 
-NCWRichText::NCWRichText(ZGui* gui, const ZSLValue& id, NCWidget* parent, const std::string& source,
+NCWRichText::NCWRichText(ZGui* gui, const ZSLValue& id, NCWidget* parent, std::string source,
                          int width, int height)
-    : NCWidget(gui, id, parent), text(source), textWidth(width ? width : 20),
+    // A long text is not copied once more.
+    : NCWidget(gui, id, parent), text(std::move(source)), textWidth(width ? width : 20),
       textLines(height ? height : 5) {
     setFramed(true);
     SetSelectable(true);
@@ -64,7 +67,8 @@ bool NCWRichText::FormatText() {
     // A pad of one column would wrap after every character for ever.
     uint32_t w = std::max<uint32_t>(in.Sze.W(), 2);
     doc = std::make_unique<WText>();
-    doc->Parse(text.c_str());
+    // Parsed as far as it is shown: the rest as the view moves on.
+    doc->BeginParse(text.c_str());
     doc->BeginWrap(w);
     if (pad) {
         if (pad->View()) pad->View()->erase();
@@ -107,6 +111,18 @@ bool NCWRichText::HandleInput(int& key) {
         return true;
     case KEY_RIGHT:
         pad->ColumnRight();
+        return true;
+    case KEY_NPAGE:
+        pad->PageDown();
+        return true;
+    case KEY_PPAGE:
+        pad->PageUp();
+        return true;
+    case KEY_HOME:
+        pad->Top();
+        return true;
+    case KEY_END:
+        pad->Bottom();
         return true;
     default:
         return false;

@@ -10,7 +10,7 @@
 
 class NCWRichText : public NCWidget {
   public:
-    NCWRichText(ZGui* gui, const ZSLValue& id, NCWidget* parent, const std::string& text, int width,
+    NCWRichText(ZGui* gui, const ZSLValue& id, NCWidget* parent, std::string text, int width,
                 int height);
     ~NCWRichText() override;
 

@@ -18,8 +18,7 @@ NCWItem::NCWItem(ZGui* gui, const ZSLValue& id, const std::string& itemText, int
 }
 
 ZSLValue NCWItem::getValue() {
-    owner->FetchSelection();
-    return ZSLBoolean(selected);
+    return ZSLBoolean(owner->ItemIsSelected(this));
 }
 
 NCWSelectionBox::NCWSelectionBox(ZGui* gui, const ZSLValue& id, NCWidget* parent,
@@ -60,13 +59,26 @@ void NCWSelectionBox::AddItem(const ZSLTerm& item) {
 
 void NCWSelectionBox::DeleteMenuItems() {
     if (!menuItems) return;
-    for (size_t k = 0; k <= std::max<size_t>(items.size(), 1); ++k)
+    for (size_t k = 0; menuItems[k]; ++k) {
+        bool last = !menuItems[k]->getItem();
         delete menuItems[k];
+        if (last) break;
+    }
     delete[] menuItems;
     menuItems = nullptr;
 }
 
-void NCWSelectionBox::BuildMenuItems(int widthLimit) {
+int32_t NCWSelectionBox::ChunkCount() const {
+    return std::min(static_cast<int32_t>(items.size()) - first, chunkSize);
+}
+
+NCursesMenuItem* NCWSelectionBox::MenuItemOf(const NCWItem* item) const {
+    if (!menu || !item || item->index < first || item->index >= first + ChunkCount())
+        return nullptr;
+    return menuItems[item->index - first];
+}
+
+void NCWSelectionBox::BuildMenuItems(int widthLimit, int32_t from, int32_t count, int32_t extra) {
     DeleteMenuItems();
     if (items.empty()) {
         menuItems = new NCursesMenuItem*[2]();
@@ -75,21 +87,37 @@ void NCWSelectionBox::BuildMenuItems(int widthLimit) {
         menuItems[1] = new NCursesMenuItem();
         return;
     }
-    menuItems = new NCursesMenuItem*[items.size() + 1]();
-    for (size_t k = 0; k < items.size(); ++k) {
-        NCWItem& item = *items[k];
+    bool withExtra = extra >= 0 && (extra < from || extra >= from + count);
+    menuItems = new NCursesMenuItem*[count + (withExtra ? 2 : 1)]();
+    int32_t k = 0;
+    auto add = [&](NCWItem& item) {
         std::string name = widthLimit < 0 ? printableText(item.text)
                                           : cutToColumns(printableText(item.text), widthLimit);
         // The library refuses an empty name: a blank stands for it.
         item.menuName = name.empty() ? " " : name;
-        menuItems[k] = new NCursesMenuItem(item.menuName.c_str());
-    }
-    menuItems[items.size()] = new NCursesMenuItem();
+        menuItems[k++] = new NCursesMenuItem(item.menuName.c_str());
+    };
+    for (int32_t i = from; i < from + count; ++i)
+        add(*items[i]);
+    if (withExtra) add(*items[extra]);
+    menuItems[k] = new NCursesMenuItem();
 }
 
 bool NCWSelectionBox::InitLayout() {
-    // Without a width limit the entries add no width: one blank each.
-    BuildMenuItems(itemWidth == 0 ? 1 : itemWidth);
+    // Without a width limit the entries add no width: one blank each.  The
+    // size is that of the first chunk with the widest entry, which is what
+    // every chunk needs at most.
+    int limit = itemWidth == 0 ? 1 : itemWidth;
+    int32_t widest = -1;
+    int widestColumns = -1;
+    for (const auto& item : items) {
+        int columns = textColumns(cutToColumns(printableText(item->text), limit));
+        if (columns > widestColumns) {
+            widestColumns = columns;
+            widest = item->index;
+        }
+    }
+    BuildMenuItems(limit, 0, std::min(static_cast<int32_t>(items.size()), chunkSize), widest);
     int rows = 0;
     int columns = 0;
     NCursesMenu::requiredSize(rows, columns, menuItems, visibleRows, 1, true);
@@ -109,7 +137,9 @@ bool NCWSelectionBox::CreateWin() {
     int columns = static_cast<int>(r.Sze.W());
     int top = static_cast<int>(r.Pos.L());
     int left = static_cast<int>(r.Pos.C());
-    BuildMenuItems(std::max(columns - 3, 1));
+    first = std::clamp<int32_t>(
+        FirstInMenu(), 0, std::max<int32_t>(static_cast<int32_t>(items.size()) - chunkSize, 0));
+    BuildMenuItems(std::max(columns - 3, 1), first, ChunkCount());
     if (parent)
         menu = new NCursesMenu(menuItems, *parent->Win(), lines, columns, top, left, 'r',
                                std::max(lines - 2, 1), 0, true, true);
@@ -182,8 +212,71 @@ void NCWSelectionBox::OnItemInit(void* box, NCursesMenuItem*) {
     if (self->notify && !self->quiet) self->gui()->returnUserInput(self->getValue());
 }
 
+void NCWSelectionBox::BringIntoMenu(int32_t index, bool atBottom) {
+    DestroyWin();
+    CursorMovedTo(*items[index]);
+    first = index - chunkSize / 2;
+    CreateWin();
+    Redraw();
+    NCursesMenuItem* item = MenuItemOf(items[index].get());
+    if (!item) return;
+    int rows = 0;
+    int columns = 0;
+    menu->format(rows, columns);
+    int row = item->index();
+    // The top row comes first: setting it moves the current item there.
+    menu->setTopRow(
+        std::clamp(atBottom ? row - rows + 1 : row, 0, std::max(menu->count() - rows, 0)));
+    menu->setCurrentItem(*item);
+    Draw();
+}
+
+bool NCWSelectionBox::MovedBeyondMenu(int key) {
+    NCursesMenuItem* current = menu->currentItem();
+    auto total = static_cast<int32_t>(items.size());
+    if (!current || total <= chunkSize) return false;
+    int rows = 0;
+    int columns = 0;
+    menu->format(rows, columns);
+    int32_t at = first + current->index();
+    int32_t target;
+    switch (menu->mapKey(key)) {
+    case REQ_DOWN_ITEM:
+    case REQ_NEXT_ITEM:
+    case REQ_SCR_DLINE:
+        target = at + 1;
+        break;
+    case REQ_UP_ITEM:
+    case REQ_PREV_ITEM:
+    case REQ_SCR_ULINE:
+        target = at - 1;
+        break;
+    case REQ_SCR_DPAGE:
+        target = std::min(at + rows, total - 1);
+        break;
+    case REQ_SCR_UPAGE:
+        target = std::max(at - rows, 0);
+        break;
+    case REQ_FIRST_ITEM:
+        target = 0;
+        break;
+    case REQ_LAST_ITEM:
+        target = total - 1;
+        break;
+    default:
+        return false;
+    }
+    if (target < 0 || target >= total) return false;
+    if (target >= first && target < first + ChunkCount()) return false;
+    quiet = false;
+    BringIntoMenu(target, target > at);
+    quiet = true;
+    return true;
+}
+
 bool NCWSelectionBox::HandleInput(int& key) {
     if (!menu) return false;
+    if (MovedBeyondMenu(key)) return true;
     quiet = false;
     int request = 0;
     int code;
@@ -206,28 +299,28 @@ bool NCWSelectionBox::HandleInput(int& key) {
 
 bool NCWSelectionBox::ItemIsSelected(const NCWItem* item) {
     if (!item) return false;
-    if (!menu) return item->selected;
-    return menuItems[item->index]->value();
+    NCursesMenuItem* inMenu = MenuItemOf(item);
+    return inMenu ? inMenu->value() : item->selected;
 }
 
 void NCWSelectionBox::SelectItem(NCWItem* item, bool on) {
     if (!item) return;
-    if (!menu)
-        item->selected = on;
+    if (NCursesMenuItem* inMenu = MenuItemOf(item))
+        inMenu->setValue(on);
     else
-        menuItems[item->index]->setValue(on);
+        item->selected = on;
 }
 
 void NCWSelectionBox::ApplySelection() {
     if (!menu) return;
-    for (const auto& item : items)
-        SelectItem(item.get(), item->selected);
+    for (int32_t i = first; i < first + ChunkCount(); ++i)
+        SelectItem(items[i].get(), items[i]->selected);
 }
 
 void NCWSelectionBox::FetchSelection() {
     if (!menu) return;
-    for (const auto& item : items)
-        item->selected = ItemIsSelected(item.get());
+    for (int32_t i = first; i < first + ChunkCount(); ++i)
+        items[i]->selected = ItemIsSelected(items[i].get());
 }
 
 ZSLValue NCWSelectionBox::ItemValue(const NCWItem& item) {

@@ -46,9 +46,26 @@ class NCWSelectionBox : public NCWidget {
     virtual void ApplySelection();
     virtual void FetchSelection();
 
+    // Entries beyond this many are paged through by the box: the curses
+    // menu counts its rows in 16 bits and is slow to make with many items.
+    static constexpr int32_t chunkSize = 1024;
+
   protected:
-    // The menu items of this pass, names cut to `widthLimit` columns.
-    void BuildMenuItems(int widthLimit);
+    // The menu items of this pass, names cut to `widthLimit` columns: the
+    // `count` entries from `from` on, and `extra` when it is one more.
+    void BuildMenuItems(int widthLimit, int32_t from, int32_t count, int32_t extra = -1);
+    // The menu's item of an entry; none while the entry is outside it.
+    z2nc::NCursesMenuItem* MenuItemOf(const NCWItem* item) const;
+    int32_t ChunkCount() const;
+    // The menu made anew over the entries around `index`, which becomes
+    // the current one, shown at the top or at the bottom of the view.
+    void BringIntoMenu(int32_t index, bool atBottom);
+    // The entry the cursor goes to while the menu is being made anew.
+    virtual void CursorMovedTo(NCWItem&) {}
+    // The entry for the menu's first item when the menu is made.
+    virtual int32_t FirstInMenu() { return first; }
+    // The key's move when it leaves the entries in the menu: done here.
+    bool MovedBeyondMenu(int key);
     void DeleteMenuItems();
     bool RedrawMenu(bool multiValued);
     // The mark beside the entry under the cursor, by its toggle state.
@@ -63,6 +80,8 @@ class NCWSelectionBox : public NCWidget {
     bool notify;
     bool quiet = true;
     std::vector<std::unique_ptr<NCWItem>> items;
+    // The entry in the menu's first item.
+    int32_t first = 0;
     // Owned by the menu once it exists, which deletes them with itself.
     z2nc::NCursesMenuItem** menuItems = nullptr;
     z2nc::NCursesMenu* menu = nullptr;

@@ -30,6 +30,23 @@ void blankOnFirstKey(NCursesFormField& field, const std::string& shown) {
     else
         field.optionsOff(O_BLANK);
 }
+
+// The library refuses to change the options of the current field of a
+// posted form: the form comes down around such a change and goes up again
+// however the change ends.
+class Unposted {
+  public:
+    explicit Unposted(z2nc::NCursesForm& form) : form_(form), posted_(form.unpost() == E_OK) {}
+    ~Unposted() {
+        if (posted_) form_.post();
+    }
+    Unposted(const Unposted&) = delete;
+    Unposted& operator=(const Unposted&) = delete;
+
+  private:
+    z2nc::NCursesForm& form_;
+    bool posted_;
+};
 } // namespace
 
 NCWTextentry::NCWTextentry(ZGui* gui, const ZSLValue& id, NCWidget* parent,
@@ -109,6 +126,18 @@ bool NCWTextentry::Draw() {
     return true;
 }
 
+bool NCWTextentry::Redraw() {
+    if (!NCWFormWidget::Redraw()) return false;
+    toTextEnd();
+    return true;
+}
+
+void NCWTextentry::toTextEnd() {
+    if (!form || !enabled) return;
+    form->driver(REQ_END_FIELD);
+    form->positionCursor();
+}
+
 bool NCWTextentry::feedByte(int byte, wchar_t& character) {
     char c = static_cast<char>(byte);
     size_t n = std::mbrtowc(&character, &c, 1, &pendingState);
@@ -122,6 +151,12 @@ bool NCWTextentry::feedByte(int byte, wchar_t& character) {
 
 bool NCWTextentry::HandleInput(int& key) {
     if (key == 10 || !form) return false;
+    // Home and End move within the text, as in the other front-end.
+    if (key == KEY_HOME || key == KEY_END) {
+        form->driver(key == KEY_HOME ? REQ_BEG_FIELD : REQ_END_FIELD);
+        form->positionCursor();
+        return true;
+    }
     int result;
     if (key >= 0x80 && key <= 0xff) {
         // One byte of a multibyte character: the wide driver takes it whole.
@@ -153,21 +188,31 @@ ZSLValue NCWTextentry::getValue() {
 }
 
 void NCWTextentry::setValue(const ZSLValue& value) {
-    text = ZGui::getString(value, "");
-    const std::string shown = passwordMode ? "***" : text;
+    std::string wanted = ZGui::getString(value, "");
     debugStream << "setValue"
                 << "+++++" << std::endl;
     debugStream << "setValue"
-                << " " << this << " " << shown << std::endl;
-    if (!win) return;
-    std::string buffer = printableText(text);
+                << " " << this << " " << (passwordMode ? "***" : wanted) << std::endl;
+    if (!win) {
+        text = wanted;
+        return;
+    }
+    std::string buffer = printableText(wanted);
     debugStream << "setValue"
                 << " " << this << " " << (passwordMode ? "***" : buffer) << std::endl;
     debugStream << "setValue"
                 << "-----" << std::endl;
-    blankOnFirstKey(*fields[1], buffer);
-    fields[1]->setValue(buffer.c_str());
+    {
+        Unposted down(*form);
+        blankOnFirstKey(*fields[1], buffer);
+        fields[1]->setValue(buffer.c_str());
+    }
+    // Only a text the field took is the entry's: the script reads back
+    // what the user sees.
+    text = wanted;
     textBuffer = buffer;
+    Draw();
+    toTextEnd();
 }
 
 void NCWTextentry::setLabel(const ZSLValue& value) {
@@ -181,16 +226,15 @@ void NCWTextentry::setEnabling(bool on) {
     enabled = on;
     SetSelectable(on);
     if (!form) return;
-    // The library refuses to change whether the current field of a posted
-    // form takes input: the form comes down around the change.
-    bool posted = form->unpost() == E_OK;
-    if (on) {
-        fields[1]->optionsOn(O_ACTIVE);
-        form->setCurrentField(*fields[1]);
-    } else {
-        fields[1]->optionsOff(O_ACTIVE);
+    {
+        Unposted down(*form);
+        if (on) {
+            fields[1]->optionsOn(O_ACTIVE);
+            form->setCurrentField(*fields[1]);
+        } else {
+            fields[1]->optionsOff(O_ACTIVE);
+        }
+        form->applyDefaultAttributes();
     }
-    form->applyDefaultAttributes();
-    if (posted) form->post();
     Draw();
 }

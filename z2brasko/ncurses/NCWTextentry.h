@@ -15,6 +15,7 @@ class NCWTextentry : public NCWFormWidget {
     bool InitLayout() override;
     bool CreateWin() override;
     bool Draw() override;
+    bool Redraw() override;
     bool HandleInput(int& key) override;
     ZSLValue getValue() override;
     void setValue(const ZSLValue& value) override;
@@ -27,6 +28,8 @@ class NCWTextentry : public NCWFormWidget {
     // The input field's buffer, brought up to date with what is typed; the
     // stored text while the field still shows it as it was given.
     std::string fieldText();
+    // The cursor after the text, where typing goes on.
+    void toTextEnd();
     // Feeds one byte of a multibyte character; true once it is complete.
     bool feedByte(int byte, wchar_t& character);
 

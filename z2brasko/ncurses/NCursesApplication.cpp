@@ -6,6 +6,7 @@
 #include <clocale>
 #include <csignal>
 #include <initializer_list>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using z2nc::NCursesWindow;
@@ -17,6 +18,9 @@ namespace {
 // terminal raw, with the picture on it.
 const int endingSignals[] = {SIGHUP,  SIGQUIT,   SIGINT,  SIGTERM, SIGUSR1, SIGUSR2,
                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
+// A fault ends the program too: the terminal is given back first, then the
+// signal does what it did before (a core by default).
+const int crashingSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 struct sigaction previousAction[NSIG];
 
 void restoreTerminalAndEnd(int signal, siginfo_t* info, void* context) {
@@ -33,22 +37,65 @@ void restoreTerminalAndEnd(int signal, siginfo_t* info, void* context) {
     }
 }
 
+// The action before ours comes back, and the signal, raised again, waits
+// until this handler returns: a fault that returns would only come again,
+// and one sent by another process must still end the program.
+void restoreTerminalAndCrash(int signal, siginfo_t*, void*) {
+    ::endwin();
+    ::sigaction(signal, &previousAction[signal], nullptr);
+    std::raise(signal);
+}
+
+using Handler = void (*)(int, siginfo_t*, void*);
+
+void takeOver(int signal, Handler handler, bool resetWhenDefault) {
+    struct sigaction& previous = previousAction[signal];
+    // A signal ignored stays ignored.
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    // Curses started again: ours is in place already.
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == handler) return;
+    previous = current;
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags =
+        SA_SIGINFO | (resetWhenDefault && previous.sa_handler == SIG_DFL ? SA_RESETHAND : 0);
+    ::sigaction(signal, &action, nullptr);
+}
+
+// A resize noted for the front-end, then handed to curses' own handler.
+volatile sig_atomic_t resizePending = 0;
+struct sigaction cursesResizeAction;
+
+void noteResize(int signal, siginfo_t* info, void* context) {
+    resizePending = 1;
+    const struct sigaction& curses = cursesResizeAction;
+    if (curses.sa_flags & SA_SIGINFO)
+        curses.sa_sigaction(signal, info, context);
+    else if (curses.sa_handler != SIG_DFL && curses.sa_handler != SIG_IGN)
+        curses.sa_handler(signal);
+}
+
+void noteResizes() {
+    struct sigaction current {};
+    if (::sigaction(SIGWINCH, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == noteResize) return;
+    cursesResizeAction = current;
+    struct sigaction action {};
+    action.sa_sigaction = noteResize;
+    sigemptyset(&action.sa_mask);
+    // Without SA_RESTART, as curses has it: the read of a key is to end,
+    // so that curses can answer KEY_RESIZE.
+    action.sa_flags = SA_SIGINFO | (current.sa_flags & SA_RESTART);
+    ::sigaction(SIGWINCH, &action, nullptr);
+}
+
 void restoreTerminalOnSignals() {
-    for (int signal : endingSignals) {
-        struct sigaction& previous = previousAction[signal];
-        // A signal ignored stays ignored.
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-        // Curses started again: ours is in place already.
-        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == restoreTerminalAndEnd)
-            continue;
-        previous = current;
-        struct sigaction action {};
-        action.sa_sigaction = restoreTerminalAndEnd;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO | (previous.sa_handler == SIG_DFL ? SA_RESETHAND : 0);
-        ::sigaction(signal, &action, nullptr);
-    }
+    for (int signal : endingSignals)
+        takeOver(signal, restoreTerminalAndEnd, true);
+    for (int signal : crashingSignals)
+        takeOver(signal, restoreTerminalAndCrash, false);
 }
 } // namespace
 
@@ -81,6 +128,16 @@ NCursesApplication::~NCursesApplication() {
     // A later user interface in the same process may start afresh.
     application = nullptr;
     z2nc::NCursesAttributes::current = nullptr;
+}
+
+bool NCursesApplication::takeResize() {
+    if (!resizePending) return false;
+    resizePending = 0;
+    winsize size{};
+    int fd = terminalOut ? fileno(terminalOut) : STDOUT_FILENO;
+    if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+    // The whole terminal: curses takes the title line off itself.
+    return ::resizeterm(size.ws_row, size.ws_col) == OK;
 }
 
 int NCursesApplication::initTitleWindow(NCursesWindow& win) {
@@ -117,6 +174,7 @@ int NCursesApplication::execute() {
     openControllingTerminal();
     if (!terminalScreen) ::initscr();
     restoreTerminalOnSignals();
+    noteResizes();
     NCursesWindow::newScreen();
     rootWin = new NCursesWindow(::stdscr);
     init(wantColors);

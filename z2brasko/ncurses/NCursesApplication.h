@@ -31,6 +31,10 @@ class NCursesApplication : public z2nc::NCursesAttributes {
 
     int execute();
     static NCursesApplication* getApplication() { return application; }
+    // Whether the terminal was resized since the last call; curses itself
+    // learns of it only when it next reads a key.  The screen then has the
+    // new size.
+    static bool takeResize();
     bool isColored() const { return colored; }
     static int initTitleWindow(z2nc::NCursesWindow& win);
 

@@ -1,10 +1,12 @@
 // Parsing the tag language, wrapping lines at blanks or hard, painting.
 // Both passes are linear in the text: the scan for a tag's ">" is cached,
-// and a wrap splits elements by their offsets into the store.
+// and a wrap splits elements by their offsets into the store.  A lazy
+// parse reads the source in pieces as wrapping needs them.
 #include "WText.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -33,15 +35,45 @@ void WText::flush() {
     runStart = cur;
 }
 
+namespace {
+// What one step of a lazy parse reads: far more than a screen needs.
+constexpr size_t parsePiece = 64 * 1024;
+} // namespace
+
 void WText::Parse(const char* source) {
+    BeginParse(source);
+    while (!parsed)
+        parseSome(SIZE_MAX);
+}
+
+void WText::BeginParse(const char* source) {
     runStart = cur = source;
     openText.reset();
+    nextClose = nullptr;
+    closeSearched = false;
+    parsed = false;
     // The store never holds more than the source: one allocation.
     store.reserve(store.size() + std::strlen(source));
     pushLine();
-    // The next ">" at or after cur, or null when there is none.
-    const char* nextClose = std::strchr(source, '>');
-    while (*cur) {
+}
+
+void WText::feedLastLine() {
+    std::list<WTextEl>& chain = line->chain;
+    auto before = at == chain.begin() ? chain.end() : std::prev(at);
+    parseSome(parsePiece);
+    auto first = before == chain.end() ? chain.begin() : std::next(before);
+    // A screen line that started at the line's end starts with the piece.
+    if (!rowStarts.empty() && rowStarts.back() == at) rowStarts.back() = first;
+    at = first;
+}
+
+void WText::parseSome(size_t budget) {
+    const size_t before = lines.size();
+    const char* const from = cur;
+    while (*cur && lines.size() == before) {
+        // A piece ends before a character, not inside one.
+        if (static_cast<size_t>(cur - from) >= budget && static_cast<unsigned char>(*cur) < 0x80)
+            break;
         if (*cur == '\n') {
             flush();
             if (!openText) openText = WTextEl{WTextEl::Text, store.size(), store.size()};
@@ -54,7 +86,10 @@ void WText::Parse(const char* source) {
             ++cur;
             continue;
         }
-        if (nextClose && nextClose < cur) nextClose = std::strchr(cur, '>');
+        if (!closeSearched || (nextClose && nextClose < cur)) {
+            nextClose = std::strchr(cur, '>');
+            closeSearched = true;
+        }
         if (!nextClose) {
             ++cur;
             continue;
@@ -89,6 +124,7 @@ void WText::Parse(const char* source) {
         place(*openText);
         openText.reset();
     }
+    if (!*cur) parsed = true;
 }
 
 size_t WText::lastBlank(size_t begin, size_t end) const {
@@ -190,6 +226,11 @@ void WText::BeginWrap(uint32_t width) {
 uint32_t WText::WrapRows(uint32_t rows) {
     // Every chain ends in a break, which ends its last screen line.
     while (line != lines.end() && rowStarts.size() < rows) {
+        // The end of the last line is its end only once the source is read.
+        if (!parsed && std::next(line) == lines.end() && std::next(at) == line->chain.end()) {
+            feedLastLine();
+            continue;
+        }
         bool starts = wrapStep();
         if (at == line->chain.end()) {
             line->rows = lineRows;

@@ -46,7 +46,12 @@ struct WTextLine {
 
 class WText {
   public:
+    // Parses the whole source.
     void Parse(const char* source);
+    // Starts parsing: lines are parsed as wrapping reaches them, so a long
+    // text costs only what is shown.  The source must outlive the parse.
+    void BeginParse(const char* source);
+    bool Parsed() const { return parsed; }
     // Wraps the whole document.
     void Wrap(uint32_t width);
     // Wrapping as far as it is needed: BeginWrap, then WrapRows for at
@@ -54,7 +59,7 @@ class WText {
     // far.
     void BeginWrap(uint32_t width);
     uint32_t WrapRows(uint32_t rows);
-    bool Wrapped() const { return line == lines.end(); }
+    bool Wrapped() const { return parsed && line == lines.end(); }
     // Paints the screen lines from `row` on into the whole window, each
     // from its `column`: only what the window shows is ever drawn.
     void PaintRows(z2nc::NCursesWindow& window, uint32_t row, uint32_t column) const;
@@ -71,6 +76,12 @@ class WText {
 
   private:
     void pushLine() { lines.emplace_back(); }
+    // Parses on until one more line begins, about `budget` bytes are read
+    // or the source ends; what was read is in the last line then.
+    void parseSome(size_t budget);
+    // Wrapping has reached the end of what is parsed of the last line: the
+    // next piece is parsed and wrapping goes on at its start.
+    void feedLastLine();
     void place(const WTextEl& element);
     void flush();
     // Wraps at the element `at` of the current line; true when a screen
@@ -95,4 +106,9 @@ class WText {
     const char* cur = nullptr;
     const char* tagEnd = nullptr;
     std::optional<WTextEl> openText;
+    // The next ">" at or after cur, or null when there is none; searched
+    // for when a "<" comes.
+    const char* nextClose = nullptr;
+    bool closeSearched = false;
+    bool parsed = true;
 };

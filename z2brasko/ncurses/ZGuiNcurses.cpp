@@ -14,14 +14,28 @@
 
 using z2nc::NCursesWindow;
 
+namespace {
+ZGuiNcurses* screenOwner = nullptr;
+
+void screenChanged(bool resized) {
+    if (screenOwner) screenOwner->layOutScreen(resized);
+}
+} // namespace
+
 ZGuiNcurses::ZGuiNcurses(int argc, char** argv) : NCursesApplication(true) {
     startApplication(argc, argv);
+    screenOwner = this;
+    NCDispatcher::screenChanged = screenChanged;
     debugStream << "ZGuiNcurses" << std::endl;
 }
 
 ZGuiNcurses::~ZGuiNcurses() {
     debugStream << "~"
                 << "ZGuiNcurses" << std::endl;
+    if (screenOwner == this) {
+        screenOwner = nullptr;
+        NCDispatcher::screenChanged = nullptr;
+    }
     // Dialogs still open at the end are not destroyed (their windows may
     // belong to a screen that has ended); they stay reachable until exit.
     static auto* kept = new std::vector<NCDialog*>;
@@ -81,6 +95,22 @@ int ZGuiNcurses::run() {
     return 0;
 }
 
+void ZGuiNcurses::layOutScreen(bool resized) {
+    debugStream << "layOutScreen"
+                << " " << LINES << "x" << COLS << std::endl;
+    // Ctrl-L also repaints what curses believes is on the screen already.
+    if (!resized) ::clearok(::curscr, true);
+    if (titleWin) {
+        titleWin->erase();
+        title();
+    }
+    ::touchwin(::stdscr);
+    for (NCDialog* dialog : dialogs)
+        dialog->LayOutAgain();
+    ::update_panels();
+    ::doupdate();
+}
+
 // ---------------------------------------------------------------- the stack
 
 NCDialog* ZGuiNcurses::findDialog(const ZSLTerm& dialogId) {
@@ -118,8 +148,9 @@ NCDialog* ZGuiNcurses::forgetDialog(NCDialog* dialog) {
 ZSLValue ZGuiNcurses::Dialog(const ZSLTerm& widgetTerm, const ZSLPath& options) {
     debugStream << "Dialog"
                 << "+++++" << std::endl;
-    debugStream << "Dialog"
-                << " " << maskedTerm(ZSLValue(widgetTerm)) << std::endl;
+    if (debugStream.isOpen())
+        debugStream << "Dialog"
+                    << " " << maskedTerm(ZSLValue(widgetTerm)) << std::endl;
     auto* dialog = new NCDialog(this, options);
     raiseDialog(dialog);
     debugStream << "Dialog"
@@ -233,12 +264,15 @@ ZSLValue ZGuiNcurses::ChangeDialog(const ZSLValue& values, const ZSLTerm& dialog
                 << " " << ZSLValue(dialogId) << std::endl;
     bool isMap = !values.isNull() && values->isMap();
     NCDialog* dialog = isMap ? findDialog(dialogId) : nullptr;
-    debugStream << "ChangeDialog"
-                << " "
-                << "Contents: " << maskedValues(dialog, values) << std::endl;
+    // The masked copy costs a walk of the dialog: only for a debug file.
+    if (debugStream.isOpen())
+        debugStream << "ChangeDialog"
+                    << " "
+                    << "Contents: " << maskedValues(dialog, values) << std::endl;
     if (!isMap) return ZSLNull();
     if (!dialog) return ZSLNull();
     dialog->changeValues(ZSLTerm(ZSLNull()), ZSLMap(static_cast<ZSLMapRep*>(values.rep())));
+    showChanges(dialog);
     debugStream << "ChangeDialog"
                 << " " << std::endl;
     debugStream << "ChangeDialog"
@@ -255,9 +289,10 @@ ZSLValue ZGuiNcurses::QueryDialog(const ZSLTerm& dialogId) {
     if (!dialog) return ZSLNull();
     queryMap = ZSLMap();
     dialog->queryValues(ZSLTerm(ZSLNull()));
-    debugStream << "QueryDialog"
-                << " "
-                << "Map: " << maskedValues(dialog, queryMap) << std::endl;
+    if (debugStream.isOpen())
+        debugStream << "QueryDialog"
+                    << " "
+                    << "Map: " << maskedValues(dialog, queryMap) << std::endl;
     debugStream << "QueryDialog"
                 << "-----" << std::endl;
     return queryMap;
@@ -270,6 +305,16 @@ ZSLValue ZGuiNcurses::SetCharset(const ZSLValue&) {
 
 ZSLValue ZGuiNcurses::SetKeyboard(const ZSLValue&) {
     return ZSLBoolean(true);
+}
+
+void ZGuiNcurses::showChanges(NCDialog* dialog) {
+    // A script that changes what is shown without waiting for keys would
+    // not see a resize until it waits.
+    if (takeResize() && screenOwner) {
+        screenOwner->layOutScreen(true);
+        return;
+    }
+    if (dialog && dialog->HasPanel()) dialog->InputDone();
 }
 
 ZWidget* ZGuiNcurses::lookUp(NCDialog* dialog, const ZSLTerm& widgetId) {
@@ -311,7 +356,8 @@ ZSLValue ZGuiNcurses::ChangeWidget(const ZSLValue& value, const ZSLTerm& widgetI
     debugStream << "ChangeWidget"
                 << " "
                 << "Which: " << ZSLValue(widgetId) << std::endl;
-    ZWidget* widget = value.isNull() ? nullptr : lookUp(findDialog(dialogId), widgetId);
+    NCDialog* dialog = value.isNull() ? nullptr : findDialog(dialogId);
+    ZWidget* widget = lookUp(dialog, widgetId);
     debugStream << "ChangeWidget"
                 << " "
                 << "Contents: " << (isSecretWidget(widget) ? ZSLValue(ZSLString("***")) : value)
@@ -325,6 +371,7 @@ ZSLValue ZGuiNcurses::ChangeWidget(const ZSLValue& value, const ZSLTerm& widgetI
         return ZSLNull();
     }
     widget->setValue(value);
+    showChanges(dialog);
     return ZSLVoid();
 }
 
@@ -341,7 +388,8 @@ ZSLValue ZGuiNcurses::ControlWidget(const ZSLValue& command, const ZSLTerm& widg
                 << " "
                 << "Command: " << command << std::endl;
     if (command.isNull() || !command->isTerm()) return ZSLNull();
-    ZWidget* widget = lookUp(findDialog(dialogId), widgetId);
+    NCDialog* dialog = findDialog(dialogId);
+    ZWidget* widget = lookUp(dialog, widgetId);
     if (!widget) {
         debugStream << "ControlWidget"
                     << " " << std::endl;
@@ -350,6 +398,7 @@ ZSLValue ZGuiNcurses::ControlWidget(const ZSLValue& command, const ZSLTerm& widg
         return ZSLNull();
     }
     widget->controlWidget(command);
+    showChanges(dialog);
     return ZSLVoid();
 }
 

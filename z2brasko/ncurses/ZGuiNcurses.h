@@ -12,6 +12,9 @@ class ZWidget;
 
 class ZGuiNcurses : public NCursesApplication, public ZGui {
   public:
+    // A resized terminal or Ctrl-L: the title line and the dialog stack laid
+    // out for the screen's size and drawn again.
+    void layOutScreen(bool resized);
     ZGuiNcurses(int argc, char** argv);
     ~ZGuiNcurses() override;
 
@@ -57,6 +60,9 @@ class ZGuiNcurses : public NCursesApplication, public ZGui {
     // The widget of `dialog` that `widgetId` names, with the debug lines
     // every widget operation shares.
     ZWidget* lookUp(NCDialog* dialog, const ZSLTerm& widgetId);
+    // What a script changed on a dialog on the screen is drawn at once, not
+    // at the next wait for input.
+    static void showChanges(NCDialog* dialog);
 
     bool testMode = false;
     std::list<NCDialog*> dialogs;

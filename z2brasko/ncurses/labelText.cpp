@@ -37,7 +37,8 @@ void StripShortcut(std::string& text) {
     text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
 }
 
-NCSize TextSize(const std::string& text) {
+NCSize TextSize(const std::string& text, int room) {
+    const int full = std::max(room, 2) - 1;
     int w = 0;
     int n = 1;
     int m = 1;
@@ -47,7 +48,7 @@ NCSize TextSize(const std::string& text) {
         pos += step.length;
         bool newline = step.valid && step.ch == L'\n';
         int c = w + (newline ? 1 : std::max(columnsOf(step), 1));
-        if (w >= 59 || newline) {
+        if (w >= full || newline) {
             ++n;
             m = std::max(m, c);
             c = 0;

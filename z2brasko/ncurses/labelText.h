@@ -11,8 +11,8 @@
 void StripShortcut(std::string& text);
 
 // Lines and screen columns of the text when written into a window of that
-// width; a line holds at most 60 columns.
-NCSize TextSize(const std::string& text);
+// width; a line holds at most `room` columns.
+NCSize TextSize(const std::string& text, int room = 60);
 
 // The text with every control character, and every byte that is no
 // character of the locale, shown as "?"; newlines stay when `keepNewlines`.

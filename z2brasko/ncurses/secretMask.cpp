@@ -2,11 +2,24 @@
 // replaced, maps of widget values with the entries' values replaced.
 #include "secretMask.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "NCDialog.h"
 #include "NCWTextentry.h"
 
 namespace {
 constexpr int passwordTextPosition = 2;
+
+// The id paths (text forms) of the dialog's password entries, as the
+// queried map has them; one walk of the tree, not one search per key.
+void collectSecretPaths(ZWidget* widget, const ZSLTerm& prefix,
+                        std::unordered_set<std::string>& paths) {
+    ZSLTerm path = ZWidget::appendIdPath(prefix, widget->idTerm());
+    if (isSecretWidget(widget) && !path.isNull()) paths.insert(ZSLValue(path).toString());
+    for (ZWidget* child : widget->children())
+        collectSecretPaths(child, path, paths);
+}
 } // namespace
 
 ZSLValue maskedTerm(const ZSLValue& value) {
@@ -32,15 +45,15 @@ bool isSecretWidget(const ZWidget* widget) {
 
 ZSLValue maskedValues(NCDialog* dialog, const ZSLValue& values) {
     if (!dialog || values.isNull() || !values->isMap()) return values;
+    std::unordered_set<std::string> secretPaths;
+    collectSecretPaths(dialog, ZSLTerm(ZSLNull()), secretPaths);
+    if (secretPaths.empty()) return values;
     const auto* map = static_cast<const ZSLMapRep*>(values.rep());
     ZSLMap copy;
     for (int n = 0; n < map->size(); ++n) {
         ZSLValue key = map->keyAt(n);
-        ZSLValue value = map->valueAt(n);
-        ZSLTerm id = key.isNull() || !key->isTerm() ? ZSLTerm(ZSLNull())
-                                                    : ZSLTerm(static_cast<ZSLTermRep*>(key.rep()));
-        bool secret = !id.isNull() && isSecretWidget(dialog->FindWidget(id));
-        copy->add(key, secret ? ZSLValue(ZSLString("***")) : value);
+        bool secret = !key.isNull() && key->isTerm() && secretPaths.count(key.toString()) > 0;
+        copy->add(key, secret ? ZSLValue(ZSLString("***")) : map->valueAt(n));
     }
     return copy;
 }

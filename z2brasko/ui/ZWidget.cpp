@@ -30,6 +30,19 @@ namespace {
 bool sameComponent(const ZSLValue& a, const ZSLValue& b) {
     return a.toString() == b.toString();
 }
+
+// An id path as the search compares it: its components' text forms (the
+// term's name and quoting left out).
+std::string pathText(const ZSLValue& path) {
+    if (path.isNull() || !path->isTerm()) return path.isNull() ? std::string() : path.toString();
+    const auto* term = static_cast<const ZSLTermRep*>(path.rep());
+    std::string text;
+    for (int i = 0; i < term->size(); ++i) {
+        if (i > 0) text += '\x1f';
+        text += term->at(i).toString();
+    }
+    return text;
+}
 } // namespace
 
 bool ZWidget::matchIdPrefix(const ZSLTerm& searched, const ZSLTerm& widgetId, ZSLTerm& rest) {
@@ -80,10 +93,23 @@ void ZWidget::queryValues(const ZSLTerm& prefix) {
 
 void ZWidget::changeValues(const ZSLTerm& prefix, const ZSLMap& values) {
     if (values.isNull()) return;
+    // The map finds a term key by a scan of all of them: one index by the
+    // keys' text forms (how ids are matched) serves the whole tree instead.
+    ValuesByPath byPath;
+    byPath.reserve(static_cast<size_t>(values->size()));
+    for (int i = 0; i < values->size(); ++i)
+        byPath.emplace(pathText(values->keyAt(i)), values->valueAt(i));
+    changeValuesByPath(prefix, byPath);
+}
+
+void ZWidget::changeValuesByPath(const ZSLTerm& prefix, const ValuesByPath& values) {
     ZSLTerm key = appendIdPath(prefix, idTerm());
-    if (!key.isNull() && values->findKey(key) >= 0) setValue(values->value(key));
+    if (!key.isNull()) {
+        auto found = values.find(pathText(ZSLValue(key)));
+        if (found != values.end()) setValue(found->second);
+    }
     for (ZWidget* child : children())
-        child->changeValues(key, values);
+        child->changeValuesByPath(key, values);
 }
 
 ZSLValue ZWidget::controlWidget(const ZSLValue& command) {

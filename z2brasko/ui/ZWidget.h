@@ -2,6 +2,8 @@
 // every front-end.  Widgets are found, read and written by their id paths.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ZSLValue.h"
@@ -37,12 +39,17 @@ class ZWidget {
     // Whether `widgetId` is a prefix of `searched`; `rest` gets what is left.
     static bool matchIdPrefix(const ZSLTerm& searched, const ZSLTerm& widgetId, ZSLTerm& rest);
 
-  protected:
+    // The id as a term; null when the widget has none.
     ZSLTerm idTerm() const;
 
+  protected:
     ZGui* gui_;
     ZSLValue id_;
     void* widgetRep_;
     bool vStretchable_ = false;
     bool hStretchable_ = false;
+
+  private:
+    using ValuesByPath = std::unordered_map<std::string, ZSLValue>;
+    void changeValuesByPath(const ZSLTerm& prefix, const ValuesByPath& values);
 };

@@ -27,9 +27,9 @@ if command -v tmux >/dev/null; then
   if tmux_wait 'What is your name?' 30; then
     tmux_capture | head -1 | grep -q 'Zarn2' || fail "no title line"
     tmux_wait 'World___' 1 || fail "the name entry does not show the stored name"
-    # Typed keys go beside the stored text: Ctrl-K clears it from the
-    # cursor (at its start) on; Tab goes to OK.
-    tmux_keys C-k Anna Tab Enter
+    # Typed keys go beside the stored text: the cursor stands after it, and
+    # Ctrl-A and Ctrl-K take it away; Tab goes to OK.
+    tmux_keys C-a C-k Anna Tab Enter
     tmux_wait 'Hello, Anna!' || fail "no greeting dialog"
     tmux_keys Enter
     tmux_wait 'demo status 0' || fail "demo did not end well on curses"

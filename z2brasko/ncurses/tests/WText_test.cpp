@@ -152,3 +152,32 @@ TEST(WText, WrapsOnlyAsFarAsAsked) {
         EXPECT_EQ(stepped.Height(), 2 + std::count(whole.begin(), whole.end(), '|')) << source;
     }
 }
+
+// A text parsed as far as it is wrapped, piece by piece, gives the screen
+// lines that parsing it whole gives: across pieces that end inside a word,
+// a tag, a multibyte character or a line with no break in 200 KB; and the
+// first screens need only the first piece.
+TEST(WTextTest, LazyParseWrapsAsTheWholeParse) {
+    std::string words;
+    for (int i = 0; words.size() < 200 * 1024; ++i)
+        words += "word" + std::to_string(i) + (i % 7 ? " " : "\n");
+    std::string tags;
+    for (int i = 0; tags.size() < 200 * 1024; ++i)
+        tags += "<b>bold</b> caf\xc3\xa9 x" + std::to_string(i) + (i % 50 ? " " : "<br>") +
+                (i % 333 ? "" : "<p>");
+    std::string hard(150 * 1024, 'x');
+    for (const std::string* source : {&words, &tags, &hard}) {
+        for (uint32_t width : {2u, 17u, 60u}) {
+            WText lazy;
+            lazy.BeginParse(source->c_str());
+            lazy.BeginWrap(width);
+            lazy.WrapRows(40);
+            if (width == 60) {
+                EXPECT_FALSE(lazy.Parsed()) << "the first screens read the whole text";
+            }
+            lazy.WrapRows(UINT32_MAX);
+            EXPECT_TRUE(lazy.Wrapped());
+            EXPECT_EQ(screenLinesOf(lazy), screenLines(source->c_str(), width)) << width;
+        }
+    }
+}

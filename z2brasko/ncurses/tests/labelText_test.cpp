@@ -43,6 +43,9 @@ TEST(LabelText, TextSize) {
         EXPECT_EQ(size.H(), c.lines) << c.text;
         EXPECT_EQ(size.W(), c.columns) << c.text;
     }
+    // The room of a wider screen: 200 columns in lines of 78 and of 118.
+    EXPECT_EQ(TextSize(std::string(200, 'x'), 78), NCSize(3, 78));
+    EXPECT_EQ(TextSize(std::string(200, 'x'), 118), NCSize(2, 118));
 }
 
 TEST(LabelText, PrintableCopies) {

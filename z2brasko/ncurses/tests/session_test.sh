@@ -82,12 +82,13 @@ if tmux_wait std1; then
 fi
 expect_eq "-t: exit status" "$(tmux_status 20)" 0
 
-# A signal that ends the program while a dialog waits for a key: the
-# terminal comes back in the modes it had, and the status is the signal's.
+# A signal that ends the program while a dialog waits for a key, a fault's
+# too: the terminal comes back in the modes it had, and the status is the
+# signal's.
 cat >"$dir/wait.zsl" <<'ZSL'
 { any d = UI(`Dialog(`VBox(`Pushbutton(`Id(`ok), "Waiting")))); UI(`ShowDialog(d)); UI(`UserInput(d)); return true; }
 ZSL
-for case in HUP:129 QUIT:131 TERM:143 INT:130; do
+for case in HUP:129 QUIT:131 TERM:143 INT:130 ABRT:134 SEGV:139 BUS:135 FPE:136 ILL:132 TRAP:133 SYS:159; do
   signal=${case%%:*}
   tmux_kill
   rm -f "$dir/pid"

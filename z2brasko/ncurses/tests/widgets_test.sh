@@ -6,7 +6,7 @@
 # usage: widgets_test.sh Z2BRASKO
 set -u
 z2=$1
-source "$(dirname "$0")/pane.sh" buttons entries enabling bar container lists richtext
+source "$(dirname "$0")/pane.sh" buttons entries changes enabling bar container lists richtext
 # UTF-8 both in the pane and in the program.
 export LC_ALL=C.UTF-8
 
@@ -80,6 +80,28 @@ grep -qF 'QueryWidget Result: (ZT_STRING)"***"' "$dir/dbg.entries" || fail "no m
 grep -qF '`Id(`pw):"***"' "$dir/dbg.entries" || fail "no masked QueryDialog line"
 grep -qF '"M\303\274ller \303\244"' "$dir/dbg.entries" || fail "the other entry's value masked too"
 
+# Entries of a shown dialog changed by the script: each new text is on the
+# screen before a key is typed, and typing goes on after it.
+run changes
+if tmux_wait '[OK]'; then
+  for _ in $(seq 200); do [ -e "$dir/first" ] && break; sleep 0.05; done
+  # (the field's pad character stands for every blank)
+  for shown in 'new_value___' 'filled___' 'from_map___' 'a?b___'; do
+    tmux_wait "$shown" || fail "the changed text '$shown' is not on the screen"
+  done
+  tmux_capture | grep -q -e old -e before -e abc && fail "an old text or the password is shown"
+  # The cursor stands after a text set; Home and End (as an xterm sends
+  # them) go to the start and the end of the text, not to other fields.
+  tmux_keys Z Tab
+  tmux_keys -l $'\eOH'
+  tmux_keys A Tab Tab
+  tmux_keys -l $'\eOH'
+  tmux_keys -l $'\eOF'
+  tmux_keys Z Tab Tab Enter
+fi
+finished changes '[`Id(`ok), "new valueZ", "Afilled", "from map", "abcZ", "a\tb"]'
+grep -q "form library error" "$dir/log.changes" && fail "a change of a shown entry was refused"
+
 # Entries disabled and enabled again: shown, in a box and before the
 # dialog is first shown; while disabled the focus passes them by.  An entry
 # that starts with a text keeps it when the first key goes to its start.
@@ -152,6 +174,34 @@ if tmux_wait '[OK]'; then
 fi
 finished lists '["Date", `Id(`ok), "Elderberry and more", [`Id(`x), `Id(`y), "Z"], nil, true, false]'
 
+# Lists of more entries than a curses menu holds: the first entry shows,
+# End (as an xterm sends it: tmux would send another key) brings the last
+# one into view, and the answers name it.
+end=$'\eOF'
+for n in 32767 32768 100000; do
+  awk -v n="$n" -v dir="$dir" 'BEGIN {
+    printf "{\n    any d = UI(`Dialog(`VBox(`MultiSelectionBox(`Id(`multi), \"Many\", 5, 20, ["
+    for (i = 1; i <= n; i++) printf "%s`Item(`Id(`m%d), \"Entry %06d\")", (i > 1 ? "," : ""), i, i
+    printf "]),\n    `SelectionBox(`Id(`list), \"One\", 5, 20, ["
+    for (i = 1; i <= n; i++) printf "%s`Item(`Id(`l%d), \"Entry %06d\")", (i > 1 ? "," : ""), i, i
+    printf "]), `Pushbutton(`Id(`ok), \"OK\"))));\n"
+    printf "    UI(`ShowDialog(d));\n    any answer = UI(`UserInput(d));\n"
+    printf "    Write(\"%s/result\", [answer, UI(`QueryWidget(d, `Id(`multi))), UI(`QueryWidget(d, `Id(`list)))]);\n", dir
+    printf "    return true;\n}\n"
+  }' >"$dir/many.zsl"
+  run many
+  last=$(printf 'Entry %06d' "$n")
+  if tmux_wait '[OK]' 60; then
+    expect_eq "$n: the first entry in both boxes" "$(tmux_capture | grep -c 'Entry 000001')" 2
+    tmux_keys -l "$end"
+    tmux_wait "$last" || fail "$n: End does not show the last entry"
+    tmux_keys Enter Tab
+    tmux_keys -l "$end"
+    tmux_keys Enter Enter
+  fi
+  finished "$n entries" "[\`Id(\`ok), [\`Id(\`m$n)], \`Id(\`l$n)]"
+done
+
 # Rich text, stretched to the box's 20 columns: the view's first line is
 # the pane's eighth.
 view_is() {
@@ -173,6 +223,15 @@ if tmux_wait 'line 5'; then
   for _ in $(seq 17); do tmux_keys Down; done
   # 21 pad lines in a view of 5: the view stops at line 17
   view_is 'line 17' "not at the last full page"
+  # A page is the view's 5 lines; Home and End as an xterm sends them.
+  tmux_keys PPage
+  view_is 'line 12' "PageUp"
+  tmux_keys -l $'\eOH'
+  view_is 'line 1' "Home"
+  tmux_keys NPage
+  view_is 'line 6' "PageDown"
+  tmux_keys -l $'\eOF'
+  view_is 'line 17' "End"
   # Enter is no key of the rich texts: the dialog moves the focus to OK.
   tmux_keys Enter Enter Enter
   for _ in $(seq 200); do [ -e "$dir/first" ] && break; sleep 0.05; done

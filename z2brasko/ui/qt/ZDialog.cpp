@@ -2,10 +2,16 @@
 // direct child widgets.
 #include "ZDialog.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "ZDialogWidget.h"
 #include "ZGuiQt.h"
@@ -39,6 +45,63 @@ ZDialog::~ZDialog() {
         o->removeEventFilter(this);
     if (embeddedIn_) embeddedIn_->removeDialog(this);
     if (qtGui_->currentDialog() == this) qtGui_->forgetCurrentDialog();
+}
+
+void ZDialog::fitToScreen() {
+    // An empty dialog hints no size at all; it keeps the 10 by 10 it got.
+    QSize wanted = sizeHint().expandedTo(minimumSize());
+    QScreen* where = screen();
+    QSize room = where ? where->availableGeometry().size() : wanted;
+    if (wanted.width() <= room.width() && wanted.height() <= room.height()) {
+        setMinimumSize(wanted);
+        return;
+    }
+    scrollContent();
+    QSize first = wanted.boundedTo(room);
+    setMinimumSize(first);
+    resize(first);
+}
+
+void ZDialog::keepOnScreen() {
+    QScreen* where = screen();
+    if (!where) return;
+    QRect room = where->availableGeometry();
+    QRect outer = frameGeometry();
+    if (room.contains(outer)) return;
+    QSize frame = outer.size() - size();
+    QSize inner = size().boundedTo(room.size() - frame);
+    if (inner != size()) {
+        scrollContent();
+        setMinimumSize(minimumSize().boundedTo(inner));
+        resize(inner);
+    }
+    QSize whole = inner + frame;
+    int x =
+        std::clamp(outer.x(), room.left(), std::max(room.left(), room.right() + 1 - whole.width()));
+    int y =
+        std::clamp(outer.y(), room.top(), std::max(room.top(), room.bottom() + 1 - whole.height()));
+    move(x, y);
+}
+
+void ZDialog::scrollContent() {
+    if (scrollArea_) return;
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    QLayoutItem* item = grid && grid->count() > 0 ? grid->itemAt(0) : nullptr;
+    QWidget* content = item ? item->widget() : nullptr;
+    if (!content) return;
+    Qt::Alignment alignment = item->alignment();
+    grid->removeWidget(content);
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setAlignment(alignment);
+    scrollArea_->setWidget(content);
+    grid->addWidget(scrollArea_, 0, 0);
+    // The scroll bars take user input too: the filter gates it as the rest.
+    for (QWidget* part : {static_cast<QWidget*>(scrollArea_), scrollArea_->viewport(),
+                          static_cast<QWidget*>(scrollArea_->horizontalScrollBar()),
+                          static_cast<QWidget*>(scrollArea_->verticalScrollBar())})
+        part->installEventFilter(this);
 }
 
 namespace {
@@ -135,5 +198,7 @@ std::vector<ZWidget*> ZDialog::children() {
     // The frame box sits between the dialog and its top widget; looking
     // through it keeps a framed dialog's values reachable.
     if (frameBox_) collect(frameBox_->children());
+    // So does the scroll area of a dialog larger than the screen.
+    if (scrollArea_ && scrollArea_->widget()) collect(QObjectList{scrollArea_->widget()});
     return found;
 }

@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class QFrame;
+class QScrollArea;
 class ZDialogWidget;
 class ZGuiQt;
 
@@ -26,6 +27,11 @@ class ZDialog : public QDialog, public ZWidget {
     void setKeyboardFocus() override { setFocus(); }
 
     void setInputEnabled(bool enabled);
+    // The size the dialog is shown at first: what its content asks for, but
+    // no more than the screen's free area, the content scrolling in it.
+    void fitToScreen();
+    // Once shown, with its frame known: the frame too inside that area.
+    void keepOnScreen();
     bool inputEnabled() const { return inputEnabled_; }
     void setFixedDialogSize(QSize size);
     bool hasFixedSize() const { return hasFixedSize_; }
@@ -53,7 +59,11 @@ class ZDialog : public QDialog, public ZWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Moves the content into a scroll area, once.
+    void scrollContent();
+
     ZGuiQt* qtGui_;
+    QScrollArea* scrollArea_ = nullptr;
     bool inputEnabled_ = true;
     ZDialog* hostDialog_ = nullptr;
     ZDialogWidget* embeddedIn_ = nullptr;

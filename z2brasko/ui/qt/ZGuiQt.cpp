@@ -176,14 +176,14 @@ ZSLValue ZGuiQt::ShowDialog(const ZSLTerm& dialogId) {
     ZDialog* dialog = findDialog(dialogId);
     if (!dialog) return ZSLVoid();
     moveDialog(dialog, true);
-    // An empty dialog hints no size at all; it keeps the 10 by 10 it got.
-    dialog->setMinimumSize(dialog->sizeHint().expandedTo(dialog->minimumSize()));
+    dialog->fitToScreen();
     dialog->shown = true;
     inputReturned_ = false;
     pendingInput = ZSLValue(ZSLNull());
     queryMap = ZSLMap(ZSLNull());
     dialog->show();
     processEvents();
+    dialog->keepOnScreen();
     dialog->setInputEnabled(false);
     return ZSLVoid();
 }

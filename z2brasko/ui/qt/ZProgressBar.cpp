@@ -1,5 +1,7 @@
 // Progress bars of the Qt front-end: a value past the end shows the end, a
-// step back starts the bar again.
+// step back starts the bar again.  A script that sets the value in a tight
+// loop would pay a paint for each; the changes between two frames are
+// shown as one.
 #include "ZProgressBar.h"
 
 #include <QLabel>
@@ -29,18 +31,38 @@ ZProgressBar::ZProgressBar(ZGuiQt* gui, const ZSLValue& id, const QString& label
     bar_->resize(bar_->minimumSize());
     label_->setMinimumSize(label_->sizeHint());
     label_->resize(label_->sizeHint());
+    latest_ = bar_->value();
+    // About one frame of a 60 Hz screen.
+    frame_.setSingleShot(true);
+    frame_.setInterval(16);
+    // A frame that showed a change is followed by another, so that a
+    // steady stream of changes is drawn once a frame.
+    QObject::connect(&frame_, &QTimer::timeout, this, [this] {
+        if (showLatest()) frame_.start();
+    });
+}
+
+bool ZProgressBar::showLatest() {
+    if (latest_ == bar_->value()) return false;
+    if (latest_ < bar_->value()) bar_->reset();
+    bar_->setValue(latest_);
+    return true;
 }
 
 ZSLValue ZProgressBar::getValue() {
-    return ZSLInteger(bar_->value());
+    return ZSLInteger(latest_);
 }
 
 void ZProgressBar::setValue(const ZSLValue& value) {
     int64_t steps = ZGui::getInteger(value, -1);
     if (steps > bar_->maximum()) steps = bar_->maximum();
     if (steps < -1) steps = -1;
-    if (steps < bar_->value()) bar_->reset();
-    bar_->setValue(static_cast<int>(steps));
+    latest_ = static_cast<int>(steps);
+    // The first change after a quiet spell shows at once, later ones when
+    // the frame is over.
+    if (frame_.isActive()) return;
+    showLatest();
+    frame_.start();
 }
 
 void ZProgressBar::setLabel(const ZSLValue& value) {

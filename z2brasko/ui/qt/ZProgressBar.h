@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QTimer>
 
 #include "ZWidget.h"
 
@@ -22,6 +23,12 @@ class ZProgressBar : public QFrame, public ZWidget {
     QProgressBar* bar() const { return bar_; }
 
   private:
+    // The bar shows the latest value; false when it shows it already.
+    bool showLatest();
+
     QLabel* label_;
     QProgressBar* bar_;
+    // What the script set last, shown or not yet.
+    int latest_ = -1;
+    QTimer frame_;
 };

@@ -3,6 +3,10 @@
 // the factory's names and font terms, and dialogs embedded in dialogs.
 #include <gtest/gtest.h>
 
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -120,6 +124,44 @@ TEST_F(ZGuiQtTest, FramedDefaultSizeWithoutWindowManager) {
     dialog("`Unknown()", ".warncolor");
     ASSERT_EQ(QtWarnings::caught().size(), 1u);
     EXPECT_EQ(QtWarnings::caught()[0], "ZGuiQt::Dialog(): No QWidget to set '.warncolor' on");
+}
+
+// A dialog larger than the screen is shown at most as large as the screen's
+// free area, its content in a scroll area; a small one is left as it is.
+TEST_F(ZGuiQtTest, DialogsLargerThanTheScreenScroll) {
+    std::string labels;
+    for (int n = 0; n < 60; ++n)
+        labels += "`Label(\"line " + std::to_string(n) + "\"), ";
+    struct Case {
+        std::string widget;
+        bool scrolls;
+    } cases[] = {
+        {"`VBox(" + labels + "`Pushbutton(`Id(`ok), \"OK\"))", true},
+        {"`VBox(`RichText(`Id(`r), \"text\", 300, 5), `Pushbutton(`Id(`ok), \"OK\"))", true},
+        {"`VBox(`Label(\"small\"), `Pushbutton(`Id(`ok), \"OK\"))", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget.substr(0, 40));
+        ZSLTerm id = dialog(c.widget);
+        ZDialog* d = gui->findDialog(id);
+        QSize wanted = d->sizeHint();
+        gui->ShowDialog(id);
+        QRect room = d->screen()->availableGeometry();
+        auto areas = d->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(areas.size(), c.scrolls ? 1 : 0);
+        if (c.scrolls) {
+            EXPECT_TRUE(room.contains(d->frameGeometry()))
+                << d->frameGeometry().width() << "x" << d->frameGeometry().height();
+            QScrollBar* bar = wanted.height() > room.height() ? areas[0]->verticalScrollBar()
+                                                              : areas[0]->horizontalScrollBar();
+            EXPECT_GT(bar->maximum(), 0);
+            // The widgets are still the dialog's, found by their ids.
+            EXPECT_NE(d->findWidget(parsedTerm("`Id(`ok)")), nullptr);
+        } else {
+            EXPECT_EQ(d->size(), wanted);
+        }
+        gui->CloseDialog(id);
+    }
 }
 
 TEST_F(ZGuiQtTest, FactoryNamesAndFontTerms) {

@@ -290,6 +290,23 @@ TEST_F(WidgetsTest, ProgressBarClampsAndResets) {
     EXPECT_EQ(query("`q"), "7");
 }
 
+// Changes made faster than the screen is drawn are shown as one, the latest
+// within a frame; the script reads back the latest at once.
+TEST_F(WidgetsTest, ProgressBarShowsChangesOncePerFrame) {
+    auto* bar = build<ZProgressBar>("`ProgressBar(`Id(`p), \"Copying\", 1000)");
+    int shown = 0;
+    QObject::connect(bar->bar(), &QProgressBar::valueChanged, [&shown] { ++shown; });
+    for (int step = 1; step <= 1000; ++step)
+        gui->ChangeWidget(ZSLInteger(step), id("`p"), top());
+    EXPECT_EQ(query("`p"), "1000");
+    EXPECT_LE(shown, 2);
+    QElapsedTimer waited;
+    waited.start();
+    while (bar->bar()->value() != 1000 && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(bar->bar()->value(), 1000);
+}
+
 TEST_F(WidgetsTest, ImagesAreBuiltOnce) {
     auto* tall = build<QLabel>("`ZarnImage(`Id(`z))");
     auto* wide = build<QLabel>("`VelkImage()");
