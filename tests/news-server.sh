@@ -10,7 +10,7 @@
 #   news_post GROUP ID SUBJECT [BODY [HEADERS]]   # one article through IHAVE (HEADERS: extra lines, \n between; a From line replaces the default)
 #   news_describe NAME TEXT      # a line of the newsgroups file
 #   news_xhdr GROUP FIELD RANGE  # the field's values of the group's articles, one a line
-#   news_server_stop             # kills innd by its PID (also an EXIT trap)
+#   news_server_stop             # shuts innd down, killed by its PID if it stays (also an EXIT trap)
 # $NEWS_LOG is INN's log directory.  When $NEWS_ACTIVE names a file, its
 # active lines are added before the server starts (many groups at once).
 
@@ -143,13 +143,17 @@ PY
 
 news_server_stop() {
   [ -n "${NEWS_PID:-}" ] || return 0
-  kill "$NEWS_PID" 2>/dev/null
-  local i
+  local pid=$NEWS_PID i
+  NEWS_PID=
+  # innd does not end on TERM: it is asked to shut down, and killed only
+  # when it does not go within 5 s
+  /usr/lib/news/bin/ctlinnd -t 2 shutdown "test over" >/dev/null 2>&1 || kill "$pid" 2>/dev/null || true
   for i in $(seq 100); do
-    kill -0 "$NEWS_PID" 2>/dev/null || break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  kill -9 "$NEWS_PID" 2>/dev/null
-  wait "$NEWS_PID" 2>/dev/null
-  NEWS_PID=
+  kill -9 "$pid" 2>/dev/null || true
+  # the server's own status is not the caller's (this runs as an EXIT trap
+  # under set -e)
+  { wait "$pid"; } 2>/dev/null || true
 }
