@@ -12,7 +12,6 @@ news_server_start || exit $?
 work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-respond.XXXXXX")
 trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
 export TZ=UTC LC_ALL=C UI_TRIES=80
-scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
 
 # no library directory installed (the private root has none): the reader
 # takes the savers the build put beside it
@@ -32,7 +31,8 @@ cat >"$work/bin/sendmail" <<'SH'
 SH
 chmod 755 "$work/bin/editor" "$work/bin/sendmail"
 export EDITS=$work/edits EDITOR=$work/bin/editor NEWSORG="Test Org"
-export PATH="$work/bin:$scripts:/usr/lib/news/bin:$PATH"
+# Zetpost and Ruvmail are the ones beside the reader in the build tree
+export PATH="$work/bin:/usr/lib/news/bin:$PATH"
 unset VISUAL
 edit() { cat "$work/edits/$1"; }
 
