@@ -1068,6 +1068,7 @@ int art_switch() {
 
 static void leave_group(bool quick) {
     kill_leave();
+    if (later.sa_cleanup) later.sa_cleanup();
     sc_cleanup();
     if (!quick) {
         if (later.decode_end) later.decode_end();

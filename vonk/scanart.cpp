@@ -860,6 +860,14 @@ int sa_docmd() {
     return 0;
 }
 
+// Nothing unread is left in the group: firstart alone does not say so, as
+// it moves on only when the group is entered again.
+bool none_unread() {
+    for (art_num a = std::max(firstart, absfirst); a <= lastart; a++)
+        if (!(flags_of(a) & af_read)) return false;
+    return true;
+}
+
 bool set_up() {
     sa_scan_context = s_new_context(S_ART);
     s_change_context(sa_scan_context);
@@ -870,7 +878,7 @@ bool set_up() {
     sa_threads.clear();
     sa_thread_index.clear();
     sa_thread_ents.clear();
-    sa_mode_read_elig = sg_force_read || lastart < firstart;
+    sa_mode_read_elig = sg_force_read || none_unread();
     sa_ents.clear();
     sa_initialized = true;
     sa_grow(absfirst - 1, lastart);
@@ -994,6 +1002,7 @@ int sa_main() {
 
 void sa_install() {
     later.sa_main = sa_main;
+    later.sa_cleanup = sa_cleanup;
     scan_mode_ops& ops = s_mode_ops[S_ART];
     ops.eligible = sa_eligible;
     ops.compare = sa_compare;
