@@ -109,6 +109,9 @@ void savetty() {
 void crmode() {
     if (!have_tty) return;
     _tty.c_lflag &= ~ICANON;
+    // an interrupt must not throw away output already written: a search
+    // stopped by ^C would have marked articles whose lines never showed
+    _tty.c_lflag |= NOFLSH;
     _tty.c_cc[VMIN] = 1;
     _tty.c_cc[VTIME] = 0;
     tcsetattr(_tty_ch, TCSAFLUSH, &_tty);
