@@ -23,6 +23,12 @@ dest="$work/saved mail"
 printf 'From jup Sun Dec 27 04:00:00 2026\n>From the start\nbody\n\nFrom jup Sun Dec 27 04:01:00 2026\nPath: x\nFrom: a@b\n\n>From the start\nbody\n\n' >"$work/want"
 expect_file_eq mbox "$dest" "$work/want"
 
+# a line quoted already gets one more '>', as mbox readers unquote one
+printf 'Subject: q\n\n>From quoted\n>>From twice\nnot From\n' >"$work/quoted"
+"$S/mbox.saver" "$work/quoted" /spool a/b 7 0 a.b "$work/qbox" "From jup Sun Dec 27 04:02:00 2026"
+printf 'From jup Sun Dec 27 04:02:00 2026\nSubject: q\n\n>>From quoted\n>>>From twice\nnot From\n\n' >"$work/want"
+expect_file_eq mbox-quoted "$work/qbox" "$work/want"
+
 "$S/norm.saver" "$art" /spool a/b 7 "$body_at" a.b "$work/plain"
 printf 'From the start\nbody\n' >"$work/want"
 expect_file_eq norm "$work/plain" "$work/want"
