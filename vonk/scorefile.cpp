@@ -79,6 +79,7 @@ const std::vector<std::string>* sf_open_file(const std::string& name) {
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         printf("Score file %s is not a regular file: not read.\n", name.c_str());
+        note_file_error();
         return nullptr;
     }
     FILE* f = fdopen(fd, "r");
@@ -89,9 +90,11 @@ const std::vector<std::string>* sf_open_file(const std::string& name) {
     bool cut;
     std::vector<std::string> lines = sf_read_lines(f, cut);
     fclose(f);
-    if (cut)
+    if (cut) {
         printf("Score file %s is longer than %ld KB: the rest is not read.\n", name.c_str(),
                sf_max_bytes / 1024);
+        note_file_error();
+    }
     return &sf_files.emplace(name, std::move(lines)).first->second;
 }
 
@@ -154,6 +157,7 @@ int sf_do_file(const std::string& name) {
     // A file already being read is not included again.
     if (sf_open.count(name)) {
         printf("Score file %s includes itself: not read again.\n", name.c_str());
+        note_file_error();
         return -1;
     }
     const std::vector<std::string>* lines = sf_open_file(name);
@@ -165,7 +169,7 @@ int sf_do_file(const std::string& name) {
     sf_entries.push_back({SF_BEGIN, sf_file_level, name, "", false, nullptr, 0});
     std::vector<std::string> copy = *lines; // an include may grow the cache
     for (const std::string& l : copy)
-        sf_do_line(l.c_str(), false);
+        if (!sf_do_line(l.c_str(), false)) note_file_error();
     sf_entries.push_back({SF_END, sf_file_level, name, "", false, nullptr, 0});
     sf_file_level--;
     sf_open.erase(name);

@@ -905,6 +905,19 @@ char* in_answer(const char* prompt, char newmode) {
     return buf;
 }
 
+static int file_errors = 0;
+
+void note_file_error() {
+    file_errors++;
+}
+
+void pause_after_file_errors() {
+    if (!file_errors) return;
+    file_errors = 0;
+    fflush(stdout);
+    get_anything();
+}
+
 int get_anything() {
     if (use_runback) return 0;
     for (;;) {
