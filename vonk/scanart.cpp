@@ -19,6 +19,7 @@
 #include "scangroup.h"
 #include "scanvirt.h"
 #include "term.h"
+#include "utf8.h"
 #include "util.h"
 
 #include <algorithm>
@@ -284,8 +285,8 @@ std::string sa_get_desc(int e, int line, bool for_screen) {
         d = num;
     }
     d = clean(d);
-    if (for_screen && static_cast<int>(d.size()) > s_cur.desc_cols)
-        d.resize(static_cast<size_t>(s_cur.desc_cols));
+    // by columns, never inside a character
+    if (for_screen) d.resize(fit_width(d, s_cur.desc_cols));
     return d;
 }
 

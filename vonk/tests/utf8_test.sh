@@ -35,6 +35,20 @@ ui_keys q
 ui_wait "End of newsgroups"
 ui_keys q
 ui_wait "EXIT="
+# article scan: the author's field is 16 columns, eight of these characters
+UI_ENV="NOMIME=1 LC_ALL=C.UTF-8 SADISPLAY=24 SAMODE=8"
+ui_start "$H" -q
+ui_wait "3 unread articles in intl.test -- read now? [+ynq]"
+ui_keys '\;'
+pane_wait "intl.test | 3 unread"
+grep -q "$yamada$yamada first" <<<"$(pane)" || fail "the author's field in article scan"
+ui_keys q
+ui_wait "what next?"
+ui_keys q
+ui_wait "End of newsgroups"
+ui_keys q
+ui_wait "EXIT="
+UI_ENV="NOMIME=1 LC_ALL=C.UTF-8"
 # the search typed in UTF-8 finds the Latin-1 subject
 ui_start "$H" -q
 ui_wait "3 unread articles in intl.test -- read now? [+ynq]"
