@@ -62,8 +62,8 @@ ACT
   /usr/lib/news/bin/innd -f -c 0 >"$NEWS_LOG/innd.out" 2>&1 &
   NEWS_PID=$!
   trap news_server_stop EXIT
-  local i
-  for i in $(seq 200); do
+  local _
+  for _ in $(seq 200); do
     if /usr/lib/news/bin/ctlinnd -t 2 mode >/dev/null 2>&1 &&
       python3 -c 'import socket; socket.create_connection(("127.0.0.1", 119), 1).close()' 2>/dev/null; then
       return 0
@@ -143,17 +143,17 @@ PY
 
 news_server_stop() {
   [ -n "${NEWS_PID:-}" ] || return 0
-  local pid=$NEWS_PID i
-  NEWS_PID=
   # innd does not end on TERM: it is asked to shut down, and killed only
   # when it does not go within 5 s
-  /usr/lib/news/bin/ctlinnd -t 2 shutdown "test over" >/dev/null 2>&1 || kill "$pid" 2>/dev/null || true
-  for i in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
+  /usr/lib/news/bin/ctlinnd -t 2 shutdown "test over" >/dev/null 2>&1 || kill "$NEWS_PID" 2>/dev/null
+  local _
+  for _ in $(seq 100); do
+    kill -0 "$NEWS_PID" 2>/dev/null || break
     sleep 0.05
   done
-  kill -9 "$pid" 2>/dev/null || true
+  kill -9 "$NEWS_PID" 2>/dev/null || true
   # the server's own status is not the caller's (this runs as an EXIT trap
   # under set -e)
-  { wait "$pid"; } 2>/dev/null || true
+  { wait "$NEWS_PID"; } 2>/dev/null || true
+  NEWS_PID=
 }

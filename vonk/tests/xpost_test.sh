@@ -30,7 +30,7 @@ leave() {
 
 # the ways of marking it read in xp.one: paging past its end, j, junking in
 # the thread selector, catching up
-while read -r name keys; do
+while read -r name; do
   H=$work/$name
   mkdir -p "$H"
   printf 'xp.one: \nxp.two: \n' >"$H/.newsrc"
