@@ -143,17 +143,19 @@ PY
 
 news_server_stop() {
   [ -n "${NEWS_PID:-}" ] || return 0
-  # innd does not end on TERM: it is asked to shut down, and killed only
-  # when it does not go within 5 s
-  /usr/lib/news/bin/ctlinnd -t 2 shutdown "test over" >/dev/null 2>&1 || kill "$NEWS_PID" 2>/dev/null
+  # innd does not end on TERM: it is asked to shut down first, and killed
+  # only when it does not go within 5 s.  Nothing here is the caller's
+  # status (this runs as an EXIT trap, under set -e too).
+  local -
+  set +e
+  /usr/lib/news/bin/ctlinnd -t 2 shutdown "test over" >/dev/null 2>&1
+  kill "$NEWS_PID" 2>/dev/null
   local _
   for _ in $(seq 100); do
     kill -0 "$NEWS_PID" 2>/dev/null || break
     sleep 0.05
   done
-  kill -9 "$NEWS_PID" 2>/dev/null || true
-  # the server's own status is not the caller's (this runs as an EXIT trap
-  # under set -e)
-  { wait "$NEWS_PID"; } 2>/dev/null || true
+  kill -9 "$NEWS_PID" 2>/dev/null
+  { wait "$NEWS_PID"; } 2>/dev/null
   NEWS_PID=
 }
