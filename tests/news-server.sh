@@ -146,8 +146,11 @@ news_server_stop() {
   # innd does not end on TERM: it is asked to shut down first, and killed
   # only when it does not go within 5 s.  Nothing here is the caller's
   # status (this runs as an EXIT trap, under set -e too).
-  local -
+  local - err
   set +e
+  # innd crashes on its way out of a shutdown: the shell's report of that
+  # is noise (the server's files are thrown away), so it goes nowhere
+  exec {err}>&2 2>/dev/null
   /usr/lib/news/bin/ctlinnd -t 2 shutdown "test over" >/dev/null 2>&1
   kill "$NEWS_PID" 2>/dev/null
   local _
@@ -156,6 +159,7 @@ news_server_stop() {
     sleep 0.05
   done
   kill -9 "$NEWS_PID" 2>/dev/null
-  { wait "$NEWS_PID"; } 2>/dev/null
+  wait "$NEWS_PID"
+  exec 2>&"$err" {err}>&-
   NEWS_PID=
 }
