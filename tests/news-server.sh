@@ -10,7 +10,7 @@
 #   news_post GROUP ID SUBJECT [BODY [HEADERS]]   # one article through IHAVE (HEADERS: extra lines, \n between; a From line replaces the default)
 #   news_describe NAME TEXT      # a line of the newsgroups file
 #   news_xhdr GROUP FIELD RANGE  # the field's values of the group's articles, one a line
-#   news_server_stop             # kills innd by its PID (also an EXIT trap)
+#   news_server_stop             # shuts innd down, killed by its PID if it stays (also an EXIT trap)
 # $NEWS_LOG is INN's log directory.  When $NEWS_ACTIVE names a file, its
 # active lines are added before the server starts (many groups at once).
 
@@ -143,6 +143,15 @@ PY
 
 news_server_stop() {
   [ -n "${NEWS_PID:-}" ] || return 0
+  # innd does not end on TERM: it is asked to shut down first, and killed
+  # only when it does not go within 5 s.  Nothing here is the caller's
+  # status (this runs as an EXIT trap, under set -e too).
+  local - err
+  set +e
+  # innd crashes on its way out of a shutdown: the shell's report of that
+  # is noise (the server's files are thrown away), so it goes nowhere
+  exec {err}>&2 2>/dev/null
+  /usr/lib/news/bin/ctlinnd -t 2 shutdown "test over" >/dev/null 2>&1
   kill "$NEWS_PID" 2>/dev/null
   local _
   for _ in $(seq 100); do
@@ -150,6 +159,7 @@ news_server_stop() {
     sleep 0.05
   done
   kill -9 "$NEWS_PID" 2>/dev/null
-  wait "$NEWS_PID" 2>/dev/null
+  wait "$NEWS_PID"
+  exec 2>&"$err" {err}>&-
   NEWS_PID=
 }

@@ -23,6 +23,7 @@
 #include "settings.h"
 #include "sw.h"
 #include "term.h"
+#include "utf8.h"
 #include "util.h"
 
 #include <algorithm>
@@ -86,6 +87,14 @@ static int put_header(const std::string& line, bool showing = true) {
     return lines;
 }
 
+// the length of the UTF-8 character at s on a UTF-8 terminal, else 0
+static size_t utf8_at(const unsigned char* s) {
+    if (!utf8_display()) return 0;
+    const char* p = reinterpret_cast<const char*>(s);
+    size_t n = utf8_char_len(std::string(p, strnlen(p, 4)), 0);
+    return n > 1 ? n : 0;
+}
+
 static void caret(unsigned char c, bool showing) {
     if (!showing) return;
     putchar('^');
@@ -130,6 +139,21 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
         // terminal: they could drive it
         bool c1 = c >= 0x80 && c < 0xa0;
         bool c1_utf8 = c == 0xc2 && s[1] >= 0x80 && s[1] < 0xa0;
+        // on a UTF-8 terminal a character goes whole, in the columns it
+        // takes: its later bytes (0x80-0xbf) are no controls
+        if (size_t n = c >= 0xc2 && !c1_utf8 ? utf8_at(s) : 0) {
+            std::string ch(reinterpret_cast<const char*>(s), n);
+            int w = text_width(ch);
+            if (col && col + w > COLS) break;
+            if (underlining) {
+                if (showing) out(UE);
+                underlining = false;
+            }
+            if (showing) fwrite(ch.data(), 1, n, stdout);
+            col += w;
+            s += n - 1;
+            continue;
+        }
         if (c >= ' ' && c != 127 && !c1 && !c1_utf8) {
             if (underlining) {
                 if (showing) out(UE);

@@ -117,6 +117,14 @@ void oneless_artnum(art_num n) {
     if (toread[ng] > 0) toread[ng]--;
 }
 
+void chase_later(art_num n) {
+    article_rec* a = article_ptr(n);
+    // the shared empty text: known to have no copies elsewhere
+    if (!a || a->xrefs == &nullstr || (a->flags & af_chase_xref)) return;
+    a->flags |= af_chase_xref;
+    chase_count++;
+}
+
 void onemissing(art_num n) {
     oneless_artnum(n);
     if (n >= absfirst && n <= lastart) {
@@ -211,7 +219,7 @@ void chase_xref_text(art_num n, const char* xref, bool really) {
 namespace vonk {
 
 bool chase_xrefs(bool until_key) {
-    for (art_num n = absfirst; n <= lastart; n++) {
+    for (art_num n = absfirst; chase_count > 0 && n <= lastart; n++) {
         article_rec* a = article_ptr(n);
         if (!a || !(a->flags & af_chase_xref)) continue;
         if (until_key && input_pending()) return false;
@@ -220,8 +228,10 @@ bool chase_xrefs(bool until_key) {
         a = article_ptr(n);
         if (!a) continue;
         a->flags = static_cast<uint16_t>(a->flags & ~af_chase_xref);
+        chase_count--;
         if (!x.empty()) chase_xref_text(n, x.c_str(), true);
     }
+    chase_count = 0;
     return true;
 }
 

@@ -21,6 +21,9 @@ void rc_to_bits();
 void bits_to_rc();
 void oneless_artnum(art_num n);
 void onemissing(art_num n);
+// notes a read article for chase_xrefs, once, unless it is known to have no
+// Xref line
+void chase_later(art_num n);
 void onemore(art_num n);
 void delay_unmark(art_num n);
 void yankback();

@@ -4,6 +4,7 @@
 
 #include "sw.h"
 #include "term.h"
+#include "utf8.h"
 
 #include <cstring>
 
@@ -237,44 +238,68 @@ void decode_b64(char* text) {
     text[b64_span(text, n, text)] = 0;
 }
 
+// An encoded word at s: its decoded text (up to a NUL, line ends as blanks)
+// into `word` and the length it took; 0 when s starts none.
+static size_t encoded_word(const char* s, std::string& word) {
+    if (s[0] != '=' || s[1] != '?') return 0;
+    const char* q = strchr(s + 2, '?');
+    if (!q) return 0;
+    char enc = upper(q[1]);
+    if ((enc != 'Q' && enc != 'B') || q[2] != '?') return 0;
+    const char* body = q + 3;
+    const char* end = strstr(body, "?=");
+    if (!end) return 0;
+    word.assign(body, end);
+    for (char& c : word)
+        if (c == '_') c = ' ';
+    size_t m = enc == 'Q' ? qp_span(word.data(), word.size(), word.data())
+                          : b64_span(word.data(), word.size(), word.data());
+    // decoded text ends at its first NUL
+    word.resize(strnlen(word.data(), m));
+    // a decoded line end would start a header line of its own (a forged
+    // Bcc:, an address cut short)
+    for (char& c : word)
+        if (c == '\n' || c == '\r') c = ' ';
+    return static_cast<size_t>(end + 2 - s);
+}
+
 void decode_1522(char* text) {
     char* out = text;
     const char* s = text;
+    std::string word;
     while (*s) {
-        if (s[0] == '=' && s[1] == '?') {
-            const char* q = strchr(s + 2, '?');
-            if (q) {
-                char enc = upper(q[1]);
-                if ((enc == 'Q' || enc == 'B') && q[2] == '?') {
-                    const char* body = q + 3;
-                    const char* end = strstr(body, "?=");
-                    if (end) {
-                        size_t n = static_cast<size_t>(end - body);
-                        // the word's own bytes are used as the work area: the
-                        // decoded text is never longer, and `out` never passes `s`
-                        char* w = out;
-                        memmove(w, body, n);
-                        for (size_t i = 0; i < n; i++)
-                            if (w[i] == '_') w[i] = ' ';
-                        size_t m = enc == 'Q' ? qp_span(w, n, w) : b64_span(w, n, w);
-                        // decoded text ends at its first NUL
-                        size_t k = 0;
-                        while (k < m && w[k])
-                            k++;
-                        // a decoded line end would start a header line of
-                        // its own (a forged Bcc:, an address cut short)
-                        for (size_t i = 0; i < k; i++)
-                            if (w[i] == '\n' || w[i] == '\r') w[i] = ' ';
-                        out += k;
-                        s = end + 2;
-                        continue;
-                    }
-                }
-            }
+        if (size_t n = encoded_word(s, word)) {
+            // the decoded text is never longer than the word, so `out`
+            // never passes `s`
+            memmove(out, word.data(), word.size());
+            out += word.size();
+            s += n;
+            continue;
         }
         *out++ = *s++;
     }
     *out = 0;
+}
+
+std::string decode_header(const char* text) {
+    if (!utf8_display()) {
+        std::string t = text;
+        decode_1522(t.data());
+        return t.c_str();
+    }
+    // each encoded word and each stretch of raw text is converted on its
+    // own: one may be UTF-8 and the other Latin-1
+    std::string out, raw, word;
+    for (const char* s = text; *s;) {
+        if (size_t n = encoded_word(s, word)) {
+            out += display_text(raw) + display_text(word);
+            raw.clear();
+            s += n;
+            continue;
+        }
+        raw += *s++;
+    }
+    return out + display_text(raw);
 }
 
 } // namespace vonk

@@ -26,5 +26,8 @@ std::string Latin1toASCII(const char* src, int column);
 void decode_qp(char* text);
 void decode_b64(char* text);
 void decode_1522(char* text);
+// a header's text as it is shown: encoded words decoded, and on a UTF-8
+// terminal 8-bit text in UTF-8 (Latin-1 where it is not valid UTF-8)
+std::string decode_header(const char* text);
 
 } // namespace vonk

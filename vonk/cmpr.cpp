@@ -5,7 +5,9 @@
 
 #include "sw.h"
 #include "term.h"
+#include "utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -41,8 +43,13 @@ void rtrim(std::string& s) {
         s.pop_back();
 }
 
+// in columns: a name in UTF-8 takes fewer than its bytes
 int len(const std::string& s) {
-    return static_cast<int>(s.size());
+    return text_width(s);
+}
+
+std::string cut(const std::string& s, int width) {
+    return s.substr(0, fit_width(s, width));
 }
 
 std::vector<std::string> words(const std::string& s) {
@@ -120,7 +127,7 @@ std::string compress_name(const std::string& in, int max) {
             rtrim(s);
             if (len(s) <= max) return s;
             w = words(s);
-            if (w.size() <= 1) return s.substr(0, static_cast<size_t>(max));
+            if (w.size() <= 1) return cut(s, max);
             const std::string& last = w.back();
             bool digit = false;
             for (char c : last)
@@ -154,10 +161,11 @@ std::string compress_name(const std::string& in, int max) {
         }
         if (len(whole()) <= max) return whole();
         if (!middle.empty() && len(join(first, last)) <= max) return join(first, last);
-        first.resize(1);
+        // the initial: the first character whole
+        first.resize(std::max<size_t>(1, utf8_display() ? utf8_char_len(first, 0) : 1));
         if (len(whole()) <= max) return whole();
         middle.clear();
-        if (len(whole()) > max && max >= 2) last.resize(std::min(last.size(), size_t(max - 2)));
+        if (len(whole()) > max && max >= 2) last = cut(last, max - 2);
         return whole();
     }
 }
@@ -194,8 +202,7 @@ std::string compress_from_text(const std::string& from, int width) {
     std::string name = extract_name(s);
     std::string r = !name.empty() ? compress_name(name, width) : compress_address(s, width);
     if (r.empty()) r = "NO NAME";
-    r.resize(static_cast<size_t>(width < 0 ? 0 : width), ' ');
-    return r;
+    return pad_to_width(r, width < 0 ? 0 : width);
 }
 
 const char* get_subject_start(const char* s) {
@@ -246,11 +253,10 @@ std::string compress_subj_text(const std::string& subject, bool marked, int widt
         }
         if (int(bp) >= over + 12) {
             std::string tail = s.substr(bp + 1);
-            size_t head = static_cast<size_t>(width - 1 - 3) - tail.size();
-            return s.substr(0, head) + "..." + tail;
+            return cut(s, width - 1 - 3 - len(tail)) + "..." + tail;
         }
     }
-    return s.substr(0, static_cast<size_t>(width));
+    return cut(s, width);
 }
 
 int spin_level, spin_mode, spin_count, spin_place;

@@ -112,6 +112,8 @@ struct LaterModules {
     void (*entire_tree)() = nullptr; // tree: t, the current article's thread
     // article scan: ';' and the loop's hand-overs (sa_main's result)
     int (*sa_main)() = nullptr;
+    // the article scan's list goes with the group it was made for
+    void (*sa_cleanup)() = nullptr;
     // virtual-group scan: V with its text ("" for the menu); true when the
     // group is to be left at once
     bool (*sv_online)(const char* text) = nullptr;

@@ -131,8 +131,7 @@ bool parseheader(long n) {
         if (whole && cr && p[cr - 1] == '\r') p[cr - 1] = 0;
         raw += p;
         if (whole) raw += '\n';
-        decode_1522(p);
-        std::string line = p;
+        std::string line = decode_header(p);
         if (whole) line += '\n';
         artpos = static_cast<long>(headbuf.size());
         headbuf += line;
@@ -293,6 +292,7 @@ std::string prefetchlines(long n, int kind, bool copy) {
         if (num < next || num > last) continue;
         size_t sp = line.find(' ');
         std::string value = sp == std::string::npos ? "" : line.substr(sp + 1);
+        if (kind == SUBJ_LINE || kind == FROM_LINE) value = decode_header(value.c_str());
         if (cached)
             for (; next < num; next++)
                 uncache_article(ref_of_num(static_cast<art_num>(next)), false);

@@ -117,17 +117,34 @@ static std::string hostname_setting() {
     return h;
 }
 
-// The configured library directory; where it is not there (a program run
-// from its build tree) the copy the build puts beside the program.
-static std::string library_directory() {
-    struct stat st;
-    if (stat(ruvlib_default, &st) == 0) return ruvlib_default;
+// The program's directory, ending in '/', when it runs from its build tree
+// (the build puts the library files beside it in ruvlib), else empty.
+static std::string build_tree_dir() {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return ruvlib_default;
-    std::string beside(self, static_cast<size_t>(n));
-    beside = beside.substr(0, beside.rfind('/') + 1) + "ruvlib";
-    return stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? beside : ruvlib_default;
+    if (n <= 0) return "";
+    std::string dir(self, static_cast<size_t>(n));
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    struct stat st;
+    return stat((dir + "ruvlib").c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : "";
+}
+
+// The configured library directory; where it is not there (a program run
+// from its build tree) the copy the build puts beside the program.
+static std::string library_directory(const std::string& tree) {
+    struct stat st;
+    if (stat(ruvlib_default, &st) == 0 || tree.empty()) return ruvlib_default;
+    return tree + "ruvlib";
+}
+
+// Run from the build tree, the scripts it starts by name (zetsetup, Zetpost,
+// Ruvmail) are the ones the build put beside it, before any installed ones.
+static void find_scripts_in(const std::string& tree) {
+    if (tree.empty()) return;
+    std::string path = tree.substr(0, tree.size() - 1);
+    const char* old = getenv("PATH");
+    if (old && *old) path += ":" + std::string(old);
+    setenv("PATH", path.c_str(), 1);
 }
 
 void intrp_init(char* scratch) {
@@ -138,7 +155,11 @@ void intrp_init(char* scratch) {
         homedir = h ? h : "";
     }
     if (lib.empty()) lib = "/tmp";
-    if (ruvlib.empty()) ruvlib = library_directory();
+    if (ruvlib.empty()) {
+        std::string tree = build_tree_dir();
+        find_scripts_in(tree);
+        ruvlib = library_directory(tree);
+    }
     if (tmpdir.empty()) {
         const char* t = getenv("TMPDIR");
         if (!t) t = getenv("TMP");

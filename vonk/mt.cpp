@@ -121,10 +121,7 @@ struct Database {
 };
 
 std::string decoded(const std::string& text) {
-    std::vector<char> t(text.begin(), text.end());
-    t.push_back(0);
-    decode_1522(t.data());
-    return t.data();
+    return decode_header(text.c_str());
 }
 
 // The block of author names and subjects, and the counts around it.

@@ -58,6 +58,7 @@ void mark_as_read() {
     if (art < absfirst || art > lastart) return;
     if (!(flags_of(art) & af_read)) checkcount++;
     oneless_artnum(art);
+    chase_later(art);
 }
 
 void setdfltcmd() {
@@ -129,6 +130,11 @@ char ask_catchup() {
             } else {
                 for (art_num i = firstart; i <= lastart - keep; i++) {
                     uint16_t& fl = flags_of(i);
+                    // only copies already known: asking the server for the
+                    // Xref line of every article of a big group would take
+                    // longer than the catch-up is worth
+                    article_rec* a = article_ptr(i);
+                    if (!(fl & af_read) && !olden_days && a && a->xrefs) chase_later(i);
                     fl = static_cast<uint16_t>((fl | af_read) & ~sel_mask);
                 }
                 selected_only = false;
@@ -1062,6 +1068,7 @@ int art_switch() {
 
 static void leave_group(bool quick) {
     kill_leave();
+    if (later.sa_cleanup) later.sa_cleanup();
     sc_cleanup();
     if (!quick) {
         if (later.decode_end) later.decode_end();

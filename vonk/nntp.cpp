@@ -367,19 +367,25 @@ static int read_line(char* buffer, int size, size_t* got = nullptr) {
     return 0;
 }
 
-// The next line as a status line, a longer one cut to the buffer.
-static void read_status_line() {
+// The next line as a status line, a longer one cut to the buffer; false
+// (nothing read) at the end of input.
+static bool read_status_line() {
+    if (!ser_rd_fp) return false;
+    int c = read_byte();
+    if (c == EOF) return false;
+    ungetc(c, ser_rd_fp);
     size_t n;
-    if (read_line(ser_line, sizeof ser_line, &n)) return;
+    if (read_line(ser_line, sizeof ser_line, &n)) return true;
     if (ser_line[n - 1] == '\n') {
         ser_line[n - 1] = '\0';
-        return;
+        return true;
     }
     // longer than the buffer: the rest is not a line of its own
     char rest[512];
     size_t m;
     while (!read_line(rest, sizeof rest, &m) && rest[m - 1] != '\n') {
     }
+    return true;
 }
 
 static bool is_status_line(const char* line) {
@@ -388,8 +394,26 @@ static bool is_status_line(const char* line) {
     return true;
 }
 
+static char replay_command(bool fatal, const char* failure);
+
+// A server that drops an idle connection says so in a way of its own: the
+// end of input, a "205" goodbye or a "400" where a reply is due.  Each is
+// taken as a time-out (reconnect and ask again, once), except for the
+// greeting, the answer to QUIT and a replay that already runs.
+static bool dropped_reply(bool got_line) {
+    if (awaiting_greeting || handling_timeout || strncasecmp(last_command, "QUIT", 4) == 0)
+        return false;
+    if (!got_line) return true;
+    int code = atoi(ser_line);
+    return code == 205 || code == 400;
+}
+
 char nntp_check(bool fatal) {
-    read_status_line();
+    bool got_line = read_status_line();
+    if (dropped_reply(got_line))
+        return got_line ? nntp_handle_timeout(fatal)
+                        : replay_command(fatal, "\nUnexpected close of server socket.\n");
+    if (!got_line) lost_connection();
     // No status line: the rest of a list that a stray "." line ended early
     // (a header or a body with a lone dot).  It is read away up to its own
     // end, so that the broken reply costs its article only and every later
@@ -401,7 +425,7 @@ char nntp_check(bool fatal) {
         if (!nntp_at_end(ser_line))
             while (nntp_data_line(line)) {
             }
-        read_status_line();
+        if (!read_status_line()) lost_connection();
     }
     if (atoi(ser_line) == 480) return nntp_handle_auth_err(fatal);
     if (atoi(ser_line) == 503) {
@@ -445,14 +469,17 @@ char nntp_handle_auth_err(bool fatal) {
     return '4';
 }
 
-char nntp_handle_timeout(bool fatal) {
+// Reconnects, selects the current group again and sends the interrupted
+// command once more; its status goes to the caller as if nothing had
+// happened.  A failed reconnection ends the program with `failure`.
+static char replay_command(bool fatal, const char* failure) {
     if (handling_timeout) return '5';
     handling_timeout = true;
     char command[512];
     safecpy(command, last_command, sizeof command);
     close_streams();
     if (!nntp_connect(0) || (in_ng && !nntp_group(ngname.c_str(), -1))) {
-        fputs("\n503 Server timed out.\n", stderr);
+        fputs(failure, stderr);
         close_streams();
         server_end();
     }
@@ -460,6 +487,10 @@ char nntp_handle_timeout(bool fatal) {
     char r = nntp_check(fatal);
     handling_timeout = false;
     return r;
+}
+
+char nntp_handle_timeout(bool fatal) {
+    return replay_command(fatal, "\n503 Server timed out.\n");
 }
 
 void nntp_close(bool send_quit) {

@@ -68,11 +68,14 @@ art_ref ov_parse(char* line, art_num n, bool* had_xref) {
         p = tab + 1;
     }
     if (f.size() < 8) return 0;
+    // subject and author as they are shown (they may grow: UTF-8 from
+    // Latin-1), the rest decoded in place
+    std::string subject = decode_header(f[1]), from = decode_header(f[2]);
     for (char* field : f)
         decode_1522(field);
-    if (!a->subject) set_subj_line(r, f[1], static_cast<int>(strlen(f[1])));
+    if (!a->subject) set_subj_line(r, subject.c_str(), static_cast<int>(subject.size()));
     if (!a->msgid) a->msgid = rec_str(f[4]);
-    if (!a->from) a->from = shared_rec_str(f[2]);
+    if (!a->from) a->from = shared_rec_str(from);
     if (!a->date) a->date = static_cast<int32_t>(parsedate(f[3]));
     references = f[5];
     for (size_t i = 8; i < f.size(); i++) {

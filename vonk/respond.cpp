@@ -191,10 +191,10 @@ int save_article() {
 
 // ------------------------------------------------------------ posting
 
-void invoke(const char* command, const char* dir) {
+int invoke(const char* command, const char* dir) {
     if (chdir(dir) != 0) {
         printf("Can't chdir to directory %s\n", dir);
-        return;
+        return -1;
     }
     termlib_reset();
     char oldmode = mode;
@@ -203,13 +203,14 @@ void invoke(const char* command, const char* dir) {
     fputs("\n\n", stdout);
     fflush(stdout);
     resetty();
-    doshell("/bin/sh", command);
+    int status = doshell("/bin/sh", command);
     noecho_cbreak();
     fputs(verbose ? "\n(re-entering cbreak mode)\n" : "\n(+cbreak)\n", stdout);
     fflush(stdout);
     termlib_init();
     mode = oldmode;
     back_to_spool();
+    return status;
 }
 
 namespace {
@@ -280,10 +281,50 @@ std::string setting_text(const char* name, const char* dflt) {
 
 } // namespace
 
-// The header file is ready: the program gets it, and it goes afterwards.
-static void post_with(const std::string& command) {
+// Appends the file at `from` to `to`, made for the user alone; false when
+// any byte of it did not arrive.
+static bool append_file(const std::string& from, const std::string& to) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    char block[8192];
+    char last = '\n';
+    for (ssize_t n; ok && (n = read(in, block, sizeof block)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0 && write_all(out, block, static_cast<size_t>(n));
+        if (ok) last = block[n - 1];
+    }
+    // the next one starts on a line of its own, after an empty line
+    if (ok) ok = last == '\n' ? write_all(out, "\n", 1) : write_all(out, "\n\n", 2);
+    if (out >= 0 && close(out) != 0) ok = false;
+    close(in);
+    return ok;
+}
+
+// A post or mail that failed (the editor, the posting program or the mailer
+// said so) keeps the user's text: appended to the dead file in the home
+// directory, or, when even that fails, left where it is.  False when the
+// header file is to stay.
+static bool keep_dead(bool mail) {
+    struct stat st {};
+    if (stat(headname.c_str(), &st) != 0 || st.st_size == 0) return true;
+    std::string dead = homedir + (mail ? "/dead.letter" : "/dead.article");
+    if (!append_file(headname, dead)) {
+        printf("\nCan't write %s: %s kept in %s\n", dead.c_str(), mail ? "message" : "article",
+               headname.c_str());
+        return false;
+    }
+    printf("\n%s saved in %s\n", mail ? "Message" : "Article", dead.c_str());
+    return true;
+}
+
+// The header file is ready: the program gets it, and it goes afterwards
+// (into the dead file first when the program failed).
+static void post_with(const std::string& command, bool mail) {
     std::string cmd = shell_filexp(command.c_str(), "e");
-    invoke(cmd.c_str(), origdir.c_str());
+    int status = invoke(cmd.c_str(), origdir.c_str());
+    if (status != 0 && !keep_dead(mail)) return;
     unlink(headname.c_str());
 }
 
@@ -311,7 +352,7 @@ static void mail_answer(bool forwarding, bool quote) {
         hf.put("\n");
     }
     if (!hf.finish()) return;
-    post_with(cmd);
+    post_with(cmd, true);
 }
 
 void reply(bool quote) {
@@ -345,7 +386,7 @@ void followup(bool quote) {
         copy_article(hf, htype_body_start, indstr.c_str(), true);
         hf.put("\n");
     }
-    if (hf.finish()) post_with(getval("NEWSPOSTER", dflt::NEWSPOSTER));
+    if (hf.finish()) post_with(getval("NEWSPOSTER", dflt::NEWSPOSTER), false);
     art = saved;
 }
 
@@ -406,8 +447,7 @@ int supersede_article(bool with_body) {
     hf.put(setting_text("SUPERSEDEHEADER", dflt::SUPERSEDEHEADER));
     if (with_body) copy_article(hf, htype_body_start, nullptr, false);
     if (!hf.finish()) return -1;
-    std::string cmd = shell_filexp(getval("NEWSPOSTER", dflt::NEWSPOSTER), "e");
-    invoke(cmd.c_str(), origdir.c_str());
+    post_with(getval("NEWSPOSTER", dflt::NEWSPOSTER), false);
     return 0;
 }
 

@@ -18,7 +18,7 @@ void followup(bool quote);             // f, F
 int cancel_article();                  // 0 or the command's status, -1 refused or failed
 int supersede_article(bool with_body); // z, Z: 0, -1 refused or failed
 // runs a posting or mail program in `dir` with the terminal in its saved modes
-void invoke(const char* command, const char* dir);
+int invoke(const char* command, const char* dir);
 void respond_init();
 
 // the e command within save_article: the argument after the key

@@ -74,11 +74,13 @@ bool has_articles(const article_rec& a) {
 
 void set_read(art_ref a) {
     article_rec& r = R(a);
-    if (art_num n = article_num(a)) {
-        oneless_artnum(n);
-    } else
+    art_num n = article_num(a);
+    if (!n) {
         r.flags |= af_read;
-    if (r.xrefs && r.xrefs != &nullstr) r.flags |= af_chase_xref;
+        return;
+    }
+    oneless_artnum(n);
+    if (!olden_days) chase_later(n);
 }
 
 void select_article(art_ref a, int reason) {

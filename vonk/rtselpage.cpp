@@ -12,6 +12,7 @@
 #include "settings.h"
 #include "sw.h"
 #include "term.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -210,6 +211,13 @@ std::string screen_safe(std::string s) {
     for (size_t i = 0; i < s.size(); i++) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        // on a UTF-8 terminal a character stays whole (its later bytes may
+        // be 0x80-0x9f), a C1 control in UTF-8 form excepted
+        size_t n = utf8_display() ? utf8_char_len(s, i) : 0;
+        if (n > 1 && !(c == 0xc2 && next < 0xa0)) {
+            i += n - 1;
+            continue;
+        }
         unsigned char prev = i ? static_cast<unsigned char>(s[i - 1]) : 0;
         if (c == 0xc2 && next >= 0x80 && next < 0xa0) {
             s[i] = s[i + 1] = ' ';

@@ -19,6 +19,7 @@
 #include "scangroup.h"
 #include "scanvirt.h"
 #include "term.h"
+#include "utf8.h"
 #include "util.h"
 
 #include <algorithm>
@@ -284,8 +285,8 @@ std::string sa_get_desc(int e, int line, bool for_screen) {
         d = num;
     }
     d = clean(d);
-    if (for_screen && static_cast<int>(d.size()) > s_cur.desc_cols)
-        d.resize(static_cast<size_t>(s_cur.desc_cols));
+    // by columns, never inside a character
+    if (for_screen) d.resize(fit_width(d, s_cur.desc_cols));
     return d;
 }
 
@@ -860,6 +861,14 @@ int sa_docmd() {
     return 0;
 }
 
+// Nothing unread is left in the group: firstart alone does not say so, as
+// it moves on only when the group is entered again.
+bool none_unread() {
+    for (art_num a = std::max(firstart, absfirst); a <= lastart; a++)
+        if (!(flags_of(a) & af_read)) return false;
+    return true;
+}
+
 bool set_up() {
     sa_scan_context = s_new_context(S_ART);
     s_change_context(sa_scan_context);
@@ -870,7 +879,7 @@ bool set_up() {
     sa_threads.clear();
     sa_thread_index.clear();
     sa_thread_ents.clear();
-    sa_mode_read_elig = sg_force_read || lastart < firstart;
+    sa_mode_read_elig = sg_force_read || none_unread();
     sa_ents.clear();
     sa_initialized = true;
     sa_grow(absfirst - 1, lastart);
@@ -994,6 +1003,7 @@ int sa_main() {
 
 void sa_install() {
     later.sa_main = sa_main;
+    later.sa_cleanup = sa_cleanup;
     scan_mode_ops& ops = s_mode_ops[S_ART];
     ops.eligible = sa_eligible;
     ops.compare = sa_compare;

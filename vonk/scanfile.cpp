@@ -3,6 +3,7 @@
 #include "scanfile.h"
 
 #include "intrp.h"
+#include "term.h"
 
 #include <cctype>
 #include <cstdio>
@@ -43,6 +44,7 @@ bool take_desc(char*& s, std::string& desc, const char* mode) {
     char* close = strchr(s + 1, '"');
     if (!close) {
         printf("%s: unfinished quote.  Line was:\n%s\n", mode, s);
+        note_file_error();
         return false;
     }
     desc.assign(s + 1, close);
@@ -154,6 +156,7 @@ bool sg_reader::sg_do_line(char* raw) {
         if (fetched && type != 3 && !starts_nocase(target.c_str(), "URL:") &&
             !starts(target.c_str(), "->") && !outside_name_ok(name_part(target))) {
             printf("Bad file name: %s\n", target.c_str());
+            note_file_error();
             return;
         }
         ents.push_back(sg_ent{type, desc.empty() ? target : desc, target, false});
@@ -176,6 +179,7 @@ bool sg_reader::sg_do_line(char* raw) {
         const char* word = s + 1;
         if (!starts_nocase(word, "text")) {
             printf("Bad special group scan command: |%s|\n", word);
+            note_file_error();
             return true;
         }
         const char* name = word;
@@ -229,6 +233,7 @@ void sg_reader::sg_use_pattern(const char* pattern) {
 }
 
 void sg_reader::finish() {
+    // an empty level asks for a key anyway: these stay on the screen
     if (fetched && !begin_seen) fputs("\"begin group\" not found.\n", stdout);
     if (!label_found) printf("label not found: %s\n", start_label.c_str());
     std::erase_if(ents, [](const sg_ent& e) { return e.removed; });
@@ -258,6 +263,7 @@ std::string first_word(const char* s) {
 void line_error(const char* message, const char* line) {
     fputs(message, stdout);
     printf("...line was |%s|\n", line);
+    note_file_error();
 }
 
 // The argument of a command word (after the word and the blanks), or null
@@ -348,6 +354,7 @@ sv_line sv_reader::sv_do_line(char* raw) {
         bool url = starts_nocase(r.arg.c_str(), "URL:");
         if (from_outside && !url && !outside_name_ok(name_part(r.arg))) {
             printf("Bad file name: %s\n", r.arg.c_str());
+            note_file_error();
             r.kind = sv_line::bad_name;
             return r;
         }

@@ -415,6 +415,7 @@ bool sg_use_file(const std::string& name, const std::string& label) {
         return false;
     }
     r.finish();
+    pause_after_file_errors();
     push_level(std::move(r.ents), std::move(lv));
     return true;
 }

@@ -5,6 +5,7 @@
 #include "ng.h"
 #include "scan.h"
 #include "term.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,7 +124,9 @@ std::string s_mail_and_place() {
 
 void s_put_cut(const std::string& text) {
     size_t room = scr_width > 1 ? static_cast<size_t>(scr_width - 1) : 0;
-    size_t cut = std::min(text.size(), room);
+    // on a UTF-8 terminal by the columns the characters take
+    size_t cut =
+        utf8_display() ? fit_width(text, static_cast<int>(room)) : std::min(text.size(), room);
     // never half a UTF-8 character
     for (int k = 0; k < 3 && cut < text.size() && cut > 0 &&
                     (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80;

@@ -151,6 +151,7 @@ void read_delayed_files() {
     if (!sc_sf_delay) return;
     sc_sf_delay = false;
     sf_init(ngname);
+    pause_after_file_errors();
 }
 
 void store(art_num n, int score) {
@@ -217,6 +218,7 @@ void sc_init(bool lookahead) {
     if (!sc_rescoring) sc_load_scores();
     sf_score_dir = filexp(getval("SCOREDIR", dflt::SCOREDIR));
     sf_init(ngname);
+    pause_after_file_errors();
     sc_sf_force_init = false;
     art_num a = lastart;
     for (; a >= absfirst; a--) {

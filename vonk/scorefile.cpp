@@ -3,6 +3,7 @@
 #include "scorefile.h"
 
 #include "common.h"
+#include "final.h"
 #include "head.h"
 #include "intrp.h"
 #include "term.h"
@@ -13,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vonk {
@@ -43,19 +46,56 @@ std::string cmd_fname(const std::string& name) {
     return name.find('/') != std::string::npos ? name : sf_score_dir + "/" + name;
 }
 
+// A score file is kept whole in the cache, so what is read of it is
+// bounded: a regular file only (never a device or a FIFO), at most this many
+// bytes of it.
+constexpr long sf_max_bytes = 1L << 20;
+
+// The first sf_max_bytes of f as lines; `cut` when there was more.  An
+// ending signal ends the reader here as in any other wait.
+std::vector<std::string> sf_read_lines(FILE* f, bool& cut) {
+    std::vector<std::string> lines;
+    char buf[1020];
+    cut = false;
+    while (fgets(buf, sizeof buf, f)) {
+        fatal_poll();
+        // by position, not by text: a line of NUL bytes takes room too
+        if (ftell(f) > sf_max_bytes) {
+            cut = true;
+            break;
+        }
+        lines.emplace_back(buf);
+    }
+    return lines;
+}
+
 const std::vector<std::string>* sf_open_file(const std::string& name) {
     auto it = sf_files.find(name);
-    if (it == sf_files.end()) {
-        FILE* f = fopen(name.c_str(), "r");
-        if (!f) return nullptr;
-        std::vector<std::string> lines;
-        char buf[1020];
-        while (fgets(buf, sizeof buf, f))
-            lines.emplace_back(buf);
-        fclose(f);
-        it = sf_files.emplace(name, std::move(lines)).first;
+    if (it != sf_files.end()) return &it->second;
+    // not blocking in open() on a FIFO that nobody writes
+    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        printf("Score file %s is not a regular file: not read.\n", name.c_str());
+        note_file_error();
+        return nullptr;
     }
-    return &it->second;
+    FILE* f = fdopen(fd, "r");
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    bool cut;
+    std::vector<std::string> lines = sf_read_lines(f, cut);
+    fclose(f);
+    if (cut) {
+        printf("Score file %s is longer than %ld KB: the rest is not read.\n", name.c_str(),
+               sf_max_bytes / 1024);
+        note_file_error();
+    }
+    return &sf_files.emplace(name, std::move(lines)).first->second;
 }
 
 // A signed decimal at p; false when there is none.
@@ -115,7 +155,11 @@ void sf_add_extra_header(const std::string& name) {
 
 int sf_do_file(const std::string& name) {
     // A file already being read is not included again.
-    if (sf_open.count(name)) return -1;
+    if (sf_open.count(name)) {
+        printf("Score file %s includes itself: not read again.\n", name.c_str());
+        note_file_error();
+        return -1;
+    }
     const std::vector<std::string>* lines = sf_open_file(name);
     if (!lines) return -1;
     sf_open.insert(name);
@@ -125,7 +169,7 @@ int sf_do_file(const std::string& name) {
     sf_entries.push_back({SF_BEGIN, sf_file_level, name, "", false, nullptr, 0});
     std::vector<std::string> copy = *lines; // an include may grow the cache
     for (const std::string& l : copy)
-        sf_do_line(l.c_str(), false);
+        if (!sf_do_line(l.c_str(), false)) note_file_error();
     sf_entries.push_back({SF_END, sf_file_level, name, "", false, nullptr, 0});
     sf_file_level--;
     sf_open.erase(name);

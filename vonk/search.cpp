@@ -2,6 +2,7 @@
 // classes, word boundaries, back references and top-level alternatives).
 #include "search.h"
 
+#include "utf8.h"
 #include "util.h"
 
 #include <cstdio>
@@ -353,6 +354,14 @@ static bool star(COMPEX* c, const char* curlp, const char* lp, const char* ep, i
     }
 }
 
+// '.' takes one character as the user sees it: on a UTF-8 terminal a whole
+// UTF-8 character (headers are shown in UTF-8 there), else a byte.
+static size_t any_len(const char* lp) {
+    if (static_cast<unsigned char>(*lp) < 0x80 || !utf8_display()) return 1;
+    size_t n = utf8_char_len(std::string(lp, strnlen(lp, 4)), 0);
+    return n ? n : 1;
+}
+
 static bool advance(COMPEX* c, const char* lp, const char* ep) {
     for (;;) {
         unsigned char k = static_cast<unsigned char>(*ep);
@@ -388,7 +397,8 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
             if (tr(*ep++) != tr(*lp++)) return false;
             continue;
         case ANY:
-            if (*lp++ == '\n') return false;
+            if (*lp == '\n') return false;
+            lp += any_len(lp);
             continue;
         case CCL:
             if (!inclass(ep, *lp++)) return false;

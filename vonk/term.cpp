@@ -109,6 +109,9 @@ void savetty() {
 void crmode() {
     if (!have_tty) return;
     _tty.c_lflag &= ~ICANON;
+    // an interrupt must not throw away output already written: a search
+    // stopped by ^C would have marked articles whose lines never showed
+    _tty.c_lflag |= NOFLSH;
     _tty.c_cc[VMIN] = 1;
     _tty.c_cc[VTIME] = 0;
     tcsetattr(_tty_ch, TCSAFLUSH, &_tty);
@@ -900,6 +903,19 @@ char* in_answer(const char* prompt, char newmode) {
     }
     mode = oldmode;
     return buf;
+}
+
+static int file_errors = 0;
+
+void note_file_error() {
+    file_errors++;
+}
+
+void pause_after_file_errors() {
+    if (!file_errors) return;
+    file_errors = 0;
+    fflush(stdout);
+    get_anything();
 }
 
 int get_anything() {

@@ -71,6 +71,11 @@ bool finish_dblchar();
 char in_char(const char* prompt, char newmode, const char* answers);
 char* in_answer(const char* prompt, char newmode);
 int get_anything();
+// An error found while a score or topic file was read: what comes next
+// would draw over it at once, so the reader pauses after the file
+// (pause_after_file_errors) when there was one.
+void note_file_error();
+void pause_after_file_errors();
 int pause_getcmd();
 char menu_get_char();
 char* menu_get_text();

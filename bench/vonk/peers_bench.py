@@ -43,9 +43,10 @@ def home(name):
     for rc in (".newsrc", ".jnewsrc"):
         with open(os.path.join(h, rc), "w") as f:
             f.write("%s: \n" % group)
-    # slrn asks before entering a group bigger than this
+    # slrn asks before entering a group bigger than this, and ends at the
+    # start unless it has a host name (with a domain) to post as
     with open(os.path.join(h, ".slrnrc"), "w") as f:
-        f.write("set query_read_group_cutoff 0\n")
+        f.write("set query_read_group_cutoff 0\nset hostname \"bench.localdomain\"\n")
     return h
 
 # name: (command, first screen, key to the thread list, thread list), the

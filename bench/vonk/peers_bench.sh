@@ -12,7 +12,12 @@ count=${2:-20000}
 runs=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
+# the build tree is seen inside the private root wherever it lives
+export ZARN_BIND="$build${ZARN_BIND:+:$ZARN_BIND}"
 source "$tests/private-self.sh" -n -- "$build" "$count" "$runs"
+for peer in slrn tin; do
+  command -v "$peer" >/dev/null || { echo "peers_bench.sh: $peer is not installed (./install.sh)" >&2; exit 1; }
+done
 # slrn and tin look their own host name up at the start; without an entry
 # the private network makes that a resolver timeout.
 grep -qw "$(hostname)" /etc/hosts || echo "127.0.1.1 $(hostname)" >>/etc/hosts

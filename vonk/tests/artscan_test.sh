@@ -104,4 +104,40 @@ ui_wait "what next?"
 ui_keys q
 ui_wait "EXIT="
 expect_eq ".newsrc" "$(cat "$H/.newsrc")" "comp.lang.c: 1-2"
+
+# The list goes with the group: q from the scan leaves the group, and the
+# next group's prompt is on a clean screen.  ';' shows the read articles
+# when nothing is unread, also when the last unread one was read just now.
+news_group sc.one
+news_group sc.two
+for i in 1 2 3; do news_post sc.one "<s$i@t>" "scan $i"; done
+news_post sc.two '<t1@t>' 'next group'
+UI_ENV="NOMIME=1"
+printf 'sc.one: \nsc.two: \n' >"$H/.newsrc"
+ui_start "$H" -q
+ui_wait "3 unread articles in sc.one -- read now?"
+ui_keys '\;'
+pane_wait "sc.one | 3 unread"
+ui_keys q
+pane_wait "1 unread article in sc.two -- read now?"
+grep -q 'tester@localdoma' <<<"$(pane)" && fail "a row of the old list stays after q"
+ui_keys q
+ui_wait "EXIT="
+while read -r name rc keys title; do
+  printf 'sc.one: %s\nsc.two: \n' "$rc" >"$H/.newsrc"
+  ui_start "$H" -q
+  ui_wait "read now?"
+  case $keys in
+    g) ui_keys g sc.one Enter; ui_wait "0 unread articles in sc.one -- read now?" ;;
+    y) ui_keys y; ui_wait "End of article" ;;
+  esac
+  ui_keys '\;'
+  pane_wait "sc.one | $title" || fail "$name: no list"
+  ui_keys q q q
+  ui_wait "EXIT="
+done <<'TABLE'
+all-read-before 1-3 g 3 unread+read
+last-read-now 1-2 y 3 unread+read
+one-left 1 y 1 unread
+TABLE
 finish

@@ -1,7 +1,9 @@
 // The transfer decoders (malformed input too) and the display substitution
 // modes with the columns they report.
 #include "charsubst.h"
+#include "cmpr.h"
 #include "sw.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +79,50 @@ TEST(Substitute, Modes) {
     EXPECT_EQ(Latin1toASCII("\xbc\xfe", 2), " 1/4th");
     advance_charsubst();
     EXPECT_EQ(*charsubst, 'p');
+}
+
+// On a UTF-8 terminal headers are shown in UTF-8, Latin-1 (raw or in
+// encoded words) converted, and names are cut by columns, never inside a
+// character; elsewhere the bytes stay as they are.
+TEST(Utf8Display, HeadersAndNames) {
+    struct Restore {
+        ~Restore() { set_utf8_display(false); }
+    } restore;
+    set_utf8_display(true);
+    struct {
+        const char* raw;
+        const char* shown;
+    } headers[] = {
+        {"=?ISO-8859-1?Q?Sch=F6ne?= Gr\xfc\xdf"
+         "e",
+         "Sch\xc3\xb6ne Gr\xc3\xbc\xc3\x9f"
+         "e"},
+        {"=?UTF-8?B?5bGx55Sw?= plain", "\xe5\xb1\xb1\xe7\x94\xb0 plain"},
+        {"Sch\xc3\xb6ne", "Sch\xc3\xb6ne"},
+        {"caf\xe9 =?utf-8?q?caf=C3=A9?=", "caf\xc3\xa9 caf\xc3\xa9"},
+        {"ascii only", "ascii only"},
+    };
+    for (const auto& h : headers)
+        EXPECT_EQ(decode_header(h.raw), h.shown) << h.raw;
+    // 山田太郎: two columns a character
+    const std::string yamada = "\xe5\xb1\xb1\xe7\x94\xb0\xe5\xa4\xaa\xe9\x83\x8e";
+    EXPECT_EQ(text_width(yamada), 8);
+    for (int width : {3, 5, 6, 7, 8, 9}) {
+        std::string col = compress_from_text(yamada + " <y@x.jp>", width);
+        EXPECT_TRUE(valid_utf8(col)) << width;
+        EXPECT_EQ(text_width(col), width) << width;
+    }
+    EXPECT_EQ(compress_from_text(yamada + " <y@x.jp>", 7), yamada.substr(0, 9) + " ");
+    std::string subj = compress_subj_text("Gr\xc3\xbc\xc3\x9f"
+                                          "e aus K\xc3\xb6ln",
+                                          false, 8);
+    EXPECT_EQ(subj, "Gr\xc3\xbc\xc3\x9f"
+                    "e au");
+
+    set_utf8_display(false);
+    EXPECT_EQ(decode_header("=?ISO-8859-1?Q?Sch=F6ne?= Gr\xfc\xdf"
+                            "e"),
+              "Sch\xf6ne Gr\xfc\xdf"
+              "e");
+    EXPECT_EQ(compress_from_text("abcdefghij", 4), "abcd");
 }

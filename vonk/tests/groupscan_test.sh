@@ -175,4 +175,18 @@ pane | grep -q "Level 2" && fail "empty fetched level kept"
 ui_keys q
 ui_wait "EXIT="
 wait "$http" || fail "the HTTP peer did not see both requests"
+
+# a broken line in a topic file: a pause after reading it, with the error
+# on the screen, then the list
+printf '"Linux" comp.os.*\n&bogus\n' >"$H/News/scangroups/top"
+ui_stop
+ui_start "$H" -q
+ui_wait "read now?"
+ui_keys :
+pane_wait "[Type space to continue]"
+grep -qF "Bad special group scan command: |bogus|" <<<"$(pane)" || fail "the topic file's error is not on the screen at the pause"
+ui_keys Space
+pane_wait "      list> Linux"
+ui_keys q
+ui_wait "EXIT="
 finish

@@ -9,6 +9,7 @@
 #include "rcstuff.h"
 #include "sw.h"
 #include "testenv.h"
+#include "utf8.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -29,6 +30,8 @@ class NewsTest : public ::testing::Test {
     void SetUp() override {
         home = fresh_home(::testing::UnitTest::GetInstance()->current_test_info()->name());
         vonk::homedir = vonk::dotdir = vonk::spool = home;
+        // header text as bytes, whatever the locale the tests run in
+        vonk::set_utf8_display(false);
         int sv[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
         // the stream the reader reads the server through

@@ -114,6 +114,23 @@ TEST_F(NewsTest, FatalEndsKeepMarks) {
         testing::ExitedWithCode(1), "Unexpected close of server socket");
 }
 
+// A goodbye (205) or a 400 where a reply is due is a server that dropped the
+// connection: the reader reconnects (here that fails, there is no server to
+// name) rather than taking the line as the command's answer.
+TEST_F(NewsTest, GoodbyeWhereAReplyIsDueReconnects) {
+    for (const char* line : {"205 bye\r\n", "400 idle for too long\r\n"}) {
+        EXPECT_EXIT(
+            {
+                setenv("NNTPSERVER", (home + "/no-server-file").c_str(), 1);
+                reply(line);
+                nntp_command("GROUP x");
+                nntp_check(false);
+            },
+            testing::ExitedWithCode(1), "503 Server timed out")
+            << line;
+    }
+}
+
 TEST_F(NewsTest, GroupReplies) {
     active("g 10 3 y\n");
     newsrc("g: 1-2\n");

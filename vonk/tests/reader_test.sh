@@ -23,7 +23,9 @@ mkdir -p "$work/bin"
 printf '#!/bin/sh\nprintf "A reply from the editor.\\n" >>"$1"\n' >"$work/bin/editor"
 chmod 755 "$work/bin/editor"
 export EDITOR=$work/bin/editor NEWSORG="Test Org"
-export PATH="$work/bin:$here/..:$scripts:/usr/lib/news/bin:$PATH"
+# zetsetup and Zetpost are not on the path: the reader run from the build
+# tree finds the ones the build put beside it
+export PATH="$work/bin:/usr/lib/news/bin:$PATH"
 unset VISUAL
 
 news_group rec.e2e
@@ -42,6 +44,7 @@ UI_ENV="NOMIME=1"
 ui_start "$H" -q
 ui_wait "Trying to set up a .newsrc file -- running zetsetup..."
 step "End of newsgroups -- what next? [" Space
+expect_eq "a fresh .newsrc for the owner alone" "$(stat -c %a "$H/.newsrc")" 600
 step "Newsgroup rec.e2e not in .newsrc -- subscribe? [ynYN]" g rec.e2e Enter
 step "4 unread articles in rec.e2e -- read now? [+ynq]" y
 # the thread selector: the first thread is picked and read in the pager

@@ -1,6 +1,7 @@
 // The reader's regular-expression engine: syntax, classes, folding, groups,
 // back references, alternatives and the exact error texts.
 #include "search.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -105,6 +106,26 @@ TEST_F(VonkRegex, ClassesKeepBytesOf128AndAbove) {
         ASSERT_EQ(comp(k.pattern, k.fold), nullptr);
         EXPECT_EQ(match_at(c, k.subject), k.at) << k.subject;
     }
+}
+
+// On a UTF-8 terminal '.' is one character, not one byte of it; bytes that
+// are no UTF-8 (a Latin-1 body) are still one each.
+TEST_F(VonkRegex, DotTakesAUtf8Character) {
+    set_utf8_display(true);
+    const Case cases[] = {
+        {"^Sch.ne$", false, "Sch\xc3\xb6ne", 0},
+        {"^Sch..ne$", false, "Sch\xc3\xb6ne", -1},
+        {"^.$", false, "\xe5\xb1\xb1", 0},
+        {"^Sch.ne$", false, "Sch\xf6ne", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pattern);
+        ASSERT_EQ(comp(k.pattern, k.fold), nullptr);
+        EXPECT_EQ(match_at(c, k.subject), k.at) << k.subject;
+    }
+    set_utf8_display(false);
+    ASSERT_EQ(comp("^Sch..ne$"), nullptr);
+    EXPECT_EQ(match_at(c, "Sch\xc3\xb6ne"), 0);
 }
 
 TEST_F(VonkRegex, ErrorTexts) {

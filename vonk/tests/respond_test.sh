@@ -12,7 +12,6 @@ news_server_start || exit $?
 work=$(mktemp -d "${TMPDIR:-/tmp}/vonk-respond.XXXXXX")
 trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
 export TZ=UTC LC_ALL=C UI_TRIES=80
-scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
 
 # no library directory installed (the private root has none): the reader
 # takes the savers the build put beside it
@@ -32,7 +31,8 @@ cat >"$work/bin/sendmail" <<'SH'
 SH
 chmod 755 "$work/bin/editor" "$work/bin/sendmail"
 export EDITS=$work/edits EDITOR=$work/bin/editor NEWSORG="Test Org"
-export PATH="$work/bin:$scripts:/usr/lib/news/bin:$PATH"
+# Zetpost and Ruvmail are the ones beside the reader in the build tree
+export PATH="$work/bin:/usr/lib/news/bin:$PATH"
 unset VISUAL
 edit() { cat "$work/edits/$1"; }
 
@@ -265,4 +265,46 @@ ui_keys q
 ui_wait "****** End of newsgroups"
 ui_keys q
 expect_eq "exit as nobody" "$(ui_end)" 0
+
+# A followup or mail that fails keeps the edited text in the dead file of
+# the home directory, and the screen says where: the server refusing the
+# group, the mailer failing, the editor failing.
+H=$work/dead
+mkdir -p "$H" "$work/deadbin"
+printf 'comp.answer: \n' >"$H/.newsrc"
+echo none >"$work/mode"
+cat >"$work/deadbin/editor" <<'SH'
+#!/bin/sh
+mode=$(cat "$MODEFILE")
+echo "Lost words: $mode" >>"$1"
+case $mode in
+  badgroup) sed -i 's/^Newsgroups: .*/Newsgroups: no.such.group/' "$1" ;;
+  editor) exit 1 ;;
+esac
+SH
+cat >"$work/deadbin/sendmail" <<'SH'
+#!/bin/sh
+cat >/dev/null
+exit 75
+SH
+chmod 755 "$work/deadbin"/*
+UI_ENV="NOMIME=1 MODEFILE=$work/mode EDITOR=$work/deadbin/editor PATH=$work/deadbin:$PATH"
+ui_start "$H" -q
+ui_wait "unread articles in comp.answer -- read now? [+ynq]"
+ui_keys y
+ui_wait "End of article 1 (of 5) -- what next? [npq]"
+while read -r mode key dead; do
+  echo "$mode" >"$work/mode"
+  step "saved in $H/$dead" "$key"
+  grep -qx "Lost words: $mode" "$H/$dead" || fail "dead file after a failing $mode"
+done <<'TABLE'
+badgroup F dead.article
+mailer R dead.letter
+editor F dead.article
+TABLE
+[ -e "$H/.ruvhead" ] && fail "the header file stays after it was kept"
+ui_keys q
+ui_wait "****** End of newsgroups"
+ui_keys q
+expect_eq "exit after failed answers" "$(ui_end)" 0
 finish

@@ -175,4 +175,23 @@ expect_eq "judged" "$(sort "$work/seen")" "2 Message-ID: <k2@t> / Body of <k2@t>
 3 Message-ID: <k3@t> / Body of <k3@t>.
 4 Message-ID: <k4@t> / Body of <k4@t>."
 expect_eq "quit" "$(tail -1 "$work/clip.log")" "CQ"
+
+# a broken rule in a score file: the reader pauses after reading the files,
+# so the error is still on the screen, and goes on with a key
+H=$work/broken
+mkdir -p "$H/News/scores"
+printf 'score.test: \n' >"$H/.newsrc"
+printf '%s\n' 'x1 bogus' '10 subject: linux' >"$H/News/scores/global"
+UI_ENV="NOMIME=1"
+ui_start "$H" -q
+ui_wait "4 unread articles in score.test -- read now? [+ynq]"
+ui_keys y
+pane_wait "[Type space to continue]"
+grep -qF "Unknown command: |x1 bogus|" <<<"$(pane)" || fail "the score file's error is not on the screen at the pause"
+ui_keys Space
+ui_wait "what next?"
+ui_keys q
+ui_wait "End of newsgroups"
+ui_keys q
+expect_eq "exit after a broken score file" "$(ui_end)" 0
 finish

@@ -1,14 +1,18 @@
 // Score files: rule lines and their errors, commands, the reading order,
-// matching (case, from: with '*', patterns), summing and a file that
-// includes itself.
+// matching (case, from: with '*', patterns), summing, a file that
+// includes itself and includes that are no score files.
+#include "final.h"
 #include "head.h"
 #include "scorefile.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vonk;
 
@@ -107,4 +111,39 @@ TEST_F(ScoreFiles, ReadingOrderAndSums) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Exclude: file |" + dir.path() + "/none| was not included\n");
     EXPECT_EQ(score({{subj, "linux"}}), 10 + 2);
+}
+
+// An include can name anything: what is not a regular file is refused, a
+// big file is read only in part, a file including itself is read once, and
+// each says so.
+TEST_F(ScoreFiles, IncludesAreBounded) {
+    std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string big = dir.path() + "/big";
+    put("big", "");
+    ASSERT_EQ(truncate(big.c_str(), 50L << 20), 0);
+    put("self", "include self\n1 subject: x\n");
+    struct {
+        std::string target;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", "Score file /dev/zero is not a regular file: not read.\n"},
+        {fifo, "Score file " + fifo + " is not a regular file: not read.\n"},
+        {"big", "Score file " + big + " is longer than 1024 KB: the rest is not read.\n"},
+        {"self", "Score file " + dir.path() + "/self includes itself: not read again.\n"},
+    };
+    for (const auto& c : cases) {
+        bool ok;
+        std::string out = out_of(("include " + c.target).c_str(), &ok);
+        EXPECT_EQ(out, c.message) << c.target;
+    }
+    // an ending signal that comes while a file is read ends the reader
+    sf_file_clear();
+    EXPECT_EXIT(
+        {
+            final_init();
+            raise(SIGTERM);
+            sf_do_file(big);
+        },
+        testing::ExitedWithCode(1), "");
 }

@@ -28,6 +28,12 @@ ui_wait "$N unread articles in big.test -- read now? [+ynq]"
 ui_keys y
 ui_wait "End of article 1 (of $N) -- what next? [npq]"
 
+# ^C must not throw away what the reader wrote before it (the terminal
+# flushes its output queue on an interrupt unless told not to): the lines
+# of articles marked just before would be lost
+stty -a -F "$(T display-message -p -t t '#{pane_tty}')" | grep -qE '(^| )noflsh( |$)' ||
+  fail "the terminal flushes output on an interrupt"
+
 # interrupt KEYS PATTERN: starts the search, sends ^C once PATTERN (an
 # extended regular expression that stays true on the screen once it is) is
 # there, and sets $at to the article the interrupt message names
@@ -61,20 +67,19 @@ step "End of article 2 (of $N)" n
 
 # junking every article it matches, stopped part way: the articles up to
 # the one reached are junked (that one too when the interrupt came while
-# it was fetched), the rest are not
+# it was fetched), the rest are not, and each junked one has its line: the
+# interrupt does not throw away output written before it
 interrupt '/Body/B:j' '^[1-9][0-9]{2,} +Junked'
 last=$(ui_screen | sed -n 's/^\([0-9][0-9]*\)  *Junked$/\1/p' | tail -1)
 [ "$last" = "$at" ] || [ "$last" = $((at - 1)) ] || fail "last junked $last, interrupted at $at"
 first=$(ui_screen | sed -n 's/^\([0-9][0-9]*\)  *Junked$/\1/p' | head -1)
 expect_eq "junking starts after the current (read) article" "$first" 3
 expect_eq "back at the current article" "$(prompt_after)" "End of article 2 (of $N) -- what next? [npq]"
-# the next unread article: the one after the last junked, or after the one
-# reached when the interrupt came as its junking was under way
+# the next unread article: the one after the last junked
 ui_keys n
 ui_wait_last "(of $N) -- what next? [npq]"
 next=$(ui_screen | grep -v '^ *$' | tail -1 | sed -n 's/^End of article \([0-9]*\) .*/\1/p')
-[ "$next" = $((last + 1)) ] || { [ "$next" = $((at + 1)) ] && [ "$last" = $((at - 1)) ]; } ||
-  fail "next article $next after $last junked, interrupted at $at"
+[ "$next" = $((last + 1)) ] || fail "next article $next after $last junked, interrupted at $at"
 ui_keys q
 ui_wait "****** End of newsgroups"
 ui_keys q

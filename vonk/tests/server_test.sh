@@ -219,4 +219,25 @@ kill "$relay" 2>/dev/null
 for want in "XMODE READER" "MODE READER" "list active control" "list active *comp*" "list active *" "QUIT"; do
   grep -qxF "< $want" "$work/relay.log" || fail "relay: '$want' not sent"
 done
+
+# --- a server that drops an idle connection (no "503 timeout", the end of
+# input): the next command reconnects, selects the group again and is sent
+# once more
+sed -i '/^#*clienttimeout:/d' /etc/news/inn.conf
+echo 'clienttimeout: 3' >>/etc/news/inn.conf
+H=$work/idle
+mkdir -p "$H"
+printf 'comp.lang.c: \n' >"$H/.newsrc"
+ui_start "$H" -q
+ui_wait "3 unread articles in comp.lang.c -- read now?"
+ui_keys y
+ui_wait "End of article 1 (of 3) -- what next?"
+no_reader() { [ -z "$(ss -Htn state established '( sport = :119 )')" ]; }
+zarn_wait_until 20 no_reader || fail "the server kept the idle connection"
+ui_keys n
+ui_wait "comp.lang.c #2"
+ui_keys q q
+expect_eq "exit after a dropped connection" "$(ui_end)" 0
+grep -q "Unexpected close" <<<"$(ui_screen)" && fail "a dropped connection ended the reader"
+sed -i '/^clienttimeout:/d' /etc/news/inn.conf
 finish
