@@ -86,7 +86,8 @@ exit 1
 X
 
 # and for a terminal example: waits for three lines of text on the screen;
-# given a quit key ($4), sends it and waits for the program's own end
+# given its quit keys ($4, tmux key names split by blanks), sends them one
+# after another and waits for the program's own end
 cat >"$work/tty-run.sh" <<'T'
 export TMUX_DIR=$PWD
 source "$ZARN_TESTS_DIR/tmux.sh"
@@ -94,7 +95,8 @@ tmux_start 100 30 "bash -e $(printf %q "$1") 2>$(printf %q "$2")"
 for ((i = 0; i < $3 * 10; i++)); do
   if [ "$(tmux_capture | grep -c '[^ ]')" -ge 3 ]; then
     [ -n "${4:-}" ] || { tmux_kill; exit 0; }
-    tmux_keys "$4"
+    read -ra quit <<<"$4"
+    tmux_keys "${quit[@]}"
     s=$(tmux_status "$3")
     [ "$s" = 0 ] && { tmux_kill; exit 0; }
     tmux_capture; tmux_kill

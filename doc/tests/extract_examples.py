@@ -4,8 +4,8 @@ directory, one file per example: NNN.MODE.sh, whose first line names where
 it came from.  Runnable are the fenced blocks marked "sh" (MODE plain),
 "sh x" (an X program: x) and "sh tty" (a terminal program: tty), and the
 "try" column of the README's table of programs, whose mode follows the
-"needs" column.  A tty block may name its quit key after "tty" (a tmux
-key name, "sh tty q"): NNN.key holds it.  A plain block may be followed by
+"needs" column.  A tty block may name its quit keys after "tty" (tmux
+key names, "sh tty q" or "sh tty q q"): NNN.key holds them.  A plain block may be followed by
 an "output" block, the standard output it must print: NNN.out holds it.
 Any other block ("text", "zsl", ...) is not run; a "sh" block with another
 word after it, or an "output" block after anything but a plain one, is an
@@ -52,8 +52,8 @@ def blocks(path):
             continue
         mode = MODES.get(words[0] if words else "")
         key = None
-        if mode == "tty" and len(words) == 2:
-            key = words[1]
+        if mode == "tty" and len(words) >= 2:
+            key = " ".join(words[1:])
         elif mode is None or len(words) > 1:
             sys.exit(f"{path}:{start}: unknown example mode {' '.join(words)!r}")
         last = (start, mode, body, key, None)
