@@ -658,3 +658,144 @@ TEST_F(Transfers, RealServer) {
     }
     EXPECT_FALSE(fs::exists(local / "down"));
 }
+
+TEST(TransferRules, LongListType) {
+    const StringArray lines = {
+        "total 12",
+        "drwxr-xr-x   3 u  u   4096 Jan  1 12:00 sub",
+        "lrwxrwxrwx   1 u  u      8 Feb 28  2024 link -> /outside",
+        "lrwxrwxrwx   1 u  u      8 Feb 28  2024 arrow -> x -> y",
+        "-rw-r--r--   1 u  u      5 Mar  3 09:15  lead",
+        "-rw-r--r--   1 u  u      5 Mar  3 09:15 two  blanks",
+        "-rw-r--r--   1 u  5 2024-03-03 09:15 iso",
+        "-rw-r--r--   1 u  u      5 Mar  3 09:15 Jan 1 2020 x",
+    };
+    struct {
+        const char* name;
+        char type;
+    } cases[] = {{"sub", 'd'},         {"link", 'l'},  {"arrow", 'l'},
+                 {"arrow -> x", 'l'},  {" lead", '-'}, {"lead", 0},
+                 {"two  blanks", '-'}, {"iso", '-'},   {"Jan 1 2020 x", '-'},
+                 {"outside", 0},       {"12", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(long_list_type(lines, c.name), c.type) << c.name;
+}
+
+namespace {
+
+// A tree with a link out of it of every kind, beside what they point at.
+struct LinkedTree {
+    fs::path root;
+    explicit LinkedTree(const fs::path& at) : root(at) {
+        fs::create_directories(root / "ltree/sub");
+        fs::create_directories(root / "victim");
+        std::ofstream(root / "ltree/f.txt") << "f";
+        std::ofstream(root / "ltree/sub/g.txt") << "g";
+        std::ofstream(root / "victim/important.txt") << "keep";
+        std::ofstream(root / "lone.txt") << "keep too";
+        fs::create_directory_symlink(root / "victim", root / "ltree/dirlink");
+        fs::create_symlink(root / "lone.txt", root / "ltree/filelink");
+        fs::create_symlink(root / "nowhere", root / "ltree/dangling");
+        fs::create_directory_symlink("..", root / "ltree/sub/uplink");
+    }
+    bool outside_intact() const {
+        auto read = [](const fs::path& p) {
+            std::ifstream in(p);
+            std::string s;
+            std::getline(in, s);
+            return s;
+        };
+        return read(root / "victim/important.txt") == "keep" &&
+               read(root / "lone.txt") == "keep too";
+    }
+};
+
+} // namespace
+
+// A recursive delete or copy of a local tree takes every link for an entry:
+// the links go (or are skipped), what they point at stays.
+TEST_F(Transfers, LocalTreeWalksStayInside) {
+    LinkedTree tree(home.path("t"));
+    pane(0).host_kind = HOST_LOCAL;
+    pane(0).system = SYS_UNIX;
+    pane(0).current_dir = home.path("t");
+    pane(1).host_kind = HOST_LOCAL;
+    pane(1).system = SYS_UNIX;
+    fs::create_directories(home.path("copy"));
+    pane(1).current_dir = home.path("copy");
+    CopyJob copy = make_copy_job(OP_RCOPY, MODE_BINARY, 0, 1, {"ltree"});
+    for (int i = 0; i < 100000 && !copy_step(copy); ++i) {
+    }
+    EXPECT_EQ(copy.outcome, CopyJob::FINISHED) << log_text();
+    EXPECT_TRUE(fs::exists(home.path("copy/ltree/sub/g.txt"))) << log_text();
+    EXPECT_TRUE(fs::exists(home.path("copy/ltree/f.txt")));
+    for (const char* link : {"dirlink", "filelink", "dangling", "sub/uplink"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home.path("copy/ltree/") + link))) << link;
+        EXPECT_NE(log_text().find(std::string("*** WARNING: Skipped symbolic link ltree/") + link),
+                  std::string::npos)
+            << link;
+    }
+
+    DeleteJob del;
+    del.recursive = true;
+    del.levels[0] = {"ltree"};
+    for (int i = 0; i < 100000 && !delete_step(del); ++i) {
+    }
+    EXPECT_EQ(del.outcome, DeleteJob::DONE);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home.path("t/ltree")))) << log_text();
+    EXPECT_TRUE(tree.outside_intact());
+    EXPECT_NE(log_text().find("*** Successfully deleted:  ltree/dirlink\n"), std::string::npos);
+    EXPECT_EQ(log_text().find("important"), std::string::npos) << log_text();
+}
+
+// Remotely the type comes from the parent's long listing: a link is DELE,
+// never a CWD and a walk; a server that cannot list long is asked with CWD.
+TEST_F(Transfers, RemoteDeleteTakesTypesFromLongListing) {
+    auto listing = [](const char* dir, const std::string& lines) {
+        return std::string("< CWD ") + dir + "\n> 250 ok\n< PORT .*\n> 200 ok\n< LIST -al\n" +
+               "> 150 here\nconnect 127.0.0.1 {lastport}\ndata " + lines + "\ndclose\n> 226 done\n";
+    };
+    auto names = [](const char* dir, const std::string& lines) {
+        return std::string("< CWD ") + dir + "\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n" +
+               "> 150 here\nconnect 127.0.0.1 {lastport}\ndata " + lines + "\ndclose\n> 226 done\n";
+    };
+    auto dele = [](const char* dir, const char* verb, const char* name) {
+        return std::string("< CWD ") + dir + "\n> 250 ok\n< " + verb + " " + name + "\n> 250 ok\n";
+    };
+    const std::string l = "lrwxrwxrwx 1 u u 9 Jan  1 12:00 ";
+    std::string script =
+        std::string(LOGIN) + listing("/d", "drwxr-xr-x 3 u u 4096 Jan  1 12:00 rtree\\r\\n") +
+        names("/d/rtree", "sub\\r\\nf.txt\\r\\ndirlink\\r\\nfilelink\\r\\ndangling\\r\\nup\\r\\n") +
+        listing("/d/rtree", "total 4\\r\\n" + l + "dangling -> /nowhere\\r\\n" + l +
+                                "dirlink -> ../keepme\\r\\n-rw-r--r-- 1 u u 1 Jan  1 12:00 "
+                                "f.txt\\r\\n" +
+                                l + "filelink -> /keep.txt\\r\\n" +
+                                "drwxr-xr-x 2 u u 4096 Jan  1 12:00 sub\\r\\n" + l +
+                                "up -> ..\\r\\n") +
+        dele("/d/rtree", "DELE", "dangling") + dele("/d/rtree", "DELE", "dirlink") +
+        dele("/d/rtree", "DELE", "f.txt") + dele("/d/rtree", "DELE", "filelink") +
+        names("/d/rtree/sub", "g.txt\\r\\n") +
+        listing("/d/rtree/sub", "-rw-r--r-- 1 u u 1 Jan  1 12:00 g.txt\\r\\n") +
+        dele("/d/rtree/sub", "DELE", "g.txt") + dele("/d/rtree", "RMD", "sub") +
+        dele("/d/rtree", "DELE", "up") + dele("/d", "RMD", "rtree") +
+        // A server that refuses LIST: only CWD tells.
+        "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< LIST -al\n> 500 no\n< CWD /d/plain\n"
+        "> 550 not a directory\n" +
+        dele("/d", "DELE", "plain");
+    ScriptedServer server(script);
+    login(1, server);
+    auto run = [](std::deque<std::string> entries) {
+        DeleteJob del;
+        del.pane = 1;
+        del.recursive = true;
+        del.levels[0] = std::move(entries);
+        for (int i = 0; i < 100000 && !delete_step(del); ++i) {
+        }
+        return del.outcome;
+    };
+    EXPECT_EQ(run({"rtree"}), DeleteJob::DONE) << log_text();
+    EXPECT_EQ(run({"plain"}), DeleteJob::DONE) << log_text();
+    close_control(1);
+    EXPECT_TRUE(server.finished_ok()) << server.log() << log_text();
+    EXPECT_EQ(log_text().find("WARNING"), std::string::npos) << log_text();
+}
