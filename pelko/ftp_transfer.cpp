@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,27 @@ bool WriteWord(int pipeFd, std::int32_t word) {
     std::int32_t words[2] = {kWordLocalError, err};
     // One write, so the parent never sees the first word without the second.
     if (write(pipeFd, words, sizeof words) != sizeof words) Exit(pipeFd, 1);
+    Exit(pipeFd, 1);
+}
+
+// A command of the transfer failed: a reply of class 4 or 5 is the server's
+// refusal of this one file, anything else leaves the connection unusable.
+bool Refused() {
+    const FtpConnection* c = FtpCurrent();
+    return c && !c->dead && (c->replyLine[0] == '4' || c->replyLine[0] == '5');
+}
+
+[[noreturn]] void FinishRefused(int pipeFd, int ds) {
+    if (ds >= 0) close(ds);
+    if (!Refused()) Finish(pipeFd, kWordNotStarted, 1);
+    const char* line = FtpCurrent()->replyLine;
+    auto length = std::int32_t(std::strcspn(line, "\r\n"));
+    // One write (far below PIPE_BUF), so the parent reads all of it or none.
+    std::vector<char> message(2 * sizeof(std::int32_t) + std::size_t(length));
+    std::int32_t head[2] = {kWordRefused, length};
+    std::memcpy(message.data(), head, sizeof head);
+    std::memcpy(message.data() + sizeof head, line, std::size_t(length));
+    if (write(pipeFd, message.data(), message.size()) != ssize_t(message.size())) Exit(pipeFd, 1);
     Exit(pipeFd, 1);
 }
 
@@ -69,13 +91,12 @@ struct Block {
     int ds = FtpTypedPassive(type);
     if (ds < 0) Finish(pipeFd, kWordNotStarted, 1);
     if (resume && !FtpCommand("rest " + std::to_string(offset), '3', nullptr)) {
-        close(ds);
-        Finish(pipeFd, kWordNotStarted, 1);
+        if (!Refused()) FinishRefused(pipeFd, ds);
+        // Without REST the whole file comes again, over what is there.
+        if (!WriteWord(pipeFd, kWordRestarted)) Exit(pipeFd, 1);
+        resume = false;
     }
-    if (!FtpCommand("retr " + remoteName, '1', nullptr)) {
-        close(ds);
-        Finish(pipeFd, kWordNotStarted, 1);
-    }
+    if (!FtpCommand("retr " + remoteName, '1', nullptr)) FinishRefused(pipeFd, ds);
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (resume ? O_APPEND : O_TRUNC);
     int out = open(localPath.c_str(), flags, 0666);
     if (out < 0) {
@@ -129,8 +150,7 @@ struct Block {
     }
     if (!FtpCommand("stor " + remoteName, '1', nullptr)) {
         close(in);
-        close(ds);
-        Finish(pipeFd, kWordNotStarted, 1);
+        FinishRefused(pipeFd, ds);
     }
     Block block;
     bool failed = false;

@@ -243,6 +243,7 @@ struct Walk {
     TransferProgress& p;
     std::string below;                  // the directory being walked, relative to the start
     std::vector<std::string> unfetched; // after a local write error
+    std::vector<std::string> refused;   // files the server would not send or take
 };
 
 // The driver result of a local write error: the walk ends, and what was
@@ -263,6 +264,18 @@ void Say(MainState& state, const char* format, const std::string& name) {
     std::vector<char> line(name.size() + std::strlen(format) + 1);
     std::snprintf(line.data(), line.size(), format, name.c_str());
     ShowStatus(state, line.data());
+}
+
+// The server's reply that came with a refusal word.
+std::string ReadRefusal(int fd) {
+    std::int32_t length = 0;
+    if (read(fd, &length, sizeof length) != sizeof length || length < 0 ||
+        length > kFtpReplyLineSize)
+        return {};
+    std::string reply(std::size_t(length), '\0');
+    ssize_t got = read(fd, reply.data(), reply.size());
+    reply.resize(got > 0 ? std::size_t(got) : 0);
+    return reply;
 }
 
 // Waits on a child's pipe until it ends; a driver result, or 1 to go on.
@@ -296,6 +309,21 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
                 close(fd);
                 p.stopFlag = true;
                 return -2;
+            } else if (word == kWordRefused) {
+                // The server refused this one file: the walk goes on.
+                std::string reply = ReadRefusal(fd);
+                close(fd);
+                FtpReapChildren();
+                ShowStatus(state, (download ? "Could not fetch " : "Could not store ") + name +
+                                      ": " + reply);
+                w.refused.push_back(w.below + name);
+                return 1;
+            } else if (word == kWordRestarted) {
+                p.bytesDone -= p.resumeOffset;
+                p.resumedBytes -= p.resumeOffset;
+                fileBytes = 0;
+                p.resumeOffset = 0;
+                ShowStatus(state, "The server cannot resume " + name + ": fetching all of it");
             } else if (word == kWordLocalError) {
                 std::int32_t err = 0;
                 if (read(fd, &err, sizeof err) != sizeof err) err = EIO;
@@ -459,7 +487,10 @@ int UploadItems(Walk& w, std::vector<XferInfo>& items) {
                     continue;
                 }
             }
+            std::string outer = w.below;
+            if (!here) w.below += item.name;
             int r = UploadItems(w, item.children);
+            w.below = outer;
             if (r == -1) {
                 if (!here) {
                     FtpCwd("..");
@@ -594,7 +625,7 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
     ProgressDialog(state, items, p);
     std::string startDir = CurrentDir();
     overwritePath.clear();
-    Walk w{state, p, "", {}};
+    Walk w{state, p, "", {}, {}};
     int r = DownloadItems(w, items);
     if (r == -1) {
         ShowStatus(state, "Connection is corrupt");
@@ -619,6 +650,8 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
     }
     for (const std::string& name : w.unfetched)
         Say(state, "%s was not fetched", name);
+    for (const std::string& name : w.refused)
+        Say(state, "%s was not fetched", name);
     if (refreshLocal) RefreshLocal(state, ".");
     return r != -3;
 }
@@ -626,7 +659,7 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
 void RunUpload(MainState& state, std::vector<XferInfo>& items) {
     TransferProgress p;
     ProgressDialog(state, items, p);
-    Walk w{state, p, "", {}};
+    Walk w{state, p, "", {}, {}};
     std::string startDir = CurrentDir();
     int r = UploadItems(w, items);
     if (r < 0) {
@@ -638,6 +671,8 @@ void RunUpload(MainState& state, std::vector<XferInfo>& items) {
     }
     FtpReapChildren();
     XtDestroyWidget(p.dialog);
+    for (const std::string& name : w.refused)
+        Say(state, "%s was not stored", name);
     RefreshRemote(state);
 }
 
