@@ -6,6 +6,7 @@
 #include "connect_url.h"
 #include "ftp_engine.h"
 
+#include <Xm/DialogS.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/List.h>
@@ -235,9 +236,6 @@ int Redial(MainState& state, TransferProgress& p) {
     return -3;
 }
 
-// Where the overwrite question stopped a download, relative to its start.
-std::string overwritePath;
-
 struct Walk {
     MainState& state;
     TransferProgress& p;
@@ -266,6 +264,36 @@ void Say(MainState& state, const char* format, const std::string& name) {
     ShowStatus(state, line.data());
 }
 
+void SetAnswer(Widget, XtPointer data, XtPointer call) {
+    auto* answer = static_cast<int*>(data);
+    auto* cbs = static_cast<XmAnyCallbackStruct*>(call);
+    if (*answer < 0) *answer = cbs->reason == XmCR_OK ? 1 : 0;
+}
+
+// Asks, in the middle of the walk, whether a local file may be replaced:
+// true for Overwrite, false for Skip.
+bool AskOverwrite(MainState& state, Widget over, const std::string& text) {
+    Widget box = WarningDialog(over, text.c_str());
+    XmString overwrite = Compound("Overwrite");
+    XmString skip = Compound("Skip");
+    XtVaSetValues(box, XmNokLabelString, overwrite, XmNcancelLabelString, skip, nullptr);
+    // The walk waits for one of the two: a window manager's close leaves it up.
+    XtVaSetValues(XtParent(box), XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    XmStringFree(overwrite);
+    XmStringFree(skip);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    int answer = -1;
+    XtAddCallback(box, XmNokCallback, SetAnswer, &answer);
+    XtAddCallback(box, XmNcancelCallback, SetAnswer, &answer);
+    XtManageChild(box);
+    XtAppContext app = XtWidgetToApplicationContext(box);
+    while (answer < 0)
+        XtAppProcessEvent(app, XtIMAll);
+    XtDestroyWidget(box);
+    Repaint(state);
+    return answer == 1;
+}
+
 // The server's reply that came with a refusal word.
 std::string ReadRefusal(int fd) {
     std::int32_t length = 0;
@@ -289,6 +317,11 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
     std::int64_t fileBytes = p.resumeOffset;
     bool badEnd = false;
     bool more = true;
+    // Whatever ends a download before the whole file is in leaves a part
+    // that pelko may resume; a file fetched whole leaves the record.
+    auto leftPartial = [&](bool partial) {
+        if (download) NotePartial(CurrentDir() + "/" + name, partial);
+    };
     while (more) {
         fd_set set;
         FD_ZERO(&set);
@@ -298,6 +331,7 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
         PumpEvents(state);
         if (p.stopFlag) {
             ShowStatus(state, "Transfer killed!");
+            leftPartial(true);
             return FtpStopTransfer(fd) ? 0 : -1;
         }
         if (ready > 0) {
@@ -330,11 +364,13 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
                 close(fd);
                 FtpReapChildren();
                 ShowStatus(state, "Could not write " + name + ": " + std::strerror(err));
+                leftPartial(true);
                 if (fileBytes > 0) Say(state, "Transfer of %s did not complete", name);
                 return kLocalError;
             } else if (word == kWordBadEnd) {
                 if (rt) {
                     ShowStatus(state, "Connection lost!");
+                    leftPartial(true);
                     close(fd);
                     return Redial(state, p);
                 }
@@ -354,6 +390,7 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
             // quiet: its QUIT would only wait out the step.
             FtpMarkDead();
             ShowStatus(state, "No data transferred in a long time");
+            leftPartial(true);
             int r = Redial(state, p);
             XtUnmanageChild(p.dialog);
             Repaint(state);
@@ -363,8 +400,9 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
     }
     close(fd);
     FtpReapChildren();
-    if (!TransferComplete(badEnd, fileBytes, size))
-        Say(state, "Transfer of %s did not complete", name);
+    bool whole = TransferComplete(badEnd, fileBytes, size);
+    if (!whole) Say(state, "Transfer of %s did not complete", name);
+    leftPartial(!whole);
     return 1;
 }
 
@@ -438,20 +476,38 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
             char line[600];
             std::snprintf(line, sizeof line, "Local file %s exists already", item.name.c_str());
             ShowStatus(state, line);
-            if (local >= item.size) {
+            // Only a part that pelko itself left is resumed: a smaller file
+            // of the same name may be another file altogether.
+            bool own = IsOwnPartial(CurrentDir() + "/" + item.name);
+            if (own && local >= item.size) {
                 ShowStatus(state, "Already have file with same or bigger size... skipping");
                 p.bytesDone += local;
                 continue;
             }
-            if (!CanResume(state.site.systemType)) {
-                overwritePath = w.below + item.name;
-                return -2;
+            bool resume = own && CanResume(state.site.systemType);
+            if (!resume) {
+                std::vector<char> text(item.name.size() + 100);
+                std::snprintf(text.data(), text.size(),
+                              own ? "Remote system does not support the resume feature. "
+                                    "Overwrite local file %s ?"
+                                  : "Local file %s exists already. Overwrite it?",
+                              (w.below + item.name).c_str());
+                if (!AskOverwrite(state, p.dialog, text.data())) {
+                    Say(state, "Skipping %s", item.name);
+                    p.bytesDone += item.size;
+                    continue;
+                }
             }
-            ShowStatus(state, "Resuming file...");
-            p.bytesDone += local;
-            p.resumedBytes += local;
-            p.resumeOffset = local;
-            fd = FtpResume(item.name, item.name, local, 'I');
+            if (resume) {
+                ShowStatus(state, "Resuming file...");
+                p.bytesDone += local;
+                p.resumedBytes += local;
+                p.resumeOffset = local;
+                fd = FtpResume(item.name, item.name, local, 'I');
+            } else {
+                p.resumeOffset = 0;
+                fd = FtpRetrieve(item.name, item.name, 'I');
+            }
         } else {
             p.resumeOffset = 0;
             fd = FtpRetrieve(item.name, item.name, 'I');
@@ -524,37 +580,6 @@ int UploadItems(Walk& w, std::vector<XferInfo>& items) {
     return 1;
 }
 
-struct OverwriteJob {
-    MainState* state;
-    std::string path;
-};
-
-void OverwriteAnswer(Widget box, XtPointer data, XtPointer call) {
-    auto* job = static_cast<OverwriteJob*>(data);
-    auto* cbs = static_cast<XmAnyCallbackStruct*>(call);
-    if (cbs->reason == XmCR_OK) {
-        if (RemoveLocalFile(job->path))
-            DownloadSelection(*job->state);
-        else
-            ErrorDialog(job->state->mainWindow, "Could not delete local file!");
-    }
-    delete job;
-    XtDestroyWidget(box);
-}
-
-void AskOverwrite(MainState& state, const std::string& path) {
-    char text[600];
-    std::snprintf(text, sizeof text,
-                  "Remote system does not support the resume feature. Overwrite local file %s ?",
-                  path.c_str());
-    Widget box = WarningDialog(state.mainWindow, text);
-    auto* job = new OverwriteJob{&state, path};
-    XtAddCallback(box, XmNokCallback, OverwriteAnswer, job);
-    XtAddCallback(box, XmNcancelCallback, OverwriteAnswer, job);
-    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    XtManageChild(box);
-}
-
 } // namespace
 
 bool TransferComplete(bool badEnd, std::int64_t moved, std::int64_t size) {
@@ -624,7 +649,6 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
     TransferProgress p;
     ProgressDialog(state, items, p);
     std::string startDir = CurrentDir();
-    overwritePath.clear();
     Walk w{state, p, "", {}, {}};
     int r = DownloadItems(w, items);
     if (r == -1) {
@@ -635,13 +659,7 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
     }
     FtpReapChildren();
     XtDestroyWidget(p.dialog);
-    if (!overwritePath.empty()) {
-        // Both sides go back to where the download started before the question.
-        ChangeLocalDir(startDir);
-        FtpCwd(state.site.directory);
-        AskOverwrite(state, overwritePath);
-        overwritePath.clear();
-    } else if (r < 0) {
+    if (r < 0) {
         // The walk may have stopped below; the reconnect after -1 and -3
         // puts the remote side back at the start, this the local one, and
         // after any other early end both.

@@ -39,6 +39,15 @@ std::string Refused(const std::string& verb, const std::string& name, const std:
            "\n";
 }
 
+// How the next question the walk asks (Overwrite or Skip) is answered, from
+// inside the question's own event loop.
+struct Answer {
+    bool overwrite = false;
+    std::string asked; // the question's text, once asked
+    XtIntervalId timer = 0;
+};
+Answer answer_;
+
 class Queue : public pelko_test::Scripted {
   protected:
     static inline Widget top = nullptr;
@@ -72,6 +81,8 @@ class Queue : public pelko_test::Scripted {
         state_.display = XtDisplay(top);
         state_.connected = true;
         state_.site.systemType = kSysUnix;
+        // The record of partial files lives in ~/.pelko.
+        setenv("HOME", dir_.c_str(), 1);
         local_ = dir_ + "/local";
         fs::create_directories(local_);
         ASSERT_TRUE(ChangeLocalDir(local_));
@@ -117,6 +128,33 @@ class Queue : public pelko_test::Scripted {
         return {dir};
     }
 
+    static void AnswerQuestion(XtPointer, XtIntervalId*) {
+        answer_.timer = 0;
+        Widget box = XtNameToWidget(top, "*Warning");
+        if (!box || !XtIsManaged(box)) {
+            answer_.timer =
+                XtAppAddTimeOut(XtWidgetToApplicationContext(top), 20, AnswerQuestion, nullptr);
+            return;
+        }
+        XmString message = nullptr;
+        XtVaGetValues(box, XmNmessageString, &message, nullptr);
+        char* text = static_cast<char*>(XmStringUnparse(message, nullptr, XmCHARSET_TEXT,
+                                                        XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+        answer_.asked = text ? text : "?";
+        XtFree(text);
+        XmStringFree(message);
+        XmAnyCallbackStruct cbs{};
+        cbs.reason = answer_.overwrite ? XmCR_OK : XmCR_CANCEL;
+        XtCallCallbacks(box, answer_.overwrite ? XmNokCallback : XmNcancelCallback, &cbs);
+    }
+    static void WillAnswer(bool overwrite) {
+        answer_.overwrite = overwrite;
+        answer_.asked.clear();
+        if (!answer_.timer)
+            answer_.timer =
+                XtAppAddTimeOut(XtWidgetToApplicationContext(top), 20, AnswerQuestion, nullptr);
+    }
+
     static inline Widget form_ = nullptr;
     static inline MainState state_;
     std::string local_;
@@ -158,6 +196,65 @@ TEST_F(Queue, RefusedUploadCostsThatFileOnly) {
     EXPECT_TRUE(Shown("Could not store b.txt: 553 Could not create file.")) << AllStatus();
     EXPECT_TRUE(Shown("permdir/b.txt was not stored")) << AllStatus();
     Finish();
+}
+
+// Only a part that pelko itself left is resumed; any other local file of
+// the name is asked about, whatever its size.
+TEST_F(Queue, ResumeOnlyWhatPelkoLeftPartial) {
+    const std::string body = "THE REPORT, IN FULL, AS THE SERVER HOLDS IT TODAY.\\n";
+    const std::string whole = "THE REPORT, IN FULL, AS THE SERVER HOLDS IT TODAY.\n";
+    const std::string path = local_ + "/report.txt";
+    std::vector<XferInfo> items = {
+        XferInfo{"report.txt", std::int64_t(whole.size()), false, false, 0, false, false, {}}};
+    struct Row {
+        const char* what;
+        std::string local;  // what the local file holds first
+        bool overwrite;     // the answer, where a question comes
+        std::string script; // what the server sees
+        std::string after;  // what the local file holds then
+        bool asked;
+    } rows[] = {
+        {"smaller and different", "old notes\n", true, Retr("report.txt", body), whole, true},
+        {"same size, different", std::string(whole.size(), 'x'), false, "",
+         std::string(whole.size(), 'x'), true},
+        {"bigger", std::string(80, 'y'), true, Retr("report.txt", body), whole, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << row.local;
+        Connect(row.script);
+        WillAnswer(row.overwrite);
+        EXPECT_TRUE(RunDownload(state_, false, items));
+        EXPECT_EQ(Slurp(path), row.after);
+        EXPECT_EQ(answer_.asked.empty(), !row.asked) << answer_.asked;
+        EXPECT_NE(answer_.asked.find("report.txt"), std::string::npos) << answer_.asked;
+        Finish();
+    }
+    if (answer_.timer) XtRemoveTimeOut(answer_.timer);
+    answer_.timer = 0;
+
+    // A transfer cut short leaves a part of pelko's own: the next Download
+    // resumes it without a question; a server that refuses REST sends it all.
+    const std::string cut = "< type I\n> 200 ok\n" + std::string(kPasv) +
+                            "< retr report.txt\n> 150 here\naccept\ndata THE REPORT\ndclose\n"
+                            "> 426 connection closed; transfer aborted\n";
+    fs::remove(path);
+    for (const char* rest : {"350 Restarting at 10", "502 Command 'REST' not implemented"}) {
+        SCOPED_TRACE(rest);
+        Connect(cut);
+        EXPECT_TRUE(RunDownload(state_, false, items));
+        Finish();
+        EXPECT_EQ(Slurp(path), "THE REPORT");
+        bool refused = rest[0] == '5';
+        Connect(std::string("< type I\n> 200 ok\n") + kPasv + "< rest 10\n> " + rest +
+                "\n< retr report.txt\n> 150 here\naccept\ndata " +
+                (refused ? body : body.substr(10)) + "\ndclose\n> 226 done\n");
+        EXPECT_TRUE(RunDownload(state_, false, items));
+        Finish();
+        EXPECT_EQ(Slurp(path), whole);
+        EXPECT_FALSE(IsOwnPartial(path));
+        fs::remove(path);
+    }
 }
 
 } // namespace
