@@ -6,6 +6,7 @@
 
 #include "client_window.h"
 #include "ftp_engine.h"
+#include "listing_model.h"
 #include "local_side.h"
 #include "scripted_fixture.h"
 #include "transfer_queue.h"
@@ -195,6 +196,22 @@ TEST_F(Queue, RefusedUploadCostsThatFileOnly) {
     EXPECT_EQ(Slurp(dir_ + "/got-c"), "c");
     EXPECT_TRUE(Shown("Could not store b.txt: 553 Could not create file.")) << AllStatus();
     EXPECT_TRUE(Shown("permdir/b.txt was not stored")) << AllStatus();
+    Finish();
+}
+
+// A name that begins with a blank is asked for with its blank.
+TEST_F(Queue, LeadingBlankReachesTheCommand) {
+    Connect(std::string("< type A\n> 200 ok\n") + kPasv +
+            "< list .\n> 150 here\naccept\ndata -rw-r--r-- 1 u g 1 Jan  1  2000  x\\r\\n\n"
+            "dclose\n> 226 done\n" +
+            Retr(" x", "X"));
+    auto listing = ReadRemoteListing(kSysUnix, false, ".");
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing->size(), 3u);
+    const FileEntry& e = (*listing)[2];
+    std::vector<XferInfo> items = {XferInfo{e.name, e.size, false, false, 0, false, false, {}}};
+    EXPECT_TRUE(RunDownload(state_, false, items));
+    EXPECT_EQ(Slurp(local_ + "/ x"), "X");
     Finish();
 }
 
