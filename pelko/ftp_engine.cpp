@@ -226,6 +226,8 @@ bool SendLines(FtpConnection& c, std::initializer_list<std::string> texts) {
     while (left > 0) {
         ssize_t w = BoundedSend(c.socket, p, left);
         if (w <= 0) {
+            // A peer that has closed the connection takes no more commands.
+            if (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN) c.dead = true;
             CancelAlarm();
             std::perror("write");
             return false;

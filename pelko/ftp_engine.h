@@ -92,6 +92,9 @@ enum : std::int32_t {
     // The server refused REST: the file is fetched again from its start,
     // and what the local file held is replaced.
     kWordRestarted = -6,
+    // The control connection is gone (the server closed it): nothing was
+    // moved, and the parent's copy of the connection is gone as well.
+    kWordLost = -7,
 };
 int FtpRetrieve(const std::string& localPath, const std::string& remoteName, char type);
 int FtpResume(const std::string& localPath, const std::string& remoteName, std::int64_t offset,

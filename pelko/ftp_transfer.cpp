@@ -50,9 +50,15 @@ bool Refused() {
     return c && !c->dead && (c->replyLine[0] == '4' || c->replyLine[0] == '5');
 }
 
+// A step before any data moved failed without a refusal.
+[[noreturn]] void FinishNotStarted(int pipeFd) {
+    const FtpConnection* c = FtpCurrent();
+    Finish(pipeFd, c && c->dead ? kWordLost : kWordNotStarted, 1);
+}
+
 [[noreturn]] void FinishRefused(int pipeFd, int ds) {
     if (ds >= 0) close(ds);
-    if (!Refused()) Finish(pipeFd, kWordNotStarted, 1);
+    if (!Refused()) FinishNotStarted(pipeFd);
     const char* line = FtpCurrent()->replyLine;
     auto length = std::int32_t(std::strcspn(line, "\r\n"));
     // One write (far below PIPE_BUF), so the parent reads all of it or none.
@@ -89,7 +95,7 @@ struct Block {
                               const std::string& remoteName, std::int64_t offset, bool resume,
                               char type) {
     int ds = FtpTypedPassive(type);
-    if (ds < 0) Finish(pipeFd, kWordNotStarted, 1);
+    if (ds < 0) FinishNotStarted(pipeFd);
     if (resume && !FtpCommand("rest " + std::to_string(offset), '3', nullptr)) {
         if (!Refused()) FinishRefused(pipeFd, ds);
         // Without REST the whole file comes again, over what is there.
@@ -146,7 +152,7 @@ struct Block {
     int ds = -1;
     if ((ds = FtpTypedPassive(type)) < 0) {
         close(in);
-        Finish(pipeFd, kWordNotStarted, 1);
+        FinishNotStarted(pipeFd);
     }
     if (!FtpCommand("stor " + remoteName, '1', nullptr)) {
         close(in);

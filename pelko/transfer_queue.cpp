@@ -242,6 +242,7 @@ struct Walk {
     std::string below;                  // the directory being walked, relative to the start
     std::vector<std::string> unfetched; // after a local write error
     std::vector<std::string> refused;   // files the server would not send or take
+    bool lastWhole = false;             // the last file followed came whole
 };
 
 // The driver result of a local write error: the walk ends, and what was
@@ -270,17 +271,18 @@ void SetAnswer(Widget, XtPointer data, XtPointer call) {
     if (*answer < 0) *answer = cbs->reason == XmCR_OK ? 1 : 0;
 }
 
-// Asks, in the middle of the walk, whether a local file may be replaced:
-// true for Overwrite, false for Skip.
-bool AskOverwrite(MainState& state, Widget over, const std::string& text) {
+// Asks a question in the middle of the walk and waits for its answer: true
+// for the first button.
+bool AskInWalk(MainState& state, Widget over, const std::string& text, const char* first,
+               const char* second) {
     Widget box = WarningDialog(over, text.c_str());
-    XmString overwrite = Compound("Overwrite");
-    XmString skip = Compound("Skip");
-    XtVaSetValues(box, XmNokLabelString, overwrite, XmNcancelLabelString, skip, nullptr);
+    XmString one = Compound(first);
+    XmString two = Compound(second);
+    XtVaSetValues(box, XmNokLabelString, one, XmNcancelLabelString, two, nullptr);
+    XmStringFree(one);
+    XmStringFree(two);
     // The walk waits for one of the two: a window manager's close leaves it up.
     XtVaSetValues(XtParent(box), XmNdeleteResponse, XmDO_NOTHING, nullptr);
-    XmStringFree(overwrite);
-    XmStringFree(skip);
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
     int answer = -1;
     XtAddCallback(box, XmNokCallback, SetAnswer, &answer);
@@ -292,6 +294,30 @@ bool AskOverwrite(MainState& state, Widget over, const std::string& text) {
     XtDestroyWidget(box);
     Repaint(state);
     return answer == 1;
+}
+
+// Whether a local file may be replaced: true for Overwrite, false for Skip.
+bool AskOverwrite(MainState& state, Widget over, const std::string& text) {
+    return AskInWalk(state, over, text, "Overwrite", "Skip");
+}
+
+// The driver result of a lost connection whose reconnect was declined or
+// failed: the walk ends, the pane is disconnected.
+constexpr int kLostConnection = -5;
+
+// The server closed the control connection: said so, and a reconnect
+// offered. -3 (go again) after a reconnect.
+int LostConnection(MainState& state, TransferProgress& p) {
+    FtpMarkDead();
+    std::string host = state.site.host;
+    ShowStatus(state, "Lost connection to " + host);
+    if (AskInWalk(state, p.dialog, "Lost connection to " + host + ".  Do you wish to reconnect?",
+                  "Reconnect", "No") &&
+        Reconnect(state.mainWindow, state, false))
+        return -3;
+    FtpClose();
+    Disconnect(state);
+    return kLostConnection;
 }
 
 // The server's reply that came with a refusal word.
@@ -317,6 +343,7 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
     std::int64_t fileBytes = p.resumeOffset;
     bool badEnd = false;
     bool more = true;
+    w.lastWhole = false;
     // Whatever ends a download before the whole file is in leaves a part
     // that pelko may resume; a file fetched whole leaves the record.
     auto leftPartial = [&](bool partial) {
@@ -341,8 +368,14 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
                 more = false;
             } else if (word == kWordNotStarted) {
                 close(fd);
+                FtpReapChildren();
+                ShowStatus(state, "Could not start the transfer of " + name);
                 p.stopFlag = true;
                 return -2;
+            } else if (word == kWordLost) {
+                close(fd);
+                FtpReapChildren();
+                return LostConnection(state, p);
             } else if (word == kWordRefused) {
                 // The server refused this one file: the walk goes on.
                 std::string reply = ReadRefusal(fd);
@@ -401,6 +434,7 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
     close(fd);
     FtpReapChildren();
     bool whole = TransferComplete(badEnd, fileBytes, size);
+    w.lastWhole = whole;
     if (!whole) Say(state, "Transfer of %s did not complete", name);
     leftPartial(!whole);
     return 1;
@@ -482,6 +516,7 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
             if (own && local >= item.size) {
                 ShowStatus(state, "Already have file with same or bigger size... skipping");
                 p.bytesDone += local;
+                item.skipped = true;
                 continue;
             }
             bool resume = own && CanResume(state.site.systemType);
@@ -495,6 +530,7 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
                 if (!AskOverwrite(state, p.dialog, text.data())) {
                     Say(state, "Skipping %s", item.name);
                     p.bytesDone += item.size;
+                    item.skipped = true;
                     continue;
                 }
             }
@@ -515,6 +551,8 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
         if (fd < 0) return -1;
         int r = FollowChild(w, fd, item.name, item.size, true);
         if (r != 1) return ended(r);
+        // A walk that starts again after a reconnect leaves it out.
+        if (w.lastWhole) item.skipped = true;
     }
     return 1;
 }
@@ -649,7 +687,7 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
     TransferProgress p;
     ProgressDialog(state, items, p);
     std::string startDir = CurrentDir();
-    Walk w{state, p, "", {}, {}};
+    Walk w{state, p, "", {}, {}, false};
     int r = DownloadItems(w, items);
     if (r == -1) {
         ShowStatus(state, "Connection is corrupt");
@@ -677,21 +715,22 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
 void RunUpload(MainState& state, std::vector<XferInfo>& items) {
     TransferProgress p;
     ProgressDialog(state, items, p);
-    Walk w{state, p, "", {}, {}};
+    Walk w{state, p, "", {}, {}, false};
     std::string startDir = CurrentDir();
     int r = UploadItems(w, items);
-    if (r < 0) {
+    // After a lost connection the reconnect was offered already.
+    if (r < 0 && r != -3 && r != kLostConnection) {
         ShowStatus(state, "Connection is corrupt");
         FtpClose();
         Reconnect(state.mainWindow, state, false);
         FtpReapChildren();
-        ChangeLocalDir(startDir);
     }
+    if (r < 0) ChangeLocalDir(startDir);
     FtpReapChildren();
     XtDestroyWidget(p.dialog);
     for (const std::string& name : w.refused)
         Say(state, "%s was not stored", name);
-    RefreshRemote(state);
+    if (state.connected) RefreshRemote(state);
 }
 
 void DownloadSelection(MainState& state, bool refreshLocal) {

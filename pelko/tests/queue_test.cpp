@@ -9,6 +9,7 @@
 #include "listing_model.h"
 #include "local_side.h"
 #include "scripted_fixture.h"
+#include "site_manager.h"
 #include "transfer_queue.h"
 
 #include <Xm/Form.h>
@@ -199,6 +200,29 @@ TEST_F(Queue, RefusedUploadCostsThatFileOnly) {
     Finish();
 }
 
+// A server that closed the control connection: the download says so and
+// offers a reconnect, and after it the file comes.
+TEST_F(Queue, LostControlConnectionOffersReconnect) {
+    int port = Start("> 220 ready\nnext\n> 220 again\n< user u\n> 230 in\n< cwd /\n> 250 ok\n" +
+                     Retr("f.txt", "F"));
+    ASSERT_TRUE(FtpConnect("127.0.0.1", port, nullptr));
+    SetField(state_.site.host, "127.0.0.1");
+    SetField(state_.site.port, std::to_string(port));
+    SetField(state_.site.login, "u");
+    SetField(state_.site.directory, "/");
+    std::vector<XferInfo> items = {XferInfo{"f.txt", 1, false, false, 0, false, false, {}}};
+    WillAnswer(true);
+    EXPECT_FALSE(RunDownload(state_, false, items)); // to be run again, as Download does
+    EXPECT_EQ(answer_.asked, "Lost connection to 127.0.0.1.  Do you wish to reconnect?");
+    EXPECT_TRUE(Shown("Lost connection to 127.0.0.1")) << AllStatus();
+    EXPECT_TRUE(Shown("Reconnect successful.")) << AllStatus();
+    EXPECT_TRUE(RunDownload(state_, false, items));
+    EXPECT_EQ(Slurp(local_ + "/f.txt"), "F");
+    if (answer_.timer) XtRemoveTimeOut(answer_.timer);
+    answer_.timer = 0;
+    Finish();
+}
+
 // A name that begins with a blank is asked for with its blank.
 TEST_F(Queue, LeadingBlankReachesTheCommand) {
     Connect(std::string("< type A\n> 200 ok\n") + kPasv +
@@ -221,8 +245,11 @@ TEST_F(Queue, ResumeOnlyWhatPelkoLeftPartial) {
     const std::string body = "THE REPORT, IN FULL, AS THE SERVER HOLDS IT TODAY.\\n";
     const std::string whole = "THE REPORT, IN FULL, AS THE SERVER HOLDS IT TODAY.\n";
     const std::string path = local_ + "/report.txt";
-    std::vector<XferInfo> items = {
-        XferInfo{"report.txt", std::int64_t(whole.size()), false, false, 0, false, false, {}}};
+    // A fresh selection each time, as Download builds it.
+    auto selection = [&] {
+        return std::vector<XferInfo>{
+            XferInfo{"report.txt", std::int64_t(whole.size()), false, false, 0, false, false, {}}};
+    };
     struct Row {
         const char* what;
         std::string local;  // what the local file holds first
@@ -241,6 +268,7 @@ TEST_F(Queue, ResumeOnlyWhatPelkoLeftPartial) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << row.local;
         Connect(row.script);
         WillAnswer(row.overwrite);
+        auto items = selection();
         EXPECT_TRUE(RunDownload(state_, false, items));
         EXPECT_EQ(Slurp(path), row.after);
         EXPECT_EQ(answer_.asked.empty(), !row.asked) << answer_.asked;
@@ -259,6 +287,7 @@ TEST_F(Queue, ResumeOnlyWhatPelkoLeftPartial) {
     for (const char* rest : {"350 Restarting at 10", "502 Command 'REST' not implemented"}) {
         SCOPED_TRACE(rest);
         Connect(cut);
+        auto items = selection();
         EXPECT_TRUE(RunDownload(state_, false, items));
         Finish();
         EXPECT_EQ(Slurp(path), "THE REPORT");
@@ -266,6 +295,7 @@ TEST_F(Queue, ResumeOnlyWhatPelkoLeftPartial) {
         Connect(std::string("< type I\n> 200 ok\n") + kPasv + "< rest 10\n> " + rest +
                 "\n< retr report.txt\n> 150 here\naccept\ndata " +
                 (refused ? body : body.substr(10)) + "\ndclose\n> 226 done\n");
+        items = selection();
         EXPECT_TRUE(RunDownload(state_, false, items));
         Finish();
         EXPECT_EQ(Slurp(path), whole);
