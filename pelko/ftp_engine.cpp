@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <initializer_list>
 #include <memory>
@@ -243,6 +244,16 @@ bool SendLine(FtpConnection& c, const std::string& text) {
     return SendLines(c, {text});
 }
 
+// A preliminary reply (class 1) is never the final one: the replies after
+// it are read until one of class 2 to 5, within one step for all of them,
+// so that a server that sends several keeps the connection in step.
+char FinalAfter(FtpConnection& c, char digit, FILE* messages) {
+    const time_t end = time(nullptr) + kFtpStepSeconds;
+    while (digit == '1' && time(nullptr) < end)
+        digit = ReadReply(c, messages);
+    return digit == '1' ? 0 : digit;
+}
+
 // Sends a command and reads its reply; the reply's first digit, or 0.
 char Exchange(const std::string& text, FILE* messages) {
     if (!g_slot) return 0;
@@ -315,7 +326,9 @@ int FtpReadLine(char* destination, int capacity) {
 
 bool FtpGetReply(char expected, FILE* messages) {
     if (!g_slot) return false;
-    return ReadReply(*g_slot, messages) == expected;
+    char digit = ReadReply(*g_slot, messages);
+    if (expected != '1') digit = FinalAfter(*g_slot, digit, messages);
+    return digit == expected;
 }
 
 bool FtpCommandFits(const std::string& text) {
@@ -323,7 +336,9 @@ bool FtpCommandFits(const std::string& text) {
 }
 
 bool FtpCommand(const std::string& text, char expected, FILE* messages) {
-    return Exchange(text, messages) == expected;
+    char digit = Exchange(text, messages);
+    if (expected != '1' && g_slot) digit = FinalAfter(*g_slot, digit, messages);
+    return digit == expected;
 }
 
 bool FtpConnect(const std::string& host, int port, FILE* messages) {
@@ -370,7 +385,8 @@ bool FtpConnect(const std::string& host, int port, FILE* messages) {
     auto c = std::make_unique<FtpConnection>();
     c->socket = fd;
     ResetBuffer(*c);
-    if (ReadReply(*c, messages) != '2') {
+    // RFC 959 lets a server answer 120 ("ready in a moment") before 220.
+    if (FinalAfter(*c, ReadReply(*c, messages), messages) != '2') {
         close(fd);
         return false;
     }

@@ -393,6 +393,48 @@ TEST_F(Scripted, ResumeAppends) {
     Finish();
 }
 
+// Preliminary replies are never final: after the first 1xx the reader
+// skips more of them, so the next command gets its own reply.
+TEST_F(Scripted, FurtherPreliminaryRepliesAreSkipped) {
+    struct Row {
+        const char* what;
+        const char* before; // the replies to RETR before the data
+        const char* after;  // and after it
+    } rows[] = {
+        {"one 150", "> 150 here\n", "> 226 done\n"},
+        {"three 150s", "> 150 a\n> 150 b\n> 150 here it comes\n", "> 226 done\n"},
+        {"125 then 150", "> 125 open\n> 150 here\n", "> 226 done\n"},
+        {"150 then a multi-line 226", "> 150 here\n", "> 226-first\n> 226 done\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Connect(std::string("< type I\n> 200 ok\n") + kPasv + "< retr f\n" + row.before +
+                "accept\ndata hello\ndclose\n" + row.after + "< pwd\n> 257 \"/own\"\n");
+        auto w = Collect(FtpRetrieve(dir_ + "/f", "f", 'I'));
+        EXPECT_EQ(w.words, (std::vector<std::int32_t>{5, kWordDone}));
+        SiteRecord site;
+        EXPECT_TRUE(FtpPwd(site));
+        EXPECT_STREQ(site.directory, "/own");
+        Finish();
+    }
+    // A listing, and a greeting that begins with 120.
+    int port =
+        Start("> 120 ready in a moment\n> 220 ready\n< type A\n> 200 ok\n" + std::string(kPasv) +
+              "< list .\n> 150 a\n> 150 b\n> 150 here\naccept\n"
+              "data -rw-r--r-- 1 u g 1 Jan  1  2000 f\\r\\n\ndclose\n> 226 done\n"
+              "< pwd\n> 257 \"/own\"\n");
+    ASSERT_TRUE(FtpConnect("127.0.0.1", port, nullptr));
+    std::string failure;
+    auto entries = ReadRemoteListing(kSysUnix, false, ".", &failure);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->size(), 3u);
+    EXPECT_EQ(failure, "");
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    EXPECT_STREQ(site.directory, "/own");
+    Finish();
+}
+
 TEST_F(Scripted, ListingFailuresSayWhy) {
     std::string rows;
     for (int i = 0; i < 3; ++i)
