@@ -8,6 +8,7 @@
 #include "ui_hooks.h"
 #include "write_all.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -137,6 +138,15 @@ int open_control_connection(int index, const std::string& host, int port) {
     char reply[REPLY_SIZE];
     int code = 0;
     int r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time(), false);
+    // RFC 959 lets a server answer 120 ("ready in a moment") before its
+    // 220; the wait for both is the time of one reply.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(reply_time());
+    while (r == 1 && std::chrono::steady_clock::now() < until) {
+        auto left = std::chrono::duration_cast<std::chrono::seconds>(
+            until - std::chrono::steady_clock::now());
+        r = get_ftp_reply(index, reply, sizeof reply, &code,
+                          std::max(1, static_cast<int>(left.count())), false);
+    }
     if (r == 2) {
         classify_by_greeting(index, reply);
         return 0;
