@@ -301,6 +301,7 @@ int get_ftp_reply(int index, char* reply, size_t capacity, int* code, int second
         used += n;
         reply[used] = '\0';
     };
+    p.final_reply_line.clear();
     int first = read_reply_line(index, p.control, line, sizeof line, seconds, keep_interface);
     if (first < 0) return first;
     append(line);
@@ -319,6 +320,7 @@ int get_ftp_reply(int index, char* reply, size_t capacity, int* code, int second
             if (last == first && line[3] == ' ') break;
         }
     }
+    p.final_reply_line = line;
     if (diagnostics_level() >= DIAG_VERBOSE) log_reply(index, reply);
     if (last == 421 ||
         (p.system == SYS_VMS && std::strncmp(line, "500 FTP connection terminated", 29) == 0)) {

@@ -187,9 +187,13 @@ int print_working_dir(int index, std::string* path) {
             return R_FAIL;
         }
         if (r != 2) return R_FAIL;
+        // Only the last line of a multi-line reply carries the answer code,
+        // and a long reply may not fit the buffer: a quoted path there
+        // comes first, else the path is looked for in the whole text.
+        const std::string& last = pane(index).final_reply_line;
         std::string text = reply;
-        // Only the last line of a multi-line reply carries the answer code;
-        // the path is looked for in the whole text as the server sent it.
+        size_t lq1 = last.find('"');
+        if (lq1 != std::string::npos && last.rfind('"') > lq1 + 1) text = last;
         std::string result;
         size_t q1 = text.find('"');
         if (q1 != std::string::npos) {
