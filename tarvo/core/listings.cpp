@@ -246,6 +246,16 @@ int remote_dir_list(int index, const std::string& directory, const std::string& 
     std::string command = asked;
     std::string word = command.substr(0, command.find(' '));
     if (word != "NLST" && word != "LIST") return R_FAIL;
+    // Some servers take an option for a path: "NLST -a" then lists nothing
+    // and a bare NLST may be refused.  Only "NLST ." tells an empty
+    // directory from that.
+    const std::string dot = word + " .";
+    const bool may_ask_dot = word == "NLST" && asked != word;
+    auto empty = [&] {
+        if (command == dot) append_to_log("*** Directory list came back empty.\n");
+        out->clear();
+        return 0;
+    };
     const int seconds = reply_time();
     const bool quiet = diagnostics_level() <= DIAG_NORMAL;
     int retries = 0;
@@ -294,6 +304,11 @@ int remote_dir_list(int index, const std::string& directory, const std::string& 
                 for (const auto& line : lines)
                     append_to_log(line + "\n");
             r = get_ftp_reply(index, reply, sizeof reply, &code, seconds, false);
+            if (r == 2 && lines.empty() && may_ask_dot && command != dot) {
+                command = dot;
+                continue;
+            }
+            if (r == 2 && lines.empty()) return empty();
             if (r == 2) {
                 *out = std::move(lines);
                 return 0;
@@ -310,15 +325,19 @@ int remote_dir_list(int index, const std::string& directory, const std::string& 
             return R_FAIL;
         }
         if (r == 5) {
-            if (code == 550 || code == 501) {
+            bool bare = command == word;
+            if (code == 550 || code == 501 || (code == 500 && bare && may_ask_dot)) {
                 // Some servers take an option for a path and refuse it; only
                 // the bare command tells an empty directory from that.
-                if (command != word) {
+                if (command == asked && !bare) {
                     command = word;
                     continue;
                 }
-                out->clear();
-                return 0;
+                if (bare && may_ask_dot) {
+                    command = dot;
+                    continue;
+                }
+                return empty();
             }
             if (quiet) log_reply(index, reply);
             return R_FAIL;

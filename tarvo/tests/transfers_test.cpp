@@ -319,6 +319,17 @@ TEST_F(Transfers, RemoteListingRetriesEmptyAndRefused) {
               "> 226 done\n"
               "< CWD /e\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 550 No files found\n"
               "< CWD /e\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST\n> 550 No files found\n"
+              "< CWD /e\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST .\n> 550 No files found\n"
+              // "-a" taken for a path: no names, a bare NLST refused; "." lists
+              "< CWD /p\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 150 here\n"
+              "connect 127.0.0.1 {lastport}\ndclose\n> 226 done\n"
+              "< CWD /p\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST .\n> 150 here\n"
+              "connect 127.0.0.1 {lastport}\ndata one\\r\\ntwo\\r\\n\ndclose\n> 226 done\n"
+              "< CWD /q\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 550 No such file\n"
+              "< CWD /q\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST\n"
+              "> 500 Syntax error: NLST requires an argument\n"
+              "< CWD /q\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST .\n> 150 here\n"
+              "connect 127.0.0.1 {lastport}\ndata three\\r\\n\ndclose\n> 226 done\n"
               // a server that takes "-a" for a path lists on the bare command
               "< CWD /h\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 550 No such file\n"
               "< CWD /h\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST\n> 150 here\n"
@@ -335,6 +346,11 @@ TEST_F(Transfers, RemoteListingRetriesEmptyAndRefused) {
     EXPECT_NE(log_text().find("*** Directory list failed.  Will retry.\n"), std::string::npos);
     ASSERT_EQ(remote_short_list(1, "/e", &names, false), 0);
     EXPECT_TRUE(names.empty());
+    EXPECT_NE(log_text().find("*** Directory list came back empty.\n"), std::string::npos);
+    ASSERT_EQ(remote_short_list(1, "/p", &names, false), 0) << s.log();
+    EXPECT_EQ(names, (StringArray{"one", "two"}));
+    ASSERT_EQ(remote_short_list(1, "/q", &names, false), 0) << s.log();
+    EXPECT_EQ(names, (StringArray{"three"}));
     ASSERT_EQ(remote_short_list(1, "/h", &names, false), 0) << s.log();
     EXPECT_EQ(names, (StringArray{".rc", "x"}));
     EXPECT_EQ(remote_short_list(1, "/f", &names, false), -1);
