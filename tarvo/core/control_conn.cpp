@@ -131,6 +131,7 @@ int open_control_connection(int index, const std::string& host, int port) {
     p.control = fd;
     p.control_broken = false;
     p.control_in_head = p.control_in_tail = 0;
+    p.size_unknown = false;
     // Commands are single writes each answered before the next; Nagle
     // would only hold back the telnet answers and the urgent abort.
     int one = 1;

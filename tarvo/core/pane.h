@@ -24,6 +24,8 @@ struct PaneRecord {
     // The line of the last reply that carries its final code, whole, also
     // when the reply did not fit the caller's buffer.
     std::string final_reply_line;
+    // The server answered SIZE with "not implemented": it is not asked again.
+    bool size_unknown = false;
     int system = 0;
     int server = 0;
     std::string current_dir;

@@ -9,6 +9,7 @@
 #include "server_types.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,6 +114,27 @@ int send_quoted_command(int index, const std::string& text) {
         if (diagnostics_level() <= DIAG_NORMAL) log_reply(index, reply);
         if (r != 1) return 0;
     }
+}
+
+int remote_file_size(int index, const std::string& name, long long* size) {
+    PaneRecord& p = pane(index);
+    if (p.size_unknown) return R_FAIL;
+    int r = send_ftp_command(index, "SIZE " + name);
+    if (r < 0) return r;
+    char reply[REPLY_SIZE];
+    int code = 0;
+    r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time(), true);
+    if (r == R_LOST) return R_LOST;
+    if (r == R_TIMEOUT) return (log_timeout(index), R_FAIL);
+    if (code == 500 || code == 502) p.size_unknown = true;
+    if (code != 213) return R_FAIL;
+    const char* digits = reply + 4;
+    char* end = nullptr;
+    errno = 0;
+    long long n = std::strtoll(digits, &end, 10);
+    if (end == digits || errno == ERANGE || n < 0) return R_FAIL;
+    *size = n;
+    return 0;
 }
 
 int change_local_dir(int index, const std::string& path, bool log_failure) {

@@ -393,17 +393,34 @@ TEST_F(Transfers, WrapperRetriesAndUploadRetry) {
     EXPECT_EQ(home.read("got"), "line1\r\nline2\r\n");
 }
 
+// A transfer cut short and closed by 226 is no success: the size the 150
+// reply named tells, or, where it named none, the server's answer to SIZE.
 TEST_F(Transfers, DownloadShorterThanAnnouncedIsNoSuccess) {
+    struct Row {
+        const char* opening; // the 150 reply
+        const char* data;
+        const char* size; // what follows the 226: SIZE and its reply, or nothing
+        int expected;
+    } rows[] = {
+        {"Opening BINARY mode data connection for f (20 bytes)", "0123456789", "", R_FAIL},
+        {"Opening BINARY mode data connection for f (20 bytes)", "0123456789abcdefghij", "", 0},
+        {"Opening BINARY mode data connection for f", "0123456789", "< SIZE f\n> 213 20\n", R_FAIL},
+        {"Opening BINARY mode data connection for f", "0123456789abcdefghij",
+         "< SIZE f\n> 213 20\n", 0},
+        {"Here it comes", "0123456789", "< SIZE f\n> 502 not implemented\n", 0},
+        // not asked again once the server said it does not know SIZE
+        {"Here it comes", "0123456789", "", 0},
+    };
     std::string script = LOGIN;
-    for (const char* data : {"0123456789", "0123456789abcdefghij"})
-        script += std::string("< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< RETR f\n") +
-                  "> 150 Opening BINARY mode data connection for f (20 bytes)\n"
-                  "connect 127.0.0.1 {lastport}\ndata " +
-                  data + "\ndclose\n> 226 done\n";
+    for (const Row& row : rows)
+        script += std::string("< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< RETR f\n> 150 ") +
+                  row.opening + "\nconnect 127.0.0.1 {lastport}\ndata " + row.data +
+                  "\ndclose\n> 226 done\n" + row.size;
     ScriptedServer s(script);
     login(1, s);
     const auto& m = transfer_method(HOST_REMOTE, HOST_LOCAL);
-    for (int expected : {int(R_FAIL), 0}) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.opening) + " " + row.data);
         TransferContext& t = transfer_context();
         t = TransferContext{};
         t.src = 1;
@@ -416,7 +433,7 @@ TEST_F(Transfers, DownloadShorterThanAnnouncedIsNoSuccess) {
         int r;
         while ((r = m.step()) == 1) {
         }
-        EXPECT_EQ(r, expected) << log_text();
+        EXPECT_EQ(r, row.expected) << log_text();
     }
     close_control(1);
     EXPECT_TRUE(s.finished_ok()) << s.log();
