@@ -592,6 +592,7 @@ bool FtpList(const std::string& path, const char* argument, std::string* failure
         return fail(path + ": " + std::strerror(err));
     }
     bool good = true;
+    bool rows = false;
     char block[kFtpBufferSize];
     for (;;) {
         // A stalled server must not hang the client: each read is bounded.
@@ -602,6 +603,7 @@ bool FtpList(const std::string& path, const char* argument, std::string* failure
             if (n < 0) good = false;
             break;
         }
+        rows = true;
         if (!WriteAll(out, block, std::size_t(n))) {
             std::perror(path.c_str());
             good = false;
@@ -610,12 +612,15 @@ bool FtpList(const std::string& path, const char* argument, std::string* failure
     }
     if (close(out) < 0) good = false;
     CloseData(ds);
-    bool ended = FtpGetReply('2', nullptr);
-    if (ended && good) return true;
+    char digit = g_slot ? FinalAfter(*g_slot, ReadReply(*g_slot, nullptr), nullptr) : 0;
+    if (digit == '2' && good) return true;
+    // A "150" and then nothing at all: no rows, no final reply.
+    if (digit == 0 && !rows) return fail("Listing failed: no reply");
     // What came is kept; the caller shows it with this word.
     std::string last = reply();
     last = last.substr(0, last.find_first_of("\r\n"));
-    return fail(ended || last.empty() ? "Listing incomplete" : "Listing incomplete: " + last);
+    return fail(digit == '2' || digit == 0 || last.empty() ? "Listing incomplete"
+                                                           : "Listing incomplete: " + last);
 }
 
 bool FtpAbort() {

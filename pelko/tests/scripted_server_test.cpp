@@ -460,6 +460,18 @@ TEST_F(Scripted, ListingFailuresSayWhy) {
     Finish();
 }
 
+// "150" and then no row and no final reply is no listing at all.
+TEST_F(Scripted, PreliminaryReplyAndThenNothingIsNoReply) {
+    Connect(std::string("< type A\n> 200 ok\n") + kPasv +
+            "< list .\n> 150 here\naccept\ndclose\nclose\n");
+    std::string failure;
+    testing::internal::CaptureStderr();
+    ReadRemoteListing(kSysUnix, false, ".", &failure);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure, "Listing failed: no reply");
+    Finish();
+}
+
 TEST_F(Scripted, WaitsCallTheHookAndADeadConnectionIsNotWaitedOn) {
     Connect("< cwd a\nsleep 0.5\n> 250 ok\n< quit\nsleep 20\n");
     int calls = 0;
