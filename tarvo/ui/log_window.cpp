@@ -1,6 +1,8 @@
 // Diagnostics log window: appends show at once, even in long operations.
 #include "log_window.h"
 
+#include "listings.h"
+
 #include "app.h"
 #include "diag_log.h"
 #include "dialog_utils.h"
@@ -48,7 +50,10 @@ void attach_log_widget(Widget text) {
         [](const std::string& s) {
             if (!log_widget) return;
             XmTextPosition end = XmTextGetLastPosition(log_widget);
-            XmTextInsert(log_widget, end, (char*)s.c_str());
+            // Shown as the panes show names; the log's own text, and a
+            // saved log, keep the bytes.
+            std::string shown = pane_display_text(s);
+            XmTextInsert(log_widget, end, shown.data());
             XmTextShowPosition(log_widget, XmTextGetLastPosition(log_widget));
             XFlush(XtDisplay(log_widget));
         },
