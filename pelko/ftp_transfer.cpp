@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sched.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,70 @@ struct Block {
     Finish(pipeFd, kWordBadEnd, 2);
 }
 
+constexpr std::size_t kSendFilePiece = 4 * 1024 * 1024;
+
+// sendfile has no MSG_NOSIGNAL: while it runs SIGPIPE is held, so that a
+// server that closes the data connection makes it fail with EPIPE, and the
+// child still reads the final reply; what was raised meanwhile is dropped.
+class PipeSignalHeld {
+  public:
+    PipeSignalHeld() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    }
+    ~PipeSignalHeld() {
+        timespec now{};
+        while (sigtimedwait(&set_, nullptr, &now) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+  private:
+    sigset_t set_{}, old_{};
+};
+
+// Copies the local file to the data connection, a word per block: in the
+// kernel where it can (no copy through the child), else through a block.
+// False when a read or a write failed.
+bool SendFile(int pipeFd, int in, int ds, const std::string& localPath) {
+    PipeSignalHeld held;
+    // Large pieces keep the calls and the parent's wake-ups few on a fast
+    // link; the send time-out makes a piece come back in part on a slow one,
+    // so that the progress still moves a few times a second.
+    timeval piece{0, 250000};
+    setsockopt(ds, SOL_SOCKET, SO_SNDTIMEO, &piece, sizeof piece);
+    for (;;) {
+        ssize_t n = sendfile(ds, in, nullptr, kSendFilePiece);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0 && (errno == EINVAL || errno == ENOSYS)) break; // not a file sendfile reads
+        if (n < 0) {
+            std::perror("write");
+            return false;
+        }
+        if (n == 0) return true;
+        if (!WriteWord(pipeFd, std::int32_t(n))) return true;
+    }
+    timeval wait{0, 0};
+    setsockopt(ds, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    Block block;
+    for (;;) {
+        ssize_t n = ReadSome(in, block.data(), block.size());
+        if (n < 0) {
+            std::perror(localPath.c_str());
+            return false;
+        }
+        if (n == 0) return true;
+        if (!WriteAll(ds, block.data(), std::size_t(n), MSG_NOSIGNAL)) {
+            std::perror("write");
+            return false;
+        }
+        if (!WriteWord(pipeFd, std::int32_t(n))) return true;
+    }
+}
+
 [[noreturn]] void RunUpload(int pipeFd, const std::string& localPath, const std::string& remoteName,
                             char type) {
     if (localPath.empty()) {
@@ -158,23 +223,7 @@ struct Block {
         close(in);
         FinishRefused(pipeFd, ds);
     }
-    Block block;
-    bool failed = false;
-    for (;;) {
-        ssize_t n = ReadSome(in, block.data(), block.size());
-        if (n < 0) {
-            std::perror(localPath.c_str());
-            failed = true;
-            break;
-        }
-        if (n == 0) break;
-        if (!WriteAll(ds, block.data(), std::size_t(n), MSG_NOSIGNAL)) {
-            std::perror("write");
-            failed = true;
-            break;
-        }
-        if (!WriteWord(pipeFd, std::int32_t(n))) break;
-    }
+    bool failed = !SendFile(pipeFd, in, ds, localPath);
     close(in);
     if (shutdown(ds, SHUT_RDWR) < 0) std::perror("shutdown");
     if (close(ds) < 0) std::perror("close");

@@ -553,6 +553,24 @@ TEST_F(Scripted, UploadWordsAndRefusals) {
     Finish();
 }
 
+// A server that closes the data connection in the middle of an upload: the
+// child ends with the bad-end word after reading the final reply, so the
+// next command gets its own.
+TEST_F(Scripted, UploadCutByTheServerKeepsTheConnectionInStep) {
+    std::ofstream(dir_ + "/up", std::ios::binary) << std::string(16 * 1024 * 1024, 'u');
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv +
+            "< stor up\n> 150 send\naccept\ndclose\n> 426 Connection closed; transfer aborted\n"
+            "< pwd\n> 257 \"/own\"\n");
+    auto w = Collect(FtpStore(dir_ + "/up", "up", 'I'));
+    ASSERT_FALSE(w.words.empty());
+    EXPECT_EQ(w.words.back(), kWordBadEnd);
+    EXPECT_EQ(w.status, 2);
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    EXPECT_STREQ(site.directory, "/own");
+    Finish();
+}
+
 TEST_F(Scripted, ClosingThePipeEndsTheChild) {
     std::string big(4 * 1024 * 1024, 'z');
     std::string file = dir_ + "/big";
