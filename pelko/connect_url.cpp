@@ -212,6 +212,10 @@ void Disconnect(MainState& state) {
         SiteRecord stored;
         auto path = SitelistPath();
         if (path) ReadSiteList(*path);
+        if (path && !SiteListProblem().empty()) {
+            std::string text = "The site list could not be read whole: " + SiteListProblem();
+            ErrorDialog(state.mainWindow, text.c_str());
+        }
         if (path && FindSite(copy.nickname, stored)) {
             SetField(stored.directory, directory);
             RemoveSite(copy.nickname);

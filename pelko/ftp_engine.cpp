@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <initializer_list>
 #include <memory>
@@ -226,6 +227,8 @@ bool SendLines(FtpConnection& c, std::initializer_list<std::string> texts) {
     while (left > 0) {
         ssize_t w = BoundedSend(c.socket, p, left);
         if (w <= 0) {
+            // A peer that has closed the connection takes no more commands.
+            if (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN) c.dead = true;
             CancelAlarm();
             std::perror("write");
             return false;
@@ -239,6 +242,16 @@ bool SendLines(FtpConnection& c, std::initializer_list<std::string> texts) {
 
 bool SendLine(FtpConnection& c, const std::string& text) {
     return SendLines(c, {text});
+}
+
+// A preliminary reply (class 1) is never the final one: the replies after
+// it are read until one of class 2 to 5, within one step for all of them,
+// so that a server that sends several keeps the connection in step.
+char FinalAfter(FtpConnection& c, char digit, FILE* messages) {
+    const time_t end = time(nullptr) + kFtpStepSeconds;
+    while (digit == '1' && time(nullptr) < end)
+        digit = ReadReply(c, messages);
+    return digit == '1' ? 0 : digit;
 }
 
 // Sends a command and reads its reply; the reply's first digit, or 0.
@@ -313,7 +326,9 @@ int FtpReadLine(char* destination, int capacity) {
 
 bool FtpGetReply(char expected, FILE* messages) {
     if (!g_slot) return false;
-    return ReadReply(*g_slot, messages) == expected;
+    char digit = ReadReply(*g_slot, messages);
+    if (expected != '1') digit = FinalAfter(*g_slot, digit, messages);
+    return digit == expected;
 }
 
 bool FtpCommandFits(const std::string& text) {
@@ -321,7 +336,9 @@ bool FtpCommandFits(const std::string& text) {
 }
 
 bool FtpCommand(const std::string& text, char expected, FILE* messages) {
-    return Exchange(text, messages) == expected;
+    char digit = Exchange(text, messages);
+    if (expected != '1' && g_slot) digit = FinalAfter(*g_slot, digit, messages);
+    return digit == expected;
 }
 
 bool FtpConnect(const std::string& host, int port, FILE* messages) {
@@ -368,7 +385,8 @@ bool FtpConnect(const std::string& host, int port, FILE* messages) {
     auto c = std::make_unique<FtpConnection>();
     c->socket = fd;
     ResetBuffer(*c);
-    if (ReadReply(*c, messages) != '2') {
+    // RFC 959 lets a server answer 120 ("ready in a moment") before 220.
+    if (FinalAfter(*c, ReadReply(*c, messages), messages) != '2') {
         close(fd);
         return false;
     }
@@ -574,6 +592,7 @@ bool FtpList(const std::string& path, const char* argument, std::string* failure
         return fail(path + ": " + std::strerror(err));
     }
     bool good = true;
+    bool rows = false;
     char block[kFtpBufferSize];
     for (;;) {
         // A stalled server must not hang the client: each read is bounded.
@@ -584,6 +603,7 @@ bool FtpList(const std::string& path, const char* argument, std::string* failure
             if (n < 0) good = false;
             break;
         }
+        rows = true;
         if (!write_all(out, block, std::size_t(n))) {
             std::perror(path.c_str());
             good = false;
@@ -592,12 +612,15 @@ bool FtpList(const std::string& path, const char* argument, std::string* failure
     }
     if (close(out) < 0) good = false;
     CloseData(ds);
-    bool ended = FtpGetReply('2', nullptr);
-    if (ended && good) return true;
+    char digit = g_slot ? FinalAfter(*g_slot, ReadReply(*g_slot, nullptr), nullptr) : 0;
+    if (digit == '2' && good) return true;
+    // A "150" and then nothing at all: no rows, no final reply.
+    if (digit == 0 && !rows) return fail("Listing failed: no reply");
     // What came is kept; the caller shows it with this word.
     std::string last = reply();
     last = last.substr(0, last.find_first_of("\r\n"));
-    return fail(ended || last.empty() ? "Listing incomplete" : "Listing incomplete: " + last);
+    return fail(digit == '2' || digit == 0 || last.empty() ? "Listing incomplete"
+                                                           : "Listing incomplete: " + last);
 }
 
 bool FtpAbort() {

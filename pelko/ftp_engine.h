@@ -85,6 +85,16 @@ enum : std::int32_t {
     // The local file could not be opened or written; the next word is the
     // errno value. What reached the file stays there.
     kWordLocalError = -4,
+    // The server refused a command of the transfer (RETR, STOR): the next
+    // word is a length and that many bytes the server's reply line follow.
+    // Only this file is lost; the connection is in step for the next one.
+    kWordRefused = -5,
+    // The server refused REST: the file is fetched again from its start,
+    // and what the local file held is replaced.
+    kWordRestarted = -6,
+    // The control connection is gone (the server closed it): nothing was
+    // moved, and the parent's copy of the connection is gone as well.
+    kWordLost = -7,
 };
 int FtpRetrieve(const std::string& localPath, const std::string& remoteName, char type);
 int FtpResume(const std::string& localPath, const std::string& remoteName, std::int64_t offset,

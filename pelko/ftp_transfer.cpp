@@ -10,9 +10,11 @@
 #include <fcntl.h>
 #include <memory>
 #include <sched.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,33 @@ bool WriteWord(int pipeFd, std::int32_t word) {
     Exit(pipeFd, 1);
 }
 
+// A command of the transfer failed: a reply of class 4 or 5 is the server's
+// refusal of this one file, anything else leaves the connection unusable.
+bool Refused() {
+    const FtpConnection* c = FtpCurrent();
+    return c && !c->dead && (c->replyLine[0] == '4' || c->replyLine[0] == '5');
+}
+
+// A step before any data moved failed without a refusal.
+[[noreturn]] void FinishNotStarted(int pipeFd) {
+    const FtpConnection* c = FtpCurrent();
+    Finish(pipeFd, c && c->dead ? kWordLost : kWordNotStarted, 1);
+}
+
+[[noreturn]] void FinishRefused(int pipeFd, int ds) {
+    if (ds >= 0) close(ds);
+    if (!Refused()) FinishNotStarted(pipeFd);
+    const char* line = FtpCurrent()->replyLine;
+    auto length = std::int32_t(std::strcspn(line, "\r\n"));
+    // One write (far below PIPE_BUF), so the parent reads all of it or none.
+    std::vector<char> message(2 * sizeof(std::int32_t) + std::size_t(length));
+    std::int32_t head[2] = {kWordRefused, length};
+    std::memcpy(message.data(), head, sizeof head);
+    std::memcpy(message.data() + sizeof head, line, std::size_t(length));
+    if (write(pipeFd, message.data(), message.size()) != ssize_t(message.size())) Exit(pipeFd, 1);
+    Exit(pipeFd, 1);
+}
+
 void CloseData(int fd) {
     shutdown(fd, SHUT_RDWR);
     close(fd);
@@ -67,15 +96,14 @@ struct Block {
                               const std::string& remoteName, std::int64_t offset, bool resume,
                               char type) {
     int ds = FtpTypedPassive(type);
-    if (ds < 0) Finish(pipeFd, kWordNotStarted, 1);
+    if (ds < 0) FinishNotStarted(pipeFd);
     if (resume && !FtpCommand("rest " + std::to_string(offset), '3', nullptr)) {
-        close(ds);
-        Finish(pipeFd, kWordNotStarted, 1);
+        if (!Refused()) FinishRefused(pipeFd, ds);
+        // Without REST the whole file comes again, over what is there.
+        if (!WriteWord(pipeFd, kWordRestarted)) Exit(pipeFd, 1);
+        resume = false;
     }
-    if (!FtpCommand("retr " + remoteName, '1', nullptr)) {
-        close(ds);
-        Finish(pipeFd, kWordNotStarted, 1);
-    }
+    if (!FtpCommand("retr " + remoteName, '1', nullptr)) FinishRefused(pipeFd, ds);
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (resume ? O_APPEND : O_TRUNC);
     int out = open(localPath.c_str(), flags, 0666);
     if (out < 0) {
@@ -111,6 +139,70 @@ struct Block {
     Finish(pipeFd, kWordBadEnd, 2);
 }
 
+constexpr std::size_t kSendFilePiece = 4 * 1024 * 1024;
+
+// sendfile has no MSG_NOSIGNAL: while it runs SIGPIPE is held, so that a
+// server that closes the data connection makes it fail with EPIPE, and the
+// child still reads the final reply; what was raised meanwhile is dropped.
+class PipeSignalHeld {
+  public:
+    PipeSignalHeld() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    }
+    ~PipeSignalHeld() {
+        timespec now{};
+        while (sigtimedwait(&set_, nullptr, &now) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+  private:
+    sigset_t set_{}, old_{};
+};
+
+// Copies the local file to the data connection, a word per block: in the
+// kernel where it can (no copy through the child), else through a block.
+// False when a read or a write failed.
+bool SendFile(int pipeFd, int in, int ds, const std::string& localPath) {
+    PipeSignalHeld held;
+    // Large pieces keep the calls and the parent's wake-ups few on a fast
+    // link; the send time-out makes a piece come back in part on a slow one,
+    // so that the progress still moves a few times a second.
+    timeval piece{0, 250000};
+    setsockopt(ds, SOL_SOCKET, SO_SNDTIMEO, &piece, sizeof piece);
+    for (;;) {
+        ssize_t n = sendfile(ds, in, nullptr, kSendFilePiece);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0 && (errno == EINVAL || errno == ENOSYS)) break; // not a file sendfile reads
+        if (n < 0) {
+            std::perror("write");
+            return false;
+        }
+        if (n == 0) return true;
+        if (!WriteWord(pipeFd, std::int32_t(n))) return true;
+    }
+    timeval wait{0, 0};
+    setsockopt(ds, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    Block block;
+    for (;;) {
+        ssize_t n = ReadSome(in, block.data(), block.size());
+        if (n < 0) {
+            std::perror(localPath.c_str());
+            return false;
+        }
+        if (n == 0) return true;
+        if (!write_all(ds, block.data(), std::size_t(n), MSG_NOSIGNAL)) {
+            std::perror("write");
+            return false;
+        }
+        if (!WriteWord(pipeFd, std::int32_t(n))) return true;
+    }
+}
+
 [[noreturn]] void RunUpload(int pipeFd, const std::string& localPath, const std::string& remoteName,
                             char type) {
     if (localPath.empty()) {
@@ -125,30 +217,13 @@ struct Block {
     int ds = -1;
     if ((ds = FtpTypedPassive(type)) < 0) {
         close(in);
-        Finish(pipeFd, kWordNotStarted, 1);
+        FinishNotStarted(pipeFd);
     }
     if (!FtpCommand("stor " + remoteName, '1', nullptr)) {
         close(in);
-        close(ds);
-        Finish(pipeFd, kWordNotStarted, 1);
+        FinishRefused(pipeFd, ds);
     }
-    Block block;
-    bool failed = false;
-    for (;;) {
-        ssize_t n = ReadSome(in, block.data(), block.size());
-        if (n < 0) {
-            std::perror(localPath.c_str());
-            failed = true;
-            break;
-        }
-        if (n == 0) break;
-        if (!write_all(ds, block.data(), std::size_t(n), MSG_NOSIGNAL)) {
-            std::perror("write");
-            failed = true;
-            break;
-        }
-        if (!WriteWord(pipeFd, std::int32_t(n))) break;
-    }
+    bool failed = !SendFile(pipeFd, in, ds, localPath);
     close(in);
     if (shutdown(ds, SHUT_RDWR) < 0) std::perror("shutdown");
     if (close(ds) < 0) std::perror("close");

@@ -290,7 +290,12 @@ bool ParseListDate(const char* text, std::time_t& time, const char*& name, const
     // come out an hour late wherever clocks change.
     tm.tm_isdst = -1;
     time = LocalTime(tm);
-    name = NextField(p);
+    // ls writes exactly one blank after the time or year: the blanks after
+    // that are the name's own.
+    while (*p && !IsBlank(*p))
+        ++p;
+    if (*p) ++p;
+    name = p;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "listing_model.h"
 #include "write_all.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,43 @@ std::optional<std::string> SitelistPath() {
 
 std::optional<std::string> OptionsPath() {
     return SettingsFile("options");
+}
+
+namespace {
+
+std::vector<std::string> ReadPartials(const std::string& path) {
+    std::vector<std::string> paths;
+    FILE* in = std::fopen(path.c_str(), "re");
+    if (!in) return paths;
+    ReadLsLines(in, false, paths);
+    std::fclose(in);
+    return paths;
+}
+
+} // namespace
+
+bool IsOwnPartial(const std::string& absolutePath) {
+    std::optional<std::string> path = SettingsFile("partials");
+    if (!path) return false;
+    std::vector<std::string> paths = ReadPartials(*path);
+    return std::find(paths.begin(), paths.end(), absolutePath) != paths.end();
+}
+
+void NotePartial(const std::string& absolutePath, bool partial) {
+    std::optional<std::string> path = SettingsFile("partials");
+    // A name with a line end in it cannot be one line of the record.
+    if (!path || absolutePath.find('\n') != std::string::npos) return;
+    std::vector<std::string> paths = ReadPartials(*path);
+    auto at = std::find(paths.begin(), paths.end(), absolutePath);
+    if ((at != paths.end()) == partial) return;
+    if (partial)
+        paths.push_back(absolutePath);
+    else
+        paths.erase(at);
+    std::string data;
+    for (const std::string& p : paths)
+        data += p + "\n";
+    ReplaceFile(*path, data, 0600);
 }
 
 bool ReplaceFile(const std::string& path, const std::string& data, unsigned mode) {

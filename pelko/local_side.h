@@ -12,6 +12,13 @@
 std::optional<std::string> SitelistPath();
 std::optional<std::string> OptionsPath();
 
+// Local files that a download of pelko's left partial (Stop, a lost
+// connection, a short transfer, a full disk), by absolute path, kept in
+// ~/.pelko/partials: only these are resumed; any other existing file is asked
+// about.  Noting a file that is not in the record as whole writes nothing.
+bool IsOwnPartial(const std::string& absolutePath);
+void NotePartial(const std::string& absolutePath, bool partial);
+
 // Replaces the file at path with data: a temporary file in the same
 // directory, flushed to disk, then renamed over it. False (with the reason on
 // standard error) when any step fails; the old file is then left as it was.

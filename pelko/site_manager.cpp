@@ -9,11 +9,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
 std::vector<SiteRecord> g_sites;
 std::size_t g_next = 0;
+// What was wrong with the file the last read took, or empty.
+std::string g_problem;
 
 void PutWord(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -33,13 +36,14 @@ bool ReadWord(FILE* f, std::int32_t& v) {
 }
 
 // One string up to and including its NUL (or the end of the file); a string
-// longer than its field is cut to fit.
-template <std::size_t N> void ReadString(FILE* f, char (&field)[N]) {
+// longer than its field is cut to fit.  False when the file ended first.
+template <std::size_t N> bool ReadString(FILE* f, char (&field)[N]) {
     std::size_t n = 0;
     int ch;
     while ((ch = std::fgetc(f)) != EOF && ch != 0)
         if (n < N - 1) field[n++] = char(ch);
     field[n] = 0;
+    return ch != EOF;
 }
 
 template <std::size_t N> void PutString(std::string& out, const char (&field)[N]) {
@@ -109,11 +113,22 @@ const std::vector<SiteRecord>& Sites() {
     return g_sites;
 }
 
-bool BackupSiteList(const std::string& path) {
+std::optional<std::string> BackupSiteList(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return std::nullopt;
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ReplaceFile(path + ".bak", data, 0600);
+    // A backup that holds more than this file is kept: it may be the good
+    // list from before the damage.
+    std::string target = path + ".bak";
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && std::uintmax_t(st.st_size) > data.size())
+        target = path + ".bad";
+    if (!ReplaceFile(target, data, 0600)) return std::nullopt;
+    return target;
+}
+
+const std::string& SiteListProblem() {
+    return g_problem;
 }
 
 int ReadOldSiteList(const std::string& path) {
@@ -136,49 +151,69 @@ int ReadOldSiteList(const std::string& path) {
         InsertSite(r);
         ++count;
     }
-    if (n > 0 || !std::feof(f))
-        std::printf("not at end of file, sitelist file may be from older version\n");
+    if (n > 0 || !std::feof(f)) {
+        g_problem = "not at end of file, sitelist file may be from older version";
+        std::printf("%s\n", g_problem.c_str());
+    }
     std::memset(b, 0, sizeof b);
     std::fclose(f);
     return count;
 }
 
+namespace {
+
+int ReadCurrentSiteList(FILE* f) {
+    if (std::fgetc(f) != 0) {
+        g_problem = "non null marker in sitelist file";
+        std::printf("%s\n", g_problem.c_str());
+        return 0;
+    }
+    int count = 0;
+    SiteRecord r;
+    bool whole = true;
+    while (whole && !AtEnd(f)) {
+        if (!ReadWord(f, r.systemType)) {
+            whole = false;
+            break;
+        }
+        whole = ReadString(f, r.login) && ReadString(f, r.password) && ReadString(f, r.host) &&
+                ReadString(f, r.directory) && ReadString(f, r.comment) &&
+                ReadString(f, r.nickname) && ReadString(f, r.port);
+        // A record the file ends inside is not a site.
+        if (!whole) break;
+        InsertSite(r);
+        ++count;
+        r = SiteRecord{};
+    }
+    explicit_bzero(static_cast<void*>(&r), sizeof r);
+    if (!whole || !AtEnd(f)) {
+        g_problem = "not at end of file, sitelist fatal";
+        std::printf("%s\n", g_problem.c_str());
+    }
+    return count;
+}
+
+} // namespace
+
 int ReadSiteList(const std::string& path) {
+    g_problem.clear();
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return 0;
     FreeSiteList();
     std::int32_t version = 0;
     if (!ReadWord(f, version) || version != kSiteListVersion) {
+        bool empty = std::ftell(f) == 0 && std::feof(f);
         std::fclose(f);
-        BackupSiteList(path);
-        return ReadOldSiteList(path);
+        std::optional<std::string> kept = BackupSiteList(path);
+        int count = empty ? 0 : ReadOldSiteList(path);
+        if (empty) g_problem = "the sitelist file is empty";
+        if (!g_problem.empty()) g_problem += "; a copy is kept as " + kept.value_or("(none)");
+        return count;
     }
-    if (std::fgetc(f) != 0) {
-        std::printf("non null marker in sitelist file\n");
-        std::fclose(f);
-        return 0;
-    }
-    int count = 0;
-    SiteRecord r;
-    bool trailing = false;
-    while (!AtEnd(f)) {
-        if (!ReadWord(f, r.systemType)) {
-            trailing = true;
-            break;
-        }
-        ReadString(f, r.login);
-        ReadString(f, r.password);
-        ReadString(f, r.host);
-        ReadString(f, r.directory);
-        ReadString(f, r.comment);
-        ReadString(f, r.nickname);
-        ReadString(f, r.port);
-        InsertSite(r);
-        ++count;
-        r = SiteRecord{};
-    }
-    if (trailing || !AtEnd(f)) std::printf("not at end of file, sitelist fatal\n");
+    int count = ReadCurrentSiteList(f);
     std::fclose(f);
+    if (!g_problem.empty())
+        g_problem += "; a copy is kept as " + BackupSiteList(path).value_or("(none)");
     return count;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,12 @@ constexpr std::int32_t kSiteListVersion = 104;
 
 int ReadSiteList(const std::string& path);
 int ReadOldSiteList(const std::string& path);
-bool BackupSiteList(const std::string& path);
+// Copies the file to PATH.bak, or to PATH.bad where PATH.bak is larger;
+// the name written to, or none.
+std::optional<std::string> BackupSiteList(const std::string& path);
+// What was wrong with the file the last ReadSiteList took (empty when it was
+// read whole), with where a copy of it is kept.
+const std::string& SiteListProblem();
 bool WriteSiteList(const std::string& path);
 bool InsertSite(const SiteRecord& record);
 bool FindSite(const std::string& nickname, SiteRecord& record);

@@ -80,7 +80,13 @@ void SetSiteButtons(ManagerBox& m, bool on) {
 void FillSiteList(ManagerBox& m) {
     XmListDeleteAllItems(m.list);
     auto path = SitelistPath();
-    if (!path || ReadSiteList(*path) == 0) return;
+    if (!path) return;
+    int count = ReadSiteList(*path);
+    if (!SiteListProblem().empty()) {
+        std::string text = "The site list could not be read whole: " + SiteListProblem();
+        ErrorDialog(m.dialog, text.c_str());
+    }
+    if (count == 0) return;
     for (const SiteRecord& s : Sites()) {
         XmString item = Compound(s.nickname);
         XmListAddItemUnselected(m.list, item, 0);

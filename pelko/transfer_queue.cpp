@@ -6,6 +6,7 @@
 #include "connect_url.h"
 #include "ftp_engine.h"
 
+#include <Xm/DialogS.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/List.h>
@@ -235,14 +236,13 @@ int Redial(MainState& state, TransferProgress& p) {
     return -3;
 }
 
-// Where the overwrite question stopped a download, relative to its start.
-std::string overwritePath;
-
 struct Walk {
     MainState& state;
     TransferProgress& p;
     std::string below;                  // the directory being walked, relative to the start
     std::vector<std::string> unfetched; // after a local write error
+    std::vector<std::string> refused;   // files the server would not send or take
+    bool lastWhole = false;             // the last file followed came whole
 };
 
 // The driver result of a local write error: the walk ends, and what was
@@ -265,6 +265,73 @@ void Say(MainState& state, const char* format, const std::string& name) {
     ShowStatus(state, line.data());
 }
 
+void SetAnswer(Widget, XtPointer data, XtPointer call) {
+    auto* answer = static_cast<int*>(data);
+    auto* cbs = static_cast<XmAnyCallbackStruct*>(call);
+    if (*answer < 0) *answer = cbs->reason == XmCR_OK ? 1 : 0;
+}
+
+// Asks a question in the middle of the walk and waits for its answer: true
+// for the first button.
+bool AskInWalk(MainState& state, Widget over, const std::string& text, const char* first,
+               const char* second) {
+    Widget box = WarningDialog(over, text.c_str());
+    XmString one = Compound(first);
+    XmString two = Compound(second);
+    XtVaSetValues(box, XmNokLabelString, one, XmNcancelLabelString, two, nullptr);
+    XmStringFree(one);
+    XmStringFree(two);
+    // The walk waits for one of the two: a window manager's close leaves it up.
+    XtVaSetValues(XtParent(box), XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    int answer = -1;
+    XtAddCallback(box, XmNokCallback, SetAnswer, &answer);
+    XtAddCallback(box, XmNcancelCallback, SetAnswer, &answer);
+    XtManageChild(box);
+    XtAppContext app = XtWidgetToApplicationContext(box);
+    while (answer < 0)
+        XtAppProcessEvent(app, XtIMAll);
+    XtDestroyWidget(box);
+    Repaint(state);
+    return answer == 1;
+}
+
+// Whether a local file may be replaced: true for Overwrite, false for Skip.
+bool AskOverwrite(MainState& state, Widget over, const std::string& text) {
+    return AskInWalk(state, over, text, "Overwrite", "Skip");
+}
+
+// The driver result of a lost connection whose reconnect was declined or
+// failed: the walk ends, the pane is disconnected.
+constexpr int kLostConnection = -5;
+
+// The server closed the control connection: said so, and a reconnect
+// offered. -3 (go again) after a reconnect.
+int LostConnection(MainState& state, TransferProgress& p) {
+    FtpMarkDead();
+    std::string host = state.site.host;
+    ShowStatus(state, "Lost connection to " + host);
+    if (AskInWalk(state, p.dialog, "Lost connection to " + host + ".  Do you wish to reconnect?",
+                  "Reconnect", "No") &&
+        Reconnect(state.mainWindow, state, false))
+        return -3;
+    FtpClose();
+    Disconnect(state);
+    return kLostConnection;
+}
+
+// The server's reply that came with a refusal word.
+std::string ReadRefusal(int fd) {
+    std::int32_t length = 0;
+    if (read(fd, &length, sizeof length) != sizeof length || length < 0 ||
+        length > kFtpReplyLineSize)
+        return {};
+    std::string reply(std::size_t(length), '\0');
+    ssize_t got = read(fd, reply.data(), reply.size());
+    reply.resize(got > 0 ? std::size_t(got) : 0);
+    return reply;
+}
+
 // Waits on a child's pipe until it ends; a driver result, or 1 to go on.
 int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, bool download) {
     MainState& state = w.state;
@@ -276,6 +343,12 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
     std::int64_t fileBytes = p.resumeOffset;
     bool badEnd = false;
     bool more = true;
+    w.lastWhole = false;
+    // Whatever ends a download before the whole file is in leaves a part
+    // that pelko may resume; a file fetched whole leaves the record.
+    auto leftPartial = [&](bool partial) {
+        if (download) NotePartial(CurrentDir() + "/" + name, partial);
+    };
     while (more) {
         fd_set set;
         FD_ZERO(&set);
@@ -285,6 +358,7 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
         PumpEvents(state);
         if (p.stopFlag) {
             ShowStatus(state, "Transfer killed!");
+            leftPartial(true);
             return FtpStopTransfer(fd) ? 0 : -1;
         }
         if (ready > 0) {
@@ -294,19 +368,42 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
                 more = false;
             } else if (word == kWordNotStarted) {
                 close(fd);
+                FtpReapChildren();
+                ShowStatus(state, "Could not start the transfer of " + name);
                 p.stopFlag = true;
                 return -2;
+            } else if (word == kWordLost) {
+                close(fd);
+                FtpReapChildren();
+                return LostConnection(state, p);
+            } else if (word == kWordRefused) {
+                // The server refused this one file: the walk goes on.
+                std::string reply = ReadRefusal(fd);
+                close(fd);
+                FtpReapChildren();
+                ShowStatus(state, (download ? "Could not fetch " : "Could not store ") + name +
+                                      ": " + reply);
+                w.refused.push_back(w.below + name);
+                return 1;
+            } else if (word == kWordRestarted) {
+                p.bytesDone -= p.resumeOffset;
+                p.resumedBytes -= p.resumeOffset;
+                fileBytes = 0;
+                p.resumeOffset = 0;
+                ShowStatus(state, "The server cannot resume " + name + ": fetching all of it");
             } else if (word == kWordLocalError) {
                 std::int32_t err = 0;
                 if (read(fd, &err, sizeof err) != sizeof err) err = EIO;
                 close(fd);
                 FtpReapChildren();
                 ShowStatus(state, "Could not write " + name + ": " + std::strerror(err));
+                leftPartial(true);
                 if (fileBytes > 0) Say(state, "Transfer of %s did not complete", name);
                 return kLocalError;
             } else if (word == kWordBadEnd) {
                 if (rt) {
                     ShowStatus(state, "Connection lost!");
+                    leftPartial(true);
                     close(fd);
                     return Redial(state, p);
                 }
@@ -326,6 +423,7 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
             // quiet: its QUIT would only wait out the step.
             FtpMarkDead();
             ShowStatus(state, "No data transferred in a long time");
+            leftPartial(true);
             int r = Redial(state, p);
             XtUnmanageChild(p.dialog);
             Repaint(state);
@@ -335,8 +433,10 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
     }
     close(fd);
     FtpReapChildren();
-    if (!TransferComplete(badEnd, fileBytes, size))
-        Say(state, "Transfer of %s did not complete", name);
+    bool whole = TransferComplete(badEnd, fileBytes, size);
+    w.lastWhole = whole;
+    if (!whole) Say(state, "Transfer of %s did not complete", name);
+    leftPartial(!whole);
     return 1;
 }
 
@@ -410,20 +510,40 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
             char line[600];
             std::snprintf(line, sizeof line, "Local file %s exists already", item.name.c_str());
             ShowStatus(state, line);
-            if (local >= item.size) {
+            // Only a part that pelko itself left is resumed: a smaller file
+            // of the same name may be another file altogether.
+            bool own = IsOwnPartial(CurrentDir() + "/" + item.name);
+            if (own && local >= item.size) {
                 ShowStatus(state, "Already have file with same or bigger size... skipping");
                 p.bytesDone += local;
+                item.skipped = true;
                 continue;
             }
-            if (!CanResume(state.site.systemType)) {
-                overwritePath = w.below + item.name;
-                return -2;
+            bool resume = own && CanResume(state.site.systemType);
+            if (!resume) {
+                std::vector<char> text(item.name.size() + 100);
+                std::snprintf(text.data(), text.size(),
+                              own ? "Remote system does not support the resume feature. "
+                                    "Overwrite local file %s ?"
+                                  : "Local file %s exists already. Overwrite it?",
+                              (w.below + item.name).c_str());
+                if (!AskOverwrite(state, p.dialog, text.data())) {
+                    Say(state, "Skipping %s", item.name);
+                    p.bytesDone += item.size;
+                    item.skipped = true;
+                    continue;
+                }
             }
-            ShowStatus(state, "Resuming file...");
-            p.bytesDone += local;
-            p.resumedBytes += local;
-            p.resumeOffset = local;
-            fd = FtpResume(item.name, item.name, local, 'I');
+            if (resume) {
+                ShowStatus(state, "Resuming file...");
+                p.bytesDone += local;
+                p.resumedBytes += local;
+                p.resumeOffset = local;
+                fd = FtpResume(item.name, item.name, local, 'I');
+            } else {
+                p.resumeOffset = 0;
+                fd = FtpRetrieve(item.name, item.name, 'I');
+            }
         } else {
             p.resumeOffset = 0;
             fd = FtpRetrieve(item.name, item.name, 'I');
@@ -431,6 +551,8 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
         if (fd < 0) return -1;
         int r = FollowChild(w, fd, item.name, item.size, true);
         if (r != 1) return ended(r);
+        // A walk that starts again after a reconnect leaves it out.
+        if (w.lastWhole) item.skipped = true;
     }
     return 1;
 }
@@ -459,7 +581,10 @@ int UploadItems(Walk& w, std::vector<XferInfo>& items) {
                     continue;
                 }
             }
+            std::string outer = w.below;
+            if (!here) w.below += item.name;
             int r = UploadItems(w, item.children);
+            w.below = outer;
             if (r == -1) {
                 if (!here) {
                     FtpCwd("..");
@@ -491,37 +616,6 @@ int UploadItems(Walk& w, std::vector<XferInfo>& items) {
         if (r != 1) return r;
     }
     return 1;
-}
-
-struct OverwriteJob {
-    MainState* state;
-    std::string path;
-};
-
-void OverwriteAnswer(Widget box, XtPointer data, XtPointer call) {
-    auto* job = static_cast<OverwriteJob*>(data);
-    auto* cbs = static_cast<XmAnyCallbackStruct*>(call);
-    if (cbs->reason == XmCR_OK) {
-        if (RemoveLocalFile(job->path))
-            DownloadSelection(*job->state);
-        else
-            ErrorDialog(job->state->mainWindow, "Could not delete local file!");
-    }
-    delete job;
-    XtDestroyWidget(box);
-}
-
-void AskOverwrite(MainState& state, const std::string& path) {
-    char text[600];
-    std::snprintf(text, sizeof text,
-                  "Remote system does not support the resume feature. Overwrite local file %s ?",
-                  path.c_str());
-    Widget box = WarningDialog(state.mainWindow, text);
-    auto* job = new OverwriteJob{&state, path};
-    XtAddCallback(box, XmNokCallback, OverwriteAnswer, job);
-    XtAddCallback(box, XmNcancelCallback, OverwriteAnswer, job);
-    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    XtManageChild(box);
 }
 
 } // namespace
@@ -593,8 +687,7 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
     TransferProgress p;
     ProgressDialog(state, items, p);
     std::string startDir = CurrentDir();
-    overwritePath.clear();
-    Walk w{state, p, "", {}};
+    Walk w{state, p, "", {}, {}, false};
     int r = DownloadItems(w, items);
     if (r == -1) {
         ShowStatus(state, "Connection is corrupt");
@@ -604,13 +697,7 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
     }
     FtpReapChildren();
     XtDestroyWidget(p.dialog);
-    if (!overwritePath.empty()) {
-        // Both sides go back to where the download started before the question.
-        ChangeLocalDir(startDir);
-        FtpCwd(state.site.directory);
-        AskOverwrite(state, overwritePath);
-        overwritePath.clear();
-    } else if (r < 0) {
+    if (r < 0) {
         // The walk may have stopped below; the reconnect after -1 and -3
         // puts the remote side back at the start, this the local one, and
         // after any other early end both.
@@ -619,6 +706,8 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
     }
     for (const std::string& name : w.unfetched)
         Say(state, "%s was not fetched", name);
+    for (const std::string& name : w.refused)
+        Say(state, "%s was not fetched", name);
     if (refreshLocal) RefreshLocal(state, ".");
     return r != -3;
 }
@@ -626,19 +715,22 @@ bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& ite
 void RunUpload(MainState& state, std::vector<XferInfo>& items) {
     TransferProgress p;
     ProgressDialog(state, items, p);
-    Walk w{state, p, "", {}};
+    Walk w{state, p, "", {}, {}, false};
     std::string startDir = CurrentDir();
     int r = UploadItems(w, items);
-    if (r < 0) {
+    // After a lost connection the reconnect was offered already.
+    if (r < 0 && r != -3 && r != kLostConnection) {
         ShowStatus(state, "Connection is corrupt");
         FtpClose();
         Reconnect(state.mainWindow, state, false);
         FtpReapChildren();
-        ChangeLocalDir(startDir);
     }
+    if (r < 0) ChangeLocalDir(startDir);
     FtpReapChildren();
     XtDestroyWidget(p.dialog);
-    RefreshRemote(state);
+    for (const std::string& name : w.refused)
+        Say(state, "%s was not stored", name);
+    if (state.connected) RefreshRemote(state);
 }
 
 void DownloadSelection(MainState& state, bool refreshLocal) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Download and upload of a 1 GiB file from a local proftpd whose files sit on
 # a tmpfs: pelko's engine (through the test driver) side by side with curl,
-# timed with hyperfine; the peak memory of each is taken with GNU time.
+# in alternated rounds (ROUNDS, default 7); the peak memory of each is taken
+# with GNU time.
 #
 # usage: bench/pelko/ftp_throughput.sh [BUILD_DIR] [SIZE_MIB]
 set -euo pipefail
@@ -37,10 +38,29 @@ curl_down="curl -s -o big.bin $url/big.bin"
 pelko_up="$driver -q <$root/up.cmds >/dev/null"
 curl_up="curl -s -T up.bin $url/up.bin"
 
-hyperfine --warmup 1 --runs 5 --prepare 'rm -f big.bin' \
-  -n pelko-download "$pelko_down" -n curl-download "$curl_down"
-hyperfine --warmup 1 --runs 5 --prepare "rm -f $FTP_HOME/up.bin" \
-  -n pelko-upload "$pelko_up" -n curl-upload "$curl_up"
+# alternate LABEL PREPARE CMD_PELKO CMD_CURL: rounds that run the two in
+# turn, the first of each pair swapped every round, so that a change of the
+# machine's load meets both; prints the mean of each and the ratio.
+rounds=${ROUNDS:-7}
+alternate() {
+  local label=$1 prep=$2 a=$3 b=$4 ta=0 tb=0 i t0 t1 order
+  bash -c "$prep"; bash -c "$a"; bash -c "$prep"; bash -c "$b" # warm-up
+  for ((i = 0; i < rounds; i++)); do
+    if ((i % 2)); then order="b a"; else order="a b"; fi
+    for w in $order; do
+      bash -c "$prep"
+      t0=$(date +%s.%N)
+      if [ "$w" = a ]; then bash -c "$a"; else bash -c "$b"; fi
+      t1=$(date +%s.%N)
+      if [ "$w" = a ]; then ta=$(echo "$ta + $t1 - $t0" | bc); else tb=$(echo "$tb + $t1 - $t0" | bc); fi
+    done
+  done
+  awk -v l="$label" -v a="$ta" -v b="$tb" -v n="$rounds" -v mib="$size_mib" 'BEGIN {
+    printf "%s, %d alternated rounds: pelko %.3f s (%.0f MiB/s), curl %.3f s (%.0f MiB/s), pelko at %.2fx curl\n",
+      l, n, a / n, mib * n / a, b / n, mib * n / b, b / a }'
+}
+alternate download 'rm -f big.bin' "$pelko_down" "$curl_down"
+alternate upload "rm -f $FTP_HOME/up.bin" "$pelko_up" "$curl_up"
 
 peak() { /usr/bin/time -f '%M' bash -c "$1" 2>&1 >/dev/null | tail -1; }
 echo "peak resident memory (KiB) of the largest process:"

@@ -45,6 +45,13 @@ TEST_F(Listing, ReadsEntriesOfLongFormatLines) {
         {"-rw-r--r--   1 ftp ftp 5368709120 Jun 30  2020 big.iso\r\n", "big.iso", 5368709120LL,
          false, false},
         {"-rw-r--r--   1 ftp ftp 7 Jul 4 2001 one", "one", 7, false, false},
+        // Blanks in names are the name's: one blank ends the time or year.
+        {"-rw-r--r--   1 ftp ftp 7 Jul  4  2001  leading blank", " leading blank", 7, false, false},
+        {"-rw-r--r--   1 ftp ftp 7 Jul  4 10:30   two", "  two", 7, false, false},
+        {"-rw-r--r--   1 ftp ftp 7 Jul  4 10:30 trailing ", "trailing ", 7, false, false},
+        {"-rw-r--r--   1 ftp ftp 7 Jul  4 10:30 inner  double", "inner  double", 7, false, false},
+        {"drwxr-xr-x   2 ftp ftp 7 Jul  4 10:30  sub", " sub/", 0, true, false},
+        {"lrwxrwxrwx   1 ftp ftp 7 Jul  4 10:30  ln -> t", " ln", 0, false, true},
     };
     for (const auto& c : cases) {
         FileEntry e;

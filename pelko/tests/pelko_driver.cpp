@@ -61,6 +61,16 @@ void Watch(int fd, long long stopAfter) {
         last = w;
         if (w > 0) sum += w;
         if (!g_quiet) std::printf("word %d\n", w);
+        if (w == kWordRefused) {
+            std::int32_t length = 0;
+            std::string reply(kFtpReplyLineSize, '\0');
+            if (read(fd, &length, sizeof length) != sizeof length || length < 0 ||
+                length > kFtpReplyLineSize)
+                break;
+            ssize_t got = read(fd, reply.data(), std::size_t(length));
+            reply.resize(got > 0 ? std::size_t(got) : 0);
+            std::printf("refused %s\n", reply.c_str());
+        }
         if (stopAfter > 0 && sum >= stopAfter) {
             bool ok = FtpStopTransfer(fd);
             std::printf("stopped after %lld\n", sum);

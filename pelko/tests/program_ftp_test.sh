@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # pelko from its window against proftpd on 127.0.0.1: a URL that names a
-# file downloads it (and resumes a partial copy), a URL that names a
+# file downloads it (and resumes the part an earlier run left), a URL that names a
 # directory lists it, and the tool bar downloads a "./" tree and uploads a
 # file.
 set -uo pipefail
@@ -12,6 +12,9 @@ head -c 5000 /dev/urandom >"$FTP_HOME/sub/deep/d.bin"
 touch "$FTP_HOME/sub/.hidden"
 head -c 70000 /dev/urandom >"$work/wd/up.bin"
 head -c 1000 /dev/zero >"$work/wd/a.bin"
+# As a Stop in an earlier run leaves it: the part and its record.
+mkdir -p "$work/home/.pelko"
+printf '%s\n' "$work/wd/a.bin" >"$work/home/.pelko/partials"
 chown -R 65534:65534 "$FTP_HOME"
 export HOME=$work/home WORK=$work PELKO_BIN=$bin
 url="ftp://$FTP_USER:$FTP_PASS@127.0.0.1:$FTP_PORT"

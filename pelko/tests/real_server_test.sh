@@ -65,7 +65,8 @@ check "download words add up" has "end sum 20000 status 0"
 check "empty file: the word -2 only" \
   bash -c "awk '/^end sum 20000/{f=1;next} f&&/^(word|end)/{print} /^end sum 0 status 0/{exit}' '$out' | tr '\n' ' ' | grep -qx 'word -2 end sum 0 status 0 '"
 check "empty file created" test -f "$local_dir/empty" -a ! -s "$local_dir/empty"
-check "missing file: -1, status 1" has "end sum 0 status 1"
+check "missing file: refused with the reply, status 1" \
+  bash -c "grep -qxF 'end sum 0 status 1' '$out' && grep -q '^refused 550' '$out'"
 check "missing file: nothing created" test ! -e "$local_dir/missing.bin"
 check "size" has "size $((1024 * 1024 + 123))"
 
@@ -138,7 +139,8 @@ stor up.bin
 pwd
 CMDS
 check "anonymous login" has "login ok"
-check "refused upload: -1" has "end sum 0 status 1"
+check "refused upload: the reply, status 1" \
+  bash -c "grep -qxF 'end sum 0 status 1' '$out' && grep -q '^refused 5' '$out'"
 check "anonymous still in step" has "dir /"
 
 # Wrong password; a port outside 1 to 65535.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # pelko against tests/scripted-server.py for what a real server will not do
 # on request: a system type it does not know, a refused start directory, a
-# Windows_NT server that cannot resume (the overwrite question), a data
+# Windows_NT server and a local file pelko did not leave (the overwrite
+# question, answered Overwrite), a data
 # connection that stalls under RTMode (the child killed, a redial, a resume),
-# a local file as big as the remote one (skipped), Stop in the Transferring
+# a local file as big as the remote one (asked about, Skip), Stop in the Transferring
 # dialog, Cancel while a slow server deletes a tree, and a "cwd .." refused
 # on the way back from a directory (a reconnect, both sides at the start),
 # the overwrite question met below the start directory, and a directory
@@ -42,10 +43,10 @@ retr() {
 printf '%s\n' "$login" '< syst' '> 215 VMS V5.5' '< quit' '> 221 bye' >"$work/unknown.script"
 printf '%s\n' "$login" "$unix" '< cwd /gone/' '> 550 no such directory' '< pwd' '> 257 "/"' \
   "$(listing f.bin 10)" >"$work/gone.script"
-# The download stops at the local file it cannot resume and both sides go
-# back; Yes to the question removes the local copy and the whole file comes.
+# A local file pelko did not leave partial is asked about; Overwrite
+# replaces it with the whole file.
 printf '%s\n' "$login" '< syst' '> 215 Windows_NT' '< pwd' '> 257 "/"' "$(listing f.bin 10)" \
-  '< cwd f.bin' '> 550 not a directory' '< cwd /' '> 250 ok' \
+  '< cwd f.bin' '> 550 not a directory' \
   "$(retr f.bin 0123456789)" dclose '> 226 done' >"$work/nt.script"
 # Ten bytes, then nothing: the child is killed at the timeout, the redial
 # logs in again, goes back to the directory and resumes at the local size.
@@ -78,8 +79,7 @@ printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
   "$login" '< cwd /' '> 250 back' >"$work/back.script"
 
 # Windows_NT and "./" with sub/f.bin, of which a smaller local copy exists:
-# the question comes with both sides back at the start, and Yes removes
-# sub/f.bin there, so the second walk fetches it whole.
+# the question comes in the walk, and Overwrite replaces sub/f.bin there.
 tree="$(listing sub 0 | sed 's/-rw-/drw-/')
 < cwd sub/
 > 250 ok
@@ -87,9 +87,8 @@ $(listing f.bin 10)
 < cwd ..
 > 250 ok"
 printf '%s\n' "$login" '< syst' '> 215 Windows_NT' '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' \
-  "$(listing sub 0 | sed 's/-rw-/drw-/')" "$tree" '< cwd sub/' '> 250 ok' '< cwd /' '> 250 ok' \
-  "$tree" '< cwd sub/' '> 250 ok' "$(retr f.bin 0123456789)" dclose '> 226 done' \
-  '< cwd ..' '> 250 up' >"$work/below.script"
+  "$(listing sub 0 | sed 's/-rw-/drw-/')" "$tree" '< cwd sub/' '> 250 ok' \
+  "$(retr f.bin 0123456789)" dclose '> 226 done' '< cwd ..' '> 250 up' >"$work/below.script"
 
 # "./" with empty/ and g: LIST in empty/ is refused, the walk goes on.
 printf '%s\n' "$login" "$unix" '< cwd /' '> 250 ok' '< pwd' '> 257 "/"' "$(listing g 1)" \
@@ -174,6 +173,11 @@ timeout 210 "$here/xvfb-session.sh" -- bash -c '
   mkdir -p "$WORK/skip.wd"; printf abc >"$WORK/skip.wd/f.bin"
   run skip f.bin 00
   last_step skip "> 550 not a directory"
+  if q=$(x_wait_window Warning_popup 15) && x_wait_drawn "$q"; then
+    eval "$(xdotool getwindowgeometry --shell "$q")"
+    x_click "$q" $((WIDTH - 33)) 70              # Skip
+  fi
+  x_wait_until 10 eval "! xdotool search --onlyvisible --name Warning_popup >/dev/null"
   w=$(x_wait_window pelko 10); x_click "$w" 150 60   # Disconnect
   last_step skip "> 221 bye"; end skip
 

@@ -2,7 +2,7 @@
 // replies that no real server gives on request.
 #include "ftp_engine.h"
 #include "listing_model.h"
-#include "scratch_dir.h"
+#include "scripted_fixture.h"
 #include "site_manager.h"
 
 #include <cerrno>
@@ -22,94 +22,10 @@
 
 namespace fs = std::filesystem;
 
+using pelko_test::Scripted;
+using pelko_test::Slurp;
+
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class Scripted : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (const char* tmp = getenv("TMPDIR")) oldTmp_ = tmp;
-        setenv("TMPDIR", dir_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (server_ > 0) {
-            kill(server_, SIGKILL);
-            waitpid(server_, nullptr, 0);
-        }
-        // The next test's directory goes where this one's did.
-        if (oldTmp_)
-            setenv("TMPDIR", oldTmp_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-    // Starts the server on a script that ends with QUIT answered; returns
-    // its port.
-    int Start(const std::string& script, double timeout = 15) {
-        std::string file = dir_ + "/script";
-        std::ofstream(file) << script << "\n< quit\n> 221 bye\n";
-        std::string portFile = dir_ + "/port";
-        std::string tool = std::string(ZARN_TESTS_DIR) + "/scripted-server.py";
-        std::string log = dir_ + "/log";
-        std::string to = std::to_string(timeout);
-        server_ = fork();
-        if (server_ == 0) {
-            execlp("python3", "python3", tool.c_str(), "--port-file", portFile.c_str(), "--log",
-                   log.c_str(), "--timeout", to.c_str(), file.c_str(), nullptr);
-            _exit(127);
-        }
-        for (int i = 0; i < 200 && !fs::exists(portFile); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        return std::stoi(Slurp(portFile));
-    }
-
-    // Closes the connection and expects the server to have met every step.
-    void Finish() {
-        FtpClose();
-        int status = -1;
-        for (int i = 0; i < 400; ++i) {
-            if (waitpid(server_, &status, WNOHANG) == server_) {
-                server_ = 0;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        EXPECT_EQ(server_, 0) << "server still running";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir_ + "/log");
-    }
-
-    void Connect(const std::string& script) {
-        int port = Start("> 220 ready\n" + script);
-        ASSERT_TRUE(FtpConnect("127.0.0.1", port, nullptr));
-    }
-
-    struct Words {
-        std::vector<std::int32_t> words;
-        int status = -1;
-    };
-    static Words Collect(int fd) {
-        Words w;
-        EXPECT_GE(fd, 0);
-        std::int32_t v;
-        while (read(fd, &v, sizeof v) == sizeof v)
-            w.words.push_back(v);
-        close(fd);
-        int st = 0;
-        if (waitpid(FtpLastChild(), &st, 0) > 0 && WIFEXITED(st)) w.status = WEXITSTATUS(st);
-        return w;
-    }
-
-    static std::string Reply() { return FtpCurrent()->replyLine; }
-
-    zarntest::ScratchDir scratch_{"pelko-scripted"};
-    std::string dir_ = scratch_.path();
-    std::optional<std::string> oldTmp_;
-    pid_t server_ = 0;
-};
 
 const char* kPasv = "< pasv\nlisten\n> 227 Entering Passive Mode (127,0,0,1,{p1},{p2})\n";
 
@@ -425,20 +341,22 @@ TEST_F(Scripted, RefusedRetrTouchesNoLocalFile) {
     Connect(std::string("< type I\n> 200 ok\n") + kPasv + "< retr f\n> 550 no such file\n");
     std::ofstream(dir_ + "/f") << "keep";
     auto w = Collect(FtpRetrieve(dir_ + "/f", "f", 'I'));
-    EXPECT_EQ(w.words, (std::vector<std::int32_t>{kWordNotStarted}));
+    EXPECT_EQ(w.Refusal(), "550 no such file");
     EXPECT_EQ(w.status, 1);
     EXPECT_EQ(Slurp(dir_ + "/f"), "keep");
     Finish();
 }
 
-TEST_F(Scripted, RefusedRestAppendsNothing) {
+// A server that cannot resume sends the whole file, which replaces the part.
+TEST_F(Scripted, RefusedRestFetchesTheWholeFile) {
     Connect(std::string("< type I\n> 200 ok\n") + kPasv +
-            "< rest 4\n> 502 not here\n< pwd\n> 257 \"/\"\n");
+            "< rest 4\n> 502 Command 'REST' not implemented\n< retr f\n> 150 here\naccept\n"
+            "data 12345678\ndclose\n> 226 done\n< pwd\n> 257 \"/\"\n");
     std::ofstream(dir_ + "/f") << "part";
     auto w = Collect(FtpResume(dir_ + "/f", "f", 4, 'I'));
-    EXPECT_EQ(w.words, (std::vector<std::int32_t>{kWordNotStarted}));
-    EXPECT_EQ(w.status, 1);
-    EXPECT_EQ(Slurp(dir_ + "/f"), "part");
+    EXPECT_EQ(w.words, (std::vector<std::int32_t>{kWordRestarted, 8, kWordDone}));
+    EXPECT_EQ(w.status, 0);
+    EXPECT_EQ(Slurp(dir_ + "/f"), "12345678");
     SiteRecord site;
     EXPECT_TRUE(FtpPwd(site));
     Finish();
@@ -475,6 +393,48 @@ TEST_F(Scripted, ResumeAppends) {
     Finish();
 }
 
+// Preliminary replies are never final: after the first 1xx the reader
+// skips more of them, so the next command gets its own reply.
+TEST_F(Scripted, FurtherPreliminaryRepliesAreSkipped) {
+    struct Row {
+        const char* what;
+        const char* before; // the replies to RETR before the data
+        const char* after;  // and after it
+    } rows[] = {
+        {"one 150", "> 150 here\n", "> 226 done\n"},
+        {"three 150s", "> 150 a\n> 150 b\n> 150 here it comes\n", "> 226 done\n"},
+        {"125 then 150", "> 125 open\n> 150 here\n", "> 226 done\n"},
+        {"150 then a multi-line 226", "> 150 here\n", "> 226-first\n> 226 done\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Connect(std::string("< type I\n> 200 ok\n") + kPasv + "< retr f\n" + row.before +
+                "accept\ndata hello\ndclose\n" + row.after + "< pwd\n> 257 \"/own\"\n");
+        auto w = Collect(FtpRetrieve(dir_ + "/f", "f", 'I'));
+        EXPECT_EQ(w.words, (std::vector<std::int32_t>{5, kWordDone}));
+        SiteRecord site;
+        EXPECT_TRUE(FtpPwd(site));
+        EXPECT_STREQ(site.directory, "/own");
+        Finish();
+    }
+    // A listing, and a greeting that begins with 120.
+    int port =
+        Start("> 120 ready in a moment\n> 220 ready\n< type A\n> 200 ok\n" + std::string(kPasv) +
+              "< list .\n> 150 a\n> 150 b\n> 150 here\naccept\n"
+              "data -rw-r--r-- 1 u g 1 Jan  1  2000 f\\r\\n\ndclose\n> 226 done\n"
+              "< pwd\n> 257 \"/own\"\n");
+    ASSERT_TRUE(FtpConnect("127.0.0.1", port, nullptr));
+    std::string failure;
+    auto entries = ReadRemoteListing(kSysUnix, false, ".", &failure);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->size(), 3u);
+    EXPECT_EQ(failure, "");
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    EXPECT_STREQ(site.directory, "/own");
+    Finish();
+}
+
 TEST_F(Scripted, ListingFailuresSayWhy) {
     std::string rows;
     for (int i = 0; i < 3; ++i)
@@ -496,6 +456,18 @@ TEST_F(Scripted, ListingFailuresSayWhy) {
     EXPECT_EQ(failure, "Listing failed: no data connection");
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
     EXPECT_FALSE(ReadRemoteListing(kSysUnix, false, ".", &failure)); // the server went away
+    EXPECT_EQ(failure, "Listing failed: no reply");
+    Finish();
+}
+
+// "150" and then no row and no final reply is no listing at all.
+TEST_F(Scripted, PreliminaryReplyAndThenNothingIsNoReply) {
+    Connect(std::string("< type A\n> 200 ok\n") + kPasv +
+            "< list .\n> 150 here\naccept\ndclose\nclose\n");
+    std::string failure;
+    testing::internal::CaptureStderr();
+    ReadRemoteListing(kSysUnix, false, ".", &failure);
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(failure, "Listing failed: no reply");
     Finish();
 }
@@ -574,10 +546,28 @@ TEST_F(Scripted, UploadWordsAndRefusals) {
     EXPECT_EQ(sum, 20000);
     EXPECT_EQ(Slurp(got), data);
     auto refused = Collect(FtpStore(dir_ + "/up", "up", 'I'));
-    EXPECT_EQ(refused.words, (std::vector<std::int32_t>{kWordNotStarted}));
+    EXPECT_EQ(refused.Refusal(), "553 denied");
     auto missing = Collect(FtpStore(dir_ + "/nothing-here", "x", 'I'));
     EXPECT_EQ(missing.words, (std::vector<std::int32_t>{kWordNotStarted}));
     EXPECT_EQ(missing.status, 1);
+    Finish();
+}
+
+// A server that closes the data connection in the middle of an upload: the
+// child ends with the bad-end word after reading the final reply, so the
+// next command gets its own.
+TEST_F(Scripted, UploadCutByTheServerKeepsTheConnectionInStep) {
+    std::ofstream(dir_ + "/up", std::ios::binary) << std::string(16 * 1024 * 1024, 'u');
+    Connect(std::string("< type I\n> 200 ok\n") + kPasv +
+            "< stor up\n> 150 send\naccept\ndclose\n> 426 Connection closed; transfer aborted\n"
+            "< pwd\n> 257 \"/own\"\n");
+    auto w = Collect(FtpStore(dir_ + "/up", "up", 'I'));
+    ASSERT_FALSE(w.words.empty());
+    EXPECT_EQ(w.words.back(), kWordBadEnd);
+    EXPECT_EQ(w.status, 2);
+    SiteRecord site;
+    EXPECT_TRUE(FtpPwd(site));
+    EXPECT_STREQ(site.directory, "/own");
     Finish();
 }
 

@@ -129,6 +129,59 @@ TEST_F(Files, ReadingKeepsTheFirstOfDuplicatesAndReportsTrailingBytes) {
     EXPECT_EQ(ReadSiteList(dir_ + "/missing"), 0);
 }
 
+// A file that cannot be read whole keeps its bytes through the next Add
+// and Write: in a backup (beside a larger one, under another name), with a
+// problem text for the window to show.
+TEST_F(Files, DamagedSiteListSurvivesTheNextWrite) {
+    std::string path = *SitelistPath();
+    std::string good = Word(104) + std::string(1, '\0') + Word(0) + Raw("u\0p\0h1\0\0\0one\0\0") +
+                       Word(0) + Raw("u\0p\0h2\0\0\0two\0\0");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* problem; // the start of the text
+    } cases[] = {
+        {"marker not 0", Word(104) + std::string(1, '\1') + good.substr(5),
+         "non null marker in sitelist file"},
+        {"cut inside a record", good.substr(0, good.size() - 6),
+         "not at end of file, sitelist fatal"},
+        {"0 bytes", "", "the sitelist file is empty"},
+        {"version word 0", Word(0) + good.substr(4),
+         "not at end of file, sitelist file may be from older version"},
+        {"junk after good records", good + "junk", "not at end of file, sitelist fatal"},
+    };
+    for (bool larger_backup : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (larger_backup ? ", larger backup" : ""));
+            fs::remove(path + ".bad");
+            std::string backup = larger_backup ? good + good : "";
+            if (larger_backup)
+                Put(path + ".bak", backup);
+            else
+                fs::remove(path + ".bak");
+            Put(path, c.bytes);
+            testing::internal::CaptureStdout();
+            ReadSiteList(path);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(SiteListProblem().rfind(c.problem, 0), 0u) << SiteListProblem();
+            InsertSite(Site("added"));
+            ASSERT_TRUE(WriteSiteList(path));
+            std::string kept = larger_backup ? path + ".bad" : path + ".bak";
+            EXPECT_EQ(Bytes(kept), c.bytes);
+            EXPECT_NE(SiteListProblem().find("a copy is kept as " + kept), std::string::npos)
+                << SiteListProblem();
+            if (larger_backup) {
+                EXPECT_EQ(Bytes(path + ".bak"), backup);
+            }
+            FreeSiteList();
+        }
+    }
+    // A file read whole has no problem.
+    Put(path, good);
+    EXPECT_EQ(ReadSiteList(path), 2);
+    EXPECT_EQ(SiteListProblem(), "");
+}
+
 TEST_F(Files, OverlongStringsAreCutToTheirFields) {
     std::string path = dir_ + "/list";
     std::string nick(400, 'n');

@@ -8,6 +8,7 @@
 #include "ui_hooks.h"
 #include "write_all.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -130,6 +131,7 @@ int open_control_connection(int index, const std::string& host, int port) {
     p.control = fd;
     p.control_broken = false;
     p.control_in_head = p.control_in_tail = 0;
+    p.size_unknown = false;
     // Commands are single writes each answered before the next; Nagle
     // would only hold back the telnet answers and the urgent abort.
     int one = 1;
@@ -137,6 +139,15 @@ int open_control_connection(int index, const std::string& host, int port) {
     char reply[REPLY_SIZE];
     int code = 0;
     int r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time(), false);
+    // RFC 959 lets a server answer 120 ("ready in a moment") before its
+    // 220; the wait for both is the time of one reply.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(reply_time());
+    while (r == 1 && std::chrono::steady_clock::now() < until) {
+        auto left = std::chrono::duration_cast<std::chrono::seconds>(
+            until - std::chrono::steady_clock::now());
+        r = get_ftp_reply(index, reply, sizeof reply, &code,
+                          std::max(1, static_cast<int>(left.count())), false);
+    }
     if (r == 2) {
         classify_by_greeting(index, reply);
         return 0;
@@ -291,6 +302,7 @@ int get_ftp_reply(int index, char* reply, size_t capacity, int* code, int second
         used += n;
         reply[used] = '\0';
     };
+    p.final_reply_line.clear();
     int first = read_reply_line(index, p.control, line, sizeof line, seconds, keep_interface);
     if (first < 0) return first;
     append(line);
@@ -309,6 +321,7 @@ int get_ftp_reply(int index, char* reply, size_t capacity, int* code, int second
             if (last == first && line[3] == ' ') break;
         }
     }
+    p.final_reply_line = line;
     if (diagnostics_level() >= DIAG_VERBOSE) log_reply(index, reply);
     if (last == 421 ||
         (p.system == SYS_VMS && std::strncmp(line, "500 FTP connection terminated", 29) == 0)) {

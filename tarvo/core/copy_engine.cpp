@@ -53,9 +53,10 @@ void drop_entry(CopyJob& job) {
     job.levels[job.level].pop_front();
 }
 
-std::string relative_path(const CopyJob& job) {
+// The path of the first entries of levels 0 to `through`, '/' between.
+std::string relative_path(const CopyJob& job, int through) {
     std::string rel;
-    for (int i = 0; i <= job.level; ++i) {
+    for (int i = 0; i <= through; ++i) {
         std::string part = job.levels[i].front();
         if (job.src_system == SYS_VMS) {
             size_t d = part.find(".dir");
@@ -65,6 +66,10 @@ std::string relative_path(const CopyJob& job) {
         rel += part;
     }
     return rel;
+}
+
+std::string relative_path(const CopyJob& job) {
+    return relative_path(job, job.level);
 }
 
 // Rcopy of one directory entry: made on the destination, listed, entered.
@@ -101,17 +106,18 @@ bool enter_directory(CopyJob& job, const std::string& rel) {
     }
     ++job.level;
     job.levels[job.level].assign(names.begin(), names.end());
+    job.listings[job.level] = WalkListing{};
     return false;
 }
 
-bool is_directory(CopyJob& job, const std::string& full, int* lost) {
-    *lost = 0;
-    if (job.src_kind == HOST_REMOTE) {
-        int r = change_remote_dir(job.src, full, true, false);
-        if (r == R_LOST) *lost = R_LOST;
-        return r == 0;
-    }
-    return ::chdir(full.c_str()) == 0;
+// The kind of the entry at `full` in the source tree, or R_LOST.
+int source_entry_kind(CopyJob& job, const std::string& full, const std::string& name) {
+    std::string parent =
+        job.level == 0 ? job.src_base
+                       : merge_paths(job.src_system, job.src_base,
+                                     rel_dir_path_to_system(job.src_system,
+                                                            relative_path(job, job.level - 1)));
+    return walk_entry_kind(job.src, job.listings[job.level], parent, full, name);
 }
 
 // Removes what a View left in its private directory, and nothing else.
@@ -139,10 +145,15 @@ bool start_entry(CopyJob& job) {
     if (job.operation == OP_RCOPY) {
         std::string full =
             merge_paths(job.src_system, job.src_base, rel_dir_path_to_system(job.src_system, rel));
-        int lost = 0;
-        bool dir = is_directory(job, full, &lost);
-        if (lost) return end_lost(job, lost);
-        if (dir) return enter_directory(job, rel);
+        int kind = source_entry_kind(job, full, name);
+        if (kind == R_LOST) return end_lost(job, R_LOST);
+        if (kind == WALK_DIRECTORY) return enter_directory(job, rel);
+        // A link would copy what lies outside the tree, or the tree again.
+        if (kind == WALK_LINK) {
+            report_warning("Skipped symbolic link " + rel);
+            drop_entry(job);
+            return false;
+        }
     }
     std::string srel = rel_file_path_to_system(job.src_system, rel);
     std::string drel = rel_file_path_to_system(job.dst_system, rel);

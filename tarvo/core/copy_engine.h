@@ -1,6 +1,7 @@
 // The copy engine: Copy, Rcopy and View of a pane's selection, one bounded
 // step per call, through the transfer method of the two host kinds.
 #pragma once
+#include "listings.h"
 #include "pane.h"
 #include "transfer.h"
 
@@ -21,6 +22,7 @@ struct CopyJob {
     int src_system = 0, src_server = 0, dst_system = 0;
     std::string src_base, dst_base;
     std::deque<std::string> levels[MAX_LEVELS];
+    WalkListing listings[MAX_LEVELS]; // what each source level's directory holds
     int level = 0;
     bool in_progress = false;
     int retries = 0;

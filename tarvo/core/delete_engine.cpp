@@ -12,8 +12,6 @@
 #include "remote_path.h"
 #include "server_types.h"
 
-#include <unistd.h>
-
 namespace tarvo {
 
 namespace {
@@ -86,15 +84,14 @@ bool delete_step(DeleteJob& job) {
         return false;
     }
     if (job.recursive && !emptied) {
-        bool dir = false;
-        if (p.host_kind == HOST_REMOTE) {
-            int r = change_remote_dir(job.pane, full, true, false);
-            if (r == R_LOST) return lost(job);
-            dir = r == 0;
-        } else {
-            dir = ::chdir(full.c_str()) == 0;
-        }
-        if (dir) {
+        std::string parent =
+            job.level == 0
+                ? p.current_dir
+                : merge_paths(p.system, p.current_dir,
+                              links_to_path(p.system, links, static_cast<size_t>(job.level)));
+        int kind = walk_entry_kind(job.pane, job.listings[job.level], parent, full, name);
+        if (kind == R_LOST) return lost(job);
+        if (kind == WALK_DIRECTORY) {
             StringArray names;
             int r = p.host_kind == HOST_REMOTE ? remote_short_list(job.pane, full, &names, false)
                                                : local_short_list(full, &names, false);
@@ -109,6 +106,7 @@ bool delete_step(DeleteJob& job) {
             }
             ++job.level;
             job.levels[job.level].assign(names.begin(), names.end());
+            job.listings[job.level] = WalkListing{};
             return false;
         }
     }

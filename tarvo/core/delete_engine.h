@@ -2,6 +2,7 @@
 // recursing into directories when asked.
 #pragma once
 #include "copy_engine.h"
+#include "listings.h"
 
 #include <deque>
 #include <string>
@@ -13,7 +14,8 @@ struct DeleteJob {
     bool recursive = false;
     int level = 0;
     std::deque<std::string> levels[MAX_LEVELS];
-    bool emptied = false; // the first entry of this level is a directory now empty
+    WalkListing listings[MAX_LEVELS]; // what each level's directory holds
+    bool emptied = false;             // the first entry of this level is a directory now empty
     bool abort_requested = false;
     enum Outcome { RUNNING, DONE, LOST } outcome = RUNNING;
 };

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,64 @@ bool is_dot_line(const std::string& line) {
 
 bool transient(int code) {
     return code >= 450 && code <= 459;
+}
+
+bool all_digits(const std::string& s, size_t from, size_t to) {
+    if (from >= to) return false;
+    for (size_t i = from; i < to; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+bool is_month(const std::string& t) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (const char* m : months)
+        if (t == m) return true;
+    return false;
+}
+
+bool is_time_or_year(const std::string& t) {
+    size_t colon = t.find(':');
+    if (colon == std::string::npos) return t.size() == 4 && all_digits(t, 0, 4);
+    return all_digits(t, 0, colon) && all_digits(t, colon + 1, t.size());
+}
+
+bool is_iso_date(const std::string& t) {
+    return t.size() == 10 && t[4] == '-' && t[7] == '-' && all_digits(t, 0, 4) &&
+           all_digits(t, 5, 7) && all_digits(t, 8, 10);
+}
+
+// Where the name of a Unix-style long listing line begins: one blank after
+// the time-or-year field ("Mon DD HH:MM" or "YYYY-MM-DD HH:MM"); npos when
+// the line has no such date.
+size_t long_list_name_start(const std::string& line) {
+    struct Token {
+        size_t begin, end;
+    };
+    std::vector<Token> tokens;
+    for (size_t i = 0; i < line.size() && tokens.size() < 12;) {
+        size_t b = line.find_first_not_of(' ', i);
+        if (b == std::string::npos) break;
+        size_t e = line.find(' ', b);
+        if (e == std::string::npos) e = line.size();
+        tokens.push_back({b, e});
+        i = e;
+    }
+    auto text = [&](size_t k) {
+        return line.substr(tokens[k].begin, tokens[k].end - tokens[k].begin);
+    };
+    for (size_t k = 3; k + 1 < tokens.size(); ++k) {
+        size_t last = 0;
+        if (k + 2 < tokens.size() && is_month(text(k)) && text(k + 1).size() <= 2 &&
+            all_digits(line, tokens[k + 1].begin, tokens[k + 1].end) &&
+            is_time_or_year(text(k + 2)))
+            last = k + 2;
+        else if (is_iso_date(text(k)) && is_time_or_year(text(k + 1)))
+            last = k + 1;
+        if (last && tokens[last].end + 1 < line.size()) return tokens[last].end + 1;
+    }
+    return std::string::npos;
 }
 
 } // namespace
@@ -187,6 +246,16 @@ int remote_dir_list(int index, const std::string& directory, const std::string& 
     std::string command = asked;
     std::string word = command.substr(0, command.find(' '));
     if (word != "NLST" && word != "LIST") return R_FAIL;
+    // Some servers take an option for a path: "NLST -a" then lists nothing
+    // and a bare NLST may be refused.  Only "NLST ." tells an empty
+    // directory from that.
+    const std::string dot = word + " .";
+    const bool may_ask_dot = word == "NLST" && asked != word;
+    auto empty = [&] {
+        if (command == dot) append_to_log("*** Directory list came back empty.\n");
+        out->clear();
+        return 0;
+    };
     const int seconds = reply_time();
     const bool quiet = diagnostics_level() <= DIAG_NORMAL;
     int retries = 0;
@@ -235,6 +304,11 @@ int remote_dir_list(int index, const std::string& directory, const std::string& 
                 for (const auto& line : lines)
                     append_to_log(line + "\n");
             r = get_ftp_reply(index, reply, sizeof reply, &code, seconds, false);
+            if (r == 2 && lines.empty() && may_ask_dot && command != dot) {
+                command = dot;
+                continue;
+            }
+            if (r == 2 && lines.empty()) return empty();
             if (r == 2) {
                 *out = std::move(lines);
                 return 0;
@@ -251,15 +325,19 @@ int remote_dir_list(int index, const std::string& directory, const std::string& 
             return R_FAIL;
         }
         if (r == 5) {
-            if (code == 550 || code == 501) {
+            bool bare = command == word;
+            if (code == 550 || code == 501 || (code == 500 && bare && may_ask_dot)) {
                 // Some servers take an option for a path and refuse it; only
                 // the bare command tells an empty directory from that.
-                if (command != word) {
+                if (command == asked && !bare) {
                     command = word;
                     continue;
                 }
-                out->clear();
-                return 0;
+                if (bare && may_ask_dot) {
+                    command = dot;
+                    continue;
+                }
+                return empty();
             }
             if (quiet) log_reply(index, reply);
             return R_FAIL;
@@ -303,6 +381,54 @@ void strip_type_symbol(int system, int server, std::string& name) {
                                server == SRV_DOS_WINQVT)) {
         name.pop_back();
     }
+}
+
+char long_list_type(const StringArray& lines, const std::string& name) {
+    static const std::string kinds = "-dlbcpsDn";
+    for (const auto& line : lines) {
+        if (line.empty() || kinds.find(line[0]) == std::string::npos) continue;
+        size_t start = long_list_name_start(line);
+        if (start == std::string::npos) continue;
+        std::string_view rest(line);
+        rest.remove_prefix(start);
+        if (rest == name) return line[0];
+        // A link's line goes on with its target; the name is known, so an
+        // arrow inside a name does not mislead.
+        if (line[0] == 'l' && rest.size() > name.size() && rest.starts_with(name) &&
+            rest.substr(name.size()).starts_with(" -> "))
+            return 'l';
+    }
+    return 0;
+}
+
+int walk_entry_kind(int index, WalkListing& listing, const std::string& parent,
+                    const std::string& full, const std::string& name) {
+    const PaneRecord& p = pane(index);
+    if (p.host_kind != HOST_REMOTE) {
+        struct stat st;
+        if (::lstat(full.c_str(), &st) != 0) return WALK_OTHER;
+        if (S_ISLNK(st.st_mode)) return WALK_LINK;
+        return S_ISDIR(st.st_mode) ? WALK_DIRECTORY : WALK_OTHER;
+    }
+    if (p.system == SYS_UNIX || p.system == SYS_NT) {
+        if (!listing.read) {
+            listing.read = true;
+            StringArray lines;
+            int r = remote_long_list(index, parent, &lines);
+            if (r == R_LOST) return R_LOST;
+            if (r == 0) listing.lines = std::move(lines);
+        }
+        char type = long_list_type(listing.lines, name);
+        if (type == 'l') return WALK_LINK;
+        if (type) return type == 'd' ? WALK_DIRECTORY : WALK_OTHER;
+        // A listing that names other entries but not this one leaves it a
+        // file: a refused DELE costs less than a walk through a link.
+        for (const auto& line : listing.lines)
+            if (!line.empty() && long_list_name_start(line) != std::string::npos) return WALK_OTHER;
+    }
+    int r = change_remote_dir(index, full, true, false);
+    if (r == R_LOST) return R_LOST;
+    return r == 0 ? WALK_DIRECTORY : WALK_OTHER;
 }
 
 bool safe_entry_name(const std::string& name) {

@@ -42,6 +42,27 @@ void strip_type_symbol(int system, int server, std::string& name);
 // False for a listed name that must never become a path or an argument.
 bool safe_entry_name(const std::string& name);
 
+// The type letter ('d', 'l', '-' ...) of the entry `name` in the lines of
+// a Unix-style long listing, or 0 when no line names it.
+char long_list_type(const StringArray& lines, const std::string& name);
+
+// What a tree walk finds at one entry.  A symbolic link is an entry of the
+// tree, never a way into another one.
+enum WalkKind { WALK_OTHER = 0, WALK_DIRECTORY = 1, WALK_LINK = 2 };
+
+// The long listing of the directory a tree walk stands in, read once.
+struct WalkListing {
+    bool read = false;
+    StringArray lines;
+};
+
+// The kind of the entry `name` at `full` inside `parent` of pane `index`:
+// locally from lstat, remotely from the parent's long listing; only a server
+// whose long listing names no entry is asked with CWD.  R_LOST when the
+// connection went.
+int walk_entry_kind(int index, WalkListing& listing, const std::string& parent,
+                    const std::string& full, const std::string& name);
+
 // A name or listing line as the panes show it.  The fonts are Latin-1, so
 // where the locale's encoding is UTF-8 the bytes are read as UTF-8 and each
 // character is shown as its Latin-1 letter, "?" standing for a character

@@ -21,6 +21,11 @@ struct PaneRecord {
     // reply: replies are read a block at a time, not a byte at a time.
     std::array<char, 4096> control_in{};
     size_t control_in_head = 0, control_in_tail = 0;
+    // The line of the last reply that carries its final code, whole, also
+    // when the reply did not fit the caller's buffer.
+    std::string final_reply_line;
+    // The server answered SIZE with "not implemented": it is not asked again.
+    bool size_unknown = false;
     int system = 0;
     int server = 0;
     std::string current_dir;

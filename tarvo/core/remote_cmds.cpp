@@ -9,6 +9,7 @@
 #include "server_types.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +116,27 @@ int send_quoted_command(int index, const std::string& text) {
     }
 }
 
+int remote_file_size(int index, const std::string& name, long long* size) {
+    PaneRecord& p = pane(index);
+    if (p.size_unknown) return R_FAIL;
+    int r = send_ftp_command(index, "SIZE " + name);
+    if (r < 0) return r;
+    char reply[REPLY_SIZE];
+    int code = 0;
+    r = get_ftp_reply(index, reply, sizeof reply, &code, reply_time(), true);
+    if (r == R_LOST) return R_LOST;
+    if (r == R_TIMEOUT) return (log_timeout(index), R_FAIL);
+    if (code == 500 || code == 502) p.size_unknown = true;
+    if (code != 213) return R_FAIL;
+    const char* digits = reply + 4;
+    char* end = nullptr;
+    errno = 0;
+    long long n = std::strtoll(digits, &end, 10);
+    if (end == digits || errno == ERANGE || n < 0) return R_FAIL;
+    *size = n;
+    return 0;
+}
+
 int change_local_dir(int index, const std::string& path, bool log_failure) {
     if (::chdir(path.c_str()) == 0) return 0;
     if (log_failure) log_local_error(index, path);
@@ -187,9 +209,13 @@ int print_working_dir(int index, std::string* path) {
             return R_FAIL;
         }
         if (r != 2) return R_FAIL;
+        // Only the last line of a multi-line reply carries the answer code,
+        // and a long reply may not fit the buffer: a quoted path there
+        // comes first, else the path is looked for in the whole text.
+        const std::string& last = pane(index).final_reply_line;
         std::string text = reply;
-        // Only the last line of a multi-line reply carries the answer code;
-        // the path is looked for in the whole text as the server sent it.
+        size_t lq1 = last.find('"');
+        if (lq1 != std::string::npos && last.rfind('"') > lq1 + 1) text = last;
         std::string result;
         size_t q1 = text.find('"');
         if (q1 != std::string::npos) {

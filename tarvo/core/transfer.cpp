@@ -186,7 +186,15 @@ int finish_get() {
     std::string text;
     int r = reply(t.src, reply_time(), nullptr, &text);
     // A server may end a cut transfer with 226 as well; the size it named
-    // in its 150 reply tells. ASCII changes the count, so it is not held to it.
+    // in its 150 reply tells, else its answer to SIZE. ASCII changes the
+    // count, so it is not held to it.
+    if (r == 2 && closed && t.mode == MODE_BINARY && t.size < 0) {
+        std::string name;
+        parse_path(t.src_system, t.src_path, nullptr, &name);
+        long long size = -1;
+        if (remote_file_size(t.src, name, &size) == R_LOST) return R_LOST;
+        t.size = size;
+    }
     bool whole = t.mode != MODE_BINARY || t.size < 0 || t.moved == t.size;
     if (r == 2) return closed && whole ? 0 : R_FAIL;
     if (r == R_LOST) return R_LOST;

@@ -297,6 +297,15 @@ TEST_F(Wire, WorkingDirectoryReplies) {
     EXPECT_EQ(dir, "/plain");
     send("257 \"broken\r\n");
     EXPECT_EQ(print_working_dir(1, &dir), R_FAIL);
+    // A multi-line reply longer than the reply buffer: the path is on the
+    // line with the final code, past what the buffer holds.
+    std::string lines;
+    for (int i = 0; i < 10; ++i)
+        lines += "257-This is the working area of a server with a long message, line " +
+                 std::to_string(i) + "\r\n";
+    send(lines + "257 \"/deep/path\" is current directory.\r\n");
+    EXPECT_EQ(print_working_dir(1, &dir), 0);
+    EXPECT_EQ(dir, "/deep/path");
     pane(1).server = SRV_MAC_NCSATELNET;
     send("257 \"/Disk/\"\r\n");
     EXPECT_EQ(print_working_dir(1, &dir), 0);

@@ -111,6 +111,17 @@ TEST_F(Login, UserAloneLogsInAndSystFailureIsIgnored) {
     EXPECT_TRUE(server.finished_ok()) << server.log();
 }
 
+// RFC 959 allows 120 ("ready in a moment") before the 220 greeting.
+TEST_F(Login, ReadyInAMomentThenTheGreeting) {
+    ScriptedServer server("> 120 ready in 1 minute\n> 120 nearly\n> 220 ready\n< USER ftp\n"
+                          "> 230 in\n< SYST\n> 215 UNIX\n< PWD\n> 257 \"/own\"\n");
+    ASSERT_EQ(do_connect(0, server.host(), "ftp", std::nullopt, std::nullopt, nullptr), 0)
+        << log_text();
+    EXPECT_EQ(pane(0).current_dir, "/own");
+    close_control(0);
+    EXPECT_TRUE(server.finished_ok()) << server.log();
+}
+
 TEST_F(Login, GivenMaskedPasswordIsSentWithoutAsking) {
     ScriptedServer server("> 220 ready\n< USER bob\n> 331 pw\n< PASS s3 cr3t\n> 230 in\n"
                           "< SYST\n> 215 UNIX\n< PWD\n> 257 \"/\"\n");

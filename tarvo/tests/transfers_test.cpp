@@ -319,6 +319,17 @@ TEST_F(Transfers, RemoteListingRetriesEmptyAndRefused) {
               "> 226 done\n"
               "< CWD /e\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 550 No files found\n"
               "< CWD /e\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST\n> 550 No files found\n"
+              "< CWD /e\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST .\n> 550 No files found\n"
+              // "-a" taken for a path: no names, a bare NLST refused; "." lists
+              "< CWD /p\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 150 here\n"
+              "connect 127.0.0.1 {lastport}\ndclose\n> 226 done\n"
+              "< CWD /p\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST .\n> 150 here\n"
+              "connect 127.0.0.1 {lastport}\ndata one\\r\\ntwo\\r\\n\ndclose\n> 226 done\n"
+              "< CWD /q\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 550 No such file\n"
+              "< CWD /q\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST\n"
+              "> 500 Syntax error: NLST requires an argument\n"
+              "< CWD /q\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST .\n> 150 here\n"
+              "connect 127.0.0.1 {lastport}\ndata three\\r\\n\ndclose\n> 226 done\n"
               // a server that takes "-a" for a path lists on the bare command
               "< CWD /h\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n> 550 No such file\n"
               "< CWD /h\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST\n> 150 here\n"
@@ -335,6 +346,11 @@ TEST_F(Transfers, RemoteListingRetriesEmptyAndRefused) {
     EXPECT_NE(log_text().find("*** Directory list failed.  Will retry.\n"), std::string::npos);
     ASSERT_EQ(remote_short_list(1, "/e", &names, false), 0);
     EXPECT_TRUE(names.empty());
+    EXPECT_NE(log_text().find("*** Directory list came back empty.\n"), std::string::npos);
+    ASSERT_EQ(remote_short_list(1, "/p", &names, false), 0) << s.log();
+    EXPECT_EQ(names, (StringArray{"one", "two"}));
+    ASSERT_EQ(remote_short_list(1, "/q", &names, false), 0) << s.log();
+    EXPECT_EQ(names, (StringArray{"three"}));
     ASSERT_EQ(remote_short_list(1, "/h", &names, false), 0) << s.log();
     EXPECT_EQ(names, (StringArray{".rc", "x"}));
     EXPECT_EQ(remote_short_list(1, "/f", &names, false), -1);
@@ -377,17 +393,34 @@ TEST_F(Transfers, WrapperRetriesAndUploadRetry) {
     EXPECT_EQ(home.read("got"), "line1\r\nline2\r\n");
 }
 
+// A transfer cut short and closed by 226 is no success: the size the 150
+// reply named tells, or, where it named none, the server's answer to SIZE.
 TEST_F(Transfers, DownloadShorterThanAnnouncedIsNoSuccess) {
+    struct Row {
+        const char* opening; // the 150 reply
+        const char* data;
+        const char* size; // what follows the 226: SIZE and its reply, or nothing
+        int expected;
+    } rows[] = {
+        {"Opening BINARY mode data connection for f (20 bytes)", "0123456789", "", R_FAIL},
+        {"Opening BINARY mode data connection for f (20 bytes)", "0123456789abcdefghij", "", 0},
+        {"Opening BINARY mode data connection for f", "0123456789", "< SIZE f\n> 213 20\n", R_FAIL},
+        {"Opening BINARY mode data connection for f", "0123456789abcdefghij",
+         "< SIZE f\n> 213 20\n", 0},
+        {"Here it comes", "0123456789", "< SIZE f\n> 502 not implemented\n", 0},
+        // not asked again once the server said it does not know SIZE
+        {"Here it comes", "0123456789", "", 0},
+    };
     std::string script = LOGIN;
-    for (const char* data : {"0123456789", "0123456789abcdefghij"})
-        script += std::string("< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< RETR f\n") +
-                  "> 150 Opening BINARY mode data connection for f (20 bytes)\n"
-                  "connect 127.0.0.1 {lastport}\ndata " +
-                  data + "\ndclose\n> 226 done\n";
+    for (const Row& row : rows)
+        script += std::string("< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< RETR f\n> 150 ") +
+                  row.opening + "\nconnect 127.0.0.1 {lastport}\ndata " + row.data +
+                  "\ndclose\n> 226 done\n" + row.size;
     ScriptedServer s(script);
     login(1, s);
     const auto& m = transfer_method(HOST_REMOTE, HOST_LOCAL);
-    for (int expected : {int(R_FAIL), 0}) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.opening) + " " + row.data);
         TransferContext& t = transfer_context();
         t = TransferContext{};
         t.src = 1;
@@ -400,7 +433,7 @@ TEST_F(Transfers, DownloadShorterThanAnnouncedIsNoSuccess) {
         int r;
         while ((r = m.step()) == 1) {
         }
-        EXPECT_EQ(r, expected) << log_text();
+        EXPECT_EQ(r, row.expected) << log_text();
     }
     close_control(1);
     EXPECT_TRUE(s.finished_ok()) << s.log();
@@ -657,4 +690,145 @@ TEST_F(Transfers, RealServer) {
     for (int i = 0; i < 100000 && !delete_step(ldel); ++i) {
     }
     EXPECT_FALSE(fs::exists(local / "down"));
+}
+
+TEST(TransferRules, LongListType) {
+    const StringArray lines = {
+        "total 12",
+        "drwxr-xr-x   3 u  u   4096 Jan  1 12:00 sub",
+        "lrwxrwxrwx   1 u  u      8 Feb 28  2024 link -> /outside",
+        "lrwxrwxrwx   1 u  u      8 Feb 28  2024 arrow -> x -> y",
+        "-rw-r--r--   1 u  u      5 Mar  3 09:15  lead",
+        "-rw-r--r--   1 u  u      5 Mar  3 09:15 two  blanks",
+        "-rw-r--r--   1 u  5 2024-03-03 09:15 iso",
+        "-rw-r--r--   1 u  u      5 Mar  3 09:15 Jan 1 2020 x",
+    };
+    struct {
+        const char* name;
+        char type;
+    } cases[] = {{"sub", 'd'},         {"link", 'l'},  {"arrow", 'l'},
+                 {"arrow -> x", 'l'},  {" lead", '-'}, {"lead", 0},
+                 {"two  blanks", '-'}, {"iso", '-'},   {"Jan 1 2020 x", '-'},
+                 {"outside", 0},       {"12", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(long_list_type(lines, c.name), c.type) << c.name;
+}
+
+namespace {
+
+// A tree with a link out of it of every kind, beside what they point at.
+struct LinkedTree {
+    fs::path root;
+    explicit LinkedTree(const fs::path& at) : root(at) {
+        fs::create_directories(root / "ltree/sub");
+        fs::create_directories(root / "victim");
+        std::ofstream(root / "ltree/f.txt") << "f";
+        std::ofstream(root / "ltree/sub/g.txt") << "g";
+        std::ofstream(root / "victim/important.txt") << "keep";
+        std::ofstream(root / "lone.txt") << "keep too";
+        fs::create_directory_symlink(root / "victim", root / "ltree/dirlink");
+        fs::create_symlink(root / "lone.txt", root / "ltree/filelink");
+        fs::create_symlink(root / "nowhere", root / "ltree/dangling");
+        fs::create_directory_symlink("..", root / "ltree/sub/uplink");
+    }
+    bool outside_intact() const {
+        auto read = [](const fs::path& p) {
+            std::ifstream in(p);
+            std::string s;
+            std::getline(in, s);
+            return s;
+        };
+        return read(root / "victim/important.txt") == "keep" &&
+               read(root / "lone.txt") == "keep too";
+    }
+};
+
+} // namespace
+
+// A recursive delete or copy of a local tree takes every link for an entry:
+// the links go (or are skipped), what they point at stays.
+TEST_F(Transfers, LocalTreeWalksStayInside) {
+    LinkedTree tree(home.path("t"));
+    pane(0).host_kind = HOST_LOCAL;
+    pane(0).system = SYS_UNIX;
+    pane(0).current_dir = home.path("t");
+    pane(1).host_kind = HOST_LOCAL;
+    pane(1).system = SYS_UNIX;
+    fs::create_directories(home.path("copy"));
+    pane(1).current_dir = home.path("copy");
+    CopyJob copy = make_copy_job(OP_RCOPY, MODE_BINARY, 0, 1, {"ltree"});
+    for (int i = 0; i < 100000 && !copy_step(copy); ++i) {
+    }
+    EXPECT_EQ(copy.outcome, CopyJob::FINISHED) << log_text();
+    EXPECT_TRUE(fs::exists(home.path("copy/ltree/sub/g.txt"))) << log_text();
+    EXPECT_TRUE(fs::exists(home.path("copy/ltree/f.txt")));
+    for (const char* link : {"dirlink", "filelink", "dangling", "sub/uplink"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home.path("copy/ltree/") + link))) << link;
+        EXPECT_NE(log_text().find(std::string("*** WARNING: Skipped symbolic link ltree/") + link),
+                  std::string::npos)
+            << link;
+    }
+
+    DeleteJob del;
+    del.recursive = true;
+    del.levels[0] = {"ltree"};
+    for (int i = 0; i < 100000 && !delete_step(del); ++i) {
+    }
+    EXPECT_EQ(del.outcome, DeleteJob::DONE);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home.path("t/ltree")))) << log_text();
+    EXPECT_TRUE(tree.outside_intact());
+    EXPECT_NE(log_text().find("*** Successfully deleted:  ltree/dirlink\n"), std::string::npos);
+    EXPECT_EQ(log_text().find("important"), std::string::npos) << log_text();
+}
+
+// Remotely the type comes from the parent's long listing: a link is DELE,
+// never a CWD and a walk; a server that cannot list long is asked with CWD.
+TEST_F(Transfers, RemoteDeleteTakesTypesFromLongListing) {
+    auto listing = [](const char* dir, const std::string& lines) {
+        return std::string("< CWD ") + dir + "\n> 250 ok\n< PORT .*\n> 200 ok\n< LIST -al\n" +
+               "> 150 here\nconnect 127.0.0.1 {lastport}\ndata " + lines + "\ndclose\n> 226 done\n";
+    };
+    auto names = [](const char* dir, const std::string& lines) {
+        return std::string("< CWD ") + dir + "\n> 250 ok\n< PORT .*\n> 200 ok\n< NLST -a\n" +
+               "> 150 here\nconnect 127.0.0.1 {lastport}\ndata " + lines + "\ndclose\n> 226 done\n";
+    };
+    auto dele = [](const char* dir, const char* verb, const char* name) {
+        return std::string("< CWD ") + dir + "\n> 250 ok\n< " + verb + " " + name + "\n> 250 ok\n";
+    };
+    const std::string l = "lrwxrwxrwx 1 u u 9 Jan  1 12:00 ";
+    std::string script =
+        std::string(LOGIN) + listing("/d", "drwxr-xr-x 3 u u 4096 Jan  1 12:00 rtree\\r\\n") +
+        names("/d/rtree", "sub\\r\\nf.txt\\r\\ndirlink\\r\\nfilelink\\r\\ndangling\\r\\nup\\r\\n") +
+        listing("/d/rtree", "total 4\\r\\n" + l + "dangling -> /nowhere\\r\\n" + l +
+                                "dirlink -> ../keepme\\r\\n-rw-r--r-- 1 u u 1 Jan  1 12:00 "
+                                "f.txt\\r\\n" +
+                                l + "filelink -> /keep.txt\\r\\n" +
+                                "drwxr-xr-x 2 u u 4096 Jan  1 12:00 sub\\r\\n" + l +
+                                "up -> ..\\r\\n") +
+        dele("/d/rtree", "DELE", "dangling") + dele("/d/rtree", "DELE", "dirlink") +
+        dele("/d/rtree", "DELE", "f.txt") + dele("/d/rtree", "DELE", "filelink") +
+        names("/d/rtree/sub", "g.txt\\r\\n") +
+        listing("/d/rtree/sub", "-rw-r--r-- 1 u u 1 Jan  1 12:00 g.txt\\r\\n") +
+        dele("/d/rtree/sub", "DELE", "g.txt") + dele("/d/rtree", "RMD", "sub") +
+        dele("/d/rtree", "DELE", "up") + dele("/d", "RMD", "rtree") +
+        // A server that refuses LIST: only CWD tells.
+        "< CWD /d\n> 250 ok\n< PORT .*\n> 200 ok\n< LIST -al\n> 500 no\n< CWD /d/plain\n"
+        "> 550 not a directory\n" +
+        dele("/d", "DELE", "plain");
+    ScriptedServer server(script);
+    login(1, server);
+    auto run = [](std::deque<std::string> entries) {
+        DeleteJob del;
+        del.pane = 1;
+        del.recursive = true;
+        del.levels[0] = std::move(entries);
+        for (int i = 0; i < 100000 && !delete_step(del); ++i) {
+        }
+        return del.outcome;
+    };
+    EXPECT_EQ(run({"rtree"}), DeleteJob::DONE) << log_text();
+    EXPECT_EQ(run({"plain"}), DeleteJob::DONE) << log_text();
+    close_control(1);
+    EXPECT_TRUE(server.finished_ok()) << server.log() << log_text();
+    EXPECT_EQ(log_text().find("WARNING"), std::string::npos) << log_text();
 }

@@ -1,6 +1,8 @@
 // Diagnostics log window: appends show at once, even in long operations.
 #include "log_window.h"
 
+#include "listings.h"
+
 #include "app.h"
 #include "diag_log.h"
 #include "dialog_utils.h"
@@ -48,7 +50,17 @@ void attach_log_widget(Widget text) {
         [](const std::string& s) {
             if (!log_widget) return;
             XmTextPosition end = XmTextGetLastPosition(log_widget);
-            XmTextInsert(log_widget, end, (char*)s.c_str());
+            // Shown line by line as the panes show names; the log's own
+            // text, and a saved log, keep the bytes.
+            std::string shown;
+            for (size_t at = 0; at < s.size();) {
+                size_t end = s.find('\n', at);
+                if (end == std::string::npos) end = s.size();
+                shown += pane_display_text(s.substr(at, end - at));
+                if (end < s.size()) shown += '\n';
+                at = end + 1;
+            }
+            XmTextInsert(log_widget, end, shown.data());
             XmTextShowPosition(log_widget, XmTextGetLastPosition(log_widget));
             XFlush(XtDisplay(log_widget));
         },

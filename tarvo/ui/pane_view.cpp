@@ -313,6 +313,14 @@ void cb_dirname_entry(Widget w, XtPointer client, XtPointer) {
     change_directory(index, links_to_path(p.system, links, k));
 }
 
+namespace {
+
+// The directories each pane's menu shows, as bytes: the labels show them as
+// the panes show names.
+std::vector<std::string> shown_previous_dirs[2];
+
+} // namespace
+
 void fill_previous_dirs(int index) {
     PaneWidgets& w = pane_widgets(index);
     for (Widget e : w.previous_dirs)
@@ -321,19 +329,23 @@ void fill_previous_dirs(int index) {
     if (p.host_kind == HOST_NONE) return;
     auto dirs = directory_cache(p.host_text);
     if (pref_int(PREF_Sort_Caches)) std::sort(dirs.begin(), dirs.end());
-    for (size_t i = 0; i < dirs.size() && i < 30; ++i) {
-        set_text_resource(w.previous_dirs[i], XmNlabelString, dirs[i]);
+    if (dirs.size() > 30) dirs.resize(30);
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        set_text_resource(w.previous_dirs[i], XmNlabelString, pane_display_text(dirs[i]));
+        XtVaSetValues(w.previous_dirs[i], XmNuserData, (XtPointer)i, NULL);
         XtManageChild(w.previous_dirs[i]);
     }
+    shown_previous_dirs[index] = std::move(dirs);
 }
 
 void cb_previous_dir(Widget w, XtPointer client, XtPointer) {
     set_status_ok();
-    XmString s = nullptr;
-    XtVaGetValues(w, XmNlabelString, &s, NULL);
-    std::string dir = cstring_to_text(s);
-    XmStringFree(s);
-    change_directory(pane_of(client), dir);
+    XtPointer data = nullptr;
+    XtVaGetValues(w, XmNuserData, &data, NULL);
+    int index = pane_of(client);
+    const auto& dirs = shown_previous_dirs[index];
+    auto i = reinterpret_cast<size_t>(data);
+    if (i < dirs.size()) change_directory(index, dirs[i]);
 }
 
 } // namespace tarvo
