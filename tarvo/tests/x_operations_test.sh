@@ -59,7 +59,7 @@ x_menu_open "$win" 470 93
 x_click "$win" 520 116 # Delete Selected Entry(s)
 x_wait_until 10 test ! -e "$FTP_HOME/a.c"
 x_wait_until 10 test ! -e "$FTP_HOME/$utf8"
-[ -e "$FTP_HOME/.b.c" ] && [ -e "$FTP_HOME/x.txt" ]
+[ -e "$FTP_HOME/.b.c" ] && [ -e "$FTP_HOME/x.txt" ] || fail ".b.c or x.txt is gone although neither matched"
 x_wait_change "$win" "$list" "$TARVO_RIGHT_LIST" 10 # listed again
 
 # A wildcard that matches nothing warns.
@@ -86,7 +86,7 @@ x_wait_change "$dd" "$chooser" "$TARVO_CHOOSER_LIST" 10 # gone into newdir
 [ -n "$shots" ] && x_screenshot "$shots/tarvo-destdir.png" "$dd"
 x_click "$dd" 40 302 # OK (Return would go to the list)
 x_wait_until 10 test -e "$FTP_HOME/newdir/x.txt"
-[ ! -e "$FTP_HOME/x.txt" ]
+[ ! -e "$FTP_HOME/x.txt" ] || fail "x.txt is still there after its move"
 x_wait_change "$win" "$list" "$TARVO_RIGHT_LIST" 10 # listed again
 
 # A quoted command with the placeholder goes out once per selected entry
@@ -116,11 +116,11 @@ xdotool key Return
 log=$home/tarvo.log
 x_wait_until 10 test -s "$log"
 cat "$log"
-grep -qx '\*\*\* WARNING: No match.' "$log"
-grep -qx '\*\*\* Successfully deleted:  a.c' "$log"
-grep -qx "\*\*\* Successfully deleted:  $utf8" "$log"
-grep -qx '\*\*\* WARNING: Source and destination directories are the same' "$log"
-grep -qx '\*\*\* Successfully moved:  x.txt' "$log"
+expect_grep "*** WARNING: No match." '^\*\*\* WARNING: No match.$' "$log"
+expect_grep "*** Successfully deleted:  a.c" '^\*\*\* Successfully deleted:  a.c$' "$log"
+expect_grep "*** Successfully deleted:  utf8" "^\*\*\* Successfully deleted:  $utf8$" "$log"
+expect_grep "*** WARNING: Source and destination directories ar" '^\*\*\* WARNING: Source and destination directories are the same$' "$log"
+expect_grep "*** Successfully moved:  x.txt" '^\*\*\* Successfully moved:  x.txt$' "$log"
 
 # Quit writes the cache: the directories, the whole wildcard texts and the
 # user, under the host as typed.
@@ -128,15 +128,15 @@ x_menu_open "$win" 17 15
 x_click "$win" 40 62
 x_wait_until 10 test -s "$home/.tarvocache"
 cat "$home/.tarvocache"
-grep -qx "Host: 127.0.0.1 $FTP_PORT" "$home/.tarvocache"
-grep -q '^   Dir: .*newdir$' "$home/.tarvocache"
-grep -qx '   Wildcard: \*.c and more' "$home/.tarvocache"
-grep -qx '   Wildcard: zzz\*' "$home/.tarvocache"
-grep -qx "   User: $FTP_USER" "$home/.tarvocache"
-grep -qx '   Quote: MKD q<>' "$home/.tarvocache"
-! grep -qi 'pass' "$home/.tarvocache" || exit 1
-! grep -q hush "$log" || exit 1
-[ "$(stat -c %a "$home/.tarvocache")" = 600 ]
+expect_grep "Host: 127.0.0.1 FTP_PORT" "^Host: 127.0.0.1 $FTP_PORT$" "$home/.tarvocache"
+expect_grep "   Dir: .*newdir" '^   Dir: .*newdir$' "$home/.tarvocache"
+expect_grep "   Wildcard: *.c and more" '^   Wildcard: \*.c and more$' "$home/.tarvocache"
+expect_grep "   Wildcard: zzz*" '^   Wildcard: zzz\*$' "$home/.tarvocache"
+expect_grep "   User: FTP_USER" "^   User: $FTP_USER$" "$home/.tarvocache"
+expect_grep "   Quote: MKD q<>" '^   Quote: MKD q<>$' "$home/.tarvocache"
+expect_no_grep "no password in the cache" '[Pp][Aa][Ss][Ss]' "$home/.tarvocache"
+expect_no_grep "no password in the log" hush "$log"
+expect_eq "stat -c %a $home/.tarvocache" "$(stat -c %a "$home/.tarvocache")" 600
 wait "$tpid" || true
 tpid=""
-echo "x operations test passed"
+finish
