@@ -71,31 +71,47 @@ bool scriptDoesNotParse(const char* name) {
     return true;
 }
 
-int runMain(int argc, char** argv) {
-    // A call that only asks how to call, or gets it wrong at the first word,
-    // is answered before the logger could open the log.
-    std::string startedAs = argv[0] ? baseName(argv[0]) : "";
-    if (startedAs == "z2gf" || startedAs == "z2brasko") {
-        programName = startedAs;
-        if (argc < 2 || argv[1][0] == '-') {
-            usage();
-            return 5;
-        }
-    }
+// The phases of a run share what the command line gave; each returns
+// goOn or the exit status that ends the run.
+constexpr int goOn = -1;
+struct Run {
+    int argc = 0;
+    char** argv = nullptr;
+    int next = 1; // the first word not yet taken
+    std::string componentName;
+    std::string serverName;
+    std::unique_ptr<Z2Component> server, client;
+    std::vector<ZSLValue> requests;
+    bool translate = false;
+};
+
+// A call that only asks how to call, or gets it wrong at the first word,
+// is answered before the logger could open the log.
+int answerEarly(Run& r) {
+    std::string startedAs = r.argv[0] ? baseName(r.argv[0]) : "";
+    if (startedAs != "z2gf" && startedAs != "z2brasko") return goOn;
+    programName = startedAs;
+    if (r.argc >= 2 && r.argv[1][0] != '-') return goOn;
+    usage();
+    return 5;
+}
+
+// The logger server, with every -f of the command line.
+int startLogger(Run& r) {
     setCurrentLogger(createServer("logger"));
     signal(SIGPIPE, SIG_IGN);
     endChildrenOnSignals();
 
     std::vector<std::string> loggerWords{currentLogger ? currentLogger->name() : "logger"};
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-f") != 0 && strcmp(argv[i], "--logfile") != 0) continue;
-        if (i + 1 >= argc) {
-            fprintf(stderr, "Option %s is missing an argument.\n", argv[i]);
-            logMessage(3, "gf", 17, "Option %s is missing an argument", argv[i]);
+    for (int i = 1; i < r.argc; ++i) {
+        if (strcmp(r.argv[i], "-f") != 0 && strcmp(r.argv[i], "--logfile") != 0) continue;
+        if (i + 1 >= r.argc) {
+            fprintf(stderr, "Option %s is missing an argument.\n", r.argv[i]);
+            logMessage(3, "gf", 17, "Option %s is missing an argument", r.argv[i]);
             return 5;
         }
         loggerWords.push_back("-f");
-        loggerWords.push_back(argv[++i]);
+        loggerWords.push_back(r.argv[++i]);
     }
     if (currentLogger) {
         std::vector<char*> v;
@@ -104,72 +120,80 @@ int runMain(int argc, char** argv) {
         v.push_back(nullptr);
         currentLogger->setServerOptions(static_cast<int>(loggerWords.size()), v.data());
     }
+    return goOn;
+}
 
-    logMessage(0, "gf", 1, "Launched Zarn2 component %s, pid (%d)", argv[0] ? argv[0] : "",
+// The first component's name: the first word after z2gf or z2brasko, else
+// the program's own name without a leading "z2" or "lt-".
+int nameComponent(Run& r) {
+    logMessage(0, "gf", 1, "Launched Zarn2 component %s, pid (%d)", r.argv[0] ? r.argv[0] : "",
                static_cast<int>(getpid()));
-    if (!argv[0]) {
+    if (!r.argv[0]) {
         logMessage(3, "gf", 16, "Missing argv[0]. It is a NULL pointer");
         return 5;
     }
-
-    std::string program = baseName(argv[0]);
-    std::string componentName;
-    int next = 1;
+    std::string program = baseName(r.argv[0]);
     if (program == "z2gf" || program == "z2brasko") {
-        if (argc < 2) {
+        if (r.argc < 2) {
             usage();
             return 5;
         }
-        componentName = argv[1];
-        next = 2;
+        r.componentName = r.argv[1];
+        r.next = 2;
     } else if (startsWith(program, "z2")) {
-        componentName = program.substr(2);
+        r.componentName = program.substr(2);
     } else if (startsWith(program, "lt-")) {
-        componentName = program.substr(3);
+        r.componentName = program.substr(3);
     } else {
-        componentName = program;
+        r.componentName = program;
     }
+    return goOn;
+}
 
-    std::unique_ptr<Z2Component> first(createComponent(componentName.c_str(), true, true));
+// The client and the server: a named server takes the next word as its
+// client; a client alone gets "cat".
+int pairComponents(Run& r) {
+    std::unique_ptr<Z2Component> first(createComponent(r.componentName.c_str(), true, true));
     if (!first) {
-        if (scriptDoesNotParse(componentName.c_str())) return 5;
-        fprintf(stderr, "Can't find Zarn2 component %s!\n", componentName.c_str());
-        logMessage(3, "gf", 1, "Can't find component %s", componentName.c_str());
+        if (scriptDoesNotParse(r.componentName.c_str())) return 5;
+        fprintf(stderr, "Can't find Zarn2 component %s!\n", r.componentName.c_str());
+        logMessage(3, "gf", 1, "Can't find component %s", r.componentName.c_str());
         usage();
         return 5;
     }
-    std::unique_ptr<Z2Component> server, client;
-    std::string serverName;
-    if (first->isServer()) {
-        server = std::move(first);
-        serverName = componentName;
-        if (next >= argc) {
-            usage();
-            return 5;
-        }
-        client.reset(createClient(argv[next]));
-        if (!client) {
-            if (scriptDoesNotParse(argv[next])) return 5;
-            usage();
-            fprintf(stderr, "%s: No such module\n", argv[next]);
-            logMessage(3, "gf", 2, "No such module %s", argv[next]);
-            return 5;
-        }
-        ++next;
-    } else {
-        client = std::move(first);
-        server.reset(createComponent("cat", true, true));
-        serverName = "cat";
-        if (!server) {
-            fputs("Internal error: Can't create server component 'cat'\n", stderr);
-            logMessage(5, "gf", 3, "Can't create server component 'cat'");
-            return 5;
-        }
+    if (!first->isServer()) {
+        r.client = std::move(first);
+        r.server.reset(createComponent("cat", true, true));
+        r.serverName = "cat";
+        if (r.server) return goOn;
+        fputs("Internal error: Can't create server component 'cat'\n", stderr);
+        logMessage(5, "gf", 3, "Can't create server component 'cat'");
+        return 5;
     }
+    r.server = std::move(first);
+    r.serverName = r.componentName;
+    if (r.next >= r.argc) {
+        usage();
+        return 5;
+    }
+    r.client.reset(createClient(r.argv[r.next]));
+    if (!r.client) {
+        if (scriptDoesNotParse(r.argv[r.next])) return 5;
+        usage();
+        fprintf(stderr, "%s: No such module\n", r.argv[r.next]);
+        logMessage(3, "gf", 2, "No such module %s", r.argv[r.next]);
+        return 5;
+    }
+    ++r.next;
+    return goOn;
+}
 
-    ZSLTerm arguments(client->name(), true);
-    for (; next < argc; ++next) {
-        const char* word = argv[next];
+// The client's argument term: ZSL values, -s (one from standard input) and
+// @FILE (every value of the file), up to the first other option.
+int clientArguments(Run& r) {
+    ZSLTerm arguments(r.client->name(), true);
+    for (; r.next < r.argc; ++r.next) {
+        const char* word = r.argv[r.next];
         if (strcmp(word, "-s") == 0) {
             ZSLParser parser(0, nullptr);
             ZSLValue v = parser.parse();
@@ -210,20 +234,23 @@ int runMain(int argc, char** argv) {
             arguments->add(v);
         }
     }
-    client->setArguments(arguments);
+    r.client->setArguments(arguments);
+    return goOn;
+}
 
-    std::vector<ZSLValue> requests;
-    bool translate = false;
-    for (; next < argc; ++next) {
-        std::string word = argv[next];
+// The server's options: -p FILE and -e VALUE requests, -l SERVER as the
+// logger, -f (taken already), -T to translate.
+int takeServerOptions(Run& r) {
+    for (; r.next < r.argc; ++r.next) {
+        std::string word = r.argv[r.next];
         if (word == "-p") {
-            if (next + 1 >= argc) {
+            if (r.next + 1 >= r.argc) {
                 fputs("Option -p is missing an argument.\n", stderr);
                 logMessage(2, "gf", 9, "Option -p is missing an argument");
                 usage();
                 return 5;
             }
-            const char* file = argv[++next];
+            const char* file = r.argv[++r.next];
             FILE* f = fopen(file, "r");
             if (!f) {
                 fprintf(stderr, "Option -p: Couldn't open %s for reading.\n", file);
@@ -239,15 +266,15 @@ int runMain(int argc, char** argv) {
                            "Option -p %s: Can't parse a valid ZSL value from that file", file);
                 return 5;
             }
-            requests.insert(requests.end(), values.begin(), values.end());
+            r.requests.insert(r.requests.end(), values.begin(), values.end());
         } else if (word == "-e") {
-            if (next + 1 >= argc) {
+            if (r.next + 1 >= r.argc) {
                 fputs("Option -e is missing an argument.\n", stderr);
                 logMessage(3, "gf", 12, "Option -e is missing an argument.");
                 usage();
                 return 5;
             }
-            const char* text = argv[++next];
+            const char* text = r.argv[++r.next];
             ZSLParser parser(text);
             ZSLValue v = parser.parse();
             if (v.isNull()) {
@@ -255,14 +282,14 @@ int runMain(int argc, char** argv) {
                 logMessage(3, "gf", 13, "Option -e %s: This is not a valid ZSL value.", text);
                 return 5;
             }
-            requests.push_back(v);
+            r.requests.push_back(v);
         } else if (word == "-l" || word == "--log") {
-            if (next + 1 >= argc) {
+            if (r.next + 1 >= r.argc) {
                 fprintf(stderr, "Option %s is missing an argument.\n", word.c_str());
                 logMessage(3, "gf", 14, "Option %s is missing an argument", word.c_str());
                 return 5;
             }
-            const char* name = argv[++next];
+            const char* name = r.argv[++r.next];
             delete currentLogger;
             setCurrentLogger(nullptr);
             setCurrentLogger(createServer(name));
@@ -272,33 +299,40 @@ int runMain(int argc, char** argv) {
                 return 5;
             }
         } else if (word == "-f" || word == "--logfile") {
-            ++next;
+            ++r.next;
         } else if (word == "-T" || word == "--translate") {
-            translate = true;
+            r.translate = true;
         } else {
             break;
         }
     }
 
+    return goOn;
+}
+
+// Hands the rest of the line to the server, runs the client against it and
+// gives the server the result.
+int runPair(Run& r) {
     std::vector<char*> serverOptions;
-    if (next < argc) {
-        serverOptions.push_back(serverName.data());
-        for (int i = next; i < argc; ++i)
-            serverOptions.push_back(argv[i]);
+    if (r.next < r.argc) {
+        serverOptions.push_back(r.serverName.data());
+        for (int i = r.next; i < r.argc; ++i)
+            serverOptions.push_back(r.argv[i]);
         serverOptions.push_back(nullptr);
-        server->setServerOptions(static_cast<int>(serverOptions.size() - 1), serverOptions.data());
+        r.server->setServerOptions(static_cast<int>(serverOptions.size() - 1),
+                                   serverOptions.data());
     }
 
-    for (const ZSLValue& v : requests)
-        server->evaluate(v);
+    for (const ZSLValue& v : r.requests)
+        r.server->evaluate(v);
 
-    if (translate) {
+    if (r.translate) {
         Z2Component* translator = createServer("translator");
         if (translator) {
             ZSLTerm set("SetModulename", false);
-            set->add(ZSLString(client->name()));
+            set->add(ZSLString(r.client->name()));
             translator->evaluate(set);
-            server = std::make_unique<Z2TranslatedServer>(server.release(), translator);
+            r.server = std::make_unique<Z2TranslatedServer>(r.server.release(), translator);
         } else {
             logMessage(3, "gf", 18, "Can't create translator object. No localization possible");
         }
@@ -306,7 +340,7 @@ int runMain(int argc, char** argv) {
 
     ZSLValue final{ZSLNull()};
     try {
-        final = client->doActualWork(server.get());
+        final = r.client->doActualWork(r.server.get());
     } catch (const std::bad_alloc&) {
         // Before the components go: a server program that no longer reads
         // would keep its component waiting for it.
@@ -317,15 +351,29 @@ int runMain(int argc, char** argv) {
     // whose input ended before it, has not done its work, whatever value
     // stands in for it.
     bool failed = false;
-    if (auto* program = dynamic_cast<Z2ProgramComponent*>(client.get()))
+    if (auto* program = dynamic_cast<Z2ProgramComponent*>(r.client.get()))
         failed = !program->endedWithResult();
-    if (auto* pipeEnd = dynamic_cast<Z2StdioComponent*>(client.get()))
+    if (auto* pipeEnd = dynamic_cast<Z2StdioComponent*>(r.client.get()))
         failed = !pipeEnd->endedWithResult();
-    server->result(final);
-    server.reset();
+    r.server->result(final);
+    r.server.reset();
     serverOptions.clear();
-    client.reset();
+    r.client.reset();
     return failed ? 1 : 0;
+}
+
+int runMain(int argc, char** argv) {
+    Run r;
+    r.argc = argc;
+    r.argv = argv;
+    using Phase = int (*)(Run&);
+    const Phase phases[] = {answerEarly,     startLogger,       nameComponent, pairComponents,
+                            clientArguments, takeServerOptions, runPair};
+    for (Phase phase : phases) {
+        int status = phase(r);
+        if (status != goOn) return status;
+    }
+    return 0;
 }
 } // namespace
 
