@@ -108,14 +108,20 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
     ZSLValue result{ZSLNull()};
     int index = 0;
     std::unique_ptr<ZSLBasicInterpreter> scope(interpreter->newChild());
+    if (allPlain()) {
+        executePlain(scope.get());
+        scope.reset();
+        return ZSLVoid();
+    }
     if (beginBlock(scope.get())) {
         for (;;) {
             if (!result.isNull()) break;
             if (index == 0 && !beforePass(scope.get())) break;
             // Plain evaluations, most of what a loop runs, one after another.
             while (index < size() && statements_[index]->isPlainEvaluation()) {
-                scope->evaluateStatementValue(
-                    static_cast<ZSLEvaluationStatementRep*>(statements_[index].rep())->value());
+                const ZSLEvaluationStatementRep* e =
+                    static_cast<ZSLEvaluationStatementRep*>(statements_[index].rep());
+                scope->runStatement(e->value(), e->prepared());
                 ++index;
             }
             if (index >= size()) {
@@ -162,6 +168,19 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
     return result;
 }
 
+void ZSLBlockRep::executePlain(ZSLBasicInterpreter* scope) {
+    if (!beginBlock(scope)) return;
+    const ZSLStatement* first = statements_.data();
+    const ZSLStatement* end = first + statements_.size();
+    do {
+        if (!beforePass(scope)) return;
+        for (const ZSLStatement* s = first; s != end; ++s) {
+            const ZSLEvaluationStatementRep* e = static_cast<ZSLEvaluationStatementRep*>(s->rep());
+            scope->runStatement(e->value(), e->prepared());
+        }
+    } while (repeatPass(scope));
+}
+
 ZSLValue ZSLBlockRep::executeStatement(const ZSLStatement& statement, ZSLBasicInterpreter* scope,
                                        bool& breakFlag, bool& continueFlag, bool& returnFlag) {
     switch (statement->type()) {
@@ -179,7 +198,7 @@ ZSLValue ZSLBlockRep::executeStatement(const ZSLStatement& statement, ZSLBasicIn
         const ZSLIfThenElseStatementRep* s =
             static_cast<ZSLIfThenElseStatementRep*>(statement.rep());
         ZSLValue c{ZSLNull()};
-        int truth = scope->evaluateCondition(s->condition(), c);
+        int truth = scope->evaluateCondition(s->condition(), c, s->preparedCondition());
         ZSLBlock part{ZSLNull()};
         if (truth >= 0) {
             part = truth ? s->thenPart() : s->elsePart();
@@ -220,7 +239,7 @@ ZSLWhileBlockRep::ZSLWhileBlockRep(const ZSLBlock& body, const ZSLValue& conditi
 
 bool ZSLWhileBlockRep::beforePass(ZSLBasicInterpreter* scope) {
     ZSLValue c{ZSLNull()};
-    int truth = scope->evaluateCondition(condition_, c);
+    int truth = scope->evaluateCondition(condition_, c, preparedCondition_);
     if (truth >= 0) return truth == 1;
     ZSL_LOG(3, 22, "Error in while condition: %s does evaluate to %s, not to a boolean value",
             condition_->toString().c_str(), c->toString().c_str());
@@ -251,7 +270,7 @@ ZSLDoWhileBlockRep::ZSLDoWhileBlockRep(const ZSLBlock& body, const ZSLValue& con
 
 bool ZSLDoWhileBlockRep::repeatPass(ZSLBasicInterpreter* scope) {
     ZSLValue c{ZSLNull()};
-    int truth = scope->evaluateCondition(condition_, c);
+    int truth = scope->evaluateCondition(condition_, c, preparedCondition_);
     if (truth >= 0) return isRepeatUntil_ ? truth == 0 : truth == 1;
     ZSL_LOG(3, 23, "Error in %s condition: %s does evaluate to %s, not to a boolean value",
             isRepeatUntil_ ? "until" : "do ... while", condition_->toString().c_str(),

@@ -11,6 +11,7 @@
 
 #include "ZSLBlock.h"
 #include "ZSLDeclaration.h"
+#include "ZSLPrepared.h"
 #include "ZSLValue.h"
 
 // Counts the changes to the layout of any scope's variable table on this
@@ -57,6 +58,33 @@ class ZSLBasicInterpreter {
     // A condition of if or a loop: 1 or 0 for true or false; -1 for any
     // other result, which is left in `result`.
     int evaluateCondition(const ZSLValue& condition, ZSLValue& result);
+    // The same with the condition's shape, worked out at the first call.
+    int evaluateCondition(const ZSLValue& condition, ZSLValue& result, ZSLPrepared& prepared) {
+        int truth = preparedTruth(condition, prepared);
+        return truth >= 0 ? truth : evaluateCondition(condition, result);
+    }
+    // A block's plain evaluation statement, its result dropped: the shape
+    // of its value is worked out at the first run.
+    __attribute__((always_inline)) void runStatement(const ZSLValue& value, ZSLPrepared& prepared) {
+        const ZSLPrepared& p = zslPrepared(prepared, value, false);
+        if (p.form == ZSLPrepared::IntegerAssign) {
+            if (preparedHolds(p) && runPreparedAssign(p)) return;
+        } else if (p.form == ZSLPrepared::GrowInPlace) {
+            if (preparedHolds(p) && runPreparedGrow(p)) return;
+        }
+        evaluateStatementValue(value);
+    }
+    // The integer comparison of a condition, as zslCompareIntegers gives
+    // it; -1 where the condition is to be evaluated as usual.
+    __attribute__((always_inline)) int preparedTruth(const ZSLValue& condition,
+                                                     ZSLPrepared& prepared) {
+        const ZSLPrepared& p = zslPrepared(prepared, condition, true);
+        int64_t x, y;
+        if (p.form == ZSLPrepared::IntegerComparison && preparedHolds(p) &&
+            preparedInteger(p.a, x, nullptr) && preparedInteger(p.b, y, nullptr))
+            return zslCompareIntegers(p.code, x, y);
+        return -1;
+    }
     void declareVariable(const ZSLDeclaration& declaration, const ZSLSymbol& name,
                          const ZSLValue& value);
     ZSLValue evaluateDeclare(const ZSLTerm& term, const ZSLStatement& statement);
@@ -156,6 +184,59 @@ class ZSLBasicInterpreter {
                           ZSLVariable** first = nullptr) const;
     ZSLValue assignArguments(const ZSLTermRep* t, bool& assigned);
     bool assignInteger(const ZSLValue& target, const ZSLValue& value);
+    // Stores the integer result of an assignment in the variable it would
+    // find (null: none).  Where only the variable holds its integer, the new
+    // integer may take the old one's place, as no one else can see the
+    // change.
+    __attribute__((always_inline)) void storeInteger(const ZSLValue& target, ZSLVariable* v,
+                                                     int64_t r) {
+        if (v && v->value->isInteger() && v->value->referenceCount() == 1) {
+            ZSLIntegerRep* held = static_cast<ZSLIntegerRep*>(v->value.rep());
+            int64_t before = held->value();
+            held->replaceValue(r);
+            if (v->declaration->allowsAnyInteger() || v->declaration->allowsValue(v->value)) return;
+            held->replaceValue(before);
+        }
+        storeNewInteger(target, v, r);
+    }
+    void storeNewInteger(const ZSLValue& target, ZSLVariable* v, int64_t r);
+    // Whether a prepared shape may be run as such in this scope: no hook
+    // and no user definition can see its terms.
+    bool preparedHolds(const ZSLPrepared& p) const {
+        if (!hooksArePlain()) return false;
+        if (!root_->definitions_) return true;
+        return !(p.assign && hasDefinition(p.assign)) && !hasDefinition(p.op);
+    }
+    bool preparedInteger(const ZSLPrepared::Operand& o, int64_t& n, ZSLVariable** found) const {
+        if (!o.variable) {
+            n = o.integer;
+            return true;
+        }
+        ZSLVariable* v = findVariable(o.variable);
+        if (!v) return false;
+        if (found) *found = v;
+        const ZSLValueRep* r = v->value.rep();
+        if (r->kind() != ZT_INTEGER) return false;
+        n = static_cast<const ZSLIntegerRep*>(r)->value();
+        return true;
+    }
+    // What an operand of add evaluates to, without copying it; null for an
+    // undeclared name, whose evaluation logs.
+    const ZSLValue* preparedValue(const ZSLPrepared::Operand& o) const {
+        if (!o.variable) return o.constant;
+        ZSLVariable* v = findVariable(o.variable);
+        return v ? &v->value : nullptr;
+    }
+    __attribute__((always_inline)) bool runPreparedAssign(const ZSLPrepared& p) {
+        int64_t x, y, r;
+        ZSLVariable* first = nullptr;
+        if (!preparedInteger(p.a, x, &first) || !preparedInteger(p.b, y, nullptr) ||
+            !zslIntegerArithmetic(p.code, x, y, r))
+            return false;
+        storeInteger(*p.targetValue, p.assignsFirst ? first : findVariable(p.target), r);
+        return true;
+    }
+    bool runPreparedGrow(const ZSLPrepared& p);
     ZSLValue evaluateEvaluated(const ZSLTerm& evaluated, int code);
     bool hooksArePlain() const {
         if (plainHooks_ < 0) findHooks();
