@@ -168,15 +168,40 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
     return result;
 }
 
+void ZSLBlockRep::findPlain() const {
+    allPlain_ = 1;
+    for (const ZSLStatement& s : statements_)
+        if (!s->isPlainEvaluation()) allPlain_ = 0;
+    if (allPlain_ == 0) return;
+    for (const ZSLStatement& s : statements_) {
+        const ZSLEvaluationStatementRep* e = static_cast<ZSLEvaluationStatementRep*>(s.rep());
+        zslPrepared(e->prepared(), e->value(), false);
+    }
+}
+
 void ZSLBlockRep::executePlain(ZSLBasicInterpreter* scope) {
     if (!beginBlock(scope)) return;
     const ZSLStatement* first = statements_.data();
     const ZSLStatement* end = first + statements_.size();
+    if (blocktype() == 1) {
+        // A while loop tests before every pass and goes on after it.
+        ZSLWhileBlockRep* loop = static_cast<ZSLWhileBlockRep*>(this);
+        const ZSLPrepared& condition = loop->preparedCondition();
+        for (;;) {
+            int truth = loop->preparedTruth(scope, condition);
+            if (truth == 0 || (truth < 0 && !loop->beforePass(scope))) return;
+            for (const ZSLStatement* s = first; s != end; ++s) {
+                const ZSLEvaluationStatementRep* e =
+                    static_cast<ZSLEvaluationStatementRep*>(s->rep());
+                scope->runStatement(e->value(), static_cast<const ZSLPrepared&>(e->prepared()));
+            }
+        }
+    }
     do {
         if (!beforePass(scope)) return;
         for (const ZSLStatement* s = first; s != end; ++s) {
             const ZSLEvaluationStatementRep* e = static_cast<ZSLEvaluationStatementRep*>(s->rep());
-            scope->runStatement(e->value(), e->prepared());
+            scope->runStatement(e->value(), static_cast<const ZSLPrepared&>(e->prepared()));
         }
     } while (repeatPass(scope));
 }
@@ -245,6 +270,11 @@ bool ZSLWhileBlockRep::beforePass(ZSLBasicInterpreter* scope) {
             condition_->toString().c_str(), c->toString().c_str());
     return false;
 }
+__attribute__((always_inline)) inline int
+ZSLWhileBlockRep::preparedTruth(ZSLBasicInterpreter* scope, const ZSLPrepared& prepared) {
+    return scope->preparedTruth(prepared);
+}
+
 bool ZSLWhileBlockRep::repeatPass(ZSLBasicInterpreter*) {
     return true;
 }

@@ -153,14 +153,13 @@ class ZSLBlockRep : public ZSLValueRep {
     // Runs a block whose statements are all plain evaluations: no statement
     // sets a flag or gives a result, so only the hooks decide the passes.
     void executePlain(ZSLBasicInterpreter* scope);
+    // Whether every statement is a plain evaluation; their shapes are then
+    // worked out at once.
     bool allPlain() const {
-        if (allPlain_ < 0) {
-            allPlain_ = 1;
-            for (const ZSLStatement& s : statements_)
-                if (!s->isPlainEvaluation()) allPlain_ = 0;
-        }
+        if (allPlain_ < 0) findPlain();
         return allPlain_ == 1;
     }
+    void findPlain() const;
 
     std::vector<ZSLStatement> statements_;
     mutable signed char allPlain_ = -1;
@@ -176,6 +175,12 @@ class ZSLWhileBlockRep : public ZSLBlockRep {
     void handleBreak(bool& breakFlag) override;
     bool handleContinue(bool& continueFlag, int& index) override;
     const ZSLValue& condition() const { return condition_; }
+    // The condition's truth where its shape is an integer comparison that
+    // holds in this scope; -1 where beforePass must evaluate it.
+    int preparedTruth(ZSLBasicInterpreter* scope, const ZSLPrepared& prepared);
+    const ZSLPrepared& preparedCondition() {
+        return zslPrepared(preparedCondition_, condition_, true);
+    }
 
   private:
     ZSLValue condition_;

@@ -16,7 +16,7 @@
 
 // Counts the changes to the layout of any scope's variable table on this
 // thread, so that a remembered place of a variable is known to be current.
-extern thread_local uint64_t zslVariableEpoch __attribute__((tls_model("initial-exec")));
+extern constinit thread_local uint64_t zslVariableEpoch __attribute__((tls_model("initial-exec")));
 
 struct ZSLVariable {
     ZSLDeclaration declaration;
@@ -66,7 +66,10 @@ class ZSLBasicInterpreter {
     // A block's plain evaluation statement, its result dropped: the shape
     // of its value is worked out at the first run.
     __attribute__((always_inline)) void runStatement(const ZSLValue& value, ZSLPrepared& prepared) {
-        const ZSLPrepared& p = zslPrepared(prepared, value, false);
+        runStatement(value, zslPrepared(prepared, value, false));
+    }
+    // The same where the shape has been worked out.
+    __attribute__((always_inline)) void runStatement(const ZSLValue& value, const ZSLPrepared& p) {
         if (p.form == ZSLPrepared::IntegerAssign) {
             if (preparedHolds(p) && runPreparedAssign(p)) return;
         } else if (p.form == ZSLPrepared::GrowInPlace) {
@@ -78,7 +81,9 @@ class ZSLBasicInterpreter {
     // it; -1 where the condition is to be evaluated as usual.
     __attribute__((always_inline)) int preparedTruth(const ZSLValue& condition,
                                                      ZSLPrepared& prepared) {
-        const ZSLPrepared& p = zslPrepared(prepared, condition, true);
+        return preparedTruth(zslPrepared(prepared, condition, true));
+    }
+    __attribute__((always_inline)) int preparedTruth(const ZSLPrepared& p) {
         int64_t x, y;
         if (p.form == ZSLPrepared::IntegerComparison && preparedHolds(p) &&
             preparedInteger(p.a, x, nullptr) && preparedInteger(p.b, y, nullptr))
