@@ -201,6 +201,10 @@ class ZSLBasicInterpreter {
             held->replaceValue(r);
             if (v->declaration->allowsAnyInteger() || v->declaration->allowsValue(v->value)) return;
             held->replaceValue(before);
+        } else if (v && v->declaration->allowsAnyInteger()) {
+            // Another holder sees the old integer: the variable takes a new one.
+            v->value = ZSLInteger(r);
+            return;
         }
         storeNewInteger(target, v, r);
     }
