@@ -107,16 +107,23 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
     breakFlag = continueFlag = returnFlag = false;
     ZSLValue result{ZSLNull()};
     int index = 0;
-    std::unique_ptr<ZSLBasicInterpreter> scope(interpreter->newChild());
+    // A block that declares nothing leaves its own scope empty; where the
+    // interpreter's scopes hold nothing else, it runs in the scope given.
+    std::unique_ptr<ZSLBasicInterpreter> own;
+    ZSLBasicInterpreter* scope = interpreter;
+    if (declares() || !interpreter->scopesHoldOnlyVariables()) {
+        own.reset(interpreter->newChild());
+        scope = own.get();
+    }
     if (allPlain()) {
-        executePlain(scope.get());
-        scope.reset();
+        executePlain(scope);
+        own.reset();
         return ZSLVoid();
     }
-    if (beginBlock(scope.get())) {
+    if (beginBlock(scope)) {
         for (;;) {
             if (!result.isNull()) break;
-            if (index == 0 && !beforePass(scope.get())) break;
+            if (index == 0 && !beforePass(scope)) break;
             // Plain evaluations, most of what a loop runs, one after another.
             while (index < size() && statements_[index]->isPlainEvaluation()) {
                 const ZSLEvaluationStatementRep* e =
@@ -125,7 +132,7 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
                 ++index;
             }
             if (index >= size()) {
-                if (repeatPass(scope.get())) {
+                if (repeatPass(scope)) {
                     index = 0;
                     continue;
                 }
@@ -149,7 +156,7 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
                 if (!v.isNull()) result = scope->evaluate(v);
                 break;
             }
-            result = executeStatement(s, scope.get(), breakFlag, continueFlag, returnFlag);
+            result = executeStatement(s, scope, breakFlag, continueFlag, returnFlag);
             if (returnFlag) break;
             result = ZSLValue(ZSLNull());
             if (breakFlag) {
@@ -163,9 +170,16 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
             ++index;
         }
     }
-    scope.reset();
+    own.reset();
     if (result.isNull()) return ZSLVoid();
     return result;
+}
+
+void ZSLBlockRep::findDeclarations() const {
+    declares_ = 0;
+    for (const ZSLStatement& s : statements_)
+        if (s->type() == 0 && static_cast<ZSLEvaluationStatementRep*>(s.rep())->isDeclaration())
+            declares_ = 1;
 }
 
 void ZSLBlockRep::findPlain() const {

@@ -134,6 +134,7 @@ class ZSLBlockRep : public ZSLValueRep {
     void add(const ZSLStatement& s) {
         statements_.push_back(s);
         allPlain_ = -1;
+        declares_ = -1;
     }
     const ZSLStatement& statement(int n) const { return statements_[n]; }
     int size() const { return static_cast<int>(statements_.size()); }
@@ -160,9 +161,16 @@ class ZSLBlockRep : public ZSLValueRep {
         return allPlain_ == 1;
     }
     void findPlain() const;
+    // Whether a statement of the block itself declares a variable.
+    bool declares() const {
+        if (declares_ < 0) findDeclarations();
+        return declares_ == 1;
+    }
+    void findDeclarations() const;
 
     std::vector<ZSLStatement> statements_;
     mutable signed char allPlain_ = -1;
+    mutable signed char declares_ = -1;
 };
 
 class ZSLWhileBlockRep : public ZSLBlockRep {

@@ -100,6 +100,13 @@ class ZSLBasicInterpreter {
     ZSLValue evaluateTerm(const ZSLTerm& term);
     ZSLValue evaluateBlock(const ZSLBlock& block);
 
+    // Whether a scope made by newChild would hold nothing but the variables
+    // declared in it (asked once per scope).
+    bool scopesHoldOnlyVariables() const {
+        if (plainScopes_ < 0) plainScopes_ = childScopesHoldOnlyVariables() ? 1 : 0;
+        return plainScopes_ == 1;
+    }
+
     ZSLBasicInterpreter* parent() const { return parent_; }
     ZSLBasicInterpreter* root() const { return root_; }
 
@@ -112,6 +119,12 @@ class ZSLBasicInterpreter {
     // ZSLInterpreter (integer operators, assignment to a variable, add).
     // Asked once per scope.
     virtual bool keepsFastPaths() const { return false; }
+    // A derived interpreter answers true when the scopes its newChild makes
+    // hold nothing of their own but their variables: no state that a term
+    // evaluated in them sets and that their end releases or reports.  A
+    // block that declares no variable then runs in the scope that runs it,
+    // since its own scope would stay empty and end without effect.
+    virtual bool childScopesHoldOnlyVariables() const;
 
     ZSLValue evaluateLogical(const ZSLValue& left, const ZSLValue& right, bool isAnd);
     // One && or || whose left operand has been evaluated.
@@ -292,6 +305,8 @@ class ZSLBasicInterpreter {
     // Whether this object's hooks leave the shortcut terms to the builtins
     // (-1: not asked yet).
     mutable signed char plainHooks_ = -1;
+    // Whether scopesHoldOnlyVariables (-1: not asked yet).
+    mutable signed char plainScopes_ = -1;
 };
 
 class ZSLInterpreter : public ZSLBasicInterpreter {

@@ -51,6 +51,10 @@ void ZSLBasicInterpreter::findHooks() const {
     plainHooks_ = keepsFastPaths() || typeid(*this) == typeid(ZSLInterpreter) ? 1 : 0;
 }
 
+bool ZSLBasicInterpreter::childScopesHoldOnlyVariables() const {
+    return typeid(*this) == typeid(ZSLInterpreter);
+}
+
 ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     const ZSLTermRep* t = term.rep();
     int code = zslDispatchCode(t);

@@ -413,6 +413,43 @@ TEST(Loops, PreparedStatementsKeepTheDynamicRules) {
     EXPECT_TRUE(log.entries.empty()) << log.texts();
 }
 
+namespace {
+// Counts the scopes it makes; whether a scope of its holds only variables
+// is the constructor's word.
+class ScopeCounter : public ZSLInterpreter {
+  public:
+    ScopeCounter(ZSLBasicInterpreter* parent, int* made, bool onlyVariables)
+        : ZSLInterpreter(parent), made_(made), onlyVariables_(onlyVariables) {}
+    ZSLBasicInterpreter* newChild() override {
+        ++*made_;
+        return new ScopeCounter(this, made_, onlyVariables_);
+    }
+
+  protected:
+    bool childScopesHoldOnlyVariables() const override { return onlyVariables_; }
+
+  private:
+    int* made_;
+    bool onlyVariables_;
+};
+} // namespace
+
+TEST(Scopes, OnlyBlocksThatDeclareNeedAScopeWhereScopesHoldOnlyVariables) {
+    LogCapture log;
+    const char* script = "{ integer a = 1; if (true) { a = a + 1; if (true) { integer a = 10; "
+                         "a = a + 1; } } if (true) { a = a * 3; } define f(integer n) ``{ "
+                         "return n + a; }; return [a, f(4)]; }";
+    // A block's own scope, a definition call's and every block run's where
+    // a scope may hold more than variables.
+    for (bool onlyVariables : {false, true}) {
+        int made = 0;
+        ScopeCounter interpreter(nullptr, &made, onlyVariables);
+        EXPECT_EQ(evalText(interpreter, script), "[6, 10]");
+        EXPECT_EQ(made, onlyVariables ? 3 : 6) << onlyVariables;
+    }
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
 TEST(Evaluate, IntegerOperatorsInLoopsKeepTheBuiltinsResults) {
     LogCapture log;
     EXPECT_EQ(evalText("{ integer i = 0; integer s = 0; while (i < 3) { s = s + i / (i - 1); "
