@@ -258,7 +258,26 @@ class ZSLBasicInterpreter {
         storeInteger(*p.targetValue, p.assignsFirst ? first : findVariable(p.target), r);
         return true;
     }
-    bool runPreparedGrow(const ZSLPrepared& p);
+    __attribute__((always_inline)) bool runPreparedGrow(const ZSLPrepared& p) {
+        // What assignInPlace does where its arguments are constants and
+        // variables and the variable alone holds its value.
+        ZSLVariable* v = findVariable(p.grown);
+        if (!v || v->value->referenceCount() != 1) return false;
+        ZSLValueType kind = v->value->kind();
+        bool fits = p.arguments == 3 ? kind == ZT_MAP : kind == ZT_LIST || kind == ZT_TERM;
+        if (!fits || !v->declaration->looksAtKindOnly()) return false;
+        const ZSLValueRep* grown = v->value.rep();
+        const ZSLValue* key = preparedValue(p.a);
+        if (!key || key->rep() == grown) return false;
+        if (p.arguments == 2) {
+            static_cast<ZSLListRep*>(v->value.rep())->add(*key);
+            return true;
+        }
+        const ZSLValue* element = preparedValue(p.b);
+        if (!element || element->rep() == grown) return false;
+        static_cast<ZSLMapRep*>(v->value.rep())->add(*key, *element);
+        return true;
+    }
     ZSLValue evaluateEvaluated(const ZSLTerm& evaluated, int code);
     bool hooksArePlain() const {
         if (plainHooks_ < 0) findHooks();

@@ -149,27 +149,6 @@ void ZSLBasicInterpreter::storeNewInteger(const ZSLValue& target, ZSLVariable* v
     assignVariable(target, std::move(result));
 }
 
-bool ZSLBasicInterpreter::runPreparedGrow(const ZSLPrepared& p) {
-    // What assignInPlace does where its arguments are constants and
-    // variables and the variable alone holds its value.
-    ZSLVariable* v = findVariable(p.grown);
-    if (!v || v->value->referenceCount() != 1) return false;
-    ZSLValueType kind = v->value->kind();
-    bool fits = p.arguments == 3 ? kind == ZT_MAP : kind == ZT_LIST || kind == ZT_TERM;
-    if (!fits || !v->declaration->looksAtKindOnly()) return false;
-    const ZSLValueRep* grown = v->value.rep();
-    const ZSLValue* key = preparedValue(p.a);
-    if (!key || key->rep() == grown) return false;
-    if (p.arguments == 2) {
-        static_cast<ZSLListRep*>(v->value.rep())->add(*key);
-        return true;
-    }
-    const ZSLValue* element = preparedValue(p.b);
-    if (!element || element->rep() == grown) return false;
-    static_cast<ZSLMapRep*>(v->value.rep())->add(*key, *element);
-    return true;
-}
-
 const ZSLValue* ZSLBasicInterpreter::inertArgument(const ZSLValue& argument) const {
     ZSLValueType kind = argument->kind();
     if (kind < ZT_SYMBOL) return &argument;
