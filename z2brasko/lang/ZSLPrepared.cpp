@@ -90,6 +90,11 @@ ZSLPrepared::Form prepareAssignment(ZSLPrepared& p, const ZSLValue& value) {
 
 void zslPrepare(ZSLPrepared& prepared, const ZSLValue& value, bool asCondition) {
     ZSLPrepared p;
-    p.form = asCondition ? prepareComparison(p, value) : prepareAssignment(p, value);
+    ZSLPrepared::Form form =
+        asCondition ? prepareComparison(p, value) : prepareAssignment(p, value);
+    // Two threads that run one parsed value work out the same shape; the
+    // form, which tells that the rest is there, is written last.
+    p.form = ZSLPrepared::NotYet;
     prepared = p;
+    __atomic_store_n(&prepared.form, form, __ATOMIC_RELEASE);
 }

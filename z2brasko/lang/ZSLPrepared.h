@@ -60,7 +60,8 @@ void zslPrepare(ZSLPrepared& prepared, const ZSLValue& value, bool asCondition);
 // The preparation of a value, made at its first use.
 inline const ZSLPrepared& zslPrepared(ZSLPrepared& prepared, const ZSLValue& value,
                                       bool asCondition) {
-    if (__builtin_expect(prepared.form == ZSLPrepared::NotYet, 0))
+    if (__builtin_expect(__atomic_load_n(&prepared.form, __ATOMIC_ACQUIRE) == ZSLPrepared::NotYet,
+                         0))
         zslPrepare(prepared, value, asCondition);
     return prepared;
 }
