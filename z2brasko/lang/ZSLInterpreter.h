@@ -85,8 +85,8 @@ class ZSLBasicInterpreter {
     }
     __attribute__((always_inline)) int preparedTruth(const ZSLPrepared& p) {
         int64_t x, y;
-        if (p.form == ZSLPrepared::IntegerComparison && preparedHolds(p) &&
-            preparedInteger(p.a, x, nullptr) && preparedInteger(p.b, y, nullptr))
+        if (p.form == ZSLPrepared::IntegerComparison && preparedHolds(p) && preparedVariables(p) &&
+            integerOf(p.a, p.found.a, x) && integerOf(p.b, p.found.b, y))
             return zslCompareIntegers(p.code, x, y);
         return -1;
     }
@@ -249,13 +249,30 @@ class ZSLBasicInterpreter {
         ZSLVariable* v = findVariable(o.variable);
         return v ? &v->value : nullptr;
     }
+    // The variables of an integer form's operands and target, found once
+    // for as long as the scope and the variable epoch stay the same; false
+    // where one is undeclared.
+    __attribute__((always_inline)) bool preparedVariables(const ZSLPrepared& p) const {
+        const ZSLPrepared::Found& f = p.found;
+        return (f.scope == serial_ && f.epoch == zslVariableEpoch) || findPrepared(p);
+    }
+    bool findPrepared(const ZSLPrepared& p) const;
+    static bool integerOf(const ZSLPrepared::Operand& o, void* variable, int64_t& n) {
+        if (!o.variable) {
+            n = o.integer;
+            return true;
+        }
+        const ZSLValueRep* r = static_cast<ZSLVariable*>(variable)->value.rep();
+        if (r->kind() != ZT_INTEGER) return false;
+        n = static_cast<const ZSLIntegerRep*>(r)->value();
+        return true;
+    }
     __attribute__((always_inline)) bool runPreparedAssign(const ZSLPrepared& p) {
         int64_t x, y, r;
-        ZSLVariable* first = nullptr;
-        if (!preparedInteger(p.a, x, &first) || !preparedInteger(p.b, y, nullptr) ||
-            !zslIntegerArithmetic(p.code, x, y, r))
+        if (!preparedVariables(p) || !integerOf(p.a, p.found.a, x) ||
+            !integerOf(p.b, p.found.b, y) || !zslIntegerArithmetic(p.code, x, y, r))
             return false;
-        storeInteger(*p.targetValue, p.assignsFirst ? first : findVariable(p.target), r);
+        storeInteger(*p.targetValue, static_cast<ZSLVariable*>(p.found.target), r);
         return true;
     }
     __attribute__((always_inline)) bool runPreparedGrow(const ZSLPrepared& p) {

@@ -50,6 +50,18 @@ struct ZSLPrepared {
     Operand a, b;
     // For the integer assignment: the first operand is the name assigned to.
     bool assignsFirst = false;
+    // Where the integer forms last found the variables of their operands
+    // and target: the scope the search began in and the variable epoch, as
+    // for a symbol's own cache (the records are opaque here, null for a
+    // constant).
+    struct Found {
+        uint64_t scope = 0;
+        uint64_t epoch = 0;
+        void* a = nullptr;
+        void* b = nullptr;
+        void* target = nullptr;
+    };
+    mutable Found found;
 };
 
 // Works out the shape of a statement's value (`asCondition` false) or of a

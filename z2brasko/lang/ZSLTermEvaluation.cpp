@@ -139,6 +139,19 @@ ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value
     return true;
 }
 
+bool ZSLBasicInterpreter::findPrepared(const ZSLPrepared& p) const {
+    ZSLVariable* a = p.a.variable ? findVariable(p.a.variable) : nullptr;
+    ZSLVariable* b = p.b.variable ? findVariable(p.b.variable) : nullptr;
+    if ((p.a.variable && !a) || (p.b.variable && !b)) return false;
+    ZSLVariable* target = nullptr;
+    if (p.form == ZSLPrepared::IntegerAssign) {
+        target = p.assignsFirst ? a : findVariable(p.target);
+        if (!target) return false;
+    }
+    p.found = {serial_, zslVariableEpoch, a, b, target};
+    return true;
+}
+
 void ZSLBasicInterpreter::storeNewInteger(const ZSLValue& target, ZSLVariable* v, int64_t r) {
     // The variable found is the one the assignment would find.
     ZSLValue result = ZSLInteger(r);
