@@ -2,7 +2,9 @@
 # ZSL scripts run the way z2brasko runs them (a script component under the
 # workflow manager), timed in one hyperfine run each beside the same work in
 # tclsh (inside a proc) and lua5.4; then how each z2brasko run grows from
-# n/10 to n, which must stay within n log n.
+# n/10 to n, which must stay within n log n.  With INSTRUCTIONS=1 it counts
+# each run's instructions under callgrind instead (z2brasko's own child
+# processes included), which the machine's load does not move.
 # usage: bench/zsl/through-z2brasko.sh [BUILD_DIR]   (a Release build is best)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,6 +18,28 @@ cd "$here/z2brasko"
 runs=${RUNS:-10}
 
 z2run() { echo "$z2 $here/z2brasko/$1.zsl $2 -f $work/log"; }
+
+instructions() {
+    rm -f "$work"/cg.*
+    valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" "$@" \
+        >/dev/null 2>"$work/cg.err"
+    grep -o 'Collected : [0-9]*' "$work/cg.err" | awk '{ s += $3 } END { print s }'
+}
+
+if [ "${INSTRUCTIONS:-0}" = 1 ]; then
+    command -v valgrind >/dev/null || { echo "valgrind missing" >&2; exit 1; }
+    for task in "loop 1000000" "fib 25" "buildlist 100000" "buildmap 100000"; do
+        set -- $task
+        z=$(instructions $(z2run "$1" "$2"))
+        t=$(instructions tclsh "$1.tcl" "$2")
+        l=$(instructions lua5.4 "$1.lua" "$2")
+        python3 -c 'import sys; n, z, t, l = sys.argv[1], *map(int, sys.argv[2:]); print("   %-10s z2brasko %6.1f M  tclsh %6.1f M  lua5.4 %6.1f M   z2brasko / tclsh = %.2f   z2brasko / lua5.4 = %.2f" % (n, z / 1e6, t / 1e6, l / 1e6, z / t, z / l))' \
+            "$1" "$z" "$t" "$l"
+    done
+    echo '{ return 1; }' >"$work/one.zsl"
+    echo "   one-line   z2brasko $(instructions "$z2" "$work/one.zsl" -f "$work/log") instructions"
+    exit 0
+fi
 
 mean() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"])' "$1"; }
 

@@ -6,7 +6,7 @@
 #include "ZSLLog.h"
 #include "ZSLStackGuard.h"
 
-thread_local uint64_t zslVariableEpoch __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local uint64_t zslVariableEpoch __attribute__((tls_model("initial-exec"))) = 0;
 
 namespace {
 // Serials are unique across threads: each thread takes a range at a time.

@@ -107,19 +107,32 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
     breakFlag = continueFlag = returnFlag = false;
     ZSLValue result{ZSLNull()};
     int index = 0;
-    std::unique_ptr<ZSLBasicInterpreter> scope(interpreter->newChild());
-    if (beginBlock(scope.get())) {
+    // A block that declares nothing leaves its own scope empty; where the
+    // interpreter's scopes hold nothing else, it runs in the scope given.
+    std::unique_ptr<ZSLBasicInterpreter> own;
+    ZSLBasicInterpreter* scope = interpreter;
+    if (declares() || !interpreter->scopesHoldOnlyVariables()) {
+        own.reset(interpreter->newChild());
+        scope = own.get();
+    }
+    if (allPlain()) {
+        executePlain(scope);
+        own.reset();
+        return ZSLVoid();
+    }
+    if (beginBlock(scope)) {
         for (;;) {
             if (!result.isNull()) break;
-            if (index == 0 && !beforePass(scope.get())) break;
+            if (index == 0 && !beforePass(scope)) break;
             // Plain evaluations, most of what a loop runs, one after another.
             while (index < size() && statements_[index]->isPlainEvaluation()) {
-                scope->evaluateStatementValue(
-                    static_cast<ZSLEvaluationStatementRep*>(statements_[index].rep())->value());
+                const ZSLEvaluationStatementRep* e =
+                    static_cast<ZSLEvaluationStatementRep*>(statements_[index].rep());
+                scope->runStatement(e->value(), e->prepared());
                 ++index;
             }
             if (index >= size()) {
-                if (repeatPass(scope.get())) {
+                if (repeatPass(scope)) {
                     index = 0;
                     continue;
                 }
@@ -143,7 +156,7 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
                 if (!v.isNull()) result = scope->evaluate(v);
                 break;
             }
-            result = executeStatement(s, scope.get(), breakFlag, continueFlag, returnFlag);
+            result = executeStatement(s, scope, breakFlag, continueFlag, returnFlag);
             if (returnFlag) break;
             result = ZSLValue(ZSLNull());
             if (breakFlag) {
@@ -157,9 +170,54 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
             ++index;
         }
     }
-    scope.reset();
+    own.reset();
     if (result.isNull()) return ZSLVoid();
     return result;
+}
+
+void ZSLBlockRep::findDeclarations() const {
+    declares_ = 0;
+    for (const ZSLStatement& s : statements_)
+        if (s->type() == 0 && static_cast<ZSLEvaluationStatementRep*>(s.rep())->isDeclaration())
+            declares_ = 1;
+}
+
+void ZSLBlockRep::findPlain() const {
+    allPlain_ = 1;
+    for (const ZSLStatement& s : statements_)
+        if (!s->isPlainEvaluation()) allPlain_ = 0;
+    if (allPlain_ == 0) return;
+    for (const ZSLStatement& s : statements_) {
+        const ZSLEvaluationStatementRep* e = static_cast<ZSLEvaluationStatementRep*>(s.rep());
+        zslPrepared(e->prepared(), e->value(), false);
+    }
+}
+
+void ZSLBlockRep::executePlain(ZSLBasicInterpreter* scope) {
+    if (!beginBlock(scope)) return;
+    const ZSLStatement* first = statements_.data();
+    const ZSLStatement* end = first + statements_.size();
+    if (blocktype() == 1) {
+        // A while loop tests before every pass and goes on after it.
+        ZSLWhileBlockRep* loop = static_cast<ZSLWhileBlockRep*>(this);
+        const ZSLPrepared& condition = loop->preparedCondition();
+        for (;;) {
+            int truth = loop->preparedTruth(scope, condition);
+            if (truth == 0 || (truth < 0 && !loop->beforePass(scope))) return;
+            for (const ZSLStatement* s = first; s != end; ++s) {
+                const ZSLEvaluationStatementRep* e =
+                    static_cast<ZSLEvaluationStatementRep*>(s->rep());
+                scope->runStatement(e->value(), static_cast<const ZSLPrepared&>(e->prepared()));
+            }
+        }
+    }
+    do {
+        if (!beforePass(scope)) return;
+        for (const ZSLStatement* s = first; s != end; ++s) {
+            const ZSLEvaluationStatementRep* e = static_cast<ZSLEvaluationStatementRep*>(s->rep());
+            scope->runStatement(e->value(), static_cast<const ZSLPrepared&>(e->prepared()));
+        }
+    } while (repeatPass(scope));
 }
 
 ZSLValue ZSLBlockRep::executeStatement(const ZSLStatement& statement, ZSLBasicInterpreter* scope,
@@ -179,7 +237,7 @@ ZSLValue ZSLBlockRep::executeStatement(const ZSLStatement& statement, ZSLBasicIn
         const ZSLIfThenElseStatementRep* s =
             static_cast<ZSLIfThenElseStatementRep*>(statement.rep());
         ZSLValue c{ZSLNull()};
-        int truth = scope->evaluateCondition(s->condition(), c);
+        int truth = scope->evaluateCondition(s->condition(), c, s->preparedCondition());
         ZSLBlock part{ZSLNull()};
         if (truth >= 0) {
             part = truth ? s->thenPart() : s->elsePart();
@@ -220,12 +278,17 @@ ZSLWhileBlockRep::ZSLWhileBlockRep(const ZSLBlock& body, const ZSLValue& conditi
 
 bool ZSLWhileBlockRep::beforePass(ZSLBasicInterpreter* scope) {
     ZSLValue c{ZSLNull()};
-    int truth = scope->evaluateCondition(condition_, c);
+    int truth = scope->evaluateCondition(condition_, c, preparedCondition_);
     if (truth >= 0) return truth == 1;
     ZSL_LOG(3, 22, "Error in while condition: %s does evaluate to %s, not to a boolean value",
             zslLogText(condition_).c_str(), zslLogText(c).c_str());
     return false;
 }
+__attribute__((always_inline)) inline int
+ZSLWhileBlockRep::preparedTruth(ZSLBasicInterpreter* scope, const ZSLPrepared& prepared) {
+    return scope->preparedTruth(prepared);
+}
+
 bool ZSLWhileBlockRep::repeatPass(ZSLBasicInterpreter*) {
     return true;
 }
@@ -251,7 +314,7 @@ ZSLDoWhileBlockRep::ZSLDoWhileBlockRep(const ZSLBlock& body, const ZSLValue& con
 
 bool ZSLDoWhileBlockRep::repeatPass(ZSLBasicInterpreter* scope) {
     ZSLValue c{ZSLNull()};
-    int truth = scope->evaluateCondition(condition_, c);
+    int truth = scope->evaluateCondition(condition_, c, preparedCondition_);
     if (truth >= 0) return isRepeatUntil_ ? truth == 0 : truth == 1;
     ZSL_LOG(3, 23, "Error in %s condition: %s does evaluate to %s, not to a boolean value",
             isRepeatUntil_ ? "until" : "do ... while", zslLogText(condition_).c_str(),

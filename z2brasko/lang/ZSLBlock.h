@@ -2,6 +2,7 @@
 // blocks whose looping is driven by the five hooks of ZSLBlockRep.
 #pragma once
 
+#include "ZSLPrepared.h"
 #include "ZSLValue.h"
 
 class ZSLBasicInterpreter;
@@ -45,11 +46,13 @@ class ZSLEvaluationStatementRep : public ZSLStatementRep {
     const ZSLValue& value() const { return value_; }
     bool isBlock() const { return isBlock_; }
     bool isDeclaration() const { return isDeclaration_; }
+    ZSLPrepared& prepared() const { return prepared_; }
 
   private:
     ZSLValue value_;
     bool isBlock_;
     bool isDeclaration_;
+    mutable ZSLPrepared prepared_;
 };
 
 class ZSLSimpleStatementRep : public ZSLStatementRep {
@@ -83,9 +86,11 @@ class ZSLIfThenElseStatementRep : public ZSLStatementRep {
     const ZSLValue& condition() const { return condition_; }
     ZSLBlock thenPart() const;
     ZSLBlock elsePart() const;
+    ZSLPrepared& preparedCondition() const { return preparedCondition_; }
 
   private:
     ZSLValue condition_;
+    mutable ZSLPrepared preparedCondition_;
     ZSLValue thenPart_;
     ZSLValue elsePart_;
 };
@@ -126,7 +131,11 @@ class ZSLBlockRep : public ZSLValueRep {
     virtual void handleBreak(bool& breakFlag);
     virtual bool handleContinue(bool& continueFlag, int& index);
 
-    void add(const ZSLStatement& s) { statements_.push_back(s); }
+    void add(const ZSLStatement& s) {
+        statements_.push_back(s);
+        allPlain_ = -1;
+        declares_ = -1;
+    }
     const ZSLStatement& statement(int n) const { return statements_[n]; }
     int size() const { return static_cast<int>(statements_.size()); }
     const std::vector<ZSLStatement>& statements() const { return statements_; }
@@ -142,7 +151,26 @@ class ZSLBlockRep : public ZSLValueRep {
     void writeStatements(std::string& out) const;
 
   private:
+    // Runs a block whose statements are all plain evaluations: no statement
+    // sets a flag or gives a result, so only the hooks decide the passes.
+    void executePlain(ZSLBasicInterpreter* scope);
+    // Whether every statement is a plain evaluation; their shapes are then
+    // worked out at once.
+    bool allPlain() const {
+        if (allPlain_ < 0) findPlain();
+        return allPlain_ == 1;
+    }
+    void findPlain() const;
+    // Whether a statement of the block itself declares a variable.
+    bool declares() const {
+        if (declares_ < 0) findDeclarations();
+        return declares_ == 1;
+    }
+    void findDeclarations() const;
+
     std::vector<ZSLStatement> statements_;
+    mutable signed char allPlain_ = -1;
+    mutable signed char declares_ = -1;
 };
 
 class ZSLWhileBlockRep : public ZSLBlockRep {
@@ -155,9 +183,16 @@ class ZSLWhileBlockRep : public ZSLBlockRep {
     void handleBreak(bool& breakFlag) override;
     bool handleContinue(bool& continueFlag, int& index) override;
     const ZSLValue& condition() const { return condition_; }
+    // The condition's truth where its shape is an integer comparison that
+    // holds in this scope; -1 where beforePass must evaluate it.
+    int preparedTruth(ZSLBasicInterpreter* scope, const ZSLPrepared& prepared);
+    const ZSLPrepared& preparedCondition() {
+        return zslPrepared(preparedCondition_, condition_, true);
+    }
 
   private:
     ZSLValue condition_;
+    ZSLPrepared preparedCondition_;
 };
 
 class ZSLDoWhileBlockRep : public ZSLBlockRep {
@@ -174,6 +209,7 @@ class ZSLDoWhileBlockRep : public ZSLBlockRep {
   private:
     bool isRepeatUntil_;
     ZSLValue condition_;
+    ZSLPrepared preparedCondition_;
 };
 
 class ZSLBlock : public ZSLValue {

@@ -11,11 +11,12 @@
 
 #include "ZSLBlock.h"
 #include "ZSLDeclaration.h"
+#include "ZSLPrepared.h"
 #include "ZSLValue.h"
 
 // Counts the changes to the layout of any scope's variable table on this
 // thread, so that a remembered place of a variable is known to be current.
-extern thread_local uint64_t zslVariableEpoch __attribute__((tls_model("initial-exec")));
+extern constinit thread_local uint64_t zslVariableEpoch __attribute__((tls_model("initial-exec")));
 
 struct ZSLVariable {
     ZSLDeclaration declaration;
@@ -57,6 +58,38 @@ class ZSLBasicInterpreter {
     // A condition of if or a loop: 1 or 0 for true or false; -1 for any
     // other result, which is left in `result`.
     int evaluateCondition(const ZSLValue& condition, ZSLValue& result);
+    // The same with the condition's shape, worked out at the first call.
+    int evaluateCondition(const ZSLValue& condition, ZSLValue& result, ZSLPrepared& prepared) {
+        int truth = preparedTruth(condition, prepared);
+        return truth >= 0 ? truth : evaluateCondition(condition, result);
+    }
+    // A block's plain evaluation statement, its result dropped: the shape
+    // of its value is worked out at the first run.
+    __attribute__((always_inline)) void runStatement(const ZSLValue& value, ZSLPrepared& prepared) {
+        runStatement(value, zslPrepared(prepared, value, false));
+    }
+    // The same where the shape has been worked out.
+    __attribute__((always_inline)) void runStatement(const ZSLValue& value, const ZSLPrepared& p) {
+        if (p.form == ZSLPrepared::IntegerAssign) {
+            if (preparedHolds(p) && runPreparedAssign(p)) return;
+        } else if (p.form == ZSLPrepared::GrowInPlace) {
+            if (preparedHolds(p) && runPreparedGrow(p)) return;
+        }
+        evaluateStatementValue(value);
+    }
+    // The integer comparison of a condition, as zslCompareIntegers gives
+    // it; -1 where the condition is to be evaluated as usual.
+    __attribute__((always_inline)) int preparedTruth(const ZSLValue& condition,
+                                                     ZSLPrepared& prepared) {
+        return preparedTruth(zslPrepared(prepared, condition, true));
+    }
+    __attribute__((always_inline)) int preparedTruth(const ZSLPrepared& p) {
+        int64_t x, y;
+        if (p.form == ZSLPrepared::IntegerComparison && preparedHolds(p) && preparedVariables(p) &&
+            integerOf(p.a, p.found.a, x) && integerOf(p.b, p.found.b, y))
+            return zslCompareIntegers(p.code, x, y);
+        return -1;
+    }
     void declareVariable(const ZSLDeclaration& declaration, const ZSLSymbol& name,
                          const ZSLValue& value);
     ZSLValue evaluateDeclare(const ZSLTerm& term, const ZSLStatement& statement);
@@ -66,6 +99,13 @@ class ZSLBasicInterpreter {
     void undeclareVariable(const std::string& name);
     ZSLValue evaluateTerm(const ZSLTerm& term);
     ZSLValue evaluateBlock(const ZSLBlock& block);
+
+    // Whether a scope made by newChild would hold nothing but the variables
+    // declared in it (asked once per scope).
+    bool scopesHoldOnlyVariables() const {
+        if (plainScopes_ < 0) plainScopes_ = childScopesHoldOnlyVariables() ? 1 : 0;
+        return plainScopes_ == 1;
+    }
 
     ZSLBasicInterpreter* parent() const { return parent_; }
     ZSLBasicInterpreter* root() const { return root_; }
@@ -79,6 +119,12 @@ class ZSLBasicInterpreter {
     // ZSLInterpreter (integer operators, assignment to a variable, add).
     // Asked once per scope.
     virtual bool keepsFastPaths() const { return false; }
+    // A derived interpreter answers true when the scopes its newChild makes
+    // hold nothing of their own but their variables: no state that a term
+    // evaluated in them sets and that their end releases or reports.  A
+    // block that declares no variable then runs in the scope that runs it,
+    // since its own scope would stay empty and end without effect.
+    virtual bool childScopesHoldOnlyVariables() const;
 
     ZSLValue evaluateLogical(const ZSLValue& left, const ZSLValue& right, bool isAnd);
     // One && or || whose left operand has been evaluated.
@@ -156,6 +202,99 @@ class ZSLBasicInterpreter {
                           ZSLVariable** first = nullptr) const;
     ZSLValue assignArguments(const ZSLTermRep* t, bool& assigned);
     bool assignInteger(const ZSLValue& target, const ZSLValue& value);
+    // Stores the integer result of an assignment in the variable it would
+    // find (null: none).  Where only the variable holds its integer, the new
+    // integer may take the old one's place, as no one else can see the
+    // change.
+    __attribute__((always_inline)) void storeInteger(const ZSLValue& target, ZSLVariable* v,
+                                                     int64_t r) {
+        if (v && v->value->isInteger() && v->value->referenceCount() == 1) {
+            ZSLIntegerRep* held = static_cast<ZSLIntegerRep*>(v->value.rep());
+            int64_t before = held->value();
+            held->replaceValue(r);
+            if (v->declaration->allowsAnyInteger() || v->declaration->allowsValue(v->value)) return;
+            held->replaceValue(before);
+        } else if (v && v->declaration->allowsAnyInteger()) {
+            // Another holder sees the old integer: the variable takes a new one.
+            v->value = ZSLInteger(r);
+            return;
+        }
+        storeNewInteger(target, v, r);
+    }
+    void storeNewInteger(const ZSLValue& target, ZSLVariable* v, int64_t r);
+    // Whether a prepared shape may be run as such in this scope: no hook
+    // and no user definition can see its terms.
+    bool preparedHolds(const ZSLPrepared& p) const {
+        if (!hooksArePlain()) return false;
+        if (!root_->definitions_) return true;
+        return !(p.assign && hasDefinition(p.assign)) && !hasDefinition(p.op);
+    }
+    bool preparedInteger(const ZSLPrepared::Operand& o, int64_t& n, ZSLVariable** found) const {
+        if (!o.variable) {
+            n = o.integer;
+            return true;
+        }
+        ZSLVariable* v = findVariable(o.variable);
+        if (!v) return false;
+        if (found) *found = v;
+        const ZSLValueRep* r = v->value.rep();
+        if (r->kind() != ZT_INTEGER) return false;
+        n = static_cast<const ZSLIntegerRep*>(r)->value();
+        return true;
+    }
+    // What an operand of add evaluates to, without copying it; null for an
+    // undeclared name, whose evaluation logs.
+    const ZSLValue* preparedValue(const ZSLPrepared::Operand& o) const {
+        if (!o.variable) return o.constant;
+        ZSLVariable* v = findVariable(o.variable);
+        return v ? &v->value : nullptr;
+    }
+    // The variables of an integer form's operands and target, found once
+    // for as long as the scope and the variable epoch stay the same; false
+    // where one is undeclared.
+    __attribute__((always_inline)) bool preparedVariables(const ZSLPrepared& p) const {
+        const ZSLPrepared::Found& f = p.found;
+        return (f.scope == serial_ && f.epoch == zslVariableEpoch) || findPrepared(p);
+    }
+    bool findPrepared(const ZSLPrepared& p) const;
+    static bool integerOf(const ZSLPrepared::Operand& o, void* variable, int64_t& n) {
+        if (!o.variable) {
+            n = o.integer;
+            return true;
+        }
+        const ZSLValueRep* r = static_cast<ZSLVariable*>(variable)->value.rep();
+        if (r->kind() != ZT_INTEGER) return false;
+        n = static_cast<const ZSLIntegerRep*>(r)->value();
+        return true;
+    }
+    __attribute__((always_inline)) bool runPreparedAssign(const ZSLPrepared& p) {
+        int64_t x, y, r;
+        if (!preparedVariables(p) || !integerOf(p.a, p.found.a, x) ||
+            !integerOf(p.b, p.found.b, y) || !zslIntegerArithmetic(p.code, x, y, r))
+            return false;
+        storeInteger(*p.targetValue, static_cast<ZSLVariable*>(p.found.target), r);
+        return true;
+    }
+    __attribute__((always_inline)) bool runPreparedGrow(const ZSLPrepared& p) {
+        // What assignInPlace does where its arguments are constants and
+        // variables and the variable alone holds its value.
+        ZSLVariable* v = findVariable(p.grown);
+        if (!v || v->value->referenceCount() != 1) return false;
+        ZSLValueType kind = v->value->kind();
+        bool fits = p.arguments == 3 ? kind == ZT_MAP : kind == ZT_LIST || kind == ZT_TERM;
+        if (!fits || !v->declaration->looksAtKindOnly()) return false;
+        const ZSLValueRep* grown = v->value.rep();
+        const ZSLValue* key = preparedValue(p.a);
+        if (!key || key->rep() == grown) return false;
+        if (p.arguments == 2) {
+            static_cast<ZSLListRep*>(v->value.rep())->add(*key);
+            return true;
+        }
+        const ZSLValue* element = preparedValue(p.b);
+        if (!element || element->rep() == grown) return false;
+        static_cast<ZSLMapRep*>(v->value.rep())->add(*key, *element);
+        return true;
+    }
     ZSLValue evaluateEvaluated(const ZSLTerm& evaluated, int code);
     bool hooksArePlain() const {
         if (plainHooks_ < 0) findHooks();
@@ -202,6 +341,8 @@ class ZSLBasicInterpreter {
     // Whether this object's hooks leave the shortcut terms to the builtins
     // (-1: not asked yet).
     mutable signed char plainHooks_ = -1;
+    // Whether scopesHoldOnlyVariables (-1: not asked yet).
+    mutable signed char plainScopes_ = -1;
 };
 
 class ZSLInterpreter : public ZSLBasicInterpreter {

@@ -13,34 +13,6 @@
 #include "ZSLStackGuard.h"
 
 namespace {
-// The integer result of an arithmetic operator on two integers; false where
-// the builtin would log or not handle it (division by zero, %and, %or).
-__attribute__((always_inline)) inline bool integerArithmetic(int code, int64_t x, int64_t y,
-                                                             int64_t& result) {
-    uint64_t a = static_cast<uint64_t>(x), b = static_cast<uint64_t>(y);
-    switch (code) {
-    case DC_PLUS:
-        result = static_cast<int64_t>(a + b);
-        return true;
-    case DC_MINUS:
-        result = static_cast<int64_t>(a - b);
-        return true;
-    case DC_MULT:
-        result = static_cast<int64_t>(a * b);
-        return true;
-    case DC_DIV:
-        if (y == 0 || y == -1) return false;
-        result = x / y;
-        return true;
-    case DC_MOD:
-        if (y == 0 || y == -1) return false;
-        result = x % y;
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The same for all integer operators, comparisons included, as a value.
 ZSLValue integerOperator(int code, int64_t x, int64_t y) {
     switch (code) {
@@ -58,7 +30,7 @@ ZSLValue integerOperator(int code, int64_t x, int64_t y) {
         return ZSLBoolean(x >= y);
     default: {
         int64_t r;
-        if (integerArithmetic(code, x, y, r)) return ZSLInteger(r);
+        if (zslIntegerArithmetic(code, x, y, r)) return ZSLInteger(r);
         return ZSLValue(ZSLNull());
     }
     }
@@ -77,6 +49,10 @@ void ZSLBasicInterpreter::findHooks() const {
     // Asked for every scope: the virtual answer first, since comparing type
     // names may cost a string comparison.
     plainHooks_ = keepsFastPaths() || typeid(*this) == typeid(ZSLInterpreter) ? 1 : 0;
+}
+
+bool ZSLBasicInterpreter::childScopesHoldOnlyVariables() const {
+    return typeid(*this) == typeid(ZSLInterpreter);
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
@@ -140,7 +116,7 @@ ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value
     int64_t x, y, r;
     ZSLVariable* first = nullptr;
     if (code < DC_PLUS || code > DC_MOD || !takesShortcut(t) ||
-        !integerArguments(t, x, y, &first) || !integerArithmetic(code, x, y, r))
+        !integerArguments(t, x, y, &first) || !zslIntegerArithmetic(code, x, y, r))
         return false;
     // Where only the variable holds its integer, the new integer may take
     // the old one's place, as no one else can see the change.  In `i = i +
@@ -159,14 +135,31 @@ ZSLBasicInterpreter::assignInteger(const ZSLValue& target, const ZSLValue& value
             return true;
         held->replaceValue(before);
     }
-    // The variable found above is the one the assignment would find.
+    storeInteger(target, v, r);
+    return true;
+}
+
+bool ZSLBasicInterpreter::findPrepared(const ZSLPrepared& p) const {
+    ZSLVariable* a = p.a.variable ? findVariable(p.a.variable) : nullptr;
+    ZSLVariable* b = p.b.variable ? findVariable(p.b.variable) : nullptr;
+    if ((p.a.variable && !a) || (p.b.variable && !b)) return false;
+    ZSLVariable* target = nullptr;
+    if (p.form == ZSLPrepared::IntegerAssign) {
+        target = p.assignsFirst ? a : findVariable(p.target);
+        if (!target) return false;
+    }
+    p.found = {serial_, zslVariableEpoch, a, b, target};
+    return true;
+}
+
+void ZSLBasicInterpreter::storeNewInteger(const ZSLValue& target, ZSLVariable* v, int64_t r) {
+    // The variable found is the one the assignment would find.
     ZSLValue result = ZSLInteger(r);
     if (v && (v->declaration->allowsAnyInteger() || v->declaration->allowsValue(result))) {
         v->value = std::move(result);
-        return true;
+        return;
     }
     assignVariable(target, std::move(result));
-    return true;
 }
 
 const ZSLValue* ZSLBasicInterpreter::inertArgument(const ZSLValue& argument) const {
@@ -362,25 +355,6 @@ ZSLValue ZSLBasicInterpreter::evaluateStatementValue(const ZSLValue& value) {
     return evaluate(value);
 }
 
-namespace {
-bool compareIntegers(int code, int64_t x, int64_t y) {
-    switch (code) {
-    case DC_EQUAL:
-        return x == y;
-    case DC_NEQ:
-        return x != y;
-    case DC_ST:
-        return x < y;
-    case DC_GT:
-        return x > y;
-    case DC_SE:
-        return x <= y;
-    default:
-        return x >= y;
-    }
-}
-} // namespace
-
 int ZSLBasicInterpreter::evaluateCondition(const ZSLValue& condition, ZSLValue& result) {
     // A comparison of two integers gives its truth without a boolean value.
     if (condition->isTerm()) {
@@ -388,12 +362,12 @@ int ZSLBasicInterpreter::evaluateCondition(const ZSLValue& condition, ZSLValue& 
         int code = zslDispatchCode(t);
         if (code >= DC_EQUAL && code <= DC_GE && takesShortcut(t)) {
             int64_t x, y;
-            if (integerArguments(t, x, y)) return compareIntegers(code, x, y);
+            if (integerArguments(t, x, y)) return zslCompareIntegers(code, x, y);
             ZSLValue a = evaluate(t->at(0));
             ZSLValue b = evaluate(t->at(1));
             if (!hasDefinition(t->symbolRep()) && a->isInteger() && b->isInteger())
-                return compareIntegers(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
-                                       static_cast<ZSLIntegerRep*>(b.rep())->value());
+                return zslCompareIntegers(code, static_cast<ZSLIntegerRep*>(a.rep())->value(),
+                                          static_cast<ZSLIntegerRep*>(b.rep())->value());
             ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
             evaluated->add(std::move(a));
             evaluated->add(std::move(b));

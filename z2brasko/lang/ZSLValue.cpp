@@ -18,64 +18,26 @@ std::string ZSLElementRep::toString() const {
     return s;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZSL_PLAIN_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZSL_PLAIN_HEAP 1
-#endif
-#endif
-
 #ifndef ZSL_PLAIN_HEAP
-namespace {
-// Free lists by size class of 16 bytes.  A block freed by another thread
-// than the one that made it simply joins that thread's list.
-constexpr size_t poolGranule = 16;
-constexpr size_t poolClasses = 16;
-constexpr size_t poolChunk = 64;
-struct FreeBlock {
-    FreeBlock* next;
-};
-thread_local FreeBlock* freeLists[poolClasses] __attribute__((tls_model("initial-exec")));
-} // namespace
-#endif
+namespace zslpool {
+constinit thread_local FreeBlock* freeLists[poolClasses]
+    __attribute__((tls_model("initial-exec"))) = {};
 
-void* ZSLElementRep::operator new(size_t size) {
-#ifdef ZSL_PLAIN_HEAP
-    return ::operator new(size);
-#else
-    size_t c = (size + poolGranule - 1) / poolGranule;
-    if (c == 0 || c > poolClasses) return ::operator new(size);
+void* refill(size_t c) {
     FreeBlock*& head = freeLists[c - 1];
-    if (!head) {
-        size_t blockSize = c * poolGranule;
-        char* chunk = static_cast<char*>(::operator new(blockSize* poolChunk));
-        for (size_t i = 0; i < poolChunk; ++i) {
-            FreeBlock* b = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
-            b->next = head;
-            head = b;
-        }
+    size_t blockSize = c * poolGranule;
+    char* chunk = static_cast<char*>(::operator new(blockSize* poolChunk));
+    for (size_t i = 0; i < poolChunk; ++i) {
+        FreeBlock* b = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
+        b->next = head;
+        head = b;
     }
     FreeBlock* b = head;
     head = b->next;
     return b;
-#endif
 }
-
-void ZSLElementRep::operator delete(void* p, [[maybe_unused]] size_t size) {
-#ifdef ZSL_PLAIN_HEAP
-    ::operator delete(p);
-#else
-    size_t c = (size + poolGranule - 1) / poolGranule;
-    if (c == 0 || c > poolClasses) {
-        ::operator delete(p);
-        return;
-    }
-    FreeBlock* b = static_cast<FreeBlock*>(p);
-    b->next = freeLists[c - 1];
-    freeLists[c - 1] = b;
+} // namespace zslpool
 #endif
-}
 
 thread_local int zslReleaseDepth __attribute__((tls_model("initial-exec"))) = 0;
 thread_local bool zslReleasesPending __attribute__((tls_model("initial-exec"))) = false;

@@ -68,6 +68,32 @@ class ZSLBlock;
 
 // ---------------------------------------------------------------- reps
 
+// Reps come from per-thread free lists by size class of 16 bytes; a block
+// freed by another thread than the one that made it simply joins that
+// thread's list.  Sanitized builds use the general heap, so that the
+// sanitizer sees every block.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZSL_PLAIN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZSL_PLAIN_HEAP 1
+#endif
+#endif
+#ifndef ZSL_PLAIN_HEAP
+namespace zslpool {
+constexpr size_t poolGranule = 16;
+constexpr size_t poolClasses = 16;
+constexpr size_t poolChunk = 64;
+struct FreeBlock {
+    FreeBlock* next;
+};
+extern constinit thread_local FreeBlock* freeLists[poolClasses]
+    __attribute__((tls_model("initial-exec")));
+// Fills the empty list of class c and takes a block from it.
+void* refill(size_t c);
+} // namespace zslpool
+#endif
+
 class ZSLElementRep {
   public:
     ZSLElementRep() = default;
@@ -95,8 +121,33 @@ class ZSLElementRep {
 
     // Reps are small and made and freed at a high rate while scripts run;
     // they come from per-thread free lists instead of the general heap.
-    static void* operator new(size_t size);
-    static void operator delete(void* p, size_t size);
+    static void* operator new(size_t size) {
+#ifdef ZSL_PLAIN_HEAP
+        return ::operator new(size);
+#else
+        size_t c = (size + zslpool::poolGranule - 1) / zslpool::poolGranule;
+        if (__builtin_expect(c == 0 || c > zslpool::poolClasses, 0)) return ::operator new(size);
+        zslpool::FreeBlock*& head = zslpool::freeLists[c - 1];
+        if (__builtin_expect(!head, 0)) return zslpool::refill(c);
+        zslpool::FreeBlock* b = head;
+        head = b->next;
+        return b;
+#endif
+    }
+    static void operator delete(void* p, [[maybe_unused]] size_t size) {
+#ifdef ZSL_PLAIN_HEAP
+        ::operator delete(p);
+#else
+        size_t c = (size + zslpool::poolGranule - 1) / zslpool::poolGranule;
+        if (__builtin_expect(c == 0 || c > zslpool::poolClasses, 0)) {
+            ::operator delete(p);
+            return;
+        }
+        zslpool::FreeBlock* b = static_cast<zslpool::FreeBlock*>(p);
+        b->next = zslpool::freeLists[c - 1];
+        zslpool::freeLists[c - 1] = b;
+#endif
+    }
 
   private:
     void negativeCount();

@@ -37,6 +37,8 @@ class SCRInterpreter : public ZSLInterpreter {
 
   protected:
     bool keepsFastPaths() const override { return true; }
+    // Every scope shares the agent.
+    bool childScopesHoldOnlyVariables() const override { return true; }
 
   private:
     SCRAgent* agent_;

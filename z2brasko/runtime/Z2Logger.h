@@ -30,6 +30,8 @@ class ZSLLoggerInterpreter : public ZSLInterpreter {
   protected:
     // Log is its only term.
     bool keepsFastPaths() const override { return true; }
+    // A child hands Log to the root, which alone holds the file.
+    bool childScopesHoldOnlyVariables() const override { return true; }
 
   private:
     std::string logFileName_;

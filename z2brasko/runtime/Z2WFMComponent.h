@@ -20,6 +20,9 @@ class WFMInterpreter : public ZSLInterpreter {
     // Its own terms have names of their own; operators, special forms and
     // builtins are the language's.
     bool keepsFastPaths() const override { return true; }
+    // A child hands its component terms to the root, which alone holds the
+    // SCR server; a child holds only its variables.
+    bool childScopesHoldOnlyVariables() const override { return true; }
 
   private:
     ZSLValue sendTo(Z2Component* component, const ZSLValue& value);

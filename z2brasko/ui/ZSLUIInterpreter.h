@@ -25,6 +25,8 @@ class ZSLUIInterpreter : public ZSLInterpreter {
     // The UI builtins' names are none of the language's operators, special
     // forms or builtins, so those keep their shortcuts.
     bool keepsFastPaths() const override { return true; }
+    // A child shares the root's user interface and owns nothing.
+    bool childScopesHoldOnlyVariables() const override { return true; }
 
   private:
     ZGui* gui_;

@@ -350,6 +350,106 @@ TEST(Hooks, OperatorsAssignmentsAndConditionsReachTheHook) {
     EXPECT_TRUE(log.entries.empty()) << log.texts();
 }
 
+// Loops run the common shapes of statements and conditions (integer
+// operators on variables and constants, add to the variable's own list or
+// map) without the general evaluation, and must fall back to it wherever a
+// rule that can change between passes no longer lets them.
+TEST(Loops, PreparedStatementsKeepTheDynamicRules) {
+    LogCapture log;
+    struct Case {
+        const char* input;
+        const char* result;
+    } cases[] = {
+        // A declaration that shadows a name the loop has read, in an
+        // assignment and in the condition.
+        {"{ integer x = 1; integer n = 0; integer s = 0; while (n < 3) { s = s + x; "
+         "integer x = 7; n = n + 1; } return [s, x]; }",
+         "[15, 1]"},
+        {"{ integer k = 2; integer n = 0; while (n < k) { n = n + 1; integer k = 5; } return n; }",
+         "5"},
+        // Definitions made while the loop runs, the later one tried first.
+        {"{ define aaa(any a) 0; list l = []; integer i = 0; while (i < 4) { l = add(l, i); "
+         "i = i + 1; if (i == 1) define add(list a, integer b) ``[b]; if (i == 2) "
+         "define add(list a, integer b) ``[b, b]; } return l; }",
+         "[3, 3]"},
+        // A variable whose value changes kind, and a list that another
+        // variable comes to share.
+        {"{ any s = 0; integer i = 0; while (i < 3) { s = s + i; i = i + 1; if (i == 2) "
+         "s = \"a\"; } return s; }",
+         "\"a2\""},
+        {"{ list l = []; list k = []; integer i = 0; while (i < 3) { l = add(l, i); i = i + 1; "
+         "if (i == 1) k = l; } return [l, k]; }",
+         "[[0, 1, 2], [0]]"},
+        {"{ map m = $[]; integer i = 0; while (i < 2) { m = add(m, i, m); i = i + 1; } "
+         "return m; }",
+         "$[0:$[], 1:$[0:$[]]]"},
+        // Blocks of plain statements: each kind of loop, and a block's value.
+        {"{ integer i = 0; do { i = i + 1; } while (i < 3); repeat { i = i + 2; } until (i > 6); "
+         "return [i, { i = i * 2; }, i]; }",
+         "[7, nil, 14]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(evalText(c.input), c.result) << c.input;
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+
+    // Undeclared names and conditions that are no booleans are reported as
+    // often as they are evaluated.
+    EXPECT_EQ(evalText("{ integer i = 0; while (i < 2) { i = i + 1; q = q + 1; } while (i) "
+                       "{ i = i + 1; } return i; }"),
+              "2");
+    ASSERT_EQ(log.entries.size(), 7u) << log.texts();
+    EXPECT_EQ(log.count(9), 2);
+    EXPECT_EQ(log.count(10), 2);
+    EXPECT_EQ(log.count(16), 2);
+    EXPECT_EQ(log.entries[6].text,
+              "Error in while condition: i does evaluate to 2, not to a boolean value");
+    log.entries.clear();
+
+    // A scope whose hook sees the terms gets every one of them.
+    std::string seen;
+    TermRecorder recorder(nullptr, &seen);
+    EXPECT_EQ(evalText(recorder, "{ integer i = 0; while (i < 2) i = i + 1; return i; }"), "2");
+    EXPECT_EQ(seen, "(0 < 2) (0 + 1) `i = (1) (1 < 2) (1 + 1) `i = (2) (2 < 2) ");
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
+namespace {
+// Counts the scopes it makes; whether a scope of its holds only variables
+// is the constructor's word.
+class ScopeCounter : public ZSLInterpreter {
+  public:
+    ScopeCounter(ZSLBasicInterpreter* parent, int* made, bool onlyVariables)
+        : ZSLInterpreter(parent), made_(made), onlyVariables_(onlyVariables) {}
+    ZSLBasicInterpreter* newChild() override {
+        ++*made_;
+        return new ScopeCounter(this, made_, onlyVariables_);
+    }
+
+  protected:
+    bool childScopesHoldOnlyVariables() const override { return onlyVariables_; }
+
+  private:
+    int* made_;
+    bool onlyVariables_;
+};
+} // namespace
+
+TEST(Scopes, OnlyBlocksThatDeclareNeedAScopeWhereScopesHoldOnlyVariables) {
+    LogCapture log;
+    const char* script = "{ integer a = 1; if (true) { a = a + 1; if (true) { integer a = 10; "
+                         "a = a + 1; } } if (true) { a = a * 3; } define f(integer n) ``{ "
+                         "return n + a; }; return [a, f(4)]; }";
+    // A block's own scope, a definition call's and every block run's where
+    // a scope may hold more than variables.
+    for (bool onlyVariables : {false, true}) {
+        int made = 0;
+        ScopeCounter interpreter(nullptr, &made, onlyVariables);
+        EXPECT_EQ(evalText(interpreter, script), "[6, 10]");
+        EXPECT_EQ(made, onlyVariables ? 3 : 6) << onlyVariables;
+    }
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
 TEST(Evaluate, IntegerOperatorsInLoopsKeepTheBuiltinsResults) {
     LogCapture log;
     EXPECT_EQ(evalText("{ integer i = 0; integer s = 0; while (i < 3) { s = s + i / (i - 1); "
