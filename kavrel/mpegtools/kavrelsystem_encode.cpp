@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     }
     const char* video = argv[3];
     const char* audio = argv[5];
+    ffmpeg_end_with_signals(argv[2]);
     ffmpeg_run ff;
     if (!ff.start({"-hide_banner",
                    "-nostats",
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "\nkavrelsystem_encode: multiplexing failed\n");
         return 1;
     }
+    ffmpeg_output_done();
     std::printf("\n");
     return 0;
 }

@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::string size = std::to_string(p.width) + "x" + std::to_string(p.height);
     const char* codec = p.mpeg1 ? "mpeg1video" : "mpeg2video";
+    ffmpeg_end_with_signals(argv[2]);
     ffmpeg_run ff;
     if (!ff.start({"-hide_banner", "-nostats", "-loglevel",
                    "error",        "-y",       "-f",
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mpeg2encode: encoding failed\n");
         return 1;
     }
+    ffmpeg_output_done();
     if (pending >= 0) std::printf("Encoding frame %ld.\n", pending);
     return 0;
 }
