@@ -283,6 +283,48 @@ TEST(Writers, OneNameWithoutConversionHoldsTheLastFrame) {
     EXPECT_TRUE(s.exists("x%s%n2%d"));
 }
 
+// A frame file that a full disk (here a file size limit) cuts short is
+// removed: what stays is whole frames only, and the failure is reported.
+TEST(Writers, AFrameFileCutShortIsRemoved) {
+    Scratch s;
+    Picture p = write_ppm_input(s, 64, 48, 2);
+    struct Case {
+        const char* writer;
+        long limit;
+    };
+    for (const Case& c : {Case{"ppm", 4000}, Case{"raw24", 4000}, Case{"jpg", 300}}) {
+        SCOPED_TRACE(c.writer);
+        std::string out = std::string("cut%d.") + c.writer;
+        Args a{"set",
+               "always_abort",
+               "0",
+               "set",
+               "width",
+               "64",
+               "set",
+               "height",
+               "48",
+               "set",
+               "input_file_fmt",
+               "ppm",
+               "set",
+               "inputname",
+               "src%d.ppm",
+               "set",
+               "conv_file_fmt",
+               c.writer,
+               "set",
+               "convname",
+               out,
+               "ctl",
+               "s",
+               "wait"};
+        auto r = s.run(a, 0, 0, c.limit);
+        EXPECT_TRUE(r.has("File too large")) << r.err;
+        EXPECT_FALSE(s.exists(frame_file(out.c_str(), 0)));
+    }
+}
+
 TEST(Writers, OutputFormatOptions) {
     Scratch s;
     auto r = s.run({"set",
