@@ -121,6 +121,8 @@ class telvTVScreenWidget : public QWidget {
     void setOverlayActive(bool on);
     void updateOverlay();
     void placeOverlay(bool refresh);
+    bool topLevelMapped();
+    QPoint onScreen();
     int computeClips(bool given = false, int x = 0, int y = 0, int w = 0, int h = 0);
     void startRefresh();
     void readMaxSize();
@@ -135,6 +137,12 @@ class telvTVScreenWidget : public QWidget {
     int maxW = 768, maxH = 576;
     bool capture;
     bool visible = true, needsUpdate = true;
+    // Set while postInit waits for the top-level window to be mapped.
+    bool initPending = false;
+    // No picture before postInit has placed the overlay where the window is.
+    bool overlayPlaced = false;
+    // The last repaint window: its map and unmap are our own echo.
+    unsigned long echoWindow = 0;
     int visibility = 0, clipCount = 0, prevClipCount = 0;
     bool smartRefresh = true, refreshEcho = true, shrank = false;
     QTimer refreshTimer;
