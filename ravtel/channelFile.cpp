@@ -80,7 +80,19 @@ class reader {
         if (!bad) badAt = at > 0 ? at - 1 : 0;
         bad = true;
     }
-    int lineOf(int at) const { return 1 + static_cast<int>(data.left(at).count('\n')); }
+    // Lines are counted on from the last place asked about: the damaged
+    // records come in file order, so a file is counted through once (from
+    // the start each time, a file of many damaged records took minutes).
+    int lineOf(int at) {
+        if (at < countedTo) {
+            countedTo = 0;
+            countedLines = 0;
+        }
+        const char* p = data.constData();
+        for (; countedTo < at && countedTo < data.size(); ++countedTo)
+            if (p[countedTo] == '\n') ++countedLines;
+        return 1 + countedLines;
+    }
     void skipSpace() {
         while (pos < data.size() && isSpace(data[pos]))
             ++pos;
@@ -89,6 +101,7 @@ class reader {
     int pos = 0;
     bool bad = false;
     int badAt = 0;
+    int countedTo = 0, countedLines = 0;
 };
 
 // Every byte of the line, a zero byte included.
