@@ -101,6 +101,21 @@ TEST_F(Recording, NothingWhileCaptureIsOff) {
     EXPECT_TRUE(window->isIdle());
 }
 
+// A stored frame rate the options do not offer takes the default, with a
+// warning; one they offer is kept.
+TEST_F(Recording, AStoredFrameRateOutOfRangeTakesTheDefault) {
+    for (int stored : {-1, 0, 31, 1, 30}) {
+        SCOPED_TRACE(stored);
+        settings->vc_fps = stored;
+        testing::internal::CaptureStderr();
+        { telvTVVClipWidget w(nullptr, "telvTVVClip", settings.get()); }
+        std::string err = testing::internal::GetCapturedStderr();
+        bool wrong = stored < 1 || stored > 30;
+        EXPECT_EQ(settings->vc_fps, wrong ? 10 : stored);
+        EXPECT_EQ(err.find("unsupported frame rate") != std::string::npos, wrong) << err;
+    }
+}
+
 TEST_F(Recording, ClipOptionsMappings) {
     settings->vc_video_clip = 1, settings->vc_format = 4; // beyond the 3 frame-file rows
     settings->vc_rate = 22050, settings->vc_bits = 16, settings->vc_channels = 2;
