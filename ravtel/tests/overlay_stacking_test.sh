@@ -3,7 +3,8 @@
 # programs' windows: at start it is placed only inside the window where the
 # manager put it; every move of another window into, within and half out of
 # the picture reaches the clip list and the window's own pixels come back;
-# and the same while the first-start "Welcome" box is open.
+# the same while the first-start "Welcome" box is open; and full screen
+# and back, again and again, leaves the window where it was.
 # usage: overlay_stacking_test.sh RAVTEL LIBDEVSIM
 set -uo pipefail
 source "$ZARN_TESTS_DIR/check.sh"
@@ -105,6 +106,20 @@ within 200 150
 half-out 330 100
 within-again 120 40
 EOF
+# --- full screen and back three times: the window stays where it was
+framed() { xwininfo -id "$win" -frame | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'; }
+at_start=$(framed)
+back_at() { [ "$(geometry "$win")" = "${g[*]}" ]; }
+for round in 1 2 3; do
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  xdotool key --window "$win" f
+  x_wait_until 10 bash -c "[ \"\$(xwininfo -id $win | awk '/^ *Width:/ {print \$NF}')\" != ${g[2]} ]" ||
+    fail "round $round: no full screen"
+  xdotool key --window "$win" f
+  x_wait_until 10 back_at || fail "round $round: back at $(geometry "$win") for ${g[*]}"
+done
+expect_eq "frame after three full-screen round trips" "$(framed)" "$at_start"
+
 kill "$rpid"
 wait "$rpid" 2>/dev/null
 kill "${pids[@]}" 2>/dev/null
@@ -112,9 +127,10 @@ wait 2>/dev/null
 pids=()
 
 # --- the first-start box: windows mapped over the picture while it is open
+# (below the box, which sits over the picture's upper part)
 start_ravtel '[CONFIG__behaviour]' 'ol_menubar=0' 'ol_toolbar=0' 'ol_statusbar=0'
 x_wait_window 'Ravtel' 10 >/dev/null || fail "no welcome box"
-red_window one 60x50+$((g[0] + 20))+$((g[1] + 20)) || fail "no first window"
+red_window one 60x50+$((g[0] + 20))+$((g[1] + 200)) || fail "no first window"
 one=$rid
 red_window two 60x50+$((g[0] + 300))+$((g[1] + 220)) || fail "no second window"
 two=$rid
