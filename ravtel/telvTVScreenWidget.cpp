@@ -209,6 +209,12 @@ void telvTVScreenWidget::changeCaptureSLOT(int on) {
 }
 
 void telvTVScreenWidget::changeFrequencySLOT(int f) {
+    // A negative frequency (a damaged programs file, say) is no station;
+    // the card got it as it was.
+    if (f < 0) {
+        qWarning("screen: frequency %d out of range, not tuned", f);
+        return;
+    }
     if (f == frequency) return;
     frequency = f;
     device->setFreq(static_cast<unsigned long>(f));
