@@ -132,7 +132,9 @@ expect_eq "short input frames" "$(probe short.m1v stream=nb_read_frames)" "30 "
 # ffmpeg failing (no such directory) is the encoder failing.
 run -o mpeg-1 -f nodir/x.m1v -l 30 -Q
 expect_eq "failing encoder status" "$rc" 1
-grep -qxF "$CONVERT internal error: mpeg encoding" "$T/err" || fail "failing encoder: $err"
+# The reason, in the encoder's own words, comes with the error.
+grep -qxF "$CONVERT internal error: mpeg encoding (nodir/x.m1v: No such file or directory)" "$T/err" ||
+  fail "failing encoder: $err"
 expect_eq "nothing left after the failure" "$(ls -A tmp)" ""
 
 finish
