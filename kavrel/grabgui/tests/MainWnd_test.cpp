@@ -104,13 +104,10 @@ TEST(MainWnd, MissingKeysLeaveTheControls) {
 TEST(MainWnd, RestoredValuesOutOfRangeKeepTheDefaults) {
     grabApp();
     const std::pair<const char*, std::string> lines[] = {
-        {"limit", "-5"},
-        {"skip", "99999999999"},
-        {"sleeptime", "-3"},
-        {"channel", "77"},
-        {"quality", "500"},
-        {"width", "9000"},
-        {"soundfile", std::string(300, 'a') + ".wav"},
+        {"limit", "-5"},        {"skip", "99999999999"},
+        {"sleeptime", "-3"},    {"channel", "77"},
+        {"quality", "500"},     {"width", "9000"},
+        {"height", "0"},        {"soundfile", std::string(300, 'a') + ".wav"},
         {"soundrate", "12345"},
     };
     MainWnd fresh;
