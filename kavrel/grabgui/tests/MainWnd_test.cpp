@@ -2,6 +2,7 @@
 // and restored, the restored device's source list, and the settings that
 // reach the engine for a conversion.
 #include "MainWnd.h"
+#include "MainWndSettingsMPEG.h"
 
 #include "grabEnv.h"
 #include "libgrab.h"
@@ -147,6 +148,11 @@ TEST(MainWnd, CopyingGivesTheEngineEverySettingAndConvertReadsTheGrabName) {
     w.SettingsTab->setOption("limit", "");
     w.copySettings();
     EXPECT_EQ(inquire("limit"), "0");
+    // Convert with MPEG output ends at the MPEG page's last frame.
+    w.SettingsTab->setOption("conv_file_fmt", "mpeg-1");
+    w.SettingsTab->mpeg->EndLineEdit->setText("250");
+    w.configureConversion();
+    EXPECT_EQ(inquire("limit"), "250");
 }
 
 } // namespace
