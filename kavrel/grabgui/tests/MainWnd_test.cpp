@@ -1,6 +1,7 @@
 // The main window: the 25 keys saved in the configuration's default group
 // and restored, the restored device's source list, and the settings that
 // reach the engine for a conversion.
+#include "Error.h"
 #include "MainWnd.h"
 #include "MainWndSettingsMPEG.h"
 
@@ -153,6 +154,14 @@ TEST(MainWnd, CopyingGivesTheEngineEverySettingAndConvertReadsTheGrabName) {
     w.SettingsTab->mpeg->EndLineEdit->setText("250");
     w.configureConversion();
     EXPECT_EQ(inquire("limit"), "250");
+}
+
+// An error box names the program without the directory it ran from.
+TEST(ErrorBox, TheProgramWithoutItsDirectory) {
+    EXPECT_EQ(errorBoxText("/usr/bin/kavrelgrab error: x (open /dev/bttv)", "/usr/bin/kavrelgrab"),
+              "kavrelgrab error: x (open /dev/bttv)");
+    EXPECT_EQ(errorBoxText("kavrelgrab error: y", "kavrelgrab"), "kavrelgrab error: y");
+    EXPECT_EQ(errorBoxText("other text", "/usr/bin/kavrelgrab"), "other text");
 }
 
 } // namespace
