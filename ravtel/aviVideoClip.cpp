@@ -112,7 +112,7 @@ std::vector<uint8_t> aviVideoClip::header() const {
 
 bool aviVideoClip::writeAll(const void* data, size_t n, const char* what) {
     if (::writeAll(fd, data, n)) return true;
-    std::fprintf(stderr, "%s: %s: %s\n", what, file.c_str(), std::strerror(errno ? errno : EIO));
+    report(what, file, errno ? errno : EIO);
     return false;
 }
 
@@ -124,8 +124,7 @@ bool aviVideoClip::writeRows(std::vector<iovec>& v, const char* what) {
         ssize_t n = writev(fd, v.data() + at, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            std::fprintf(stderr, "%s: %s: %s\n", what, file.c_str(),
-                         std::strerror(errno ? errno : EIO));
+            report(what, file, errno ? errno : EIO);
             return false;
         }
         while (n > 0 && at < v.size()) {
@@ -157,7 +156,7 @@ int aviVideoClip::openClip(const char* name, MOVIE_PARAMS* p) {
     }
     fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        std::fprintf(stderr, "%s: %s: %s\n", "open", file.c_str(), std::strerror(errno));
+        report("open", file, errno);
         // Nothing can be written: the recording ends at once.
         stop = true;
         return -1;
@@ -167,6 +166,7 @@ int aviVideoClip::openClip(const char* name, MOVIE_PARAMS* p) {
         if (dsp->setup(&params) == 0) {
             sound = false;
             dsp.reset();
+            problemText = "no sound device: the clip is recorded without sound";
         }
     }
     std::vector<uint8_t> h = header();

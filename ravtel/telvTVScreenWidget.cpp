@@ -679,6 +679,10 @@ void telvTVScreenWidget::startVideoClipSLOT(MOVIE_PARAMS* params) {
     int palette = row ? row->palette : 4;
     std::string name = std::string(params->name) + "video";
     bool opened = clip->openClip(name.c_str(), params) == 0;
+    // A clip without its sound device says so while it records.
+    clipProblemShown = clip->problem();
+    if (!clipProblemShown.empty())
+        emit videoClipProblemSIGNAL(QString::fromLocal8Bit(clipProblemShown.c_str()));
     int w = params->width, h = params->height;
     device->setupGrab(true, &w, &h, palette);
     if (!opened && clip->stopped()) recording = false;
@@ -721,6 +725,10 @@ void telvTVScreenWidget::writeVideoClipFrameSLOT() {
     recording = false;
     qint64 t = std::max<qint64>(1, clock.elapsed());
     clip->closeClip();
+    // Why the clip stopped early or went without sound reaches the window,
+    // not only standard error.
+    if (!clip->problem().empty() && clip->problem() != clipProblemShown)
+        emit videoClipProblemSIGNAL(QString::fromLocal8Bit(clip->problem().c_str()));
     int n = clip->frameCount();
     emit wroteVideoClipFrameSIGNAL(n);
     emit statVideoClipFrameSIGNAL(1000.0 * n / static_cast<double>(t));

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstring>
 #include <memory>
+#include <string>
 
 // Xlib's macros clash with Qt's names; only its types are needed here.
 typedef union _XEvent XEvent;
@@ -108,6 +109,7 @@ class telvTVScreenWidget : public QWidget {
     void wroteVideoClipFrameSIGNAL(int frames);
     void lostVideoClipFrameSIGNAL(int lost);
     void statVideoClipFrameSIGNAL(double rate);
+    void videoClipProblemSIGNAL(const QString& text);
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -143,6 +145,8 @@ class telvTVScreenWidget : public QWidget {
     bool overlayPlaced = false;
     // The last repaint window: its map and unmap are our own echo.
     unsigned long echoWindow = 0;
+    // The clip problem the clip window was told of at the start.
+    std::string clipProblemShown;
     int visibility = 0, clipCount = 0, prevClipCount = 0;
     bool smartRefresh = true, refreshEcho = true, shrank = false;
     QTimer refreshTimer;

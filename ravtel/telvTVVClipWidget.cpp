@@ -227,6 +227,13 @@ void telvTVVClipWidget::statVideoClipFrameSLOT(double rate) {
     status->changeItem(QString::asprintf("%g", rate), 6);
 }
 
+void telvTVVClipWidget::videoClipProblemSLOT(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 void telvTVVClipWidget::optionsSLOT() {
     defaultTabSLOT();
     dialog->show();
