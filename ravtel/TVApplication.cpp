@@ -138,6 +138,7 @@ TVApplication::TVApplication(int& argc, char** argv) : QApplication(argc, argv) 
     connect(mainWindow, &M::frameVClipSIGNAL, clipWindow, &C::frameVClipSLOT);
     connect(mainWindow, &M::framelostVClipSIGNAL, clipWindow, &C::framelostVClipSLOT);
     connect(mainWindow, &M::statVideoClipFrameSIGNAL, clipWindow, &C::statVideoClipFrameSLOT);
+    connect(mainWindow, &M::videoClipProblemSIGNAL, clipWindow, &C::videoClipProblemSLOT);
     connect(clipWindow, &C::startVClipSIGNAL, mainWindow, &M::startVClipSLOT);
     connect(clipWindow, &C::endVClipSIGNAL, mainWindow, &M::endVClipSLOT);
     mixerWindow->setVideoDevice(screen->getDevice());

@@ -112,7 +112,7 @@ std::vector<uint8_t> aviVideoClip::header() const {
 
 bool aviVideoClip::writeChecked(const void* data, size_t n, const char* what) {
     if (::write_all(fd, data, n)) return true;
-    std::fprintf(stderr, "%s: %s: %s\n", what, file.c_str(), std::strerror(errno ? errno : EIO));
+    report(what, file, errno ? errno : EIO);
     return false;
 }
 
@@ -124,8 +124,7 @@ bool aviVideoClip::writeRows(std::vector<iovec>& v, const char* what) {
         ssize_t n = writev(fd, v.data() + at, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            std::fprintf(stderr, "%s: %s: %s\n", what, file.c_str(),
-                         std::strerror(errno ? errno : EIO));
+            report(what, file, errno ? errno : EIO);
             return false;
         }
         while (n > 0 && at < v.size()) {
@@ -157,7 +156,7 @@ int aviVideoClip::openClip(const char* name, MOVIE_PARAMS* p) {
     }
     fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        std::fprintf(stderr, "%s: %s: %s\n", "open", file.c_str(), std::strerror(errno));
+        report("open", file, errno);
         // Nothing can be written: the recording ends at once.
         stop = true;
         return -1;
@@ -167,8 +166,7 @@ int aviVideoClip::openClip(const char* name, MOVIE_PARAMS* p) {
         if (dsp->setup(&params) == 0) {
             sound = false;
             dsp.reset();
-        } else {
-            block = dsp->blockSize();
+            problemText = "no sound device: the clip is recorded without sound";
         }
     }
     std::vector<uint8_t> h = header();
@@ -183,9 +181,20 @@ int aviVideoClip::openClip(const char* name, MOVIE_PARAMS* p) {
     return stop ? -1 : 0;
 }
 
+// The sound of frame n's time: what the sample rate gives up to the end of
+// that frame, less what the frames before took. One device block a frame
+// held several frames' time of sound, and the picture ran ahead of it.
+uint64_t aviVideoClip::soundForFrame(uint64_t n) const {
+    const uint64_t fps = static_cast<uint64_t>(params.fps > 0 ? params.fps : 1);
+    const uint64_t align = static_cast<uint64_t>(params.bits / 8 * params.channels);
+    const uint64_t rate = static_cast<uint64_t>(params.rate);
+    return (n + 1) * rate / fps * align - soundBytes;
+}
+
 int aviVideoClip::writeFrame(const unsigned char* frame) {
     if (fd < 0 || stop) return -1;
-    uint64_t next = movieBytes + 8 + bytesPerFrame + (sound ? 8 + block : 0);
+    const uint64_t due = sound ? soundForFrame(static_cast<uint64_t>(frames)) : 0;
+    uint64_t next = movieBytes + 8 + bytesPerFrame + (sound ? 8 + due : 0);
     if (headerBytes() + 12 + next > riffLimit) {
         std::fprintf(stderr, "%s: %s: %s\n", "write frame", file.c_str(),
                      "the clip has reached the largest size an AVI file can tell");
@@ -203,18 +212,18 @@ int aviVideoClip::writeFrame(const unsigned char* frame) {
     };
     uint64_t blockBytes = 0;
     if (sound) {
-        const unsigned char* data = dsp->readBlock();
+        const unsigned char* data = dsp->read(static_cast<size_t>(due));
         if (!data) {
             stop = true;
             return -1;
         }
         uint8_t chunk[8] = {'0', '1', 'w', 'b'};
         for (int i = 0; i < 4; ++i)
-            chunk[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(block) >> (8 * i));
+            chunk[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(due) >> (8 * i));
         if (!writeChecked(chunk, 8, "write audio header") ||
-            !writeChecked(data, static_cast<size_t>(block), "write audio"))
+            !writeChecked(data, static_cast<size_t>(due), "write audio"))
             return failed();
-        blockBytes = static_cast<uint64_t>(block);
+        blockBytes = due;
     }
     uint8_t chunk[8] = {'0', '0', 'd', 'b'};
     for (int i = 0; i < 4; ++i)

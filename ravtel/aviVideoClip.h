@@ -28,6 +28,7 @@ class aviVideoClip : public videoClip {
   private:
     bool writeChecked(const void* data, size_t n, const char* what);
     bool writeRows(std::vector<iovec>& v, const char* what);
+    uint64_t soundForFrame(uint64_t n) const;
 
     bool sound = false;
     bool stop = false;
@@ -38,5 +39,4 @@ class aviVideoClip : public videoClip {
     std::vector<iovec> rowVectors;
     std::vector<unsigned char> opaque;
     std::unique_ptr<dspInput> dsp;
-    int block = 0;
 };

@@ -25,6 +25,7 @@ class reader {
     explicit reader(QByteArray d) : data(std::move(d)) {}
     bool failed() const { return bad; }
     bool atEnd() const { return pos >= data.size(); }
+
     int position() const { return pos; }
     // Goes on at the next record that starts a line after from, whatever
     // the damaged record's reads took; answers the line of the damage, the
@@ -79,7 +80,19 @@ class reader {
         if (!bad) badAt = at > 0 ? at - 1 : 0;
         bad = true;
     }
-    int lineOf(int at) const { return 1 + static_cast<int>(data.left(at).count('\n')); }
+    // Lines are counted on from the last place asked about: the damaged
+    // records come in file order, so a file is counted through once (from
+    // the start each time, a file of many damaged records took minutes).
+    int lineOf(int at) {
+        if (at < countedTo) {
+            countedTo = 0;
+            countedLines = 0;
+        }
+        const char* p = data.constData();
+        for (; countedTo < at && countedTo < data.size(); ++countedTo)
+            if (p[countedTo] == '\n') ++countedLines;
+        return 1 + countedLines;
+    }
     void skipSpace() {
         while (pos < data.size() && isSpace(data[pos]))
             ++pos;
@@ -88,6 +101,7 @@ class reader {
     int pos = 0;
     bool bad = false;
     int badAt = 0;
+    int countedTo = 0, countedLines = 0;
 };
 
 // Every byte of the line, a zero byte included.
@@ -135,6 +149,30 @@ void readChannel(reader& in, channel& c) {
     if (v != 3) c.country = -1;
 }
 
+// The version in a file's header as readChannels takes it: the second word,
+// 0 (or no number) counting as 1.
+int headerVersion(reader& in, QByteArray* first = nullptr) {
+    QByteArray w = in.word();
+    if (first) *first = w;
+    bool ok = false;
+    int version = in.word().toInt(&ok, 10);
+    return ok && version != 0 ? version : 1;
+}
+
+bool supported(int version) {
+    return version >= 0 && version <= 3;
+}
+
+// A file of a format this program cannot read holds programs it could not
+// show: it is never replaced, by whichever save (the end of a session, the
+// menu, the question at close), so the user's programs stay.
+bool unsupportedFileAt(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    reader in(f.read(256));
+    return !supported(headerVersion(in));
+}
+
 } // namespace
 
 std::unique_ptr<channel> channelFromSettings(const rcfile& s, const QString& name,
@@ -155,6 +193,11 @@ std::unique_ptr<channel> channelFromSettings(const rcfile& s, const QString& nam
 
 bool writeChannels(const QString& path, const channelList& list) {
     channelFileVersion = 3;
+    if (unsupportedFileAt(path)) {
+        qWarning("main: program-file %s is of an unsupported format: not overwritten",
+                 qPrintable(path));
+        return false;
+    }
     QSaveFile f(path);
     QByteArray out = "### 3\n# ravtel programs file\n#\n";
     for (const auto& c : list.items) {
@@ -189,12 +232,9 @@ bool readChannels(const QString& path, bool noHeader, channelList& list, const r
     bool rewrite = false, headerless = false;
     int version = 0;
     if (!noHeader) {
-        QByteArray first = in.word();
-        bool ok = false;
-        version = in.word().toInt(&ok, 10);
-        if (!ok) version = 0;
+        QByteArray first;
+        version = headerVersion(in, &first);
         headerless = first != "###";
-        if (version == 0) version = 1;
         rewrite = version != 3;
     }
     channelFileVersion = version;
@@ -220,7 +260,7 @@ bool readChannels(const QString& path, bool noHeader, channelList& list, const r
         int want = settings.ol_channel;
         list.current = want == -1 || want > n ? 0 : want == n ? n - 1 : want;
     }
-    if (version < 0 || version > 3) rewrite = false;
+    if (!supported(version)) rewrite = false;
     if (rewrite) {
         // The rewrite drops the first record of a file without a header:
         // the old file stays beside it.

@@ -57,9 +57,14 @@ int dspInput::setup(MOVIE_PARAMS* p) {
 }
 
 const unsigned char* dspInput::readBlock() {
+    return read(block.size());
+}
+
+const unsigned char* dspInput::read(std::size_t bytes) {
+    if (bytes > block.size()) block.resize(bytes);
     size_t got = 0;
-    while (got < block.size()) {
-        ssize_t n = zdev_read(fd, block.data() + got, block.size() - got);
+    while (got < bytes) {
+        ssize_t n = zdev_read(fd, block.data() + got, bytes - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             std::fprintf(stderr, "read /dev/dsp: %s\n",

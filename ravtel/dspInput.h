@@ -21,6 +21,9 @@ class dspInput {
     // recording.
     const unsigned char* readBlock();
     int blockSize() const { return static_cast<int>(block.size()); }
+    // Exactly this many bytes (the sound of one frame's time, say); null
+    // after a short read, as above.
+    const unsigned char* read(std::size_t bytes);
 
   private:
     int fd = -1;

@@ -1,6 +1,8 @@
 // ravtel, the TV viewer.
 #include "TVApplication.h"
 #include "messageHandler.h"
+#include "parsecl.h"
+#include "ravtelOptions.h"
 
 #include <unistd.h>
 
@@ -17,6 +19,13 @@ void dropPrivileges() {
 int main(int argc, char** argv) {
     dropPrivileges();
     qInstallMessageHandler(ravtelMessageHandler);
+    // -h and -v answer before the toolkit opens the display, so that they
+    // work on a terminal without one.
+    {
+        parsecl early(argc, argv);
+        addRavtelOptions(early);
+        early.parse();
+    }
     // Qt 5 draws on the visual it chose: no colour setting is made.
     auto* app = new TVApplication(argc, argv);
     app->exec();

@@ -198,6 +198,10 @@ void telvTVMainWidget::fullScreenSLOT() {
     if (!fullScreen) {
         fullScreen = true;
         QRect frame = frameGeometry(), client = geometry();
+        // The way back asks for the inside at the frame's corner, which the
+        // window manager takes as the frame's place (as the way in above
+        // does): a move() there added the frame once more, and every round
+        // trip moved the window by its frame.
         normalGeometry = QRect(frame.topLeft(), client.size());
         toolBar_->hide();
         menuBar()->hide();
@@ -245,8 +249,7 @@ void telvTVMainWidget::fullScreenSLOT() {
         if (!items[itemHideToolbar].isChecked()) toolBar_->show();
         if (!items[itemHideStatusbar].isChecked()) status->show();
     }
-    move(normalGeometry.topLeft());
-    resize(normalGeometry.size());
+    setGeometry(normalGeometry);
     if (!items[itemHideMouse].isChecked()) screen->toggleMouseCursorSLOT();
     items[itemFullScreen].setChecked(false);
     items[itemSetSize].setEnabled(true);

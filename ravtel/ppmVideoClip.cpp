@@ -77,8 +77,7 @@ int ppmVideoClip::writeFrame(const unsigned char* frame) {
     }
     if (std::fclose(f) != 0) ok = false;
     if (!ok) {
-        std::fprintf(stderr, "%s: %s: %s\n", "write", file.c_str(),
-                     std::strerror(errno ? errno : EIO));
+        report("write", file, errno ? errno : EIO);
         // The stream ends at its first failed frame, which leaves no file.
         std::remove(written.c_str());
         stop = true;

@@ -8,6 +8,8 @@
 
 class rcfile {
   public:
+    // The clip frame rate a wrong stored value falls back to.
+    static constexpr int vc_fps_default = 10;
     rcfile();
     ~rcfile();
     rcfile(const rcfile&) = default;
@@ -31,7 +33,7 @@ class rcfile {
         ss_height = 120, ss_format = 0, ss_quality = 75, aspect_ratio = 2, autoar = 0, fixar = 0,
         sizeMenu = 0, fs_upper_left = 0, fs_x = 0, fs_y = 0, fs_switch_res = 0, fs_infooverlay = 2,
         fs_res = 0, vc_audioformat = 0, vc_dimension = 0, vc_format = 6, vc_audiocapture = 0,
-        vc_fps = 10, vc_video_clip = 0, vc_channels = 1, vc_bits = 8, vc_rate = 11025,
+        vc_fps = vc_fps_default, vc_video_clip = 0, vc_channels = 1, vc_bits = 8, vc_rate = 11025,
         vc_width = 160, vc_height = 120, ol_restore = 0, ol_toolbar = 1, ol_menubar = 1,
         ol_channel = 0, ol_statusbar = 1, ol_tooltips = 1, ol_ch_wasvis = 0, ol_mix_wasvis = 0,
         ol_allowdocking = 0;

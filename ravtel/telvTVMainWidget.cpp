@@ -163,6 +163,8 @@ telvTVMainWidget::telvTVMainWidget(parsecl* opts, rcfile* rc, mixer* mix, const 
             &telvTVMainWidget::framelostVClipSLOT);
     connect(screen, &telvTVScreenWidget::statVideoClipFrameSIGNAL, this,
             &telvTVMainWidget::statVideoClipFrameSLOT);
+    connect(screen, &telvTVScreenWidget::videoClipProblemSIGNAL, this,
+            &telvTVMainWidget::videoClipProblemSLOT);
     connect(screen, &telvTVScreenWidget::toggleTVonlySIGNAL, this,
             &telvTVMainWidget::toggleTVonlySLOT);
     connect(this, &telvTVMainWidget::channelChangedSIGNAL, this,

@@ -107,6 +107,7 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void frameVClipSLOT(int n) { emit frameVClipSIGNAL(n); }
     void framelostVClipSLOT(int n) { emit framelostVClipSIGNAL(n); }
     void statVideoClipFrameSLOT(double r) { emit statVideoClipFrameSIGNAL(r); }
+    void videoClipProblemSLOT(const QString& t) { emit videoClipProblemSIGNAL(t); }
 
     // Bars, volume, options.
     void toggleMenuBarSLOT();
@@ -169,6 +170,7 @@ class telvTVMainWidget : public KXmlGuiWindow {
     void frameVClipSIGNAL(int n);
     void framelostVClipSIGNAL(int n);
     void statVideoClipFrameSIGNAL(double rate);
+    void videoClipProblemSIGNAL(const QString& text);
     void x11EventSIGNAL(XEvent* e);
 
   protected:

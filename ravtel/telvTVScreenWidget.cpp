@@ -175,7 +175,26 @@ void telvTVScreenWidget::readMaxSize() {
     device->getCapAMinMax(&minw, &minh, &maxW, &maxH);
 }
 
+// The overlay is placed once the top-level window is mapped where the
+// window manager put it: placed before, it painted the picture where the
+// window was asked for, over other programs' windows, and stayed there.
+bool telvTVScreenWidget::topLevelMapped() {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(dpy, window()->winId(), &a) && a.map_state == IsViewable;
+}
+
 void telvTVScreenWidget::postInit() {
+    if (!topLevelMapped()) {
+        // The main window's map event comes sooner; a window of another
+        // kind is looked at again.
+        initPending = true;
+        QTimer::singleShot(20, this, [this] {
+            if (initPending) postInit();
+        });
+        return;
+    }
+    initPending = false;
+    overlayPlaced = true;
     if (capture) placeOverlay(false);
     device->setCapture(capture);
     refreshEcho = false;
@@ -185,11 +204,17 @@ void telvTVScreenWidget::changeCaptureSLOT(int on) {
     if (!visible) return;
     capture = on;
     if (on) placeOverlay(false);
-    device->setCapture(capture);
+    device->setCapture(capture && overlayPlaced);
     update();
 }
 
 void telvTVScreenWidget::changeFrequencySLOT(int f) {
+    // A negative frequency (a damaged programs file, say) is no station;
+    // the card got it as it was.
+    if (f < 0) {
+        qWarning("screen: frequency %d out of range, not tuned", f);
+        return;
+    }
     if (f == frequency) return;
     frequency = f;
     device->setFreq(static_cast<unsigned long>(f));
@@ -395,17 +420,44 @@ void telvTVScreenWidget::x11Event(XEvent* e) {
     }
 }
 
+namespace {
+
+// The window a root event is about (the root reports its children's).
+unsigned long aboutWindow(const rootXEvent& r) {
+    const auto* x = reinterpret_cast<const XEvent*>(r.copy);
+    switch (r.xtype) {
+    case ConfigureNotify:
+        return x->xconfigure.window;
+    case MapNotify:
+        return x->xmap.window;
+    case UnmapNotify:
+        return x->xunmap.window;
+    default:
+        return r.window;
+    }
+}
+
+} // namespace
+
+// Every stacking change of another window reaches the clip list and has
+// what the overlay painted over repainted; only the events of our own
+// repaint window are its echo. (A flag for the echo, cleared by the next
+// visibility change, dropped every change that came while it was set.)
 bool telvTVScreenWidget::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != rootXEvent::kind) return QWidget::eventFilter(o, e);
     auto* r = static_cast<rootXEvent*>(e);
-    if (!capture || !visible || r->window == winId()) return true;
-    if ((r->xtype == UnmapNotify || r->xtype == MapNotify || r->xtype == ConfigureNotify) &&
-        !refreshEcho)
+    unsigned long about = aboutWindow(*r);
+    if (!capture || !visible || r->window == winId() || about == winId()) return true;
+    if (echoWindow != 0 && about == echoWindow) return true;
+    if (r->xtype == UnmapNotify || r->xtype == MapNotify || r->xtype == ConfigureNotify) {
+        refreshEcho = false;
         updateOverlay();
+    }
     return true;
 }
 
 void telvTVScreenWidget::Shellx11EventSLOT(XEvent* e) {
+    if (e->type == MapNotify && initPending) postInit();
     if (!capture) return;
     if (e->type == UnmapNotify) {
         needsUpdate = true;
@@ -443,7 +495,7 @@ void telvTVScreenWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void telvTVScreenWidget::setOverlayActive(bool on) {
-    if (on && capture && visible) {
+    if (on && capture && visible && overlayPlaced) {
         device->setCapture(true);
         return;
     }
@@ -452,13 +504,16 @@ void telvTVScreenWidget::setOverlayActive(bool on) {
 }
 
 void telvTVScreenWidget::updateOverlay() {
+    if (!overlayPlaced) return;
     if (!visible || visibility == 2) {
         setOverlayActive(false);
         device->setCapAClip(false);
         needsUpdate = false;
         return;
     }
-    if (visibility == 1) {
+    // The clips are asked for whatever the last visibility state said: a
+    // change of it may still be on its way when a window above moves.
+    if (visibility != 2) {
         prevClipCount = clipCount;
         clipCount = computeClips();
         if (clipCount != prevClipCount || device->capAClipsChanged()) needsUpdate = true;
@@ -473,12 +528,22 @@ void telvTVScreenWidget::updateOverlay() {
     if (smartRefresh && !refreshEcho) startRefresh();
 }
 
+// Where the X server has the widget now: the toolkit learns a move made by
+// the window manager only later.
+QPoint telvTVScreenWidget::onScreen() {
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, winId(), DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
+        return mapToGlobal(QPoint(0, 0));
+    return {x, y};
+}
+
 void telvTVScreenWidget::placeOverlay(bool refresh) {
-    if (!visible) return;
+    if (!visible || !overlayPlaced) return;
     int cx, cy, cw, ch;
     device->getCapAWin(&cx, &cy, &cw, &ch);
     shrank = false;
-    QPoint g = mapToGlobal(QPoint(0, 0));
+    QPoint g = onScreen();
     int x = g.x() & ~3, y = g.y() & ~3;
     bool changed = false;
     int xoff = 0, yoff = 0, w, h;
@@ -583,6 +648,7 @@ void telvTVScreenWidget::refreshTVActionSLOT() {
     Window r = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(w),
                              static_cast<unsigned>(h), 0, pa.depth, InputOutput, pa.visual,
                              CWOverrideRedirect | CWBackingStore | CWSaveUnder, &s);
+    echoWindow = r;
     XMapWindow(dpy, r);
     XUnmapWindow(dpy, r);
     XDestroyWindow(dpy, r);
@@ -613,6 +679,10 @@ void telvTVScreenWidget::startVideoClipSLOT(MOVIE_PARAMS* params) {
     int palette = row ? row->palette : 4;
     std::string name = std::string(params->name) + "video";
     bool opened = clip->openClip(name.c_str(), params) == 0;
+    // A clip without its sound device says so while it records.
+    clipProblemShown = clip->problem();
+    if (!clipProblemShown.empty())
+        emit videoClipProblemSIGNAL(QString::fromLocal8Bit(clipProblemShown.c_str()));
     int w = params->width, h = params->height;
     device->setupGrab(true, &w, &h, palette);
     if (!opened && clip->stopped()) recording = false;
@@ -655,6 +725,10 @@ void telvTVScreenWidget::writeVideoClipFrameSLOT() {
     recording = false;
     qint64 t = std::max<qint64>(1, clock.elapsed());
     clip->closeClip();
+    // Why the clip stopped early or went without sound reaches the window,
+    // not only standard error.
+    if (!clip->problem().empty() && clip->problem() != clipProblemShown)
+        emit videoClipProblemSIGNAL(QString::fromLocal8Bit(clip->problem().c_str()));
     int n = clip->frameCount();
     emit wroteVideoClipFrameSIGNAL(n);
     emit statVideoClipFrameSIGNAL(1000.0 * n / static_cast<double>(t));

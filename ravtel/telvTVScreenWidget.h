@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstring>
 #include <memory>
+#include <string>
 
 // Xlib's macros clash with Qt's names; only its types are needed here.
 typedef union _XEvent XEvent;
@@ -108,6 +109,7 @@ class telvTVScreenWidget : public QWidget {
     void wroteVideoClipFrameSIGNAL(int frames);
     void lostVideoClipFrameSIGNAL(int lost);
     void statVideoClipFrameSIGNAL(double rate);
+    void videoClipProblemSIGNAL(const QString& text);
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -121,6 +123,8 @@ class telvTVScreenWidget : public QWidget {
     void setOverlayActive(bool on);
     void updateOverlay();
     void placeOverlay(bool refresh);
+    bool topLevelMapped();
+    QPoint onScreen();
     int computeClips(bool given = false, int x = 0, int y = 0, int w = 0, int h = 0);
     void startRefresh();
     void readMaxSize();
@@ -135,6 +139,14 @@ class telvTVScreenWidget : public QWidget {
     int maxW = 768, maxH = 576;
     bool capture;
     bool visible = true, needsUpdate = true;
+    // Set while postInit waits for the top-level window to be mapped.
+    bool initPending = false;
+    // No picture before postInit has placed the overlay where the window is.
+    bool overlayPlaced = false;
+    // The last repaint window: its map and unmap are our own echo.
+    unsigned long echoWindow = 0;
+    // The clip problem the clip window was told of at the start.
+    std::string clipProblemShown;
     int visibility = 0, clipCount = 0, prevClipCount = 0;
     bool smartRefresh = true, refreshEcho = true, shrank = false;
     QTimer refreshTimer;

@@ -129,6 +129,13 @@ telvTVVClipWidget::telvTVVClipWidget(QWidget* parent, const char* name, rcfile* 
     view = new cvclip(this, settings, "cvclip");
     setCentralWidget(view);
 
+    // A stored frame rate outside what the options offer recorded nothing
+    // (below 1) or one frame a second (0) without a word: it is refused.
+    if (settings->vc_fps < 1 || settings->vc_fps > 30) {
+        qWarning("clip: unsupported frame rate %d in the settings, %d fps taken", settings->vc_fps,
+                 rcfile::vc_fps_default);
+        settings->vc_fps = rcfile::vc_fps_default;
+    }
     block.format = settings->vc_format;
     block.width = settings->vc_width;
     block.height = settings->vc_height;
@@ -218,6 +225,13 @@ void telvTVVClipWidget::framelostVClipSLOT(int n) {
 
 void telvTVVClipWidget::statVideoClipFrameSLOT(double rate) {
     status->changeItem(QString::asprintf("%g", rate), 6);
+}
+
+void telvTVVClipWidget::videoClipProblemSLOT(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void telvTVVClipWidget::optionsSLOT() {

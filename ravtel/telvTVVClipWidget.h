@@ -79,6 +79,8 @@ class telvTVVClipWidget : public KMainWindow {
     void frameVClipSLOT(int n);
     void framelostVClipSLOT(int n);
     void statVideoClipFrameSLOT(double rate);
+    // A box that stays while the user goes on: the clip's problem.
+    void videoClipProblemSLOT(const QString& text);
     void applyTabSLOT();
     void defaultTabSLOT();
     void cancelTabSLOT();

@@ -391,8 +391,12 @@ char* v4l1if::grab(bool single) {
     if (!grabOne(c)) return nullptr;
     int frame = c;
     if (captures > syncs + 1) frame = 1 - c;
-    grabWait(frame);
+    // A frame whose wait failed is no picture: a snapshot of it wrote
+    // whatever the buffer held. It counts as waited for, so the buffers
+    // stay paired.
+    bool synced = grabWait(frame);
+    if (!synced) ++syncs;
     grabBuffer = 1 - c;
-    if (!map) return nullptr;
+    if (!map || !synced) return nullptr;
     return map + mbuf.offsets[frame];
 }

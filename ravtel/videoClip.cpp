@@ -6,6 +6,7 @@
 #include "ppmVideoClip.h"
 #include "rawVideoClip.h"
 
+#include <cstdio>
 #include <cstring>
 
 const clipFormat aviFormats[] = {
@@ -67,4 +68,9 @@ std::unique_ptr<videoClip> makeVideoClip(int type) {
     default:
         return nullptr;
     }
+}
+
+void videoClip::report(const char* what, const std::string& object, int err) {
+    problemText = std::string(what) + ": " + object + ": " + std::strerror(err);
+    std::fprintf(stderr, "%s\n", problemText.c_str());
 }

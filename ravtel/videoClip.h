@@ -45,8 +45,15 @@ class videoClip {
     const std::string& description() const { return descriptionText; }
     const std::string& fileName() const { return file; }
     const MOVIE_PARAMS& movieParams() const { return params; }
+    // Why the clip stopped or went without sound, as told on standard
+    // error; empty when nothing went wrong.
+    const std::string& problem() const { return problemText; }
 
   protected:
+    // Tells standard error "WHAT: OBJECT: the system's reason" and keeps it
+    // for the window.
+    void report(const char* what, const std::string& object, int err);
+    std::string problemText;
     int fd = -1;
     std::string file;
     MOVIE_PARAMS params;

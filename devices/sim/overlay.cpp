@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -30,7 +31,17 @@ std::atomic<unsigned> generation{0};
 // two threads opening and closing at once.
 std::mutex painting;
 
-void paint(video_window win, std::vector<video_clip> clips, int fps, unsigned mine) {
+// The painters not yet gone. A request that changes the overlay returns only
+// once the painter of the old window has left, its last frame on the
+// server (closing its display waits for that), as a card's DMA stops with
+// the request: a frame in flight with the old clips, shown after the
+// program had repainted what it covered, stayed on other windows.
+std::mutex leaving;
+std::condition_variable left;
+int painters = 0;
+
+void run_painter(const video_window& win, const std::vector<video_clip>& clips, int fps,
+                 unsigned mine) {
     std::lock_guard<std::mutex> one(painting);
     if (generation.load() != mine) return;
     v4l2_card::XOverlay ov;
@@ -40,17 +51,33 @@ void paint(video_window win, std::vector<video_clip> clips, int fps, unsigned mi
     for (uint32_t n = 0; generation.load() == mine; ++n) {
         paint_picture(ov.pixels(), ov.palette(), static_cast<int>(win.width),
                       static_cast<int>(win.height), n);
+        if (generation.load() != mine) break;
         ov.show();
         next += period;
         std::this_thread::sleep_until(next);
     }
 }
 
+void paint(video_window win, std::vector<video_clip> clips, int fps, unsigned mine) {
+    run_painter(win, clips, fps, mine);
+    std::lock_guard<std::mutex> l(leaving);
+    --painters;
+    left.notify_all();
+}
+
 } // namespace
 
 void card_overlay(card_state& c) {
     unsigned mine = ++generation;
+    {
+        std::unique_lock<std::mutex> l(leaving);
+        left.wait_for(l, std::chrono::seconds(2), [] { return painters == 0; });
+    }
     if (!c.capture || c.win.width == 0 || c.win.height == 0) return;
+    {
+        std::lock_guard<std::mutex> l(leaving);
+        ++painters;
+    }
     std::thread(paint, c.win, c.clips, c.fps, mine).detach();
 }
 

@@ -177,14 +177,15 @@ void read_yuv(format f, const uint8_t* src, int w, int h, int y, row r) {
                 r.u[pairs] = 128;
             }
         } else {
-            std::size_t cw = W / 2;
+            // Both chroma planes are rounded up, as the RTjpeg decoder
+            // writes them: an odd last column and row have colours.
+            std::size_t cw = (W + 1) / 2;
             std::size_t crows = static_cast<std::size_t>(h + 1) / 2;
             std::memcpy(r.y, src + static_cast<std::size_t>(y) * W, W);
             const uint8_t* su = src + plane(w, h) + pair_row * cw;
             const uint8_t* sv = src + plane(w, h) + cw * crows + pair_row * cw;
             std::memcpy(r.u, su, cw);
             std::memcpy(r.v, sv, cw);
-            if (half) r.u[pairs] = r.v[pairs] = 128;
         }
         return;
     }
@@ -308,7 +309,7 @@ void write_yuv(format f, uint8_t* dst, int w, int h, int y, row r) {
                 d[1] = r.v[pairs];
             }
         } else {
-            std::size_t cw = W / 2;
+            std::size_t cw = (W + 1) / 2;
             std::size_t crows = static_cast<std::size_t>(h + 1) / 2;
             std::memcpy(dst + static_cast<std::size_t>(y) * W, r.y, W);
             if (y & 1) return;

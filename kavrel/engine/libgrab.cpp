@@ -276,11 +276,17 @@ void exit_hook() {
     libgrab_cleanup();
 }
 
+// Every signal that ends a process from outside (a key, a kill, a closed
+// terminal) ends the engine the same way, output closed and temporary files
+// and outside programs gone; left to its default, a hang-up or a quit key
+// left a half-written file, the frame directory and the encoders running.
+constexpr int terminate_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 void block_terminate_signals(int how) {
     sigset_t set;
     if (sigemptyset(&set) != 0) libgrab_syserror(errno, "sigemptyset");
-    if (sigaddset(&set, SIGINT) != 0 || sigaddset(&set, SIGTERM) != 0)
-        libgrab_syserror(errno, "sigaddset");
+    for (int signo : terminate_signals)
+        if (sigaddset(&set, signo) != 0) libgrab_syserror(errno, "sigaddset");
     int rc = pthread_sigmask(how, &set, nullptr);
     if (rc != 0) libgrab_syserror(rc, "sigprocmask");
 }
@@ -289,9 +295,16 @@ void install_handler(int signo, void (*handler)(int)) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = handler;
+    // SIGQUIT is masked too: it is one of the ending signals now, and one
+    // arriving inside the handler would end the process twice.
     if (sigfillset(&sa.sa_mask) != 0) libgrab_syserror(errno, "sigfillset");
-    if (sigdelset(&sa.sa_mask, SIGQUIT) != 0) libgrab_syserror(errno, "sigdelset");
     if (sigaction(signo, &sa, nullptr) != 0) libgrab_syserror(errno, "sigaction");
+}
+
+// A hang-up that the caller ignores (nohup) stays ignored.
+bool inherited_ignore(int signo) {
+    struct sigaction old;
+    return sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
 void handle_message() {
@@ -474,8 +487,8 @@ void libgrab_init() {
         progress_acked = 0;
     }
     install_handler(SIGALRM, on_sigalrm);
-    install_handler(SIGINT, on_terminate);
-    install_handler(SIGTERM, on_terminate);
+    for (int signo : terminate_signals)
+        if (signo != SIGHUP || !inherited_ignore(SIGHUP)) install_handler(signo, on_terminate);
     front_thread = pthread_self();
     block_terminate_signals(SIG_UNBLOCK);
     for (std::atomic<int>* p : {progress_pipe, error_pipe}) {

@@ -95,8 +95,28 @@ std::string printed(const char* fmt, ...) {
     return text;
 }
 
+// The last line a tool printed that is not its own banner or a frame
+// report: the reason a failure gives (ffmpeg's own words), which otherwise
+// stood only in the log.
+std::string tool_line, tool_reason;
+
 void log_byte(int ch) {
     if (mp.log) std::fputc(ch, mp.log);
+    if (ch != '\n' && ch != '\r') {
+        if (tool_line.size() < 300) tool_line += char(ch);
+        return;
+    }
+    bool own = tool_line.rfind("mpeg2encode", 0) == 0 || tool_line.rfind("kavrel", 0) == 0;
+    if (!tool_line.empty() && !own) tool_reason = tool_line;
+    tool_line.clear();
+}
+
+void tool_failed(const char* what) {
+    if (!tool_line.empty()) log_byte('\n');
+    if (tool_reason.empty())
+        libgrab_error("%s internal error: %s", pfx(), what);
+    else
+        libgrab_error("%s internal error: %s (%s)", pfx(), what, tool_reason.c_str());
 }
 
 void log_text(const std::string& text) {
@@ -174,7 +194,7 @@ void wait_encoder(outside_program& p, int m) {
         }
         int ch = p.get();
         if (ch == EOF) {
-            libgrab_error("%s internal error: mpeg encoding", pfx());
+            tool_failed("mpeg encoding");
             return;
         }
         log_byte(ch);
@@ -209,7 +229,7 @@ void encode_video() {
         set_convprogress(text.c_str());
     }
     copy_rest(enc);
-    if (!enc.wait()) libgrab_error("%s internal error: mpeg encoding", pfx());
+    if (!enc.wait()) tool_failed("mpeg encoding");
     set_convprogress(std::string(text.size(), ' ').c_str());
 }
 
@@ -244,13 +264,14 @@ void encode_audio() {
         }
     }
     if (items == 0) {
+        copy_rest(conv);
         conv.wait();
-        libgrab_error("%s internal error: mpeg audio encoding", pfx());
+        tool_failed("mpeg audio encoding");
         return;
     }
     if (reached && conv.get() != EOF) log_byte('\n');
     copy_rest(conv);
-    if (!conv.wait()) libgrab_error("%s internal error: mpeg audio encoding", pfx());
+    if (!conv.wait()) tool_failed("mpeg audio encoding");
     std::string src = blanks(engine_progress.srcprogress);
     set_srcprogress(src.c_str());
     std::string cp = blanks(engine_progress.convprogress);
@@ -272,7 +293,7 @@ void multiplex() {
         log_byte('\n');
         set_convprogress(printed("%s %c", mp.name.c_str(), cycle[turn++ % 4]).c_str());
     }
-    if (!mux.wait()) libgrab_error("%s internal error: mpeg multiplexing", pfx());
+    if (!mux.wait()) tool_failed("mpeg multiplexing");
 }
 
 // Reads the sample rate from the WAV file's "fmt " chunk.
@@ -395,6 +416,8 @@ void encode() {
     mp.log = std::fopen(mp.logname.c_str(), "w");
     if (mp.log == nullptr) return libgrab_syserror(errno, ("open " + mp.logname).c_str());
     sigchld_default sigchld;
+    tool_line.clear();
+    tool_reason.clear();
     mp.n = mp.first;
     mp.running = true;
     if (mp.first < 0) return libgrab_error("%s error: start frame must be >= 0", pfx());

@@ -1,7 +1,9 @@
-// Starting the MPEG tools: PATH first, then the project's library
-// directory; stdin from /dev/null so that a terminal stays the front end's.
+// Starting the MPEG tools: PATH first, then the build tree's copy beside
+// the program, then the project's library directory; stdin from /dev/null
+// so that a terminal stays the front end's.
 #include "outside_program.h"
 
+#include "child_process.h"
 #include "engine_internal.h"
 
 #include <atomic>
@@ -9,16 +11,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #ifndef KAVREL_LIBDIR
 #define KAVREL_LIBDIR "/usr/local/lib/kavrel"
 #endif
-
-extern char** environ;
 
 namespace {
 
@@ -45,26 +43,24 @@ void note_ended(pid_t pid) {
     }
 }
 
-bool runnable(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+// The build puts a "mpegtools" directory beside the programs, so that a
+// run from the build tree finds the tools before they are installed.
+std::string beside_program(const std::string& name) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    std::string dir(self, std::size_t(n));
+    std::string path = dir.substr(0, dir.rfind('/') + 1) + "mpegtools/" + name;
+    return runnable_file(path) ? path : "";
 }
 
 } // namespace
 
 std::string outside_program_path(const std::string& name) {
     if (name.find('/') != std::string::npos) return name;
-    const char* path = std::getenv("PATH");
-    std::string list = path ? path : "";
-    std::size_t at = 0;
-    while (at <= list.size()) {
-        std::size_t colon = list.find(':', at);
-        if (colon == std::string::npos) colon = list.size();
-        std::string dir = list.substr(at, colon - at);
-        if (!dir.empty() && runnable(dir + "/" + name)) return dir + "/" + name;
-        at = colon + 1;
-    }
-    return std::string(KAVREL_LIBDIR) + "/" + name;
+    std::string found = find_in_path(name);
+    if (found.empty()) found = beside_program(name);
+    return found.empty() ? std::string(KAVREL_LIBDIR) + "/" + name : found;
 }
 
 outside_program::~outside_program() {
@@ -74,34 +70,13 @@ outside_program::~outside_program() {
 int outside_program::start(const std::vector<std::string>& argv) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return errno;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    // The programs start with default handling of the signals the engine
-    // sets for itself.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t dfl;
-    sigemptyset(&dfl);
-    sigaddset(&dfl, SIGCHLD);
-    sigaddset(&dfl, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &dfl);
-    // The worker blocks the terminate signals; the programs must not
-    // inherit that, or stopping them would do nothing.
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::string path = outside_program_path(argv[0]);
-    int rc = posix_spawn(&pid_, path.c_str(), &actions, &attr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    // The programs end with the engine, even one ended by SIGKILL: left
+    // running they went on writing into the output's place.
+    child_setup setup;
+    setup.out = fds[1];
+    setup.err = fds[1];
+    setup.parent_death_signal = SIGTERM;
+    int rc = spawn_child(pid_, outside_program_path(argv[0]), argv, setup);
     close(fds[1]);
     if (rc != 0) {
         pid_ = -1;

@@ -21,6 +21,8 @@ bool pixel_frame_bytes(const char* format, int width, int height, std::size_t& b
         long long w = width, h = height;
         long long b = ((e.bits * w + 7) / 8) * h;
         if (e.planar) b += w * (h % 2) / 2;
+        // Planar 4:2:0 as RTjpeg codes it: both chroma planes rounded up.
+        if (std::strcmp(e.name, "YUV420P") == 0) b = w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
         if (b > (1LL << 28)) return true;
         bytes = static_cast<std::size_t>(b);
         return true;

@@ -62,6 +62,11 @@ int blocks(int n) {
 
 // A block that reaches past the picture's edge is coded from its inside
 // samples, the last column and line repeated to fill the 8 x 8.
+// A chroma plane's side: half the picture's, rounded up.
+int chroma_size(int n) {
+    return (n + 1) / 2;
+}
+
 void edge_block(const uint8_t* src, int step, int stride, int cols, int rows, uint8_t* block) {
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
@@ -364,7 +369,8 @@ void rtjpeg_setup_encoder(uint8_t* table_block, int width, int height, int q) {
 
 std::size_t rtjpeg_max_stream_bytes(int width, int height, bool colour) {
     std::size_t n = std::size_t(blocks(width)) * std::size_t(blocks(height));
-    if (colour) n += 2 * std::size_t(blocks(width / 2)) * std::size_t(blocks(height / 2));
+    if (colour)
+        n += 2 * std::size_t(blocks(chroma_size(width))) * std::size_t(blocks(chroma_size(height)));
     return 64 * n;
 }
 
@@ -444,13 +450,26 @@ int rtjpeg_encode_yuv(uint8_t* out, const uint8_t* packed, int lmask, int cmask)
             fdct_at(packed + 2 * (y * w + x), 2, 2 * w, w - x, h - y, coef);
             n += code_block(out + n, coef, codec.lquant, codec.lcount, ref, lmask);
         }
-    for (int offset : {1, 3})
-        for (int y = 0; y < h / 2; y += 8)
-            for (int x = 0; x < w / 2; x += 8, ref += 64) {
+    // The chroma planes take every second row and are rounded up, as the
+    // decoder's are: an odd last column or row has its own colours. The
+    // half pair at an odd width holds a u but no v, which takes the v
+    // before it.
+    const int cw = chroma_size(w), ch = chroma_size(h);
+    for (int offset : {1, 3}) {
+        const int have = offset == 1 ? cw : w / 2;
+        for (int y = 0; y < ch; y += 8)
+            for (int x = 0; x < cw; x += 8, ref += 64) {
                 int16_t coef[64];
-                fdct_at(packed + 4 * (y * w + x) + offset, 4, 4 * w, w / 2 - x, h / 2 - y, coef);
+                static const uint8_t grey = 128;
+                int from = std::min(x, have - 1);
+                if (have < 1)
+                    fdct_at(&grey, 0, 0, 1, 1, coef);
+                else
+                    fdct_at(packed + 4 * (y * w + from) + offset, 4, 4 * w, have - from, ch - y,
+                            coef);
                 n += code_block(out + n, coef, codec.cquant, codec.ccount, ref, cmask);
             }
+    }
     return n;
 }
 
@@ -490,11 +509,12 @@ size_t rtjpeg_decode_yuv420(const uint8_t* stream, size_t len, uint8_t* out) {
     const uint8_t* in = stream;
     const uint8_t* end = stream + len;
     const int w = codec.width, h = codec.height;
+    const int cw = chroma_size(w), ch = chroma_size(h);
     uint8_t* u = out + size_t(w) * h;
-    uint8_t* v = u + size_t(w / 2) * (h / 2);
+    uint8_t* v = u + size_t(cw) * ch;
     if (decode_plane(in, end, out, w, h, codec.lscan, codec.lscan16, codec.lcount) &&
-        decode_plane(in, end, u, w / 2, h / 2, codec.cscan, codec.cscan16, codec.ccount))
-        decode_plane(in, end, v, w / 2, h / 2, codec.cscan, codec.cscan16, codec.ccount);
+        decode_plane(in, end, u, cw, ch, codec.cscan, codec.cscan16, codec.ccount))
+        decode_plane(in, end, v, cw, ch, codec.cscan, codec.cscan16, codec.ccount);
     return size_t(in - stream);
 }
 

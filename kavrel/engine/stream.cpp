@@ -55,7 +55,7 @@ void take_pattern_off(stream_end& e) {
 // Flushes our own write buffer; the caller names the file for messages.
 void flush_out(stream_end& e, const std::string& object) {
     std::size_t len = std::exchange(e.len, 0);
-    if (!write_all(e.fd, e.buffer.data(), len)) syserr("write", object);
+    if (!write_all(e.fd, e.buffer.data(), len)) write_failed(e, "write", object);
 }
 
 const std::string& object_name(const stream_end& e) {
@@ -65,11 +65,16 @@ const std::string& object_name(const stream_end& e) {
 void close_end(stream_end& e, const std::string& object, bool writing) {
     if (e.fd < 0) return;
     if (writing && e.buffered) flush_out(e, object);
+    if (e.fd < 0) return;
     int fd = e.fd;
     e.fd = -1;
     e.buffered = false;
     e.pos = e.len = 0;
-    if (close(fd) != 0) syserr("close", object);
+    if (close(fd) == 0) return;
+    if (writing)
+        write_failed(e, "close", object);
+    else
+        syserr("close", object);
 }
 
 void start_buffer(stream_end& e, bool buffered) {
@@ -130,6 +135,22 @@ const transport& in_t() {
 }
 const transport& out_t() {
     return transports[wformat >= 0 && wformat < 3 ? wformat : 0];
+}
+
+// A frame file that could not be written whole (a full disk) is removed, so
+// that the frames left are all whole; one file of all frames keeps what
+// its format can still read.
+void write_failed(stream_end& e, const char* call, const std::string& object) {
+    int err = errno;
+    if (&e == &out_end && e.numbered && out_t().remove_write == file_remove) {
+        if (e.fd >= 0) close(e.fd);
+        e.fd = -1;
+        e.buffered = false;
+        e.pos = e.len = 0;
+        unlink(e.current.c_str());
+    }
+    errno = err;
+    syserr(call, object);
 }
 
 void transport_by_name(OptionCall& c, int& index) {
@@ -270,7 +291,7 @@ void stream_write(const void* bytes, std::size_t count) {
                 if (w < 0 && errno == EINTR) continue;
                 if (w <= 0) {
                     if (w == 0) errno = ENOSPC;
-                    syserr("write", object);
+                    write_failed(e, "write", object);
                     return;
                 }
                 auto n = static_cast<std::size_t>(w);
@@ -284,7 +305,7 @@ void stream_write(const void* bytes, std::size_t count) {
             return;
         }
     }
-    if (!write_all(e.fd, p, count)) syserr("write", object);
+    if (!write_all(e.fd, p, count)) write_failed(e, "write", object);
 }
 
 void stream_write_int32(int32_t v) {

@@ -3,6 +3,11 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QString>
+
+// An engine message as its box shows it: the program's name without the
+// directory it was started from (the message prefix is the whole argv[0]).
+QString errorBoxText(const char* text, const char* prefix);
 
 class Error : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 
 #include "AboutBox.h"
 #include "InfoWnd.h"
+#include "MainWndSettingsMPEG.h"
 #include "ProgressWnd.h"
 #include "TimerStatus.h"
 #include "TimerWnd.h"
@@ -91,7 +92,7 @@ void MainWnd::runGrab() {
     progress.exec();
 }
 
-void MainWnd::runConv() {
+void MainWnd::configureConversion() {
     copySettings();
     std::string value;
     // The conversion reads what the grab wrote, whatever its name.
@@ -99,6 +100,19 @@ void MainWnd::runConv() {
     libgrab_configure("inputname", value.c_str());
     SettingsTab->getOption("grab_file_fmt", value);
     libgrab_configure("input_file_fmt", value.c_str());
+    // MPEG output ends at the MPEG page's last frame, which the grab's
+    // switched-off limit left unsaid ("mpeg output needs -l option").
+    SettingsTab->getOption("conv_file_fmt", value);
+    std::string limit;
+    SettingsTab->getOption("limit", limit);
+    if (!value.empty() && limit.empty())
+        libgrab_configure("limit",
+                          SettingsTab->mpeg->EndLineEdit->text().toLocal8Bit().constData());
+}
+
+void MainWnd::runConv() {
+    configureConversion();
+    std::string value;
     ProgressWnd progress(this, "progresswnd");
     // Without MPEG output the pass converts nothing; the window says so.
     SettingsTab->getOption("conv_file_fmt", value);

@@ -37,6 +37,8 @@ class MainWnd : public MainWndData {
 
     // Gives every setting to the engine in the dialog's order.
     void copySettings();
+    // The settings of a conversion-only run (Convert).
+    void configureConversion();
 
   public slots:
     void runConv() override;

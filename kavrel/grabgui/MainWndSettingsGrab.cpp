@@ -77,6 +77,9 @@ MainWndSettingsGrab::MainWndSettingsGrab(QWidget* parent, const char* name)
     limitField(SleepLineEdit, 8, 0, 99999999);
     limitField(LineEdit_18, 8, -100, 100);
     limitField(WidthLineEdit, 3, 32, 768);
+    // The height is 3/4 of a width in range; any other text reached the
+    // engine and stacked its error boxes.
+    limitField(LineEdit_13, 3, 24, 576);
     testSleep(false);
     testLimit(false);
     testSkip(false);

@@ -1,16 +1,50 @@
 // ffmpeg as a child process with pipes on its standard input and output.
 #include "ffmpeg_run.h"
 
+#include "child_process.h"
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+namespace {
+
+volatile pid_t running_ffmpeg = -1;
+const char* volatile partial_output = nullptr;
+
+// An ending signal takes ffmpeg and the part it wrote along: left alone,
+// ffmpeg took the closed pipe for the end of the input and finished the
+// file after the caller had cleaned up.
+void on_ending_signal(int signo) {
+    pid_t pid = running_ffmpeg;
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (partial_output != nullptr) unlink(partial_output);
+    _exit(128 + signo);
+}
+
+} // namespace
+
+void ffmpeg_end_with_signals(const char* output) {
+    partial_output = output;
+    struct sigaction sa {};
+    sa.sa_handler = on_ending_signal;
+    sigfillset(&sa.sa_mask);
+    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signo, &sa, nullptr);
+}
+
+void ffmpeg_output_done() {
+    partial_output = nullptr;
+}
 
 ffmpeg_run::~ffmpeg_run() {
     finish();
@@ -23,20 +57,16 @@ bool ffmpeg_run::start(const std::vector<std::string>& args, bool feed, bool rep
         if (feed) close(in[0]), close(in[1]);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (feed)
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (report) posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("ffmpeg"));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int rc = posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> argv = {"ffmpeg"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    child_setup setup;
+    setup.in = feed ? in[0] : child_dev_null;
+    if (report) setup.out = out[1];
+    // ffmpeg never outlives us, not even when we are killed.
+    setup.parent_death_signal = SIGKILL;
+    std::string path = find_in_path("ffmpeg");
+    int rc = path.empty() ? ENOENT : spawn_child(pid_, path, argv, setup);
+    running_ffmpeg = rc == 0 ? pid_ : -1;
     if (feed) close(in[0]);
     if (report) close(out[1]);
     in_ = feed ? in[1] : -1;
@@ -88,6 +118,7 @@ bool ffmpeg_run::finish() {
     pid_t got;
     while ((got = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
+    running_ffmpeg = -1;
     pid_ = -1;
     return got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -29,5 +29,10 @@ class ffmpeg_run {
     std::string pending_;
 };
 
+// From here on an ending signal (INT, TERM, HUP, QUIT) ends ffmpeg and
+// removes output, the file being written; ffmpeg_output_done() keeps it.
+void ffmpeg_end_with_signals(const char* output);
+void ffmpeg_output_done();
+
 // Reads a whole unsigned decimal argument; false for anything else.
 bool parse_count(const char* text, long& value);

@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
         args.insert(args.end(), {"-ar", std::to_string(layer2_rate(w.rate))});
     args.insert(args.end(),
                 {"-c:a", "mp2", "-b:a", std::to_string(kbits) + "k", "-f", "mp2", argv[i + 1]});
+    ffmpeg_end_with_signals(argv[i + 1]);
     ffmpeg_run ff;
     if (!ff.start(args, true, false)) return 1;
     std::vector<char> block(1152 * frame_bytes);
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kavrelmusicin: encoding failed\n");
         return 1;
     }
+    ffmpeg_output_done();
     if (done > 0) std::printf("{%ld}\n", done);
     return 0;
 }

@@ -11,18 +11,27 @@
 
 namespace {
 
-// An MPEG-2 video stream carries a sequence extension right after its
-// sequence header; MPEG-1 has none.
-bool is_mpeg2_video(const char* name) {
+std::string head_of(const char* name) {
     std::ifstream in(name, std::ios::binary);
-    char head[256] = {};
-    in.read(head, sizeof head);
-    std::streamsize got = in.gcount();
-    for (std::streamsize i = 0; i + 3 < got; ++i)
+    std::string head(4096, '\0');
+    in.read(&head[0], std::streamsize(head.size()));
+    head.resize(std::size_t(in.gcount()));
+    return head;
+}
+
+bool has_start_code(const std::string& head, unsigned char code) {
+    for (std::size_t i = 0; i + 3 < head.size(); ++i)
         if (head[i] == 0 && head[i + 1] == 0 && head[i + 2] == 1 &&
-            static_cast<unsigned char>(head[i + 3]) == 0xB5)
+            static_cast<unsigned char>(head[i + 3]) == code)
             return true;
     return false;
+}
+
+// The encoder hands over its video in a program stream (a pack header
+// first), whose timestamps are copied as they are; a bare elementary
+// stream has none to copy.
+bool is_program_stream(const std::string& head) {
+    return head.size() >= 4 && head.compare(0, 4, std::string("\0\0\1\xba", 4)) == 0;
 }
 
 } // namespace
@@ -34,6 +43,11 @@ int main(int argc, char** argv) {
     }
     const char* video = argv[3];
     const char* audio = argv[5];
+    std::string head = head_of(video);
+    // An MPEG-2 video stream carries a sequence extension right after its
+    // sequence header; MPEG-1 has none.
+    bool mpeg2 = has_start_code(head, 0xB5);
+    ffmpeg_end_with_signals(argv[2]);
     ffmpeg_run ff;
     if (!ff.start({"-hide_banner",
                    "-nostats",
@@ -43,7 +57,7 @@ int main(int argc, char** argv) {
                    "-progress",
                    "pipe:1",
                    "-f",
-                   "mpegvideo",
+                   is_program_stream(head) ? "mpeg" : "mpegvideo",
                    "-i",
                    video,
                    "-f",
@@ -57,7 +71,7 @@ int main(int argc, char** argv) {
                    "-c",
                    "copy",
                    "-f",
-                   is_mpeg2_video(video) ? "vob" : "mpeg",
+                   mpeg2 ? "vob" : "mpeg",
                    argv[2]},
                   false, true))
         return 1;
@@ -73,6 +87,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "\nkavrelsystem_encode: multiplexing failed\n");
         return 1;
     }
+    ffmpeg_output_done();
     std::printf("\n");
     return 0;
 }

@@ -24,6 +24,7 @@ struct parameters {
     long frames = 0, first = 0, gop = 12, width = 0, height = 0, rate_code = 3;
     bool mpeg1 = true;
     std::string bitrate;
+    long vbv = 112;
 };
 
 bool number(const std::string& line, long& v) {
@@ -49,6 +50,9 @@ bool read_parameters(const char* file, parameters& p) {
               number(lines[12], mpeg1) && number(lines[14], p.width) &&
               number(lines[15], p.height) && number(lines[17], p.rate_code);
     p.mpeg1 = mpeg1 == 1;
+    // The VBV buffer size, in units of 16 kbit; a stream without one is
+    // read by probers as of a rate it does not have.
+    if (!number(lines[19], p.vbv) || p.vbv <= 0) p.vbv = 112;
     return ok;
 }
 
@@ -91,6 +95,16 @@ bool read_frame(const std::string& name, std::vector<unsigned char>& frame) {
     return got == frame.size();
 }
 
+// The video the engine multiplexes with its sound afterwards ("NAME-video")
+// goes into a program stream of its own, which keeps the encoder's
+// timestamps for the multiplexer: a bare stream has none, and a remux of
+// one gave the first picture twice and no timestamp to the next.
+bool for_multiplex(const std::string& output) {
+    static const std::string tail = "-video";
+    return output.size() >= tail.size() &&
+           output.compare(output.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +129,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::string size = std::to_string(p.width) + "x" + std::to_string(p.height);
     const char* codec = p.mpeg1 ? "mpeg1video" : "mpeg2video";
+    ffmpeg_end_with_signals(argv[2]);
+    // A constant rate with its buffer, as the parameter file states it:
+    // the stream's header then carries that rate.
+    std::string bufsize = std::to_string(p.vbv * 16384);
+    const char* container = for_multiplex(argv[2]) ? (p.mpeg1 ? "mpeg" : "vob") : codec;
     ffmpeg_run ff;
     if (!ff.start({"-hide_banner", "-nostats", "-loglevel",
                    "error",        "-y",       "-f",
@@ -122,9 +141,11 @@ int main(int argc, char** argv) {
                    "-s",           size,       "-r",
                    rate,           "-i",       "pipe:0",
                    "-c:v",         codec,      "-b:v",
-                   p.bitrate,      "-g",       std::to_string(p.gop),
+                   p.bitrate,      "-minrate", p.bitrate,
+                   "-maxrate",     p.bitrate,  "-bufsize",
+                   bufsize,        "-g",       std::to_string(p.gop),
                    "-bf",          "2",        "-f",
-                   codec,          argv[2]},
+                   container,      argv[2]},
                   true, false))
         return 1;
     std::vector<unsigned char> frame(std::size_t(p.width * p.height + p.width * p.height / 2));
@@ -151,6 +172,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mpeg2encode: encoding failed\n");
         return 1;
     }
+    ffmpeg_output_done();
     if (pending >= 0) std::printf("Encoding frame %ld.\n", pending);
     return 0;
 }

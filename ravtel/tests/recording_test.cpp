@@ -8,12 +8,16 @@
 #include "testApplication.h"
 #include "vtab.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -39,6 +43,8 @@ class Recording : public testing::Test {
                          &telvTVScreenWidget::startVideoClipSLOT);
         QObject::connect(window.get(), &telvTVVClipWidget::endVClipSIGNAL, screen,
                          &telvTVScreenWidget::endVideoClipSLOT);
+        QObject::connect(screen, &telvTVScreenWidget::videoClipProblemSIGNAL, window.get(),
+                         &telvTVVClipWidget::videoClipProblemSLOT);
         QObject::connect(screen, &telvTVScreenWidget::wroteVideoClipFrameSIGNAL, window.get(),
                          [this, frames](int n) {
                              if (n >= frames && !window->isIdle()) window->vclipSLOT();
@@ -94,11 +100,44 @@ TEST_F(Recording, EveryKindOfClipReadsBack) {
     }
 }
 
+// A clip that a full disk (here a file size limit) stops says why in a box
+// of the clip window, not only on standard error.
+TEST_F(Recording, AClipStoppedByAFullDiskSaysSoInTheWindow) {
+    settings->vc_video_clip = 0, settings->vc_format = 1, settings->vc_audiocapture = 0;
+    rlimit was{};
+    getrlimit(RLIMIT_FSIZE, &was);
+    auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{200000, was.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    record(true, 1000); // stops on its own at the limit
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, xfsz);
+    QString seen;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) seen = box->text();
+    EXPECT_TRUE(seen.contains("File too large")) << seen.toStdString();
+}
+
 TEST_F(Recording, NothingWhileCaptureIsOff) {
     settings->vc_video_clip = 0, settings->vc_format = 1;
     record(false, 1);
     EXPECT_FALSE(QFile::exists(home.path() + "/video.avi"));
     EXPECT_TRUE(window->isIdle());
+}
+
+// A stored frame rate the options do not offer takes the default, with a
+// warning; one they offer is kept.
+TEST_F(Recording, AStoredFrameRateOutOfRangeTakesTheDefault) {
+    for (int stored : {-1, 0, 31, 1, 30}) {
+        SCOPED_TRACE(stored);
+        settings->vc_fps = stored;
+        testing::internal::CaptureStderr();
+        { telvTVVClipWidget w(nullptr, "telvTVVClip", settings.get()); }
+        std::string err = testing::internal::GetCapturedStderr();
+        bool wrong = stored < 1 || stored > 30;
+        EXPECT_EQ(settings->vc_fps, wrong ? 10 : stored);
+        EXPECT_EQ(err.find("unsupported frame rate") != std::string::npos, wrong) << err;
+    }
 }
 
 TEST_F(Recording, ClipOptionsMappings) {

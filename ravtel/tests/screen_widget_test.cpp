@@ -114,6 +114,7 @@ TEST_F(Screen, SettingsReachTheCardOnceAndTuningMutes) {
     screen->changeBrightnessSLOT(10);
     screen->changeBrightnessSLOT(10);
     screen->changeSourceSLOT(0);
+    screen->changeFrequencySLOT(-2804); // never sent to the card
     EXPECT_EQ(lines("VIDIOCSFREQ").size(), 1u);
     EXPECT_EQ(lines("VIDIOCSPICT brightness=35328").size(), 1u);
     EXPECT_TRUE(lines("VIDIOCSCHAN").size() == 1u); // only the construction's

@@ -20,6 +20,7 @@ inline const char* const cards[][2] = {
     {"three", "inputs Television,Composite1,S-Video\nfbuf 1024x768x24\n"},
     {"busy", "fail VIDIOCMCAPTURE EAGAIN once\nfbuf 1024x768x24\n"},
     {"stuck", "fail VIDIOCCAPTURE EINVAL\nfbuf 1024x768x24\n"},
+    {"nosync", "fail VIDIOCSYNC EIO\nfbuf 1024x768x24\n"},
     // One station, on E7 of the European table (189.25 MHz).
     {"e7", "station 3028 200\nfbuf 1024x768x24\n"},
     // E5, E7 and E11 send; E10 is there without a signal.

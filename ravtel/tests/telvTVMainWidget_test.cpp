@@ -380,6 +380,35 @@ TEST_F(MainWindow, SavingProgramsSaysWhetherItWorked) {
     EXPECT_EQ(answer("OK", [&] { window->saveRCSLOT(); }), "Ravtel 0.7.4|Options saved!");
 }
 
+// A programs file of a format the viewer cannot read keeps its bytes
+// through every save: the menu's, and the end of a session with autosave.
+TEST_F(MainWindow, AFileOfAnUnsupportedFormatIsNeverOverwritten) {
+    for (const char* version : {"4", "-1", "99"}) {
+        SCOPED_TRACE(version);
+        QByteArray future = QByteArray("### ") + version + "\n# programs\n#\n";
+        for (const char* name : {"ARD", "ZDF", "arte"})
+            future += QByteArray("*\nChnl: ") + name + "\nFrq: 2804 E5\nCBHC: 1 2 3 4\nNIS: 0 0\n";
+        QString file = home.path() + "/default.ch";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(future);
+        f.close();
+        settings->autosave = 1;
+        testing::internal::CaptureStderr();
+        make();
+        EXPECT_EQ(answer("OK", [&] { window->saveChannelsSLOT(); }),
+                  "Ravtel 0.7.4|Programs could not be saved to file default.ch");
+        window.reset();
+        qApp->processEvents();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Unsupported channel file format"), std::string::npos) << err;
+        EXPECT_NE(err.find("not overwritten"), std::string::npos) << err;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), future);
+        f.close();
+    }
+}
+
 TEST_F(MainWindow, FirstStartOffersTheScanOnce) {
     settings->og_first_time = 1;
     QString seen;

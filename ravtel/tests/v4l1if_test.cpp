@@ -257,6 +257,20 @@ TEST_F(Device, SingleGrabsAlternateAndPrimingCanFail) {
     EXPECT_NE(a, b);
 }
 
+// A grab whose wait for the frame fails gives no picture, so nothing is
+// written from a buffer the card never filled.
+TEST_F(Device, AFailedFrameWaitGivesNoPicture) {
+    v4l1if d("/dev/rv-nosync", x);
+    int w = 0, h = 0;
+    d.setCapAWin(0, 0, 80, 60);
+    d.setupGrab(true, &w, &h, VIDEO_PALETTE_RGB24);
+    EXPECT_EQ(d.grab(true), nullptr);
+    EXPECT_EQ(d.grab(true), nullptr);
+    EXPECT_TRUE(messages.contains("v4l1: VIDIOCSYNC in ::grabWait (frame 0)") ||
+                messages.contains("v4l1: VIDIOCSYNC in ::grabWait (frame 1)"))
+        << messages.join("|").toStdString();
+}
+
 TEST_F(Device, ClipsAndTheOverlayWindow) {
     {
         v4l1if d("/dev/rv-plain", x);

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -116,6 +118,40 @@ TEST_F(Clips, AviWithSoundInterleavesBlocks) {
     EXPECT_EQ(le32(f, 256), 3 * block / 4); // samples: bytes over the alignment
     EXPECT_EQ(f.mid(316 + static_cast<int>(block), 4), "00db");
     EXPECT_EQ(f.size(), 308 + 3 * (8 + static_cast<int>(block) + 8 + 160 * 120 * 3));
+}
+
+// Picture and sound of a clip end together: each frame carries the sound
+// of its own time, whatever block size the device has; decoders then agree
+// on the clip's length.
+TEST_F(Clips, AviSoundLastsAsLongAsThePicture) {
+    for (int fps : {10, 25, 30}) {
+        SCOPED_TRACE(fps);
+        MOVIE_PARAMS p = block(0, 1, 64, 48, fps);
+        p.channels = 1, p.bits = 16, p.rate = 22050;
+        aviVideoClip clip;
+        ASSERT_EQ(clip.openClip(at("long.avi").c_str(), &p), 0);
+        std::vector<unsigned char> frame(64 * 48 * 3, 7);
+        for (int i = 0; i < 4 * fps; ++i)
+            ASSERT_EQ(clip.writeFrame(frame.data()), 0);
+        clip.closeClip();
+        QByteArray f = slurp(at("long.avi"));
+        double video = double(le32(f, 48)) / fps;
+        double audio = double(le32(f, 256)) / p.rate;
+        EXPECT_NEAR(video, 4.0, 1e-9);
+        EXPECT_NEAR(audio, video, 1.0 / fps);
+        if (std::system("command -v ffprobe >/dev/null") != 0) continue;
+        // The picture's length as a decoder times it, the sound's by its
+        // sample count (PCM in AVI has no length of its own there).
+        std::string cmd = "env -u LD_PRELOAD ffprobe -v error -show_entries "
+                          "stream=duration,nb_frames -of csv=p=0 '" +
+                          at("long.avi") + "'";
+        FILE* pr = popen(cmd.c_str(), "r");
+        ASSERT_NE(pr, nullptr);
+        double seen = 0, samples = 0;
+        EXPECT_EQ(std::fscanf(pr, "%lf,%*d N/A,%lf", &seen, &samples), 2);
+        pclose(pr);
+        EXPECT_NEAR(seen, samples / p.rate, 1.0 / fps);
+    }
 }
 
 TEST_F(Clips, AviThatCannotBeCreatedStopsAtOnce) {

@@ -3,6 +3,7 @@
 #include "colour.h"
 #include "driver_run.h"
 
+#include <cmath>
 #include <cstdio>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -281,6 +282,78 @@ TEST(Writers, OneNameWithoutConversionHoldsTheLastFrame) {
     auto q = convert(s, p, "ppm", "src%d.ppm", "raw24", "x%s%n%d%d");
     ASSERT_EQ(q.status, 0) << q.err;
     EXPECT_TRUE(s.exists("x%s%n2%d"));
+}
+
+double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
+}
+
+// pmm-good through and back at an odd width or height is as good as at the
+// next even size: the last column and row keep their colours.
+TEST(Writers, PmmGoodAtOddSizesKeepsTheEdgeColours) {
+    auto round_trip = [](int w, int h) {
+        Scratch s;
+        Picture p = write_ppm_input(s, w, h, 1);
+        auto r = convert(s, p, "ppm", "src%d.ppm", "pmm-good", "o.pmm", {"set", "limit", "1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto b = convert(s, p, "pmm", "o.pmm", "ppm", "b%d.ppm", {"set", "limit", "1"});
+        EXPECT_EQ(b.status, 0) << b.err;
+        return psnr(s.read("b0.ppm"), s.read("src0.ppm"));
+    };
+    const int sizes[][2] = {{351, 263}, {101, 75}, {100, 75}, {33, 24}, {48, 33}};
+    for (const auto& z : sizes) {
+        SCOPED_TRACE(std::to_string(z[0]) + "x" + std::to_string(z[1]));
+        double odd = round_trip(z[0], z[1]);
+        double even = round_trip(z[0] + z[0] % 2, z[1] + z[1] % 2);
+        EXPECT_GT(even, 25.0);
+        EXPECT_GT(odd, even - 2.0);
+    }
+}
+
+// A frame file that a full disk (here a file size limit) cuts short is
+// removed: what stays is whole frames only, and the failure is reported.
+TEST(Writers, AFrameFileCutShortIsRemoved) {
+    Scratch s;
+    Picture p = write_ppm_input(s, 64, 48, 2);
+    struct Case {
+        const char* writer;
+        long limit;
+    };
+    for (const Case& c : {Case{"ppm", 4000}, Case{"raw24", 4000}, Case{"jpg", 300}}) {
+        SCOPED_TRACE(c.writer);
+        std::string out = std::string("cut%d.") + c.writer;
+        Args a{"set",
+               "always_abort",
+               "0",
+               "set",
+               "width",
+               "64",
+               "set",
+               "height",
+               "48",
+               "set",
+               "input_file_fmt",
+               "ppm",
+               "set",
+               "inputname",
+               "src%d.ppm",
+               "set",
+               "conv_file_fmt",
+               c.writer,
+               "set",
+               "convname",
+               out,
+               "ctl",
+               "s",
+               "wait"};
+        auto r = s.run(a, 0, 0, c.limit);
+        EXPECT_TRUE(r.has("File too large")) << r.err;
+        EXPECT_FALSE(s.exists(frame_file(out.c_str(), 0)));
+    }
 }
 
 TEST(Writers, OutputFormatOptions) {

@@ -1,7 +1,9 @@
 // The main window: the 25 keys saved in the configuration's default group
 // and restored, the restored device's source list, and the settings that
 // reach the engine for a conversion.
+#include "Error.h"
 #include "MainWnd.h"
+#include "MainWndSettingsMPEG.h"
 
 #include "grabEnv.h"
 #include "libgrab.h"
@@ -104,13 +106,10 @@ TEST(MainWnd, MissingKeysLeaveTheControls) {
 TEST(MainWnd, RestoredValuesOutOfRangeKeepTheDefaults) {
     grabApp();
     const std::pair<const char*, std::string> lines[] = {
-        {"limit", "-5"},
-        {"skip", "99999999999"},
-        {"sleeptime", "-3"},
-        {"channel", "77"},
-        {"quality", "500"},
-        {"width", "9000"},
-        {"soundfile", std::string(300, 'a') + ".wav"},
+        {"limit", "-5"},        {"skip", "99999999999"},
+        {"sleeptime", "-3"},    {"channel", "77"},
+        {"quality", "500"},     {"width", "9000"},
+        {"height", "0"},        {"soundfile", std::string(300, 'a') + ".wav"},
         {"soundrate", "12345"},
     };
     MainWnd fresh;
@@ -150,6 +149,19 @@ TEST(MainWnd, CopyingGivesTheEngineEverySettingAndConvertReadsTheGrabName) {
     w.SettingsTab->setOption("limit", "");
     w.copySettings();
     EXPECT_EQ(inquire("limit"), "0");
+    // Convert with MPEG output ends at the MPEG page's last frame.
+    w.SettingsTab->setOption("conv_file_fmt", "mpeg-1");
+    w.SettingsTab->mpeg->EndLineEdit->setText("250");
+    w.configureConversion();
+    EXPECT_EQ(inquire("limit"), "250");
+}
+
+// An error box names the program without the directory it ran from.
+TEST(ErrorBox, TheProgramWithoutItsDirectory) {
+    EXPECT_EQ(errorBoxText("/usr/bin/kavrelgrab error: x (open /dev/bttv)", "/usr/bin/kavrelgrab"),
+              "kavrelgrab error: x (open /dev/bttv)");
+    EXPECT_EQ(errorBoxText("kavrelgrab error: y", "kavrelgrab"), "kavrelgrab error: y");
+    EXPECT_EQ(errorBoxText("other text", "/usr/bin/kavrelgrab"), "other text");
 }
 
 } // namespace

@@ -133,7 +133,8 @@ expect_eq "no sound encoder output" "$(sed -n 2p rec/mpeg2encode.args)" plain.mp
 expect_eq "no sound programs" "$(ls rec | tr '\n' ' ')" "ahead mpeg2encode.args par "
 grep -qF "plain.mpg frame 19" out || fail "progress without sound"
 
-# Refusals and failures: the message, status 1, nothing left behind.
+# Refusals and failures: the message (a failed tool's with the last line it
+# printed, its reason), status 1, nothing left behind.
 while IFS='|' read -r mode args text; do
   # shellcheck disable=SC2086
   FAKE_MODE=$mode run -o mpeg-1 -f bad.mpg $args
@@ -146,8 +147,8 @@ done <<'TABLE'
 |-l 50 -B 0 -F grab.wav|error: audio bitrate must be > 0 with sound
 |-l 50 -F nofmt.wav|error: Input/output error (read nofmt.wav)
 |-l 50 -F absent.wav|error: No such file or directory (open absent.wav)
-early|-l 50 -Q|internal error: mpeg encoding
-fail|-l 50 -Q|internal error: mpeg encoding
+early|-l 50 -Q|internal error: mpeg encoding (noise line)
+fail|-l 50 -Q|internal error: mpeg encoding (noise line)
 silent|-l 50 -F grab.wav|internal error: mpeg audio encoding
 TABLE
 

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# ravtel's overlay under a window manager never paints over other
+# programs' windows: at start it is placed only inside the window where the
+# manager put it; every move of another window into, within and half out of
+# the picture reaches the clip list and the window's own pixels come back;
+# the same while the first-start "Welcome" box is open; and full screen
+# and back, again and again, leaves the window where it was.
+# usage: overlay_stacking_test.sh RAVTEL LIBDEVSIM
+set -uo pipefail
+source "$ZARN_TESTS_DIR/check.sh"
+source "$ZARN_TESTS_DIR/xlib.sh"
+ravtel=$1 devsim=$2
+
+dir=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+mkdir -m 700 "$dir/run"
+export HOME=$dir XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run
+export DEVSIM_MAP=/dev/video DEVSIM_TRACE=$dir/trace
+export ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0:detect_leaks=0
+
+pixel() { xwd -root -silent | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}'; }
+last_capture() { grep 'VIDIOCCAPTURE' "$dir/trace" 2>/dev/null | tail -n1 | grep -q "value=$1"; }
+# geometry ID: "x y w h" of a window's inside, in root coordinates
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+}
+# a solid red window named NAME with this geometry; its id in rid
+red_window() {
+  xlogo -name "$1" -bg '#ff0000' -fg '#ff0000' -geometry "$2" &
+  pids+=("$!")
+  rid=$(x_wait_window "$1" 10)
+}
+is_red() { [ "$(pixel "$1" "$2")" = "#FF0000" ]; }
+# clipped X Y: the last overlay window has a clip over this root point
+clipped() {
+  grep 'VIDIOCSWIN' "$dir/trace" | tail -n1 | python3 -c '
+import re, sys
+line, px, py = sys.stdin.read(), int(sys.argv[1]), int(sys.argv[2])
+f = dict(re.findall(r"(\w+)=(\S+)", line))
+ox, oy = int(f["x"]), int(f["y"])
+clips = [tuple(map(int, c.split(","))) for c in re.findall(r"clip=(\S+)", line)]
+sys.exit(0 if any(c[0] <= px - ox < c[0] + c[2] and c[1] <= py - oy < c[1] + c[3] for c in clips) else 1)' "$1" "$2"
+}
+# the centre of window ID both clipped and its own red again
+shows_own() {
+  local g
+  read -r -a g <<<"$(geometry "$1")"
+  local cx=$((g[0] + g[2] / 2)) cy=$((g[1] + g[3] / 2))
+  clipped "$cx" "$cy" && is_red "$cx" "$cy"
+}
+
+start_ravtel() { # CONFIG-LINES
+  : >"$dir/trace"
+  mkdir -p "$dir/config"
+  printf '%s\n' "$@" >"$dir/config/ravtelrc"
+  LD_PRELOAD=$devsim "$ravtel" -geometry 400x300+300+200 >"$dir/out" 2>&1 &
+  rpid=$!
+  pids+=("$rpid")
+  win=$(x_wait_window 'Ravtel - .*' 20) || { fail "no window"; cat "$dir/out" >&2; finish; }
+  x_wait_until 10 last_capture 1 || fail "capture never switched on"
+}
+plain='[CONFIG__config]
+og_first_time=0
+[CONFIG__behaviour]
+ol_menubar=0
+ol_toolbar=0
+ol_statusbar=0'
+
+# --- start: the overlay stays inside the window the manager placed
+red_window below 200x150+0+0 || fail "no plain window"
+below=$rid
+start_ravtel "$plain"
+read -r -a g <<<"$(geometry "$win")"
+python3 - "$dir/trace" "${g[@]}" <<'PY' || fail "overlay outside ravtel's window (${g[*]}): $(grep VIDIOCSWIN "$dir/trace" | head -3)"
+import re, sys
+ax, ay, aw, ah = map(int, sys.argv[2:6])
+bad = []
+for line in open(sys.argv[1]):
+    if "VIDIOCSWIN" not in line: continue
+    f = dict(re.findall(r"(\w+)=(\S+)", line))
+    x, y, w, h = (int(f[k]) for k in ("x", "y", "width", "height"))
+    if x < ax or y < ay or x + w > ax + aw or y + h > ay + ah: bad.append(line.strip())
+sys.exit(1 if bad else 0)
+PY
+read -r -a b <<<"$(geometry "$below")"
+sleep "$(zarn_wait 1)"
+is_red $((b[0] + b[2] / 2)) $((b[1] + b[3] / 2)) || fail "the plain window is painted over after 1 s"
+
+# --- moves of a window above: into, within and half out of the picture
+red_window above 80x60+20+500 || fail "no moving window"
+above=$rid
+while read -r name dx dy; do
+  xdotool windowmove --sync "$above" $((g[0] + dx)) $((g[1] + dy)) 2>/dev/null ||
+    xdotool windowmove "$above" $((g[0] + dx)) $((g[1] + dy))
+  x_wait_until 10 shows_own "$above" || fail "$name: no clip or painted over: $(grep VIDIOCSWIN "$dir/trace" | tail -n1)"
+done <<'EOF'
+into 60 60
+within 200 150
+half-out 330 100
+within-again 120 40
+EOF
+# --- full screen and back three times: the window stays where it was
+framed() { xwininfo -id "$win" -frame | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'; }
+at_start=$(framed)
+back_at() { [ "$(geometry "$win")" = "${g[*]}" ]; }
+for round in 1 2 3; do
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  xdotool key --window "$win" f
+  x_wait_until 10 bash -c "[ \"\$(xwininfo -id $win | awk '/^ *Width:/ {print \$NF}')\" != ${g[2]} ]" ||
+    fail "round $round: no full screen"
+  xdotool key --window "$win" f
+  x_wait_until 10 back_at || fail "round $round: back at $(geometry "$win") for ${g[*]}"
+done
+expect_eq "frame after three full-screen round trips" "$(framed)" "$at_start"
+
+kill "$rpid"
+wait "$rpid" 2>/dev/null
+kill "${pids[@]}" 2>/dev/null
+wait 2>/dev/null
+pids=()
+
+# --- the first-start box: windows mapped over the picture while it is open
+# (below the box, which sits over the picture's upper part)
+start_ravtel '[CONFIG__behaviour]' 'ol_menubar=0' 'ol_toolbar=0' 'ol_statusbar=0'
+x_wait_window 'Ravtel' 10 >/dev/null || fail "no welcome box"
+red_window one 60x50+$((g[0] + 20))+$((g[1] + 200)) || fail "no first window"
+one=$rid
+red_window two 60x50+$((g[0] + 300))+$((g[1] + 220)) || fail "no second window"
+two=$rid
+for w in "$one" "$two"; do
+  x_wait_until 10 shows_own "$w" || fail "under the box: no clip or painted over: $(grep VIDIOCSWIN "$dir/trace" | tail -n1)"
+done
+
+finish
