@@ -30,6 +30,7 @@ if [ "${INSTRUCTIONS:-0}" = 1 ]; then
     command -v valgrind >/dev/null || { echo "valgrind missing" >&2; exit 1; }
     for task in "loop 1000000" "fib 25" "buildlist 100000" "buildmap 100000"; do
         set -- $task
+        # shellcheck disable=SC2046 # the command line z2run prints, split into its words
         z=$(instructions $(z2run "$1" "$2"))
         t=$(instructions tclsh "$1.tcl" "$2")
         l=$(instructions lua5.4 "$1.lua" "$2")

@@ -52,6 +52,8 @@ void take_pattern_off(stream_end& e) {
     e.appended_at = std::string::npos;
 }
 
+void write_failed(stream_end& e, const char* call, const std::string& object);
+
 // Flushes our own write buffer; the caller names the file for messages.
 void flush_out(stream_end& e, const std::string& object) {
     std::size_t len = std::exchange(e.len, 0);

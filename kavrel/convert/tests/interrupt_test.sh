@@ -70,7 +70,7 @@ readable() {
     ;;
   esac
   [ -z "$(ls tmp)" ] || { echo "left in TMPDIR: $(ls tmp)"; return 1; }
-  [ -z "$(ls run | grep -E -- '-(audio|video)$')" ] || { echo "parts left: $(ls run)"; return 1; }
+  [ -z "$(find run -mindepth 1 -maxdepth 1 -printf '%f\n' | grep -E -- '-(audio|video)$')" ] || { echo "parts left: $(ls run)"; return 1; }
 }
 
 while read -r how status; do
