@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <pthread.h>
+#include <unordered_set>
 #include <vector>
 
 #include "ZSLLog.h"
@@ -28,7 +29,14 @@ void beQuietWhileUnwinding() {
     size_t first = 0;
     while (calls[first] != innermost)
         ++first;
-    quietAbove = static_cast<long>(first);
+    // A mutual recursion (g calls h calls g ...) repeats every name of its
+    // ring, and which of them the stack refuses is chance: the quiet lasts
+    // until the outermost call of any name of the ring has returned.
+    std::unordered_set<int> ring(calls.begin() + static_cast<std::ptrdiff_t>(first), calls.end());
+    size_t outermost = 0;
+    while (outermost < first && ring.count(calls[outermost]) == 0)
+        ++outermost;
+    quietAbove = static_cast<long>(outermost);
 }
 } // namespace
 
