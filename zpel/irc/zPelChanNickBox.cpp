@@ -44,6 +44,29 @@ void zPelChanNickBox::setNicks(const char* text) {
     showCount();
 }
 
+void zPelChanNickBox::addNick(const char* nick) {
+    if (!nick || !*nick || combo_->is(nick, true)) return;
+    combo_->merge(nick, ' ');
+    showCount();
+}
+
+void zPelChanNickBox::removeNick(const char* nick) {
+    zPelNickListEntry* e = nick && *nick ? combo_->find(nick, true) : nullptr;
+    if (!e) return;
+    combo_->remove(e, true);
+    showCount();
+}
+
+void zPelChanNickBox::renameNick(const char* from, const char* to) {
+    zPelNickListEntry* e = from && *from && to && *to ? combo_->find(from, true) : nullptr;
+    if (!e) return;
+    const QByteArray renamed =
+        (QByteArray(e->getNick(true)).startsWith('@') ? "@" : "") + QByteArray(to);
+    combo_->remove(e, true);
+    if (!combo_->is(renamed.constData(), true)) combo_->merge(renamed.constData(), ' ');
+    showCount();
+}
+
 void zPelChanNickBox::showCount() {
     setWindowTitle(QString::asprintf("%s - %d Members", objectName().toLocal8Bit().constData(),
                                      combo_->zPelNickList::count()));

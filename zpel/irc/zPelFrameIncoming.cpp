@@ -145,11 +145,14 @@ void zPelMessageFrame::ircRespMessageIn(zPelMessage* msg) {
     const int code = msg->rspCode;
     const QByteArray& nick = msg->srcNick;
     if (code == 366) {
+        // The end of another channel's list is no end of ours.
+        if (msg->dstStr.toUpper() != name_.toUpper()) return;
         if (namesOpen_ && nickBox_) nickBox_->setNicks(names_.constData());
         namesOpen_ = false;
         names_.clear();
         return;
     }
+    followMembers(*msg);
     if (code == 353 && msg->dstStr.toUpper() == name_.toUpper() && nickBox_ &&
         nickBox_->isVisible()) {
         collectNames(*msg);
@@ -189,6 +192,29 @@ void zPelMessageFrame::ircRespMessageIn(zPelMessage* msg) {
     default:
         showLine(QByteArray(commands_.replyCaption(code)) + ": " + msg->dstStr + ": " +
                  msg->msgStr + "\n");
+    }
+}
+
+// The member box keeps up with the channel between NAMES replies.
+void zPelMessageFrame::followMembers(const zPelMessage& msg) {
+    if (!nickBox_) return;
+    const char* nick = msg.srcNick.constData();
+    switch (msg.rspCode) {
+    case zPelCommands::JOIN:
+        nickBox_->addNick(nick);
+        break;
+    case zPelCommands::PART:
+    case zPelCommands::QUIT:
+        nickBox_->removeNick(nick);
+        break;
+    case zPelCommands::NICK:
+        nickBox_->renameNick(nick, msg.dstStr.constData());
+        break;
+    case zPelCommands::KICK:
+        nickBox_->removeNick(zPelFirstName(msg.msgStr.trimmed().constData(), ':').constData());
+        break;
+    default:
+        break;
     }
 }
 

@@ -94,6 +94,7 @@ class zPelMessageFrame : public xDialog {
     void ctcpMessageIn(zPelMessage* msg);
     void kickRespIn(zPelMessage* msg);
     void collectNames(const zPelMessage& msg);
+    void followMembers(const zPelMessage& msg);
 
     xWidgetResInfo path_;
     QByteArray name_;

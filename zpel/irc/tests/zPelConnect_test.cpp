@@ -796,3 +796,159 @@ TEST(Connect, OnDisplayErrorBoxLeavesTheTyping) {
     EXPECT_EQ(next[0].rfind("MODE #t", 0), 0u) << next[0];
     click(box->buttons(), 0);
 }
+
+namespace {
+std::string shownText(const xMultiLineFrame* frame) {
+    const xMultiLineWin* w = frame->multiLineWin();
+    std::string out;
+    int index = 0, count = 0, ok = 1;
+    const QByteArray* row =
+        w->lineCount() ? w->fromNewest(w->lineCount(), &index, &count) : nullptr;
+    for (int i = 0; row && i < w->lineCount(); ++i, row = w->nextEntry(row, &ok))
+        out += row->toStdString() + "\n";
+    return out;
+}
+
+std::string members(zPelMessageFrame* f) {
+    return f && f->nickBox() ? f->nickBox()->combo()->nicks(' ', true) : "(no box)";
+}
+
+// A channel window the client has, shown, with the members of one NAMES.
+zPelMessageFrame* channel(Client& c, Peer& peer, const char* name, const char* names) {
+    zPelMessageFrame* f = c.main->makeNewMsgFrame(name);
+    f->show();
+    peer.send(QByteArray(":irc.test 353 zpeltest = ") + name + " :" + names);
+    peer.send(QByteArray(":irc.test 366 zpeltest ") + name + " :End of NAMES list");
+    return f;
+}
+} // namespace
+
+// An error reply cancels only a request it can answer, and NAMES replies go
+// to the request for their own channel.
+TEST(Connect, ErrorsLeaveOtherChannelsNames) {
+    const char* const errors[] = {
+        ":irc.test 401 zpeltest nosuch :No such nick/channel",
+        ":irc.test 482 zpeltest #h :You're not channel operator",
+        ":irc.test 404 zpeltest #k :Cannot send to channel",
+    };
+    for (const char* error : errors) {
+        Client c;
+        zPelMessageFrame* k = c.main->makeNewMsgFrame("#k");
+        zPelMessageFrame* h = c.main->makeNewMsgFrame("#h");
+        k->show();
+        h->show();
+        Peer peer;
+        ASSERT_TRUE(c.connectTo(peer.port()));
+        peer.lines(0, 2);
+        ASSERT_TRUE(peer.pingPong("joined"));
+        k->nickTime();
+        ASSERT_TRUE(peer.pingPong("names-k"));
+        peer.send(error);
+        ASSERT_TRUE(peer.pingPong("error"));
+        h->nickTime();
+        peer.send(":irc.test 353 zpeltest = #k :ka kb kc");
+        peer.send(":irc.test 366 zpeltest #k :End of NAMES list");
+        peer.send(":irc.test 353 zpeltest = #h :ha");
+        peer.send(":irc.test 366 zpeltest #h :End of NAMES list");
+        ASSERT_TRUE(peer.pingPong("replies"));
+        EXPECT_EQ(members(k), "ka kb kc") << error;
+        EXPECT_EQ(members(h), "ha") << error;
+        for (const std::string& text :
+             {shownText(k->textFrame()), shownText(h->textFrame()), c.status()})
+            EXPECT_EQ(text.find("Members of"), std::string::npos) << error << "\n" << text;
+    }
+}
+
+// The member boxes follow JOIN, NICK and QUIT between NAMES replies; a NICK
+// or QUIT shows in every channel that holds the nick, and a line that
+// reaches the status window names its sender.
+TEST(Connect, MemberBoxesFollowTheChannel) {
+    struct Case {
+        std::vector<const char*> lines;
+        std::string one, two; // members after
+        std::vector<std::string> oneShows, statusShows;
+    };
+    const Case cases[] = {
+        {{":a!ua@h NICK :c", ":c!ua@h QUIT :split.test srv.test", ":b!ub@h NICK bb"},
+         "zpeltest @bb",
+         "zpeltest",
+         {"a is now known as c", "*** c <ua@h> has quit!! (split.test srv.test)"},
+         {}},
+        {{":d!ud@h JOIN :#one", ":d!ud@h QUIT :gone"},
+         "zpeltest a @b",
+         "zpeltest a",
+         {"d (ud@h) has joined", "*** d <ud@h> has quit!! (gone)"},
+         {}},
+        {{":e!ue@h NICK :f", ":g!ug@h QUIT :bye"},
+         "zpeltest a @b",
+         "zpeltest a",
+         {},
+         {"*** e is now known as f", "*** g <ug@h> has quit!! (bye)"}},
+    };
+    for (const Case& k : cases) {
+        Client c;
+        Peer peer;
+        ASSERT_TRUE(c.connectTo(peer.port()));
+        peer.lines(0, 2);
+        ASSERT_TRUE(peer.pingPong("connected"));
+        zPelMessageFrame* one = channel(c, peer, "#one", "zpeltest a @b");
+        zPelMessageFrame* two = channel(c, peer, "#two", "zpeltest a");
+        for (const char* l : k.lines)
+            peer.send(l);
+        ASSERT_TRUE(peer.pingPong("lines"));
+        EXPECT_EQ(members(one), k.one);
+        EXPECT_EQ(members(two), k.two);
+        const std::string oneText = shownText(one->textFrame()), status = c.status();
+        for (const std::string& want : k.oneShows)
+            EXPECT_NE(oneText.find(want), std::string::npos) << want << "\n" << oneText;
+        // What #one shows of a nick #two holds, #two shows too.
+        if (k.two != "zpeltest a") {
+            EXPECT_NE(shownText(two->textFrame()).find("has quit"), std::string::npos);
+        }
+        for (const std::string& want : k.statusShows)
+            EXPECT_NE(status.find(want), std::string::npos) << want << "\n" << status;
+        for (const char* nameless : {"27::", "33::"})
+            EXPECT_EQ(status.find(nameless), std::string::npos) << status;
+    }
+}
+
+// The server's echo of the user's own JOIN opens the channel's window, so
+// a channel joined by typing takes its lines; none pops up as private.
+TEST(Connect, TypedJoinOpensTheChannelWindow) {
+    struct Case {
+        const char* typed;
+        std::vector<const char*> echoed;
+    };
+    const Case cases[] = {
+        {"/join #x", {"#x"}},
+        {"/join #x,#y", {"#x", "#y"}},
+        {"/JOIN #X", {"#X"}},
+    };
+    for (const Case& k : cases) {
+        Client c;
+        zPelMessageFrame* here = c.main->makeNewMsgFrame("#here");
+        here->show();
+        Peer peer;
+        ASSERT_TRUE(c.connectTo(peer.port()));
+        peer.lines(0, 2);
+        ASSERT_TRUE(peer.pingPong("connected"));
+        here->inputLine()->setText(k.typed);
+        QTest::keyClick(here->inputLine(), Qt::Key_Return);
+        ASSERT_TRUE(peer.pingPong("typed"));
+        for (const char* name : k.echoed) {
+            peer.send(QByteArray(":zpeltest!u@h JOIN :") + name);
+            peer.send(QByteArray(":bob!b@h PRIVMSG ") + QByteArray(name).toLower() + " :hello " +
+                      name);
+        }
+        ASSERT_TRUE(peer.pingPong("echoed"));
+        for (const char* name : k.echoed) {
+            zPelMessageFrame* f = c.main->findMsgFrame(name);
+            ASSERT_TRUE(f) << k.typed << " " << name;
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_NE(shownText(f->textFrame()).find(std::string("<bob> hello ") + name),
+                      std::string::npos)
+                << shownText(f->textFrame());
+        }
+        EXPECT_TRUE(shown<zPelMsgQuery>().empty()) << k.typed;
+    }
+}

@@ -189,8 +189,10 @@ taken
 taken
 | [B]*** joe (u@h) has joined the channel
 taken
+members #chan - 1 Members
 | [B]*** joe has left the channel
 taken
+members #chan - 0 Members
 | [B]Operator status given to bob by joe
 taken
 | [B]Operator status taken from bob by joe
@@ -212,6 +214,7 @@ passed
 taken
 | [B]*** bob <u@h> has quit!! (gone now)
 taken
+members #chan - 2 Members
 passed
 | * joe  waves
 taken
