@@ -70,10 +70,13 @@ void zPelConnect::dropConnection() {
         socket_ = nullptr;
     }
     zPelMsgDispatch::instance().setSocket(nullptr);
+    setCaption();
 }
 
 void zPelConnect::setCaption() {
-    setWindowTitle(QString::fromUtf8("zPel- " + zPelDialogs::currentNick()));
+    QByteArray caption = "zPel- " + zPelDialogs::currentNick();
+    if (!socket_) caption += " (not connected)";
+    setWindowTitle(QString::fromUtf8(caption));
 }
 
 void zPelConnect::newServer() {

@@ -184,6 +184,13 @@ void zPelMessageFrame::gotKeyboardInput() {
     }
     const QByteArray typed(input_->text());
     const QByteArray line = translateEscapes(typed, mircBox_->isChecked(), ctcp2Box_->isChecked());
+    // Without a connection nothing would go out: the line stays in the
+    // input, unechoed, to be sent once connected.  An alias is set locally.
+    if (!line.isEmpty() && !zPelMsgDispatch::instance().connected() &&
+        !line.toUpper().startsWith("/ALIAS")) {
+        showLine("*** Not connected\n");
+        return;
+    }
     if (line.startsWith('/')) {
         processCommand(line.mid(1));
     } else if (!line.isEmpty()) {

@@ -48,6 +48,8 @@ class zPelMsgDispatch {
     bool proccessResponse(zPelMessage* msg);
 
     int pending() const { return int(list_.size()); }
+    // Whether records go out at all: a registered connection is set.
+    bool connected() const { return bool(sender_); }
     void setClock(Clock clock) { clock_ = std::move(clock); }
     // A request on the wire this long without its final reply is dropped.
     static constexpr qint64 requestTimeout = 30000;

@@ -952,3 +952,28 @@ TEST(Connect, TypedJoinOpensTheChannelWindow) {
         EXPECT_TRUE(shown<zPelMsgQuery>().empty()) << k.typed;
     }
 }
+
+// A line typed without a connection is neither echoed as sent nor lost:
+// the window says so and keeps it; the caption shows the state.
+TEST(Connect, TypingWhileDisconnected) {
+    Client c;
+    zPelMessageFrame* f = c.main->makeNewMsgFrame("#c");
+    f->show();
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    ASSERT_TRUE(peer.pingPong("up"));
+    EXPECT_EQ(c.caption(), "zPel- zpeltest");
+    peer.close();
+    ASSERT_TRUE(waitFor([&] { return !c.main->connection(); }));
+    EXPECT_EQ(c.caption(), "zPel- zpeltest (not connected)");
+    for (const char* typed : {"typed while down", "/msg bob hi"}) {
+        f->inputLine()->setText(typed);
+        QTest::keyClick(f->inputLine(), Qt::Key_Return);
+        EXPECT_EQ(f->inputLine()->text(), std::string(typed));
+    }
+    const std::string text = shownText(f->textFrame());
+    EXPECT_NE(text.find("*** Not connected"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-> typed while down"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<MSG: "), std::string::npos) << text;
+}
