@@ -123,6 +123,7 @@ class zPelConnect : public xDialog {
     // Whether the ignore list keeps the record out of the windows.
     bool ignored(const zPelMessage& msg) const;
     void openJoinedChannel(const zPelMessage& msg);
+    void showIgnored(const zPelMessage& msg);
     bool toMembersWindows(zPelMessage* msg);
     void stopPolling();
     void runBanDialog(const zPelMessage& who);

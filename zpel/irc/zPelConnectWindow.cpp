@@ -171,6 +171,20 @@ void zPelConnect::showResponse(zPelMessage* m) {
     putString(t.constData());
 }
 
+// The status line of an ignored record: sender, where it went, what it
+// was (a CTCP request by its keyword) and its text.
+void zPelConnect::showIgnored(const zPelMessage& m) {
+    static const char* const kinds[] = {"ACTION",   "PING",    "DCC",      "DCC SEND",
+                                        "DCC CHAT", "VERSION", "USERINFO", "CLIENTINFO",
+                                        "SOURCE",   "FINGER",  "ERRMSG",   "TIME"};
+    QByteArray what = zPelCommands::name(m.rspCode);
+    if (m.msgTyp >= zPelMessage::Action && m.msgTyp <= zPelMessage::Time)
+        what += QByteArray(" ") + kinds[m.msgTyp - zPelMessage::Action];
+    putString(("[B]Ignored[/B] " + what + " from " + m.srcNick + " <" + m.srcAddr + "> to " +
+               m.dstStr + ": " + m.msgStr)
+                  .constData());
+}
+
 zPelMessageFrame* zPelConnect::findMsgFrame(const char* name) const {
     for (zPelMessageFrame* f = head_; f; f = f->next())
         if (f->is(name)) return f;
@@ -312,14 +326,16 @@ void zPelConnect::gotResponse(zPelMessage* msg) {
                 renamed = true;
             }
     if (msg->rspCode == 376) notifyList_->startPolling();
+    // An ignored sender's lines and invitations stay out of every window:
+    // one status line says who it was.
+    if (ignored(*msg)) {
+        showIgnored(*msg);
+        return;
+    }
     if (msg->rspCode == zPelCommands::INVITE) {
         auto* box = new zPelInviteBox(&dialogPath_, nullptr, "Invite", this,
                                       SLOT(acceptInvite(QString)), msg);
         box->show();
-        return;
-    }
-    if (ignored(*msg)) {
-        showResponse(msg);
         return;
     }
     openJoinedChannel(*msg);

@@ -39,6 +39,7 @@
 #include "zPelErrorBox.h"
 #include "zPelIgnoreQuery.h"
 #include "zPelLineEditQuery.h"
+#include "zPelMsgQuery.h"
 #include "zPelNickQuery.h"
 #include "zPelNotifyQuery.h"
 
@@ -976,4 +977,33 @@ TEST(Connect, TypingWhileDisconnected) {
     EXPECT_NE(text.find("*** Not connected"), std::string::npos) << text;
     EXPECT_EQ(text.find("-> typed while down"), std::string::npos) << text;
     EXPECT_EQ(text.find("<MSG: "), std::string::npos) << text;
+}
+
+// An ignored sender's channel lines, CTCP requests and invitations stay
+// out of the windows and open nothing; the status line names the sender
+// and the request.
+TEST(Connect, IgnoredSendersStayOutAndAreNamed) {
+    Client c;
+    c.main->ignoreQuery()->list()->add(zPelPeopleEntry("pal1", "p@*.example", "", 1));
+    zPelMessageFrame* f = c.main->makeNewMsgFrame("#c");
+    f->show();
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    peer.send(":pal1!p@h.example PRIVMSG #c :IGN-1 channel line from pal1");
+    peer.send(":pal1!p@h.example PRIVMSG zpeltest :\x01VERSION\x01");
+    peer.send(":pal1!p@h.example INVITE zpeltest :#secret");
+    ASSERT_TRUE(peer.pingPong("ignored"));
+    EXPECT_EQ(shownText(f->textFrame()).find("IGN-1"), std::string::npos);
+    const std::string status = c.status();
+    for (const char* want :
+         {"[B]Ignored[/B] PRIVMSG from pal1 <p@h.example> to #c: IGN-1 channel line from pal1",
+          "[B]Ignored[/B] PRIVMSG VERSION from pal1 <p@h.example> to zpeltest",
+          "[B]Ignored[/B] INVITE from pal1 <p@h.example> to zpeltest: #secret"})
+        EXPECT_NE(status.find(want), std::string::npos) << want << "\n" << status;
+    EXPECT_EQ(status.find("32::"), std::string::npos) << status;
+    EXPECT_TRUE(shown<zPelInviteBox>().empty());
+    EXPECT_TRUE(shown<zPelMsgQuery>().empty());
+    // Nothing answered the request (NICK, USER, JOIN and the PONG).
+    EXPECT_EQ(peer.count(), 4u) << ::testing::PrintToString(peer.all());
 }
