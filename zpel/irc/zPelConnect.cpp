@@ -132,6 +132,10 @@ void zPelConnect::goodConnection(int) {
         const int at = mail.indexOf('@');
         user = at < 0 ? mail : mail.left(at);
         if (at >= 0) host = mail.mid(at + 1);
+        // A server drops a USER line without a user name: "@host" or "@@@"
+        // would end the connection without a word.
+        if (user.isEmpty()) user = login_;
+        if (host.isEmpty()) host = placeholderHost();
     }
     sendLine("USER " + user + " " + host + " " + parts_.servers->server() + " :" + full + "\n");
     for (zPelMessageFrame* f = head_; f; f = f->next())

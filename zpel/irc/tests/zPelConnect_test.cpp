@@ -253,6 +253,12 @@ TEST(Connect, UserLineFromTheDefaults) {
         {{"EMAIL_ADDR = plain", "REALNAME = Full Name"},
          "USER plain " + host + " 127.0.0.1 :Full Name"},
         {{}, "USER " + login() + " " + host + " 127.0.0.1 :" + gecos()},
+        // No user name before the "@": the login name, not an empty field
+        // that makes the server drop the connection.
+        {{"EMAIL_ADDR = @@@"}, "USER " + login() + " @@ 127.0.0.1 :" + gecos()},
+        {{"EMAIL_ADDR = @"}, "USER " + login() + " " + host + " 127.0.0.1 :" + gecos()},
+        // A real name naming itself is not sent as "$REALNAME".
+        {{"REALNAME = x$REALNAME"}, "USER " + login() + " " + host + " 127.0.0.1 :x"},
     };
     for (const Case& k : cases) {
         Client c(k.defaults);
