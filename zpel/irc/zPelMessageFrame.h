@@ -95,6 +95,7 @@ class zPelMessageFrame : public xDialog {
     void kickRespIn(zPelMessage* msg);
     void collectNames(const zPelMessage& msg);
     void followMembers(const zPelMessage& msg);
+    bool refreshNames(QTimer& timer, int interval);
 
     xWidgetResInfo path_;
     QByteArray name_;

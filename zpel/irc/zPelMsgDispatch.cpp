@@ -295,6 +295,23 @@ void zPelMsgDispatch::dropStale() {
 }
 
 int zPelMsgDispatch::dispatchMsg(QObject* receiver, const char* slot, zPelMessage* msg) {
+    if (msg) lastForeground_ = clock_();
+    return dispatch(receiver, slot, msg);
+}
+
+bool zPelMsgDispatch::backgroundReady() const {
+    const qint64 now = clock_();
+    return now - lastForeground_ >= backgroundGap && now - lastBackground_ >= backgroundGap;
+}
+
+bool zPelMsgDispatch::dispatchBackground(QObject* receiver, const char* slot, zPelMessage* msg) {
+    if (!msg || !backgroundReady()) return false;
+    lastBackground_ = clock_();
+    dispatch(receiver, slot, msg);
+    return true;
+}
+
+int zPelMsgDispatch::dispatch(QObject* receiver, const char* slot, zPelMessage* msg) {
     if (!msg) return -1;
     dropStale();
     auto entry = std::make_unique<zPelMsgDispatchEntry>();
