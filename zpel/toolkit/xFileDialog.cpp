@@ -343,6 +343,8 @@ void xFileDialog::setMustExist(bool on) {
 }
 
 int xFileDialog::exec(const char* file) {
+    // Built once and shown many times: the listing is the directory's now.
+    refill();
     if (file) {
         fileLine_->setText(file);
         picked_ = QByteArray();

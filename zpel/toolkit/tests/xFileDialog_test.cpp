@@ -227,3 +227,19 @@ TEST(FileDialog, OddNamesListedAndGivenBackExactly) {
                                                "in\xe9")
                                                   .string());
 }
+
+// A dialog built once lists the directory as it is when it is shown again.
+TEST(FileDialog, ListsTheDirectoryOfNowWhenShown) {
+    testApp();
+    Tree t;
+    xFileDialog d(&xWidgetResInfo::root(), t.root.c_str(), nullptr, nullptr, nullptr, nullptr, true,
+                  true);
+    std::ofstream(t.root / "later.txt") << "x";
+    std::string listed;
+    QTimer::singleShot(0, [&] {
+        listed = items(d.fileList());
+        d.reject();
+    });
+    d.exec(nullptr);
+    EXPECT_EQ(listed, "[a.txt][b.log][later.txt]");
+}
