@@ -3,6 +3,12 @@
 
 #include "xLook.h"
 
+#include <malloc.h>
+
+namespace {
+constexpr int trimAbove = 1000;
+} // namespace
+
 zPelChanNickBox::zPelChanNickBox(const xWidgetResInfo* path, QWidget* parent, const char* name)
     : xFrame(path, parent, name), path_(path, "", "") {
     setDefPalette(this, &path_);
@@ -42,6 +48,10 @@ void zPelChanNickBox::setNicks(const char* text) {
     }
     combo_->merge(fresh.nicks(' ', true), ' ');
     showCount();
+    // A big list is built from many short-lived pieces (the reply's lines,
+    // the fresh list): what they held goes back to the system, not kept
+    // as free heap for the life of the process.
+    if (combo_->zPelNickList::count() >= trimAbove) malloc_trim(0);
 }
 
 void zPelChanNickBox::addNick(const char* nick) {
