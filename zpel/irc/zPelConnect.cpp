@@ -210,6 +210,11 @@ void zPelConnect::newNick() {
 
 void zPelConnect::showError(zPelMessage* msg) {
     if (msg->rspCode >= 431 && msg->rspCode <= 433) {
+        // Why the nickname dialog comes back: "taken: Nickname is already
+        // in use" in the status text.
+        QByteArray why = msg->msgStr;
+        why.replace(" :", ": ");
+        putString(("[B]*** Nickname " + why.trimmed() + "\n").constData());
         gotErrorAck(msg->rspCode);
         return;
     }

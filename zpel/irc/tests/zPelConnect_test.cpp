@@ -210,6 +210,17 @@ std::string gecos() {
     return g.substr(0, g.find(','));
 }
 
+std::string shownText(const xMultiLineFrame* frame) {
+    const xMultiLineWin* w = frame->multiLineWin();
+    std::string out;
+    int index = 0, count = 0, ok = 1;
+    const QByteArray* row =
+        w->lineCount() ? w->fromNewest(w->lineCount(), &index, &count) : nullptr;
+    for (int i = 0; row && i < w->lineCount(); ++i, row = w->nextEntry(row, &ok))
+        out += row->toStdString() + "\n";
+    return out;
+}
+
 std::string login() {
     const passwd* pw = getpwuid(getuid());
     return pw && pw->pw_name ? pw->pw_name : "";
@@ -297,6 +308,8 @@ TEST(Connect, NicknameRecovery) {
         EXPECT_TRUE(waitFor([&] { return steps.done; }));
     }
     EXPECT_EQ(c.caption(), "zPel- delta");
+    EXPECT_NE(c.status().find("*** Nickname gamma: Nickname is already in use"), std::string::npos)
+        << c.status();
 
     // Without automatic mode the dialog comes at once; no error box either
     // time.
@@ -351,6 +364,10 @@ TEST(Connect, CtcpAnswersAreShownNotAnswered) {
     EXPECT_NE(status.find("[B]bob: peer-1.0"), std::string::npos) << status;
     ASSERT_EQ(shown<zPelMsgQuery>().size(), 1u);
     EXPECT_EQ(shown<zPelMsgQuery>().front()->messages().at(0).msgTyp, zPelMessage::Action);
+    // The pop-up shows it as an action, not as a line the nick said.
+    const std::string popup = shownText(shown<zPelMsgQuery>().front()->textFrame());
+    EXPECT_EQ(popup.rfind("* bob waves", 0), 0u) << popup;
+    EXPECT_EQ(popup.find("<bob>"), std::string::npos) << popup;
 }
 
 TEST(Connect, ErrorBoxAndRouting) {
@@ -599,6 +616,11 @@ TEST(Connect, DccFileOfferAndTransfer) {
     EXPECT_EQ(offer[1], "PRIVMSG friend :\x01"
                         "DCC SEND my_data 2130706433 " +
                             p + " 5000\x01");
+    // The status text shows the offer without its framing bytes.
+    EXPECT_NE(c.status().find("*** DCC SEND my_data 2130706433 " + p + " 5000 to friend"),
+              std::string::npos)
+        << c.status();
+    EXPECT_EQ(c.status().find('\x01'), std::string::npos);
     const int fd = dial(port);
     ASSERT_GE(fd, 0);
     std::string got;
@@ -805,16 +827,6 @@ TEST(Connect, OnDisplayErrorBoxLeavesTheTyping) {
 }
 
 namespace {
-std::string shownText(const xMultiLineFrame* frame) {
-    const xMultiLineWin* w = frame->multiLineWin();
-    std::string out;
-    int index = 0, count = 0, ok = 1;
-    const QByteArray* row =
-        w->lineCount() ? w->fromNewest(w->lineCount(), &index, &count) : nullptr;
-    for (int i = 0; row && i < w->lineCount(); ++i, row = w->nextEntry(row, &ok))
-        out += row->toStdString() + "\n";
-    return out;
-}
 
 std::string members(zPelMessageFrame* f) {
     return f && f->nickBox() ? f->nickBox()->combo()->nicks(' ', true) : "(no box)";
