@@ -12,6 +12,8 @@ otherwise it accepts one control connection and plays SCRIPT, one step a line:
   >> TEXT       send TEXT without CRLF (same escapes)
   < REGEX       read one line (CRLF stripped); it must match REGEX as a whole
   <any          read one line, whatever it is
+  <~ REGEX      read lines until one matches REGEX as a whole (a client's
+                own periodic lines in between are skipped)
   listen        open a data listener; sets {p1} {p2} {port} for later lines
   accept        accept the data connection on the listener
   connect H P   connect a data connection to H:P ({lastport} = port of PORT cmd)
@@ -115,6 +117,9 @@ def main():
                 line = readline()
                 m = re.match(r'PORT (\d+),(\d+),(\d+),(\d+),(\d+),(\d+)', line)
                 if m: vars['lastport'] = int(m.group(5)) * 256 + int(m.group(6))
+            elif raw.startswith('<~ '):
+                while not re.fullmatch(raw[3:], readline()):
+                    pass
             elif raw.startswith('< '):
                 line = readline()
                 if not re.fullmatch(raw[2:], line):

@@ -42,6 +42,13 @@ xChannelQuery::xChannelQuery(const xWidgetResInfo* path, QWidget* parent, const 
     connect(buttons_, &xPshBtnFrame::clicked, this, &xChannelQuery::buttonPressed);
 }
 
+// The dialog opens ready for typing: Return must not take the list's
+// current item unasked.
+void xChannelQuery::showEvent(QShowEvent* event) {
+    xDialog::showEvent(event);
+    list_->lineEdit()->edit()->setFocus(Qt::OtherFocusReason);
+}
+
 xChannelQuery::~xChannelQuery() {
     disconnect(list_, nullptr, this, nullptr);
     disconnect(buttons_, nullptr, this, nullptr);

@@ -30,6 +30,9 @@ class xChannelQuery : public xDialog {
     void hasResult(int result);
     void ircMessageOut(zPelMessage* msg);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     // The typed text, else the current item's (copied into the line when
     // `copy`); empty when there is neither.

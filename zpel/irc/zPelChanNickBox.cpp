@@ -3,6 +3,12 @@
 
 #include "xLook.h"
 
+#include <malloc.h>
+
+namespace {
+constexpr int trimAbove = 1000;
+} // namespace
+
 zPelChanNickBox::zPelChanNickBox(const xWidgetResInfo* path, QWidget* parent, const char* name)
     : xFrame(path, parent, name), path_(path, "", "") {
     setDefPalette(this, &path_);
@@ -41,6 +47,33 @@ void zPelChanNickBox::setNicks(const char* text) {
         e = following;
     }
     combo_->merge(fresh.nicks(' ', true), ' ');
+    showCount();
+    // A big list is built from many short-lived pieces (the reply's lines,
+    // the fresh list): what they held goes back to the system, not kept
+    // as free heap for the life of the process.
+    if (combo_->zPelNickList::count() >= trimAbove) malloc_trim(0);
+}
+
+void zPelChanNickBox::addNick(const char* nick) {
+    if (!nick || !*nick || combo_->is(nick, true)) return;
+    combo_->merge(nick, ' ');
+    showCount();
+}
+
+void zPelChanNickBox::removeNick(const char* nick) {
+    zPelNickListEntry* e = nick && *nick ? combo_->find(nick, true) : nullptr;
+    if (!e) return;
+    combo_->remove(e, true);
+    showCount();
+}
+
+void zPelChanNickBox::renameNick(const char* from, const char* to) {
+    zPelNickListEntry* e = from && *from && to && *to ? combo_->find(from, true) : nullptr;
+    if (!e) return;
+    const QByteArray renamed =
+        (QByteArray(e->getNick(true)).startsWith('@') ? "@" : "") + QByteArray(to);
+    combo_->remove(e, true);
+    if (!combo_->is(renamed.constData(), true)) combo_->merge(renamed.constData(), ' ');
     showCount();
 }
 

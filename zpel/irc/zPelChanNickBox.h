@@ -16,6 +16,11 @@ class zPelChanNickBox : public xFrame {
     // The text of one NAMES reply: members gone are dropped, new ones added.
     void setNicks(const char* text);
     void purge() { combo_->clearList(); }
+    // Between NAMES replies the box follows JOIN, PART, KICK, QUIT and NICK.
+    void addNick(const char* nick);
+    void removeNick(const char* nick);
+    // The new name keeps the member's operator mark.
+    void renameNick(const char* from, const char* to);
     zPelNickListEntry* selected() { return combo_->selected(); }
     zPelNickCombo* combo() const { return combo_; }
     xPshBtnFrame* buttons() const { return buttons_; }

@@ -70,10 +70,13 @@ void zPelConnect::dropConnection() {
         socket_ = nullptr;
     }
     zPelMsgDispatch::instance().setSocket(nullptr);
+    setCaption();
 }
 
 void zPelConnect::setCaption() {
-    setWindowTitle(QString::fromUtf8("zPel- " + zPelDialogs::currentNick()));
+    QByteArray caption = "zPel- " + zPelDialogs::currentNick();
+    if (!socket_) caption += " (not connected)";
+    setWindowTitle(QString::fromUtf8(caption));
 }
 
 void zPelConnect::newServer() {
@@ -129,6 +132,10 @@ void zPelConnect::goodConnection(int) {
         const int at = mail.indexOf('@');
         user = at < 0 ? mail : mail.left(at);
         if (at >= 0) host = mail.mid(at + 1);
+        // A server drops a USER line without a user name: "@host" or "@@@"
+        // would end the connection without a word.
+        if (user.isEmpty()) user = login_;
+        if (host.isEmpty()) host = placeholderHost();
     }
     sendLine("USER " + user + " " + host + " " + parts_.servers->server() + " :" + full + "\n");
     for (zPelMessageFrame* f = head_; f; f = f->next())
@@ -203,6 +210,11 @@ void zPelConnect::newNick() {
 
 void zPelConnect::showError(zPelMessage* msg) {
     if (msg->rspCode >= 431 && msg->rspCode <= 433) {
+        // Why the nickname dialog comes back: "taken: Nickname is already
+        // in use" in the status text.
+        QByteArray why = msg->msgStr;
+        why.replace(" :", ": ");
+        putString(("[B]*** Nickname " + why.trimmed() + "\n").constData());
         gotErrorAck(msg->rspCode);
         return;
     }

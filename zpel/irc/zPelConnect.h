@@ -122,6 +122,9 @@ class zPelConnect : public xDialog {
     void linkNickAction(zPelDccChatFrame* w);
     // Whether the ignore list keeps the record out of the windows.
     bool ignored(const zPelMessage& msg) const;
+    void openJoinedChannel(const zPelMessage& msg);
+    void showIgnored(const zPelMessage& msg);
+    bool toMembersWindows(zPelMessage* msg);
     void stopPolling();
     void runBanDialog(const zPelMessage& who);
     void peopleResp(zPelMessage* msg, const char* caption, bool notify);

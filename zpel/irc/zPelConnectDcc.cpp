@@ -67,7 +67,11 @@ void zPelConnect::sendOffer(const QByteArray& nick, const QByteArray& notice,
     emit msgOut(&m);
     m.rspCode = zPelCommands::PRIVMSG;
     m.msgStr = offer;
-    putString((offer + "\n").constData());
+    // Shown without the CTCP framing bytes, which the text window would
+    // draw as boxes.
+    QByteArray shown = offer;
+    shown.replace('\x01', QByteArray());
+    putString(("*** " + shown + " to " + nick + "\n").constData());
     emit msgOut(&m);
 }
 

@@ -60,6 +60,9 @@ zPelConnectDialog::zPelConnectDialog(const xWidgetResInfo* path, QWidget* parent
     buttons_->setOrientation(1);
     buttons_->addButton("Connect", 1);
     buttons_->addButton("Cancel", 0);
+    // Return in the fields connects: a login needs no mouse.
+    for (xPshBtn* b : buttons_->buttons())
+        if (b->id() == 1) b->setDefault(true);
     buttons_->fitFrame(nullptr, false);
     connect(buttons_, &xPshBtnFrame::clicked, this, &zPelConnectDialog::gotButton);
     addWidget(edits_);

@@ -4,7 +4,10 @@
 #include "zPelConnect.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QResizeEvent>
+
+#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include "xServerQuery.h"
 #include "zPelBanDialog.h"
 #include "zPelCommands.h"
+#include "zPelDialogs.h"
 #include "zPelIgnoreQuery.h"
 #include "zPelMsgDispatch.h"
 #include "zPelNickActionQuery.h"
@@ -150,6 +154,10 @@ void zPelConnect::showResponse(zPelMessage* m) {
         t = "Left Channel: " + m->dstStr;
     else if (c == zPelCommands::NOTICE)
         t = "[B]" + m->srcNick + ":" + m->msgStr;
+    else if (c == zPelCommands::QUIT)
+        t = "[B]*** " + m->srcNick + " <" + m->srcAddr + "> has quit!! (" + m->msgStr + ")";
+    else if (c == zPelCommands::NICK)
+        t = "[B]*** " + m->srcNick + " is now known as " + m->dstStr;
     else if (c == 372 || c == 375)
         t = m->msgStr;
     else if (c == 376)
@@ -161,6 +169,20 @@ void zPelConnect::showResponse(zPelMessage* m) {
     else
         t = m->rawMsg;
     putString(t.constData());
+}
+
+// The status line of an ignored record: sender, where it went, what it
+// was (a CTCP request by its keyword) and its text.
+void zPelConnect::showIgnored(const zPelMessage& m) {
+    static const char* const kinds[] = {"ACTION",   "PING",    "DCC",      "DCC SEND",
+                                        "DCC CHAT", "VERSION", "USERINFO", "CLIENTINFO",
+                                        "SOURCE",   "FINGER",  "ERRMSG",   "TIME"};
+    QByteArray what = zPelCommands::name(m.rspCode);
+    if (m.msgTyp >= zPelMessage::Action && m.msgTyp <= zPelMessage::Time)
+        what += QByteArray(" ") + kinds[m.msgTyp - zPelMessage::Action];
+    putString(("[B]Ignored[/B] " + what + " from " + m.srcNick + " <" + m.srcAddr + "> to " +
+               m.dstStr + ": " + m.msgStr)
+                  .constData());
 }
 
 zPelMessageFrame* zPelConnect::findMsgFrame(const char* name) const {
@@ -267,27 +289,59 @@ void zPelConnect::msgQryHandler(zPelMsgQuery* q) {
     queries_.remove(q);
 }
 
+// The server's echo of the user's own JOIN, typed as /join in any window
+// or sent by a script, opens the channel's window when it has none.
+void zPelConnect::openJoinedChannel(const zPelMessage& msg) {
+    if (msg.rspCode != zPelCommands::JOIN || msg.dstStr.isEmpty()) return;
+    if (msg.srcNick.toUpper() != zPelDialogs::currentNick().toUpper()) return;
+    if (findMsgFrame(msg.dstStr.constData())) return;
+    zPelMessageFrame* f = makeNewMsgFrame(msg.dstStr.constData());
+    if (f) f->show();
+}
+
+// A NICK or QUIT names no channel: it goes to every channel whose member
+// box holds the nick, and each box follows it.  False when none does.
+bool zPelConnect::toMembersWindows(zPelMessage* msg) {
+    const int c = msg->rspCode;
+    if ((c != zPelCommands::NICK && c != zPelCommands::QUIT) || msg->srcNick.isEmpty())
+        return false;
+    std::vector<QPointer<zPelMessageFrame>> members;
+    for (zPelMessageFrame* f = head_; f; f = f->next())
+        if (f->nickBox() && f->nickBox()->is(msg->srcNick.constData())) members.emplace_back(f);
+    for (const QPointer<zPelMessageFrame>& f : members)
+        if (f) f->ircRespMessageIn(msg);
+    return !members.empty();
+}
+
 void zPelConnect::gotResponse(zPelMessage* msg) {
     socketDialog_->hide();
     if (zPelMsgDispatch::instance().proccessResponse(msg)) return;
+    bool renamed = false;
     if (msg->rspCode == zPelCommands::NICK)
         for (zPelMessageFrame* f = head_; f; f = f->next())
             if (!f->name().isEmpty() && f->is(msg->srcNick.constData())) {
                 f->newName(msg->dstStr.constData());
                 f->putString(("[B]*** " + msg->srcNick + " is now known as " + msg->dstStr + "\n")
                                  .constData());
+                renamed = true;
             }
     if (msg->rspCode == 376) notifyList_->startPolling();
+    // An ignored sender's lines and invitations stay out of every window:
+    // one status line says who it was.
+    if (ignored(*msg)) {
+        showIgnored(*msg);
+        return;
+    }
     if (msg->rspCode == zPelCommands::INVITE) {
         auto* box = new zPelInviteBox(&dialogPath_, nullptr, "Invite", this,
                                       SLOT(acceptInvite(QString)), msg);
         box->show();
         return;
     }
-    if (ignored(*msg)) {
-        showResponse(msg);
-        return;
-    }
+    openJoinedChannel(*msg);
+    if (toMembersWindows(msg)) return;
+    // A rename shown in the renamed window needs no status line as well.
+    if (renamed) return;
     for (zPelMessageFrame* f = head_; f; f = f->next()) {
         f->cutNameAtBlank();
         if (!f->name().isEmpty() && f->procMessage(msg)) return;

@@ -1,6 +1,8 @@
 // The error box (see zPelErrorBox.h).
 #include "zPelErrorBox.h"
 
+#include "compat/xNoFocus.h"
+
 zPelErrorBox::zPelErrorBox(const xWidgetResInfo* path, QWidget* parent, const char* name,
                            const QObject* receiver, const char* slot, const zPelMessage* reply)
     : xDialog(path, parent, name), path_(path, "errordialog", "ErrorDialog") {
@@ -36,6 +38,9 @@ zPelErrorBox::zPelErrorBox(const xWidgetResInfo* path, QWidget* parent, const ch
     setMargins(0, 0);
     setWidgetSpacing(0);
     initFrame(nullptr);
+    // Built with its final flags: the manager learns before the map that
+    // the box takes no keyboard at all.
+    xRefuseFocus(this);
     if (receiver && slot) connect(this, SIGNAL(acknowledged(int)), receiver, slot);
     connect(buttons_, &xPshBtnFrame::clicked, this, &zPelErrorBox::buttonClicked);
 }

@@ -31,6 +31,25 @@ bool defaultValue(const char* tag, QByteArray& value) {
     xDefaults* d = xDefaults::instance();
     return d && d->get(QByteArray(tag), value, true);
 }
+// The text after " :" of the received line, else the parsed text.
+QByteArray trailingText(const zPelMessage& m) {
+    const int colon = m.rawMsg.indexOf(" :");
+    QByteArray t = colon < 0 ? m.dstStr + " " + m.msgStr : m.rawMsg.mid(colon + 2);
+    while (t.endsWith('\n') || t.endsWith('\r'))
+        t.chop(1);
+    return t;
+}
+
+// "nick 1700000000" (who set the topic, when): the time as a date.
+QByteArray withSetTime(const QByteArray& text) {
+    const int blank = text.lastIndexOf(' ');
+    bool ok = false;
+    const qint64 secs = text.mid(blank + 1).trimmed().toLongLong(&ok);
+    if (!ok) return text;
+    const QByteArray when =
+        QDateTime::fromSecsSinceEpoch(secs).toString("ddd MMM d hh:mm:ss yyyy").toUtf8();
+    return (blank < 0 ? QByteArray() : text.left(blank) + " ") + "(" + when + ")";
+}
 } // namespace
 
 bool zPelMessageFrame::procMessage(zPelMessage* msg) {
@@ -145,11 +164,14 @@ void zPelMessageFrame::ircRespMessageIn(zPelMessage* msg) {
     const int code = msg->rspCode;
     const QByteArray& nick = msg->srcNick;
     if (code == 366) {
+        // The end of another channel's list is no end of ours.
+        if (msg->dstStr.toUpper() != name_.toUpper()) return;
         if (namesOpen_ && nickBox_) nickBox_->setNicks(names_.constData());
         namesOpen_ = false;
         names_.clear();
         return;
     }
+    followMembers(*msg);
     if (code == 353 && msg->dstStr.toUpper() == name_.toUpper() && nickBox_ &&
         nickBox_->isVisible()) {
         collectNames(*msg);
@@ -186,9 +208,41 @@ void zPelMessageFrame::ircRespMessageIn(zPelMessage* msg) {
     case 322:
         showLine("Chan: [B]" + msg->dstStr + "[/B] : " + msg->msgStr + "\n");
         return;
+    case 305:
+    case 306:
+        // The reply is one text: "You have been marked as being away".
+        showLine("[B]*** " + trailingText(*msg) + "\n");
+        return;
+    case 333:
+        showLine(QByteArray(commands_.replyCaption(code)) + ": " + msg->dstStr + ": " +
+                 withSetTime(msg->msgStr) + "\n");
+        return;
     default:
         showLine(QByteArray(commands_.replyCaption(code)) + ": " + msg->dstStr + ": " +
                  msg->msgStr + "\n");
+    }
+}
+
+// The member box keeps up with the channel between NAMES replies.
+void zPelMessageFrame::followMembers(const zPelMessage& msg) {
+    if (!nickBox_) return;
+    const char* nick = msg.srcNick.constData();
+    switch (msg.rspCode) {
+    case zPelCommands::JOIN:
+        nickBox_->addNick(nick);
+        break;
+    case zPelCommands::PART:
+    case zPelCommands::QUIT:
+        nickBox_->removeNick(nick);
+        break;
+    case zPelCommands::NICK:
+        nickBox_->renameNick(nick, msg.dstStr.constData());
+        break;
+    case zPelCommands::KICK:
+        nickBox_->removeNick(zPelFirstName(msg.msgStr.trimmed().constData(), ':').constData());
+        break;
+    default:
+        break;
     }
 }
 
@@ -228,18 +282,32 @@ void zPelMessageFrame::kickRespIn(zPelMessage* msg) {
     sendCommand(zPelCommands::NICK, QByteArray(), me);
 }
 
+// One line per operator change, each with its own nick ("+ov-o a b c"
+// gives and takes by turn); the other changes in one line.  A colon some
+// servers put before the last argument is no part of it.
 void zPelMessageFrame::modeRespIn(zPelMessage* msg) {
-    const QByteArray& M = msg->msgStr;
-    // The operator line names whoever follows the mode word; without a
-    // name it is a mode change like any other.
-    const int blank = M.indexOf(' ');
-    const QByteArray who = blank < 0 ? QByteArray() : M.mid(blank + 1);
-    if (M.size() > 1 && M[1] == 'o' && !who.trimmed().isEmpty()) {
-        if (M.startsWith('+'))
-            showLine("[B]Operator status given to " + who + " by " + msg->srcNick + "\n");
-        else
-            showLine("[B]Operator status taken from " + who + " by " + msg->srcNick + "\n");
-        return;
+    QList<QByteArray> words = msg->msgStr.simplified().split(' ');
+    for (QByteArray& w : words)
+        if (w.startsWith(':')) w.remove(0, 1);
+    const QByteArray modes = words.value(0);
+    int next = 1;
+    bool plus = true, others = false;
+    QList<QByteArray> opLines;
+    for (char c : modes) {
+        if (c == '+' || c == '-') {
+            plus = c == '+';
+        } else if (c == 'o' && next < words.size()) {
+            const QByteArray& who = words[next++];
+            opLines << (plus ? "[B]Operator status given to " : "[B]Operator status taken from ") +
+                           who + " by " + msg->srcNick + "\n";
+        } else {
+            others = true;
+            // These take an argument of their own ("l" only when set).
+            if (QByteArray("vbkeIh").contains(c) || (c == 'l' && plus)) ++next;
+        }
     }
-    showLine("[B]" + msg->srcNick + " changed Mode to " + M + "\n");
+    if (others || opLines.isEmpty())
+        showLine("[B]" + msg->srcNick + " changed Mode to " + words.join(' ') + "\n");
+    for (const QByteArray& l : opLines)
+        showLine(l);
 }

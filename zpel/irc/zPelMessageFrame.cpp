@@ -19,8 +19,10 @@
 #include "zPelSocket.h"
 
 namespace {
-constexpr int refreshMs = 10000;
-constexpr int purgeMs = 55000;
+// The member box follows JOIN, PART, KICK, NICK and QUIT itself: a NAMES
+// now and then only mends what it may have missed.
+constexpr int refreshMs = 300000;
+constexpr int purgeMs = 1800000;
 constexpr int maxInput = 350;
 constexpr int linesKept = 300;
 
@@ -184,6 +186,13 @@ void zPelMessageFrame::gotKeyboardInput() {
     }
     const QByteArray typed(input_->text());
     const QByteArray line = translateEscapes(typed, mircBox_->isChecked(), ctcp2Box_->isChecked());
+    // Without a connection nothing would go out: the line stays in the
+    // input, unechoed, to be sent once connected.  An alias is set locally.
+    if (!line.isEmpty() && !zPelMsgDispatch::instance().connected() &&
+        !line.toUpper().startsWith("/ALIAS")) {
+        showLine("*** Not connected\n");
+        return;
+    }
     if (line.startsWith('/')) {
         processCommand(line.mid(1));
     } else if (!line.isEmpty()) {
@@ -256,15 +265,30 @@ void zPelMessageFrame::changeColors(bool on) {
 
 void zPelMessageFrame::gotNickAction(int) {}
 
+// A refresh that is not the turn of background requests comes again soon.
+bool zPelMessageFrame::refreshNames(QTimer& timer, int interval) {
+    zPelMessage m;
+    m.rspCode = zPelCommands::NAMES;
+    m.dstStr = name_;
+    zPelMsgDispatch& d = zPelMsgDispatch::instance();
+    if (!d.backgroundReady()) {
+        timer.start(int(zPelMsgDispatch::backgroundGap));
+        return false;
+    }
+    if (timer.interval() != interval) timer.start(interval);
+    return d.dispatchBackground(this, SLOT(ircRespMessageIn(zPelMessage*)), &m);
+}
+
 void zPelMessageFrame::nickTime() {
     if (!nickBox_ || !nickBox_->isVisible()) return;
-    sendCommand(zPelCommands::NAMES, name_, QByteArray());
+    refreshNames(refreshTimer_, refreshMs);
 }
 
 void zPelMessageFrame::nickPurgeTime() {
-    if (!nickBox_ || !nickBox_->isVisible()) return;
+    if (!nickBox_ || !nickBox_->isVisible() || !zPelMsgDispatch::instance().backgroundReady())
+        return;
     nickBox_->purge();
-    sendCommand(zPelCommands::NAMES, name_, QByteArray());
+    refreshNames(purgeTimer_, purgeMs);
 }
 
 void zPelMessageFrame::nickButtonPressed(int id) {

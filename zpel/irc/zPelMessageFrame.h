@@ -94,6 +94,8 @@ class zPelMessageFrame : public xDialog {
     void ctcpMessageIn(zPelMessage* msg);
     void kickRespIn(zPelMessage* msg);
     void collectNames(const zPelMessage& msg);
+    void followMembers(const zPelMessage& msg);
+    bool refreshNames(QTimer& timer, int interval);
 
     xWidgetResInfo path_;
     QByteArray name_;

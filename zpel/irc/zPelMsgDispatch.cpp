@@ -138,6 +138,87 @@ int commandRow(const zPelMessage& m) {
 bool isError(int code) {
     return code >= 400 && code <= 599;
 }
+
+// The error replies each remembered command can get (RFC 1459, with the
+// codes servers add), so that an error for a line that left no entry, a
+// PRIVMSG to a gone nick say, cancels nothing.
+struct ErrorRow {
+    const char* command;
+    int codes[12];
+};
+const ErrorRow commandErrors[] = {
+    {"OPER", {461, 464, 491}},
+    {"MODE", {401, 403, 441, 442, 461, 467, 472, 477, 478, 482, 501, 502}},
+    {"TOPIC", {403, 442, 461, 477, 482}},
+    {"NAMES", {402, 403, 416}},
+    {"LIST", {402, 416}},
+    {"INVITE", {401, 403, 442, 443, 461, 482}},
+    {"VERSION", {402}},
+    {"STATS", {402, 481}},
+    {"LINKS", {402}},
+    {"TIME", {402}},
+    {"TRACE", {401, 402}},
+    {"ADMIN", {402}},
+    {"INFO", {402}},
+    {"WHO", {402, 403, 416}},
+    {"WHOIS", {401, 402, 431}},
+    {"WHOWAS", {406, 431}},
+    {"REHASH", {481}},
+    {"SUMMONING", {402, 424, 444, 445}},
+    {"USERS", {402, 424, 446}},
+    {"ISON", {461}},
+};
+// Errors that name no target (a privilege or a server-wide refusal).
+bool untargeted(int code) {
+    return code == 424 || code == 445 || code == 446 || code == 464 || code == 481 || code == 491;
+}
+
+bool commandGets(const char* command, int code) {
+    for (const ErrorRow& r : commandErrors)
+        if (std::strcmp(r.command, command) == 0)
+            for (int c : r.codes)
+                if (c == code) return true;
+    return false;
+}
+
+QByteArray firstWord(const QByteArray& s) {
+    const QByteArray t = s.trimmed();
+    const int blank = t.indexOf(' ');
+    return (blank < 0 ? t : t.left(blank)).toUpper();
+}
+
+// What a request is about: a channel or nick, upper-cased; empty for none.
+QByteArray requestTarget(const zPelMessage& m) {
+    return firstWord(m.dstStr.isEmpty() ? m.msgStr : m.dstStr);
+}
+
+// An error reply names what it refuses first, after the user's own nick
+// (which the parser puts into dstStr): "482 me #c :You're not ...".
+QByteArray errorTarget(const zPelMessage& m) {
+    QByteArray w = firstWord(m.msgStr);
+    if (w.startsWith(':')) w.clear();
+    return w;
+}
+
+bool errorAnswers(const zPelMessage& error, const zPelMessage& request) {
+    const char* command = zPelCommands::name(request.rspCode);
+    const QByteArray target = errorTarget(error);
+    // 421 (unknown command) and 461 (too few parameters) name the command.
+    if (!target.isEmpty() && target == QByteArray(command).toUpper()) return true;
+    if (!commandGets(command, error.rspCode)) return false;
+    if (untargeted(error.rspCode)) return true;
+    // A reply that names nothing is taken by its command alone.
+    const QByteArray wanted = requestTarget(request);
+    return wanted.isEmpty() || target.isEmpty() || target == wanted;
+}
+
+// NAMES replies name their channel: a list for another channel is no
+// answer to this request, whatever else is on the wire.
+bool namesFor(const zPelMessage& reply, const zPelMessage& request) {
+    if (reply.rspCode != 353 && reply.rspCode != 366) return true;
+    const QByteArray wanted = requestTarget(request);
+    return wanted.isEmpty() || reply.dstStr.isEmpty() || wanted == reply.dstStr.toUpper();
+}
 } // namespace
 
 bool zPelMsgDispatchEntry::is(const zPelMessage* msg) const {
@@ -214,6 +295,23 @@ void zPelMsgDispatch::dropStale() {
 }
 
 int zPelMsgDispatch::dispatchMsg(QObject* receiver, const char* slot, zPelMessage* msg) {
+    if (msg) lastForeground_ = clock_();
+    return dispatch(receiver, slot, msg);
+}
+
+bool zPelMsgDispatch::backgroundReady() const {
+    const qint64 now = clock_();
+    return now - lastForeground_ >= backgroundGap && now - lastBackground_ >= backgroundGap;
+}
+
+bool zPelMsgDispatch::dispatchBackground(QObject* receiver, const char* slot, zPelMessage* msg) {
+    if (!msg || !backgroundReady()) return false;
+    lastBackground_ = clock_();
+    dispatch(receiver, slot, msg);
+    return true;
+}
+
+int zPelMsgDispatch::dispatch(QObject* receiver, const char* slot, zPelMessage* msg) {
     if (!msg) return -1;
     dropStale();
     auto entry = std::make_unique<zPelMsgDispatchEntry>();
@@ -246,7 +344,7 @@ bool zPelMsgDispatch::proccessResponse(zPelMessage* msg) {
     dropStale();
     if (isError(msg->rspCode)) {
         for (auto it = list_.begin(); it != list_.end(); ++it)
-            if ((*it)->sent) {
+            if ((*it)->sent && errorAnswers(*msg, (*it)->request)) {
                 // The asker hears of its error too.
                 emit(*it)->gotResponse(msg);
                 list_.erase(it);
@@ -257,7 +355,7 @@ bool zPelMsgDispatch::proccessResponse(zPelMessage* msg) {
     }
     for (auto it = list_.begin(); it != list_.end(); ++it) {
         zPelMsgDispatchEntry& e = **it;
-        if (!e.sent || !e.is(msg)) continue;
+        if (!e.sent || !e.is(msg) || !namesFor(*msg, e.request)) continue;
         const bool hadReceiver = !e.receiver.isNull() && !e.slot.isEmpty();
         const ReplyRow* r = replyRow(msg->rspCode);
         if (r) {

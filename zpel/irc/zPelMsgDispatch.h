@@ -44,16 +44,27 @@ class zPelMsgDispatch {
     // slot is a SLOT() text; receiver and slot may be null.  Returns 1 when
     // remembered, 0 passed through, -1 unlisted.
     int dispatchMsg(QObject* receiver, const char* slot, zPelMessage* msg);
+    // A request the client makes by itself (a member list refresh, a
+    // notify WHO) goes only when no other did in the last backgroundGap ms
+    // and the user sent nothing in that time, so that on a server that
+    // holds back busy clients the user's own lines are never queued behind
+    // them.  False (nothing sent) when it is not the turn.
+    bool dispatchBackground(QObject* receiver, const char* slot, zPelMessage* msg);
+    bool backgroundReady() const;
+    static constexpr qint64 backgroundGap = 2000;
     // True when a remembered request with a receiver took the reply.
     bool proccessResponse(zPelMessage* msg);
 
     int pending() const { return int(list_.size()); }
+    // Whether records go out at all: a registered connection is set.
+    bool connected() const { return bool(sender_); }
     void setClock(Clock clock) { clock_ = std::move(clock); }
     // A request on the wire this long without its final reply is dropped.
     static constexpr qint64 requestTimeout = 30000;
 
   private:
     zPelMsgDispatch();
+    int dispatch(QObject* receiver, const char* slot, zPelMessage* msg);
     void send(zPelMsgDispatchEntry& e);
     void releaseNext();
     void dropStale();
@@ -63,4 +74,5 @@ class zPelMsgDispatch {
     Sender sender_;
     QPointer<zPelSocket> socket_;
     Clock clock_;
+    qint64 lastForeground_ = -backgroundGap, lastBackground_ = -backgroundGap;
 };

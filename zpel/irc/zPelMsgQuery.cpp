@@ -67,7 +67,12 @@ void zPelMsgQuery::setupQuery(const zPelMessage* msg) {
     if (!msg) return;
     messages_.append(*msg);
     setWindowTitle(QString::fromUtf8("New Message From: " + msg->srcNick));
-    QByteArray line = "<" + msg->srcNick + "> " + withoutLineEnds(msg->msgStr);
+    // An ACTION reads as it does in a conversation window: "* nick waves"
+    // (its text keeps the blank after the keyword).
+    const QByteArray text = withoutLineEnds(msg->msgStr);
+    QByteArray line = msg->msgTyp == zPelMessage::Action
+                          ? "* " + msg->srcNick + " " + text.trimmed()
+                          : "<" + msg->srcNick + "> " + text;
     text_->multiLineWin()->putString(line.constData());
     QApplication::beep();
 }

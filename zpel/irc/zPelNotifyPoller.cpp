@@ -38,7 +38,7 @@ zPelNotifyPoller::Outcome zPelNotifyPoller::reply(const zPelMessage& m) {
         if (!e) return o;
         e->setRealNick(zPelPeopleEntry::nickFromWho(m).constData());
         if (e->state() == 1) {
-            o.statusLine = '\x02' + e->realNick() + " (" + e->mask() + ") Has Arrived!!\n";
+            o.statusLine = e->realNick() + " (" + e->mask() + ") Has Arrived!!\n";
             if (!e->message().isEmpty()) {
                 o.greetNick = e->realNick();
                 o.greeting = e->message();
@@ -60,7 +60,7 @@ zPelNotifyPoller::Outcome zPelNotifyPoller::reply(const zPelMessage& m) {
             o.listChanged = true;
             break;
         case 2:
-            o.statusLine = '\x02' + e->realNick() + " (" + e->mask() + ") Has Left!!\n";
+            o.statusLine = e->realNick() + " (" + e->mask() + ") Has Left!!\n";
             e->setState(0);
             o.listChanged = true;
             break;

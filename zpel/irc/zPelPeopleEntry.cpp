@@ -95,7 +95,9 @@ bool zPelPeopleEntry::is(const zPelMessage& m, int flag) const {
         if (flag < 0) return sameNick(target, nick_);
         return mask_.toUpper().contains(target);
     }
-    if (m.rspCode == zPelCommands::PRIVMSG || m.rspCode == zPelCommands::NOTICE) {
+    // An invitation comes from a sender as a message does.
+    if (m.rspCode == zPelCommands::PRIVMSG || m.rspCode == zPelCommands::NOTICE ||
+        m.rspCode == zPelCommands::INVITE) {
         if (flag < 0) return sameNick(m.srcNick, nick_);
         return dottedMatch(mask_, m.srcAddr);
     }

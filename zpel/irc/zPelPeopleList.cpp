@@ -1,6 +1,8 @@
 // The people list and its file.
 #include "zPelPeopleList.h"
 
+#include "zPelReadLine.h"
+
 #include <QSaveFile>
 #include <QString>
 
@@ -42,7 +44,7 @@ zPelPeopleEntry zPelPeopleList::parseLine(const QByteArray& text) {
     QByteArray field[4];
     int index = 0;
     for (const char c : text) {
-        if (c == '\n') continue;
+        if (c == '\n' || c == '\0') continue;
         if (c == ':')
             ++index;
         else if (index < 4)
@@ -58,16 +60,8 @@ int zPelPeopleList::readFile(const char* path) {
     // Lines are read whole, as the writer writes them, so a long line is
     // never split into entries of its own.
     QByteArray line;
-    char buf[4096];
-    bool more = true;
-    while (more) {
-        more = std::fgets(buf, sizeof buf, f) != nullptr;
-        if (more) line.append(buf, int(std::strlen(buf)));
-        if ((!more && !line.isEmpty()) || line.endsWith('\n')) {
-            add(parseLine(line));
-            line.clear();
-        }
-    }
+    while (zPelReadLine(f, line))
+        add(parseLine(line));
     std::fclose(f);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Scrolling and selection of the row tables (see zPelScrollTable.h).
 #include "zPelScrollTable.h"
 
+#include <QKeyEvent>
+
 #include <QFontMetrics>
 #include <QSignalBlocker>
 
@@ -192,4 +194,22 @@ void zPelScrollTable::haveMousePressed(xMouseEvent* event) {
 
 void zPelScrollTable::haveMouseDoubleClicked(xMouseEvent* event) {
     emit rowDoubleClicked(rowOfEvent(event));
+}
+
+namespace {
+class HomeEndFilter : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return QObject::eventFilter(watched, event);
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const bool homeEnd = k->key() == Qt::Key_Home || k->key() == Qt::Key_End;
+        // Unclaimed, the key goes to the shortcut.
+        return homeEnd && k->modifiers() == Qt::NoModifier;
+    }
+};
+} // namespace
+
+QObject* zPelScrollTable::homeEndFilter() {
+    static HomeEndFilter filter;
+    return &filter;
 }

@@ -4,6 +4,7 @@
 // rows (showRows).
 #pragma once
 
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QShortcut>
 
@@ -16,6 +17,8 @@
 class zPelScrollTable : public xFrame {
     Q_OBJECT
   public:
+    // Lets Home and End pass an edit line by to the table's shortcuts.
+    static QObject* homeEndFilter();
     zPelScrollTable(const xWidgetResInfo* path, QWidget* parent, const char* name, int rows);
     ~zPelScrollTable() override;
 
@@ -101,6 +104,9 @@ void zPelScrollTable::installKeys(W* window, void (W::*first)(), void (W::*last)
         out.push_back(new QShortcut(QKeySequence(k.key), window));
         connect(out.back(), &QShortcut::activated, this, k.move);
     }
+    // The window's edit lines would take Home and End for themselves.
+    for (QLineEdit* e : window->template findChildren<QLineEdit*>())
+        e->installEventFilter(homeEndFilter());
     out.push_back(new QShortcut(QKeySequence(Qt::Key_Home), window));
     connect(out.back(), &QShortcut::activated, window, first);
     out.push_back(new QShortcut(QKeySequence(Qt::Key_End), window));

@@ -2,6 +2,8 @@
 // zPelServerList.h).
 #include "zPelServerList.h"
 
+#include "zPelReadLine.h"
+
 #include <QRegExp>
 #include <QSaveFile>
 #include <QString>
@@ -23,16 +25,6 @@ int compareKeys(const QByteArray* a, const QByteArray* b) {
     return compareBytes(a[3], b[3]);
 }
 
-// Whole lines, the last one also without its line end.
-bool readLine(FILE* f, QByteArray& line) {
-    line.clear();
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, f)) {
-        line.append(buf, int(std::strlen(buf)));
-        if (line.endsWith('\n')) return true;
-    }
-    return !line.isEmpty();
-}
 } // namespace
 
 bool zPelServerList::KeyLess::operator()(const Key& a, const Key& b) const {
@@ -127,7 +119,7 @@ void zPelServerList::addLine(const QByteArray& line) {
     QByteArray fields[6];
     int index = 0;
     for (char c : line) {
-        if (c == '\n') continue;
+        if (c == '\n' || c == '\0') continue;
         if (c == ':')
             ++index;
         else if (index < 6)
@@ -140,7 +132,7 @@ int zPelServerList::readFile(const char* path) {
     FILE* f = path ? std::fopen(path, "r") : nullptr;
     if (!f) return -1;
     QByteArray line;
-    while (readLine(f, line))
+    while (zPelReadLine(f, line))
         addLine(line);
     std::fclose(f);
     return 0;

@@ -177,14 +177,14 @@ const char* xDefaults::get(const char* tag, bool expand) const {
     const xDefltEntry* e = findEntry(QByteArray(tag ? tag : ""));
     if (!e) return nullptr;
     if (!expand) return e->value.constData();
-    lastExpanded = expandEntry(e->value);
+    lastExpanded = expandEntry(e->value, e->tag);
     return lastExpanded.constData();
 }
 
 bool xDefaults::get(const QByteArray& tag, QByteArray& out, bool expand) const {
     const xDefltEntry* e = findEntry(tag);
     if (!e) return false;
-    out = expand ? expandEntry(e->value) : e->value;
+    out = expand ? expandEntry(e->value, e->tag) : e->value;
     return true;
 }
 
@@ -249,12 +249,25 @@ static void decodeEscapes(QByteArray& s, bool hex) {
     }
 }
 
-QByteArray xDefaults::expandEntry(const QByteArray& value) const {
+// The value without the macro at `at` and every later one.
+static QByteArray withoutMacros(const QByteArray& s, int at, int length) {
+    QByteArray kept;
+    int from = 0;
+    for (int m = at; m >= 0; m = findMacro(s, from, length)) {
+        kept += s.mid(from, m - from);
+        from = m + length;
+    }
+    return kept + s.mid(from);
+}
+
+QByteArray xDefaults::expandEntry(const QByteArray& value, const QByteArray& self) const {
     QByteArray s = value;
+    const QByteArray selfKey = upper(self);
     int length = 0, at = findMacro(s, 0, length);
     // Each pass starts again where the first match can be now: an inserted
     // value is expanded in turn, and a "$" just before it may join it.
-    for (int done = 0; at >= 0 && done < maxExpansions; ++done) {
+    int done = 0;
+    for (; at >= 0 && done < maxExpansions; ++done) {
         // The name, terminated for getenv, in a buffer of its own (no
         // allocation for the usual short names).
         char small[64];
@@ -266,23 +279,23 @@ QByteArray xDefaults::expandEntry(const QByteArray& value) const {
         }
         std::memcpy(name, s.constData() + at + 1, size_t(length - 1));
         name[length - 1] = '\0';
-        if (const xDefltEntry* e = findEntry(QByteArray::fromRawData(name, length - 1))) {
+        const QByteArray key = QByteArray::fromRawData(name, length - 1);
+        const xDefltEntry* e =
+            !selfKey.isEmpty() && upper(key) == selfKey ? nullptr : findEntry(key);
+        if (e) {
             s.replace(at, length, e->value);
         } else if (const char* env = std::getenv(name)) {
             s.replace(at, length, QByteArray(env));
         } else {
             // An unknown name takes every macro still in the value with it.
-            QByteArray kept;
-            int from = 0;
-            for (int m = at; m >= 0; m = findMacro(s, from, length)) {
-                kept += s.mid(from, m - from);
-                from = m + length;
-            }
-            s = kept + s.mid(from);
+            s = withoutMacros(s, at, length);
             break;
         }
         at = findMacro(s, at - 1, length);
     }
+    // Defaults that name each other in a ring stop at the limit: what is
+    // left of their names is dropped, never passed on as text.
+    if (done == maxExpansions && at >= 0) s = withoutMacros(s, at, length);
     decodeEscapes(s, false);
     decodeEscapes(s, true);
     return s;

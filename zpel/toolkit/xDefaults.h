@@ -41,7 +41,9 @@ class xDefaults {
     void set(const char* tag, const char* value);
     void setEntry(const QByteArray& tag, const QByteArray& value);
     const xDefltEntry* findEntry(const QByteArray& key) const;
-    QByteArray expandEntry(const QByteArray& value) const;
+    // self is the tag whose value this is: a reference to it is no default
+    // (it would expand itself without end) but the environment's variable.
+    QByteArray expandEntry(const QByteArray& value, const QByteArray& self = QByteArray()) const;
     ValueFilter setValueFilter(ValueFilter filter);
 
     int count() const { return int(entries_.size()); }

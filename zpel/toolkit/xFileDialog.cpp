@@ -1,10 +1,17 @@
 // The file dialog (see xFileDialog.h).
 #include "xFileDialog.h"
 
+#include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "compat/xText.h"
 #include "xLook.h"
@@ -22,6 +29,61 @@ static const xWidgetResInfo* lending(const xWidgetResInfo& path) {
 
 static void error(const QByteArray& text) {
     xMessageBox::message("Error", text.constData());
+}
+
+// Paths are cleaned as Latin-1 text, which carries every byte unchanged.
+static QByteArray cleanPath(const QByteArray& path) {
+    return QDir::cleanPath(QString::fromLatin1(path)).toLatin1();
+}
+
+static bool isDirectory(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A listed name as the list shows it: undecodable bytes and control
+// characters (a newline in a name) become replacement characters, so each
+// name is one row.
+static QString shownName(const QByteArray& name) {
+    QString text = QString::fromUtf8(name);
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QChar::ReplacementCharacter;
+    return text;
+}
+
+// QDir's name filters: patterns separated by ";" or blanks, letter case
+// ignored.
+static bool matchesFilter(const QByteArray& filter, const QByteArray& name) {
+    for (const QByteArray& p : filter.simplified().replace(';', ' ').split(' '))
+        if (!p.isEmpty() && ::fnmatch(p.constData(), name.constData(), FNM_CASEFOLD) == 0)
+            return true;
+    return false;
+}
+
+struct Listing {
+    std::vector<QByteArray> dirs, files;
+};
+
+// "." and ".." always; other names starting with "." only when hidden
+// files are shown; files by the filter.
+static Listing listDirectory(const QByteArray& dir, const QByteArray& filter, bool hidden) {
+    Listing out;
+    const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.constData()), &::closedir);
+    if (!d) return out;
+    while (const dirent* e = ::readdir(d.get())) {
+        const QByteArray name(e->d_name);
+        const bool dots = name == "." || name == "..";
+        if (!dots && name.startsWith('.') && !hidden) continue;
+        struct stat st {};
+        if (::stat((dir + '/' + name).constData(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            out.dirs.push_back(name);
+        else if (!dots && matchesFilter(filter, name))
+            out.files.push_back(name);
+    }
+    std::sort(out.dirs.begin(), out.dirs.end());
+    std::sort(out.files.begin(), out.files.end());
+    return out;
 }
 
 xFileDialog::xFileDialog(const xWidgetResInfo* path, const char* dir, const char* file,
@@ -66,15 +128,19 @@ void xFileDialog::build(const char* dir, const char* file, const char* filter, b
         listRow_->addWidget(*list);
     }
 
-    const QString start = dir ? QFile::decodeName(dir) : QDir::currentPath();
-    dirs_ = QDir(start, "*", QDir::Name, QDir::Dirs);
-    const QString nameFilter = filter && *filter ? QString::fromUtf8(filter) : QString("*");
-    files_ = QDir(start, nameFilter, QDir::Name, QDir::Files);
+    QByteArray start = dir ? QByteArray(dir) : QByteArray();
+    if (!start.startsWith('/')) {
+        char here[4096];
+        const QByteArray cwd = ::getcwd(here, sizeof here) ? QByteArray(here) : QByteArray("/");
+        start = start.isEmpty() ? cwd : cwd + '/' + start;
+    }
+    dir_ = cleanPath(start);
+    filter_ = filter && *filter ? QByteArray(filter) : QByteArray("*");
     refill();
     listRow_->fitFrame(nullptr, false);
 
-    pathLine_ = line(&path_, main, "Path:", QFile::encodeName(dirs_.absolutePath()));
-    filterLine_ = line(&path_, main, "Filter:", nameFilter.toUtf8());
+    pathLine_ = line(&path_, main, "Path:", dir_);
+    filterLine_ = line(&path_, main, "Filter:", filter_);
 
     options_ = new xFrame(&path_, this, nullptr);
     options_->setOrientation(0);
@@ -133,36 +199,45 @@ void xFileDialog::build(const char* dir, const char* file, const char* filter, b
 }
 
 void xFileDialog::refill() {
-    dirs_.refresh();
-    files_.refresh();
-    for (auto [list, dir] : {std::pair{dirList_, &dirs_}, std::pair{fileList_, &files_}}) {
+    const Listing l = listDirectory(dir_, filter_, hidden_);
+    for (auto [list, names] : {std::pair{dirList_, &l.dirs}, std::pair{fileList_, &l.files}}) {
         list->clear();
-        for (const QString& entry : dir->entryList())
-            list->insertItem(QFile::encodeName(entry));
+        for (const QByteArray& name : *names) {
+            list->insertItem(name);
+            list->item(list->count() - 1)->setText(shownName(name));
+        }
     }
 }
 
-QString xFileDialog::resolved(const QByteArray& name) const {
-    const QString n = QFile::decodeName(name);
-    return QDir::cleanPath(n.startsWith('/') ? n : dirs_.absoluteFilePath(n));
+QByteArray xFileDialog::resolved(const QByteArray& name) const {
+    return cleanPath(name.startsWith('/') ? name : dir_ + '/' + name);
+}
+
+void xFileDialog::pick(const QByteArray& name) {
+    fileLine_->setText(name.constData());
+    picked_ = name;
+    pickedShown_ = fileLine_->text();
+}
+
+QByteArray xFileDialog::chosenName() const {
+    const QByteArray typed = fileLine_->text();
+    return !picked_.isNull() && typed == pickedShown_ ? picked_ : typed;
 }
 
 void xFileDialog::moveToDirectory(const char* name) {
     const QByteArray raw(name ? name : "");
-    const QString target = resolved(raw);
-    QFileInfo info(target);
-    if (!info.isDir()) {
+    const QByteArray target = resolved(raw);
+    if (!isDirectory(target)) {
         error("Error: " + raw + ": Directory does not exist!");
         return;
     }
-    if (!info.isReadable() || !info.isExecutable()) {
+    if (::access(target.constData(), R_OK | X_OK) != 0) {
         error("Error: " + raw + ": Directory is not Readable!");
         return;
     }
-    dirs_.setPath(target);
-    files_.setPath(target);
+    dir_ = target;
     refill();
-    pathLine_->setText(QFile::encodeName(dirs_.absolutePath()).constData());
+    pathLine_->setText(dir_.constData());
     if (fileList_->count() > 0) fileList_->setCurrentItem(0);
     fileList_->setFocus();
 }
@@ -172,41 +247,41 @@ void xFileDialog::moveToDirectory(int i) {
 }
 
 void xFileDialog::haveSelection() {
-    QByteArray name = fileLine_->text();
+    QByteArray name = chosenName();
     if (name.isEmpty() && fileList_->currentItem() >= 0)
         name = fileList_->text(fileList_->currentItem());
     if (name.isEmpty()) {
         error("No File Selected");
         return;
     }
-    const QString full = resolved(name);
-    if (QFileInfo(full).isDir()) {
-        moveToDirectory(QFile::encodeName(full).constData());
+    const QByteArray full = resolved(name);
+    if (isDirectory(full)) {
+        moveToDirectory(full.constData());
         fileLine_->setText("");
         return;
     }
-    if (mustExistBox_->isChecked() && !QFileInfo::exists(full)) {
+    if (mustExistBox_->isChecked() && ::access(full.constData(), F_OK) != 0) {
         error("Error: " + name + ": File Does Not exists");
         return;
     }
-    const QByteArray chosen = fileLine_->text();
+    const QByteArray chosen = chosenName();
     emit fileSelected(chosen.constData());
     accept();
 }
 
 void xFileDialog::haveSelection(int i) {
     const QByteArray name = fileList_->text(i);
-    if (QFileInfo(resolved(name)).isDir()) {
+    if (isDirectory(resolved(name))) {
         moveToDirectory(name.constData());
         return;
     }
-    fileLine_->setText(name.constData());
+    pick(name);
     haveSelection();
 }
 
 void xFileDialog::haveHighlight(int i) {
     if (keepPreset_) return;
-    fileLine_->setText(fileList_->text(i).constData());
+    pick(fileList_->text(i));
 }
 
 bool xFileDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -241,22 +316,20 @@ void xFileDialog::setFilter() {
         filter = "*";
         filterLine_->setText("*");
     }
-    files_.setNameFilters({QString::fromUtf8(filter)});
+    filter_ = filter;
     refill();
 }
 
 void xFileDialog::newPath() {
     const QByteArray text = pathLine_->text();
-    if (QFileInfo(resolved(text)).isDir())
+    if (isDirectory(resolved(text)))
         moveToDirectory(text.constData());
     else
         error("Error: No Such Directory: " + text);
 }
 
 void xFileDialog::toggleHidden() {
-    const QDir::Filters hidden = hiddenBox_->isChecked() ? QDir::Hidden : QDir::Filters();
-    dirs_.setFilter(QDir::Dirs | hidden);
-    files_.setFilter(QDir::Files | hidden);
+    hidden_ = hiddenBox_->isChecked();
     refill();
 }
 
@@ -270,15 +343,20 @@ void xFileDialog::setMustExist(bool on) {
 }
 
 int xFileDialog::exec(const char* file) {
-    if (file) fileLine_->setText(file);
+    // Built once and shown many times: the listing is the directory's now.
+    refill();
+    if (file) {
+        fileLine_->setText(file);
+        picked_ = QByteArray();
+    }
     if (file && *file) keepPreset_ = true;
     return xDialog::exec() == QDialog::Accepted ? 1 : 0;
 }
 
 QByteArray xFileDialog::selectedFile() {
-    const QByteArray text = fileLine_->text();
-    if (text.startsWith('/')) return text;
-    return QFile::encodeName(dirs_.absolutePath()) + '/' + text;
+    const QByteArray name = chosenName();
+    if (name.startsWith('/')) return name;
+    return dir_ + '/' + name;
 }
 
 QByteArray xFileDialog::runStatic(const xWidgetResInfo* path, const char* dir, const char* file,

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDir>
 
 #include "xCheckBox.h"
 #include "xDialog.h"
@@ -63,7 +62,12 @@ class xFileDialog : public xDialog {
   private:
     void build(const char* dir, const char* file, const char* filter, bool mustExist);
     void refill();
-    QString resolved(const QByteArray& name) const;
+    // A name against the dialog's directory, "." and ".." taken out.
+    QByteArray resolved(const QByteArray& name) const;
+    // The File line's name: the listed name as its bytes while the line
+    // still shows it, else what the user typed.
+    QByteArray chosenName() const;
+    void pick(const QByteArray& name);
     static QByteArray runStatic(const xWidgetResInfo* path, const char* dir, const char* file,
                                 const char* filter, QWidget* parent, const char* name,
                                 bool mustExist, const char* caption);
@@ -75,7 +79,11 @@ class xFileDialog : public xDialog {
     xListBox *dirList_ = nullptr, *fileList_ = nullptr;
     xCheckBox *hiddenBox_ = nullptr, *mustExistBox_ = nullptr;
     xPshBtnFrame* buttons_ = nullptr;
-    QDir dirs_, files_;
+    // The directory, the filter and the names listed are bytes as the file
+    // system has them: a name that is no UTF-8 is listed and given back.
+    QByteArray dir_, filter_;
+    bool hidden_ = false;
+    QByteArray picked_, pickedShown_;
     // A name the caller gave stays in the File line until the user picks a
     // listed file: the highlight the list gets by itself does not replace it.
     bool keepPreset_ = false;

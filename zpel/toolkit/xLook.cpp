@@ -7,8 +7,11 @@
 #include "xResources.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 // strtol with the base from the prefix; false when no digit was read.
 static bool readNumber(const char* text, long& value) {
@@ -59,9 +62,19 @@ QFont setStrFont(const char* family, const char* size, const char* weight) {
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
     }
-    int points = std::atoi(size ? size : "12");
     // Qt refuses sizes below 1 with a warning; such a font keeps Qt's size.
-    if (points > 0) font.setPointSize(points);
+    // A size too large to draw any text is bounded, and the user told.
+    const char* text = size ? size : "12";
+    const long points = std::strtol(text, nullptr, 10);
+    if (points > maxFontPoints) {
+        static std::set<std::string> told;
+        if (told.insert(text).second)
+            std::fprintf(stderr, "Font size %s is too large: %d points used\n", text,
+                         maxFontPoints);
+        font.setPointSize(maxFontPoints);
+    } else if (points > 0) {
+        font.setPointSize(int(points));
+    }
     font.setWeight(qBound(0, xFontWeight(weight), 99));
     font.setItalic(false);
     return font;

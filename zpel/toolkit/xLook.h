@@ -18,6 +18,8 @@ void setStrColor(QColor& color, const char* text);
 // Clamped to Qt's range only when a font is built.
 int xFontWeight(const char* text);
 
+// Sizes above maxFontPoints are bounded to it (with a line on stderr).
+constexpr int maxFontPoints = 144;
 QFont setStrFont(const char* family, const char* size, const char* weight);
 void setDefFont(QWidget* widget, const xWidgetResInfo* path);
 void setDefPalette(QWidget* widget, const xWidgetResInfo* path);

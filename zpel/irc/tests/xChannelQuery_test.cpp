@@ -109,3 +109,12 @@ TEST(BanDialog, MaskAndMessage) {
     emit d.nickLine()->returnPressed();
     EXPECT_EQ(d.result(), 1);
 }
+
+// The dialog opens with the keyboard in its edit line.
+TEST(ChannelQuery, OpensReadyForTyping) {
+    testApp();
+    xChannelQuery q(&xWidgetResInfo::root(), nullptr, "Channels & People");
+    q.show();
+    EXPECT_EQ(q.focusWidget(), q.list()->lineEdit()->edit());
+    q.hide();
+}

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <fstream>
@@ -116,4 +118,31 @@ TEST(ConnectDialog, Ports) {
     zPelConnectDialog empty(&xWidgetResInfo::root(), nullptr, "connect", "Server Connect", nullptr);
     EXPECT_EQ(empty.ports()->count(), 0);
     EXPECT_EQ(empty.server(), "");
+}
+
+// A login without the mouse: Home and End in the first mask field move in
+// the list, and Return in "Server Connect" connects.
+TEST(ServerQuery, KeyboardOnly) {
+    testApp();
+    serverDir();
+    xServerQuery q(&xWidgetResInfo::root(), nullptr, "Server Selection");
+    q.show();
+    q.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return q.isActiveWindow(); }));
+    QLineEdit* mask = q.table()->findChildren<QLineEdit*>().value(0);
+    ASSERT_TRUE(mask);
+    mask->setFocus();
+    QTest::keyClick(mask, Qt::Key_End);
+    EXPECT_EQ(q.table()->selectedRow(), 1);
+    QTest::keyClick(mask, Qt::Key_Home);
+    EXPECT_EQ(q.table()->selectedRow(), 0);
+    q.hide();
+
+    zPelServerEntry e("G", "C", "", "T", "host", "6667");
+    zPelConnectDialog d(&xWidgetResInfo::root(), nullptr, "connect", "Server Connect", &e);
+    QSignalSpy done(&d, &zPelConnectDialog::completed);
+    d.show();
+    QTest::keyClick(d.serverLine()->edit(), Qt::Key_Return);
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done.at(0).at(0).toInt(), 1);
 }

@@ -39,6 +39,7 @@
 #include "zPelErrorBox.h"
 #include "zPelIgnoreQuery.h"
 #include "zPelLineEditQuery.h"
+#include "zPelMsgQuery.h"
 #include "zPelNickQuery.h"
 #include "zPelNotifyQuery.h"
 
@@ -209,6 +210,17 @@ std::string gecos() {
     return g.substr(0, g.find(','));
 }
 
+std::string shownText(const xMultiLineFrame* frame) {
+    const xMultiLineWin* w = frame->multiLineWin();
+    std::string out;
+    int index = 0, count = 0, ok = 1;
+    const QByteArray* row =
+        w->lineCount() ? w->fromNewest(w->lineCount(), &index, &count) : nullptr;
+    for (int i = 0; row && i < w->lineCount(); ++i, row = w->nextEntry(row, &ok))
+        out += row->toStdString() + "\n";
+    return out;
+}
+
 std::string login() {
     const passwd* pw = getpwuid(getuid());
     return pw && pw->pw_name ? pw->pw_name : "";
@@ -252,6 +264,12 @@ TEST(Connect, UserLineFromTheDefaults) {
         {{"EMAIL_ADDR = plain", "REALNAME = Full Name"},
          "USER plain " + host + " 127.0.0.1 :Full Name"},
         {{}, "USER " + login() + " " + host + " 127.0.0.1 :" + gecos()},
+        // No user name before the "@": the login name, not an empty field
+        // that makes the server drop the connection.
+        {{"EMAIL_ADDR = @@@"}, "USER " + login() + " @@ 127.0.0.1 :" + gecos()},
+        {{"EMAIL_ADDR = @"}, "USER " + login() + " " + host + " 127.0.0.1 :" + gecos()},
+        // A real name naming itself is not sent as "$REALNAME".
+        {{"REALNAME = x$REALNAME"}, "USER " + login() + " " + host + " 127.0.0.1 :x"},
     };
     for (const Case& k : cases) {
         Client c(k.defaults);
@@ -290,6 +308,8 @@ TEST(Connect, NicknameRecovery) {
         EXPECT_TRUE(waitFor([&] { return steps.done; }));
     }
     EXPECT_EQ(c.caption(), "zPel- delta");
+    EXPECT_NE(c.status().find("*** Nickname gamma: Nickname is already in use"), std::string::npos)
+        << c.status();
 
     // Without automatic mode the dialog comes at once; no error box either
     // time.
@@ -344,6 +364,10 @@ TEST(Connect, CtcpAnswersAreShownNotAnswered) {
     EXPECT_NE(status.find("[B]bob: peer-1.0"), std::string::npos) << status;
     ASSERT_EQ(shown<zPelMsgQuery>().size(), 1u);
     EXPECT_EQ(shown<zPelMsgQuery>().front()->messages().at(0).msgTyp, zPelMessage::Action);
+    // The pop-up shows it as an action, not as a line the nick said.
+    const std::string popup = shownText(shown<zPelMsgQuery>().front()->textFrame());
+    EXPECT_EQ(popup.rfind("* bob waves", 0), 0u) << popup;
+    EXPECT_EQ(popup.find("<bob>"), std::string::npos) << popup;
 }
 
 TEST(Connect, ErrorBoxAndRouting) {
@@ -592,6 +616,11 @@ TEST(Connect, DccFileOfferAndTransfer) {
     EXPECT_EQ(offer[1], "PRIVMSG friend :\x01"
                         "DCC SEND my_data 2130706433 " +
                             p + " 5000\x01");
+    // The status text shows the offer without its framing bytes.
+    EXPECT_NE(c.status().find("*** DCC SEND my_data 2130706433 " + p + " 5000 to friend"),
+              std::string::npos)
+        << c.status();
+    EXPECT_EQ(c.status().find('\x01'), std::string::npos);
     const int fd = dial(port);
     ASSERT_GE(fd, 0);
     std::string got;
@@ -795,4 +824,204 @@ TEST(Connect, OnDisplayErrorBoxLeavesTheTyping) {
     ASSERT_EQ(next.size(), 1u) << ::testing::PrintToString(peer.all());
     EXPECT_EQ(next[0].rfind("MODE #t", 0), 0u) << next[0];
     click(box->buttons(), 0);
+}
+
+namespace {
+
+std::string members(zPelMessageFrame* f) {
+    return f && f->nickBox() ? f->nickBox()->combo()->nicks(' ', true) : "(no box)";
+}
+
+// A channel window the client has, shown, with the members of one NAMES.
+zPelMessageFrame* channel(Client& c, Peer& peer, const char* name, const char* names) {
+    zPelMessageFrame* f = c.main->makeNewMsgFrame(name);
+    f->show();
+    peer.send(QByteArray(":irc.test 353 zpeltest = ") + name + " :" + names);
+    peer.send(QByteArray(":irc.test 366 zpeltest ") + name + " :End of NAMES list");
+    return f;
+}
+} // namespace
+
+// An error reply cancels only a request it can answer, and NAMES replies go
+// to the request for their own channel.
+TEST(Connect, ErrorsLeaveOtherChannelsNames) {
+    const char* const errors[] = {
+        ":irc.test 401 zpeltest nosuch :No such nick/channel",
+        ":irc.test 482 zpeltest #h :You're not channel operator",
+        ":irc.test 404 zpeltest #k :Cannot send to channel",
+    };
+    for (const char* error : errors) {
+        Client c;
+        zPelMessageFrame* k = c.main->makeNewMsgFrame("#k");
+        zPelMessageFrame* h = c.main->makeNewMsgFrame("#h");
+        k->show();
+        h->show();
+        Peer peer;
+        ASSERT_TRUE(c.connectTo(peer.port()));
+        peer.lines(0, 2);
+        ASSERT_TRUE(peer.pingPong("joined"));
+        k->nickTime();
+        ASSERT_TRUE(peer.pingPong("names-k"));
+        peer.send(error);
+        ASSERT_TRUE(peer.pingPong("error"));
+        h->nickTime();
+        peer.send(":irc.test 353 zpeltest = #k :ka kb kc");
+        peer.send(":irc.test 366 zpeltest #k :End of NAMES list");
+        peer.send(":irc.test 353 zpeltest = #h :ha");
+        peer.send(":irc.test 366 zpeltest #h :End of NAMES list");
+        ASSERT_TRUE(peer.pingPong("replies"));
+        EXPECT_EQ(members(k), "ka kb kc") << error;
+        EXPECT_EQ(members(h), "ha") << error;
+        for (const std::string& text :
+             {shownText(k->textFrame()), shownText(h->textFrame()), c.status()})
+            EXPECT_EQ(text.find("Members of"), std::string::npos) << error << "\n" << text;
+    }
+}
+
+// The member boxes follow JOIN, NICK and QUIT between NAMES replies; a NICK
+// or QUIT shows in every channel that holds the nick, and a line that
+// reaches the status window names its sender.
+TEST(Connect, MemberBoxesFollowTheChannel) {
+    struct Case {
+        std::vector<const char*> lines;
+        std::string one, two; // members after
+        std::vector<std::string> oneShows, statusShows;
+    };
+    const Case cases[] = {
+        {{":a!ua@h NICK :c", ":c!ua@h QUIT :split.test srv.test", ":b!ub@h NICK bb"},
+         "zpeltest @bb",
+         "zpeltest",
+         {"a is now known as c", "*** c <ua@h> has quit!! (split.test srv.test)"},
+         {}},
+        {{":d!ud@h JOIN :#one", ":d!ud@h QUIT :gone"},
+         "zpeltest a @b",
+         "zpeltest a",
+         {"d (ud@h) has joined", "*** d <ud@h> has quit!! (gone)"},
+         {}},
+        {{":e!ue@h NICK :f", ":g!ug@h QUIT :bye"},
+         "zpeltest a @b",
+         "zpeltest a",
+         {},
+         {"*** e is now known as f", "*** g <ug@h> has quit!! (bye)"}},
+    };
+    for (const Case& k : cases) {
+        Client c;
+        Peer peer;
+        ASSERT_TRUE(c.connectTo(peer.port()));
+        peer.lines(0, 2);
+        ASSERT_TRUE(peer.pingPong("connected"));
+        zPelMessageFrame* one = channel(c, peer, "#one", "zpeltest a @b");
+        zPelMessageFrame* two = channel(c, peer, "#two", "zpeltest a");
+        for (const char* l : k.lines)
+            peer.send(l);
+        ASSERT_TRUE(peer.pingPong("lines"));
+        EXPECT_EQ(members(one), k.one);
+        EXPECT_EQ(members(two), k.two);
+        const std::string oneText = shownText(one->textFrame()), status = c.status();
+        for (const std::string& want : k.oneShows)
+            EXPECT_NE(oneText.find(want), std::string::npos) << want << "\n" << oneText;
+        // What #one shows of a nick #two holds, #two shows too.
+        if (k.two != "zpeltest a") {
+            EXPECT_NE(shownText(two->textFrame()).find("has quit"), std::string::npos);
+        }
+        for (const std::string& want : k.statusShows)
+            EXPECT_NE(status.find(want), std::string::npos) << want << "\n" << status;
+        for (const char* nameless : {"27::", "33::"})
+            EXPECT_EQ(status.find(nameless), std::string::npos) << status;
+    }
+}
+
+// The server's echo of the user's own JOIN opens the channel's window, so
+// a channel joined by typing takes its lines; none pops up as private.
+TEST(Connect, TypedJoinOpensTheChannelWindow) {
+    struct Case {
+        const char* typed;
+        std::vector<const char*> echoed;
+    };
+    const Case cases[] = {
+        {"/join #x", {"#x"}},
+        {"/join #x,#y", {"#x", "#y"}},
+        {"/JOIN #X", {"#X"}},
+    };
+    for (const Case& k : cases) {
+        Client c;
+        zPelMessageFrame* here = c.main->makeNewMsgFrame("#here");
+        here->show();
+        Peer peer;
+        ASSERT_TRUE(c.connectTo(peer.port()));
+        peer.lines(0, 2);
+        ASSERT_TRUE(peer.pingPong("connected"));
+        here->inputLine()->setText(k.typed);
+        QTest::keyClick(here->inputLine(), Qt::Key_Return);
+        ASSERT_TRUE(peer.pingPong("typed"));
+        for (const char* name : k.echoed) {
+            peer.send(QByteArray(":zpeltest!u@h JOIN :") + name);
+            peer.send(QByteArray(":bob!b@h PRIVMSG ") + QByteArray(name).toLower() + " :hello " +
+                      name);
+        }
+        ASSERT_TRUE(peer.pingPong("echoed"));
+        for (const char* name : k.echoed) {
+            zPelMessageFrame* f = c.main->findMsgFrame(name);
+            ASSERT_TRUE(f) << k.typed << " " << name;
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_NE(shownText(f->textFrame()).find(std::string("<bob> hello ") + name),
+                      std::string::npos)
+                << shownText(f->textFrame());
+        }
+        EXPECT_TRUE(shown<zPelMsgQuery>().empty()) << k.typed;
+    }
+}
+
+// A line typed without a connection is neither echoed as sent nor lost:
+// the window says so and keeps it; the caption shows the state.
+TEST(Connect, TypingWhileDisconnected) {
+    Client c;
+    zPelMessageFrame* f = c.main->makeNewMsgFrame("#c");
+    f->show();
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    ASSERT_TRUE(peer.pingPong("up"));
+    EXPECT_EQ(c.caption(), "zPel- zpeltest");
+    peer.close();
+    ASSERT_TRUE(waitFor([&] { return !c.main->connection(); }));
+    EXPECT_EQ(c.caption(), "zPel- zpeltest (not connected)");
+    for (const char* typed : {"typed while down", "/msg bob hi"}) {
+        f->inputLine()->setText(typed);
+        QTest::keyClick(f->inputLine(), Qt::Key_Return);
+        EXPECT_EQ(f->inputLine()->text(), std::string(typed));
+    }
+    const std::string text = shownText(f->textFrame());
+    EXPECT_NE(text.find("*** Not connected"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-> typed while down"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<MSG: "), std::string::npos) << text;
+}
+
+// An ignored sender's channel lines, CTCP requests and invitations stay
+// out of the windows and open nothing; the status line names the sender
+// and the request.
+TEST(Connect, IgnoredSendersStayOutAndAreNamed) {
+    Client c;
+    c.main->ignoreQuery()->list()->add(zPelPeopleEntry("pal1", "p@*.example", "", 1));
+    zPelMessageFrame* f = c.main->makeNewMsgFrame("#c");
+    f->show();
+    Peer peer;
+    ASSERT_TRUE(c.connectTo(peer.port()));
+    peer.lines(0, 2);
+    peer.send(":pal1!p@h.example PRIVMSG #c :IGN-1 channel line from pal1");
+    peer.send(":pal1!p@h.example PRIVMSG zpeltest :\x01VERSION\x01");
+    peer.send(":pal1!p@h.example INVITE zpeltest :#secret");
+    ASSERT_TRUE(peer.pingPong("ignored"));
+    EXPECT_EQ(shownText(f->textFrame()).find("IGN-1"), std::string::npos);
+    const std::string status = c.status();
+    for (const char* want :
+         {"[B]Ignored[/B] PRIVMSG from pal1 <p@h.example> to #c: IGN-1 channel line from pal1",
+          "[B]Ignored[/B] PRIVMSG VERSION from pal1 <p@h.example> to zpeltest",
+          "[B]Ignored[/B] INVITE from pal1 <p@h.example> to zpeltest: #secret"})
+        EXPECT_NE(status.find(want), std::string::npos) << want << "\n" << status;
+    EXPECT_EQ(status.find("32::"), std::string::npos) << status;
+    EXPECT_TRUE(shown<zPelInviteBox>().empty());
+    EXPECT_TRUE(shown<zPelMsgQuery>().empty());
+    // Nothing answered the request (NICK, USER, JOIN and the PONG).
+    EXPECT_EQ(peer.count(), 4u) << ::testing::PrintToString(peer.all());
 }

@@ -3,6 +3,8 @@
 // chain through closes and deletions, and the close sequence.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -35,8 +37,9 @@ TEST(MessageFrame, ChannelAndPrivateParts) {
     zPelMessageFrame chan(nullptr, nullptr, "#chan"), joe(nullptr, nullptr, "joe");
     EXPECT_TRUE(chan.nickBox());
     EXPECT_TRUE(chan.refreshTimer()->isActive());
-    EXPECT_EQ(chan.refreshTimer()->interval(), 10000);
-    EXPECT_EQ(chan.purgeTimer()->interval(), 55000);
+    // The box follows the channel itself: refreshes are rare.
+    EXPECT_EQ(chan.refreshTimer()->interval(), 300000);
+    EXPECT_EQ(chan.purgeTimer()->interval(), 1800000);
     EXPECT_EQ(chan.buttonRow()->buttons().count(), 6);
     EXPECT_EQ(chan.windowTitle(), "#chan");
     EXPECT_FALSE(joe.nickBox());
@@ -50,9 +53,23 @@ TEST(MessageFrame, ChannelAndPrivateParts) {
     EXPECT_FALSE(chan.beepBox()->isChecked());
 }
 
+namespace {
+// The dispatcher's clock, moved by the test; the real one again after.
+struct FakeClock {
+    qint64 now = 1000000;
+    FakeClock() {
+        zPelMsgDispatch::instance().setClock([this] { return now; });
+    }
+    ~FakeClock() {
+        zPelMsgDispatch::instance().setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
+    }
+};
+} // namespace
+
 TEST(MessageFrame, RenameAndTimers) {
     testApp();
     Wire wire;
+    FakeClock clock;
     zPelMessageFrame f(nullptr, nullptr, "#a");
     f.nickTime();
     f.nickBox()->setNicks("@me joe");
@@ -61,12 +78,14 @@ TEST(MessageFrame, RenameAndTimers) {
     zPelMessage end;
     end.rspCode = 366;
     zPelMsgDispatch::instance().proccessResponse(&end);
+    clock.now += zPelMsgDispatch::backgroundGap;
     f.nickPurgeTime();
     EXPECT_EQ(f.nickBox()->combo()->zPelNickList::count(), 0);
     ASSERT_EQ(wire.lines.size(), 2u);
     zPelMsgDispatch::instance().proccessResponse(&end);
 
     // A hidden box stops both timers' work.
+    clock.now += zPelMsgDispatch::backgroundGap;
     f.nickBox()->hide();
     f.nickTime();
     f.nickPurgeTime();
@@ -84,6 +103,34 @@ TEST(MessageFrame, RenameAndTimers) {
     ASSERT_TRUE(f.nickBox());
     EXPECT_EQ(f.nickBox()->windowTitle(), "#b - 0 Members");
     EXPECT_TRUE(f.refreshTimer()->isActive());
+}
+
+// Refreshes wait while the user types and go one at a time, so the
+// user's lines never queue behind them on a server that paces clients.
+TEST(MessageFrame, RefreshesGiveWayToTyping) {
+    testApp();
+    Wire wire;
+    FakeClock clock;
+    zPelMessageFrame a(nullptr, nullptr, "#a"), b(nullptr, nullptr, "#b");
+    zPelMessage typed;
+    typed.rspCode = zPelCommands::PRIVMSG;
+    typed.dstStr = "#a";
+    typed.msgStr = "hello";
+    zPelMsgDispatch::instance().dispatchMsg(nullptr, nullptr, &typed);
+    clock.now += 500;
+    a.nickTime();
+    EXPECT_EQ(wire.lines.size(), 1u) << "no refresh just after a typed line";
+    EXPECT_EQ(a.refreshTimer()->interval(), int(zPelMsgDispatch::backgroundGap));
+    clock.now += zPelMsgDispatch::backgroundGap;
+    a.nickTime();
+    b.nickTime();
+    ASSERT_EQ(wire.lines.size(), 2u) << "one refresh at a time";
+    EXPECT_EQ(wire.lines[1], "NAMES #a\n");
+    EXPECT_EQ(a.refreshTimer()->interval(), 300000);
+    EXPECT_EQ(b.refreshTimer()->interval(), int(zPelMsgDispatch::backgroundGap));
+    zPelMessage end;
+    end.rspCode = 366;
+    zPelMsgDispatch::instance().proccessResponse(&end);
 }
 
 TEST(MessageFrame, ChainAndClose) {

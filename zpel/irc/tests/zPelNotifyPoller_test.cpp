@@ -31,7 +31,7 @@ TEST(NotifyPoller, ArrivalGreetingOnceAndDeparture) {
     ASSERT_TRUE(s.request);
     EXPECT_EQ(s.target, "Ann");
     zPelNotifyPoller::Outcome o = p.reply(who("a h.x s ANN"));
-    EXPECT_EQ(o.statusLine, "\x02"
+    EXPECT_EQ(o.statusLine, ""
                             "ANN () Has Arrived!!\n");
     EXPECT_EQ(o.greetNick, "ANN");
     EXPECT_EQ(o.greeting, "hi ann");
@@ -61,7 +61,7 @@ TEST(NotifyPoller, ArrivalGreetingOnceAndDeparture) {
     // Third pass: Ann is gone.
     ASSERT_TRUE(p.poll().request);
     o = p.reply(reply(315, ":s 315 me ANN :End"));
-    EXPECT_EQ(o.statusLine, "\x02"
+    EXPECT_EQ(o.statusLine, ""
                             "ANN () Has Left!!\n");
     EXPECT_EQ(list.at(0)->state(), 0);
 }

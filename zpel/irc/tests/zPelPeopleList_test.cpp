@@ -178,3 +178,29 @@ TEST(PeopleList, FileFailures) {
     EXPECT_EQ(l.writeFile((dir / "no/such/dir").c_str()), -1);
     EXPECT_EQ(l.readFile(nullptr), -1);
 }
+
+// The same for the people lists: a damaged ignore or notify line leaves
+// the next entry as written.
+TEST(PeopleList, DamagedLineKeepsTheNextOne) {
+    zarntest::ScratchDir dir("zpel-people");
+    const std::string good = "pal:p@*.example:+:welcome back";
+    const std::string damaged[] = {
+        std::string("nul:n\0x@h:-:bad\n", 16),
+        "cr:c@h:-:bye\r\n",
+        "long:l@h:+:" + std::string(5000, 'm') + "\n",
+        "",
+    };
+    for (const std::string& d : damaged) {
+        std::ofstream(dir / "list", std::ios::binary) << d << good;
+        zPelPeopleList l;
+        ASSERT_EQ(l.readFile((dir / "list").c_str()), 0);
+        const zPelPeopleEntry* pal = nullptr;
+        for (int i = 0; i < l.count(); ++i)
+            if (l.at(i)->nick() == "pal") pal = l.at(i);
+        ASSERT_TRUE(pal) << d.size();
+        EXPECT_EQ(pal->mask(), "p@*.example");
+        EXPECT_EQ(pal->message(), "welcome back");
+        EXPECT_EQ(pal->flag(), 1);
+        EXPECT_EQ(l.count(), d.empty() ? 1 : 2) << d.size();
+    }
+}

@@ -99,7 +99,7 @@ TEST(NotifyLive, ArrivalGreetingErrorAndDeparture) {
         EXPECT_EQ(n.timer()->interval(), pause);
     };
     turn(2500);
-    EXPECT_EQ(lines, "\x02"
+    EXPECT_EQ(lines, ""
                      "ann (a@x) Has Arrived!!\n");
     turn(2500);
     EXPECT_EQ(folks.listBox()->count(), 2);
@@ -110,14 +110,14 @@ TEST(NotifyLive, ArrivalGreetingErrorAndDeparture) {
     lines.clear();
     turn(2500);
     turn(2500);
-    EXPECT_EQ(lines, "\x02"
+    EXPECT_EQ(lines, ""
                      "bobby (b*@*.pool.x) Has Left!!\n");
     EXPECT_EQ(folks.listBox()->count(), 1);
     turn(2500);
     turn(5000);
     lines.clear();
     turn(2500);
-    EXPECT_EQ(lines, "\x02"
+    EXPECT_EQ(lines, ""
                      "ann (a@x) Has Left!!\n");
     EXPECT_EQ(folks.listBox()->count(), 0);
     n.stopPolling();
@@ -246,7 +246,7 @@ close
     actions->buttonPressed(1);
     EXPECT_TRUE(waitFor(
         [&] { return allText(text).find("Connection Closed") != std::string::npos; }, 10000));
-    EXPECT_NE(allText(text).find("\x02ned (nu@10.1.2.3) Has Arrived!!"), std::string::npos);
+    EXPECT_NE(allText(text).find("ned (nu@10.1.2.3) Has Arrived!!"), std::string::npos);
     EXPECT_FALSE(main.notifyQuery()->timer()->isActive());
     EXPECT_EQ(irc.finish(), 0) << irc.log();
     for (QWidget* w : QApplication::topLevelWidgets())

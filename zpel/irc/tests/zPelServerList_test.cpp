@@ -3,6 +3,7 @@
 // and skipped lines, the wildcard filter and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -156,4 +157,23 @@ TEST(ServerList, Filter) {
             servers += e.server().toStdString() + " ";
         EXPECT_EQ(servers, c.want) << c.mask.group().toStdString();
     }
+}
+
+// A damaged line before a good one never takes the good one with it: a
+// NUL byte, a carriage return, a line longer than any buffer; and a good
+// line without a final newline is read whole.
+TEST(ServerList, DamagedLineKeepsTheNextOne) {
+    const std::string good = "Good:Land:St:Town:irc.good:6667";
+    const std::string damaged[] = {
+        std::string("Nul:La\0Bad:x:y:irc.bad:1\n", 25),
+        "Cr:Land:::irc.cr:1\r\n",
+        "Long:" + std::string(5000, 'x') + ":::irc.long:1\n",
+        "",
+    };
+    for (const std::string& d : damaged) {
+        const std::string got = read(d + good);
+        EXPECT_NE(got.find(good + "\n"), std::string::npos) << d.size() << "\n" << got;
+        EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), d.empty() ? 1 : 2) << got;
+    }
+    EXPECT_EQ(read(damaged[0] + good).find('\0'), std::string::npos);
 }

@@ -11,7 +11,7 @@ set -uo pipefail
 H=$(readlink -f "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work
+export HOME=$work QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work TZ=UTC
 cd "$work" || exit 1
 
 printf 'KICKED_OTHER_RESPONSE = bye now\nKICKED_YOU_RESPONSE = why\n' >"$work/responses"
@@ -96,6 +96,20 @@ taken
 | * newme again
 > PRIVMSG #chan :\x01ACTION again\x01
 
+$ -n me '#chan' 'recv::joe!u@h MODE #chan +ov-o a b c' 'recv::joe!u@h MODE #chan +o :zed' 'recv::joe!u@h MODE #chan +l-o 5 :zed' 'recv::irc 333 me #chan joe 0'
+members #chan - 0 Members
+| [B]joe changed Mode to +ov-o a b c
+| [B]Operator status given to a by joe
+| [B]Operator status taken from c by joe
+taken
+| [B]Operator status given to zed by joe
+taken
+| [B]joe changed Mode to +l-o 5 zed
+| [B]Operator status taken from zed by joe
+taken
+| Channel Creator: : #chan: joe (Thu Jan 1 00:00:00 1970)
+taken
+
 $ -n me '#chan' 'type:/topic' 'recv::irc 332 me #chan :the topic' 'type:/topic #other' 'recv::irc 331 me #other :No topic' 'type:/topic new words'
 members #chan - 0 Members
 | /Topic: 
@@ -112,11 +126,11 @@ taken
 $ -n me joe 'type:/away' 'recv::irc 305 me :back' 'type:/away lunch' 'recv::irc 306 me :gone' 'type:/names' 'recv::irc 366 me joe :End' 'type:/names #x' 'recv::irc 366 me #x :End' 'type:/names *'
 | /Away: 
 > AWAY  
-| 305::: back: 
+| [B]*** back
 taken
 | /Away: lunch
 > AWAY   :lunch
-| 306::: gone: 
+| [B]*** gone
 taken
 | /Names: joe
 > NAMES joe
@@ -190,8 +204,10 @@ taken
 taken
 | [B]*** joe (u@h) has joined the channel
 taken
+members #chan - 1 Members
 | [B]*** joe has left the channel
 taken
+members #chan - 0 Members
 | [B]Operator status given to bob by joe
 taken
 | [B]Operator status taken from bob by joe
@@ -213,6 +229,7 @@ passed
 taken
 | [B]*** bob <u@h> has quit!! (gone now)
 taken
+members #chan - 2 Members
 passed
 | * joe  waves
 taken

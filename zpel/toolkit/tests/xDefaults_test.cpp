@@ -97,7 +97,11 @@ TEST(Defaults, Expansion) {
                     "k = <$$nick>\n"
                     "self = <$self>\n"
                     "ping = [$pong]\n"
-                    "pong = $ping\n");
+                    "pong = $ping\n"
+                    "ZPEL_DEFAULTS_SELF = x$ZPEL_DEFAULTS_SELF\n"
+                    "ring = [$ra]\n"
+                    "ra = $rb\n"
+                    "rb = $ra\n");
     const struct {
         const char* tag;
         const char* want;
@@ -116,10 +120,16 @@ TEST(Defaults, Expansion) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(got(*t, c.tag), c.want) << c.tag;
-    std::string self = got(*t, "self");
-    EXPECT_EQ(self, std::string(101, '<') + "$self" + std::string(101, '>'))
-        << "a value naming itself stops after the bound";
-    EXPECT_NE(got(*t, "ping").find("$p"), std::string::npos) << "so does a cycle";
+    // A value naming itself takes the environment's variable of that name
+    // (none: nothing); a ring of defaults stops at the bound.  No name is
+    // ever left as text.
+    EXPECT_EQ(got(*t, "self"), "<>");
+    EXPECT_EQ(got(*t, "ping"), "[]");
+    EXPECT_EQ(got(*t, "ZPEL_DEFAULTS_SELF"), "x");
+    setenv("ZPEL_DEFAULTS_SELF", "Env", 1);
+    EXPECT_EQ(got(*t, "ZPEL_DEFAULTS_SELF"), "xEnv");
+    unsetenv("ZPEL_DEFAULTS_SELF");
+    EXPECT_EQ(got(*t, "ring"), "[]");
 }
 
 TEST(Defaults, Strtoc) {

@@ -55,9 +55,7 @@ TEST(Edit, MacroReplace) {
     for (const auto& c : cases)
         EXPECT_EQ(xEdit::macroReplace(c.typed), c.want) << c.typed;
     EXPECT_EQ(xEdit::macroReplace(nullptr), "");
-    QByteArray self = xEdit::macroReplace("$self");
-    EXPECT_TRUE(self.startsWith("$self")) << "a value naming itself ends at the bound";
-    EXPECT_TRUE(self.endsWith("!!!"));
+    EXPECT_EQ(xEdit::macroReplace("$self"), "!") << "a value naming itself is not expanded again";
     QByteArray twice = xEdit::macroReplace("$twice");
     // A value naming itself twice would double at every level: the bound
     // counts all replacements of the call (each value already expanded as

@@ -187,3 +187,59 @@ TEST(FileDialog, PresetNameStaysUntilAFileIsPicked) {
         }
     }
 }
+
+// Names that are no UTF-8 or hold control characters are listed one row
+// each and come back byte for byte, a directory of that kind included.
+TEST(FileDialog, OddNamesListedAndGivenBackExactly) {
+    testApp();
+    Tree t;
+    const std::string files[] = {"lat\xe9in", "bad\xff\xfeutf8", "nl\nname", "cr\rname"};
+    for (const std::string& f : files)
+        std::ofstream(t.root / f) << "x";
+    fs::create_directory(t.root / "dir\xff"
+                                  "bad");
+    std::ofstream(t.root /
+                  "dir\xff"
+                  "bad" /
+                  "in\xe9")
+        << "x";
+    xFileDialog d(&xWidgetResInfo::root(), t.root.c_str(), nullptr, nullptr, nullptr, nullptr, true,
+                  true);
+    EXPECT_EQ(items(d.directoryList()), "[.][..][dir\xff"
+                                        "bad][sub]");
+    EXPECT_EQ(d.fileList()->count(), 6);
+    for (int i = 0; i < d.fileList()->count(); ++i)
+        EXPECT_FALSE(d.fileList()->item(i)->text().contains('\n'));
+    for (const std::string& f : files) {
+        const int row = d.fileList()->findSorted(QByteArray(f.data(), int(f.size())));
+        ASSERT_GE(row, 0) << f;
+        d.fileList()->setCurrentItem(row);
+        d.haveHighlight(row);
+        EXPECT_EQ(d.selectedFile().toStdString(), (t.root / f).string());
+    }
+    d.moveToDirectory(d.directoryList()->findSorted("dir\xff"
+                                                    "bad"));
+    ASSERT_EQ(items(d.fileList()), "[in\xe9]");
+    d.haveHighlight(0);
+    EXPECT_EQ(d.selectedFile().toStdString(), (t.root /
+                                               "dir\xff"
+                                               "bad" /
+                                               "in\xe9")
+                                                  .string());
+}
+
+// A dialog built once lists the directory as it is when it is shown again.
+TEST(FileDialog, ListsTheDirectoryOfNowWhenShown) {
+    testApp();
+    Tree t;
+    xFileDialog d(&xWidgetResInfo::root(), t.root.c_str(), nullptr, nullptr, nullptr, nullptr, true,
+                  true);
+    std::ofstream(t.root / "later.txt") << "x";
+    std::string listed;
+    QTimer::singleShot(0, [&] {
+        listed = items(d.fileList());
+        d.reject();
+    });
+    d.exec(nullptr);
+    EXPECT_EQ(listed, "[a.txt][b.log][later.txt]");
+}

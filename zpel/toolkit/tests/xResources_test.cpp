@@ -133,6 +133,10 @@ TEST(Fonts, WeightsSizesAndResources) {
     EXPECT_EQ(f.weight(), 75);
     EXPECT_FALSE(f.italic());
     EXPECT_GT(setStrFont(nullptr, "abc", nullptr).pointSize(), 0) << "a size of 0 keeps Qt's";
+    // A size past any screen (past an int, even) is bounded: text still draws.
+    for (const char* huge : {"99999999999", "145", "2147483648"})
+        EXPECT_EQ(setStrFont(nullptr, huge, nullptr).pointSize(), maxFontPoints) << huge;
+    EXPECT_EQ(setStrFont(nullptr, "144", nullptr).pointSize(), 144);
     // "Fixed" stays fixed-width where fontconfig knows no such family.
     for (const char* fixed : {"Fixed", "fixed"})
         EXPECT_TRUE(QFontInfo(setStrFont(fixed, "12", "normal")).fixedPitch()) << fixed;
