@@ -48,7 +48,7 @@ checks=(
   "bin/zetsetup|-h|"
   "bin/Zetpost|-h|usage: Zetpost"
   "bin/Ruvmail|-h|usage: Ruvmail"
-  "bin/ravtel|-h|connect to display"
+  "bin/ravtel|-h|usage: Ravtel"
   "bin/kavrelgrab||connect to display"
   "bin/kavrelconvert|-h|kavrelconvert"
   "lib/kavrel/mpeg2encode||usage: mpeg2encode"
