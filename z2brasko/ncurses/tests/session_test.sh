@@ -88,11 +88,14 @@ expect_eq "-t: exit status" "$(tmux_status 20)" 0
 cat >"$dir/wait.zsl" <<'ZSL'
 { any d = UI(`Dialog(`VBox(`Pushbutton(`Id(`ok), "Waiting")))); UI(`ShowDialog(d)); UI(`UserInput(d)); return true; }
 ZSL
+# A sanitized build's own handlers for SEGV, BUS and FPE would answer
+# first; the program's are what is tried here.
+faults_to_program="${ASAN_OPTIONS:-}:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
 for case in HUP:129 QUIT:131 TERM:143 INT:130 ABRT:134 SEGV:139 BUS:135 FPE:136 ILL:132 TRAP:133 SYS:159; do
   signal=${case%%:*}
   tmux_kill
   rm -f "$dir/pid"
-  tmux_start 80 24 "ulimit -c 0; a=\$(stty -g); TERM=xterm sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$z2\" ncurses \"$dir/wait.zsl\" -f \"$dir/log\"'; rc=\$?; [ \"\$(stty -g)\" = \"\$a\" ] && echo MODES=same; (exit \$rc)"
+  tmux_start 80 24 "ulimit -c 0; a=\$(stty -g); TERM=xterm ASAN_OPTIONS='$faults_to_program' sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$z2\" ncurses \"$dir/wait.zsl\" -f \"$dir/log\"'; rc=\$?; [ \"\$(stty -g)\" = \"\$a\" ] && echo MODES=same; (exit \$rc)"
   if tmux_wait Waiting; then
     kill -s "$signal" "$(cat "$dir/pid")"
     expect_eq "$signal: exit status" "$(tmux_status 20)" "${case#*:}"
