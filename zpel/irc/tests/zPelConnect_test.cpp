@@ -875,6 +875,10 @@ TEST(Connect, ErrorsLeaveOtherChannelsNames) {
         for (const std::string& text :
              {shownText(k->textFrame()), shownText(h->textFrame()), c.status()})
             EXPECT_EQ(text.find("Members of"), std::string::npos) << error << "\n" << text;
+        // The user answers the error's box, which then goes.
+        for (zPelErrorBox* box : shown<zPelErrorBox>())
+            click(box->buttons(), 0);
+        EXPECT_TRUE(waitFor([] { return shown<zPelErrorBox>().empty(); })) << error;
     }
 }
 
