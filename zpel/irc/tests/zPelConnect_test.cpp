@@ -109,6 +109,9 @@ xDefaults& sharedDefaults() {
 }
 const char* const usedTags[] = {"REALNAME", "EMAIL_ADDR", "NICKS"};
 
+// The lines a text frame shows, oldest first.
+std::string shownText(const xMultiLineFrame* frame);
+
 // The program's windows as start-up builds them, with defaults lines.
 struct Client {
     xDefaults& defaults = sharedDefaults();
@@ -165,16 +168,7 @@ struct Client {
         steps.add(otherDialog, std::move(step));
         action();
     }
-    std::string status() const {
-        const xMultiLineWin* w = main->textFrame()->multiLineWin();
-        std::string out;
-        int index = 0, count = 0, ok = 1;
-        const QByteArray* row =
-            w->lineCount() ? w->fromNewest(w->lineCount(), &index, &count) : nullptr;
-        for (int i = 0; row && i < w->lineCount(); ++i, row = w->nextEntry(row, &ok))
-            out += row->toStdString() + "\n";
-        return out;
-    }
+    std::string status() const { return shownText(main->textFrame()); }
     std::string caption() const { return main->windowTitle().toStdString(); }
 };
 
