@@ -165,7 +165,8 @@ std::string compress_name(const std::string& in, int max) {
         first.resize(std::max<size_t>(1, utf8_display() ? utf8_char_len(first, 0) : 1));
         if (len(whole()) <= max) return whole();
         middle.clear();
-        if (len(whole()) > max && max >= 2) last = cut(last, max - 2);
+        // the initial may take two columns on a UTF-8 terminal
+        if (len(whole()) > max && max >= 2) last = cut(last, std::max(0, max - len(first) - 1));
         return whole();
     }
 }
@@ -245,13 +246,15 @@ std::string compress_subj_text(const std::string& subject, bool marked, int widt
     if (len(s) <= width) return s;
     if (!unbroken_subjects && s.find(' ') != std::string::npos) {
         int over = len(s) - width;
+        // where a break falls is counted in columns, as the width is
+        auto column = [&s](size_t at) { return len(s.substr(0, at)); };
         size_t last = s.rfind(' ');
         size_t bp = last;
         if (last > 0) {
             size_t second = s.rfind(' ', last - 1);
-            if (second != std::string::npos && int(second) >= over + 12) bp = second;
+            if (second != std::string::npos && column(second) >= over + 12) bp = second;
         }
-        if (int(bp) >= over + 12) {
+        if (column(bp) >= over + 12) {
             std::string tail = s.substr(bp + 1);
             return cut(s, width - 1 - 3 - len(tail)) + "..." + tail;
         }

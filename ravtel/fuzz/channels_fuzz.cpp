@@ -38,9 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     for (const auto& c : list.items)
         if (c->name.size() > 254 || c->channelName.size() > 254) __builtin_trap();
     if (channelFileVersion >= 0 && channelFileVersion <= 3) {
-        if (!writeChannels(path, list)) __builtin_trap();
+        // Written beside it: a file of a format that cannot be read whole
+        // is never overwritten.
+        QString back = dir.path() + "/back.ch";
+        QFile::remove(back);
+        if (!writeChannels(back, list)) __builtin_trap();
         channelList again;
-        readChannels(path, false, again, settings);
+        readChannels(back, false, again, settings);
         if (again.items.size() != list.items.size()) __builtin_trap();
         for (size_t i = 0; i < list.items.size(); ++i)
             if (again.items[i]->name != list.items[i]->name) __builtin_trap();

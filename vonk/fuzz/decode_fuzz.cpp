@@ -1,7 +1,10 @@
 // Fuzzing the in-place decoders and the name and subject compression with
-// header texts: nothing may write past the text or grow it.
+// header texts: nothing may write past the text or grow it, and a cut name
+// or subject takes at most the columns it is given (on a UTF-8 terminal a
+// character may take more than one byte).
 #include "charsubst.h"
 #include "cmpr.h"
+#include "utf8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (strlen(buf.data()) > n) abort();
     }
     std::string s = text.c_str();
-    if (vonk::compress_name(s, width).size() > static_cast<size_t>(width) && width >= 2) abort();
-    if (vonk::compress_from_text(s, width).size() != static_cast<size_t>(width)) abort();
-    if (vonk::compress_subj_text(vonk::get_subject_start(s.c_str()), true, width).size() >
-        static_cast<size_t>(width))
+    if (vonk::text_width(vonk::compress_name(s, width)) > width && width >= 2) abort();
+    if (vonk::text_width(vonk::compress_from_text(s, width)) != width) abort();
+    if (vonk::text_width(
+            vonk::compress_subj_text(vonk::get_subject_start(s.c_str()), true, width)) > width)
         abort();
     if (vonk::Latin1toASCII(s.c_str(), 2).size() > 4 * n) abort();
     return 0;
