@@ -11,16 +11,8 @@
 # the case's first bytes read off the socket to the PONG's send (strace
 # slows the reads, so these figures are upper bounds).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD:-$root/build}
-zpel=$build/zpel/irc/zpel
+source "$(dirname "$0")/program_work.sh"
 rounds=${ROUNDS:-5}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_RUNTIME_DIR=$work ZARN_TESTS_DIR=$root/tests
-chmod 700 "$work"
-unset QT_QPA_PLATFORM
-printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$work/.Xdefaults"
 
 cat >"$work/one.sh" <<'R'
 set -euo pipefail

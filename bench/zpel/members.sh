@@ -7,18 +7,10 @@
 # the join, after it and after the refreshes.  Needs the build tree (BUILD,
 # default ./build), Xvfb, xdotool, tmux and irssi (install.sh bench).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD:-$root/build}
-zpel=$build/zpel/irc/zpel
+source "$(dirname "$0")/program_work.sh"
 server=$root/bench/zpel/members_server.py
 members=${MEMBERS:-10003}
 refreshes=${REFRESHES:-60}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_RUNTIME_DIR=$work ZARN_TESTS_DIR=$root/tests
-chmod 700 "$work"
-unset QT_QPA_PLATFORM
-printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$work/.Xdefaults"
 
 cat >"$work/one.sh" <<'R'
 # one.sh CLIENT: one run; prints the three resident sizes.

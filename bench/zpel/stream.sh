@@ -8,17 +8,9 @@
 # RSS.  Needs the build tree (BUILD, default ./build), Xvfb and xdotool
 # (install.sh test) and weechat-headless (install.sh bench).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD:-$root/build}
-zpel=$build/zpel/irc/zpel
+source "$(dirname "$0")/program_work.sh"
 server=$root/bench/zpel-wire/canned_server.py
 lines=${STREAM_LINES:-200000}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_RUNTIME_DIR=$work ZARN_TESTS_DIR=$root/tests
-chmod 700 "$work"
-unset QT_QPA_PLATFORM
-printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$work/.Xdefaults"
 
 cat >"$work/one.sh" <<'R'
 # one.sh CLIENT CHANNELS: one run; prints "name lines seconds lines/s cpu rss".
