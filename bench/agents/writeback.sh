@@ -6,28 +6,22 @@
 # as the value, and renames it into place.  The guard's share is one parse;
 # the write without it is the Write less that parse.  Needs no fixed path.
 # usage: bench/agents/writeback.sh [BUILD_DIR]
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-z2=$build/z2brasko/runtime/z2brasko
-t=$(mktemp -d)
-trap 'rm -rf "$t"' EXIT
+source "$(dirname "$0")/../z2runtime/z2brasko-env.sh" "$@"
 
 awk 'BEGIN { for (i = 0; i < 21500; i++)
-  printf "user%d:x:%d:%d:%s:/home/user%d:/bin/sh\n", i, 1000 + i, 100, i % 3 ? "" : "A User", i }' >"$t/passwd"
-echo "file: $(stat -c %s "$t/passwd") bytes, $(wc -l <"$t/passwd") lines"
+  printf "user%d:x:%d:%d:%s:/home/user%d:/bin/sh\n", i, 1000 + i, 100, i % 3 ? "" : "A User", i }' >"$work/passwd"
+echo "file: $(stat -c %s "$work/passwd") bytes, $(wc -l <"$work/passwd") lines"
 fields='List(Tuple(f0(Optional(String("^:\n"))), ":", f1(Optional(String("^:\n"))), ":", f2(Optional(String("^:\n"))), ":", f3(Optional(String("^:\n"))), ":", f4(Optional(String("^:\n"))), ":", f5(Optional(String("^:\n"))), ":", f6(Optional(String("^\n")))), "\n")'
-desc="(Description(\`\`File(\"$t/passwd\"), \"#\", false, \`\`$fields))"
-printf '%s\n(Read(.))\n' "$desc" >"$t/read"
-value=$( { cat "$t/read"; echo '(result(nil))'; } | "$z2" anyagent stdio -f "$t/log" | tail -1)
-printf '%s\n(Write(., %s))\n' "$desc" "${value:1:${#value}-2}" >"$t/write"
-printf '%s\n(Dir(.))\n' "$desc" >"$t/small"
-answer=$( { cat "$t/write"; echo '(result(nil))'; } | "$z2" anyagent stdio -f "$t/log" | tail -1)
-echo "write answer: $answer; file kept: $(cmp -s "$t/passwd" <(awk 'BEGIN { for (i = 0; i < 21500; i++)
+desc="(Description(\`\`File(\"$work/passwd\"), \"#\", false, \`\`$fields))"
+printf '%s\n(Read(.))\n' "$desc" >"$work/read"
+value=$( { cat "$work/read"; echo '(result(nil))'; } | "$z2" anyagent stdio -f "$work/log" | tail -1)
+printf '%s\n(Write(., %s))\n' "$desc" "${value:1:${#value}-2}" >"$work/write"
+printf '%s\n(Dir(.))\n' "$desc" >"$work/small"
+answer=$( { cat "$work/write"; echo '(result(nil))'; } | "$z2" anyagent stdio -f "$work/log" | tail -1)
+echo "write answer: $answer; file kept: $(cmp -s "$work/passwd" <(awk 'BEGIN { for (i = 0; i < 21500; i++)
   printf "user%d:x:%d:%d:%s:/home/user%d:/bin/sh\n", i, 1000 + i, 100, i % 3 ? "" : "A User", i }') && echo yes || echo no)"
 
-python3 - "$z2" "$t" <<'PY'
+python3 - "$z2" "$work" <<'PY'
 import subprocess, sys, time
 z2, t = sys.argv[1], sys.argv[2]
 def mean(requests, runs=10):
