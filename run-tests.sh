@@ -18,7 +18,16 @@ counts() {
   total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1" | tail -n1)
   passed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' "$1" || true)
   skipped=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Skipped ' "$1" || true)
-  echo "$passed passed, $((${total:-0} - passed - skipped)) failed, $skipped skipped"
+  echo "$passed passed, $((${total:-0} - passed - skipped)) failed, $skipped skipped$(failed_names "$1")"
+}
+
+# failed_names LOG: " (NAME, NAME)" for the tests ctest lists as failed, so
+# that the last line says which ones even when the log above it is cut.
+failed_names() {
+  local names
+  names=$(sed -n '/^The following tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - \([^ ]*\).*/\1/p' "$1" |
+    paste -sd, - | sed 's/,/, /g')
+  if [ -n "$names" ]; then echo " ($names)"; fi
 }
 
 status=0
@@ -35,6 +44,12 @@ for step in tests/ci.d/*.sh; do
     status=1
   fi
 done
+# The failed tests once more, at the end where a cut log still shows them:
+# their output, and whether they fail again on a quiet machine.
+if grep -q '^The following tests FAILED:' "$log"; then
+  echo "=== the failed tests again, one at a time"
+  ctest --test-dir build --rerun-failed --output-on-failure --timeout 900 2>&1 | tail -n 120 || true
+fi
 sanitized=""
 [ -f build-asan/ctest-summary.log ] && sanitized="; sanitizer run: $(counts build-asan/ctest-summary.log)"
 echo "tests: $(counts "$log")$sanitized; checks:${checks#,}"
