@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,9 +101,46 @@ void installDescriptor(int from, int to) {
 int aside(int fd) {
     return fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd;
 }
+
+// The name part of a "NAME=VALUE" entry, with its "=".
+std::string_view nameOf(std::string_view entry) {
+    size_t eq = entry.find('=');
+    return eq == std::string_view::npos ? entry : entry.substr(0, eq + 1);
+}
+
+// The environment a child gets: z2brasko's own with `changes` put in.  Made
+// before fork, so that the child only calls what is safe there.
+std::vector<char*> childEnvironment(const std::vector<std::string>& changes) {
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        bool replaced = false;
+        for (const std::string& c : changes)
+            replaced = replaced || nameOf(*e) == nameOf(c);
+        if (!replaced) env.push_back(*e);
+    }
+    for (const std::string& c : changes)
+        env.push_back(const_cast<char*>(c.c_str()));
+    env.push_back(nullptr);
+    return env;
+}
+
+[[noreturn]] void execProgram(char* const argv[], const ChildProgram& program, char* const env[]) {
+    const char* path = program.path ? program.path : argv[0];
+    logMessage(0, "libz2", 666, "Going to execute %s", path);
+    if (program.path) {
+        execve(program.path, argv, env);
+        logMessage(3, "libz2", 2, "Cannot execute external program %s", program.path);
+    } else {
+        execvpe(argv[0], argv, env);
+        logMessage(3, "libz2", 667, "Cannot execute external program %s: %s", argv[0],
+                   strerror(errno));
+    }
+    _exit(5);
+}
 } // namespace
 
-pid_t startChild(char* const argv[], const ChildDescriptors& fds) {
+pid_t startChild(char* const argv[], const ChildDescriptors& fds, const ChildProgram& program) {
+    std::vector<char*> env = childEnvironment(program.environment);
     fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
@@ -119,11 +157,7 @@ pid_t startChild(char* const argv[], const ChildDescriptors& fds) {
         installDescriptor(in, 0);
         installDescriptor(out, 1);
         installDescriptor(err, 2);
-        logMessage(0, "libz2", 666, "Going to execute %s", argv[0]);
-        execvp(argv[0], argv);
-        logMessage(3, "libz2", 667, "Cannot execute external program %s: %s", argv[0],
-                   strerror(errno));
-        _exit(5);
+        execProgram(argv, program, env.data());
     }
     registerChild(pid);
     return pid;

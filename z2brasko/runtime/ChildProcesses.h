@@ -3,7 +3,9 @@
 // signal that ends z2brasko ends them and whatever they started too.
 #pragma once
 
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The standard descriptors a child gets: one of z2brasko's descriptors,
 // childKeeps (z2brasko's own of that number) or childNull (/dev/null).
@@ -15,12 +17,23 @@ struct ChildDescriptors {
     int err = childKeeps;
 };
 
+// What a child runs, beyond its argument vector.
+struct ChildProgram {
+    // The file to run, as given (never searched in PATH); a component
+    // program, whose argv[0] is its name.  Null runs argv[0], searched in
+    // PATH when it holds no "/".
+    const char* path = nullptr;
+    // "NAME=VALUE" entries the child's environment gets, each replacing an
+    // inherited NAME.
+    std::vector<std::string> environment;
+};
+
 // The one way z2brasko starts a program: a child that leads its own process
-// group, is registered (every ending signal ends it), gets `fds` and execs
-// argv[0] (searched in PATH when it holds no "/").  An exec failure is
-// logged in the child, which ends with status 5.  The child's process id,
-// or -1 (logged) when fork failed.
-pid_t startChild(char* const argv[], const ChildDescriptors& fds);
+// group, is registered (every ending signal ends it), gets `fds`, SIGPIPE at
+// its default and execs what `program` says.  An exec failure is logged in
+// the child, which ends with status 5.  The child's process id, or -1
+// (logged) when fork failed.
+pid_t startChild(char* const argv[], const ChildDescriptors& fds, const ChildProgram& program = {});
 // Waits for a child of startChild to end and forgets it: its wait status,
 // or -1.
 int waitChild(pid_t pid);

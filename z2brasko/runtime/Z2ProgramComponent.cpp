@@ -59,9 +59,13 @@ bool Z2ProgramComponent::launch() {
     for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::string level = std::to_string(level_);
-
-    pid_t pid = fork();
+    ChildProgram program;
+    program.path = path_.c_str();
+    program.environment.push_back("Z2LEVEL=" + std::to_string(level_));
+    ChildDescriptors fds;
+    fds.in = down[0];
+    fds.out = up[1];
+    pid_t pid = startChild(argv.data(), fds, program);
     if (pid < 0) {
         close(down[0]);
         close(down[1]);
@@ -69,22 +73,7 @@ bool Z2ProgramComponent::launch() {
         close(up[1]);
         return false;
     }
-    if (pid == 0) {
-        becomeGroupLeader();
-        setenv("Z2LEVEL", level.c_str(), 1);
-        dup2(down[0], 0);
-        dup2(up[1], 1);
-        close(down[0]);
-        close(down[1]);
-        close(up[0]);
-        close(up[1]);
-        logMessage(0, "libz2", 666, "Going to execute %s", path_.c_str());
-        execv(path_.c_str(), argv.data());
-        logMessage(3, "libz2", 2, "Cannot execute external program %s", path_.c_str());
-        _exit(5);
-    }
     pid_ = pid;
-    registerChild(pid);
     close(down[0]);
     close(up[1]);
     toChild_ = down[1];

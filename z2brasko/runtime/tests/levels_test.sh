@@ -127,6 +127,17 @@ rm /floppy/clients/wfm.zsl
 printf '#!/bin/bash\necho "(result(\\"$Z2LEVEL\\"))"\n' >/var/lib/Zarn2/clients/lvl
 chmod 755 /var/lib/Zarn2/clients/lvl
 check "client program level" '(result("5"))' "$(run "$Z2" lvl </dev/null)"
+# A component program starts as every other child does: SIGPIPE at its
+# default (z2brasko itself ignores it) and leading a process group of its
+# own, so that an ending signal reaches what it starts.
+cat >/var/lib/Zarn2/clients/childstate <<'CL'
+#!/bin/bash
+ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status)
+read -r _ _ _ _ group _ </proc/$$/stat
+echo "(result(\"pipe ignored $(( 0x$ignored >> 12 & 1 )), leads its group $(( group == $$ ))\"))"
+CL
+chmod 755 /var/lib/Zarn2/clients/childstate
+check "client program start" '(result("pipe ignored 0, leads its group 1"))' "$(run "$Z2" childstate </dev/null)"
 
 # SCR: mount files of every level, longest prefix, an external agent with
 # the rest of the path, void and a log line without an agent; ReadZ2.
