@@ -30,6 +30,12 @@ failed_names() {
   if [ -n "$names" ]; then echo " ($names)"; fi
 }
 
+# The tests and checks run with a home directory of their own, which they
+# must leave as they found it: a test writes only into its own directory,
+# never into the user's.
+test_home=$(mktemp -d "${TMPDIR:-/tmp}/zarn-home.XXXXXX")
+export HOME=$test_home
+
 status=0
 log=build/ctest-summary.log
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 900 2>&1 | tee "$log" || status=1
@@ -50,6 +56,16 @@ if grep -q '^The following tests FAILED:' "$log"; then
   echo "=== the failed tests again, one at a time"
   ctest --test-dir build --rerun-failed --output-on-failure --timeout 900 2>&1 | tail -n 120 || true
 fi
+written=$(cd "$test_home" && find . -mindepth 1 | head -n 20)
+if [ -n "$written" ]; then
+  echo "=== written into the home directory by the tests:"
+  echo "$written"
+  checks="$checks, home FAILED"
+  status=1
+else
+  checks="$checks, home ok"
+fi
+rm -rf "$test_home"
 sanitized=""
 [ -f build-asan/ctest-summary.log ] && sanitized="; sanitizer run: $(counts build-asan/ctest-summary.log)"
 echo "tests: $(counts "$log")$sanitized; checks:${checks#,}"

@@ -4,6 +4,7 @@
 #include "channel.h"
 #include "simulatedCards.h"
 #include "telvTVScreenWidget.h"
+#include "testApplication.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,12 +26,7 @@ using testing::HasSubstr;
 
 class Screen : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "ravtel_screen_tests";
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { ensureApp(); }
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr);
         trace = std::string(std::getenv("RAVTEL_TEST_CARDS")) + "/trace";
@@ -49,14 +45,14 @@ class Screen : public testing::Test {
     }
     void TearDown() override {
         top.reset();
-        app->processEvents();
+        QApplication::processEvents();
     }
     template <class F> bool waitFor(F done, int ms = 5000) {
         QElapsedTimer t;
         t.start();
         while (!done()) {
             if (t.elapsed() > ms) return false;
-            app->processEvents(QEventLoop::AllEvents, 20);
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return true;
     }
@@ -73,7 +69,6 @@ class Screen : public testing::Test {
             if (w->objectName() == name) return w;
         return nullptr;
     }
-    static inline QApplication* app = nullptr;
     std::string trace;
     std::unique_ptr<QWidget> top;
     telvTVScreenWidget* screen = nullptr;
@@ -136,7 +131,7 @@ TEST_F(Screen, SettingsReachTheCardOnceAndTuningMutes) {
     before = lines("VIDIOCSAUDIO").size();
     c.frequency = 4852;
     screen->changeChannelValuesSLOT(&c, 5);
-    app->processEvents(QEventLoop::AllEvents, 300);
+    QApplication::processEvents(QEventLoop::AllEvents, 300);
     for (size_t i = before; i < lines("VIDIOCSAUDIO").size(); ++i)
         EXPECT_THAT(lines("VIDIOCSAUDIO")[i], HasSubstr("flags=31 "));
 }
