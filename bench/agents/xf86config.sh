@@ -11,7 +11,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 export ZARN_BIND=$build
 source "$root/tests/private-self.sh" -w /usr/X11R6/bin -- "$build"
 cp /bin/true /usr/X11R6/bin/kelmo
-t=$(mktemp -d /tmp/agents-bench.XXXXXX)
+t=$(mktemp -d -t agents-bench.XXXXXX)
 map='$['
 for ((k = 0; k < 50; k++)); do
   map+="\"KEY$k\": [\"value number $k\", \"comment for key $k\"]"

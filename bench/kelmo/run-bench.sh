@@ -11,7 +11,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 export ZARN_BIND=$build
 source "$root/tests/private-self.sh" -w /usr/X11R6/bin -- "$build"
 cp "$build/bench/kelmo/kelmo_fast_modeline" /usr/X11R6/bin/Vorlin
-t=$(mktemp -d /tmp/kelmo-bench.XXXXXX)
+t=$(mktemp -d -t kelmo-bench.XXXXXX)
 printf 'RESOLUTION=1024x768@60,70,75,85:800x600@60,70,75,85:640x480@60,70,75,85\nCONFIG=%s/XF86Config\n' "$t" >"$t/probe"
 "$build/kelmo/kelmo" -f "$t/probe"
 echo "mode-line runs per kelmo run: 288; kept modes: $(grep -c '^  #Mode: [0-9]' "$t/XF86Config")"

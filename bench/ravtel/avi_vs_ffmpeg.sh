@@ -14,7 +14,7 @@ for f in "$driver" "$sim" "$frames"; do
   [ -e "$f" ] || { echo "missing $f (build first)" >&2; exit 1; }
 done
 command -v ffmpeg >/dev/null || { echo "ffmpeg missing (./install.sh bench)" >&2; exit 1; }
-work=$(mktemp -d /tmp/ravtel-avi-bench.XXXXXX)
+work=$(mktemp -d -t ravtel-avi-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/home"
 printf 'fps %d\n' "$fps" >"$work/card"

@@ -10,7 +10,7 @@ build=${BUILD:-$root/build}
 tarvo=$build/tarvo/tarvo
 timer=$build/bench/tarvo/tarvo_map_timer
 once=$build/bench/tarvo/tarvo_login_once
-work=$(mktemp -d /tmp/tarvo-bench.XXXXXX)
+work=$(mktemp -d -t tarvo-bench.XXXXXX)
 chmod 755 "$work"
 mkdir -p "$work/home"
 export HOME=$work/home

@@ -20,7 +20,7 @@ if [ -z "${DISPLAY_SESSION:-}" ]; then
   exec bash "$root/tests/xvfb-session.sh" --wm -- bash "$0" "$@"
 fi
 source "$root/tests/xlib.sh"
-work=$(mktemp -d /tmp/tarvo-vbench.XXXXXX)
+work=$(mktemp -d -t tarvo-vbench.XXXXXX)
 chmod 755 "$work"
 source "$root/tests/ftp-server.sh"
 source "$root/tarvo/tests/x_tarvo.sh"

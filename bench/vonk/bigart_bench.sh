@@ -12,7 +12,7 @@ runs=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
 source "$tests/private-self.sh" -n -- "$build" "$mb" "$runs"
-work=$(mktemp -d /tmp/vonk-bigart.XXXXXX)
+work=$(mktemp -d -t vonk-bigart.XXXXXX)
 # the private server takes articles of any size
 sed -i 's/^maxartsize:.*/maxartsize: 0/' /etc/news/inn.conf
 source "$tests/news-server.sh"

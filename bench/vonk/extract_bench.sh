@@ -15,7 +15,7 @@ parts=${3:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
 source "$tests/private-self.sh" -n -- "$build" "$size" "$parts"
-work=$(mktemp -d /tmp/vonk-xbench.XXXXXX)
+work=$(mktemp -d -t vonk-xbench.XXXXXX)
 source "$tests/news-server.sh"
 news_server_start
 trap 'set +e; news_server_stop; rm -rf "$work"' EXIT

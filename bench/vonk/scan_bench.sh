@@ -16,7 +16,7 @@ subs=${4:-2000}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
 source "$tests/private-self.sh" -n -- "$build" "$big" "$groups" "$subs"
-work=$(mktemp -d /tmp/vonk-sbench.XXXXXX)
+work=$(mktemp -d -t vonk-sbench.XXXXXX)
 for i in $(seq 0 $((groups - 1))); do
   printf 'bench.scan.g%d 0000000000 0000000001 y\n' "$i"
 done >"$work/active"

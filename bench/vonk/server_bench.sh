@@ -16,7 +16,7 @@ subs=${3:-2000}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
 source "$tests/private-self.sh" -n -- "$build" "$groups" "$subs"
-work=$(mktemp -d /tmp/vonk-bench.XXXXXX)
+work=$(mktemp -d -t vonk-bench.XXXXXX)
 for i in $(seq 0 $((groups - 1))); do
   printf 'bench.group.number%d 0000000000 0000000001 y\n' "$i"
 done >"$work/active"

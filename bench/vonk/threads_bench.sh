@@ -14,7 +14,7 @@ big=${3:-100000}
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(cd "$here/../../tests" && pwd)
 source "$tests/private-self.sh" -n -- "$build" "$small" "$big"
-work=$(mktemp -d /tmp/vonk-tbench.XXXXXX)
+work=$(mktemp -d -t vonk-tbench.XXXXXX)
 source "$tests/news-server.sh"
 news_server_start
 trap 'set +e; news_server_stop; rm -rf "$work"' EXIT

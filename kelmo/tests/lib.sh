@@ -12,7 +12,7 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
 fi
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
-T=$(mktemp -d /tmp/kelmo-test.XXXXXX)
+T=$(mktemp -d -t kelmo-test.XXXXXX)
 trap 'rm -rf "$T"' EXIT
 
 # run_kelmo ARGS...: sets out, err, rc

@@ -11,7 +11,7 @@ source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/xlib.sh"
 ravtel=$1 devsim=$2
 
-dir=$(mktemp -d /tmp/ravtel_main.XXXXXX)
+dir=$(mktemp -d -t ravtel_main.XXXXXX)
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done

@@ -6,7 +6,7 @@
 set -uo pipefail
 source "$ZARN_TESTS_DIR/check.sh"
 moveclip=$1
-dir=$(mktemp -d /tmp/ravtel_move.XXXXXX)
+dir=$(mktemp -d -t ravtel_move.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/clips" "$dir/other"
 head -c 300000 /dev/urandom >"$dir/clips/video.avi"

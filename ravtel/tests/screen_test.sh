@@ -10,7 +10,7 @@ source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/xlib.sh"
 ravtel=$1 devsim=$2 xdelete=$3 depth=$4
 
-dir=$(mktemp -d /tmp/ravtel_screen.XXXXXX)
+dir=$(mktemp -d -t ravtel_screen.XXXXXX)
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done

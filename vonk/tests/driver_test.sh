@@ -7,7 +7,7 @@ D=$1
 if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
     exec "$ZARN_TESTS_DIR/private-root.sh" -- bash "$0" "$@"
 fi
-work=$(mktemp -d /tmp/vonk-driver.XXXXXX)
+work=$(mktemp -d -t vonk-driver.XXXXXX)
 export HOME=$work
 unset JUPINIT RUVINIT DOTDIR
 source "$ZARN_TESTS_DIR/check.sh"

@@ -7,7 +7,7 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
   exec "$ZARN_TESTS_DIR/private-root.sh" -n -- bash "$0" "$@"
 fi
 source "$ZARN_TESTS_DIR/check.sh"
-work=$(mktemp -d /tmp/vonk-mtdb.XXXXXX)
+work=$(mktemp -d -t vonk-mtdb.XXXXXX)
 srv=
 trap '[ -n "$srv" ] && kill "$srv" 2>/dev/null; rm -rf "$work"' EXIT
 here=$(dirname "$0")

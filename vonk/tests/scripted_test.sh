@@ -6,7 +6,7 @@
 set -u
 source "$(dirname "$0")/newsui.sh"
 news_test_init "$@"
-work=$(mktemp -d /tmp/vonk-scripted.XXXXXX)
+work=$(mktemp -d -t vonk-scripted.XXXXXX)
 trap 'ui_stop; rm -rf "$work"' EXIT
 export NNTPSERVER=127.0.0.2
 H=$work/home

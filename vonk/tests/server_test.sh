@@ -8,7 +8,7 @@ source "$(dirname "$0")/newsui.sh"
 news_test_init "$@"
 source "$ZARN_TESTS_DIR/news-server.sh"
 news_server_start || exit $?
-work=$(mktemp -d /tmp/vonk-server.XXXXXX)
+work=$(mktemp -d -t vonk-server.XXXXXX)
 trap 'ui_stop; news_server_stop; rm -rf "$work"' EXIT
 
 news_group comp.lang.c

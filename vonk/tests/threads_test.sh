@@ -10,7 +10,7 @@ fi
 source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/news-server.sh"
 news_server_start || exit $?
-work=$(mktemp -d /tmp/vonk-threads.XXXXXX)
+work=$(mktemp -d -t vonk-threads.XXXXXX)
 relay=
 trap '[ -n "$relay" ] && kill "$relay" 2>/dev/null; news_server_stop; rm -rf "$work"' EXIT
 here=$(dirname "$0")

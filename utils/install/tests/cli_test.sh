@@ -11,7 +11,7 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
     export ZARN_BUILD_DIR=${ZARN_BINARY_DIR:-}
     exec bash "$ZARN_TESTS_DIR/private-root.sh" -- bash "$0" "$@"
 fi
-work=$(mktemp -d /tmp/install-cli.XXXXXX)
+work=$(mktemp -d -t install-cli.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 source "$ZARN_TESTS_DIR/check.sh"

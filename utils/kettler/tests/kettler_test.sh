@@ -7,7 +7,7 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
 fi
 kettler=$ZARN_BINARY_DIR/utils/kettler/kettler
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/kettler.XXXXXX)
+work=$(mktemp -d -t kettler.XXXXXX)
 cd "$work"
 # Names resolve from the hosts file only: nothing leaves the namespace.
 echo "hosts: files" >/etc/nsswitch.conf

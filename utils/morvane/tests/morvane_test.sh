@@ -9,7 +9,7 @@ fi
 set -u
 source "$ZARN_TESTS_DIR/xlib.sh"
 source "$ZARN_TESTS_DIR/check.sh"
-T=$(mktemp -d /tmp/morvane-test.XXXXXX)
+T=$(mktemp -d -t morvane-test.XXXXXX)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$T"; }
 trap cleanup EXIT

@@ -10,7 +10,7 @@ fi
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/wait-scale.sh"
-T=$(mktemp -d /tmp/polezeld-test.XXXXXX)
+T=$(mktemp -d -t polezeld-test.XXXXXX)
 stubpid=""
 cleanup() { [ -n "$stubpid" ] && kill "$stubpid" 2>/dev/null; rm -rf "$T"; }
 trap cleanup EXIT

@@ -9,7 +9,7 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
 fi
 real=$ZARN_BINARY_DIR/utils/tarnwick/tarnwick
 rec=$ZARN_BINARY_DIR/utils/tarnwick/tests/tarnwick-recording
-work=$(mktemp -d /tmp/tarnwick.XXXXXX)
+work=$(mktemp -d -t tarnwick.XXXXXX)
 chmod 777 "$work"
 cd "$work"
 export TARNWICK_RECORD=$work/record

@@ -13,7 +13,7 @@ tessick=$bin/tessick
 mkset=$bin/tests/tessick-mkset
 here=$(cd "$(dirname "$0")" && pwd)
 export TZ=UTC
-work=$(mktemp -d /tmp/tessick.XXXXXX)
+work=$(mktemp -d -t tessick.XXXXXX)
 cd "$work"
 source "$ZARN_TESTS_DIR/check.sh"
 # The machine's mount table names all sorts of paths; start from none.
