@@ -9,6 +9,7 @@
 #include "sw.h"
 #include "term.h"
 #include "util.h"
+#include "wholeout.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -96,6 +97,7 @@ extern "C" void stop_catcher(int sig) {
 }
 
 void final_init() {
+    keep_output_whole();
     install(SIGTSTP, stop_catcher);
     install(SIGTTOU, stop_catcher);
     install(SIGTTIN, stop_catcher);
