@@ -104,9 +104,6 @@ struct LaterModules {
     int (*cancel_article)() = nullptr; // 0 when done
     void (*supersede_article)(bool with_body) = nullptr;
     bool (*decode_end)() = nullptr; // false when no extraction was going on
-    // score: the '"' and '\'' lines, ^E
-    void (*sc_append)(const char* line) = nullptr;
-    void (*sc_score_cmd)(const char* line) = nullptr;
     // rtselpage (selector): '+', U then '+', _T _a _s _t; the result key
     char (*do_selector)(char key) = nullptr;
     void (*entire_tree)() = nullptr; // tree: t, the current article's thread
@@ -117,16 +114,6 @@ struct LaterModules {
     // virtual-group scan: V with its text ("" for the menu); true when the
     // group is to be left at once
     bool (*sv_online)(const char* text) = nullptr;
-    // scoring, filled by the score module (article scan falls back to
-    // arrival order and hides the score field while these are null)
-    bool (*sc_init)() = nullptr;                        // score module: set scoring up
-    bool (*sc_initialized)() = nullptr;                 // score module
-    int (*sc_score_art)(art_num a, bool now) = nullptr; // score module
-    bool (*sc_scored)(art_num a) = nullptr;             // score module: the article has a score
-    int (*sc_percent_scored)() = nullptr;               // score module
-    void (*sc_rescore)() = nullptr;                     // score module
-    void (*sc_kill_threshold)(int limit) = nullptr;     // score module
-    void (*sc_lookahead)() = nullptr;                   // score module
 };
 extern LaterModules later;
 

@@ -881,16 +881,14 @@ static int cmd_help(unsigned char) {
 }
 
 static int cmd_score_append(unsigned char) {
-    if (read_line_after("\nEnter score append command or type RETURN for a menu\n", ":") &&
-        later.sc_append)
-        later.sc_append(buf + 1);
+    if (read_line_after("\nEnter score append command or type RETURN for a menu\n", ":"))
+        sc_append(buf + 1);
     return as_prompt;
 }
 
 static int cmd_score(unsigned char) {
-    if (read_line_after("\nEnter scoring command or type RETURN for a menu\n", ":") &&
-        later.sc_score_cmd)
-        later.sc_score_cmd(buf + 1);
+    if (read_line_after("\nEnter scoring command or type RETURN for a menu\n", ":"))
+        sc_score_cmd(buf + 1);
     return as_prompt;
 }
 
@@ -1036,7 +1034,7 @@ static const ArtCommand art_commands[] = {
     {"'", cmd_score},
     {"\005",
      [](unsigned char) -> int {
-         if (later.sc_score_cmd) later.sc_score_cmd("e");
+         sc_score_cmd("e");
          eat_typeahead();
          return as_prompt;
      }},

@@ -872,7 +872,6 @@ int ruv_main(int argc, char** argv) {
     rtsel_install();
     artsrch_init();
     ngstuff_init();
-    score_install();
     scan_install();
     cache_init();
     select_on = 1;

@@ -23,6 +23,7 @@
 #include "scanfile.h"
 #include "scangroup.h"
 #include "scanmisc.h"
+#include "score.h"
 #include "term.h"
 #include "url.h"
 #include "util.h"
@@ -145,7 +146,7 @@ bool open_group(const std::string& name) {
     set_ngname(name.c_str());
     if (!access_ng()) return false;
     rc_to_bits();
-    if (later.sc_init) later.sc_init();
+    sc_start();
     cur_group = gi;
     return true;
 }
@@ -165,7 +166,7 @@ bool sv_add_article(art_num n) {
         putchar('.');
         fflush(stdout);
     }
-    int score = later.sc_score_art ? later.sc_score_art(n, true) : 0;
+    int score = sc_score_art(n);
     if (!within_limits(score)) return false;
     std::string id = fetchlines(n, MSGID_LINE);
     sv_context_rec& lv = level();
