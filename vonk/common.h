@@ -96,14 +96,6 @@ struct LaterModules {
     int (*art_search)(char* patbuf, int size, bool get_cmd) = nullptr;
     int (*numnum)() = nullptr;         // artsrch: '.' and 1-9 (numnum's result)
     int (*thread_perform)() = nullptr; // artsrch: ':' (0 = read the next key)
-    // respond: s S w W e | (0 = cancelled), r R, f F, ^F, C, z Z, E
-    int (*save_article)() = nullptr;
-    void (*reply)(bool quote) = nullptr;
-    void (*followup)(bool quote) = nullptr;
-    void (*forward)() = nullptr;
-    int (*cancel_article)() = nullptr; // 0 when done
-    void (*supersede_article)(bool with_body) = nullptr;
-    bool (*decode_end)() = nullptr; // false when no extraction was going on
     // rtselpage (selector): '+', U then '+', _T _a _s _t; the result key
     char (*do_selector)(char key) = nullptr;
     void (*entire_tree)() = nullptr; // tree: t, the current article's thread

@@ -9,6 +9,7 @@
 #include "bits.h"
 #include "cache.h"
 #include "charsubst.h"
+#include "decode.h"
 #include "final.h"
 #include "head.h"
 #include "help.h"
@@ -21,6 +22,7 @@
 #include "nntp.h"
 #include "rcln.h"
 #include "rcstuff.h"
+#include "respond.h"
 #include "rthread.h"
 #include "rtselect.h"
 #include "ruv.h"
@@ -868,8 +870,7 @@ static int cmd_check_mail(unsigned char) {
 }
 
 static int cmd_save_article(unsigned char) {
-    if (!later.save_article) return as_prompt;
-    if (!later.save_article()) return as_read_key;
+    if (!save_article()) return as_read_key;
     int_count = 0;
     return as_prompt;
 }
@@ -995,33 +996,36 @@ static const ArtCommand art_commands[] = {
     {"sSwWe|", cmd_save_article},
     {"E",
      [](unsigned char) -> int {
-         if (!later.decode_end || !later.decode_end()) putchar('\n');
+         if (decode_active())
+             decode_end();
+         else
+             putchar('\n');
          return as_prompt;
      }},
     {"rR",
      [](unsigned char key) -> int {
-         if (later.reply) later.reply(key == 'R');
+         reply(key == 'R');
          return as_prompt;
      }},
     {"fF",
      [](unsigned char key) -> int {
-         if (later.followup) later.followup(key == 'F');
+         followup(key == 'F');
          forcegrow = true;
          return as_prompt;
      }},
     {"\006",
      [](unsigned char) -> int {
-         if (later.forward) later.forward();
+         forward();
          return as_prompt;
      }},
     {"C",
      [](unsigned char) -> int {
-         if (later.cancel_article) later.cancel_article();
+         cancel_article();
          return as_prompt;
      }},
     {"zZ",
      [](unsigned char key) -> int {
-         if (later.supersede_article) later.supersede_article(key == 'Z');
+         supersede_article(key == 'Z');
          return as_prompt;
      }},
     {"h", cmd_help},
@@ -1069,7 +1073,7 @@ static void leave_group(bool quick) {
     if (later.sa_cleanup) later.sa_cleanup();
     sc_cleanup();
     if (!quick) {
-        if (later.decode_end) later.decode_end();
+        if (decode_active()) decode_end();
         chase_xrefs(false);
         in_ng = false;
         artclose();

@@ -463,18 +463,6 @@ void respond_init() {
     // until the article level installs its own
     if (!later.article_file) later.article_file = whole_article_file;
     if (!later.fetch_header) later.fetch_header = current_header;
-    // the article-level keys of this module
-    later.save_article = save_article;
-    later.reply = reply;
-    later.followup = followup;
-    later.forward = forward;
-    later.cancel_article = cancel_article;
-    later.supersede_article = [](bool with_body) { supersede_article(with_body); };
-    later.decode_end = [] {
-        if (!decode_active()) return false;
-        decode_end();
-        return true;
-    };
     decode_init();
 }
 

@@ -13,6 +13,7 @@
 #include "ng.h"
 #include "ngdata.h"
 #include "nntp.h"
+#include "respond.h"
 #include "rthread.h"
 #include "ruv.h"
 #include "scan.h"
@@ -487,7 +488,7 @@ void extract() {
         ent(e).flags &= ~sa_marked;
         art = ent(e).artnum;
         snprintf(buf, sizeof buf, "e%s", sa_extract_dest.c_str());
-        if (later.save_article) later.save_article();
+        save_article();
         if (mark) oneless_artnum(art);
     }
     s_cur.refill = true;
