@@ -14,6 +14,7 @@
 #include "intrp.h"
 #include "ng.h"
 #include "ngdata.h"
+#include "ngstuff.h"
 #include "nntp.h"
 #include "rcstuff.h"
 #include "rthread.h"
@@ -903,7 +904,7 @@ static int page_tree(unsigned char) {
 }
 
 static int page_escape(unsigned char) {
-    if (later.escapade) later.escapade();
+    escapade();
     return pg_prompt;
 }
 

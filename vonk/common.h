@@ -82,20 +82,12 @@ struct LaterModules {
     // modules provide; until one is filled, its command prompts again
     int (*do_newsgroup)(const char* start_cmds) = nullptr; // article loop
     void (*ask_catchup)() = nullptr;                       // catch-up
-    int (*help_ng)() = nullptr;                            // help: a key to push back
-    int (*escapade)() = nullptr;                           // '!'
-    int (*switcheroo)() = nullptr;                         // '&'
-    void (*edit_kfile)() = nullptr;                        // global KILL file
     int (*sg_main)() = nullptr;                            // group scan (':')
     void (*sh_main)(int) = nullptr;                        // help scan (H)
     void (*scf_menu)() = nullptr;                          // scan configuration (e)
     void (*build_cache)() = nullptr;                       // article cache of a new group
     // article-level and pager keys whose work lives in other modules; until
     // one is filled its key only brings the prompt back
-    // artsrch: '/', '?', the ^N/^P fallback, k and K (art_search's result)
-    int (*art_search)(char* patbuf, int size, bool get_cmd) = nullptr;
-    int (*numnum)() = nullptr;         // artsrch: '.' and 1-9 (numnum's result)
-    int (*thread_perform)() = nullptr; // artsrch: ':' (0 = read the next key)
     // rtselpage (selector): '+', U then '+', _T _a _s _t; the result key
     char (*do_selector)(char key) = nullptr;
     void (*entire_tree)() = nullptr; // tree: t, the current article's thread

@@ -451,7 +451,6 @@ int help_scanvirt() {
 }
 
 void help_init() {
-    later.help_ng = help_ng;
     later.help_subs = help_subs;
 }
 

@@ -478,7 +478,6 @@ int edit_kfile(bool in_group) {
 }
 
 void kfile_init() {
-    later.edit_kfile = [] { edit_kfile(false); };
     kfile_thread_actions = msgid_actions;
 }
 

@@ -185,11 +185,9 @@ char ask_memorize(char kind) {
     char text[80];
     snprintf(text, sizeof text, "Memorize %s command:", w);
     auto subject_search = [&](char key) {
-        if (later.art_search) {
-            buf[0] = key;
-            buf[1] = '\0';
-            later.art_search(buf, sizeof buf, false);
-        }
+        buf[0] = key;
+        buf[1] = '\0';
+        art_search(buf, sizeof buf, false);
         art = save_art;
         artp = save_artp;
     };
@@ -355,12 +353,8 @@ static int search_result(int r) {
 }
 
 static int run_search(char key) {
-    if (!later.art_search) {
-        back_to_current();
-        return as_prompt;
-    }
     buf[0] = key;
-    return search_result(later.art_search(buf, sizeof buf, true));
+    return search_result(art_search(buf, sizeof buf, true));
 }
 
 static int enter_selector(char key) {
@@ -718,8 +712,7 @@ static int cmd_end(unsigned char) {
 
 static int cmd_numnum(unsigned char) {
     forcelast = true;
-    if (!later.numnum) return as_prompt;
-    int r = later.numnum();
+    int r = numnum();
     if (r == 1) return as_read_key;
     if (r == 2) {
         reread = true;
@@ -744,10 +737,8 @@ static int cmd_kill_subject(unsigned char) {
 
 static int cmd_kill_subject_search(unsigned char) {
     if (no_article()) return as_prompt;
-    if (later.art_search) {
-        buf[0] = 'K';
-        later.art_search(buf, sizeof buf, false);
-    }
+    buf[0] = 'K';
+    art_search(buf, sizeof buf, false);
     back_to_current();
     if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
     return back_to_list();
@@ -827,7 +818,7 @@ static int cmd_entire_tree(unsigned char) {
 
 static int cmd_thread_perform(unsigned char) {
     page_line = 1;
-    if (later.thread_perform && later.thread_perform() == 0) return as_read_key;
+    if (thread_perform() == 0) return as_read_key;
     putchar('\n');
     back_to_current();
     return as_prompt;
@@ -985,14 +976,8 @@ static const ArtCommand art_commands[] = {
          edit_kfile(true);
          return as_prompt;
      }},
-    {"!",
-     [](unsigned char) -> int {
-         return later.escapade && later.escapade() ? as_read_key : as_prompt;
-     }},
-    {"&",
-     [](unsigned char) -> int {
-         return later.switcheroo && later.switcheroo() ? as_read_key : as_prompt;
-     }},
+    {"!", [](unsigned char) -> int { return escapade() ? as_read_key : as_prompt; }},
+    {"&", [](unsigned char) -> int { return switcheroo() ? as_read_key : as_prompt; }},
     {"sSwWe|", cmd_save_article},
     {"E",
      [](unsigned char) -> int {

@@ -503,11 +503,6 @@ int switcheroo() {
     return 0;
 }
 
-void ngstuff_init() {
-    later.escapade = escapade;
-    later.switcheroo = switcheroo;
-    later.numnum = numnum;
-    later.thread_perform = thread_perform;
-}
+void ngstuff_init() {}
 
 } // namespace vonk

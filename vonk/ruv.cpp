@@ -723,18 +723,15 @@ static const NgCommand ng_commands[] = {
      }},
     {"h",
      [](Loop&) {
-         if (later.help_ng) {
-             int k = later.help_ng();
-             if (k > 0) pushchar(static_cast<char>(k));
-         }
+         int k = help_ng();
+         if (k > 0) pushchar(static_cast<char>(k));
          return Next::Prompt;
      }},
-    {"!", [](Loop&) { return later.escapade && later.escapade() ? Next::Reread : Next::Prompt; }},
-    {"&",
-     [](Loop&) { return later.switcheroo && later.switcheroo() ? Next::Reread : Next::Prompt; }},
+    {"!", [](Loop&) { return escapade() ? Next::Reread : Next::Prompt; }},
+    {"&", [](Loop&) { return switcheroo() ? Next::Reread : Next::Prompt; }},
     {"\013",
      [](Loop&) {
-         if (later.edit_kfile) later.edit_kfile();
+         edit_kfile(false);
          return Next::Prompt;
      }},
     {"v", show_version},

@@ -12,6 +12,7 @@
 #include "macro.h"
 #include "ng.h"
 #include "ngdata.h"
+#include "ngstuff.h"
 #include "nntp.h"
 #include "respond.h"
 #include "rthread.h"
@@ -536,7 +537,7 @@ void use_extracted() {
     if (sa_extracted_use.empty()) return;
     snprintf(buf, sizeof buf, "!%s %s", sa_extracted_use.c_str(), shell_quote(file).c_str());
     printf("\n%s\n", buf + 1);
-    if (later.escapade) later.escapade();
+    escapade();
     get_anything();
 }
 

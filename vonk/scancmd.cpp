@@ -6,6 +6,7 @@
 #include "intrp.h"
 #include "macro.h"
 #include "ng.h"
+#include "ngstuff.h"
 #include "scan.h"
 #include "scanart.h"
 #include "scangroup.h"
@@ -302,8 +303,7 @@ int s_docmd() {
     case '&':
         s_clear_bottom();
         if (c == '!') xmouse_off();
-        if (int (*run)() = c == '!' ? later.escapade : later.switcheroo; run && run() == 0)
-            get_anything();
+        if ((c == '!' ? escapade() : switcheroo()) == 0) get_anything();
         if (c == '!') xmouse_on();
         eat_typeahead();
         return 0;
