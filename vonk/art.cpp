@@ -20,6 +20,7 @@
 #include "rthread.h"
 #include "rttree.h"
 #include "ruv.h"
+#include "scanhelp.h"
 #include "search.h"
 #include "settings.h"
 #include "sw.h"
@@ -893,13 +894,13 @@ static int page_help(unsigned char) {
 }
 
 static int page_scan_help(unsigned char) {
-    if (later.sh_main) later.sh_main(0);
+    sh_main();
     return pg_prompt;
 }
 
 static int page_tree(unsigned char) {
     page_line = 1;
-    if (later.entire_tree) later.entire_tree();
+    entire_tree(curr_artp);
     return pg_prompt;
 }
 

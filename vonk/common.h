@@ -78,26 +78,7 @@ struct LaterModules {
     void (*sc_sv_savefile)() = nullptr;
     void (*nntp_cleanup)() = nullptr;
     bool (*sv_in_setup)() = nullptr;
-    // the article level and the commands of the newsgroup prompt that later
-    // modules provide; until one is filled, its command prompts again
-    int (*do_newsgroup)(const char* start_cmds) = nullptr; // article loop
-    void (*ask_catchup)() = nullptr;                       // catch-up
-    int (*sg_main)() = nullptr;                            // group scan (':')
-    void (*sh_main)(int) = nullptr;                        // help scan (H)
-    void (*scf_menu)() = nullptr;                          // scan configuration (e)
-    void (*build_cache)() = nullptr;                       // article cache of a new group
-    // article-level and pager keys whose work lives in other modules; until
-    // one is filled its key only brings the prompt back
-    // rtselpage (selector): '+', U then '+', _T _a _s _t; the result key
-    char (*do_selector)(char key) = nullptr;
-    void (*entire_tree)() = nullptr; // tree: t, the current article's thread
-    // article scan: ';' and the loop's hand-overs (sa_main's result)
-    int (*sa_main)() = nullptr;
-    // the article scan's list goes with the group it was made for
-    void (*sa_cleanup)() = nullptr;
-    // virtual-group scan: V with its text ("" for the menu); true when the
-    // group is to be left at once
-    bool (*sv_online)(const char* text) = nullptr;
+    void (*build_cache)() = nullptr; // article cache of a new group
 };
 extern LaterModules later;
 

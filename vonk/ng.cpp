@@ -24,8 +24,12 @@
 #include "rcstuff.h"
 #include "respond.h"
 #include "rthread.h"
+#include "rtsel.h"
 #include "rtselect.h"
+#include "rttree.h"
 #include "ruv.h"
+#include "scanart.h"
+#include "scanhelp.h"
 #include "scanvirt.h"
 #include "score.h"
 #include "settings.h"
@@ -360,9 +364,8 @@ static int run_search(char key) {
 static int enter_selector(char key) {
     sa_in = false;
     s_follow_temp = true;
-    if (!later.do_selector) return as_prompt;
     xmouse_on();
-    *buf = later.do_selector(key);
+    *buf = do_selector(key);
     xmouse_off();
     switch (*buf) {
     case '+':
@@ -812,7 +815,7 @@ static int cmd_entire_tree(unsigned char) {
     tputs_str(erase_screen && can_home_clear ? CD : CE);
     fflush(stdout);
     page_line = 1;
-    if (later.entire_tree) later.entire_tree();
+    entire_tree(curr_artp);
     return as_prompt;
 }
 
@@ -886,7 +889,7 @@ static int cmd_score(unsigned char) {
 
 static int cmd_virtual_group(unsigned char) {
     if (read_line_after("\nType virtual group command or RETURN for menu.\n", ">") &&
-        later.sv_online && later.sv_online(buf + 1))
+        sv_online_from_article(buf + 1))
         return as_leave_quick;
     return as_prompt;
 }
@@ -1016,7 +1019,7 @@ static const ArtCommand art_commands[] = {
     {"h", cmd_help},
     {"H",
      [](unsigned char) -> int {
-         if (later.sh_main) later.sh_main(0);
+         sh_main();
          return as_prompt;
      }},
     {"\"", cmd_score_append},
@@ -1055,7 +1058,7 @@ int art_switch() {
 
 static void leave_group(bool quick) {
     kill_leave();
-    if (later.sa_cleanup) later.sa_cleanup();
+    sa_cleanup();
     sc_cleanup();
     if (!quick) {
         if (decode_active()) decode_end();
@@ -1187,9 +1190,9 @@ static int show_article() {
 
 // The command the article scan or art_switch makes of the key in buf.
 static int dispatch() {
-    if (sa_go && later.sa_main) {
+    if (sa_go) {
         sa_go = false;
-        int s = later.sa_main();
+        int s = sa_main();
         if (s == 0) return as_step;
         if (s == -5 || s == -4) {
             exit_code = s == -5 ? 3 : 4;
@@ -1234,10 +1237,6 @@ static int command_loop(int next) {
             continue;
         }
         if (r == as_to_scan) {
-            if (!later.sa_main) {
-                next = as_prompt;
-                continue;
-            }
             sa_go = true;
             next = kDispatch;
             continue;
@@ -1305,9 +1304,6 @@ int do_newsgroup(const char* start_cmds) {
     return exit_code;
 }
 
-void ng_install() {
-    later.do_newsgroup = do_newsgroup;
-    later.ask_catchup = [] { ask_catchup(); };
-}
+void ng_install() {}
 
 } // namespace vonk

@@ -14,6 +14,7 @@
 #include "respond.h"
 #include "rthread.h"
 #include "rtselect.h"
+#include "rttree.h"
 #include "ruv.h"
 #include "sw.h"
 #include "term.h"
@@ -218,7 +219,7 @@ static const PerformCommand perform_commands[] = {
      }},
     {"t",
      [](PerformStep&) {
-         if (later.entire_tree) later.entire_tree();
+         entire_tree(curr_artp);
          return 0;
      }},
     {"%", perform_expanded},

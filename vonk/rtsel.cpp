@@ -19,6 +19,7 @@
 #include "rtselpage.h"
 #include "rttree.h"
 #include "ruv.h"
+#include "scanhelp.h"
 #include "sw.h"
 #include "term.h"
 
@@ -643,7 +644,7 @@ static int sel_edit_kfile(int) {
 }
 
 static int sel_scan_help(int) {
-    if (later.sh_main) later.sh_main(0);
+    sh_main();
     return sr_page;
 }
 
@@ -978,8 +979,6 @@ char do_selector(int how) {
 void rtsel_install() {
     later.set_sel_mode = [](char c) { return set_sel_mode(c); };
     later.set_sel_sort = [](char c) { return set_sel_sort(c); };
-    later.do_selector = [](char key) { return do_selector(key); };
-    later.entire_tree = [] { entire_tree(curr_artp); };
 }
 
 } // namespace vonk

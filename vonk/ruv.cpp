@@ -33,7 +33,9 @@
 #include "respond.h"
 #include "scan.h"
 #include "scangroup.h"
+#include "scanhelp.h"
 #include "scf.h"
+#include "scfmenu.h"
 #include "score.h"
 #include "search.h"
 #include "settings.h"
@@ -353,7 +355,7 @@ void Loop::runback_group() {
         printf("\n%s: ", rc_name(ng));
         fflush(stdout);
         pass_read = true;
-        if (later.do_newsgroup) later.do_newsgroup("q");
+        do_newsgroup("q");
     }
     ng++;
 }
@@ -386,8 +388,8 @@ void Loop::prompt() {
 
 // false when the read was interrupted (the prompt comes again)
 bool Loop::read_command() {
-    if (sg_loop && later.sg_main) {
-        int r = later.sg_main();
+    if (sg_loop) {
+        int r = sg_main();
         if (r != -3) return false; // group scan has ended: the prompt again
         buf[0] = lastchar = sg_fakecmd.empty() ? 'q' : sg_fakecmd[0];
         buf[1] = '\0';
@@ -431,8 +433,7 @@ Next Loop::enter_group() {
     } else
         save_typeahead(start, 1024);
     if (toread[ng]) pass_read = true;
-    if (!later.do_newsgroup) return Next::Prompt;
-    int r = later.do_newsgroup(*start ? start : nullptr);
+    int r = do_newsgroup(*start ? start : nullptr);
     switch (r) {
     case 1:
         return Next::Prompt;
@@ -603,8 +604,8 @@ static Next search_groups(Loop& l) {
 }
 
 static Next catch_up(Loop&) {
-    if (ng < nextrcline && later.ask_catchup) {
-        later.ask_catchup();
+    if (ng < nextrcline) {
+        ask_catchup();
         if (toread[ng] == 0) {
             ng++;
             return Next::Move;
@@ -706,19 +707,17 @@ static const NgCommand ng_commands[] = {
     {"l", [](Loop& l) { return l.list_command(); }},
     {":",
      [](Loop&) {
-         if (!later.sg_main) return Next::Prompt;
          sg_loop = true;
          return Next::Reread;
      }},
     {"H",
      [](Loop&) {
-         if (!later.sh_main) return Next::Prompt;
-         later.sh_main(0);
+         sh_main();
          return Next::Move;
      }},
     {"e",
      [](Loop&) {
-         if (later.scf_menu) later.scf_menu();
+         scf_menu();
          return Next::Prompt;
      }},
     {"h",

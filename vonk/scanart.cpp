@@ -772,7 +772,7 @@ static int sa_virtual_group(char, int) {
 
 static int sa_catchup(char, int) {
     s_clear_bottom();
-    if (later.ask_catchup) later.ask_catchup();
+    ask_catchup();
     s_cur.refill = true;
     s_cur.ref_all = true;
     return 0;
@@ -1005,8 +1005,6 @@ int sa_main() {
 }
 
 void sa_install() {
-    later.sa_main = sa_main;
-    later.sa_cleanup = sa_cleanup;
     scan_mode_ops& ops = s_mode_ops[S_ART];
     ops.eligible = sa_eligible;
     ops.compare = sa_compare;

@@ -6,6 +6,7 @@
 #include "help.h"
 #include "intrp.h"
 #include "macro.h"
+#include "ng.h"
 #include "ngdata.h"
 #include "nntp.h"
 #include "rcln.h"
@@ -575,7 +576,7 @@ void go_group(char key) {
         lastchar = start;
         s_save_context();
         xmouse_off();
-        int r = later.do_newsgroup ? later.do_newsgroup(cmd) : 1;
+        int r = do_newsgroup(cmd);
         xmouse_on();
         eat_typeahead();
         sg_force_read = false;
@@ -770,7 +771,7 @@ int sg_on_group(char key) {
         printf("Newsgroup %s:\n", rc_name(row));
         char old = mode;
         mode = 'n';
-        if (later.ask_catchup) later.ask_catchup();
+        ask_catchup();
         mode = old;
     } else {
         long cnt = toread[static_cast<size_t>(row)];
@@ -915,7 +916,6 @@ void sg_install() {
     ops.help = help_scangroup;
     s_mode_ops[S_HELP].lookahead = sg_lookahead;
     s_mode_ops[S_VIRT].lookahead = sg_lookahead;
-    later.sg_main = sg_main;
 }
 
 } // namespace vonk

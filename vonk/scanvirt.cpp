@@ -545,7 +545,7 @@ int sv_go_art(int e) {
     sv_follow = level().follow;
     // the article's number as the group's first command goes straight to it
     std::string start = std::to_string(r.num);
-    int code = later.do_newsgroup ? later.do_newsgroup(start.c_str()) : 0;
+    int code = do_newsgroup(start.c_str());
     sv_reading = false;
     return code;
 }
@@ -984,16 +984,16 @@ void sv_online_menu(bool from_article_level) {
     }
 }
 
+bool sv_online_from_article(const char* text) {
+    sv_ng_quit_fast = false;
+    if (!*text)
+        sv_online_menu(true);
+    else
+        sv_online(text, true);
+    return sv_ng_quit_fast;
+}
+
 void sv_install() {
-    // V at the article level: "" brings the menu; true leaves the group at once
-    later.sv_online = [](const char* text) {
-        sv_ng_quit_fast = false;
-        if (!*text)
-            sv_online_menu(true);
-        else
-            sv_online(text, true);
-        return sv_ng_quit_fast;
-    };
     scan_mode_ops& ops = s_mode_ops[S_VIRT];
     ops.eligible = sv_eligible;
     ops.compare = sv_compare;

@@ -268,8 +268,6 @@ void scf_menu() {
     }
 }
 
-void scf_menu_install() {
-    later.scf_menu = scf_menu;
-}
+void scf_menu_install() {}
 
 } // namespace vonk
