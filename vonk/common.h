@@ -48,39 +48,42 @@ extern char mode;
 extern std::vector<std::string> ngtodo;
 extern bool emptyOnly;
 
-// Services of modules built later.  Each has a harmless default so that
-// this layer runs (and is tested) on its own.
-struct LaterModules {
+// The seams between the foundation library and the modules above it: the
+// foundation (this library, linked and tested without them) reaches the
+// news modules only through these.  The program fills them when it starts
+// (ruv_main and the modules' init functions); a test fills the ones it
+// needs with its own.  Each null one has the harmless default its caller
+// documents.
+struct UpperHooks {
     // header text of the current article; false when it has no such line
     bool (*fetch_header)(const char* name, std::string& value) = nullptr;
     // opens the current article, reads its body and returns its temporary file name
     std::string (*article_file)() = nullptr;
     // display name of a From text ("" when none can be found)
     std::string (*extract_name)(const std::string& from) = nullptr;
-    void (*setngtodo)(const char* pattern) = nullptr;
-    bool (*set_sel_mode)(char c) = nullptr;
+    void (*setngtodo)(const char* pattern) = nullptr; // the restriction module's
+    bool (*set_sel_mode)(char c) = nullptr;           // -x's selector mode and order
     bool (*set_sel_sort)(char c) = nullptr;
-    void (*change_join_subject_len)(int len) = nullptr;
+    void (*change_join_subject_len)(int len) = nullptr; // -J
     // header types 1..39 for -h/-H and the settings display
     const char* (*header_type_name)(int type) = nullptr;
     bool (*header_type_hidden)(int type) = nullptr;
     void (*set_header_flags)(const char* prefix, bool magic, bool on) = nullptr;
-    bool (*ov_init)() = nullptr;
+    bool (*ov_init)() = nullptr; // the overview and thread-database readers
     bool (*mt_init)() = nullptr;
-    void (*s_resize_win)() = nullptr;
-    void (*cache_until_key)() = nullptr;
-    int (*help_subs)() = nullptr;
+    void (*s_resize_win)() = nullptr;    // the scan screen after a window change
+    void (*cache_until_key)() = nullptr; // background caching while keys are awaited
+    int (*help_subs)() = nullptr;        // ESC h on a command line
     // fatal path: fold the open group's marks back into the .newsrc lines
     void (*fold_marks)() = nullptr;
     void (*write_rc)() = nullptr;
     void (*checkpoint_rc)() = nullptr;
-    void (*filter_quit)() = nullptr;
-    void (*sc_sv_savefile)() = nullptr;
-    void (*nntp_cleanup)() = nullptr;
-    bool (*sv_in_setup)() = nullptr;
-    void (*build_cache)() = nullptr; // article cache of a new group
+    void (*filter_quit)() = nullptr;  // the outside filter stopped at the end
+    void (*nntp_cleanup)() = nullptr; // the server connection closed at the end
+    bool (*sv_in_setup)() = nullptr;  // a virtual-group file is being read
+    void (*build_cache)() = nullptr;  // article cache of a new group
 };
-extern LaterModules later;
+extern UpperHooks upper;
 
 // what the restriction module does with a pattern (default: keep the text)
 void setngtodo(const char* pattern);

@@ -461,8 +461,8 @@ static std::string whole_article_file() {
 void respond_init() {
     if (actfp) export_env("NEWSACTIVE", filexp("%P/nruvact.%$"));
     // until the article level installs its own
-    if (!later.article_file) later.article_file = whole_article_file;
-    if (!later.fetch_header) later.fetch_header = current_header;
+    if (!upper.article_file) upper.article_file = whole_article_file;
+    if (!upper.fetch_header) upper.fetch_header = current_header;
     decode_init();
 }
 

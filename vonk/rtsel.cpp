@@ -977,8 +977,8 @@ char do_selector(int how) {
 }
 
 void rtsel_install() {
-    later.set_sel_mode = [](char c) { return set_sel_mode(c); };
-    later.set_sel_sort = [](char c) { return set_sel_sort(c); };
+    upper.set_sel_mode = [](char c) { return set_sel_mode(c); };
+    upper.set_sel_sort = [](char c) { return set_sel_sort(c); };
 }
 
 } // namespace vonk

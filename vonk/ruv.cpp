@@ -848,22 +848,22 @@ void Loop::run() {
 }
 
 int ruv_main(int argc, char** argv) {
-    later.setngtodo = only_setngtodo;
-    later.fold_marks = bits_to_rc;
-    later.write_rc = write_rc;
-    later.checkpoint_rc = checkpoint_rc;
-    later.nntp_cleanup = cleanup_at_exit;
-    later.extract_name = extract_name;
-    later.header_type_name = header_type_name;
-    later.header_type_hidden = header_type_hidden;
-    later.set_header_flags = set_header_flags;
-    later.build_cache = build_cache;
+    upper.setngtodo = only_setngtodo;
+    upper.fold_marks = bits_to_rc;
+    upper.write_rc = write_rc;
+    upper.checkpoint_rc = checkpoint_rc;
+    upper.nntp_cleanup = cleanup_at_exit;
+    upper.extract_name = extract_name;
+    upper.header_type_name = header_type_name;
+    upper.header_type_hidden = header_type_hidden;
+    upper.set_header_flags = set_header_flags;
+    upper.build_cache = build_cache;
     help_init();
     kfile_init();
-    later.change_join_subject_len = change_join_subject_len;
-    later.ov_init = ov_init;
-    later.mt_init = mt_init;
-    later.cache_until_key = cache_until_key;
+    upper.change_join_subject_len = change_join_subject_len;
+    upper.ov_init = ov_init;
+    upper.mt_init = mt_init;
+    upper.cache_until_key = cache_until_key;
     ng_install();
     rtsel_install();
     artsrch_init();

@@ -1018,8 +1018,8 @@ void sa_install() {
     ops.lookahead = [] { sc_lookahead(true); };
     ops.help = help_scanart;
     // a group entered again starts a fresh list
-    static void (*build)() = later.build_cache;
-    later.build_cache = [] {
+    static void (*build)() = upper.build_cache;
+    upper.build_cache = [] {
         sa_cleanup();
         if (build) build();
     };

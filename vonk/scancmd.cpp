@@ -409,7 +409,7 @@ int s_cmdloop() {
 }
 
 void scan_install() {
-    later.s_resize_win = s_resize_win;
+    upper.s_resize_win = s_resize_win;
     sh_install();
     sa_install();
     sg_install();

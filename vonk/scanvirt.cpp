@@ -1003,7 +1003,7 @@ void sv_install() {
     ops.refresh_top = sv_refresh_top;
     ops.refresh_bot = sv_refresh_bot;
     ops.help = help_scanvirt;
-    later.sv_in_setup = [] { return sv_in_setup; };
+    upper.sv_in_setup = [] { return sv_in_setup; };
     sg_run_virtual = sv_main;
 }
 

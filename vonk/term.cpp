@@ -238,7 +238,7 @@ void line_col_calcs() {
         if (!initlines_specified) initlines = 8;
     }
     if (COLS <= 0) COLS = 80;
-    if (later.s_resize_win) later.s_resize_win();
+    if (upper.s_resize_win) upper.s_resize_win();
 }
 
 extern "C" void winch_catcher(int) {
@@ -259,7 +259,7 @@ void winch_process() {
     COLS = cols;
     set_initlines();
     if (COLS <= 0) COLS = 80;
-    if (later.s_resize_win) later.s_resize_win();
+    if (upper.s_resize_win) upper.s_resize_win();
     export_env("LINES", std::to_string(LINES).c_str());
     export_env("COLUMNS", std::to_string(COLS).c_str());
     if (mode && strchr("aptsghv", mode)) push_redraw_key();
@@ -492,7 +492,7 @@ static bool queue_empty() {
 }
 
 void pushchar(char c) {
-    if (use_runback || (later.sv_in_setup && later.sv_in_setup())) return;
+    if (use_runback || (upper.sv_in_setup && upper.sv_in_setup())) return;
     nextout = (nextout + PUSHSIZE - 1) % PUSHSIZE;
     if (nextout == nextin) {
         nextout = (nextout + 1) % PUSHSIZE;
@@ -754,7 +754,7 @@ EditResult edit_escape(LineEdit& e) {
     getcmd(&k);
     if (k == 'h') {
         *s = '\0';
-        if (later.help_subs) later.help_subs();
+        if (upper.help_subs) upper.help_subs();
         reprint();
         return edit_again_at(e, s);
     }
@@ -968,7 +968,7 @@ int get_anything() {
         fflush(stdout);
         eat_typeahead();
         if (int_count) return -1;
-        if (later.cache_until_key) later.cache_until_key();
+        if (upper.cache_until_key) upper.cache_until_key();
         char c;
         getcmd(&c);
         if (errno == EINTR || c == '\f') {
@@ -1003,7 +1003,7 @@ int pause_getcmd() {
     fflush(stdout);
     eat_typeahead();
     if (int_count) return -1;
-    if (later.cache_until_key) later.cache_until_key();
+    if (upper.cache_until_key) upper.cache_until_key();
     getcmd(buf);
     if (errno == EINTR || *buf == '\f' || *buf == ' ') return 0;
     clear_prompt_line();
