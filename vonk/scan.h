@@ -107,6 +107,8 @@ extern int s_mode_vi;      // 0 undecided, 1 plain keys, 2 'j'/'k' move the poin
 extern bool s_follow_temp; // the user moved explicitly while reading
 extern std::string search_text;
 int s_cmdloop();
+// The commands of every mode, the key in buf run by its handler in a
+// table; scan_pass for a key that is not one of them (a ScanResult).
 int s_docmd();
 bool s_finish_cmd(const char* prompt);
 void s_go_bot();

@@ -209,4 +209,40 @@ TEST_F(GroupScanKeys, EachKeyAndWhatItAsks) {
     }
 }
 
+// The keys every scan mode has, on the same list: the pointer's line and
+// whether the whole screen is to be drawn again.
+TEST_F(GroupScanKeys, CommonKeysAndWhatTheyAsk) {
+    struct Case {
+        char key;
+        int vi; // s_mode_vi before: 2 vi keys on, 1 off
+        int result;
+        int line; // the pointer's page line after (two groups are listed)
+        bool redraw;
+    } cases[] = {
+        {'n', 1, scan_stay, 1, false},
+        {']', 1, scan_stay, 1, false},
+        {'j', 2, scan_stay, 1, false},
+        {'b', 1, scan_stay, 1, false},
+        {'p', 1, scan_stay, 0, false}, // from the top it stays there
+        {'\f', 1, scan_stay, 0, true},
+        // not one of them: the mode's own table decides
+        {'j', 1, scan_pass, 0, false},
+        {'~', 1, scan_pass, 0, false},
+        {'\0', 1, scan_pass, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        TearDown();
+        SetUp();
+        s_mode_vi = c.vi;
+        s_cur.ptr_page_line = 0;
+        s_cur.ref_all = false;
+        buf[0] = c.key;
+        buf[1] = '\177';
+        EXPECT_EQ(s_docmd(), c.result);
+        EXPECT_EQ(s_cur.ptr_page_line, c.line);
+        EXPECT_EQ(s_cur.ref_all, c.redraw);
+    }
+}
+
 } // namespace
