@@ -1304,6 +1304,4 @@ int do_newsgroup(const char* start_cmds) {
     return exit_code;
 }
 
-void ng_install() {}
-
 } // namespace vonk

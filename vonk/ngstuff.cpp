@@ -504,6 +504,4 @@ int switcheroo() {
     return 0;
 }
 
-void ngstuff_init() {}
-
 } // namespace vonk

@@ -864,10 +864,8 @@ int ruv_main(int argc, char** argv) {
     upper.ov_init = ov_init;
     upper.mt_init = mt_init;
     upper.cache_until_key = cache_until_key;
-    ng_install();
     rtsel_install();
     artsrch_init();
-    ngstuff_init();
     scan_install();
     cache_init();
     select_on = 1;

@@ -452,7 +452,6 @@ void scan_install() {
     sa_install();
     sg_install();
     sv_install();
-    scf_menu_install();
 }
 
 } // namespace vonk

@@ -268,6 +268,4 @@ void scf_menu() {
     }
 }
 
-void scf_menu_install() {}
-
 } // namespace vonk
