@@ -304,7 +304,7 @@ int display_mime() {
     fputs("Process MIME article? [yn]", stdout);
     fflush(stdout);
     eat_typeahead();
-    if (upper.cache_until_key) upper.cache_until_key();
+    cache_until_key();
     mode = 'p';
     getcmd(buf);
     mode = oldmode;
@@ -561,9 +561,9 @@ static bool end_of_page(int n) {
     if (checkcount >= docheckwhen && n == LINES &&
         (artline > 40 || checkcount >= docheckwhen + 10)) {
         checkcount = 0;
-        if (upper.checkpoint_rc) upper.checkpoint_rc();
+        checkpoint_rc();
     }
-    if (upper.cache_until_key) upper.cache_until_key();
+    cache_until_key();
     if (artsize < 0 && nntp_artsize() >= 0) {
         putchar('\r');
         more_prompt(artpos, nntp_artsize());

@@ -1071,7 +1071,7 @@ static void leave_group(bool quick) {
         deselect_all();
         yankback();
     }
-    if (upper.fold_marks) upper.fold_marks();
+    bits_to_rc();
     doing_ng = false;
     // the group's marks reach the disk as it is left, not only at the end
     // of the run: a kill or a lost server later keeps them
@@ -1215,7 +1215,7 @@ static int command_loop(int next) {
             reread = false;
             forcelast = false;
             eat_typeahead();
-            if (upper.cache_until_key) upper.cache_until_key();
+            cache_until_key();
             back_to_current();
             errno = 0;
             getcmd(buf);
