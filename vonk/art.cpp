@@ -14,11 +14,13 @@
 #include "intrp.h"
 #include "ng.h"
 #include "ngdata.h"
+#include "ngstuff.h"
 #include "nntp.h"
 #include "rcstuff.h"
 #include "rthread.h"
 #include "rttree.h"
 #include "ruv.h"
+#include "scanhelp.h"
 #include "search.h"
 #include "settings.h"
 #include "sw.h"
@@ -27,6 +29,7 @@
 #include "util.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -301,7 +304,7 @@ int display_mime() {
     fputs("Process MIME article? [yn]", stdout);
     fflush(stdout);
     eat_typeahead();
-    if (later.cache_until_key) later.cache_until_key();
+    cache_until_key();
     mode = 'p';
     getcmd(buf);
     mode = oldmode;
@@ -558,9 +561,9 @@ static bool end_of_page(int n) {
     if (checkcount >= docheckwhen && n == LINES &&
         (artline > 40 || checkcount >= docheckwhen + 10)) {
         checkcount = 0;
-        if (later.checkpoint_rc) later.checkpoint_rc();
+        checkpoint_rc();
     }
-    if (later.cache_until_key) later.cache_until_key();
+    cache_until_key();
     if (artsize < 0 && nntp_artsize() >= 0) {
         putchar('\r');
         more_prompt(artpos, nntp_artsize());
@@ -574,14 +577,14 @@ static int pager_command() {
     for (;;) {
         output_chase_phrase = true;
         int r = page_switch();
-        if (r == 1) {
+        if (r == pg_prompt) {
             more_prompt(artpos, nntp_artsize());
             eat_typeahead();
             read_pager_key();
             continue;
         }
-        if (r == 2) return 1;
-        if (r == 3) return 3;
+        if (r == pg_leave) return 1;
+        if (r == pg_quit) return 3;
         return -1;
     }
 }
@@ -696,13 +699,13 @@ static int back_page_key(int target) {
         out(CL);
     putchar('\r');
     back_page(target);
-    return 0;
+    return pg_next_page;
 }
 
 // B: the line above the screen comes in at the top and the rest moves
 // down one, when the terminal can insert a line there
 static int back_line() {
-    if (topline < 0) return 1;
+    if (topline < 0) return pg_prompt;
     long above = std::labs(vrdary(topline - 1));
     // a header line above is shown as the header is, which only a redraw does
     if (IL.empty() || HO.empty() || above < htype_body_start) return back_page_key(topline - 1);
@@ -736,13 +739,13 @@ static int back_line() {
     out(CE);
     putchar('\r');
     fflush(stdout);
-    return 1;
+    return pg_prompt;
 }
 
 static int inner_search() {
     if (!have_gcompex) {
         fputs("(Not found)", stdout);
-        return 1;
+        return pg_prompt;
     }
     if (gline < 0 || gline > LINES - 2) gline = LINES - 2;
     int l = gline + topline + 1;
@@ -755,7 +758,7 @@ static int inner_search() {
             nntp_seekart(artpos);
             fputs("(Not found)", stdout);
             fflush(stdout);
-            return 1;
+            return pg_prompt;
         }
         line[1023] = 0;
         if (execute(&gcompex, line)) break;
@@ -765,7 +768,7 @@ static int inner_search() {
     if (innersearch > artpos) {
         do_fseek = true;
         hide_everything = '\f';
-        return 0;
+        return pg_next_page;
     }
     int k = topline + 1;
     while (k < artline && std::labs(vrdary(k)) < innersearch)
@@ -775,7 +778,7 @@ static int inner_search() {
     innersearch = 0;
     nntp_seekart(artpos);
     redraw();
-    return 0;
+    return pg_next_page;
 }
 
 static bool set_gcompex(const char* pat) {
@@ -808,7 +811,7 @@ static int tab_search() {
     nntp_seekart(artpos);
     char pat[16];
     snprintf(pat, sizeof pat, "^[^%c\n]", first);
-    if (!set_gcompex(pat)) return 1;
+    if (!set_gcompex(pat)) return pg_prompt;
     return inner_search();
 }
 
@@ -819,115 +822,165 @@ static int leave_pager(unsigned char c) {
     nntp_finishbody(1);
     // the keys that read an argument line get the prompt to type it after
     if (!strchr("nNpP\016\020", c) && strchr("wWsSe:!&|/?123456789.", c)) show_prompt();
-    return 2;
+    return pg_leave;
 }
 
+static int page_next_screen(unsigned char c) {
+    next_screen();
+    overlap(static_cast<char>(c));
+    return pg_next_page;
+}
+
+// 'd' half a screen on, 'x' the same decrypted
+static int page_half_screen(unsigned char c) {
+    if (c == 'x') rotate = true;
+    special = true;
+    slines = LINES / 2 + 1;
+    if (LINES > 2 && (LINES & 1) && artline % (LINES - 2) >= LINES / 2 - 1) slines++;
+    overlap('d');
+    return pg_next_page;
+}
+
+static int page_one_line(unsigned char) {
+    special = true;
+    slines = 2;
+    return pg_next_page;
+}
+
+static int page_redraw(unsigned char) {
+    redraw();
+    return pg_next_page;
+}
+
+static int page_rotate(unsigned char) {
+    rotate = !rotate;
+    redraw();
+    return pg_next_page;
+}
+
+// 'g': the pattern typed after it, searched for on the pages ahead
+static int page_grep(unsigned char) {
+    if (!finish_command(false)) return pg_prompt;
+    const char* pat = buf + 1;
+    if (*pat == ' ' || *pat == '\t') pat++;
+    if (!set_gcompex(pat)) return pg_prompt;
+    putchar('\r');
+    out(CE);
+    putchar('\r');
+    return inner_search();
+}
+
+static int page_subject_line(unsigned char) {
+    gline = 3;
+    if (!set_gcompex("^Subject:")) return pg_prompt;
+    return inner_search();
+}
+
+// '_': "_C" turns to the next character set, the other pairs leave
+static int page_double_key(unsigned char c) {
+    if (!finish_dblchar()) return pg_prompt;
+    if ((buf[1] & 0177) == 'C') {
+        advance_charsubst();
+        redraw();
+        return pg_next_page;
+    }
+    return leave_pager(c);
+}
+
+static int page_help(unsigned char) {
+    int k = help_page();
+    if (k > 0) pushchar(static_cast<char>(k));
+    return pg_prompt;
+}
+
+static int page_scan_help(unsigned char) {
+    sh_main();
+    return pg_prompt;
+}
+
+static int page_tree(unsigned char) {
+    page_line = 1;
+    entire_tree(curr_artp);
+    return pg_prompt;
+}
+
+static int page_escape(unsigned char) {
+    escapade();
+    return pg_prompt;
+}
+
+static int page_quit(unsigned char) {
+    do_hiding = true;
+    nntp_finishbody(1);
+    return pg_quit;
+}
+
+// the keys that leave the article read
+static int page_leave_read(unsigned char c) {
+    mark_as_read();
+    return leave_pager(c);
+}
+
+// NUL and DEL stand for 'n'
+static int page_next_article(unsigned char) {
+    *buf = 'n';
+    mark_as_read();
+    return leave_pager('n');
+}
+
+static int page_unknown(unsigned char) {
+    fputs("Type h for help.\n", stdout);
+    settle_down();
+    return pg_prompt;
+}
+
+struct PageCommand {
+    const char* keys;
+    int (*run)(unsigned char key);
+};
+
+static const PageCommand page_commands[] = {
+    {" y", page_next_screen},
+    {"xd\004", page_half_screen},
+    {"\n", page_one_line},
+    {"b\002\010", [](unsigned char) -> int { return back_page_key(topline - LINES + 2); }},
+    {"B", [](unsigned char) -> int { return back_line(); }},
+    {"\fl", page_redraw},
+    {"X", page_rotate},
+    {"g", page_grep},
+    {"G", [](unsigned char) -> int { return inner_search(); }},
+    {"\007", page_subject_line},
+    {"\t", [](unsigned char) -> int { return tab_search(); }},
+    {"_", page_double_key},
+    {"h", page_help},
+    {"H", page_scan_help},
+    {"t", page_tree},
+    {"!", page_escape},
+    {"q", page_quit},
+    {"\177", page_next_article},
+    {"\016JKNSWeknsuw|", page_leave_read},
+    // the article level's keys: they leave the article as it is
+    {"\005\006\013\020\022\026\030\036\"'#$&()+,-./123456789:;<=>?ACEFMPQRTUVYZ[]^cfjmprvz{}",
+     leave_pager},
+};
+
 int page_switch() {
+    static const auto by_key = [] {
+        std::array<int (*)(unsigned char), 128> t{};
+        for (const PageCommand& c : page_commands)
+            for (const char* k = c.keys; *k; k++)
+                t[static_cast<unsigned char>(*k)] = c.run;
+        t[0] = page_next_article;
+        return t;
+    }();
     unsigned char c = static_cast<unsigned char>(*buf);
     if (c >= 128) {
         fputs("Type h for help.\n", stdout);
         eat_typeahead();
-        return 1;
+        return pg_prompt;
     }
-    switch (c) {
-    case ' ':
-    case 'y':
-        next_screen();
-        overlap(static_cast<char>(c));
-        return 0;
-    case 'x':
-        rotate = true;
-        [[fallthrough]];
-    case 'd':
-    case 004:
-        special = true;
-        slines = LINES / 2 + 1;
-        if (LINES > 2 && (LINES & 1) && artline % (LINES - 2) >= LINES / 2 - 1) slines++;
-        overlap('d');
-        return 0;
-    case '\n':
-        special = true;
-        slines = 2;
-        return 0;
-    case 'b':
-    case 002:
-    case 010:
-        return back_page_key(topline - LINES + 2);
-    case 'B':
-        return back_line();
-    case '\f':
-    case 'l':
-        redraw();
-        return 0;
-    case 'X':
-        rotate = !rotate;
-        redraw();
-        return 0;
-    case 'g': {
-        if (!finish_command(false)) return 1;
-        const char* pat = buf + 1;
-        if (*pat == ' ' || *pat == '\t') pat++;
-        if (!set_gcompex(pat)) return 1;
-        putchar('\r');
-        out(CE);
-        putchar('\r');
-        return inner_search();
-    }
-    case 'G':
-        return inner_search();
-    case 007:
-        gline = 3;
-        if (!set_gcompex("^Subject:")) return 1;
-        return inner_search();
-    case '\t':
-        return tab_search();
-    case '_':
-        if (!finish_dblchar()) return 1;
-        if ((buf[1] & 0177) == 'C') {
-            advance_charsubst();
-            redraw();
-            return 0;
-        }
-        return leave_pager(c);
-    case 'h': {
-        int k = help_page();
-        if (k > 0) pushchar(static_cast<char>(k));
-        return 1;
-    }
-    case 'H':
-        if (later.sh_main) later.sh_main(0);
-        return 1;
-    case 't':
-        page_line = 1;
-        if (later.entire_tree) later.entire_tree();
-        return 1;
-    case '!':
-        if (later.escapade) later.escapade();
-        return 1;
-    case 'q':
-        do_hiding = true;
-        nntp_finishbody(1);
-        return 3;
-    case 0:
-    case 127:
-        *buf = 'n';
-        c = 'n';
-        mark_as_read();
-        return leave_pager(c);
-    default:
-        break;
-    }
-    if (strchr("\016JKNSWeknsuw|", c)) {
-        mark_as_read();
-        return leave_pager(c);
-    }
-    if (strchr("\005\006\013\020\022\026\030\036\"'#$&()+,-./"
-               "123456789:;<=>?ACEFMPQRTUVYZ[]^cfjmprvz{}",
-               c))
-        return leave_pager(c);
-    fputs("Type h for help.\n", stdout);
-    settle_down();
-    return 1;
+    auto run = by_key[c];
+    return run ? run(c) : page_unknown(c);
 }
 
 } // namespace vonk

@@ -13,8 +13,14 @@ extern bool do_hiding, rotate, do_fseek;
 // 0 end of article, 1 the key in buf goes to the article level, 3 back to
 // the article-level prompt without marking the article read
 int do_article();
-// the pager's keys: 0 next page, 1 prompt again, 2 leave with the key in
-// buf, 3 quit without marking
+// What a key at the "--MORE--" prompt asks of the pager.
+enum PageResult : int {
+    pg_next_page = 0, // the next page (or what the key set up to show)
+    pg_prompt = 1,    // the prompt again for another key
+    pg_leave = 2,     // the article is left, the key in buf goes to the article level
+    pg_quit = 3,      // back to the article-level prompt without marking the article read
+};
+// the pager key in buf, run by its handler in a table (a PageResult)
 int page_switch();
 // writes one body line; "showing" false renders it silently.  Returns the
 // rest of a wrapped line or null.

@@ -390,7 +390,6 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
 void artsrch_init() {
     init_compex(&art_compex);
     init_compex(&sub_compex);
-    later.art_search = art_search;
 }
 
 } // namespace vonk

@@ -14,6 +14,7 @@
 #include "rthread.h"
 #include "rtselect.h"
 #include "ruv.h"
+#include "score.h"
 #include "sw.h"
 #include "term.h"
 #include "thread.h"
@@ -604,9 +605,7 @@ void cache_until_key() {
     } else if ((!ThreadedGroup || cache_all_arts()) && cache_subjects() && cache_unread_arts() &&
                cache_xrefs())
         chase_xrefs(true);
-    if (!input_pending() && !macro_pending() && later.sc_initialized && later.sc_initialized() &&
-        later.sc_lookahead)
-        later.sc_lookahead();
+    if (!input_pending() && !macro_pending() && sc_initialized) sc_lookahead(true);
     setspin(0);
     untrim_cache = false;
 }

@@ -24,11 +24,11 @@ std::string lockname;
 int mailcount = 0;
 std::vector<std::string> ngtodo;
 bool emptyOnly = false;
-LaterModules later;
+UpperHooks upper;
 
 void setngtodo(const char* pattern) {
-    if (later.setngtodo) {
-        later.setngtodo(pattern);
+    if (upper.setngtodo) {
+        upper.setngtodo(pattern);
         return;
     }
     if (ngtodo.size() < 512) ngtodo.emplace_back(pattern);

@@ -48,87 +48,42 @@ extern char mode;
 extern std::vector<std::string> ngtodo;
 extern bool emptyOnly;
 
-// Services of modules built later.  Each has a harmless default so that
-// this layer runs (and is tested) on its own.
-struct LaterModules {
+// The seams between the foundation library and the modules above it: the
+// foundation (this library, linked and tested without them) reaches the
+// news modules only through these.  The program fills them when it starts
+// (ruv_main and the modules' init functions); a test fills the ones it
+// needs with its own.  Each null one has the harmless default its caller
+// documents.
+struct UpperHooks {
     // header text of the current article; false when it has no such line
     bool (*fetch_header)(const char* name, std::string& value) = nullptr;
     // opens the current article, reads its body and returns its temporary file name
     std::string (*article_file)() = nullptr;
     // display name of a From text ("" when none can be found)
     std::string (*extract_name)(const std::string& from) = nullptr;
-    void (*setngtodo)(const char* pattern) = nullptr;
-    bool (*set_sel_mode)(char c) = nullptr;
+    void (*setngtodo)(const char* pattern) = nullptr; // the restriction module's
+    bool (*set_sel_mode)(char c) = nullptr;           // -x's selector mode and order
     bool (*set_sel_sort)(char c) = nullptr;
-    void (*change_join_subject_len)(int len) = nullptr;
+    void (*change_join_subject_len)(int len) = nullptr; // -J
     // header types 1..39 for -h/-H and the settings display
     const char* (*header_type_name)(int type) = nullptr;
     bool (*header_type_hidden)(int type) = nullptr;
     void (*set_header_flags)(const char* prefix, bool magic, bool on) = nullptr;
-    bool (*ov_init)() = nullptr;
+    bool (*ov_init)() = nullptr; // the overview and thread-database readers
     bool (*mt_init)() = nullptr;
-    void (*s_resize_win)() = nullptr;
-    void (*cache_until_key)() = nullptr;
-    int (*help_subs)() = nullptr;
+    void (*s_resize_win)() = nullptr;    // the scan screen after a window change
+    void (*cache_until_key)() = nullptr; // background caching while keys are awaited
+    int (*help_subs)() = nullptr;        // ESC h on a command line
     // fatal path: fold the open group's marks back into the .newsrc lines
     void (*fold_marks)() = nullptr;
     void (*write_rc)() = nullptr;
     void (*checkpoint_rc)() = nullptr;
-    void (*filter_quit)() = nullptr;
-    void (*sc_sv_savefile)() = nullptr;
-    void (*nntp_cleanup)() = nullptr;
-    bool (*sv_in_setup)() = nullptr;
-    // the article level and the commands of the newsgroup prompt that later
-    // modules provide; until one is filled, its command prompts again
-    int (*do_newsgroup)(const char* start_cmds) = nullptr; // article loop
-    void (*ask_catchup)() = nullptr;                       // catch-up
-    int (*help_ng)() = nullptr;                            // help: a key to push back
-    int (*escapade)() = nullptr;                           // '!'
-    int (*switcheroo)() = nullptr;                         // '&'
-    void (*edit_kfile)() = nullptr;                        // global KILL file
-    int (*sg_main)() = nullptr;                            // group scan (':')
-    void (*sh_main)(int) = nullptr;                        // help scan (H)
-    void (*scf_menu)() = nullptr;                          // scan configuration (e)
-    void (*build_cache)() = nullptr;                       // article cache of a new group
-    // article-level and pager keys whose work lives in other modules; until
-    // one is filled its key only brings the prompt back
-    // artsrch: '/', '?', the ^N/^P fallback, k and K (art_search's result)
-    int (*art_search)(char* patbuf, int size, bool get_cmd) = nullptr;
-    int (*numnum)() = nullptr;         // artsrch: '.' and 1-9 (numnum's result)
-    int (*thread_perform)() = nullptr; // artsrch: ':' (0 = read the next key)
-    // respond: s S w W e | (0 = cancelled), r R, f F, ^F, C, z Z, E
-    int (*save_article)() = nullptr;
-    void (*reply)(bool quote) = nullptr;
-    void (*followup)(bool quote) = nullptr;
-    void (*forward)() = nullptr;
-    int (*cancel_article)() = nullptr; // 0 when done
-    void (*supersede_article)(bool with_body) = nullptr;
-    bool (*decode_end)() = nullptr; // false when no extraction was going on
-    // score: the '"' and '\'' lines, ^E
-    void (*sc_append)(const char* line) = nullptr;
-    void (*sc_score_cmd)(const char* line) = nullptr;
-    // rtselpage (selector): '+', U then '+', _T _a _s _t; the result key
-    char (*do_selector)(char key) = nullptr;
-    void (*entire_tree)() = nullptr; // tree: t, the current article's thread
-    // article scan: ';' and the loop's hand-overs (sa_main's result)
-    int (*sa_main)() = nullptr;
-    // the article scan's list goes with the group it was made for
-    void (*sa_cleanup)() = nullptr;
-    // virtual-group scan: V with its text ("" for the menu); true when the
-    // group is to be left at once
-    bool (*sv_online)(const char* text) = nullptr;
-    // scoring, filled by the score module (article scan falls back to
-    // arrival order and hides the score field while these are null)
-    bool (*sc_init)() = nullptr;                        // score module: set scoring up
-    bool (*sc_initialized)() = nullptr;                 // score module
-    int (*sc_score_art)(art_num a, bool now) = nullptr; // score module
-    bool (*sc_scored)(art_num a) = nullptr;             // score module: the article has a score
-    int (*sc_percent_scored)() = nullptr;               // score module
-    void (*sc_rescore)() = nullptr;                     // score module
-    void (*sc_kill_threshold)(int limit) = nullptr;     // score module
-    void (*sc_lookahead)() = nullptr;                   // score module
+    void (*filter_quit)() = nullptr;  // the outside filter stopped at the end
+    void (*nntp_cleanup)() = nullptr; // the server connection closed at the end
+    bool (*sv_in_setup)() = nullptr;  // a virtual-group file is being read
+    void (*build_cache)() = nullptr;  // article cache of a new group
 };
-extern LaterModules later;
+extern UpperHooks upper;
 
 // what the restriction module does with a pattern (default: keep the text)
 void setngtodo(const char* pattern);

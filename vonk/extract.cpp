@@ -81,64 +81,103 @@ static std::string trimmed_end(std::string s) {
     return s;
 }
 
-void extract_article(const char* arg) {
+// The e command's argument: the directory and, after a '|', the program;
+// none repeats the last directory and program.
+static std::string extract_target(const char* arg, bool& use_prog) {
     while (*arg == ' ')
         arg++;
     std::string line = filexp(arg);
-    std::string dir;
-    bool use_prog = false;
-    if (!line.empty()) {
-        size_t bar = line.find('|');
-        dir = trimmed_end(line.substr(0, bar));
-        if (bar != std::string::npos) {
-            size_t p = line.find_first_not_of(' ', bar + 1);
-            if (p != std::string::npos) extractprog = line.substr(p);
-            use_prog = true;
-        }
-    } else {
-        dir = extractdest;
+    use_prog = false;
+    if (line.empty()) {
         use_prog = custom_extract;
+        return extractdest;
     }
-    if (extractprog.empty() || extractprog == "-") use_prog = false;
-    if (use_prog && decode_active()) decode_end();
-    custom_extract = use_prog;
-    nntp_seekart(savefrom);
-
-    if (dir.empty() || dir[0] != '/') {
-        std::string base = filexp(getval("SAVEDIR", dflt::SAVEDIR));
-        if (makedir(base.c_str(), 0) != 0) base = cwd;
-        dir = dir.empty() ? base : base + "/" + dir;
-        if (dir[0] != '/') dir = cwd + "/" + dir;
+    size_t bar = line.find('|');
+    std::string dir = trimmed_end(line.substr(0, bar));
+    if (bar != std::string::npos) {
+        size_t p = line.find_first_not_of(' ', bar + 1);
+        if (p != std::string::npos) extractprog = line.substr(p);
+        use_prog = true;
     }
+    return dir;
+}
 
-    if (!use_prog && decode_active()) {
-        printf("Continuing %s:%s\n", caret_text(decode_fname).c_str(),
-               dir != extractdest ? " (Ignoring conflicting directory)" : "");
-        fflush(stdout);
-        nntp_finishbody(2);
-        fseek(artfp, savefrom, SEEK_SET);
-        if (decode_type)
-            unship(artfp);
-        else {
-            uud_next_part(fetchlines(art, SUBJ_LINE).c_str());
-            uudecode(artfp);
+// a relative directory is under SAVEDIR (or the working one without it)
+static std::string absolute_extract_dir(const std::string& dir) {
+    if (!dir.empty() && dir[0] == '/') return dir;
+    std::string base = filexp(getval("SAVEDIR", dflt::SAVEDIR));
+    if (makedir(base.c_str(), 0) != 0) base = cwd;
+    std::string out = dir.empty() ? base : base + "/" + dir;
+    if (out[0] != '/') out = cwd + "/" + out;
+    return out;
+}
+
+// the next part of the file being decoded, wherever the user points
+static void continue_decoding(const std::string& dir) {
+    printf("Continuing %s:%s\n", caret_text(decode_fname).c_str(),
+           dir != extractdest ? " (Ignoring conflicting directory)" : "");
+    fflush(stdout);
+    nntp_finishbody(2);
+    fseek(artfp, savefrom, SEEK_SET);
+    if (decode_type)
+        unship(artfp);
+    else {
+        uud_next_part(fetchlines(art, SUBJ_LINE).c_str());
+        uudecode(artfp);
+    }
+}
+
+// A shell archive starting at `at`: through the program, decoded when it
+// holds an uuencoded file, else through UNSHAR once confirmed.
+static void extract_shar(long at, bool use_prog, const std::string& shown) {
+    savefrom = at;
+    fseek(artfp, at, SEEK_SET);
+    if (use_prog) {
+        printf("Extracting shar into %s using %s:\n", shown.c_str(), extractprog.c_str());
+        run_extractor();
+        return;
+    }
+    char ahead[1024];
+    while (fgets(ahead, sizeof ahead, artfp)) {
+        if (!strncmp(ahead, "Xbegin ", 7)) {
+            decode_from(false, shown);
+            return;
         }
-        return;
+        if (!shar_preamble(ahead)) break;
     }
+    printf("Extracting shar into %s:\n", shown.c_str());
+    extractprog = filexp(getval("UNSHAR", dflt::UNSHAR));
+    if (shar_confirmed()) run_extractor();
+}
 
-    extractdest = dir;
-    if (makedir(dir.c_str(), 0) != 0) {
-        int_count = int_count + 1;
-        nntp_finishbody(2);
-        return;
+// A shipped file ("$" after a cut line, or before a ship or cont line) or
+// an uuencoded one starting with `text` at `at`: true when it was decoded.
+static bool extract_encoded(const char* text, long at, bool cut_seen, const std::string& shown) {
+    if (!strcmp(text, "$\n") || !strcmp(text, "$ f\n")) {
+        long after = ftell(artfp);
+        char next[1024];
+        bool ship = cut_seen;
+        if (!ship && fgets(next, sizeof next, artfp))
+            ship = !strncmp(next, "ship ", 5) || !strncmp(next, "cont ", 5);
+        if (ship) {
+            savefrom = at;
+            decode_from(true, shown);
+            return true;
+        }
+        fseek(artfp, after, SEEK_SET);
+        return false;
     }
-    if (chdir(dir.c_str()) != 0) {
-        printf("Can't chdir to directory %s\n", dir.c_str());
-        sig_catcher(0);
+    if (!strcmp(text, "table\n") || !strncmp(text, "begin ", 6)) {
+        savefrom = at;
+        decode_from(false, shown);
+        return true;
     }
-    char real[4096];
-    std::string shown = getcwd(real, sizeof real) ? real : dir;
+    return false;
+}
 
+// The body from savefrom: the first archive, encoded file or data after a
+// cut line is unpacked into `shown`.
+static void extract_from_body(bool use_prog, const std::string& shown) {
     nntp_finishbody(2);
     fseek(artfp, savefrom, SEEK_SET);
     char text[1024];
@@ -155,45 +194,10 @@ void extract_article(const char* arg) {
             return;
         }
         if (shar_start(text)) {
-            savefrom = at;
-            fseek(artfp, at, SEEK_SET);
-            if (use_prog) {
-                printf("Extracting shar into %s using %s:\n", shown.c_str(), extractprog.c_str());
-                run_extractor();
-                return;
-            }
-            char ahead[1024];
-            while (fgets(ahead, sizeof ahead, artfp)) {
-                if (!strncmp(ahead, "Xbegin ", 7)) {
-                    decode_from(false, shown);
-                    return;
-                }
-                if (!shar_preamble(ahead)) break;
-            }
-            printf("Extracting shar into %s:\n", shown.c_str());
-            extractprog = filexp(getval("UNSHAR", dflt::UNSHAR));
-            if (shar_confirmed()) run_extractor();
+            extract_shar(at, use_prog, shown);
             return;
         }
-        if (!use_prog) {
-            if (!strcmp(text, "$\n") || !strcmp(text, "$ f\n")) {
-                long after = ftell(artfp);
-                char next[1024];
-                bool ship = cut_seen;
-                if (!ship && fgets(next, sizeof next, artfp))
-                    ship = !strncmp(next, "ship ", 5) || !strncmp(next, "cont ", 5);
-                if (ship) {
-                    savefrom = at;
-                    decode_from(true, shown);
-                    return;
-                }
-                fseek(artfp, after, SEEK_SET);
-            } else if (!strcmp(text, "table\n") || !strncmp(text, "begin ", 6)) {
-                savefrom = at;
-                decode_from(false, shown);
-                return;
-            }
-        }
+        if (!use_prog && extract_encoded(text, at, cut_seen, shown)) return;
         if (cut_line(text)) {
             savefrom = ftell(artfp);
             cut_seen = true;
@@ -205,6 +209,33 @@ void extract_article(const char* arg) {
         printf("Didn't find cut line for extraction to '%s'.\n", extractprog.c_str());
     else
         fputs("Unable to determine type of file.\n", stdout);
+}
+
+void extract_article(const char* arg) {
+    bool use_prog = false;
+    std::string dir = extract_target(arg, use_prog);
+    if (extractprog.empty() || extractprog == "-") use_prog = false;
+    if (use_prog && decode_active()) decode_end();
+    custom_extract = use_prog;
+    nntp_seekart(savefrom);
+    dir = absolute_extract_dir(dir);
+    if (!use_prog && decode_active()) {
+        continue_decoding(dir);
+        return;
+    }
+    extractdest = dir;
+    if (makedir(dir.c_str(), 0) != 0) {
+        int_count = int_count + 1;
+        nntp_finishbody(2);
+        return;
+    }
+    if (chdir(dir.c_str()) != 0) {
+        printf("Can't chdir to directory %s\n", dir.c_str());
+        sig_catcher(0);
+    }
+    char real[4096];
+    std::string shown = getcwd(real, sizeof real) ? real : dir;
+    extract_from_body(use_prog, shown);
 }
 
 } // namespace vonk

@@ -108,7 +108,7 @@ bool parent_init(pid_t pid) {
     }
     clip_running = true;
     filter_pid = pid;
-    later.filter_quit = filter_quit;
+    upper.filter_quit = filter_quit;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "intrp.h"
 #include "macro.h"
 #include "scf.h"
+#include "scoresave.h"
 #include "sw.h"
 #include "term.h"
 #include "util.h"
@@ -120,7 +121,7 @@ void final_reinstall_after_child() {
 static void do_stop(int sig) {
     bool mouse_was_on = xmouse_status;
     xmouse_off();
-    if (later.checkpoint_rc) later.checkpoint_rc();
+    if (upper.checkpoint_rc) upper.checkpoint_rc();
     if (clear_on_stop) {
         clear_screen();
         putchar('\n');
@@ -173,11 +174,11 @@ void sig_poll() {
     signal(SIGILL, SIG_DFL);
     panic = true;
     if (doing_ng) {
-        if (later.fold_marks) later.fold_marks();
+        if (upper.fold_marks) upper.fold_marks();
         doing_ng = false;
     }
     if (rc_changed) {
-        if (later.write_rc) later.write_rc();
+        if (upper.write_rc) upper.write_rc();
         rc_changed = false;
     }
     if (sig != SIGHUP) {
@@ -192,14 +193,14 @@ void sig_poll() {
 }
 
 [[noreturn]] void finalize(int status) {
-    if (later.filter_quit) later.filter_quit();
-    if (later.sc_sv_savefile) later.sc_sv_savefile();
+    if (upper.filter_quit) upper.filter_quit();
+    sc_sv_save_at_exit();
     scf_cleanup();
     termlib_reset();
     if (bizarre) resetty();
     xmouse_off();
     if (!lockname.empty()) unlink(lockname.c_str());
-    if (later.nntp_cleanup) later.nntp_cleanup();
+    if (upper.nntp_cleanup) upper.nntp_cleanup();
     fflush(stdout);
     fflush(stderr);
     if (status >= 0) exit(status);

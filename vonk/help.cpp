@@ -451,8 +451,7 @@ int help_scanvirt() {
 }
 
 void help_init() {
-    later.help_ng = help_ng;
-    later.help_subs = help_subs;
+    upper.help_subs = help_subs;
 }
 
 } // namespace vonk

@@ -207,8 +207,8 @@ std::string shell_quote(const std::string& s) {
 
 static bool article_header(const char* name, std::string& value) {
     value.clear();
-    if (!in_ng || !later.fetch_header) return false;
-    return later.fetch_header(name, value);
+    if (!in_ng || !upper.fetch_header) return false;
+    return upper.fetch_header(name, value);
 }
 
 static std::string address_part(const std::string& v) {
@@ -242,7 +242,7 @@ static std::string simple_name(const std::string& from) {
 }
 
 static std::string name_part(const std::string& v) {
-    if (later.extract_name) return later.extract_name(v);
+    if (upper.extract_name) return upper.extract_name(v);
     return simple_name(v);
 }
 
@@ -736,8 +736,8 @@ struct Escape {
 };
 
 static void escape_article_path(Escape& e) {
-    if (in_ng && later.article_file) {
-        std::string f = later.article_file();
+    if (in_ng && upper.article_file) {
+        std::string f = upper.article_file();
         if (!f.empty()) e.v = spool + "/" + f;
     }
 }

@@ -221,118 +221,163 @@ static std::vector<ThreadAction> msgid_actions() {
     return out;
 }
 
+namespace {
+
+// One run through a KILL file: how it runs and what its lines counted.
+struct KfileRun {
+    bool entering;       // on entry to the group (else its exit lines)
+    bool thread_actions; // the remembered thread actions are run too
+    long kill_cnt = 0, select_cnt = 0;
+};
+
+// "&": the switches on the line
+KillResult kl_switches(char* bp, KfileRun&) {
+    mention(bp);
+    safecpy(buf, bp, sizeof buf);
+    switcheroo();
+    return kl_next;
+}
+
+// "/": a search through the group and the commands it runs
+KillResult kl_search(char* bp, KfileRun&) {
+    has_normal_kills = true;
+    if (lastart < firstart) return kl_next;
+    mention(bp);
+    kill_mentioned = true;
+    char search[1025];
+    safecpy(search, bp, sizeof search);
+    switch (art_search(search, sizeof search, false)) {
+    case srch_intr:
+        printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+               static_cast<long>(art));
+        return kl_interrupted;
+    case srch_found:
+        fputs("\tfound\n", stdout);
+        break;
+    case srch_notfound:
+        fputs("\tnot found\n", stdout);
+        break;
+    case srch_subjdone:
+        fputs("\tsubject not found (?)\n", stdout);
+        break;
+    default:
+        break;
+    }
+    return kl_next;
+}
+
+// "<": a thread's remembered action, kept for an article not yet here
+KillResult kl_thread(char* bp, KfileRun& run) {
+    if (!run.thread_actions) return kl_next;
+    KillLine k = parse_kill_line(bp);
+    art_ref a = get_article(k.msgid);
+    article_rec* r = rec_of(a);
+    if (!r) return kl_next;
+    if ((r->flags & af_placeholder) && (r->flags & af_missing)) {
+        unsigned short f = thread_action_flags(k.action);
+        r->auto_flags |= f;
+        if (f & (auto_select_thread | auto_select_subthread))
+            run.select_cnt++;
+        else if (f)
+            run.kill_cnt++;
+    } else {
+        set_current(a);
+        std::string cmds = k.action;
+        perform(cmds.data(), false);
+        if (r->auto_flags & (auto_select_thread | auto_select_subthread))
+            run.select_cnt++;
+        else if (r->auto_flags & (auto_kill_thread | auto_kill_subthread))
+            run.kill_cnt++;
+    }
+    art = lastart + 1;
+    artp = 0;
+    return kl_next;
+}
+
+// "*j" marks read what is unread after the THRU mark, "*X" what is neither
+// read nor selected; the selections go
+KillResult kl_star(char* bp, KfileRun&) {
+    unsigned mask = bp[1] == 'X' ? (sel_mask | af_read) : bp[1] == 'j' ? af_read : 0;
+    if (mask)
+        for (art_num a = killfirst; a <= lastart; a++) {
+            uint16_t& f = flags_of(a);
+            if (f & af_missing) continue;
+            if (!(f & mask)) {
+                if (art_ref r = ref_of_num(a))
+                    set_read(r);
+                else
+                    oneless_artnum(a);
+            } else if (f & sel_mask) {
+                f = static_cast<uint16_t>(f & ~sel_mask);
+                if (selected_count > 0) selected_count--;
+            }
+        }
+    has_normal_kills = true;
+    return kl_next;
+}
+
+struct KillCommand {
+    char key;
+    KillResult (*run)(char* bp, KfileRun& run);
+};
+
+const KillCommand kill_commands[] = {
+    {'&', kl_switches},
+    {'/', kl_search},
+    {'<', kl_thread},
+    {'*', kl_star},
+};
+
+// One line: a THRU mark, an exit line ('X' and the command, run when the
+// group is left) or a command; anything else is a comment.
+KillResult kill_line(char* line, KfileRun& run) {
+    if (!strncmp(line, "THRU", 4)) {
+        art_num a = static_cast<art_num>(atol(line + 4)) + 1;
+        if (a < absfirst) a = absfirst;
+        if (a > lastart + 1) a = lastart + 1;
+        killfirst = a;
+        return kl_next;
+    }
+    char* bp = line;
+    if (*bp == 'X') {
+        if (run.entering) {
+            exitcmds = true;
+            return kl_next;
+        }
+        bp++;
+    } else if (!run.entering) {
+        return kl_next;
+    }
+    for (const KillCommand& c : kill_commands)
+        if (c.key == *bp) return c.run(bp, run);
+    return kl_next;
+}
+
+void mention_count(long n, const char* what) {
+    if (!n) return;
+    char text[64];
+    snprintf(text, sizeof text, "%ld auto-%s command%s.", n, what, n == 1 ? "" : "s");
+    mention(text);
+    kill_mentioned = true;
+}
+
+} // namespace
+
 int do_kfile(FILE* kfp, bool entering) {
-    bool thread_actions = entering && !killfirst;
+    KfileRun run{entering, entering && !killfirst};
     long oldunread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
     long oldselected = selected_count;
     art = lastart + 1;
     artp = 0;
     killfirst = firstart;
     rewind(kfp);
-    long kill_cnt = 0, select_cnt = 0;
     char line[1025];
     while (fgets(line, 1024, kfp)) {
         line[strcspn(line, "\n")] = '\0';
-        if (!strncmp(line, "THRU", 4)) {
-            art_num a = static_cast<art_num>(atol(line + 4)) + 1;
-            if (a < absfirst) a = absfirst;
-            if (a > lastart + 1) a = lastart + 1;
-            killfirst = a;
-            continue;
-        }
-        char* bp = line;
-        if (*bp == 'X') {
-            if (entering) {
-                exitcmds = true;
-                continue;
-            }
-            bp++;
-        } else if (!entering) {
-            continue;
-        }
-        if (*bp == '&') {
-            mention(bp);
-            safecpy(buf, bp, sizeof buf);
-            switcheroo();
-        } else if (*bp == '/') {
-            has_normal_kills = true;
-            if (lastart < firstart) continue;
-            mention(bp);
-            kill_mentioned = true;
-            char search[1025];
-            safecpy(search, bp, sizeof search);
-            switch (art_search(search, sizeof search, false)) {
-            case srch_intr:
-                printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
-                       static_cast<long>(art));
-                return -1;
-            case srch_found:
-                fputs("\tfound\n", stdout);
-                break;
-            case srch_notfound:
-                fputs("\tnot found\n", stdout);
-                break;
-            case srch_subjdone:
-                fputs("\tsubject not found (?)\n", stdout);
-                break;
-            default:
-                break;
-            }
-        } else if (*bp == '<' && thread_actions) {
-            KillLine k = parse_kill_line(bp);
-            art_ref a = get_article(k.msgid);
-            article_rec* r = rec_of(a);
-            if (!r) continue;
-            if ((r->flags & af_placeholder) && (r->flags & af_missing)) {
-                unsigned short f = thread_action_flags(k.action);
-                r->auto_flags |= f;
-                if (f & (auto_select_thread | auto_select_subthread))
-                    select_cnt++;
-                else if (f)
-                    kill_cnt++;
-            } else {
-                set_current(a);
-                std::string cmds = k.action;
-                perform(cmds.data(), false);
-                if (r->auto_flags & (auto_select_thread | auto_select_subthread))
-                    select_cnt++;
-                else if (r->auto_flags & (auto_kill_thread | auto_kill_subthread))
-                    kill_cnt++;
-            }
-            art = lastart + 1;
-            artp = 0;
-        } else if (*bp == '*') {
-            unsigned mask = bp[1] == 'X' ? (sel_mask | af_read) : bp[1] == 'j' ? af_read : 0;
-            if (mask)
-                for (art_num a = killfirst; a <= lastart; a++) {
-                    uint16_t& f = flags_of(a);
-                    if (f & af_missing) continue;
-                    if (!(f & mask)) {
-                        if (art_ref r = ref_of_num(a))
-                            set_read(r);
-                        else
-                            oneless_artnum(a);
-                    } else if (f & sel_mask) {
-                        f = static_cast<uint16_t>(f & ~sel_mask);
-                        if (selected_count > 0) selected_count--;
-                    }
-                }
-            has_normal_kills = true;
-        }
+        if (kill_line(line, run) == kl_interrupted) return -1;
     }
-    if (kill_cnt) {
-        char text[64];
-        snprintf(text, sizeof text, "%ld auto-kill command%s.", kill_cnt, kill_cnt == 1 ? "" : "s");
-        mention(text);
-        kill_mentioned = true;
-    }
-    if (select_cnt) {
-        char text[64];
-        snprintf(text, sizeof text, "%ld auto-select command%s.", select_cnt,
-                 select_cnt == 1 ? "" : "s");
-        mention(text);
-        kill_mentioned = true;
-    }
+    mention_count(run.kill_cnt, "kill");
+    mention_count(run.select_cnt, "select");
     long unread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
     long killed = oldunread - unread, selected = selected_count - oldselected;
     if (verbose && (killed > 0 || selected > 0)) {
@@ -433,7 +478,6 @@ int edit_kfile(bool in_group) {
 }
 
 void kfile_init() {
-    later.edit_kfile = [] { edit_kfile(false); };
     kfile_thread_actions = msgid_actions;
 }
 

@@ -53,6 +53,13 @@ void kfile_init();
 // Runs the KILL files: on entry to a group (`entering`) or, leaving it,
 // their exit lines followed by the rewrite. -1 when a search was interrupted.
 int kill_unwanted(art_num from_art, const char* message, bool entering);
+// What a KILL file's line asks of the run through the file.
+enum KillResult : int {
+    kl_next,        // the next line
+    kl_interrupted, // a search was interrupted: the run ends
+};
+// One run through a KILL file, each command line ('&', '/', '<', '*') run
+// by its handler; -1 when interrupted.
 int do_kfile(FILE* kfp, bool entering);
 // the group loop's hooks: opening and running the files on entry, the exit
 // lines and closing on the way out

@@ -9,6 +9,7 @@
 #include "bits.h"
 #include "cache.h"
 #include "charsubst.h"
+#include "decode.h"
 #include "final.h"
 #include "head.h"
 #include "help.h"
@@ -21,9 +22,14 @@
 #include "nntp.h"
 #include "rcln.h"
 #include "rcstuff.h"
+#include "respond.h"
 #include "rthread.h"
+#include "rtsel.h"
 #include "rtselect.h"
+#include "rttree.h"
 #include "ruv.h"
+#include "scanart.h"
+#include "scanhelp.h"
 #include "scanvirt.h"
 #include "score.h"
 #include "settings.h"
@@ -183,11 +189,9 @@ char ask_memorize(char kind) {
     char text[80];
     snprintf(text, sizeof text, "Memorize %s command:", w);
     auto subject_search = [&](char key) {
-        if (later.art_search) {
-            buf[0] = key;
-            buf[1] = '\0';
-            later.art_search(buf, sizeof buf, false);
-        }
+        buf[0] = key;
+        buf[1] = '\0';
+        art_search(buf, sizeof buf, false);
         art = save_art;
         artp = save_artp;
     };
@@ -353,20 +357,15 @@ static int search_result(int r) {
 }
 
 static int run_search(char key) {
-    if (!later.art_search) {
-        back_to_current();
-        return as_prompt;
-    }
     buf[0] = key;
-    return search_result(later.art_search(buf, sizeof buf, true));
+    return search_result(art_search(buf, sizeof buf, true));
 }
 
 static int enter_selector(char key) {
     sa_in = false;
     s_follow_temp = true;
-    if (!later.do_selector) return as_prompt;
     xmouse_on();
-    *buf = later.do_selector(key);
+    *buf = do_selector(key);
     xmouse_off();
     switch (*buf) {
     case '+':
@@ -716,8 +715,7 @@ static int cmd_end(unsigned char) {
 
 static int cmd_numnum(unsigned char) {
     forcelast = true;
-    if (!later.numnum) return as_prompt;
-    int r = later.numnum();
+    int r = numnum();
     if (r == 1) return as_read_key;
     if (r == 2) {
         reread = true;
@@ -742,10 +740,8 @@ static int cmd_kill_subject(unsigned char) {
 
 static int cmd_kill_subject_search(unsigned char) {
     if (no_article()) return as_prompt;
-    if (later.art_search) {
-        buf[0] = 'K';
-        later.art_search(buf, sizeof buf, false);
-    }
+    buf[0] = 'K';
+    art_search(buf, sizeof buf, false);
     back_to_current();
     if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
     return back_to_list();
@@ -819,13 +815,13 @@ static int cmd_entire_tree(unsigned char) {
     tputs_str(erase_screen && can_home_clear ? CD : CE);
     fflush(stdout);
     page_line = 1;
-    if (later.entire_tree) later.entire_tree();
+    entire_tree(curr_artp);
     return as_prompt;
 }
 
 static int cmd_thread_perform(unsigned char) {
     page_line = 1;
-    if (later.thread_perform && later.thread_perform() == 0) return as_read_key;
+    if (thread_perform() == 0) return as_read_key;
     putchar('\n');
     back_to_current();
     return as_prompt;
@@ -868,8 +864,7 @@ static int cmd_check_mail(unsigned char) {
 }
 
 static int cmd_save_article(unsigned char) {
-    if (!later.save_article) return as_prompt;
-    if (!later.save_article()) return as_read_key;
+    if (!save_article()) return as_read_key;
     int_count = 0;
     return as_prompt;
 }
@@ -881,22 +876,20 @@ static int cmd_help(unsigned char) {
 }
 
 static int cmd_score_append(unsigned char) {
-    if (read_line_after("\nEnter score append command or type RETURN for a menu\n", ":") &&
-        later.sc_append)
-        later.sc_append(buf + 1);
+    if (read_line_after("\nEnter score append command or type RETURN for a menu\n", ":"))
+        sc_append(buf + 1);
     return as_prompt;
 }
 
 static int cmd_score(unsigned char) {
-    if (read_line_after("\nEnter scoring command or type RETURN for a menu\n", ":") &&
-        later.sc_score_cmd)
-        later.sc_score_cmd(buf + 1);
+    if (read_line_after("\nEnter scoring command or type RETURN for a menu\n", ":"))
+        sc_score_cmd(buf + 1);
     return as_prompt;
 }
 
 static int cmd_virtual_group(unsigned char) {
     if (read_line_after("\nType virtual group command or RETURN for menu.\n", ">") &&
-        later.sv_online && later.sv_online(buf + 1))
+        sv_online_from_article(buf + 1))
         return as_leave_quick;
     return as_prompt;
 }
@@ -986,57 +979,54 @@ static const ArtCommand art_commands[] = {
          edit_kfile(true);
          return as_prompt;
      }},
-    {"!",
-     [](unsigned char) -> int {
-         return later.escapade && later.escapade() ? as_read_key : as_prompt;
-     }},
-    {"&",
-     [](unsigned char) -> int {
-         return later.switcheroo && later.switcheroo() ? as_read_key : as_prompt;
-     }},
+    {"!", [](unsigned char) -> int { return escapade() ? as_read_key : as_prompt; }},
+    {"&", [](unsigned char) -> int { return switcheroo() ? as_read_key : as_prompt; }},
     {"sSwWe|", cmd_save_article},
     {"E",
      [](unsigned char) -> int {
-         if (!later.decode_end || !later.decode_end()) putchar('\n');
+         if (decode_active())
+             decode_end();
+         else
+             putchar('\n');
          return as_prompt;
      }},
     {"rR",
      [](unsigned char key) -> int {
-         if (later.reply) later.reply(key == 'R');
+         reply(key == 'R');
          return as_prompt;
      }},
     {"fF",
      [](unsigned char key) -> int {
-         if (later.followup) later.followup(key == 'F');
+         followup(key == 'F');
          forcegrow = true;
          return as_prompt;
      }},
     {"\006",
      [](unsigned char) -> int {
-         if (later.forward) later.forward();
+         forward();
          return as_prompt;
      }},
     {"C",
      [](unsigned char) -> int {
-         if (later.cancel_article) later.cancel_article();
+         cancel_article();
          return as_prompt;
      }},
     {"zZ",
      [](unsigned char key) -> int {
-         if (later.supersede_article) later.supersede_article(key == 'Z');
+         supersede_article(key == 'Z');
          return as_prompt;
      }},
     {"h", cmd_help},
     {"H",
      [](unsigned char) -> int {
-         if (later.sh_main) later.sh_main(0);
+         sh_main();
          return as_prompt;
      }},
     {"\"", cmd_score_append},
     {"'", cmd_score},
     {"\005",
      [](unsigned char) -> int {
-         if (later.sc_score_cmd) later.sc_score_cmd("e");
+         sc_score_cmd("e");
          eat_typeahead();
          return as_prompt;
      }},
@@ -1068,10 +1058,10 @@ int art_switch() {
 
 static void leave_group(bool quick) {
     kill_leave();
-    if (later.sa_cleanup) later.sa_cleanup();
+    sa_cleanup();
     sc_cleanup();
     if (!quick) {
-        if (later.decode_end) later.decode_end();
+        if (decode_active()) decode_end();
         chase_xrefs(false);
         in_ng = false;
         artclose();
@@ -1081,7 +1071,7 @@ static void leave_group(bool quick) {
         deselect_all();
         yankback();
     }
-    if (later.fold_marks) later.fold_marks();
+    bits_to_rc();
     doing_ng = false;
     // the group's marks reach the disk as it is left, not only at the end
     // of the run: a kill or a lost server later keeps them
@@ -1200,9 +1190,9 @@ static int show_article() {
 
 // The command the article scan or art_switch makes of the key in buf.
 static int dispatch() {
-    if (sa_go && later.sa_main) {
+    if (sa_go) {
         sa_go = false;
-        int s = later.sa_main();
+        int s = sa_main();
         if (s == 0) return as_step;
         if (s == -5 || s == -4) {
             exit_code = s == -5 ? 3 : 4;
@@ -1225,7 +1215,7 @@ static int command_loop(int next) {
             reread = false;
             forcelast = false;
             eat_typeahead();
-            if (later.cache_until_key) later.cache_until_key();
+            cache_until_key();
             back_to_current();
             errno = 0;
             getcmd(buf);
@@ -1247,10 +1237,6 @@ static int command_loop(int next) {
             continue;
         }
         if (r == as_to_scan) {
-            if (!later.sa_main) {
-                next = as_prompt;
-                continue;
-            }
             sa_go = true;
             next = kDispatch;
             continue;
@@ -1316,11 +1302,6 @@ int do_newsgroup(const char* start_cmds) {
     leave_group(false);
     mode = oldmode;
     return exit_code;
-}
-
-void ng_install() {
-    later.do_newsgroup = do_newsgroup;
-    later.ask_catchup = [] { ask_catchup(); };
 }
 
 } // namespace vonk

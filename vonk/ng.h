@@ -40,6 +40,5 @@ char ask_catchup();
 char ask_memorize(char kind);
 // the article-level command in buf (an ArtResult)
 int art_switch();
-void ng_install();
 
 } // namespace vonk

@@ -221,7 +221,7 @@ bool access_ng() {
     if (old_first < absfirst) checkexpired(r, absfirst);
     dmcount = 0;
     in_ng = true;
-    if (later.build_cache) later.build_cache();
+    if (upper.build_cache) upper.build_cache();
     return true;
 }
 

@@ -11,8 +11,10 @@
 #include "intrp.h"
 #include "macro.h"
 #include "ngdata.h"
+#include "respond.h"
 #include "rthread.h"
 #include "rtselect.h"
+#include "rttree.h"
 #include "ruv.h"
 #include "sw.h"
 #include "term.h"
@@ -168,7 +170,7 @@ static int perform_command_line(PerformStep& p) {
         if (verbose && !quiet) fputs("\tSwitched", stdout);
     } else {
         putchar('\t');
-        if (later.save_article) later.save_article();
+        save_article();
         if (!verbose) putchar('\n');
     }
     return 0;
@@ -211,13 +213,13 @@ static const PerformCommand perform_commands[] = {
      }},
     {"C",
      [](PerformStep&) {
-         bool done = later.cancel_article && later.cancel_article() == 0;
+         bool done = cancel_article() == 0;
          printf("\t%sancelled", done ? "C" : "Not c");
          return 0;
      }},
     {"t",
      [](PerformStep&) {
-         if (later.entire_tree) later.entire_tree();
+         entire_tree(curr_artp);
          return 0;
      }},
     {"%", perform_expanded},
@@ -409,7 +411,7 @@ int thread_perform() {
     } else if (cmds[0] == 'p') {
         art = lastart + 1;
         artp = 0;
-        if (later.followup) later.followup(false);
+        followup(false);
     } else if (have_artptr_list && !artptr_list.empty()) {
         subject_rec* only = one_thread ? rec_of(oldartp)->subject : nullptr;
         for (art_ref a : artptr_list) {
@@ -500,13 +502,6 @@ int switcheroo() {
         }
     }
     return 0;
-}
-
-void ngstuff_init() {
-    later.escapade = escapade;
-    later.switcheroo = switcheroo;
-    later.numnum = numnum;
-    later.thread_perform = thread_perform;
 }
 
 } // namespace vonk

@@ -12,6 +12,5 @@ int thread_perform();
 int perform(char* cmds, bool number);
 int escapade();
 int switcheroo();
-void ngstuff_init();
 
 } // namespace vonk

@@ -82,10 +82,10 @@ static void close_streams() {
     if (!ending) {
         ending = true;
         if (doing_ng) {
-            if (later.fold_marks) later.fold_marks();
+            if (upper.fold_marks) upper.fold_marks();
             doing_ng = false;
         }
-        if (rc_changed && later.write_rc) later.write_rc();
+        if (rc_changed && upper.write_rc) upper.write_rc();
     }
     finalize(1);
 }

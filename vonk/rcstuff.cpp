@@ -363,7 +363,7 @@ void write_rc() {
 }
 
 void checkpoint_rc() {
-    if (doing_ng && later.fold_marks) later.fold_marks();
+    if (doing_ng && upper.fold_marks) upper.fold_marks();
     if (rc_changed) write_rc();
 }
 

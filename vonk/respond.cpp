@@ -461,20 +461,8 @@ static std::string whole_article_file() {
 void respond_init() {
     if (actfp) export_env("NEWSACTIVE", filexp("%P/nruvact.%$"));
     // until the article level installs its own
-    if (!later.article_file) later.article_file = whole_article_file;
-    if (!later.fetch_header) later.fetch_header = current_header;
-    // the article-level keys of this module
-    later.save_article = save_article;
-    later.reply = reply;
-    later.followup = followup;
-    later.forward = forward;
-    later.cancel_article = cancel_article;
-    later.supersede_article = [](bool with_body) { supersede_article(with_body); };
-    later.decode_end = [] {
-        if (!decode_active()) return false;
-        decode_end();
-        return true;
-    };
+    if (!upper.article_file) upper.article_file = whole_article_file;
+    if (!upper.fetch_header) upper.fetch_header = current_header;
     decode_init();
 }
 

@@ -19,9 +19,11 @@
 #include "rtselpage.h"
 #include "rttree.h"
 #include "ruv.h"
+#include "scanhelp.h"
 #include "sw.h"
 #include "term.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -186,10 +188,10 @@ bool is_command_key(int c) {
 // as input once the page is drawn again.
 int after_output() {
     int k = pause_getcmd();
-    if (k <= 0) return 3;
+    if (k <= 0) return sr_page;
     if (strchr(sel_chars.c_str(), k) || !is_command_key(k)) {
         pushchar(static_cast<char>(k | 0200));
-        return 3;
+        return sr_page;
     }
     return sel_command(k);
 }
@@ -228,11 +230,11 @@ int order_prompt() {
         if (c == 'q' || !strchr(arts ? "dsangDSANG" : "dsxcDSXC", c)) {
             putchar('\r');
             tputs_str(CE);
-            return clean_screen ? 1 : 3;
+            return clean_screen ? sr_prompt : sr_page;
         }
         set_sel_sort(c);
         relist(true);
-        return 3;
+        return sr_page;
     }
 }
 
@@ -256,7 +258,7 @@ int mode_prompt() {
         if (c == 'q' || !strchr("tsa", c)) {
             putchar('\r');
             tputs_str(CE);
-            return clean_screen ? 1 : 3;
+            return clean_screen ? sr_prompt : sr_page;
         }
         int old = sel_mode;
         bool threaded = ThreadedGroup;
@@ -264,7 +266,7 @@ int mode_prompt() {
         if (ThreadedGroup != threaded) clean_screen = false;
         if (old == 2 && sel_mode != 2) have_artptr_list = false;
         relist(false);
-        return 3;
+        return sr_page;
     }
 }
 
@@ -272,11 +274,11 @@ int mode_prompt() {
 int junk_command(int ch) {
     sel_ret = static_cast<char>(ch);
     if (sel_rereading) {
-        if (ch != 'J') return 6;
+        if (ch != 'J') return sr_leave;
         for (subject_rec* s = first_subject; s; s = s->next)
             deselect_subject(s);
         selected_count = selected_subj_cnt = 0;
-        return 3;
+        return sr_page;
     }
     bool want_sel = ch == 'J';
     if (sel_mode == 2) {
@@ -316,40 +318,40 @@ int junk_command(int ch) {
     count_subjects(3);
     if (article_count && (ch == 'J' || (ch == 'D' && !selected_count))) {
         relist(true);
-        return 3;
+        return sr_page;
     }
     if (have_artptr_list) sort_articles();
-    return 6;
+    return sr_leave;
 }
 
 int memorize(int ch) {
-    if (!sel_item_cnt) return 1;
+    if (!sel_item_cnt) return sr_prompt;
     set_current(item_article(sel_items[sel_item_index]));
     char r = ask_memorize(ch == 'T' ? 'T' : 'A');
     switch (r) {
     case '+':
         status = "Selection memorized.";
-        return 2;
+        return sr_marks;
     case '.':
         status = "Selection memorized.";
-        return 3;
+        return sr_page;
     case ',':
     case 'j':
         count_subjects(sel_rereading ? 1 : 3);
         init_pages(true);
         status = "Kill memorized.";
-        return 3;
+        return sr_page;
     case 'c':
     case 'C':
         status = "Auto-commands cleared.";
-        return 3;
+        return sr_page;
     case 'q':
     case 'Q':
-        return 3;
+        return sr_page;
     default:
         putchar('\r');
         tputs_str(CE);
-        return 1;
+        return sr_prompt;
     }
 }
 
@@ -358,17 +360,17 @@ int catch_up() {
     if (r == 'N') {
         putchar('\r');
         tputs_str(CE);
-        return 1;
+        return sr_prompt;
     }
     clean_screen = false;
-    if (r != 'y' && r != 'u') return 3;
+    if (r != 'y' && r != 'u') return sr_page;
     count_subjects(3);
     if (r == 'y' && article_count) {
         relist(true);
-        return 3;
+        return sr_page;
     }
     sel_ret = 'Z';
-    return 6;
+    return sr_leave;
 }
 
 // "!", "&", "/" and ":": a command line, then the outcome
@@ -379,7 +381,7 @@ int line_command(int ch) {
     buf[1] = '\177';
     putchar('\r');
     tputs_str(CE);
-    if (!finish_command(true)) return 1;
+    if (!finish_command(true)) return sr_prompt;
     clean_screen = false;
     if (ch == '!' || ch == '&') {
         perform(buf, false);
@@ -514,154 +516,199 @@ void sel_mouse() {
     if (button == 0) pushchar('.');
 }
 
-int sel_command(int ch) {
-    sel_goto_line(prompt_line());
-    clean_screen = true;
-    switch (ch) {
-    case '>':
-        return next_page() ? 3 : 0;
-    case '<':
-        return prev_page() ? 3 : 0;
-    case '^':
-    case 022:
-        return first_page() ? 3 : 0;
-    case '$':
-        return last_page() ? 3 : 0;
-    case '\f':
-        return 3;
-    case 036:
-        putchar('\r');
-        tputs_str(CE);
-        return 1;
-    case '\r':
-    case '\n':
-        if (!selected_count && sel_item_cnt &&
-            (sel_rereading || item_mark(sel_items[sel_item_index]) != 2))
-            act(sel_item_index, '+');
-        sel_ret = '\n';
-        return 6;
-    case '\t':
-    case 'Z':
-    case 'N':
-    case 'P':
-    case 'q':
-    case 'Q':
-        sel_ret = static_cast<char>(ch);
-        return 6;
-    case '\033':
-    case 021:
-    case '+':
-        sel_ret = '+';
-        return 6;
-    case ';':
-        sel_ret = ';';
-        return 6;
-    case '#':
-        for (subject_rec* s = first_subject; s; s = s->next)
-            s->flags &= static_cast<uint16_t>(~sjf_visit);
-        selected_count = 0;
-        if (sel_item_cnt) {
-            deselect_item(sel_items[sel_item_index]);
-            select_item(sel_items[sel_item_index]);
-        }
-        sel_ret = '#';
-        return 6;
-    case '=':
-        apply_unless_rereading();
-        if (sel_mode == 2) {
-            sel_page_sp =
-                sel_item_cnt && R(sel_items[0].ap).subject ? R(sel_items[0].ap).subject : nullptr;
-            sel_page_app = 0;
-            set_selector(sel_threadmode, sel_threadsort);
-            have_artptr_list = false;
-        } else {
-            sel_page_sp = sel_item_cnt ? sel_items[0].sp : nullptr;
-            sel_page_app = 0;
-            set_selector(2, sel_artsort);
-        }
-        relist(false);
-        return 3;
-    case 'E':
-        apply_unless_rereading();
-        sel_exclusive = !sel_exclusive;
-        empty_ok = true;
-        relist(true);
-        return 3;
-    case 'L':
-        display_mode++;
-        if (display_mode >= select_order.size()) display_mode = 0;
-        return 3;
-    case 'O':
-        return order_prompt();
-    case 'R':
-        apply_unless_rereading();
-        sel_direction = -sel_direction;
-        relist(true);
-        return 3;
-    case 'S':
-        return mode_prompt();
-    case 'U':
-        sel_cleanup();
+// ------------------------------------------------------------------ the commands
+
+static int sel_turn_page(int key) {
+    bool turned = key == '>'   ? next_page()
+                  : key == '<' ? prev_page()
+                  : key == '$' ? last_page()
+                               : first_page();
+    return turned ? sr_page : sr_next_key;
+}
+
+static int sel_clear_line(int) {
+    putchar('\r');
+    tputs_str(CE);
+    return sr_prompt;
+}
+
+// Return: the cursor item is taken when nothing is selected yet.
+static int sel_choose(int) {
+    if (!selected_count && sel_item_cnt &&
+        (sel_rereading || item_mark(sel_items[sel_item_index]) != 2))
+        act(sel_item_index, '+');
+    sel_ret = '\n';
+    return sr_leave;
+}
+
+static int sel_leave_with_key(int key) {
+    sel_ret = static_cast<char>(key);
+    return sr_leave;
+}
+
+static int sel_leave_to_read(int) {
+    sel_ret = '+';
+    return sr_leave;
+}
+
+// "#": the cursor item alone is selected
+static int sel_only_cursor(int) {
+    for (subject_rec* s = first_subject; s; s = s->next)
+        s->flags &= static_cast<uint16_t>(~sjf_visit);
+    selected_count = 0;
+    if (sel_item_cnt) {
+        deselect_item(sel_items[sel_item_index]);
+        select_item(sel_items[sel_item_index]);
+    }
+    sel_ret = '#';
+    return sr_leave;
+}
+
+// "=": between the article mode and the thread or subject mode
+static int sel_toggle_articles(int) {
+    apply_unless_rereading();
+    if (sel_mode == 2) {
+        sel_page_sp =
+            sel_item_cnt && R(sel_items[0].ap).subject ? R(sel_items[0].ap).subject : nullptr;
+        sel_page_app = 0;
+        set_selector(sel_threadmode, sel_threadsort);
+        have_artptr_list = false;
+    } else {
+        sel_page_sp = sel_item_cnt ? sel_items[0].sp : nullptr;
+        sel_page_app = 0;
+        set_selector(2, sel_artsort);
+    }
+    relist(false);
+    return sr_page;
+}
+
+static int sel_toggle_exclusive(int) {
+    apply_unless_rereading();
+    sel_exclusive = !sel_exclusive;
+    empty_ok = true;
+    relist(true);
+    return sr_page;
+}
+
+static int sel_next_display(int) {
+    display_mode++;
+    if (display_mode >= select_order.size()) display_mode = 0;
+    return sr_page;
+}
+
+static int sel_reverse(int) {
+    apply_unless_rereading();
+    sel_direction = -sel_direction;
+    relist(true);
+    return sr_page;
+}
+
+// "U": between the unread articles and the read ones to make unread
+static int sel_toggle_rereading(int) {
+    sel_cleanup();
+    sel_rereading = !sel_rereading;
+    sel_mask = sel_rereading ? 4 : 1;
+    if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) {
         sel_rereading = !sel_rereading;
         sel_mask = sel_rereading ? 4 : 1;
-        if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) {
-            sel_rereading = !sel_rereading;
-            sel_mask = sel_rereading ? 4 : 1;
-        }
-        empty_ok = true;
-        return 4;
-    case 'Y':
-        if (!dmcount) {
-            status = "No marked articles to yank back.";
-            return 5;
-        }
-        yankback();
-        status = buf;
-        apply_unless_rereading();
-        relist(false);
-        return 3;
-    case 'c':
-        return catch_up();
-    case 'D':
-    case 'J':
-    case 'X':
-        return junk_command(ch);
-    case 'T':
-        if (!ThreadedGroup) {
-            status = "Group is not threaded.";
-            return 5;
-        }
-        [[fallthrough]];
-    case 'A':
-        return memorize(ch);
-    case '\013':
-        xmouse_off();
-        edit_kfile(true);
-        xmouse_on();
-        return 3;
-    case 'H':
-        if (later.sh_main) later.sh_main(0);
-        return 3;
-    case 'h':
-    case '?':
-        clean_screen = false;
-        putchar('\n');
-        help_select();
-        return after_output();
-    case ':':
-    case '!':
-    case '&':
-    case '/':
-        return line_command(ch);
-    default:
-        status = "Type ? for help.";
-        if (!clean_screen) {
-            printf("\n%s\n", status.c_str());
-            status.clear();
-            return after_output();
-        }
-        return 5;
     }
+    empty_ok = true;
+    return sr_relist;
+}
+
+static int sel_yank(int) {
+    if (!dmcount) {
+        status = "No marked articles to yank back.";
+        return sr_status;
+    }
+    yankback();
+    status = buf;
+    apply_unless_rereading();
+    relist(false);
+    return sr_page;
+}
+
+static int sel_memorize_thread(int key) {
+    if (!ThreadedGroup) {
+        status = "Group is not threaded.";
+        return sr_status;
+    }
+    return memorize(key);
+}
+
+static int sel_edit_kfile(int) {
+    xmouse_off();
+    edit_kfile(true);
+    xmouse_on();
+    return sr_page;
+}
+
+static int sel_scan_help(int) {
+    sh_main();
+    return sr_page;
+}
+
+static int sel_help(int) {
+    clean_screen = false;
+    putchar('\n');
+    help_select();
+    return after_output();
+}
+
+static int sel_unknown(int) {
+    status = "Type ? for help.";
+    if (!clean_screen) {
+        printf("\n%s\n", status.c_str());
+        status.clear();
+        return after_output();
+    }
+    return sr_status;
+}
+
+struct SelCommand {
+    const char* keys;
+    int (*run)(int key);
+};
+
+static const SelCommand sel_commands[] = {
+    {"><^\022$", sel_turn_page},
+    {"\f", [](int) -> int { return sr_page; }},
+    {"\036", sel_clear_line},
+    {"\r\n", sel_choose},
+    {"\tZNPqQ", sel_leave_with_key},
+    {"\033\021+", sel_leave_to_read},
+    {";", sel_leave_with_key},
+    {"#", sel_only_cursor},
+    {"=", sel_toggle_articles},
+    {"E", sel_toggle_exclusive},
+    {"L", sel_next_display},
+    {"O", [](int) -> int { return order_prompt(); }},
+    {"R", sel_reverse},
+    {"S", [](int) -> int { return mode_prompt(); }},
+    {"U", sel_toggle_rereading},
+    {"Y", sel_yank},
+    {"c", [](int) -> int { return catch_up(); }},
+    {"DJX", junk_command},
+    {"T", sel_memorize_thread},
+    {"A", memorize},
+    {"\013", sel_edit_kfile},
+    {"H", sel_scan_help},
+    {"h?", sel_help},
+    {":!&/", line_command},
+};
+
+int sel_command(int ch) {
+    static const auto by_key = [] {
+        std::array<int (*)(int), 256> t{};
+        for (const SelCommand& c : sel_commands)
+            for (const char* k = c.keys; *k; k++)
+                t[static_cast<unsigned char>(*k)] = c.run;
+        return t;
+    }();
+    sel_goto_line(prompt_line());
+    clean_screen = true;
+    auto run = ch >= 0 && ch < 256 ? by_key[static_cast<size_t>(ch)] : nullptr;
+    return run ? run(ch) : sel_unknown(ch);
 }
 
 // A full listing, on entering and after a command that changed what is
@@ -711,10 +758,10 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
     return true;
 }
 
-// Draws what the last command asks for (3 the page, 2 the marks, 1 the
-// prompt alone); false when the page came out empty.
+// Draws what the last command asks for (sr_page, sr_marks or sr_prompt); false when the page came
+// out empty.
 static bool sel_draw(int code) {
-    if (code == 3) {
+    if (code == sr_page) {
         display_page();
         if (!sel_total_arts && !empty_ok) {
             empty_complaint();
@@ -724,10 +771,10 @@ static bool sel_draw(int code) {
         empty_ok = false;
         clean_screen = true;
         show_sel_prompt();
-    } else if (code == 2) {
+    } else if (code == sr_marks) {
         update_page();
         show_sel_prompt();
-    } else if (code == 1)
+    } else if (code == sr_prompt)
         show_sel_prompt();
     return true;
 }
@@ -762,7 +809,7 @@ constexpr int kNextKey = -2;
 static int sel_mark_cursor_item(char action) {
     last_action = action;
     act(sel_item_index, action);
-    return 2;
+    return sr_marks;
 }
 
 // "*": in article mode the whole subject of the cursor article
@@ -778,7 +825,7 @@ static int sel_toggle_subject() {
         else
             select_arts_subject(a, 0);
     }
-    return 2;
+    return sr_marks;
 }
 
 // "@": every item of the page
@@ -791,7 +838,7 @@ static int sel_toggle_page() {
             act(i, (m == 1 || m == 3) ? '-' : '+');
     }
     sel_item_index = sel_item_cnt - 1;
-    return 2;
+    return sr_marks;
 }
 
 // The keys that act on the cursor item; -1 for any other key.
@@ -858,15 +905,15 @@ static int sel_read_key(bool& range) {
         const char* at = strchr(sel_chars.c_str(), ch);
         if (ch && at) {
             if (!sel_item_key(static_cast<int>(at - sel_chars.c_str()), range)) continue;
-            return 2;
+            return sr_marks;
         }
         range = false;
         if (!sel_item_cnt && strchr(".y*kj,m\\M@pn[]", ch)) continue;
         int code = sel_cursor_key(ch);
         if (code == kNextKey) continue;
         if (code < 0) code = sel_command(ch);
-        if (code == 0) {
-            if (!clean_screen) return 3;
+        if (code == sr_next_key) {
+            if (!clean_screen) return sr_page;
             continue;
         }
         return code;
@@ -911,29 +958,27 @@ char do_selector(int how) {
     xmouse_on();
     sel_ret = '+';
     bool first_listing = true;
-    int code = 4;
+    int code = sr_relist;
     bool range = false;
-    if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) code = 6;
+    if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) code = sr_leave;
     for (;;) {
-        if (code == 4) {
+        if (code == sr_relist) {
             if (!sel_listing(how, first_listing, before)) break;
-            code = 3;
+            code = sr_page;
         }
-        if (code == 5) code = clean_screen ? 1 : 3;
-        if ((code == 1 || code == 2) && !clean_screen) code = 3;
+        if (code == sr_status) code = clean_screen ? sr_prompt : sr_page;
+        if ((code == sr_prompt || code == sr_marks) && !clean_screen) code = sr_page;
         if (!sel_draw(code)) break;
         code = sel_read_key(range);
-        if (code == 6) break;
+        if (code == sr_leave) break;
     }
     sel_leave(before, oldmode, old_clear_on_stop);
     return sel_ret;
 }
 
 void rtsel_install() {
-    later.set_sel_mode = [](char c) { return set_sel_mode(c); };
-    later.set_sel_sort = [](char c) { return set_sel_sort(c); };
-    later.do_selector = [](char key) { return do_selector(key); };
-    later.entire_tree = [] { entire_tree(curr_artp); };
+    upper.set_sel_mode = [](char c) { return set_sel_mode(c); };
+    upper.set_sel_sort = [](char c) { return set_sel_sort(c); };
 }
 
 } // namespace vonk

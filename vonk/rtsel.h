@@ -10,6 +10,20 @@ extern bool clean_screen, disp_status_line, empty_ok;
 // `how`: 'U' lists read articles to make unread, a mode letter chooses the
 // mode, 0 keeps it.  The result is the key that ended the selector.
 char do_selector(int how);
+
+// What a selector command asks of the loop that read its key.
+enum SelResult : int {
+    sr_next_key = 0, // nothing to draw: the next key (the page first when the screen is not clean)
+    sr_prompt = 1,   // the prompt again
+    sr_marks = 2,    // the items' marks and the prompt
+    sr_page = 3,     // the whole page
+    sr_relist = 4,   // a new listing: what is listed changed
+    sr_status = 5,   // the status message: under the prompt when the screen is clean, else the page
+    sr_leave = 6,    // the selector ends with sel_ret
+};
+
+// Runs the command key `ch` (one of a table of handlers, anything else
+// answers "Type ? for help."); a SelResult.
 int sel_command(int ch);
 void sel_cleanup();
 void sel_mouse();

@@ -33,7 +33,9 @@
 #include "respond.h"
 #include "scan.h"
 #include "scangroup.h"
+#include "scanhelp.h"
 #include "scf.h"
+#include "scfmenu.h"
 #include "score.h"
 #include "search.h"
 #include "settings.h"
@@ -353,7 +355,7 @@ void Loop::runback_group() {
         printf("\n%s: ", rc_name(ng));
         fflush(stdout);
         pass_read = true;
-        if (later.do_newsgroup) later.do_newsgroup("q");
+        do_newsgroup("q");
     }
     ng++;
 }
@@ -386,8 +388,8 @@ void Loop::prompt() {
 
 // false when the read was interrupted (the prompt comes again)
 bool Loop::read_command() {
-    if (sg_loop && later.sg_main) {
-        int r = later.sg_main();
+    if (sg_loop) {
+        int r = sg_main();
         if (r != -3) return false; // group scan has ended: the prompt again
         buf[0] = lastchar = sg_fakecmd.empty() ? 'q' : sg_fakecmd[0];
         buf[1] = '\0';
@@ -431,8 +433,7 @@ Next Loop::enter_group() {
     } else
         save_typeahead(start, 1024);
     if (toread[ng]) pass_read = true;
-    if (!later.do_newsgroup) return Next::Prompt;
-    int r = later.do_newsgroup(*start ? start : nullptr);
+    int r = do_newsgroup(*start ? start : nullptr);
     switch (r) {
     case 1:
         return Next::Prompt;
@@ -603,8 +604,8 @@ static Next search_groups(Loop& l) {
 }
 
 static Next catch_up(Loop&) {
-    if (ng < nextrcline && later.ask_catchup) {
-        later.ask_catchup();
+    if (ng < nextrcline) {
+        ask_catchup();
         if (toread[ng] == 0) {
             ng++;
             return Next::Move;
@@ -706,35 +707,30 @@ static const NgCommand ng_commands[] = {
     {"l", [](Loop& l) { return l.list_command(); }},
     {":",
      [](Loop&) {
-         if (!later.sg_main) return Next::Prompt;
          sg_loop = true;
          return Next::Reread;
      }},
     {"H",
      [](Loop&) {
-         if (!later.sh_main) return Next::Prompt;
-         later.sh_main(0);
+         sh_main();
          return Next::Move;
      }},
     {"e",
      [](Loop&) {
-         if (later.scf_menu) later.scf_menu();
+         scf_menu();
          return Next::Prompt;
      }},
     {"h",
      [](Loop&) {
-         if (later.help_ng) {
-             int k = later.help_ng();
-             if (k > 0) pushchar(static_cast<char>(k));
-         }
+         int k = help_ng();
+         if (k > 0) pushchar(static_cast<char>(k));
          return Next::Prompt;
      }},
-    {"!", [](Loop&) { return later.escapade && later.escapade() ? Next::Reread : Next::Prompt; }},
-    {"&",
-     [](Loop&) { return later.switcheroo && later.switcheroo() ? Next::Reread : Next::Prompt; }},
+    {"!", [](Loop&) { return escapade() ? Next::Reread : Next::Prompt; }},
+    {"&", [](Loop&) { return switcheroo() ? Next::Reread : Next::Prompt; }},
     {"\013",
      [](Loop&) {
-         if (later.edit_kfile) later.edit_kfile();
+         edit_kfile(false);
          return Next::Prompt;
      }},
     {"v", show_version},
@@ -852,27 +848,24 @@ void Loop::run() {
 }
 
 int ruv_main(int argc, char** argv) {
-    later.setngtodo = only_setngtodo;
-    later.fold_marks = bits_to_rc;
-    later.write_rc = write_rc;
-    later.checkpoint_rc = checkpoint_rc;
-    later.nntp_cleanup = cleanup_at_exit;
-    later.extract_name = extract_name;
-    later.header_type_name = header_type_name;
-    later.header_type_hidden = header_type_hidden;
-    later.set_header_flags = set_header_flags;
-    later.build_cache = build_cache;
+    upper.setngtodo = only_setngtodo;
+    upper.fold_marks = bits_to_rc;
+    upper.write_rc = write_rc;
+    upper.checkpoint_rc = checkpoint_rc;
+    upper.nntp_cleanup = cleanup_at_exit;
+    upper.extract_name = extract_name;
+    upper.header_type_name = header_type_name;
+    upper.header_type_hidden = header_type_hidden;
+    upper.set_header_flags = set_header_flags;
+    upper.build_cache = build_cache;
     help_init();
     kfile_init();
-    later.change_join_subject_len = change_join_subject_len;
-    later.ov_init = ov_init;
-    later.mt_init = mt_init;
-    later.cache_until_key = cache_until_key;
-    ng_install();
+    upper.change_join_subject_len = change_join_subject_len;
+    upper.ov_init = ov_init;
+    upper.mt_init = mt_init;
+    upper.cache_until_key = cache_until_key;
     rtsel_install();
     artsrch_init();
-    ngstuff_init();
-    score_install();
     scan_install();
     cache_init();
     select_on = 1;

@@ -34,6 +34,17 @@ struct scan_context_rec {
     int flags = 0;
 };
 
+// What a scan command asks of the command loop (s_cmdloop), which goes on
+// after scan_stay and ends with any other result, returning it.
+enum ScanResult : int {
+    scan_stay = 0,   // the next command
+    scan_ended = -1, // the scan is left: nothing eligible, or its own quit
+    // from the commands of every mode: not one of them, the mode's own run
+    // it; from group scan: left, the newsgroup level runs sg_fakecmd
+    scan_pass = -3,
+    scan_quit = -4, // the user quit the reader's scan altogether
+};
+
 // What the engine asks of each mode; a mode fills its slot when it starts.
 struct scan_mode_ops {
     bool (*eligible)(int ent) = nullptr;
@@ -42,8 +53,7 @@ struct scan_mode_ops {
     // Called when no page can be filled; true when the mode changed
     // something (zoom off, a level left) and filling should start again.
     bool (*fill_failed)() = nullptr;
-    // The mode's own commands: 0 stays in the command loop, anything else
-    // ends it with that value.
+    // The mode's own commands (a ScanResult).
     int (*docmd)() = nullptr;
     std::string (*get_statchars)(int ent, int line) = nullptr;
     std::string (*get_desc)(int ent, int line, bool for_screen) = nullptr;
@@ -97,6 +107,8 @@ extern int s_mode_vi;      // 0 undecided, 1 plain keys, 2 'j'/'k' move the poin
 extern bool s_follow_temp; // the user moved explicitly while reading
 extern std::string search_text;
 int s_cmdloop();
+// The commands of every mode, the key in buf run by its handler in a
+// table; scan_pass for a key that is not one of them (a ScanResult).
 int s_docmd();
 bool s_finish_cmd(const char* prompt);
 void s_go_bot();

@@ -12,12 +12,15 @@
 #include "macro.h"
 #include "ng.h"
 #include "ngdata.h"
+#include "ngstuff.h"
 #include "nntp.h"
+#include "respond.h"
 #include "rthread.h"
 #include "ruv.h"
 #include "scan.h"
 #include "scangroup.h"
 #include "scanvirt.h"
+#include "score.h"
 #include "term.h"
 #include "utf8.h"
 #include "util.h"
@@ -71,7 +74,7 @@ bool valid(int e) {
 }
 
 bool scoring() {
-    return later.sc_initialized && later.sc_initialized();
+    return sc_initialized;
 }
 
 bool art_read(art_num a) {
@@ -134,11 +137,11 @@ int position(int e) {
 }
 
 int score_of(art_num a) {
-    return later.sc_score_art ? later.sc_score_art(a, false) : 0;
+    return sc_score_art(a);
 }
 
 bool scored(art_num a) {
-    return !later.sc_scored || later.sc_scored(a);
+    return sc_scored(a);
 }
 
 bool in_score_order() {
@@ -321,7 +324,7 @@ void sa_refresh_bot() {
                         : score_newfirst   ? "score (new>old)"
                                            : "score (old>new)";
     std::string t = s_mail_and_place() + "(" + order + " order";
-    if (later.sc_percent_scored) t += ", " + std::to_string(later.sc_percent_scored()) + "% scored";
+    t += ", " + std::to_string(sc_percent_scored()) + "% scored";
     s_put_cut(t + ")");
     tputs_str(SE);
     // a shorter line (the mail notice gone) must not leave the old end
@@ -418,7 +421,7 @@ void top_ents() {
 void toggle_order() {
     sa_mode_order = sa_mode_order == 1 ? 2 : 1;
     if (sa_mode_order == 2) {
-        if (!scoring() && (!later.sc_init || !later.sc_init())) sa_mode_order = 1;
+        if (!scoring() && !sc_start()) sa_mode_order = 1;
         if (sa_mode_order == 2) desc_score = true;
     }
     s_sort();
@@ -486,7 +489,7 @@ void extract() {
         ent(e).flags &= ~sa_marked;
         art = ent(e).artnum;
         snprintf(buf, sizeof buf, "e%s", sa_extract_dest.c_str());
-        if (later.save_article) later.save_article();
+        save_article();
         if (mark) oneless_artnum(art);
     }
     s_cur.refill = true;
@@ -534,7 +537,7 @@ void use_extracted() {
     if (sa_extracted_use.empty()) return;
     snprintf(buf, sizeof buf, "!%s %s", sa_extracted_use.c_str(), shell_quote(file).c_str());
     printf("\n%s\n", buf + 1);
-    if (later.escapade) later.escapade();
+    escapade();
     get_anything();
 }
 
@@ -666,10 +669,10 @@ static int sa_score_order(char, int) {
 }
 
 static int sa_rescore(char, int) {
-    if (!scoring() || !later.sc_rescore) return 0;
+    if (!scoring()) return 0;
     tputs_str(CD);
     fputs("\nRescoring articles...\n", stdout);
-    later.sc_rescore();
+    sc_rescore();
     s_sort();
     top_ents();
     eat_typeahead();
@@ -687,7 +690,7 @@ static int sa_kill_threshold(char, int) {
         s_beep();
         return 0;
     }
-    if (later.sc_kill_threshold) later.sc_kill_threshold(static_cast<int>(v));
+    sc_kill_threshold(static_cast<int>(v));
     s_cur.refill = true;
     s_cur.ref_top = true;
     return 0;
@@ -723,7 +726,7 @@ static int sa_edit_scores(char, int) {
     tputs_str(CD);
     s_cur.ref_all = true;
     xmouse_off();
-    if (later.sc_score_cmd) later.sc_score_cmd("e");
+    sc_score_cmd("e");
     xmouse_on();
     eat_typeahead();
     return 0;
@@ -741,10 +744,10 @@ static int sa_score_command(char c, int) {
     putchar('\n');
     open_pointed();
     if (c == '\'') {
-        if (later.sc_score_cmd) later.sc_score_cmd(buf + 1);
+        sc_score_cmd(buf + 1);
         s_cur.ref_all = true;
-    } else if (later.sc_append)
-        later.sc_append(buf + 1);
+    } else
+        sc_append(buf + 1);
     get_anything();
     return 0;
 }
@@ -769,7 +772,7 @@ static int sa_virtual_group(char, int) {
 
 static int sa_catchup(char, int) {
     s_clear_bottom();
-    if (later.ask_catchup) later.ask_catchup();
+    ask_catchup();
     s_cur.refill = true;
     s_cur.ref_all = true;
     return 0;
@@ -979,7 +982,7 @@ int sa_main() {
     sa_go_explicit = false;
     char oldmode = mode;
     mode = 's';
-    if (sa_mode_order == 2 && !scoring() && (!later.sc_init || !later.sc_init())) sa_mode_order = 1;
+    if (sa_mode_order == 2 && !scoring() && !sc_start()) sa_mode_order = 1;
     if (s_cur.top_ent <= 0) s_cur.top_ent = s_first();
     if (s_fillpage() <= 0) {
         mode = oldmode;
@@ -1002,8 +1005,6 @@ int sa_main() {
 }
 
 void sa_install() {
-    later.sa_main = sa_main;
-    later.sa_cleanup = sa_cleanup;
     scan_mode_ops& ops = s_mode_ops[S_ART];
     ops.eligible = sa_eligible;
     ops.compare = sa_compare;
@@ -1014,13 +1015,11 @@ void sa_install() {
     ops.get_desc = sa_get_desc;
     ops.refresh_top = sa_refresh_top;
     ops.refresh_bot = sa_refresh_bot;
-    ops.lookahead = [] {
-        if (later.sc_lookahead) later.sc_lookahead();
-    };
+    ops.lookahead = [] { sc_lookahead(true); };
     ops.help = help_scanart;
     // a group entered again starts a fresh list
-    static void (*build)() = later.build_cache;
-    later.build_cache = [] {
+    static void (*build)() = upper.build_cache;
+    upper.build_cache = [] {
         sa_cleanup();
         if (build) build();
     };

@@ -6,6 +6,7 @@
 #include "intrp.h"
 #include "macro.h"
 #include "ng.h"
+#include "ngstuff.h"
 #include "scan.h"
 #include "scanart.h"
 #include "scangroup.h"
@@ -284,89 +285,126 @@ void s_mouse_button() {
     mouse_push.clear();
 }
 
+namespace {
+
+int sc_mouse(char) {
+    s_mouse_button();
+    return scan_stay;
+}
+
+int sc_mail(char) {
+    setmail(true);
+    s_cur.ref_bot = true;
+    return scan_stay;
+}
+
+int sc_redraw(char) {
+    s_cur.ref_all = true;
+    return scan_stay;
+}
+
+// '!' a shell, '&' the switches; the screen waits for a key after either
+int sc_escape(char key) {
+    s_clear_bottom();
+    if (key == '!') xmouse_off();
+    if ((key == '!' ? escapade() : switcheroo()) == 0) get_anything();
+    if (key == '!') xmouse_on();
+    eat_typeahead();
+    return scan_stay;
+}
+
+int sc_bottom(char) {
+    s_rub_ptr();
+    return s_go_bot_ents() ? scan_stay : scan_ended;
+}
+
+int sc_top(char) {
+    s_rub_ptr();
+    return s_go_top_ents() ? scan_stay : scan_ended;
+}
+
+int sc_search(char) {
+    s_search();
+    return scan_stay;
+}
+
+// '<' and '>': the page before or after, when it has an eligible entry
+int sc_turn_page(char key) {
+    s_rub_ptr();
+    bool prev = key == '<';
+    int edge = s_cur.bot_ent < 0 ? 0 : page_ent(prev ? 0 : s_cur.bot_ent);
+    if (edge && (prev ? s_prev_elig(edge) : s_next_elig(edge))) {
+        if (prev)
+            s_go_prev_page();
+        else
+            s_go_next_page();
+    } else
+        s_beep();
+    return scan_stay;
+}
+
+int sc_help_scan(char) {
+    help_scan();
+    return scan_stay;
+}
+
+int sc_mode_help(char) {
+    mode_help();
+    return scan_stay;
+}
+
+// j and k move the pointer only with vi keys on; else the mode has them
+int sc_vi_move(char key) {
+    if (s_mode_vi != 2) return scan_pass;
+    if (key == 'j')
+        pointer_down();
+    else
+        pointer_up();
+    return scan_stay;
+}
+
+int sc_down(char) {
+    pointer_down();
+    return scan_stay;
+}
+
+int sc_up(char) {
+    pointer_up();
+    return scan_stay;
+}
+
+int sc_page_bottom(char) {
+    s_rub_ptr();
+    s_go_bot_page();
+    return scan_stay;
+}
+
+int sc_page_top(char) {
+    s_rub_ptr();
+    s_go_top_page();
+    return scan_stay;
+}
+
+struct ScanCommand {
+    const char* keys;
+    int (*run)(char key);
+};
+
+const ScanCommand scan_commands[] = {
+    {"\003", sc_mouse},  {"\006", sc_mail},     {"\014\022", sc_redraw}, {"!&", sc_escape},
+    {"$B", sc_bottom},   {"T^", sc_top},        {"/?g", sc_search},      {"<>", sc_turn_page},
+    {"H", sc_help_scan}, {"h", sc_mode_help},   {"jk", sc_vi_move},      {"]n", sc_down},
+    {"[p", sc_up},       {"b", sc_page_bottom}, {"t", sc_page_top},
+};
+
+} // namespace
+
 int s_docmd() {
     char c = *buf;
-    switch (c) {
-    case 3:
-        s_mouse_button();
-        return 0;
-    case 6:
-        setmail(true);
-        s_cur.ref_bot = true;
-        return 0;
-    case 12:
-    case 18:
-        s_cur.ref_all = true;
-        return 0;
-    case '!':
-    case '&':
-        s_clear_bottom();
-        if (c == '!') xmouse_off();
-        if (int (*run)() = c == '!' ? later.escapade : later.switcheroo; run && run() == 0)
-            get_anything();
-        if (c == '!') xmouse_on();
-        eat_typeahead();
-        return 0;
-    case '$':
-    case 'B':
-        s_rub_ptr();
-        return s_go_bot_ents() ? 0 : -1;
-    case 'T':
-    case '^':
-        s_rub_ptr();
-        return s_go_top_ents() ? 0 : -1;
-    case '/':
-    case '?':
-    case 'g':
-        s_search();
-        return 0;
-    case '<':
-    case '>': {
-        s_rub_ptr();
-        bool prev = c == '<';
-        int edge = s_cur.bot_ent < 0 ? 0 : page_ent(prev ? 0 : s_cur.bot_ent);
-        if (edge && (prev ? s_prev_elig(edge) : s_next_elig(edge))) {
-            if (prev)
-                s_go_prev_page();
-            else
-                s_go_next_page();
-        } else
-            s_beep();
-        return 0;
-    }
-    case 'H':
-        help_scan();
-        return 0;
-    case 'h':
-        mode_help();
-        return 0;
-    case 'j':
-    case 'k':
-        if (s_mode_vi != 2) return -3;
-        if (c == 'j')
-            pointer_down();
-        else
-            pointer_up();
-        return 0;
-    case ']':
-    case 'n':
-        pointer_down();
-        return 0;
-    case '[':
-    case 'p':
-        pointer_up();
-        return 0;
-    case 'b':
-        s_rub_ptr();
-        s_go_bot_page();
-        return 0;
-    case 't':
-        s_rub_ptr();
-        s_go_top_page();
-        return 0;
-    default:
-        return -3;
-    }
+    if (c)
+        for (const ScanCommand& k : scan_commands)
+            if (strchr(k.keys, c)) return k.run(c);
+    return scan_pass;
 }
 
 int s_cmdloop() {
@@ -390,7 +428,7 @@ int s_cmdloop() {
             continue;
         }
         int r = s_docmd();
-        if (r == -3) {
+        if (r == scan_pass) {
             auto cmd = have_mode() ? s_mode_ops[s_cur.type].docmd : nullptr;
             r = cmd ? cmd() : 0;
         }
@@ -409,12 +447,11 @@ int s_cmdloop() {
 }
 
 void scan_install() {
-    later.s_resize_win = s_resize_win;
+    upper.s_resize_win = s_resize_win;
     sh_install();
     sa_install();
     sg_install();
     sv_install();
-    scf_menu_install();
 }
 
 } // namespace vonk

@@ -6,6 +6,7 @@
 #include "help.h"
 #include "intrp.h"
 #include "macro.h"
+#include "ng.h"
 #include "ngdata.h"
 #include "nntp.h"
 #include "rcln.h"
@@ -575,7 +576,7 @@ void go_group(char key) {
         lastchar = start;
         s_save_context();
         xmouse_off();
-        int r = later.do_newsgroup ? later.do_newsgroup(cmd) : 1;
+        int r = do_newsgroup(cmd);
         xmouse_on();
         eat_typeahead();
         sg_force_read = false;
@@ -665,153 +666,184 @@ void act_on_entry(char key) {
     }
 }
 
+// ------------------------------------------------------------------ the commands
+
+// Space and return: GROUPDEFAULT's command (a '+' when unset) on the entry.
+int sg_default(char) {
+    const char* d = getval("GROUPDEFAULT", nullptr);
+    std::string dflt = d && *d ? d : "+";
+    buf[0] = ' ';
+    setdef(buf, dflt.c_str());
+    char c = *buf;
+    if (!strchr("+;=y", c)) {
+        s_beep();
+        return scan_stay;
+    }
+    act_on_entry(c);
+    return scan_stay;
+}
+
+int sg_act(char key) {
+    act_on_entry(key);
+    return scan_stay;
+}
+
+// 'q': up a level; on the top one group scan ends and the newsgroup level
+// runs the 'q'
+int sg_quit_level(char) {
+    if (sg_contexts.size() < 2) {
+        sg_loop = false;
+        sg_fakecmd = "q";
+        s_clear_bottom();
+        return scan_pass;
+    }
+    leave_level();
+    return scan_stay;
+}
+
+int sg_quit(char) {
+    sg_loop = false;
+    s_clear_bottom();
+    return scan_quit;
+}
+
+int sg_leave_level(char) {
+    leave_level();
+    return scan_stay;
+}
+
+// '0' the groups without unread articles, 'A' every group, 'U' the
+// unsubscribed ones
+int sg_toggle_shown(char key) {
+    if (key == '0') sg_mode_zero = !sg_mode_zero;
+    if (key == 'A') {
+        sg_mode_allgroups = !sg_mode_allgroups;
+        sg_mode_unsub = false;
+    }
+    if (key == 'U') {
+        sg_mode_unsub = !sg_mode_unsub;
+        sg_mode_allgroups = false;
+    }
+    s_cur.refill = true;
+    s_cur.ref_all = true;
+    return scan_stay;
+}
+
+int sg_toggle_desc(char) {
+    if (sg_desc_unavail) {
+        s_clear_bottom();
+        fputs("Newsgroup descriptions are unavailable now.\n", stdout);
+        press_any_key();
+    } else {
+        sg_use_desc = !sg_use_desc;
+        if (sg_use_desc) sg_look_num = 0;
+    }
+    s_cur.bot_ent = -1; // line counts change
+    s_cur.refill = true;
+    s_cur.ref_all = true;
+    return scan_stay;
+}
+
+// 'c' catches up the group at the pointer, 'u' (un)subscribes it
+int sg_on_group(char key) {
+    const sg_ent_rec* p = ent_of(pointed());
+    if (!p || p->type != 1) {
+        s_beep();
+        return scan_stay;
+    }
+    int g = group_of(pointed());
+    sg_toread(g, true);
+    int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
+    if (row < 0 || row >= nextrcline) {
+        s_beep();
+        s_clear_bottom();
+        fputs(key == 'u' ? "This newsgroup no longer exists.\n"
+                         : "The pointed-to newsgroup no longer exists.\n",
+              stdout);
+        fputs("Possibly an internal error.\n", stdout);
+        press_any_key();
+        return scan_stay;
+    }
+    if (key == 'c') {
+        s_clear_bottom();
+        ng = current_ng = row;
+        set_ngname(rc_name(row));
+        printf("Newsgroup %s:\n", rc_name(row));
+        char old = mode;
+        mode = 'n';
+        ask_catchup();
+        mode = old;
+    } else {
+        long cnt = toread[static_cast<size_t>(row)];
+        if (cnt == TR_UNSUB)
+            subscribe(row);
+        else if (cnt >= 0)
+            unsubscribe(row);
+    }
+    sg_toread(g, true);
+    s_cur.refill = true;
+    s_cur.ref_all = true;
+    return scan_stay;
+}
+
+int sg_recount(char) {
+    for (sg_group_rec& g : sg_groups)
+        g.flags &= ~SGF_COUNTED;
+    sg_look_num = 0;
+    ngdata_init();
+    sg_reuse_file();
+    sg_refill_fallback();
+    return scan_stay;
+}
+
+int sg_scoring_menu(char) {
+    s_clear_bottom();
+    xmouse_off();
+    scf_menu();
+    xmouse_on();
+    sg_refill_fallback();
+    return scan_stay;
+}
+
+int sg_extra_menu(char) {
+    s_clear_bottom();
+    sg_ext_menu();
+    sg_refill_fallback();
+    return scan_stay;
+}
+
+int sg_edit_level_file(char) {
+    if (!file_level()) {
+        s_beep();
+        return scan_stay;
+    }
+    xmouse_off();
+    sg_edit_file();
+    xmouse_on();
+    sg_reuse_file();
+    sg_refill_fallback();
+    return scan_stay;
+}
+
+struct SgCommand {
+    const char* keys;
+    int (*run)(char key);
+};
+
+const SgCommand sg_commands[] = {
+    {" \n\r", sg_default},  {"+;=y", sg_act},      {"q", sg_quit_level},
+    {"Q", sg_quit},         {"(", sg_leave_level}, {"0AU", sg_toggle_shown},
+    {"L", sg_toggle_desc},  {"uc", sg_on_group},   {"R", sg_recount},
+    {"e", sg_scoring_menu}, {"E", sg_extra_menu},  {"\005", sg_edit_level_file},
+};
+
 int sg_docmd() {
     char c = *buf;
-    switch (c) {
-    case ' ':
-    case '\n':
-    case '\r': {
-        const char* d = getval("GROUPDEFAULT", nullptr);
-        std::string dflt = d && *d ? d : "+";
-        buf[0] = ' ';
-        setdef(buf, dflt.c_str());
-        c = *buf;
-        if (!strchr("+;=y", c)) {
-            s_beep();
-            return 0;
-        }
-        act_on_entry(c);
-        return 0;
-    }
-    case '+':
-    case ';':
-    case '=':
-    case 'y':
-        act_on_entry(c);
-        return 0;
-    case 'q':
-        if (sg_contexts.size() < 2) {
-            sg_loop = false;
-            sg_fakecmd = "q";
-            s_clear_bottom();
-            return -3;
-        }
-        leave_level();
-        return 0;
-    case 'Q':
-        sg_loop = false;
-        s_clear_bottom();
-        return -4;
-    case '(':
-        leave_level();
-        return 0;
-    case '0':
-    case 'A':
-    case 'U':
-        if (c == '0') sg_mode_zero = !sg_mode_zero;
-        if (c == 'A') {
-            sg_mode_allgroups = !sg_mode_allgroups;
-            sg_mode_unsub = false;
-        }
-        if (c == 'U') {
-            sg_mode_unsub = !sg_mode_unsub;
-            sg_mode_allgroups = false;
-        }
-        s_cur.refill = true;
-        s_cur.ref_all = true;
-        return 0;
-    case 'L':
-        if (sg_desc_unavail) {
-            s_clear_bottom();
-            fputs("Newsgroup descriptions are unavailable now.\n", stdout);
-            press_any_key();
-        } else {
-            sg_use_desc = !sg_use_desc;
-            if (sg_use_desc) sg_look_num = 0;
-        }
-        s_cur.bot_ent = -1; // line counts change
-        s_cur.refill = true;
-        s_cur.ref_all = true;
-        return 0;
-    case 'u':
-    case 'c': {
-        const sg_ent_rec* p = ent_of(pointed());
-        if (!p || p->type != 1) {
-            s_beep();
-            return 0;
-        }
-        int g = group_of(pointed());
-        sg_toread(g, true);
-        int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
-        if (row < 0 || row >= nextrcline) {
-            s_beep();
-            s_clear_bottom();
-            fputs(c == 'u' ? "This newsgroup no longer exists.\n"
-                           : "The pointed-to newsgroup no longer exists.\n",
-                  stdout);
-            fputs("Possibly an internal error.\n", stdout);
-            press_any_key();
-            return 0;
-        }
-        if (c == 'c') {
-            s_clear_bottom();
-            ng = current_ng = row;
-            set_ngname(rc_name(row));
-            printf("Newsgroup %s:\n", rc_name(row));
-            char old = mode;
-            mode = 'n';
-            if (later.ask_catchup) later.ask_catchup();
-            mode = old;
-            sg_toread(g, true);
-        } else {
-            long cnt = toread[static_cast<size_t>(row)];
-            if (cnt == TR_UNSUB)
-                subscribe(row);
-            else if (cnt >= 0)
-                unsubscribe(row);
-            sg_toread(g, true);
-        }
-        s_cur.refill = true;
-        s_cur.ref_all = true;
-        return 0;
-    }
-    case 'R':
-        for (sg_group_rec& g : sg_groups)
-            g.flags &= ~SGF_COUNTED;
-        sg_look_num = 0;
-        ngdata_init();
-        sg_reuse_file();
-        sg_refill_fallback();
-        return 0;
-    case 'e':
-        s_clear_bottom();
-        xmouse_off();
-        scf_menu();
-        xmouse_on();
-        sg_refill_fallback();
-        return 0;
-    case 'E':
-        s_clear_bottom();
-        sg_ext_menu();
-        sg_refill_fallback();
-        return 0;
-    case 5: {
-        const sg_context_rec* f = file_level();
-        if (!f) {
-            s_beep();
-            return 0;
-        }
-        xmouse_off();
-        sg_edit_file();
-        xmouse_on();
-        sg_reuse_file();
-        sg_refill_fallback();
-        return 0;
-    }
-    default:
-        s_beep();
-        return 0;
-    }
+    if (c)
+        for (const SgCommand& k : sg_commands)
+            if (strchr(k.keys, c)) return k.run(c);
+    s_beep();
+    return scan_stay;
 }
 
 } // namespace
@@ -884,7 +916,6 @@ void sg_install() {
     ops.help = help_scangroup;
     s_mode_ops[S_HELP].lookahead = sg_lookahead;
     s_mode_ops[S_VIRT].lookahead = sg_lookahead;
-    later.sg_main = sg_main;
 }
 
 } // namespace vonk

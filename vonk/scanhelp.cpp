@@ -277,7 +277,6 @@ void sh_install() {
     ops.refresh_top = sh_refresh_top;
     ops.refresh_bot = scan_plain_bottom;
     ops.help = help_scanhelp;
-    later.sh_main = [](int) { sh_main(); };
 }
 
 } // namespace vonk

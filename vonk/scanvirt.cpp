@@ -23,6 +23,7 @@
 #include "scanfile.h"
 #include "scangroup.h"
 #include "scanmisc.h"
+#include "score.h"
 #include "term.h"
 #include "url.h"
 #include "util.h"
@@ -145,7 +146,7 @@ bool open_group(const std::string& name) {
     set_ngname(name.c_str());
     if (!access_ng()) return false;
     rc_to_bits();
-    if (later.sc_init) later.sc_init();
+    sc_start();
     cur_group = gi;
     return true;
 }
@@ -165,7 +166,7 @@ bool sv_add_article(art_num n) {
         putchar('.');
         fflush(stdout);
     }
-    int score = later.sc_score_art ? later.sc_score_art(n, true) : 0;
+    int score = sc_score_art(n);
     if (!within_limits(score)) return false;
     std::string id = fetchlines(n, MSGID_LINE);
     sv_context_rec& lv = level();
@@ -544,7 +545,7 @@ int sv_go_art(int e) {
     sv_follow = level().follow;
     // the article's number as the group's first command goes straight to it
     std::string start = std::to_string(r.num);
-    int code = later.do_newsgroup ? later.do_newsgroup(start.c_str()) : 0;
+    int code = do_newsgroup(start.c_str());
     sv_reading = false;
     return code;
 }
@@ -594,126 +595,173 @@ bool ask_yes(const char* prompt) {
     return s_finish_cmd(prompt) && (buf[1] == 'y' || buf[1] == 'Y');
 }
 
+// ------------------------------------------------------------------ the commands
+
+// Space and return: the first marked entry if any, else the pointed one
+int sv_read_next(char, int) {
+    s_cur.refill = true;
+    if (int m = first_marked()) {
+        ent(m).flags &= ~1;
+        s_fillpage_forward(m);
+        s_go_top_page();
+    }
+    read_pointed();
+    return scan_stay;
+}
+
+int sv_read(char, int) {
+    read_pointed();
+    return scan_stay;
+}
+
+int sv_quit(char, int) {
+    s_clear_bottom();
+    return scan_ended;
+}
+
+int sv_toggle_mark(char, int e) {
+    s_rub_ptr();
+    if (valid(e)) ent(e).flags ^= 1;
+    s_ref_status_onpage(e);
+    if (!(atol(getval("SAMODE", "9")) & 0x80))
+        s_cur.ptr_page_line =
+            static_cast<short>(s_cur.ptr_page_line < s_cur.bot_ent ? s_cur.ptr_page_line + 1 : 0);
+    return scan_stay;
+}
+
+// 'y' keeps the pointed entry, the others junk it
+int sv_junk_pointed(char key, int e) {
+    junk(e, key != 'y');
+    s_cur.refill = true;
+    redraw_unless_unread();
+    return scan_stay;
+}
+
+// 'D' junks the unmarked entries of the page, 'X' every unmarked one; the
+// marked ones are read next
+int sv_junk_unmarked(char key, int) {
+    if (key == 'X' && !ask_yes("Junk all unmarked articles")) {
+        s_cur.ref_all = true;
+        return scan_stay;
+    }
+    s_cur.refill = true;
+    std::vector<int> which;
+    if (key == 'D')
+        for (int i = 0; i <= s_cur.bot_ent; i++)
+            which.push_back(s_cur.page_ents[static_cast<size_t>(i)].entnum);
+    else
+        for (int x = s_first(); x; x = s_next(x))
+            if (sv_eligible(x)) which.push_back(x);
+    for (int x : which)
+        if (!(ent(x).flags & 1)) junk(x, true);
+    redraw_unless_unread();
+    if (!first_marked()) return scan_stay;
+    *buf = ' ';
+    return sv_read_next(' ', pointed());
+}
+
+// 'J' junks every marked entry, 'Y' keeps them; the marks go
+int sv_junk_marked(char key, int) {
+    if (key == 'J' && !ask_yes("Junk all marked articles")) {
+        s_cur.ref_all = true;
+        return scan_stay;
+    }
+    s_cur.refill = true;
+    for (int x = s_first(); x; x = s_next(x))
+        if (sv_eligible(x) && (ent(x).flags & 1)) {
+            junk(x, key == 'J');
+            ent(x).flags &= ~1;
+        }
+    redraw_unless_unread();
+    return scan_stay;
+}
+
+int sv_toggle_unread(char, int) {
+    sv_context_rec& lv = level();
+    lv.e_unread = !lv.e_unread;
+    s_cur.refill = true;
+    s_cur.ref_top = true;
+    s_go_top_ents();
+    return scan_stay;
+}
+
+// 'S' subjects alone, 'G' the group names
+int sv_toggle_shown(char key, int) {
+    sv_context_rec& lv = level();
+    if (key == 'S')
+        lv.subjects_only = !lv.subjects_only;
+    else
+        lv.show_groups = !lv.show_groups;
+    s_cur.ref_all = true;
+    return scan_stay;
+}
+
+int sv_toggle_author(char, int) {
+    sv_context_rec& lv = level();
+    lv.show_author = !lv.show_author;
+    s_cur.ref_desc = 0;
+    return scan_stay;
+}
+
+int sv_toggle_order(char, int) {
+    sv_context_rec& lv = level();
+    lv.score_order = !lv.score_order;
+    s_sort();
+    s_go_top_ents();
+    s_cur.ref_all = true;
+    return scan_stay;
+}
+
+int sv_toggle_follow(char, int) {
+    sv_context_rec& lv = level();
+    lv.follow = !lv.follow;
+    sv_follow = lv.follow;
+    s_cur.ref_top = true;
+    return scan_stay;
+}
+
+int sv_edit_level_file(char, int) {
+    const sv_context_rec& lv = level();
+    xmouse_off();
+    if (lv.path.empty())
+        fputs("\nThe current virtual group did not originate from a file.\n", stdout);
+    else
+        scan_edit_file("group scan topic file", lv.path);
+    xmouse_on();
+    s_cur.ref_all = true;
+    return scan_stay;
+}
+
+struct SvCommand {
+    const char* keys;
+    int (*run)(char key, int e);
+};
+
+const SvCommand sv_commands[] = {
+    {" \n\r", sv_read_next},
+    {"r", sv_read},
+    {"qQ", sv_quit},
+    {"m", sv_toggle_mark},
+    {"jk,y", sv_junk_pointed},
+    {"DX", sv_junk_unmarked},
+    {"JY", sv_junk_marked},
+    {"U", sv_toggle_unread},
+    {"SG", sv_toggle_shown},
+    {"a", sv_toggle_author},
+    {"o", sv_toggle_order},
+    {"f", sv_toggle_follow},
+    {"\005", sv_edit_level_file},
+    {"\024", [](char, int) -> int { return scan_stay; }},
+};
+
 int sv_docmd() {
     char c = *buf;
     int e = pointed();
-    sv_context_rec& lv = level();
-    switch (c) {
-    case ' ':
-    case '\n':
-    case '\r':
-        s_cur.refill = true;
-        if (int m = first_marked()) {
-            ent(m).flags &= ~1;
-            s_fillpage_forward(m);
-            s_go_top_page();
-        }
-        read_pointed();
-        return 0;
-    case 'r':
-        read_pointed();
-        return 0;
-    case 'q':
-    case 'Q':
-        s_clear_bottom();
-        return -1;
-    case 'm':
-        s_rub_ptr();
-        if (valid(e)) ent(e).flags ^= 1;
-        s_ref_status_onpage(e);
-        if (!(atol(getval("SAMODE", "9")) & 0x80))
-            s_cur.ptr_page_line = static_cast<short>(
-                s_cur.ptr_page_line < s_cur.bot_ent ? s_cur.ptr_page_line + 1 : 0);
-        return 0;
-    case 'j':
-    case 'k':
-    case ',':
-    case 'y':
-        junk(e, c != 'y');
-        s_cur.refill = true;
-        redraw_unless_unread();
-        return 0;
-    case 'D':
-    case 'X': {
-        if (c == 'X' && !ask_yes("Junk all unmarked articles")) {
-            s_cur.ref_all = true;
-            return 0;
-        }
-        s_cur.refill = true;
-        std::vector<int> which;
-        if (c == 'D')
-            for (int i = 0; i <= s_cur.bot_ent; i++)
-                which.push_back(s_cur.page_ents[static_cast<size_t>(i)].entnum);
-        else
-            for (int x = s_first(); x; x = s_next(x))
-                if (sv_eligible(x)) which.push_back(x);
-        for (int x : which)
-            if (!(ent(x).flags & 1)) junk(x, true);
-        redraw_unless_unread();
-        if (first_marked()) {
-            *buf = ' ';
-            return sv_docmd();
-        }
-        return 0;
-    }
-    case 'J':
-    case 'Y':
-        if (c == 'J' && !ask_yes("Junk all marked articles")) {
-            s_cur.ref_all = true;
-            return 0;
-        }
-        s_cur.refill = true;
-        for (int x = s_first(); x; x = s_next(x))
-            if (sv_eligible(x) && (ent(x).flags & 1)) {
-                junk(x, c == 'J');
-                ent(x).flags &= ~1;
-            }
-        redraw_unless_unread();
-        return 0;
-    case 'U':
-        lv.e_unread = !lv.e_unread;
-        s_cur.refill = true;
-        s_cur.ref_top = true;
-        s_go_top_ents();
-        return 0;
-    case 'S':
-        lv.subjects_only = !lv.subjects_only;
-        s_cur.ref_all = true;
-        return 0;
-    case 'G':
-        lv.show_groups = !lv.show_groups;
-        s_cur.ref_all = true;
-        return 0;
-    case 'a':
-        lv.show_author = !lv.show_author;
-        s_cur.ref_desc = 0;
-        return 0;
-    case 'o':
-        lv.score_order = !lv.score_order;
-        s_sort();
-        s_go_top_ents();
-        s_cur.ref_all = true;
-        return 0;
-    case 'f':
-        lv.follow = !lv.follow;
-        sv_follow = lv.follow;
-        s_cur.ref_top = true;
-        return 0;
-    case 5:
-        xmouse_off();
-        if (lv.path.empty())
-            fputs("\nThe current virtual group did not originate from a file.\n", stdout);
-        else
-            scan_edit_file("group scan topic file", lv.path);
-        xmouse_on();
-        s_cur.ref_all = true;
-        return 0;
-    case 20:
-        return 0;
-    default:
-        s_beep();
-        return 0;
-    }
+    if (c)
+        for (const SvCommand& k : sv_commands)
+            if (strchr(k.keys, c)) return k.run(c, e);
+    s_beep();
+    return scan_stay;
 }
 
 void sv_use_file(const std::string& name, const std::string& label) {
@@ -936,16 +984,16 @@ void sv_online_menu(bool from_article_level) {
     }
 }
 
+bool sv_online_from_article(const char* text) {
+    sv_ng_quit_fast = false;
+    if (!*text)
+        sv_online_menu(true);
+    else
+        sv_online(text, true);
+    return sv_ng_quit_fast;
+}
+
 void sv_install() {
-    // V at the article level: "" brings the menu; true leaves the group at once
-    later.sv_online = [](const char* text) {
-        sv_ng_quit_fast = false;
-        if (!*text)
-            sv_online_menu(true);
-        else
-            sv_online(text, true);
-        return sv_ng_quit_fast;
-    };
     scan_mode_ops& ops = s_mode_ops[S_VIRT];
     ops.eligible = sv_eligible;
     ops.compare = sv_compare;
@@ -955,7 +1003,7 @@ void sv_install() {
     ops.refresh_top = sv_refresh_top;
     ops.refresh_bot = sv_refresh_bot;
     ops.help = help_scanvirt;
-    later.sv_in_setup = [] { return sv_in_setup; };
+    upper.sv_in_setup = [] { return sv_in_setup; };
     sg_run_virtual = sv_main;
 }
 

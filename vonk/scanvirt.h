@@ -20,6 +20,9 @@ int sv_main(const std::string& file, const std::string& label);
 // current article; 0, or -1 for an error
 int sv_online(const char* text, bool from_article_level);
 void sv_online_menu(bool from_article_level);
+// V at the article level: "" brings the menu; true when the group is to be
+// left at once
+bool sv_online_from_article(const char* text);
 void sv_install();
 
 } // namespace vonk

@@ -268,8 +268,4 @@ void scf_menu() {
     }
 }
 
-void scf_menu_install() {
-    later.scf_menu = scf_menu;
-}
-
 } // namespace vonk

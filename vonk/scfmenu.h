@@ -4,6 +4,5 @@
 namespace vonk {
 
 void scf_menu();
-void scf_menu_install();
 
 } // namespace vonk

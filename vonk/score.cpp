@@ -185,9 +185,6 @@ bool ensure_init() {
 } // namespace
 
 void sc_init(bool lookahead) {
-    // the article level's scoring keys
-    later.sc_append = sc_append;
-    later.sc_score_cmd = sc_score_cmd;
     if (lastart == 0 || lastart < absfirst) return;
     if (use_runback) {
         if (unread_count() <= 0) return;
@@ -507,21 +504,13 @@ void sc_score_cmd(const char* line) {
     }
 }
 
-// The entries the scan modes reach scoring through.
-void score_install() {
-    later.sc_init = [] {
-        if (!sc_initialized) sc_init(false);
-        return sc_initialized;
-    };
-    later.sc_initialized = [] { return sc_initialized; };
-    later.sc_score_art = [](art_num a, bool) { return sc_score_art(a); };
-    later.sc_scored = [](art_num a) { return scored(a); };
-    later.sc_percent_scored = sc_percent_scored;
-    later.sc_rescore = sc_rescore;
-    later.sc_kill_threshold = sc_kill_threshold;
-    later.sc_lookahead = [] { sc_lookahead(true); };
-    later.sc_append = sc_append;
-    later.sc_score_cmd = sc_score_cmd;
+bool sc_start() {
+    if (!sc_initialized) sc_init(false);
+    return sc_initialized;
+}
+
+bool sc_scored(art_num n) {
+    return scored(n);
 }
 
 } // namespace vonk

@@ -13,7 +13,11 @@ extern bool s_order_changed;
 extern art_num sc_fill_max;
 
 void sc_init(bool lookahead);
+// scoring set up for the open group unless it is already: whether it is
+bool sc_start();
 int sc_score_art(art_num n);
+// the article has its score already
+bool sc_scored(art_num n);
 void sc_score_art_basic(art_num n);
 void sc_set_score(art_num n, int score);
 void sc_lookahead(bool interactive);
@@ -28,6 +32,5 @@ void sc_save_scores();
 void sc_score_cmd(const char* line);
 void sc_append(const char* line);
 void sc_kill_threshold(int threshold);
-void score_install();
 
 } // namespace vonk

@@ -151,6 +151,13 @@ bool sc_sv_load_group(const std::string& group, const ScoreTo& store, SavedScore
     return true;
 }
 
+// a group's scores were put in the lines since the program started
+static bool scores_to_save = false;
+
+void sc_sv_save_at_exit() {
+    if (scores_to_save) sc_sv_savefile(filexp(getval("SAVESCOREFILE", dflt::SAVESCOREFILE)));
+}
+
 void sc_sv_save_group(const std::string& group, long firstart, long lastart,
                       const ScoreOf& score_of, SavedScoreCounts& c) {
     c.saved = 0;
@@ -162,9 +169,7 @@ void sc_sv_save_group(const std::string& group, long firstart, long lastart,
         sc_sv_delgroup(group);
     }
     // the program's end writes what was scored
-    later.sc_sv_savefile = [] {
-        sc_sv_savefile(filexp(getval("SAVESCOREFILE", dflt::SAVESCOREFILE)));
-    };
+    scores_to_save = true;
     sc_sv_lines.push_back("!" + group);
     sc_sv_lines.push_back(":" + std::to_string(firstart));
     for (long a = firstart; a <= lastart;) {

@@ -30,6 +30,8 @@ bool sc_sv_load_group(const std::string& group, const ScoreTo& store, SavedScore
 void sc_sv_save_group(const std::string& group, long firstart, long lastart,
                       const ScoreOf& score_of, SavedScoreCounts& c);
 bool sc_sv_savefile(const std::string& path);
+// the program's end: SAVESCOREFILE written when a group's scores were saved
+void sc_sv_save_at_exit();
 
 // The numbered menus: a scoring command (sc_easy_command) or a text for the
 // score-append command (sc_easy_append); "" when the user left.

@@ -362,34 +362,93 @@ static size_t any_len(const char* lp) {
     return n ? n : 1;
 }
 
+// At the end of the subject the items that consume a character fail; the
+// others are evaluated, so an empty group or reference at the end matches
+// and a boundary does not end the match with pattern left over.
+enum class AtEnd { match, fail, evaluate };
+
+static AtEnd at_end(unsigned char k) {
+    switch (k) {
+    case END:
+    case DOL:
+        return AtEnd::match;
+    case CIRC:
+    case RBRA:
+    case LBRA:
+    case REF:
+    case WBOUND:
+    case NWBOUND:
+        return AtEnd::evaluate;
+    default:
+        return AtEnd::fail;
+    }
+}
+
+// the group a reference names, or null (with the error set) when it has
+// not been matched
+static const char* ref_group(COMPEX* c, int n, long& len) {
+    if (!c->group_start[n] || !c->group_end[n]) {
+        fputs("bad braces\n", stdout);
+        err = true;
+        return nullptr;
+    }
+    len = c->group_end[n] - c->group_start[n];
+    return c->group_start[n];
+}
+
+// A repeated item: the longest run of it, then the rest of the program
+// from the end of the run back.
+static bool advance_star(COMPEX* c, unsigned char k, const char* lp, const char* ep) {
+    const char* curlp = lp;
+    switch (k) {
+    case CHAR | STAR: {
+        unsigned want = tr(*ep++);
+        while (*lp && tr(*lp) == want)
+            lp++;
+        return star(c, curlp, lp, ep, 1);
+    }
+    case ANY | STAR:
+        while (*lp && *lp != '\n')
+            lp++;
+        return star(c, curlp, lp, ep, 1);
+    case CCL | STAR:
+    case NCCL | STAR: {
+        bool neg = k == (NCCL | STAR);
+        while (*lp && inclass(ep, *lp) != neg)
+            lp++;
+        ep += CLSIZE;
+        return star(c, curlp, lp, ep, 1);
+    }
+    case WORD | STAR:
+    case NWORD | STAR: {
+        bool want = k == (WORD | STAR);
+        while (*lp && isword(*lp) == want)
+            lp++;
+        return star(c, curlp, lp, ep, 1);
+    }
+    case REF | STAR: {
+        int n = *ep++; // NOLINT(bugprone-signed-char-misuse): a group number
+        long len = 0;
+        const char* g = ref_group(c, n, len);
+        if (!g) return false;
+        if (len <= 0) return advance(c, lp, ep);
+        while (strncmp(g, lp, len) == 0)
+            lp += len;
+        return star(c, curlp, lp, ep, static_cast<int>(len));
+    }
+    default:
+        fputs("Badly compiled pattern\n", stdout);
+        err = true;
+        return false;
+    }
+}
+
 static bool advance(COMPEX* c, const char* lp, const char* ep) {
     for (;;) {
         unsigned char k = static_cast<unsigned char>(*ep);
         if (!*lp && !(k & STAR)) {
-            // Items that consume a character fail here; the others are
-            // evaluated, so an empty group or reference at the end matches
-            // and a boundary does not end the match with pattern left over.
-            switch (k) {
-            case END:
-            case DOL:
-                return true;
-            case CHAR:
-            case ANY:
-            case CCL:
-            case NCCL:
-            case WORD:
-            case NWORD:
-                return false;
-            case CIRC:
-            case RBRA:
-            case LBRA:
-            case REF:
-            case WBOUND:
-            case NWBOUND:
-                break;
-            default:
-                return false;
-            }
+            AtEnd e = at_end(k);
+            if (e != AtEnd::evaluate) return e == AtEnd::match;
         }
         ep++;
         switch (k) {
@@ -429,14 +488,11 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
         }
         case REF: {
             int n = *ep++; // NOLINT(bugprone-signed-char-misuse): a group number
-            if (!c->group_start[n] || !c->group_end[n]) {
-                fputs("bad braces\n", stdout);
-                err = true;
-                return false;
-            }
-            long len = c->group_end[n] - c->group_start[n];
+            long len = 0;
+            const char* g = ref_group(c, n, len);
+            if (!g) return false;
             if (len > 0) {
-                if (strncmp(c->group_start[n], lp, len) != 0) return false;
+                if (strncmp(g, lp, len) != 0) return false;
                 lp += len;
             }
             continue;
@@ -454,54 +510,8 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
             if ((prev != cur) != (k == WBOUND)) return false;
             continue;
         }
-        case CHAR | STAR: {
-            const char* curlp = lp;
-            unsigned want = tr(*ep++);
-            while (*lp && tr(*lp) == want)
-                lp++;
-            return star(c, curlp, lp, ep, 1);
-        }
-        case ANY | STAR: {
-            const char* curlp = lp;
-            while (*lp && *lp != '\n')
-                lp++;
-            return star(c, curlp, lp, ep, 1);
-        }
-        case CCL | STAR:
-        case NCCL | STAR: {
-            const char* curlp = lp;
-            bool neg = k == (NCCL | STAR);
-            while (*lp && inclass(ep, *lp) != neg)
-                lp++;
-            ep += CLSIZE;
-            return star(c, curlp, lp, ep, 1);
-        }
-        case WORD | STAR:
-        case NWORD | STAR: {
-            const char* curlp = lp;
-            bool want = k == (WORD | STAR);
-            while (*lp && isword(*lp) == want)
-                lp++;
-            return star(c, curlp, lp, ep, 1);
-        }
-        case REF | STAR: {
-            int n = *ep++; // NOLINT(bugprone-signed-char-misuse): a group number
-            if (!c->group_start[n] || !c->group_end[n]) {
-                fputs("bad braces\n", stdout);
-                err = true;
-                return false;
-            }
-            long len = c->group_end[n] - c->group_start[n];
-            if (len <= 0) return advance(c, lp, ep);
-            const char* curlp = lp;
-            while (strncmp(c->group_start[n], lp, len) == 0)
-                lp += len;
-            return star(c, curlp, lp, ep, static_cast<int>(len));
-        }
         default:
-            fputs("Badly compiled pattern\n", stdout);
-            err = true;
-            return false;
+            return advance_star(c, k, lp, ep);
         }
     }
 }

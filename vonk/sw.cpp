@@ -164,14 +164,14 @@ static void sw_header_flags(const Switch& w) {
     std::string prefix;
     for (const char* s = w.arg; *s; s++)
         prefix += static_cast<char>(tolower(static_cast<unsigned char>(*s)));
-    if (later.set_header_flags) later.set_header_flags(prefix.c_str(), w.letter == 'H', w.on);
+    if (upper.set_header_flags) upper.set_header_flags(prefix.c_str(), w.letter == 'H', w.on);
 }
 
 static void sw_join_subject(const Switch& w) {
     const char* s = skip_eq(w.arg);
     int len = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : (w.on ? 30 : 0);
-    if (later.change_join_subject_len)
-        later.change_join_subject_len(len);
+    if (upper.change_join_subject_len)
+        upper.change_join_subject_len(len);
     else
         join_subject_len = len;
 }
@@ -197,8 +197,8 @@ static void sw_selector_order(const Switch& w) {
         else
             printf("\nIgnoring -O with %c\n", ch);
     };
-    if (later.set_sel_mode && !later.set_sel_mode(*s)) refuse(*s);
-    if (s[1] && later.set_sel_sort && !later.set_sel_sort(s[1])) refuse(s[1]);
+    if (upper.set_sel_mode && !upper.set_sel_mode(*s)) refuse(*s);
+    if (s[1] && upper.set_sel_sort && !upper.set_sel_sort(s[1])) refuse(s[1]);
 }
 
 static void sw_auto_select_postings(const Switch& w) {
@@ -268,9 +268,9 @@ static void sw_overview_and_thread_files(const Switch& w) {
     if (!w.on) return;
     for (; *s; s++) {
         if (*s == 'o' && try_ov == 0)
-            try_ov = sw_in_startup || !later.ov_init ? 1 : (later.ov_init() ? 1 : -1);
+            try_ov = sw_in_startup || !upper.ov_init ? 1 : (upper.ov_init() ? 1 : -1);
         else if (*s == 't' && try_mt == 0)
-            try_mt = sw_in_startup || !later.mt_init ? 1 : (later.mt_init() ? 1 : -1);
+            try_mt = sw_in_startup || !upper.mt_init ? 1 : (upper.mt_init() ? 1 : -1);
     }
 }
 
@@ -426,10 +426,10 @@ void pr_switches() {
            sign(breadth_first), sign(bkgnd_spinner), sign(checkflag));
     printf("-C%d -d%s %ce %cf -F\"%s\" -g%d %cG\n", docheckwhen, cwd.c_str(), sign(erase_screen),
            sign(!novice_delays), indstr.c_str(), gline + 1, sign(fuzzyGet));
-    if (verbose && later.header_type_name) {
+    if (verbose && upper.header_type_name) {
         for (int i = 1; i <= 39; i++) {
-            bool hidden = later.header_type_hidden && later.header_type_hidden(i);
-            const char* name = later.header_type_name(i);
+            bool hidden = upper.header_type_hidden && upper.header_type_hidden(i);
+            const char* name = upper.header_type_name(i);
             printf("%ch%s%c", sign(hidden), name ? name : "", i % 5 ? ' ' : '\n');
         }
         putchar('\n');

@@ -238,7 +238,7 @@ void line_col_calcs() {
         if (!initlines_specified) initlines = 8;
     }
     if (COLS <= 0) COLS = 80;
-    if (later.s_resize_win) later.s_resize_win();
+    if (upper.s_resize_win) upper.s_resize_win();
 }
 
 extern "C" void winch_catcher(int) {
@@ -259,7 +259,7 @@ void winch_process() {
     COLS = cols;
     set_initlines();
     if (COLS <= 0) COLS = 80;
-    if (later.s_resize_win) later.s_resize_win();
+    if (upper.s_resize_win) upper.s_resize_win();
     export_env("LINES", std::to_string(LINES).c_str());
     export_env("COLUMNS", std::to_string(COLS).c_str());
     if (mode && strchr("aptsghv", mode)) push_redraw_key();
@@ -492,7 +492,7 @@ static bool queue_empty() {
 }
 
 void pushchar(char c) {
-    if (use_runback || (later.sv_in_setup && later.sv_in_setup())) return;
+    if (use_runback || (upper.sv_in_setup && upper.sv_in_setup())) return;
     nextout = (nextout + PUSHSIZE - 1) % PUSHSIZE;
     if (nextout == nextin) {
         nextout = (nextout + 1) % PUSHSIZE;
@@ -730,126 +730,169 @@ void getcmd(char* dest) {
     if (dest == buf) buf[1] = '\177';
 }
 
+namespace {
+
+// The command line being typed after its key in buf.
+struct LineEdit {
+    char* s;             // the byte just read; the next one goes after it
+    bool quoted = false; // the byte before was a backslash
+    bool echo_it = true; // the byte just read is echoed
+};
+
+// the edit goes on at the byte before `s`, which is not echoed again
+EditResult edit_again_at(LineEdit& e, char* s) {
+    e.s = s - 1;
+    e.echo_it = false;
+    return ed_more;
+}
+
+// ESC h the help, ESC ESC the whole line's %-escapes expanded, ESC and a
+// letter that %-escape put in
+EditResult edit_escape(LineEdit& e) {
+    char* s = e.s;
+    char k;
+    getcmd(&k);
+    if (k == 'h') {
+        *s = '\0';
+        if (upper.help_subs) upper.help_subs();
+        reprint();
+        return edit_again_at(e, s);
+    }
+    if (k == '\033') {
+        *s = '\0';
+        char tmp[1026];
+        interp(tmp, 1025, buf);
+        safecpy(buf, tmp, buflimit);
+        char* end = buf + strlen(buf);
+        reprint();
+        return edit_again_at(e, end);
+    }
+    char esc[3] = {'%', k, '\0'};
+    int rest = buflimit - static_cast<int>(s - buf) + 1;
+    char tmp[1026];
+    interp(tmp, rest > 1 ? rest : 1, esc);
+    safecpy(s, tmp, rest);
+    fputs(s, stdout);
+    return edit_again_at(e, s + strlen(s));
+}
+
+// the erase character: the last letter goes; erasing the command key
+// cancels the line
+EditResult edit_erase(LineEdit& e) {
+    char* s = e.s - 1;
+    // a UTF-8 letter goes whole, in the one column it took
+    while (s > buf + 1 && utf8_tail(*s))
+        s--;
+    unsigned char c = static_cast<unsigned char>(*s);
+    rubout();
+    if (c < ' ' || c == 127) rubout();
+    if (s == buf) {
+        fflush(stdout);
+        return ed_cancel;
+    }
+    return edit_again_at(e, s);
+}
+
+EditResult edit_kill(LineEdit& e) {
+    for (char* p = e.s; p > buf;) {
+        p--;
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (utf8_tail(*p)) continue;
+        rubout();
+        if (c < ' ' || c == 127) rubout();
+    }
+    fflush(stdout);
+    return ed_cancel;
+}
+
+// Ctrl-W: the last word and the blanks after it
+EditResult edit_word(LineEdit& e) {
+    char* s = e.s;
+    if (s <= buf + 1) {
+        rubout(); // nothing but the command character: cancel
+        fflush(stdout);
+        return ed_cancel;
+    }
+    while (s > buf + 1 && s[-1] == ' ') {
+        s--;
+        rubout();
+    }
+    while (s > buf + 1 && s[-1] != ' ') {
+        s--;
+        if (!utf8_tail(*s)) rubout();
+    }
+    return edit_again_at(e, s);
+}
+
+// Ctrl-R (and a form feed or an interrupt): the line again
+EditResult edit_reprint(LineEdit& e) {
+    *e.s = '\0';
+    reprint();
+    return edit_again_at(e, e.s);
+}
+
+// Ctrl-V: the next byte as it is
+EditResult edit_literal(LineEdit& e) {
+    putchar('^');
+    tputs_str(BC);
+    fflush(stdout);
+    getcmd(e.s);
+    return ed_more;
+}
+
+struct EditKey {
+    char key;
+    EditResult (*run)(LineEdit& e);
+};
+
+const EditKey edit_keys[] = {
+    {'\027', edit_word},
+    {'\022', edit_reprint},
+    {'\026', edit_literal},
+    {'\\',
+     [](LineEdit& e) {
+         e.quoted = true;
+         return ed_more;
+     }},
+    {'\n', [](LineEdit&) { return ed_done; }},
+};
+
+// The terminal's own erase and kill characters come before the fixed keys.
+EditResult edit_key(LineEdit& e) {
+    char c = *e.s;
+    if (c == '\033') return edit_escape(e);
+    if (c == ERASECH) return edit_erase(e);
+    if (c == KILLCH) return edit_kill(e);
+    for (const EditKey& k : edit_keys)
+        if (k.key == c) return k.run(e);
+    return ed_more;
+}
+
+} // namespace
+
 bool finish_command(bool newline) {
     if (buf[1] != '\177') return true;
     if (not_echoing) not_echoing = 2;
-    char* s = buf;
-    bool quoted = false;
-    bool echo_it = true;
+    LineEdit e{buf};
     for (;;) {
-        if (echo_it && !not_echoing) echo_char(*s);
-        echo_it = true;
-        s++;
-        if (s - buf >= buflimit) break;
+        if (e.echo_it && !not_echoing) echo_char(*e.s);
+        e.echo_it = true;
+        e.s++;
+        if (e.s - buf >= buflimit) break;
         fflush(stdout);
-        getcmd(s);
+        getcmd(e.s);
         bool intr = errno == EINTR;
-        if (quoted) {
-            quoted = false;
-            if (!intr && *s == '\n') break;
+        if (e.quoted) {
+            e.quoted = false;
+            if (!intr && *e.s == '\n') break;
             if (!intr) continue;
         }
-        if (intr || *s == '\f') *s = '\022'; // acts as Ctrl-R
-        char c = *s;
-        if (c == '\033') {
-            char k;
-            getcmd(&k);
-            if (k == 'h') {
-                *s = '\0';
-                if (later.help_subs) later.help_subs();
-                reprint();
-                echo_it = false;
-                s--;
-                continue;
-            }
-            if (k == '\033') {
-                *s = '\0';
-                char tmp[1026];
-                interp(tmp, 1025, buf);
-                safecpy(buf, tmp, buflimit);
-                s = buf + strlen(buf);
-                reprint();
-                echo_it = false;
-                s--;
-                continue;
-            }
-            char esc[3] = {'%', k, '\0'};
-            int rest = buflimit - static_cast<int>(s - buf) + 1;
-            char tmp[1026];
-            interp(tmp, rest > 1 ? rest : 1, esc);
-            safecpy(s, tmp, rest);
-            fputs(s, stdout);
-            s += strlen(s);
-            echo_it = false;
-            s--;
-            continue;
-        }
-        if (c == ERASECH) {
-            s--;
-            // a UTF-8 letter goes whole, in the one column it took
-            while (s > buf + 1 && utf8_tail(*s))
-                s--;
-            unsigned char e = static_cast<unsigned char>(*s);
-            rubout();
-            if (e < ' ' || e == 127) rubout();
-            if (s == buf) {
-                fflush(stdout);
-                return false;
-            }
-            s--;
-            echo_it = false;
-            continue;
-        }
-        if (c == KILLCH) {
-            for (char* p = s; p > buf;) {
-                p--;
-                unsigned char e = static_cast<unsigned char>(*p);
-                if (utf8_tail(*p)) continue;
-                rubout();
-                if (e < ' ' || e == 127) rubout();
-            }
-            fflush(stdout);
-            return false;
-        }
-        if (c == '\027') { // Ctrl-W
-            if (s <= buf + 1) {
-                rubout(); // nothing but the command character: cancel
-                fflush(stdout);
-                return false;
-            }
-            while (s > buf + 1 && s[-1] == ' ') {
-                s--;
-                rubout();
-            }
-            while (s > buf + 1 && s[-1] != ' ') {
-                s--;
-                if (!utf8_tail(*s)) rubout();
-            }
-            s--;
-            echo_it = false;
-            continue;
-        }
-        if (c == '\022') { // Ctrl-R
-            *s = '\0';
-            reprint();
-            s--;
-            echo_it = false;
-            continue;
-        }
-        if (c == '\026') { // Ctrl-V
-            putchar('^');
-            tputs_str(BC);
-            fflush(stdout);
-            getcmd(s);
-            continue;
-        }
-        if (c == '\\') {
-            quoted = true;
-            continue;
-        }
-        if (c == '\n') break;
+        if (intr || *e.s == '\f') *e.s = '\022'; // acts as Ctrl-R
+        EditResult r = edit_key(e);
+        if (r == ed_cancel) return false;
+        if (r == ed_done) break;
     }
-    *s = '\0';
+    *e.s = '\0';
     if (newline) putchar('\n');
     fflush(stdout);
     return true;
@@ -925,7 +968,7 @@ int get_anything() {
         fflush(stdout);
         eat_typeahead();
         if (int_count) return -1;
-        if (later.cache_until_key) later.cache_until_key();
+        if (upper.cache_until_key) upper.cache_until_key();
         char c;
         getcmd(&c);
         if (errno == EINTR || c == '\f') {
@@ -960,7 +1003,7 @@ int pause_getcmd() {
     fflush(stdout);
     eat_typeahead();
     if (int_count) return -1;
-    if (later.cache_until_key) later.cache_until_key();
+    if (upper.cache_until_key) upper.cache_until_key();
     getcmd(buf);
     if (errno == EINTR || *buf == '\f' || *buf == ' ') return 0;
     clear_prompt_line();

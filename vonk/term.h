@@ -66,6 +66,15 @@ bool input_pending();
 void eat_typeahead();
 void save_typeahead(char* dest, int n);
 void settle_down();
+// What a key typed on a command line does to the line.
+enum EditResult : int {
+    ed_more,   // the line goes on: the next key
+    ed_done,   // the line is complete (return, or full)
+    ed_cancel, // the line is gone (erased back past its command key, or killed)
+};
+// Reads the rest of the command line that began with the key in buf (when
+// buf[1] is '\177'), each editing key run by its handler: false when the
+// line was cancelled.
 bool finish_command(bool newline);
 bool finish_dblchar();
 char in_char(const char* prompt, char newmode, const char* answers);

@@ -68,7 +68,7 @@ static void BM_InterpHeader(benchmark::State& state) {
     ngname = "comp.os.linux.misc";
     ngdir = "comp/os/linux/misc";
     in_ng = true;
-    later.fetch_header = fetch;
+    upper.fetch_header = fetch;
     char out[2048];
     for (auto _ : state) {
         interp(out, sizeof out, TEMPLATE);

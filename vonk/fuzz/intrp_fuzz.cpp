@@ -39,10 +39,10 @@ void setup() {
     (void)!std::freopen("/dev/null", "r", stdin);
     char scratch[1024];
     vonk::intrp_init(scratch);
-    vonk::later.fetch_header = fetch;
+    vonk::upper.fetch_header = fetch;
     // The overflow path ends the program through the fatal path, whose
     // first hook is this one.
-    vonk::later.filter_quit = [] { throw Overflow{}; };
+    vonk::upper.filter_quit = [] { throw Overflow{}; };
     vonk::interp_command = stand_in;
 }
 

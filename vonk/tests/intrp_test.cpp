@@ -40,7 +40,7 @@ class VonkInterp : public ::testing::Test {
         char scratch[1024];
         intrp_init(scratch);
         hdrs.clear();
-        later.fetch_header = fetch;
+        upper.fetch_header = fetch;
         in_ng = false;
         set_group("");
     }
@@ -251,12 +251,12 @@ TEST_F(VonkInterp, SaverTemplatesKeepOutsideTextQuoted) {
     std::string marker = home + "/pwned";
     set_group("alt.x$(touch " + marker + ")");
     hdrs["From"] = "a`touch " + marker + "`'b <evil$(touch " + marker + ")@x>";
-    later.article_file = [] { return std::string("art12"); };
+    upper.article_file = [] { return std::string("art12"); };
     savedest = "dest";
     std::string t = dflt::MBOXSAVER;
     t.replace(0, strlen("%X/mbox.saver"), "printf '<%%s>'");
     std::string cmd = shell_interp(t.c_str(), "e");
-    later.article_file = nullptr;
+    upper.article_file = nullptr;
     FILE* fp = popen(cmd.c_str(), "r");
     ASSERT_NE(fp, nullptr);
     char out[2048] = "";
@@ -291,7 +291,7 @@ TEST_F(VonkInterp, ShellTemplatesQuoteValuesButNotCommands) {
     in_ng = true;
     art = 7;
     set_group("alt.$(id)");
-    later.article_file = [] { return std::string("my art;x"); };
+    upper.article_file = [] { return std::string("my art;x"); };
     spool = home + "/sp ool";
     savedest = "~/a \"b\" $HOME `x`";
     indstr = "> '";
@@ -303,13 +303,13 @@ TEST_F(VonkInterp, ShellTemplatesQuoteValuesButNotCommands) {
     savefrom = 0;
     std::string art_file = home + "/art";
     std::ofstream(art_file) << "abc\n";
-    later.article_file = [] { return std::string("art"); };
+    upper.article_file = [] { return std::string("art"); };
     spool = home;
     EXPECT_EQ(words_of(shell_interp(dflt::PIPESAVER, "be")), "ABC\n");
     extractprog = "wc -c";
     savefrom = 2;
     EXPECT_EQ(words_of(shell_interp(dflt::EXSAVER, "e")), "3\n");
-    later.article_file = nullptr;
+    upper.article_file = nullptr;
     extractprog.clear();
     savefrom = 0;
     savedest.clear();

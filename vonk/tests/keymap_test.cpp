@@ -151,3 +151,47 @@ TEST_F(VonkKeys, HiddenPendingAndTypeaheadSaving) {
 }
 
 } // namespace
+
+namespace {
+
+// The keys typed after a command key, each editing key through its handler:
+// whether the line stands and what it holds.
+TEST_F(VonkKeys, CommandLineEditingKeys) {
+    struct Case {
+        const char* typed;
+        bool kept;
+        const char* line;
+    } cases[] = {
+        {"abc\n", true, ":abc"},
+        {"ab\177c\n", true, ":ac"},         // the erase character
+        {"\177", false, ""},                // erasing the command key cancels
+        {"ab\025", false, ""},              // the kill character
+        {"one two\027x\n", true, ":one x"}, // Ctrl-W takes the last word
+        {"\027", false, ""},                // ... and with none the line
+        {"ab\022c\n", true, ":abc"},        // Ctrl-R shows the line again
+        {"a\\b\n", true, ":a\\b"},          // a backslash stays
+        {"a\\\n", true, ":a\\"},            // and a newline after it ends the line
+        {"\026\177x\n", true, ":\177x"},    // Ctrl-V takes the next byte as it is
+        {"a\033m\n", true, ":an"},          // ESC and a letter: its %-escape
+        {"x\fy\n", true, ":xy"},            // a form feed redraws like Ctrl-R
+    };
+    mode = 'n';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        buf[0] = ':';
+        buf[1] = '\177';
+        push(c.typed);
+        bool kept = finish_command(false);
+        EXPECT_EQ(kept, c.kept);
+        if (c.kept) {
+            EXPECT_STREQ(buf, c.line);
+        }
+        EXPECT_FALSE(macro_pending()); // every key was read, none beyond
+    }
+    // a line already typed in full (a macro's) is left as it is
+    snprintf(buf, sizeof buf, "%s", ":done");
+    EXPECT_TRUE(finish_command(false));
+    EXPECT_STREQ(buf, ":done");
+}
+
+} // namespace

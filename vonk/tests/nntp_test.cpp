@@ -99,7 +99,7 @@ TEST_F(NewsTest, FatalEndsKeepMarks) {
     reply("480 Authentication required\r\n");
     EXPECT_EXIT(
         {
-            later.write_rc = write_rc;
+            upper.write_rc = write_rc;
             nntp_command("HEAD 1");
             nntp_check(true);
         },
@@ -107,7 +107,7 @@ TEST_F(NewsTest, FatalEndsKeepMarks) {
     EXPECT_EQ(file(".newsrc"), "g: 1-2,5\n");
     EXPECT_EXIT(
         {
-            later.write_rc = write_rc;
+            upper.write_rc = write_rc;
             shutdown(peer, SHUT_RDWR);
             nntp_check(false);
         },
@@ -378,7 +378,7 @@ TEST_F(NewsTest, EndingSignalsEndAWaitOnTheServer) {
                 // a reader that stays in its wait dies of the alarm instead
                 alarm(static_cast<unsigned>(20 * wait_scale()));
                 final_init();
-                later.write_rc = write_rc;
+                upper.write_rc = write_rc;
                 pid_t tid = gettid();
                 std::thread sender([&] {
                     // the signals go to the process, as a kill from outside

@@ -5,6 +5,7 @@
 #include "cache.h"
 #include "final.h"
 #include "head.h"
+#include "kfile.h"
 #include "mt.h"
 #include "newsfix.h"
 #include "nntp.h"
@@ -595,4 +596,55 @@ TEST_F(ThreadTest, BackgroundSubjectsResume) {
     EXPECT_EQ(sent(), "XHDR subject 1-5\r\nXHDR subject 6-10\r\n");
     EXPECT_EQ(subj_to_get, 11);
     EXPECT_EQ(rec_of(N(7))->subject->text, "Re: seven");
+}
+
+// One run through a KILL file, each line kind through its handler: what
+// the run returns and which articles it left read.
+TEST_F(ThreadTest, KillFileLineKinds) {
+    struct Case {
+        const char* text;
+        bool entering;
+        int result;
+        const char* read; // the read articles among 1-6
+        bool exit_lines;  // exitcmds afterwards
+    } cases[] = {
+        {"*j\n", true, 0, "123456", false},
+        {"THRU 3\n*j\n", true, 0, "456", false}, // only after the mark
+        {"THRU 3\n", true, 0, "", false},
+        {"X*j\n", true, 0, "", true},             // an exit line waits for the way out
+        {"X*j\n*j\n", false, 0, "123456", false}, // leaving: the exit lines alone
+        {"*j\n", false, 0, "", false},
+        {"/junk/:j\n", true, 0, "25", false},         // a subject search and its command
+        {"# a comment\n?what\n", true, 0, "", false}, // anything else is passed over
+        // a search whose commands fail ends the run: the lines after it wait
+        {"/junk/:~\n*j\n", true, -1, "", false},
+        {"<r@x> TJ\n", true, 0, "", false}, // kept for an article not yet here
+    };
+    std::string path = home + "/KILL";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        open_group(6, "");
+        const char* subjects[] = {"one", "junk", "three", "four", "Re: junk", "six"};
+        for (art_num n = 1; n <= 6; n++) {
+            std::string msgid = "<" + std::to_string(n) + "@x>";
+            add(n, msgid.c_str(), subjects[n - 1], "", static_cast<int32_t>(100 + n));
+        }
+        firstart = absfirst;
+        killfirst = 0;
+        exitcmds = false;
+        std::ofstream(path) << c.text;
+        FILE* f = fopen(path.c_str(), "r");
+        ASSERT_TRUE(f);
+        EXPECT_EQ(do_kfile(f, c.entering), c.result);
+        fclose(f);
+        std::string read;
+        for (art_num n = 1; n <= 6; n++)
+            if (flags_of(n) & af_read) read += static_cast<char>('0' + n);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(exitcmds, c.exit_lines);
+    }
+    // the last case's action waits on the placeholder of its article
+    article_rec* r = rec_of(get_article("<r@x>"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->auto_flags, auto_kill_thread);
 }

@@ -93,7 +93,7 @@ static int cmd_interp(int argc, char** argv) {
     }
     if (i < argc && std::string(argv[i]) == "--") i++;
     if (i >= argc) return usage();
-    later.fetch_header = fetch;
+    upper.fetch_header = fetch;
     setup_identity();
     std::vector<char> out(size > 0 ? size : 1);
     interp(out.data(), size, argv[i]);
@@ -321,9 +321,9 @@ static int cmd_signals(int argc, char** argv) {
     for (int i = 0; i < argc; i++)
         decode_switch(argv[i]);
     final_init();
-    later.fold_marks = fake_fold;
-    later.write_rc = fake_write_rc;
-    later.checkpoint_rc = fake_checkpoint;
+    upper.fold_marks = fake_fold;
+    upper.write_rc = fake_write_rc;
+    upper.checkpoint_rc = fake_checkpoint;
     doing_ng = true;
     rc_changed = true;
     mailcount = 3; // a continue starts the mail checks afresh
@@ -390,8 +390,8 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
         args.push_back(argv[i]);
     char* b = scratch;
     sw_init(static_cast<int>(args.size()), args.data(), &b);
-    later.build_cache = build_cache;
-    later.change_join_subject_len = change_join_subject_len;
+    upper.build_cache = build_cache;
+    upper.change_join_subject_len = change_join_subject_len;
     cache_init();
     if (!nntp_connect(1)) return 1;
     ngdata_init();
