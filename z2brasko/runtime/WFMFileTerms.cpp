@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,9 +85,11 @@ void cutChunksAtNul(std::string& text) {
     text.resize(kept);
 }
 
-// A regular file is read into the text itself in as few reads as its size
-// takes (a big text is copied once, not grown chunk by chunk); what it has
-// grown by since is read on in chunks.
+// A regular file is read to its end in large blocks appended to a text
+// that has room for all of it: each byte is copied once into memory the
+// copy touches first (a big text is not grown and copied again, nor
+// cleared before it is filled); its pieces are then counted from its start.
+// A file that tells no size (those of /proc) gives its text as it reads.
 std::string readText(int fd) {
     std::string text;
     struct stat st;
@@ -94,18 +97,16 @@ std::string readText(int fd) {
         appendChunks(fd, text);
         return text;
     }
-    text.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < text.size()) {
-        ssize_t n = read(fd, text.data() + got, text.size() - got);
+    text.reserve(static_cast<size_t>(st.st_size));
+    constexpr size_t block = 64 * 1024;
+    std::unique_ptr<char[]> buffer(new char[block]);
+    for (;;) {
+        ssize_t n = read(fd, buffer.get(), block);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        got += static_cast<size_t>(n);
+        text.append(buffer.get(), static_cast<size_t>(n));
     }
-    bool whole = got == text.size();
-    text.resize(got);
     cutChunksAtNul(text);
-    if (whole) appendChunks(fd, text);
     return text;
 }
 } // namespace
