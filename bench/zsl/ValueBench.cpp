@@ -1,5 +1,6 @@
-// Text form of a large nested value, map lookup and functional add against
-// the map's size, and the scanner's token rate on a 5 MB ZSL text.
+// Text form of a large nested value, map lookup (by text and by term keys)
+// and functional add against the map's size, and the scanner's token rate
+// on a 5 MB ZSL text.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -72,6 +73,32 @@ void BM_MapLookup(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MapLookup)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Keys as the front-ends' QueryDialog makes them: `Id(`m, `iN) terms, looked
+// up by terms made apart.
+ZSLTerm idKey(int i) {
+    ZSLTerm t("Id", true);
+    t->add(ZSLSymbol("m", true));
+    t->add(ZSLSymbol("i" + std::to_string(i), true));
+    return t;
+}
+
+void BM_MapTermKeyLookup(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    ZSLMap m;
+    for (int i = 0; i < n; ++i)
+        m->add(idKey(i), ZSLBoolean(true));
+    std::vector<ZSLValue> keys;
+    for (int i = 0; i < 1024; ++i)
+        keys.push_back(idKey((i * 7919) % n));
+    size_t k = 0;
+    for (auto _ : state) {
+        ZSLValue v = m->value(keys[k++ & 1023]);
+        benchmark::DoNotOptimize(v.rep());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_MapTermKeyLookup)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
 
 void BM_MapFunctionalAdd(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 // ---------------------------------------------------------------- arrays
 
@@ -185,9 +186,9 @@ void ZSLTermRep::writeText(std::string& out) const {
 // ---------------------------------------------------------------- map
 
 namespace {
-// Keys that the index can hold: the scalar kinds, which never change once
+// Keys that hash on their own: the scalar kinds, which never change once
 // handed on.  A float that is not a number equals nothing.
-bool indexable(const ZSLValue& key) {
+bool indexable(const ZSLValueRep* key) {
     switch (key->kind()) {
     case ZT_VOID:
     case ZT_BOOLEAN:
@@ -199,7 +200,7 @@ bool indexable(const ZSLValue& key) {
     case ZT_LOCALE:
         return true;
     case ZT_FLOAT:
-        return !std::isnan(static_cast<ZSLFloatRep*>(key.rep())->value());
+        return !std::isnan(static_cast<const ZSLFloatRep*>(key)->value());
     default:
         return false;
     }
@@ -258,36 +259,74 @@ size_t textHash(const std::string& text) {
     return h ^ (h >> 33);
 }
 
-size_t keyHash(const ZSLValue& key) {
+size_t keyHash(const ZSLValueRep* key) {
     ZSLValueType kind = key->kind();
     size_t h = static_cast<size_t>(kind) * 0x100000001b3ULL;
     switch (kind) {
     case ZT_BOOLEAN:
-        return mix(h, static_cast<ZSLBooleanRep*>(key.rep())->value());
+        return mix(h, static_cast<const ZSLBooleanRep*>(key)->value());
     case ZT_INTEGER:
-        return mix(h, std::hash<int64_t>()(static_cast<ZSLIntegerRep*>(key.rep())->value()));
+        return mix(h, std::hash<int64_t>()(static_cast<const ZSLIntegerRep*>(key)->value()));
     case ZT_FLOAT: {
-        double d = static_cast<ZSLFloatRep*>(key.rep())->value();
+        double d = static_cast<const ZSLFloatRep*>(key)->value();
         if (d == 0.0) d = 0.0; // -0.0 equals 0.0
         return mix(h, std::hash<double>()(d));
     }
     case ZT_STRING:
-        return mix(h, textHash(static_cast<ZSLStringRep*>(key.rep())->value()));
+        return mix(h, textHash(static_cast<const ZSLStringRep*>(key)->value()));
     case ZT_TIME:
-        return mix(h, std::hash<int>()(static_cast<ZSLTimeRep*>(key.rep())->value()));
+        return mix(h, std::hash<int>()(static_cast<const ZSLTimeRep*>(key)->value()));
     case ZT_PATH: {
-        const ZSLPathRep* p = static_cast<ZSLPathRep*>(key.rep());
+        const ZSLPathRep* p = static_cast<const ZSLPathRep*>(key);
         for (int i = 0; i < p->length(); ++i)
             h = mix(h, textHash(p->component(i)));
         return mix(h, p->length());
     }
     case ZT_SYMBOL:
-        return mix(h, textHash(static_cast<ZSLSymbolRep*>(key.rep())->symbol()));
+        return mix(h, textHash(static_cast<const ZSLSymbolRep*>(key)->symbol()));
     case ZT_LOCALE:
-        return mix(h, textHash(static_cast<ZSLLocaleRep*>(key.rep())->value()->value()));
+        return mix(h, textHash(static_cast<const ZSLLocaleRep*>(key)->value()->value()));
     default:
         return h;
     }
+}
+
+// A list or term key hashes as its parts in order: each part's kind, a
+// term's name, a nested list's size, and the hash of each scalar part, the
+// same for every pair of keys that zslEqualNested finds equal.  False where
+// some part equals nothing (a map, a declaration, a block, a float that is
+// not a number): such a key is equal to no key, and its comparisons log.
+bool compositeHash(const ZSLValueRep* key, size_t& hash) {
+    size_t h = 0x84222325cbf29ce4ULL;
+    std::vector<const ZSLValueRep*> parts{key};
+    while (!parts.empty()) {
+        const ZSLValueRep* part = parts.back();
+        parts.pop_back();
+        ZSLValueType kind = part->kind();
+        if (kind != ZT_LIST && kind != ZT_TERM) {
+            if (!indexable(part)) return false;
+            h = mix(h, keyHash(part));
+            continue;
+        }
+        const ZSLListRep* list = static_cast<const ZSLListRep*>(part);
+        h = mix(h, static_cast<size_t>(kind) << 32 | static_cast<uint32_t>(list->size()));
+        if (kind == ZT_TERM) h = mix(h, textHash(static_cast<const ZSLTermRep*>(part)->name()));
+        for (int i = list->size(); i-- > 0;)
+            parts.push_back(list->at(i).rep());
+    }
+    hash = h;
+    return true;
+}
+
+// The hash under which the index holds a key; false for the keys it
+// leaves out.
+bool indexHash(const ZSLValueRep* key, size_t& hash) {
+    if (indexable(key)) {
+        hash = keyHash(key);
+        return true;
+    }
+    ZSLValueType kind = key->kind();
+    return (kind == ZT_LIST || kind == ZT_TERM) && compositeHash(key, hash);
 }
 
 constexpr int indexThreshold = 12;
@@ -303,7 +342,10 @@ void ZSLMapRep::indexPair(int position, const uint32_t* knownHash) {
     const ZSLValue& key = keys_[position];
     if (links_.size() <= static_cast<size_t>(position))
         links_.resize(static_cast<size_t>(position) + 1);
-    if (!indexable(key)) {
+    size_t hash = 0;
+    if (knownHash)
+        hash = *knownHash;
+    else if (!indexHash(key.rep(), hash)) {
         links_[static_cast<size_t>(position)].next = unindexed;
         if (!neverEqual(key)) compositeKeys_.push_back(position);
         return;
@@ -315,7 +357,7 @@ void ZSLMapRep::indexPair(int position, const uint32_t* knownHash) {
         for (size_t p = 0; p < static_cast<size_t>(position); ++p)
             if (links_[p].next != unindexed) link(static_cast<int>(p), links_[p].hash);
     }
-    link(position, knownHash ? *knownHash : static_cast<uint32_t>(keyHash(key)));
+    link(position, static_cast<uint32_t>(hash));
     ++indexedCount_;
 }
 
@@ -339,16 +381,19 @@ int ZSLMapRep::findKey(const ZSLValue& key, uint32_t& hash, bool& hashed) const 
         return -1;
     }
     if (neverEqual(key)) return -1;
-    if (indexable(key)) {
-        if (heads_.empty()) return -1;
-        hash = static_cast<uint32_t>(keyHash(key));
+    size_t full = 0;
+    if (indexHash(key.rep(), full)) {
+        hash = static_cast<uint32_t>(full);
         hashed = true;
+        if (heads_.empty()) return -1;
         for (uint32_t p = heads_[hash & (heads_.size() - 1)]; p != 0; p = links_[p - 1].next) {
             if (links_[p - 1].hash == hash && keys_[static_cast<int>(p - 1)]->equal(key))
                 return static_cast<int>(p - 1);
         }
         return -1;
     }
+    // Left are the keys that equal nothing: compared all the same, since
+    // their comparisons log.
     for (int position : compositeKeys_)
         if (keys_[position]->equal(key)) return position;
     return -1;

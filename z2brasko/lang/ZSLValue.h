@@ -565,11 +565,13 @@ class ZSLMapRep : public ZSLValueRep {
     // that a functional add shares with the map it was made from.
     ZSLValueArray keys_;
     ZSLValueArray values_;
-    // Lookup must not scan large maps.  Keys of the scalar kinds are found
-    // through a hash index that follows equal() exactly; list and term keys
-    // (which may be shared and are compared element by element) are kept in
-    // a side list of positions.  The index exists only once the map is big
-    // enough for a scan to cost more than hashing.
+    // Lookup must not scan large maps.  Keys are found through a hash index
+    // that follows equal() exactly: scalar keys by their value, list and
+    // term keys by their parts (a key is not changed once it is in a map:
+    // the language grows only values nothing else holds).  List and term
+    // keys that hold a part equal to nothing are kept in a side list of
+    // positions, whose comparisons log.  The index exists only once the map
+    // is big enough for a scan to cost more than hashing.
     // Chained by hash, so that the table a lookup starts in is small (four
     // bytes a bucket, at most two pairs a bucket on average) and copying
     // the index is copying two arrays: heads_ holds the position plus one

@@ -8,11 +8,11 @@
 
 #include "ZGui.h"
 
-NCWRichText::NCWRichText(ZGui* gui, const ZSLValue& id, NCWidget* parent, std::string source,
+NCWRichText::NCWRichText(ZGui* gui, const ZSLValue& id, NCWidget* parent, const ZSLValue& source,
                          int width, int height)
-    // A long text is not copied once more.
-    : NCWidget(gui, id, parent), text(std::move(source)), textWidth(width ? width : 20),
+    : NCWidget(gui, id, parent), text(""), textWidth(width ? width : 20),
       textLines(height ? height : 5) {
+    keepText(source);
     setFramed(true);
     SetSelectable(true);
     typeName = "NCWRichText";
@@ -68,7 +68,8 @@ bool NCWRichText::FormatText() {
     uint32_t w = std::max<uint32_t>(in.Sze.W(), 2);
     doc = std::make_unique<WText>();
     // Parsed as far as it is shown: the rest as the view moves on.
-    doc->BeginParse(text.c_str());
+    const std::string& source = text->value();
+    doc->BeginParse(source.c_str(), source.size());
     doc->BeginWrap(w);
     if (pad) {
         if (pad->View()) pad->View()->erase();
@@ -129,7 +130,14 @@ bool NCWRichText::HandleInput(int& key) {
     }
 }
 
+void NCWRichText::keepText(const ZSLValue& value) {
+    if (!value.isNull() && value->isString())
+        text = ZSLString(static_cast<ZSLStringRep*>(value.rep()));
+    else
+        text = ZSLString("");
+}
+
 void NCWRichText::setLabel(const ZSLValue& value) {
-    text = ZGui::getString(value, "");
+    keepText(value);
     FormatText();
 }

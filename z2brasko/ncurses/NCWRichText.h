@@ -10,7 +10,9 @@
 
 class NCWRichText : public NCWidget {
   public:
-    NCWRichText(ZGui* gui, const ZSLValue& id, NCWidget* parent, std::string text, int width,
+    // The text is a string value (anything else shows as empty), held as it
+    // is: a long text is not copied.
+    NCWRichText(ZGui* gui, const ZSLValue& id, NCWidget* parent, const ZSLValue& text, int width,
                 int height);
     ~NCWRichText() override;
 
@@ -24,8 +26,9 @@ class NCWRichText : public NCWidget {
 
   private:
     bool FormatText();
+    void keepText(const ZSLValue& value);
 
-    std::string text;
+    ZSLString text;
     int32_t textWidth;
     int32_t textLines;
     std::unique_ptr<NCPad> pad;

@@ -47,13 +47,17 @@ void WText::Parse(const char* source) {
 }
 
 void WText::BeginParse(const char* source) {
+    BeginParse(source, std::strlen(source));
+}
+
+void WText::BeginParse(const char* source, size_t length) {
     runStart = cur = source;
     openText.reset();
     nextClose = nullptr;
     closeSearched = false;
     parsed = false;
     // The store never holds more than the source: one allocation.
-    store.reserve(store.size() + std::strlen(source));
+    store.reserve(store.size() + length);
     pushLine();
 }
 

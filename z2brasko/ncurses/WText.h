@@ -49,8 +49,10 @@ class WText {
     // Parses the whole source.
     void Parse(const char* source);
     // Starts parsing: lines are parsed as wrapping reaches them, so a long
-    // text costs only what is shown.  The source must outlive the parse.
+    // text costs only what is shown.  The source must outlive the parse;
+    // its length, where the caller knows it, saves counting it.
     void BeginParse(const char* source);
+    void BeginParse(const char* source, size_t length);
     bool Parsed() const { return parsed; }
     // Wraps the whole document.
     void Wrap(uint32_t width);

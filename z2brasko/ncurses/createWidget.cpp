@@ -126,8 +126,8 @@ NCWidget* createWidget(ZGui* ui, NCWidget* parent, const ZSLTerm& term, bool str
             return static_cast<int>(
                 std::clamp<int64_t>(ui->getIntegerArg(term, n, 0), -1000, 1000));
         };
-        return made(new NCWRichText(ui, id, parent, ui->getStringArg(term, i, ""), number(i + 1),
-                                    number(i + 2)));
+        return made(
+            new NCWRichText(ui, id, parent, zguiArgument(term, i), number(i + 1), number(i + 2)));
     }
     if (name == "SelectionBox" || name == "MultiSelectionBox")
         return selectionBox(ui, parent, term, stretch, name == "MultiSelectionBox");

@@ -1,10 +1,12 @@
 // The workflow manager's file and shell terms: Read, ReadZ2, ReadString,
 // Write, Symlink, Mkdir and Shell.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,20 +50,73 @@ ZSLValue wfmRead(const std::string& file, bool inLevels) {
     return v.isNull() ? ZSLValue(ZSLVoid()) : v;
 }
 
+namespace {
+// The text of a file is taken in chunks of 4095 bytes, each ending at its
+// first NUL byte, however the file is read.
+constexpr size_t textChunk = 4095;
+
+// Reads on in chunks until the end, each chunk cut at its first NUL byte:
+// for what is not a regular file, where the chunks are what each read
+// gives.
+void appendChunks(int fd, std::string& text) {
+    char buffer[textChunk];
+    for (;;) {
+        ssize_t n = read(fd, buffer, textChunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        const char* nul = static_cast<const char*>(memchr(buffer, 0, static_cast<size_t>(n)));
+        text.append(buffer, nul ? static_cast<size_t>(nul - buffer) : static_cast<size_t>(n));
+    }
+}
+
+// Cuts each chunk of the text at its first NUL byte, in place; a text
+// without NUL bytes (nearly every one) is left as it is after one search.
+void cutChunksAtNul(std::string& text) {
+    if (text.find('\0') == std::string::npos) return;
+    size_t kept = 0;
+    for (size_t at = 0; at < text.size(); at += textChunk) {
+        size_t n = std::min(textChunk, text.size() - at);
+        const char* start = text.data() + at;
+        const char* nul = static_cast<const char*>(memchr(start, 0, n));
+        size_t keep = nul ? static_cast<size_t>(nul - start) : n;
+        memmove(text.data() + kept, start, keep);
+        kept += keep;
+    }
+    text.resize(kept);
+}
+
+// A regular file is read to its end in large blocks appended to a text
+// that has room for all of it: each byte is copied once into memory the
+// copy touches first (a big text is not grown and copied again, nor
+// cleared before it is filled); its pieces are then counted from its start.
+// A file that tells no size (those of /proc) gives its text as it reads.
+std::string readText(int fd) {
+    std::string text;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        appendChunks(fd, text);
+        return text;
+    }
+    text.reserve(static_cast<size_t>(st.st_size));
+    constexpr size_t block = 64 * 1024;
+    std::unique_ptr<char[]> buffer(new char[block]);
+    for (;;) {
+        ssize_t n = read(fd, buffer.get(), block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer.get(), static_cast<size_t>(n));
+    }
+    cutChunksAtNul(text);
+    return text;
+}
+} // namespace
+
 ZSLValue wfmReadString(const std::string& file) {
     int fd = open(file.c_str(), O_RDONLY);
     if (fd < 0) return ZSLVoid();
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, 4095);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        buffer[n] = '\0';
-        text += buffer;
-    }
+    std::string text = readText(fd);
     close(fd);
-    return ZSLString(text);
+    return ZSLString(std::move(text));
 }
 
 // The file is replaced only once its new contents are complete: a failed

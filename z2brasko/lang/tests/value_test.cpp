@@ -325,6 +325,45 @@ TEST(Maps, LargeMapsFindWhatEqualFinds) {
     EXPECT_EQ(copy->size(), m->size());
 }
 
+// List and term keys are found by their content, among a few keys as among
+// a thousand more: kinds, names, nesting and every part count, and equal
+// keys made apart find each other.  A key holding a map equals none, and its
+// comparisons log as before.
+TEST(Maps, ListAndTermKeysFoundByContent) {
+    const char* keys[] = {"[]",           "[1, 2]",        "[[1, 2]]",         "[[1], 2]",
+                          "[1, [2]]",     "[1, 2, []]",    "[[], 1, 2]",       "[1.0, 2]",
+                          "[\"1\", 2]",   "[`a, .a]",      "[true, nil]",      "`f()",
+                          "`f(1, 2)",     "`g(1, 2)",      "`f([1, 2])",       "`f(`g(1), 2)",
+                          "`Id(`m, `i1)", "`Id(`m, `i10)", "`Id(`m, `i1, `x)", "`Id(`m)"};
+    for (int filler : {0, 1000}) {
+        LogCapture log;
+        ZSLMap m;
+        for (int i = 0; i < filler; ++i)
+            m->add(termOf("Id", {sym("big"), num(i)}), num(-i));
+        for (size_t i = 0; i < std::size(keys); ++i)
+            m->add(parseOne(keys[i]), num(static_cast<int64_t>(i)));
+        m->add(listOf({flt(0.0)}), str("zero"));
+        m->add(listOf({num(1), ZSLMap()}), str("map1"));
+        m->add(termOf("f", {ZSLMap()}), str("map2"));
+        ASSERT_EQ(m->size(), filler + static_cast<int>(std::size(keys)) + 3) << filler;
+        for (size_t i = 0; i < std::size(keys); ++i)
+            EXPECT_EQ(m->value(parseOne(keys[i])).toString(), std::to_string(i)) << keys[i];
+        for (int i = 0; i < filler; i += 97)
+            EXPECT_EQ(m->value(termOf("Id", {sym("big"), num(i)})).toString(), std::to_string(-i));
+        EXPECT_EQ(m->value(listOf({flt(-0.0)})).toString(), "\"zero\"");
+        EXPECT_EQ(m->value(termOf("f", {num(1), num(2)})).toString(), "12");
+        EXPECT_EQ(m->value(listOf({sym("a"), ZSLPath(".a")})).toString(), "9");
+        for (const char* missing :
+             {"[2, 1]", "[1]", "[[]]", "`f(2, 1)", "`Id(`m, `i2)", "[1, 2.0]"})
+            EXPECT_TRUE(m->value(parseOne(missing)).isNull()) << missing;
+        EXPECT_EQ(log.count(6), 0) << filler;
+        EXPECT_TRUE(m->value(listOf({num(1), ZSLMap()})).isNull());
+        EXPECT_EQ(log.count(6), 1) << filler;
+        m->add(listOf({num(1), ZSLMap()}), str("map3"));
+        EXPECT_EQ(m->size(), filler + static_cast<int>(std::size(keys)) + 4);
+    }
+}
+
 // Text keys are hashed by their words: every byte of every length counts,
 // and equal texts made apart find each other.
 TEST(Maps, TextKeysDifferingInAnyByteStayApart) {

@@ -1,8 +1,10 @@
 // Workflow manager, SCR interpreter and router, translator, file and shell
 // terms, external programs and the target root.
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ExternalProgram.h"
@@ -293,6 +295,52 @@ TEST(FileTerms, WriteReadAndMore) {
         listing += line;
     pclose(ls);
     EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
+}
+
+// ReadString takes a file 4095 bytes at a time, each piece ending at its
+// first NUL byte, whether the file is read whole or from a pipe; a large
+// file without NUL bytes comes back byte for byte.
+TEST(FileTerms, ReadStringCutsEachPieceAtItsFirstNul) {
+    TempDir d;
+    RecordingServer ui;
+    std::string piece(4095, 'a');
+    std::string big;
+    for (int i = 0; big.size() < (1u << 20) + 1; ++i)
+        big += "line " + std::to_string(i) + "\n";
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::string expected;
+    };
+    std::string nuls = piece + piece + piece + "tail";
+    nuls[100] = '\0';
+    nuls[4095] = '\0';
+    nuls[2 * 4095 + 10] = '\0';
+    std::vector<Case> cases = {
+        {"empty", "", ""},
+        {"nuls", nuls, piece.substr(0, 100) + piece.substr(0, 10) + "tail"},
+        {"nul-at-end", std::string("abc\0", 4), "abc"},
+        {"big", big, big},
+    };
+    for (const Case& c : cases) {
+        writeFile(d.path + "/" + c.name, c.contents);
+        ZSLValue r = runScript("{ return ReadString(\"" + d.path + "/" + c.name + "\"); }", &ui);
+        ASSERT_TRUE(!r.isNull() && r->isString()) << c.name;
+        EXPECT_EQ(static_cast<ZSLStringRep*>(r.rep())->value(), c.expected) << c.name;
+    }
+    // A pipe gives what one write put in: the piece it read ends at its NUL.
+    std::string fifo = d.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pid_t writer = fork();
+    if (writer == 0) {
+        int fd = open(fifo.c_str(), O_WRONLY);
+        _exit(fd >= 0 && write(fd, "ab\0cd", 5) == 5 ? 0 : 1);
+    }
+    ZSLValue r = runScript("{ return ReadString(\"" + fifo + "\"); }", &ui);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(r.toString(), "\"ab\"");
 }
 
 TEST(FileTerms, WriteKeepsTheOldFileWhenItCannotWrite) {
