@@ -154,7 +154,7 @@ std::optional<std::vector<FileEntry>> ListLocalDir(const std::string& path, int 
         entries.reserve(lines.size() + 2);
     } catch (const std::bad_alloc&) {
         std::printf("error mallocing filelist\n");
-        std::exit(1);
+        return std::nullopt;
     }
     entries.push_back(FileEntry{"./", 0, true, false, 0});
     entries.push_back(FileEntry{"../", 0, true, false, 0});
@@ -201,13 +201,10 @@ std::time_t FileMtime(const std::string& path) {
     return st.st_mtime;
 }
 
-std::string CurrentDir() {
+std::optional<std::string> CurrentDir() {
     char buffer[kPathMax];
-    if (!getcwd(buffer, sizeof buffer)) {
-        std::printf("buffer overflow getting current working dir\n");
-        std::exit(1);
-    }
-    return buffer;
+    if (!getcwd(buffer, sizeof buffer)) return std::nullopt;
+    return std::string(buffer);
 }
 
 std::string AnonPasswordText(const char* login, const char* host, const char* domain) {
