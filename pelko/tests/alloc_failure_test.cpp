@@ -61,18 +61,22 @@ TEST(AllocFailure, LocalListingIsNone) {
     std::filesystem::current_path(scratch.path());
     for (const char* name : {"a", "b", "c"})
         std::ofstream(name) << name;
-    // The list of entries: the three files, "./" and "../".
-    testing::internal::CaptureStdout();
-    g_failFrom = 5 * sizeof(FileEntry);
-    auto entries = ListLocalDir(scratch.path(), 0, false);
-    g_failFrom = 0;
-    const std::string out = testing::internal::GetCapturedStdout();
+    // The first allocation fails while the lines are read; then the list
+    // of entries (the three files, "./" and "../").
+    for (std::size_t failFrom : {std::size_t(1), 5 * sizeof(FileEntry)}) {
+        SCOPED_TRACE(failFrom);
+        testing::internal::CaptureStdout();
+        g_failFrom = failFrom;
+        auto entries = ListLocalDir(scratch.path(), 0, false);
+        g_failFrom = 0;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(entries);
+        EXPECT_EQ(out, "error mallocing filelist\n");
+    }
     std::filesystem::current_path(old);
-    EXPECT_FALSE(entries);
-    EXPECT_EQ(out, "error mallocing filelist\n");
     // Memory back, the same listing succeeds.
     std::filesystem::current_path(scratch.path());
-    entries = ListLocalDir(scratch.path(), 0, false);
+    auto entries = ListLocalDir(scratch.path(), 0, false);
     std::filesystem::current_path(old);
     ASSERT_TRUE(entries);
     EXPECT_EQ(entries->size(), 5u);
