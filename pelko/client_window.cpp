@@ -159,15 +159,15 @@ std::string FieldText(Widget field) {
 
 void LocalFieldChanged(MainState& state, bool byReturn) {
     std::string text = FieldText(state.local.field);
-    if (text != CurrentDir()) {
+    if (text != CurrentDirOrExit()) {
         if (ChangeLocalDir(text))
-            RefreshLocal(state, CurrentDir());
+            RefreshLocal(state, CurrentDirOrExit());
         else
             ErrorDialog(state.local.field, "Cannot change to specified directory!");
     } else if (byReturn) {
         RefreshLocal(state, text);
     }
-    SetDirField(state.local.field, CurrentDir());
+    SetDirField(state.local.field, CurrentDirOrExit());
 }
 
 void LocalFieldActivate(Widget, XtPointer data, XtPointer) {
@@ -189,7 +189,7 @@ void FileDialogOk(Widget dialog, XtPointer data, XtPointer call) {
         ErrorDialog(dialog, "Cannot change to specified directory!");
         return;
     }
-    std::string now = CurrentDir();
+    std::string now = CurrentDirOrExit();
     SetDirField(state.local.field, now);
     XtDestroyWidget(XtParent(dialog));
     RefreshLocal(state, now);
@@ -219,10 +219,10 @@ void LocalDoubleClick(Widget, XtPointer data, XtPointer call) {
     if (index >= state.local.entries.size()) return;
     const FileEntry& e = state.local.entries[index];
     std::int64_t size = 0;
-    if (e.isDir || (e.isLink && StatEntry(e.name, CurrentDir(), size) != 1)) {
+    if (e.isDir || (e.isLink && StatEntry(e.name, CurrentDirOrExit(), size) != 1)) {
         std::string name = e.name;
         if (ChangeLocalDir(name)) {
-            std::string now = CurrentDir();
+            std::string now = CurrentDirOrExit();
             SetDirField(state.local.field, now);
             RefreshLocal(state, now);
         } else {
@@ -355,12 +355,36 @@ void OneButtonBox(Widget w, unsigned char type, const char* text) {
     XtManageChild(box);
 }
 
+[[noreturn]] void OptionsFailure(const std::string& error) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(1);
+}
+
 void IconFailure() {
     std::fprintf(stderr, "\nAn icon could not be loaded.\n\n");
     std::exit(1);
 }
 
 } // namespace
+
+void LoadOptionsOrExit(Options& options) {
+    std::string error;
+    if (!LoadOptions(options, error)) OptionsFailure(error);
+}
+
+void SaveOptionsOrExit(const Options& options) {
+    std::string error;
+    if (!SaveOptions(options, error)) OptionsFailure(error);
+}
+
+std::string CurrentDirOrExit() {
+    auto dir = CurrentDir();
+    if (!dir) {
+        std::printf("buffer overflow getting current working dir\n");
+        std::exit(1);
+    }
+    return *dir;
+}
 
 XmString Compound(const char* text) {
     return XmStringCreateLocalized(const_cast<char*>(text));
@@ -584,7 +608,7 @@ Widget ViewDialog(MainState& state) {
 
 bool LoadTextView(Widget text, const std::string& path) {
     std::int64_t size = 0;
-    if (StatEntry(path, CurrentDir(), size) == 0) return false;
+    if (StatEntry(path, CurrentDirOrExit(), size) == 0) return false;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     bool ok = LoadTextView(text, file);
@@ -635,10 +659,10 @@ int PelkoMain(int argc, char** argv) {
     BuildMainWindow(state);
     BuildMenus(state.mainWindow, state);
     AddPaneCallbacks(state);
-    LoadOptions(state.options);
+    LoadOptionsOrExit(state.options);
     state.localState.hideDotFiles = (state.options.flags & kOptHideLocalDot) ? 1 : 0;
     state.remoteState.hideDotFiles = (state.options.flags & kOptHideRemoteDot) ? 1 : 0;
-    std::string cwd = CurrentDir();
+    std::string cwd = CurrentDirOrExit();
     SetDirField(state.local.field, cwd);
     RefreshLocal(state, cwd);
     XtManageChild(state.mainWindow);

@@ -46,6 +46,13 @@ enum IconNumber {
     kIconView,
 };
 
+// The window cannot go on without its options file or its working
+// directory: these end the program (status 1) with the reason when either
+// cannot be had.
+void LoadOptionsOrExit(Options& options);
+void SaveOptionsOrExit(const Options& options);
+std::string CurrentDirOrExit();
+
 // Window size for a screen: 900x600, or 90 % of a side that is too small.
 void MainWindowSize(int screenWidth, int screenHeight, int& width, int& height);
 

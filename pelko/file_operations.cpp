@@ -304,7 +304,7 @@ void RunDelete(Widget, XtPointer data, XtPointer) {
             FtpPwd(state.site);
             SetDirField(state.remote.field, state.site.directory);
         } else {
-            SetDirField(state.local.field, CurrentDir());
+            SetDirField(state.local.field, CurrentDirOrExit());
         }
     }
     RefreshSide(state, job->remote);
@@ -469,7 +469,7 @@ void ViewFile(MainState& state, bool remote) {
     Widget dialog = nullptr;
     bool loaded = false;
     if (remote) {
-        std::string back = CurrentDir();
+        std::string back = CurrentDirOrExit();
         ViewDirectory dir;
         if (dir.path().empty() || !ChangeLocalDir(dir.path())) {
             ErrorDialog(state.mainWindow, "An error occured setting up a temporary directory.");

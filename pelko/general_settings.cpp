@@ -5,8 +5,8 @@
 #include "local_side.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -20,61 +20,51 @@ std::uint32_t GetWord(const unsigned char* p) {
            std::uint32_t(p[3]) << 24;
 }
 
-std::string PathOrExit() {
-    auto path = OptionsPath();
-    if (!path) {
-        std::fputs("error getting config file\n", stderr);
-        std::exit(1);
-    }
-    return *path;
+bool Fail(std::string& error, std::string message) {
+    error = std::move(message);
+    return false;
 }
 
 } // namespace
 
-void ReadOptions(const std::string& path, Options& options) {
+bool ReadOptions(const std::string& path, Options& options, std::string& error) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        std::fprintf(stderr, "could not read options file %s\n", path.c_str());
-        std::exit(1);
-    }
+    if (!f) return Fail(error, "could not read options file " + path);
     unsigned char b[12];
     std::size_t n = std::fread(b, 1, sizeof b, f);
     std::fclose(f);
-    if (n >= 4 && std::int32_t(GetWord(b)) != kOptionsVersion) {
-        std::fputs("version mismatch of options file\n", stderr);
-        std::exit(1);
-    }
-    if (n < sizeof b) {
-        std::fprintf(stderr, "could not read options file %s\n", path.c_str());
-        std::exit(1);
-    }
+    if (n >= 4 && std::int32_t(GetWord(b)) != kOptionsVersion)
+        return Fail(error, "version mismatch of options file");
+    if (n < sizeof b) return Fail(error, "could not read options file " + path);
     options.flags = GetWord(b + 4);
     options.networkTimeout = std::int32_t(GetWord(b + 8));
+    return true;
 }
 
-void WriteOptions(const std::string& path, const Options& options) {
+bool WriteOptions(const std::string& path, const Options& options, std::string& error) {
     std::string data;
     PutWord(data, std::uint32_t(kOptionsVersion));
     PutWord(data, options.flags);
     PutWord(data, std::uint32_t(options.networkTimeout));
-    if (!ReplaceFile(path, data, 0600)) {
-        std::fprintf(stderr, "could not create options file %s\n", path.c_str());
-        std::exit(1);
-    }
+    if (!ReplaceFile(path, data, 0600)) return Fail(error, "could not create options file " + path);
+    return true;
 }
 
-void WriteDefaultOptions(const std::string& path, Options& options) {
+bool WriteDefaultOptions(const std::string& path, Options& options, std::string& error) {
     options = Options{};
-    WriteOptions(path, options);
+    return WriteOptions(path, options, error);
 }
 
-void LoadOptions(Options& options) {
-    std::string path = PathOrExit();
+bool LoadOptions(Options& options, std::string& error) {
+    auto path = OptionsPath();
+    if (!path) return Fail(error, "error getting config file");
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) WriteDefaultOptions(path, options);
-    ReadOptions(path, options);
+    if (stat(path->c_str(), &st) != 0 && !WriteDefaultOptions(*path, options, error)) return false;
+    return ReadOptions(*path, options, error);
 }
 
-void SaveOptions(const Options& options) {
-    WriteOptions(PathOrExit(), options);
+bool SaveOptions(const Options& options, std::string& error) {
+    auto path = OptionsPath();
+    if (!path) return Fail(error, "error getting config file");
+    return WriteOptions(*path, options, error);
 }

@@ -20,13 +20,16 @@ struct Options {
 
 constexpr std::int32_t kOptionsVersion = 100;
 
-// Each of these ends the program with status 1 when the file cannot be read
-// or written: the program never runs on a foreign options file.
-void LoadOptions(Options& options);
-void SaveOptions(const Options& options);
-void ReadOptions(const std::string& path, Options& options);
-void WriteOptions(const std::string& path, const Options& options);
-void WriteDefaultOptions(const std::string& path, Options& options);
+// Each of these is false when the file cannot be read or written, with the
+// message in error; the program then ends (status 1): it never runs on a
+// foreign options file.
+[[nodiscard]] bool LoadOptions(Options& options, std::string& error);
+[[nodiscard]] bool SaveOptions(const Options& options, std::string& error);
+[[nodiscard]] bool ReadOptions(const std::string& path, Options& options, std::string& error);
+[[nodiscard]] bool WriteOptions(const std::string& path, const Options& options,
+                                std::string& error);
+[[nodiscard]] bool WriteDefaultOptions(const std::string& path, Options& options,
+                                       std::string& error);
 
 struct MainState;
 // The dialog; toggles and the timeout act on the options in memory at once.

@@ -71,8 +71,8 @@ void SettingsOk(Widget, XtPointer data, XtPointer) {
     MainState& state = *box->state;
     CloseSettings(box);
     Options stored;
-    LoadOptions(stored);
-    SaveOptions(state.options);
+    LoadOptionsOrExit(stored);
+    SaveOptionsOrExit(state.options);
     std::uint32_t changed = stored.flags ^ state.options.flags;
     if (changed & kOptHideLocalDot) RefreshLocal(state, ".");
     if ((changed & kOptHideRemoteDot) && state.connected) RefreshRemote(state);
@@ -86,7 +86,7 @@ void SettingsCancel(Widget, XtPointer data, XtPointer) {
     auto* box = static_cast<SettingsBox*>(data);
     MainState& state = *box->state;
     CloseSettings(box);
-    LoadOptions(state.options);
+    LoadOptionsOrExit(state.options);
     HideSettings(state);
 }
 

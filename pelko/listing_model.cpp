@@ -141,7 +141,7 @@ ReadRemoteListing(int systemType, bool hideDotFiles, const char* argument, std::
         RemoveListingFile(path);
         return std::nullopt;
     }
-    auto entries = ReadListing(f, systemType, hideDotFiles);
+    auto entries = ReadListing(f, systemType, hideDotFiles, failure);
     std::fclose(f);
     RemoveListingFile(path);
     return entries;
@@ -153,13 +153,14 @@ std::vector<FileEntry> CollectEntries(FILE* file, bool hideDotFiles);
 
 } // namespace
 
-std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles) {
+std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles,
+                                                  std::string* failure) {
     if (systemType < 0 || systemType >= kSysUnsupported) return std::nullopt;
     try {
         return CollectEntries(file, hideDotFiles);
     } catch (const std::bad_alloc&) {
-        std::puts("error mallocing filelist");
-        std::exit(1);
+        if (failure) *failure = "error mallocing filelist";
+        return std::nullopt;
     }
 }
 

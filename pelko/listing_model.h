@@ -38,7 +38,10 @@ bool GetSystemType(int& type, std::optional<std::string>& text);
 std::optional<std::vector<FileEntry>> ReadRemoteListing(int systemType, bool hideDotFiles,
                                                         const char* argument = ".",
                                                         std::string* failure = nullptr);
-std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles);
+// None for a system type it cannot read and when the listing does not fit
+// in memory (`failure` then says so).
+std::optional<std::vector<FileEntry>> ReadListing(FILE* file, int systemType, bool hideDotFiles,
+                                                  std::string* failure = nullptr);
 bool ParseListLine(const std::string& line, FileEntry& entry);
 // now: the local time that decides the year of dates given with a time of day.
 bool ParseListDate(const char* text, std::time_t& time, const char*& name, const std::tm& now);

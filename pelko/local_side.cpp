@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -138,27 +139,15 @@ void ReadLsLines(FILE* in, bool hideDotFiles, std::vector<std::string>& lines) {
     }
 }
 
-std::optional<std::vector<FileEntry>> ListLocalDir(const std::string& path, int lsMode,
-                                                   bool hideDotFiles) {
-    static const char* const kCommands[] = {"ls -1 -A -p", "ls -1 -A -p -t -r", "ls -1 -A -p -r",
-                                            "ls -1 -A -p -t"};
-    if (lsMode < 0 || lsMode > 3) return std::nullopt;
-    std::vector<std::string> lines;
-    FILE* in = popen(kCommands[lsMode], "r");
-    if (!in) return std::nullopt;
-    ReadLsLines(in, hideDotFiles, lines);
-    pclose(in);
+namespace {
 
+// The entries of the listing's lines, with "./" and "../" first.
+std::vector<FileEntry> EntriesOf(const std::vector<std::string>& lines, const std::string& path) {
     std::vector<FileEntry> entries;
-    try {
-        entries.reserve(lines.size() + 2);
-    } catch (const std::bad_alloc&) {
-        std::printf("error mallocing filelist\n");
-        std::exit(1);
-    }
+    entries.reserve(lines.size() + 2);
     entries.push_back(FileEntry{"./", 0, true, false, 0});
     entries.push_back(FileEntry{"../", 0, true, false, 0});
-    for (std::string& name : lines) {
+    for (const std::string& name : lines) {
         // ls -p marks only directories, so the kind comes from the entry itself.
         std::string bare = name;
         if (bare.size() > 1 && bare.back() == '/') bare.pop_back();
@@ -183,6 +172,26 @@ std::optional<std::vector<FileEntry>> ListLocalDir(const std::string& path, int 
     return entries;
 }
 
+} // namespace
+
+std::optional<std::vector<FileEntry>> ListLocalDir(const std::string& path, int lsMode,
+                                                   bool hideDotFiles) {
+    static const char* const kCommands[] = {"ls -1 -A -p", "ls -1 -A -p -t -r", "ls -1 -A -p -r",
+                                            "ls -1 -A -p -t"};
+    if (lsMode < 0 || lsMode > 3) return std::nullopt;
+    std::unique_ptr<FILE, int (*)(FILE*)> in(popen(kCommands[lsMode], "r"), &pclose);
+    if (!in) return std::nullopt;
+    try {
+        std::vector<std::string> lines;
+        ReadLsLines(in.get(), hideDotFiles, lines);
+        in.reset();
+        return EntriesOf(lines, path);
+    } catch (const std::bad_alloc&) {
+        std::printf("error mallocing filelist\n");
+        return std::nullopt;
+    }
+}
+
 int StatEntry(const std::string& name, const std::string& directory, std::int64_t& size) {
     std::string full = directory + "/" + name;
     struct stat st;
@@ -201,13 +210,10 @@ std::time_t FileMtime(const std::string& path) {
     return st.st_mtime;
 }
 
-std::string CurrentDir() {
+std::optional<std::string> CurrentDir() {
     char buffer[kPathMax];
-    if (!getcwd(buffer, sizeof buffer)) {
-        std::printf("buffer overflow getting current working dir\n");
-        std::exit(1);
-    }
-    return buffer;
+    if (!getcwd(buffer, sizeof buffer)) return std::nullopt;
+    return std::string(buffer);
 }
 
 std::string AnonPasswordText(const char* login, const char* host, const char* domain) {

@@ -32,6 +32,8 @@ struct DirState {
 };
 
 // Listing of the current working directory; the path only finds the sizes.
+// None (with the reason on standard output) for an unknown order or sorting
+// and when the list does not fit in memory.
 std::optional<std::vector<FileEntry>> ListDir(const std::string& path, const DirState& state);
 std::optional<std::vector<FileEntry>> ListLocalDir(const std::string& path, int lsMode,
                                                    bool hideDotFiles);
@@ -41,7 +43,8 @@ void ReadLsLines(FILE* in, bool hideDotFiles, std::vector<std::string>& lines);
 // 0 missing, 2 directory, 1 anything else (links followed).
 int StatEntry(const std::string& name, const std::string& directory, std::int64_t& size);
 std::time_t FileMtime(const std::string& path);
-std::string CurrentDir();
+// None when the directory is gone or its path longer than the limit.
+std::optional<std::string> CurrentDir();
 const std::string& DefaultAnonPassword();
 std::string AnonPasswordText(const char* login, const char* host, const char* domain);
 // The system's reason when a local directory cannot be made; empty on success

@@ -347,7 +347,7 @@ int FollowChild(Walk& w, int fd, const std::string& name, std::int64_t size, boo
     // Whatever ends a download before the whole file is in leaves a part
     // that pelko may resume; a file fetched whole leaves the record.
     auto leftPartial = [&](bool partial) {
-        if (download) NotePartial(CurrentDir() + "/" + name, partial);
+        if (download) NotePartial(CurrentDirOrExit() + "/" + name, partial);
     };
     while (more) {
         fd_set set;
@@ -506,13 +506,13 @@ int DownloadItems(Walk& w, std::vector<XferInfo>& items) {
         ProgressNewFile(state, p, item.name, item.size);
         std::int64_t local = 0;
         int fd;
-        if (StatEntry(item.name, CurrentDir(), local) != 0) {
+        if (StatEntry(item.name, CurrentDirOrExit(), local) != 0) {
             char line[600];
             std::snprintf(line, sizeof line, "Local file %s exists already", item.name.c_str());
             ShowStatus(state, line);
             // Only a part that pelko itself left is resumed: a smaller file
             // of the same name may be another file altogether.
-            bool own = IsOwnPartial(CurrentDir() + "/" + item.name);
+            bool own = IsOwnPartial(CurrentDirOrExit() + "/" + item.name);
             if (own && local >= item.size) {
                 ShowStatus(state, "Already have file with same or bigger size... skipping");
                 p.bytesDone += local;
@@ -601,7 +601,7 @@ int UploadItems(Walk& w, std::vector<XferInfo>& items) {
         if (Unsendable(state, "stor", item)) continue;
         if (item.isLink) {
             std::int64_t size = 0;
-            if (StatEntry(item.name, CurrentDir(), size) != 1) {
+            if (StatEntry(item.name, CurrentDirOrExit(), size) != 1) {
                 ShowStatus(state, "Could not determine filesize of link, skipping file...");
                 continue;
             }
@@ -686,7 +686,7 @@ bool BuildXferList(MainState& state, bool remote, std::vector<XferInfo>& items) 
 bool RunDownload(MainState& state, bool refreshLocal, std::vector<XferInfo>& items) {
     TransferProgress p;
     ProgressDialog(state, items, p);
-    std::string startDir = CurrentDir();
+    std::string startDir = CurrentDirOrExit();
     Walk w{state, p, "", {}, {}, false};
     int r = DownloadItems(w, items);
     if (r == -1) {
@@ -716,7 +716,7 @@ void RunUpload(MainState& state, std::vector<XferInfo>& items) {
     TransferProgress p;
     ProgressDialog(state, items, p);
     Walk w{state, p, "", {}, {}, false};
-    std::string startDir = CurrentDir();
+    std::string startDir = CurrentDirOrExit();
     int r = UploadItems(w, items);
     // After a lost connection the reconnect was offered already.
     if (r < 0 && r != -3 && r != kLostConnection) {

@@ -1,6 +1,7 @@
 // Tables for the program's pure parts: URLs, pane rows and sorting, the
 // local listing and the window size.
 #include "connect_url.h"
+#include "general_settings.h"
 #include "listing_model.h"
 #include "local_side.h"
 #include "scratch_dir.h"
@@ -15,6 +16,10 @@
 #include <unistd.h>
 
 void MainWindowSize(int screenWidth, int screenHeight, int& width, int& height);
+// The window's (its header brings X's macros, which gtest's do not bear).
+void LoadOptionsOrExit(Options& options);
+void SaveOptionsOrExit(const Options& options);
+std::string CurrentDirOrExit();
 
 namespace {
 
@@ -217,6 +222,34 @@ TEST(Progress, FiguresPastFourGiB) {
     EXPECT_EQ(f.fileScale, -1);
     EXPECT_EQ(f.speed, "0.00 k/second");
     EXPECT_TRUE(f.fileEta.empty());
+}
+
+// The window ends the program where the library returns the failure, with
+// the message and status it always had.
+TEST(EndingTheProgram, NoOptionsFileOrWorkingDirectory) {
+    EXPECT_EXIT(
+        {
+            unsetenv("HOME");
+            Options o;
+            LoadOptionsOrExit(o);
+        },
+        testing::ExitedWithCode(1), "^error getting config file\n$");
+    EXPECT_EXIT(
+        {
+            unsetenv("HOME");
+            SaveOptionsOrExit(Options{});
+        },
+        testing::ExitedWithCode(1), "^error getting config file\n$");
+    zarntest::ScratchDir scratch{"pelko-gone"};
+    const std::string gone = scratch.path() + "/gone";
+    EXPECT_EXIT(
+        {
+            if (mkdir(gone.c_str(), 0700) == 0 && chdir(gone.c_str()) == 0 &&
+                rmdir(gone.c_str()) == 0)
+                CurrentDirOrExit();
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(1), "");
 }
 
 class LocalListing : public ::testing::Test {

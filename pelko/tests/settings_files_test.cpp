@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/stat.h>
@@ -248,7 +249,8 @@ TEST_F(Files, FailedWriteLeavesTheOldFileAndSaysSo) {
 TEST_F(Files, FirstLoadCreatesDefaultOptions) {
     Options o;
     o.flags = 0;
-    LoadOptions(o);
+    std::string error;
+    ASSERT_TRUE(LoadOptions(o, error)) << error;
     EXPECT_EQ(o.flags, 0x02u);
     EXPECT_EQ(o.networkTimeout, 30);
     EXPECT_EQ(Bytes(*OptionsPath()), Word(100) + Word(2) + Word(30));
@@ -258,25 +260,79 @@ TEST_F(Files, OptionsRoundTrip) {
     Options o;
     o.flags = kOptRTMode | kOptHideLocalDot | kOptNoCrop;
     o.networkTimeout = 45;
-    SaveOptions(o);
+    std::string error;
+    ASSERT_TRUE(SaveOptions(o, error)) << error;
     EXPECT_EQ(Bytes(*OptionsPath()), Word(100) + Word(0x29) + Word(45));
     Options back;
-    LoadOptions(back);
+    ASSERT_TRUE(LoadOptions(back, error)) << error;
     EXPECT_EQ(back.flags, 0x29u);
     EXPECT_EQ(back.networkTimeout, 45);
 }
 
-TEST_F(Files, ForeignOptionsFileEndsTheProgram) {
-    std::string path = *OptionsPath();
-    Put(path, Word(101) + Word(2) + Word(30));
-    Options o;
-    EXPECT_EXIT(LoadOptions(o), testing::ExitedWithCode(1), "version mismatch of options file\n");
-    Put(path, Word(100) + Word(2));
-    EXPECT_EXIT(LoadOptions(o), testing::ExitedWithCode(1), "could not read options file");
-    unsetenv("HOME");
-    EXPECT_EXIT(LoadOptions(o), testing::ExitedWithCode(1), "error getting config file\n");
-    EXPECT_EXIT(WriteOptions(dir_ + "/none/options", o), testing::ExitedWithCode(1),
-                "could not create options file");
+// Every failure comes back with the message the program ends with, and the
+// options in memory stay as they were.
+TEST_F(Files, OptionsFailuresReturnTheirMessage) {
+    const std::string path = *OptionsPath();
+    const std::string missing = dir_ + "/none/options";
+    struct Case {
+        const char* what;
+        std::function<bool(Options&, std::string&)> call;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"foreign version",
+         [&](Options& o, std::string& e) {
+             Put(path, Word(101) + Word(2) + Word(30));
+             return LoadOptions(o, e);
+         },
+         "version mismatch of options file"},
+        {"short file",
+         [&](Options& o, std::string& e) {
+             Put(path, Word(100) + Word(2));
+             return LoadOptions(o, e);
+         },
+         "could not read options file " + path},
+        {"no file to read", [&](Options& o, std::string& e) { return ReadOptions(missing, o, e); },
+         "could not read options file " + missing},
+        {"no directory to write in",
+         [&](Options& o, std::string& e) { return WriteOptions(missing, o, e); },
+         "could not create options file " + missing},
+        {"load without HOME",
+         [](Options& o, std::string& e) {
+             unsetenv("HOME");
+             return LoadOptions(o, e);
+         },
+         "error getting config file"},
+        {"save without HOME",
+         [](Options& o, std::string& e) {
+             unsetenv("HOME");
+             return SaveOptions(o, e);
+         },
+         "error getting config file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("HOME", dir_.c_str(), 1);
+        Options o;
+        o.flags = 0x3f;
+        o.networkTimeout = 7;
+        std::string error;
+        EXPECT_FALSE(c.call(o, error));
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(o.flags, 0x3fu);
+        EXPECT_EQ(o.networkTimeout, 7);
+    }
+}
+
+TEST_F(Files, CurrentDirIsNoneWhenTheDirectoryIsGone) {
+    const std::string gone = dir_ + "/gone";
+    ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+    const std::string back = *CurrentDir();
+    ASSERT_EQ(chdir(gone.c_str()), 0);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    EXPECT_FALSE(CurrentDir());
+    ASSERT_EQ(chdir(back.c_str()), 0);
+    EXPECT_EQ(CurrentDir(), back);
 }
 
 } // namespace

@@ -1,23 +1,14 @@
-// Fatal errors, warnings and the process-wide hook table.
+// Warnings and the process-wide hook table.
 #include "fatal.h"
 
 #include "diag_log.h"
 #include "ui_hooks.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace tarvo {
 
 UiHooks& ui_hooks() {
     static UiHooks hooks;
     return hooks;
-}
-
-void fatal_error(const std::string& message) {
-    std::fprintf(stderr, "*** FATAL ERROR: %s\n", message.c_str());
-    std::fflush(stderr);
-    std::exit(-1);
 }
 
 void report_warning(const std::string& message) {

@@ -48,7 +48,7 @@ std::vector<std::string> finish(std::vector<std::string> v, bool sorted) {
 } // namespace
 
 void add_to_cache(int kind, const std::string& host, const std::string& text) {
-    if (kind < 0 || kind >= NUM_CACHE_KINDS) fatal_error("Bug in add_to_cache()");
+    if (kind < 0 || kind >= NUM_CACHE_KINDS) return;
     move_to_front(hosts, [&](const CachedHost& h) { return h.host == host; });
     if (hosts.empty() || hosts.front().host != host) hosts.push_front(CachedHost{host, {}});
     while (hosts.size() > limit(PREF_Host_Cache_Size) && hosts.size() > 1)
@@ -61,7 +61,7 @@ void add_to_cache(int kind, const std::string& host, const std::string& text) {
 }
 
 std::vector<std::string> retrieve_cache(int kind, const std::string& host, bool sorted) {
-    if (kind < 0 || kind >= NUM_CACHE_KINDS) fatal_error("Bug in retrieve_cache()");
+    if (kind < 0 || kind >= NUM_CACHE_KINDS) return {};
     for (const auto& h : hosts)
         if (h.host == host) return finish({h.items[kind].begin(), h.items[kind].end()}, sorted);
     return {};
@@ -102,11 +102,11 @@ bool write_cache() {
     return false;
 }
 
-void read_cache_from_file() {
-    if (!hosts.empty()) fatal_error("Bug in read_cache_from_file()");
+bool read_cache_from_file() {
+    if (!hosts.empty()) return false;
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(cache_file_name().c_str(), "r"),
                                             &std::fclose);
-    if (!f) return;
+    if (!f) return true;
     // Pieces of at most 200 characters: the tail of a longer line is read as
     // a line of its own, as the file has always been read.
     char buf[201];
@@ -131,6 +131,7 @@ void read_cache_from_file() {
         for (int k = 0; k < NUM_CACHE_KINDS; ++k)
             if (key == kind_keys[k]) add_to_cache(k, current, value);
     }
+    return true;
 }
 
 bool is_anonymous_user(const std::string& user) {

@@ -11,7 +11,8 @@ enum CacheKind { CACHE_DIRECTORY = 0, CACHE_WILDCARD = 1, CACHE_QUOTE = 2, CACHE
 constexpr int NUM_CACHE_KINDS = 4;
 
 // Records a use: the host and the text move to the front of their lists,
-// the least recent fall away beyond the current sizes.
+// the least recent fall away beyond the current sizes.  A kind out of range
+// records nothing and retrieves nothing.
 void add_to_cache(int kind, const std::string& host, const std::string& text);
 // The host's items of one kind, most recent first or in byte order.
 std::vector<std::string> retrieve_cache(int kind, const std::string& host, bool sorted);
@@ -20,7 +21,8 @@ std::vector<std::string> retrieve_hostuser_cache(bool sorted);
 
 std::string cache_file_name();
 // Once at start, after the preferences; a missing file leaves it empty.
-void read_cache_from_file();
+// False, reading nothing, when a cache is in memory already.
+bool read_cache_from_file();
 // The lines of the cache file; write_cache puts them in place (mode 0600),
 // false after a warning when that fails.
 std::string cache_file_text();

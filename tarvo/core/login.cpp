@@ -35,10 +35,10 @@ int refuse(int index, const char* warning) {
 
 } // namespace
 
-std::string local_host_name() {
+std::optional<std::string> local_host_name() {
     char name[65] = {};
-    if (::gethostname(name, 64) != 0) fatal_error("Trouble in local_host_name()");
-    return name;
+    if (::gethostname(name, 64) != 0) return std::nullopt;
+    return std::string(name);
 }
 
 int do_connect(int index, const std::string& host_field, const std::string& user,
@@ -50,7 +50,10 @@ int do_connect(int index, const std::string& host_field, const std::string& user
     p.server = SRV_UNKNOWN;
     std::string host;
     int port = 21;
-    if (parse_host_and_port(host_field, &host, &port) != 0) fatal_error("Bug in do_connect()");
+    if (parse_host_and_port(host_field, &host, &port) != 0) {
+        report_warning("Bug in do_connect()");
+        return -1;
+    }
     if (open_control_connection(index, host, port) != 0) {
         report_warning("Unable to connect to " + host_field);
         return -1;

@@ -13,6 +13,7 @@ int do_connect(int pane, const std::string& host_field, const std::string& user,
                const std::optional<MaskedPassword>& masked,
                const std::optional<std::string>& account, void* dialog);
 
-std::string local_host_name();
+// None when the name does not fit in 64 bytes.
+std::optional<std::string> local_host_name();
 
 } // namespace tarvo

@@ -116,7 +116,8 @@ std::vector<Preference>& table() {
 std::vector<int> order; // position -> preference
 bool changed_flag = false;
 
-void set_defaults() {
+// False when an option's default is none of its choices.
+bool set_defaults() {
     for (auto& p : table()) {
         p.file_position = -1;
         switch (p.kind) {
@@ -127,7 +128,7 @@ void set_defaults() {
                     p.value = c.value;
                     found = true;
                 }
-            if (!found) fatal_error("Bug in read_prefs_from_file()");
+            if (!found) return false;
             break;
         }
         case PREF_STRING:
@@ -138,6 +139,7 @@ void set_defaults() {
             break;
         }
     }
+    return true;
 }
 
 // Decimal integer: optional sign and at least one digit; what follows the
@@ -197,13 +199,14 @@ int accept_line(const std::string& line, std::vector<bool>& seen) {
 
 } // namespace
 
-void initialize_prefs() {
+std::string initialize_prefs() {
     auto& t = table();
-    if (t.size() != NUM_PREFS) fatal_error("Programming bug in initialize_prefs()");
+    const char* bug = "Programming bug in initialize_prefs()";
+    if (t.size() != NUM_PREFS) return bug;
     for (auto& p : t) {
-        if (p.kind == PREF_OPTION && (p.choices.empty() || p.choices.size() > 4))
-            fatal_error("Programming bug in initialize_prefs()");
+        if (p.kind == PREF_OPTION && (p.choices.empty() || p.choices.size() > 4)) return bug;
     }
+    return {};
 }
 
 std::string prefs_file_name() {
@@ -240,8 +243,8 @@ std::string pref_label(int id) {
     return s;
 }
 
-void read_prefs_from_file() {
-    set_defaults();
+std::string read_prefs_from_file() {
+    if (!set_defaults()) return "Bug in read_prefs_from_file()";
     auto& t = table();
     int next = 0;
     std::vector<int> accepted_order;
@@ -273,7 +276,8 @@ void read_prefs_from_file() {
         rewrite = true;
     }
     order = accepted_order;
-    if (rewrite && save_prefs() != 0) fatal_error("Unable to save user preferences.");
+    if (rewrite && save_prefs() != 0) return "Unable to save user preferences.";
+    return {};
 }
 
 int save_prefs() {
@@ -287,7 +291,10 @@ int save_prefs() {
             const char* word = nullptr;
             for (auto& c : p.choices)
                 if (c.value == p.value) word = c.word;
-            if (!word) fatal_error("Bug in save_prefs() - Contact programmer\n");
+            if (!word) {
+                report_warning("Bug in save_prefs() - Contact programmer");
+                return -1;
+            }
             out += word;
             break;
         }

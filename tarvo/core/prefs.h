@@ -66,11 +66,14 @@ struct Preference {
     int file_position;
 };
 
-void initialize_prefs();
+// Both return what went wrong, empty when nothing did; the program cannot
+// start without its preferences.  The table's own checks:
+std::string initialize_prefs();
 // Defaults, then the file; rewrites the file when anything was missing or
-// rejected (a failed rewrite is fatal).
-void read_prefs_from_file();
-// 0, or -1 when the file cannot be written.
+// rejected, and fails when that rewrite fails.
+std::string read_prefs_from_file();
+// 0, or -1 when the file cannot be written or a value is none of its
+// option's choices.
 int save_prefs();
 
 std::string prefs_file_name();

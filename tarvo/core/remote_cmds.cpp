@@ -51,7 +51,7 @@ int one_exchange(int index, const std::string& command, int wanted, bool keep_in
 int parent_then(int index, const std::string& path, const std::string& verb, bool full_path,
                 bool keep_interface, const char* retry_line, int send_failure) {
     std::string dir, name;
-    parse_path(pane(index).system, path, &dir, &name);
+    if (!parse_path(pane(index).system, path, &dir, &name)) return R_FAIL;
     for (int tries = 0;;) {
         int r = change_remote_dir(index, dir, false, true);
         if (r < 0) return r;
@@ -85,7 +85,7 @@ int rename_remote(int index, const std::string& old_path, const std::string& new
     for (int tries = 0;;) {
         std::string from = old_path, to = new_path, dir;
         if (by_parent) {
-            parse_path(p.system, old_path, &dir, &from);
+            if (!parse_path(p.system, old_path, &dir, &from)) return R_FAIL;
             int r = change_remote_dir(index, dir, false, true);
             if (r < 0) return r;
         }
@@ -93,7 +93,7 @@ int rename_remote(int index, const std::string& old_path, const std::string& new
         if (r == 1) continue;
         if (r != 0) return r;
         if (by_parent) {
-            parse_path(p.system, new_path, &dir, &to);
+            if (!parse_path(p.system, new_path, &dir, &to)) return R_FAIL;
             r = change_remote_dir(index, dir, false, true);
             if (r < 0) return r;
         }

@@ -2,7 +2,6 @@
 // The component list has no fixed size: servers can have deep trees.
 #include "remote_path.h"
 
-#include "fatal.h"
 #include "server_types.h"
 
 namespace tarvo {
@@ -36,16 +35,16 @@ std::string join_with(const Links& links, size_t count, char sep, bool always) {
 } // namespace
 
 Links unix_path_to_links(const std::string& path) {
-    if (path.empty()) fatal_error("Trouble in unix_path_to_links()");
     Links links;
+    if (path.empty()) return links;
     if (path[0] == '/') links.push_back("/");
     split_into(links, path, '/');
     return links;
 }
 
 Links dos_path_to_links(const std::string& path) {
-    if (path.empty()) fatal_error("Trouble in dos_path_to_links()");
     Links links;
+    if (path.empty()) return links;
     size_t rest = 0;
     if (path.size() >= 2 && path[1] == ':') {
         if (path.size() >= 3 && path[2] == '\\') {
@@ -61,9 +60,8 @@ Links dos_path_to_links(const std::string& path) {
 }
 
 Links vms_path_to_links(const std::string& path) {
-    const char* bug = "Trouble in vms_path_to_links()";
-    if (path.empty()) fatal_error(bug);
     Links links;
+    if (path.empty()) return links;
     std::string rest = path;
     bool node = false, device = false;
     size_t n = rest.find("::");
@@ -81,17 +79,17 @@ Links vms_path_to_links(const std::string& path) {
     if (!rest.empty() && rest[0] == '[') {
         size_t start;
         if (rest.compare(0, 2, "[.") == 0) {
-            if (node || device) fatal_error(bug);
+            if (node || device) return {};
             start = 2;
         } else {
-            if (!node && !device) fatal_error(bug);
+            if (!node && !device) return {};
             start = 1;
         }
         size_t close = rest.find(']', start);
-        if (close == std::string::npos || close == start) fatal_error(bug);
+        if (close == std::string::npos || close == start) return {};
         Links names;
         split_into(names, rest.substr(start, close - start), '.');
-        if (names.empty()) fatal_error(bug);
+        if (names.empty()) return {};
         for (auto& name : names)
             links.push_back(name + ".dir");
         std::string last = rest.substr(close + 1);
@@ -113,7 +111,7 @@ std::string vms_links_to_path(const Links& links, size_t count) {
     std::string out;
     for (size_t i = 0; i < count && i < links.size(); ++i) {
         const std::string& c = links[i];
-        if (c.empty() || state == FILE) fatal_error("Problem in vms_links_to_path()");
+        if (c.empty() || state == FILE) return {};
         if (state == START && c.size() >= 3 && ends_with(c, "::")) {
             out += c;
             state = NODE;
@@ -154,18 +152,19 @@ std::string links_to_path(int system, const Links& links, size_t count) {
 }
 
 std::string merge_paths(int system, const std::string& directory, const std::string& relative) {
-    if (directory.empty() || relative.empty()) fatal_error("Trouble in merge_paths()");
     Links links = path_to_links(system, directory);
     Links more = path_to_links(system, relative);
+    if (links.empty() || more.empty()) return {};
     links.insert(links.end(), more.begin(), more.end());
     return links_to_path(system, links);
 }
 
-void parse_path(int system, const std::string& path, std::string* directory, std::string* name) {
+bool parse_path(int system, const std::string& path, std::string* directory, std::string* name) {
     Links links = path_to_links(system, path);
-    if (links.size() < 2) fatal_error("Problem in parse_path()");
+    if (links.size() < 2) return false;
     if (directory) *directory = links_to_path(system, links, links.size() - 1);
     if (name) *name = links.back();
+    return true;
 }
 
 std::string unix_rel_dir_path_to_vms(const std::string& path) {
@@ -203,6 +202,7 @@ std::string rel_file_path_to_system(int system, const std::string& path) {
 std::string entry_path(int system, const std::string& path) {
     if (system != SYS_VMS) return path;
     Links links = vms_path_to_links(path);
+    if (links.empty()) return path;
     const std::string& last = links.back();
     if (last.size() <= 4 || !ends_with(last, ".dir")) return path;
     // A relative list of one directory ([.A]) names the entry A.dir itself.

@@ -63,12 +63,12 @@ void classify_by_syst(int index, const std::string& reply) {
 }
 
 const char* system_name(int code) {
-    if (code < 0 || code > 4) fatal_error("Bug in system_name()");
+    if (code < 0 || code > 4) return "UNKNOWN";
     return system_names[code];
 }
 
 const char* server_name(int code) {
-    if (code < 0 || code > 8) fatal_error("Bug in server_name()");
+    if (code < 0 || code > 8) return "UNKNOWN";
     return server_names[code];
 }
 

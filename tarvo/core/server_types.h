@@ -20,6 +20,7 @@ enum ServerType {
 
 void classify_by_greeting(int pane, const std::string& greeting);
 void classify_by_syst(int pane, const std::string& reply);
+// "UNKNOWN" for a code that names none.
 const char* system_name(int code);
 const char* server_name(int code);
 

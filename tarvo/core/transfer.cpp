@@ -130,12 +130,18 @@ int abort_get() {
     return R_FAIL;
 }
 
+// A buffer left over from an earlier transfer: this one is refused.
+int refuse_bug(const char* what) {
+    report_warning(what);
+    return R_FAIL;
+}
+
 int init_get() {
     TransferContext& t = transfer_context();
-    if (!t.buf.empty()) fatal_error("Programming bug in init_get() involving tcpbuf");
-    if (!prepare_target(t)) return R_FAIL;
+    if (!t.buf.empty()) return refuse_bug("Programming bug in init_get() involving tcpbuf");
     std::string dir, name;
-    parse_path(t.src_system, t.src_path, &dir, &name);
+    if (!parse_path(t.src_system, t.src_path, &dir, &name)) return R_FAIL;
+    if (!prepare_target(t)) return R_FAIL;
     int r = change_remote_dir(t.src, dir, true, true);
     if (r < 0) return r == R_LOST ? R_LOST : R_FAIL;
     int listener = open_data_port(t.src);
@@ -190,8 +196,8 @@ int finish_get() {
     // count, so it is not held to it.
     if (r == 2 && closed && t.mode == MODE_BINARY && t.size < 0) {
         std::string name;
-        parse_path(t.src_system, t.src_path, nullptr, &name);
         long long size = -1;
+        if (!parse_path(t.src_system, t.src_path, nullptr, &name)) return R_FAIL;
         if (remote_file_size(t.src, name, &size) == R_LOST) return R_LOST;
         t.size = size;
     }
@@ -259,12 +265,12 @@ int abort_put() {
 
 int init_put() {
     TransferContext& t = transfer_context();
-    if (!t.buf.empty()) fatal_error("Programming bug in init_put() involving tcpbuf");
-    if (!t.netbuf.empty()) fatal_error("Programming bug in init_put() involving filebuf");
+    if (!t.buf.empty()) return refuse_bug("Programming bug in init_put() involving tcpbuf");
+    if (!t.netbuf.empty()) return refuse_bug("Programming bug in init_put() involving filebuf");
+    std::string dir, name;
+    if (!parse_path(t.dst_system, t.dst_path, &dir, &name)) return R_FAIL;
     for (int tries = 0;; ++tries) {
         if (!open_source(t)) return R_FAIL;
-        std::string dir, name;
-        parse_path(t.dst_system, t.dst_path, &dir, &name);
         int r = change_remote_dir(t.dst, dir, true, true);
         if (r < 0) return (t.file_in.reset(), r == R_LOST ? R_DEST_LOST : R_FAIL);
         int listener = open_data_port(t.dst);
@@ -444,10 +450,11 @@ int start_side(int index, const std::string& command, long long* size) {
 int init_remote_copy() {
     TransferContext& t = transfer_context();
     std::string sdir, sname, ddir, dname;
-    parse_path(t.src_system, t.src_path, &sdir, &sname);
+    if (!parse_path(t.src_system, t.src_path, &sdir, &sname) ||
+        !parse_path(t.dst_system, t.dst_path, &ddir, &dname))
+        return R_FAIL;
     int r = change_remote_dir(t.src, sdir, true, true);
     if (r < 0) return r == R_LOST ? R_LOST : R_FAIL;
-    parse_path(t.dst_system, t.dst_path, &ddir, &dname);
     r = change_remote_dir(t.dst, ddir, true, true);
     if (r < 0) return r == R_LOST ? R_DEST_LOST : R_FAIL;
     bool dst_passive = false;

@@ -279,3 +279,14 @@ TEST_F(Login, RealServer) {
               -1);
     EXPECT_NE(log_text().find("Right host: <-- 530 "), std::string::npos) << log_text();
 }
+
+// A host field the dialogs should not have let through fails the connect
+// with a warning and opens nothing.
+TEST_F(Login, UnreadableHostFieldFailsTheConnect) {
+    for (const char* field : {"", "   ", "host 21 extra"}) {
+        clear_log_text();
+        EXPECT_EQ(do_connect(1, field, "bob", std::nullopt, std::nullopt, nullptr), -1) << field;
+        EXPECT_EQ(pane(1).control, -1);
+        EXPECT_EQ(log_text(), "*** WARNING: Bug in do_connect()\n") << field;
+    }
+}

@@ -172,6 +172,25 @@ TEST(HostCache, UseTrimAndLoweredSizes) {
     EXPECT_TRUE(retrieve_cache(CACHE_QUOTE, "first", false).empty());
 }
 
+// A kind out of range records and retrieves nothing; a second read over a
+// cache in memory reads nothing.
+TEST(HostCache, OutOfRangeKindsAndASecondRead) {
+    TempHome home;
+    tarvo_test::fresh_state();
+    for (int kind : {-1, NUM_CACHE_KINDS}) {
+        add_to_cache(kind, "h", "x");
+        EXPECT_TRUE(retrieve_cache(kind, "h", false).empty());
+    }
+    EXPECT_EQ(cache_file_text(), "");
+    add_to_cache(CACHE_DIRECTORY, "h", "/pub");
+    home.write(".tarvocache", "Host: other\n   Dir: /x\n");
+    EXPECT_FALSE(read_cache_from_file());
+    EXPECT_EQ(cache_file_text(), "Host: h\n   Dir: /pub\n");
+    clear_cache();
+    EXPECT_TRUE(read_cache_from_file());
+    EXPECT_EQ(retrieve_cache(CACHE_DIRECTORY, "other", false), (std::vector<std::string>{"/x"}));
+}
+
 // What is written reads back as the same cache; odd lines are skipped.
 TEST(HostCache, FileWriteAndReadBack) {
     TempHome home;

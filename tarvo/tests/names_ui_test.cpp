@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "diag_log.h"
+#include "fatal.h"
 #include "host_cache.h"
 #include "log_window.h"
 #include "main_window.h"
@@ -81,4 +82,11 @@ TEST_F(Names, LogWindowShowsNamesAsThePanesAndKeepsTheBytes) {
     EXPECT_STREQ(shown, "*** Successfully deleted:  r?sum?\n");
     XtFree(shown);
     EXPECT_EQ(log_text(), "*** Successfully deleted:  r\xe9sum\xe9\n");
+}
+
+// The window alone ends the program on a state it cannot go on from, with
+// the line and status it always had.
+TEST(EndingTheProgram, FatalErrorKeepsItsLineAndStatus) {
+    EXPECT_EXIT(tarvo::fatal_error("Trouble in local_host_name()"), testing::ExitedWithCode(255),
+                "^\\*\\*\\* FATAL ERROR: Trouble in local_host_name\\(\\)\n$");
 }

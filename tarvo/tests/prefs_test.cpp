@@ -193,15 +193,24 @@ TEST(Prefs, SaveReportsFailureAndKeepsTheChangedFlag) {
     EXPECT_FALSE(prefs_changed());
 }
 
-TEST(PrefsDeathTest, UnwritableNewFileIsFatal) {
+// A new file that cannot be written, and a value none of its option's
+// words names, come back as failures; the window ends the program on the
+// first (tarvo cannot start without its file).
+TEST(Prefs, UnwritableNewFileAndUnnamedValueFail) {
     TempHome home;
+    EXPECT_EQ(initialize_prefs(), "");
     ::setenv("HOME", (home.dir + "/missing").c_str(), 1);
-    EXPECT_EXIT(
-        {
-            initialize_prefs();
-            read_prefs_from_file();
-        },
-        testing::ExitedWithCode(255), "\\*\\*\\* FATAL ERROR: Unable to save user preferences\\.");
+    EXPECT_EQ(read_prefs_from_file(), "Unable to save user preferences.");
+    ::setenv("HOME", home.dir.c_str(), 1);
+    ASSERT_EQ(read_prefs_from_file(), "");
+    const std::string before = home.read(".tarvorc");
+    clear_log_text();
+    pref(PREF_Diagnostics).value = 99;
+    EXPECT_EQ(save_prefs(), -1);
+    EXPECT_EQ(home.read(".tarvorc"), before);
+    EXPECT_NE(log_text().find("*** WARNING: Bug in save_prefs() - Contact programmer\n"),
+              std::string::npos)
+        << log_text();
 }
 
 TEST(Prefs, LabelsShowBlanks) {

@@ -52,12 +52,12 @@ TEST(RemotePath, SplitTable) {
     };
     for (const auto& c : cases) {
         std::string dir, name;
-        parse_path(c.system, c.path, &dir, &name);
+        EXPECT_TRUE(parse_path(c.system, c.path, &dir, &name)) << c.path;
         EXPECT_EQ(dir, c.dir) << c.path;
         EXPECT_EQ(name, c.name) << c.path;
     }
     std::string only;
-    parse_path(SYS_UNIX, "/a/b", nullptr, &only);
+    EXPECT_TRUE(parse_path(SYS_UNIX, "/a/b", nullptr, &only));
     EXPECT_EQ(only, "b");
 }
 
@@ -119,24 +119,31 @@ TEST(RemotePath, VmsMakeDirName) {
     }
 }
 
-TEST(RemotePathDeathTest, ProgrammingErrors) {
-    auto fatal = [](const char* text) { return std::string("\\*\\*\\* FATAL ERROR: ") + text; };
-    EXPECT_EXIT(vms_path_to_links("[A]"), testing::ExitedWithCode(255),
-                fatal("Trouble in vms_path_to_links\\(\\)"));
-    EXPECT_EXIT(vms_path_to_links("DISK:[.A]"), testing::ExitedWithCode(255),
-                fatal("Trouble in vms_path_to_links\\(\\)"));
-    EXPECT_EXIT(vms_path_to_links("DISK:[A"), testing::ExitedWithCode(255),
-                fatal("Trouble in vms_path_to_links\\(\\)"));
-    EXPECT_EXIT(vms_path_to_links("DISK:[]"), testing::ExitedWithCode(255),
-                fatal("Trouble in vms_path_to_links\\(\\)"));
-    EXPECT_EXIT(unix_path_to_links(""), testing::ExitedWithCode(255),
-                fatal("Trouble in unix_path_to_links\\(\\)"));
-    EXPECT_EXIT(dos_path_to_links(""), testing::ExitedWithCode(255),
-                fatal("Trouble in dos_path_to_links\\(\\)"));
-    EXPECT_EXIT(parse_path(SYS_UNIX, "/", nullptr, nullptr), testing::ExitedWithCode(255),
-                fatal("Problem in parse_path\\(\\)"));
-    EXPECT_EXIT(vms_links_to_path(Links{"F.TXT", "G.TXT"}, 2), testing::ExitedWithCode(255),
-                fatal("Problem in vms_links_to_path\\(\\)"));
-    EXPECT_EXIT(vms_links_to_path(Links{"D:", ""}, 2), testing::ExitedWithCode(255),
-                fatal("Problem in vms_links_to_path\\(\\)"));
+// Paths the splitters cannot read come back empty and are refused, so a
+// server's odd reply fails the one operation.
+TEST(RemotePath, MalformedPathsAreRefused) {
+    const char* unsplittable[] = {"[A]", "DISK:[.A]", "DISK:[A", "DISK:[]", "DISK:[..]", ""};
+    for (const char* path : unsplittable) {
+        EXPECT_TRUE(vms_path_to_links(path).empty()) << path;
+        EXPECT_EQ(merge_paths(SYS_VMS, path, "F.TXT"), "") << path;
+        EXPECT_EQ(merge_paths(SYS_VMS, "DISK:[A]", path), "") << path;
+        EXPECT_EQ(entry_path(SYS_VMS, path), path) << path;
+    }
+    EXPECT_TRUE(unix_path_to_links("").empty());
+    EXPECT_TRUE(dos_path_to_links("").empty());
+    EXPECT_EQ(merge_paths(SYS_UNIX, "", "a"), "");
+    EXPECT_EQ(merge_paths(SYS_DOS, "D:\\", ""), "");
+    EXPECT_EQ(vms_links_to_path(Links{"F.TXT", "G.TXT"}, 2), "");
+    EXPECT_EQ(vms_links_to_path(Links{"D:", ""}, 2), "");
+    struct Case {
+        int system;
+        const char* path;
+    } unparsable[] = {
+        {SYS_UNIX, "/"}, {SYS_UNIX, "f"}, {SYS_UNIX, ""}, {SYS_VMS, "[A]"}, {SYS_DOS, ""}};
+    for (const Case& c : unparsable) {
+        std::string dir = "kept", name = "kept";
+        EXPECT_FALSE(parse_path(c.system, c.path, &dir, &name)) << c.path;
+        EXPECT_EQ(dir, "kept");
+        EXPECT_EQ(name, "kept");
+    }
 }

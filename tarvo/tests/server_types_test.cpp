@@ -42,8 +42,8 @@ TEST(ServerTypes, Names) {
     EXPECT_STREQ(system_name(SYS_NT), "NT");
     EXPECT_STREQ(server_name(SRV_UNIX_UNITREE), "UNIX_UNITREE");
     EXPECT_STREQ(server_name(SRV_UNKNOWN), "UNKNOWN");
-    EXPECT_EXIT(system_name(5), testing::ExitedWithCode(255),
-                "\\*\\*\\* FATAL ERROR: Bug in system_name\\(\\)");
-    EXPECT_EXIT(server_name(9), testing::ExitedWithCode(255),
-                "\\*\\*\\* FATAL ERROR: Bug in server_name\\(\\)");
+    for (int code : {-1, 5, 9, 1000}) {
+        EXPECT_STREQ(system_name(code), "UNKNOWN") << code;
+        EXPECT_STREQ(server_name(code == 5 ? 9 : code), "UNKNOWN") << code;
+    }
 }

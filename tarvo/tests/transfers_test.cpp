@@ -393,6 +393,47 @@ TEST_F(Transfers, WrapperRetriesAndUploadRetry) {
     EXPECT_EQ(home.read("got"), "line1\r\nline2\r\n");
 }
 
+// A buffer left over from another transfer, or a path without a directory
+// and a name, fails the one transfer before anything is opened.
+TEST_F(Transfers, StaleBuffersAndUnsplittablePathsFailTheTransfer) {
+    struct Row {
+        int from, to;
+        bool stale_buf, stale_netbuf;
+        const char* path;
+        const char* warning;
+    } rows[] = {
+        {HOST_REMOTE, HOST_LOCAL, true, false, "/d/f",
+         "Programming bug in init_get() involving tcpbuf"},
+        {HOST_LOCAL, HOST_REMOTE, true, false, "/d/f",
+         "Programming bug in init_put() involving tcpbuf"},
+        {HOST_LOCAL, HOST_REMOTE, false, true, "/d/f",
+         "Programming bug in init_put() involving filebuf"},
+        {HOST_REMOTE, HOST_LOCAL, false, false, "/", nullptr},
+        {HOST_LOCAL, HOST_REMOTE, false, false, "", nullptr},
+        {HOST_REMOTE, HOST_REMOTE, false, false, "f", nullptr},
+    };
+    home.write("src", "data");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        clear_log_text();
+        TransferContext& t = transfer_context();
+        t = TransferContext{};
+        t.src = 1;
+        t.dst = 0;
+        t.src_path = row.from == HOST_REMOTE ? row.path : home.path("src");
+        t.dst_path = row.to == HOST_REMOTE ? row.path : home.path("dst");
+        t.entry_name = "f";
+        if (row.stale_buf) t.buf.assign(3, 'x');
+        if (row.stale_netbuf) t.netbuf.assign(3, 'x');
+        EXPECT_EQ(transfer_method(row.from, row.to).start(), R_FAIL);
+        EXPECT_FALSE(fs::exists(home.path("dst")));
+        if (row.warning) {
+            EXPECT_EQ(log_text(), std::string("*** WARNING: ") + row.warning + "\n");
+        }
+    }
+    transfer_context() = TransferContext{};
+}
+
 // A transfer cut short and closed by 226 is no success: the size the 150
 // reply named tells, or, where it named none, the server's answer to SIZE.
 TEST_F(Transfers, DownloadShorterThanAnnouncedIsNoSuccess) {

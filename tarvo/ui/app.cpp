@@ -156,8 +156,8 @@ static void install_ui_hooks() {
 
 int tarvo_main(int argc, char** argv) {
     if (!std::getenv("HOME")) fatal_error("Environment variable HOME not set");
-    initialize_prefs();
-    read_prefs_from_file();
+    if (std::string bug = initialize_prefs(); !bug.empty()) fatal_error(bug);
+    if (std::string failure = read_prefs_from_file(); !failure.empty()) fatal_error(failure);
     read_viewer_map();
     read_cache_file();
     init_pane_records();

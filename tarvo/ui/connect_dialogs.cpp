@@ -324,7 +324,9 @@ void connect_to_local(int p) {
     r.host_kind = HOST_LOCAL;
     r.system = 0;
     r.server = 0;
-    r.host_text = local_host_name();
+    auto host = local_host_name();
+    if (!host) fatal_error("Trouble in local_host_name()");
+    r.host_text = *host;
     const passwd* pw = ::getpwuid(::geteuid());
     r.user = pw && pw->pw_name ? pw->pw_name : "";
     const char* home = std::getenv("HOME");

@@ -266,10 +266,12 @@ int transfer_mode() {
     return main_w.binary && XmToggleButtonGadgetGetState(main_w.binary) ? 1 : 0;
 }
 
-void build_host_pane(int p, Widget parent) {
+namespace {
+
+// The pane's form on its side of the window and the host name at its top.
+void build_host_frame(int p, Widget parent) {
     PaneWidgets& w = panes_w[p];
     const bool left = p == 0;
-    XtPointer client = reinterpret_cast<XtPointer>(static_cast<long>(p));
     w.host_form = XtVaCreateManagedWidget(left ? "leftHost" : "rightHost", xmFormWidgetClass,
                                           parent, XmNtopAttachment, XmATTACH_FORM,
                                           XmNbottomAttachment, XmATTACH_FORM, NULL);
@@ -286,7 +288,14 @@ void build_host_pane(int p, Widget parent) {
                                           XmNrightAttachment, XmATTACH_FORM, NULL);
     XmStringFree(nc);
     add_help(w.host_name, left ? "Left Host Name" : "Right Host Name");
+}
 
+// The pane's menu bar (Connect, Dir, Select, Ops) with the previous
+// directories' submenu; the bar, for what is laid out below it.
+Widget build_host_menus(int p) {
+    PaneWidgets& w = panes_w[p];
+    const bool left = p == 0;
+    XtPointer client = reinterpret_cast<XtPointer>(static_cast<long>(p));
     Widget bar = XmCreateMenuBar(w.host_form, (char*)"hostMenuBar", nullptr, 0);
     XtVaSetValues(bar, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 43, XmNleftAttachment,
                   XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, NULL);
@@ -353,7 +362,15 @@ void build_host_pane(int p, Widget parent) {
     Widget dir_pulldown = nullptr;
     XtVaGetValues(w.dir, XmNsubMenuId, &dir_pulldown, NULL);
     XtAddCallback(XtParent(dir_pulldown), XmNpopupCallback, cb_dir_menu_popup, client);
+    return bar;
+}
 
+// The option menu of the current directory's components, below the bar;
+// its form, for the list below it.
+Widget build_dir_name_menu(int p, Widget bar) {
+    PaneWidgets& w = panes_w[p];
+    const bool left = p == 0;
+    XtPointer client = reinterpret_cast<XtPointer>(static_cast<long>(p));
     Widget name_form = XtVaCreateManagedWidget("dirNameForm", xmFormWidgetClass, w.host_form,
                                                XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, bar,
                                                XmNtopOffset, 12, XmNleftAttachment, XmATTACH_FORM,
@@ -371,7 +388,13 @@ void build_host_pane(int p, Widget parent) {
     XtManageChild(w.dir_name);
     add_help(XmOptionButtonGadget(w.dir_name),
              left ? "Left Directory Name Menu" : "Right Directory Name Menu");
+    return name_form;
+}
 
+void build_dir_list(int p, Widget name_form) {
+    PaneWidgets& w = panes_w[p];
+    const bool left = p == 0;
+    XtPointer client = reinterpret_cast<XtPointer>(static_cast<long>(p));
     Arg la[2];
     XtSetArg(la[0], XmNlistSizePolicy, XmCONSTANT);
     XtSetArg(la[1], XmNselectionPolicy, XmMULTIPLE_SELECT);
@@ -390,6 +413,15 @@ void build_host_pane(int p, Widget parent) {
                   NULL);
     add_help(hsb, list_topic);
     add_help(vsb, list_topic);
+}
+
+} // namespace
+
+void build_host_pane(int p, Widget parent) {
+    build_host_frame(p, parent);
+    Widget bar = build_host_menus(p);
+    Widget name_form = build_dir_name_menu(p, bar);
+    build_dir_list(p, name_form);
 }
 
 void build_main_window() {

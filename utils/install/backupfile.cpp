@@ -83,7 +83,7 @@ std::string find_backup_file_name(const std::string& dest, backup_type type) {
     return directory + base.substr(0, std::min(base.size(), name_max - 1)) + "~";
 }
 
-backup_type get_version(const char* context, const char* word) {
+std::optional<backup_type> get_version(const char* context, const char* word) {
     static const char* const words[] = {"never", "simple", "nil", "existing", "t", "numbered"};
     static const backup_type types[] = {simple,   simple,  numbered_existing, numbered_existing,
                                         numbered, numbered};
@@ -91,7 +91,7 @@ backup_type get_version(const char* context, const char* word) {
     int index = argmatch(word, words, sizeof words / sizeof words[0]);
     if (index < 0) {
         invalid_arg(context, word, index);
-        std::exit(2);
+        return std::nullopt;
     }
     return types[index];
 }

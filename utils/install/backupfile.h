@@ -1,6 +1,7 @@
 // Backup types, the words that select them and the names of backup files.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace install {
@@ -15,7 +16,8 @@ std::string find_backup_file_name(const std::string& dest, backup_type type);
 
 // The type a version-control word names; an unset or empty word is
 // numbered_existing.  A word that matches nothing or more than one word is
-// reported (context first) and ends the program with status 2.
-backup_type get_version(const char* context, const char* word);
+// reported (context first) and gives none; the program then ends with
+// status 2.
+std::optional<backup_type> get_version(const char* context, const char* word);
 
 } // namespace install

@@ -3,8 +3,8 @@
 
 namespace install {
 
-// Returns when standard output was written and closed cleanly; otherwise
-// ends the program with "write error" and status 1.
-void close_stdout();
+// True when standard output was written and closed cleanly; otherwise
+// false after "write error" (the program then ends with status 1).
+[[nodiscard]] bool close_stdout();
 
 } // namespace install

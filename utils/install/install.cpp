@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <clocale>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,17 @@ const option long_options[] = {
     {"version", no_argument, nullptr, 'v' + 256},
     {nullptr, 0, nullptr, 0},
 };
+
+// Like report, then ends the program with the given status: only the
+// program itself ends, its support code returns its failures.
+[[noreturn]] __attribute__((format(printf, 3, 4))) void fatal(int status, int errnum,
+                                                              const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport(errnum, format, args);
+    va_end(args);
+    std::exit(status);
+}
 
 [[noreturn]] void try_help() {
     std::fprintf(stderr, _("Try `%s --help' for more information.\n"), program_name);
@@ -368,19 +380,21 @@ int run(int argc, char** argv) {
 
     if (r.show_version) {
         std::printf("install (%s) %s\n", package, version);
-        close_stdout();
-        return 0;
+        return close_stdout() ? 0 : 1;
     }
     if (r.show_help) {
         usage();
-        close_stdout();
-        return 0;
+        return close_stdout() ? 0 : 1;
     }
     if (opts.directories && opts.strip)
         fatal(1, 0, "%s", _("the strip option may not be used when installing a directory"));
 
-    opts.copy.backup =
-        r.make_backups ? get_version(_("version control type"), r.version_word) : none;
+    opts.copy.backup = none;
+    if (r.make_backups) {
+        auto type = get_version(_("version control type"), r.version_word);
+        if (!type) return 2;
+        opts.copy.backup = *type;
+    }
 
     int operands = argc - optind;
     if (operands == 0 || (operands == 1 && !opts.directories)) {
@@ -390,7 +404,7 @@ int run(int argc, char** argv) {
     apply_attributes(r);
 
     int errors = install_operands(argv + optind, operands);
-    if (opts.copy.verbose) close_stdout();
+    if (opts.copy.verbose && !close_stdout()) return 1;
     return errors ? 1 : 0;
 }
 

@@ -3,14 +3,11 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace install {
 
 const char* program_name = "install";
-
-namespace {
 
 void vreport(int errnum, const char* format, va_list args) {
     // Copy reports go to standard output; keep the two streams in order.
@@ -21,21 +18,11 @@ void vreport(int errnum, const char* format, va_list args) {
     std::fputc('\n', stderr);
 }
 
-} // namespace
-
 void report(int errnum, const char* format, ...) {
     va_list args;
     va_start(args, format);
     vreport(errnum, format, args);
     va_end(args);
-}
-
-void fatal(int status, int errnum, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vreport(errnum, format, args);
-    va_end(args);
-    std::exit(status);
 }
 
 } // namespace install

@@ -2,6 +2,7 @@
 // system call, the system's text for the error number.
 #pragma once
 
+#include <cstdarg>
 #include <libintl.h>
 
 #define _(text) gettext(text)
@@ -15,8 +16,7 @@ extern const char* program_name;
 // errnum 0 leaves the system text out.
 void report(int errnum, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Like report, then ends the program with the given status.
-[[noreturn]] void fatal(int status, int errnum, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+// The same with the arguments as a list (for the program's own fatal end).
+void vreport(int errnum, const char* format, va_list args);
 
 } // namespace install

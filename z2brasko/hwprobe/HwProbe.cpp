@@ -3,6 +3,7 @@
 #include "HwProbe.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "Z2Log.h"
 
@@ -98,7 +99,15 @@ bool HwProbe::probe() {
     // kernel's table while the system resources are read.
     hd_query query{};
     query.options = opt_serial_open;
-    deviceList_ = hd_run_probes(&deviceCount_, &query);
+    try {
+        deviceList_ = hd_run_probes(&deviceCount_, &query);
+    } catch (const std::bad_alloc&) {
+        // The records made so far go: every read answers "hw probe failed".
+        hd_release();
+        deviceList_ = nullptr;
+        deviceCount_ = 0;
+        return false;
+    }
     return deviceList_ != nullptr && deviceCount_ > 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -40,7 +41,7 @@ void ZSLValueArray::release() {
 
 // A buffer of its own holding this array's elements, with room for capacity.
 void ZSLValueArray::moveToNewBuffer(size_t capacity) {
-    if (capacity > 0x7fffffffu) abort();
+    if (capacity > 0x7fffffffu) throw std::bad_alloc();
     Buffer* b = static_cast<Buffer*>(::operator new(sizeof(Buffer) + capacity * sizeof(ZSLValue)));
     b->references = 1;
     b->used = size_;
@@ -98,7 +99,7 @@ void ZSLValueArray::swapElements(size_t i, size_t j) {
 // ---------------------------------------------------------------- list
 
 ZSLValue ZSLListRep::value(int n) const {
-    if (n < 0 || n >= size()) abort();
+    if (n < 0 || n >= size()) return ZSLValue(ZSLNull());
     return elements_[n];
 }
 
@@ -423,12 +424,12 @@ ZSLValue ZSLMapRep::value(const ZSLValue& key) const {
 }
 
 ZSLValue ZSLMapRep::keyAt(int n) const {
-    if (n < 0 || n >= size()) abort();
+    if (n < 0 || n >= size()) return ZSLValue(ZSLNull());
     return keys_[n];
 }
 
 ZSLValue ZSLMapRep::valueAt(int n) const {
-    if (n < 0 || n >= size()) abort();
+    if (n < 0 || n >= size()) return ZSLValue(ZSLNull());
     return values_[n];
 }
 

@@ -501,6 +501,7 @@ class ZSLListRep : public ZSLValueRep {
     bool isEmpty() const { return elements_.empty(); }
     void add(const ZSLValue& v) { elements_.push_back(v); }
     void add(ZSLValue&& v) { elements_.push_back(std::move(v)); }
+    // Nil for a position outside the list.
     ZSLValue value(int n) const;
     // Unchecked element access for callers that tested the position.
     const ZSLValue& at(int n) const { return elements_[n]; }
@@ -549,6 +550,7 @@ class ZSLMapRep : public ZSLValueRep {
     void add(const ZSLValue& key, const ZSLValue& value);
     ZSLValue value(const ZSLValue& key) const;
     int size() const { return static_cast<int>(keys_.size()); }
+    // Nil for a position outside the map.
     ZSLValue keyAt(int n) const;
     ZSLValue valueAt(int n) const;
     ZSLMap functionalAdd(const ZSLValue& key, const ZSLValue& value) const;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <sys/types.h>
 
@@ -29,6 +30,19 @@ class Z2Component {
 class Z2OutOfMemory : public std::bad_alloc {
   public:
     const char* what() const noexcept override { return "out of memory (logged)"; }
+};
+
+// A component that cannot start (a front-end without its command pipe):
+// the callers above it only pass it on, and main ends the run with the
+// message and the status.
+class Z2StartFailure : public std::runtime_error {
+  public:
+    Z2StartFailure(const std::string& message, int status)
+        : std::runtime_error(message), status_(status) {}
+    int status() const { return status_; }
+
+  private:
+    int status_;
 };
 
 class Z2ComponentCreator {

@@ -380,6 +380,10 @@ int runMain(int argc, char** argv) {
 int main(int argc, char** argv) {
     try {
         return runMain(argc, argv);
+    } catch (const Z2StartFailure& e) {
+        endChildren();
+        fprintf(stderr, "%s\n", e.what());
+        return e.status();
     } catch (const std::bad_alloc& e) {
         // Unwinding has freed the values, ended the children as on SIGTERM
         // and closed the front-end (the terminal is back).

@@ -144,11 +144,21 @@ TEST(BackupWords, SelectTypes) {
     EXPECT_EQ(get_version("version control type", "nu"), numbered);
 }
 
-TEST(BackupWordsDeathTest, BadWordsEndWithStatus2) {
-    EXPECT_EXIT(get_version("version control type", "n"), testing::ExitedWithCode(2),
-                "ambiguous version control type `n'");
-    EXPECT_EXIT(get_version("version control type", "bogus"), testing::ExitedWithCode(2),
-                "invalid version control type `bogus'");
+// A bad word is reported and gives none; the program ends with status 2
+// (the command-line test checks that end).
+TEST(BackupWords, BadWordsAreReportedAndGiveNone) {
+    const struct {
+        const char* word;
+        const char* message;
+    } cases[] = {{"n", "ambiguous version control type `n'"},
+                 {"bogus", "invalid version control type `bogus'"}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        auto type = get_version("version control type", c.word);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(type) << c.word;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
 }
 
 class TempDir : public testing::Test {

@@ -234,7 +234,8 @@ void hd_merge_dma(hd_res_list* device, const hd_res_list* collected);
 bool hd_query_excludes(const hd_query* q, long bus, long slot, long func, long base_class,
                        long sub_class, long prog_if);
 
-// ---- memory: exhaustion ends the program
+// ---- memory: exhaustion writes "memory oops N" to standard error and
+// throws std::bad_alloc; whoever runs the probes releases what they made
 void* hd_alloc(size_t count, size_t size);
 void* hd_grow(void* array, size_t n, size_t size);
 char* hd_strdup(const char* text);

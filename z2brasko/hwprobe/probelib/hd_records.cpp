@@ -1,9 +1,10 @@
 // The process-wide device list, its records and resources, and the
-// memory operations that end the program when memory runs out.
+// memory operations, which throw std::bad_alloc when memory runs out.
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 #include "hd.h"
@@ -15,10 +16,10 @@ unsigned deviceCount = 0;
 // by doubling, not one record at a time.
 size_t deviceCapacity = 0;
 
-[[noreturn]] void oops(const char* message, int status) {
+[[noreturn]] void oops(const char* message) {
     ssize_t ignored = write(2, message, strlen(message));
     (void)ignored;
-    _exit(status);
+    throw std::bad_alloc();
 }
 
 void freeRecord(hd_t& d) {
@@ -45,14 +46,14 @@ void mergeNumbers(hd_res_list* device, const hd_res_list* collected, unsigned ki
 
 void* hd_alloc(size_t count, size_t size) {
     void* p = calloc(count ? count : 1, size ? size : 1);
-    if (!p) oops("memory oops 1\n", 11);
+    if (!p) oops("memory oops 1\n");
     return p;
 }
 
 void* hd_grow(void* array, size_t n, size_t size) {
-    if (n + 1 > SIZE_MAX / size) oops("memory oops 7\n", 17);
+    if (n + 1 > SIZE_MAX / size) oops("memory oops 7\n");
     void* p = realloc(array, (n + 1) * size);
-    if (!p) oops("memory oops 7\n", 17);
+    if (!p) oops("memory oops 7\n");
     memset(static_cast<char*>(p) + n * size, 0, size);
     return p;
 }
@@ -60,7 +61,7 @@ void* hd_grow(void* array, size_t n, size_t size) {
 char* hd_strdup(const char* text) {
     if (!text) return nullptr;
     char* p = strdup(text);
-    if (!p) oops("memory oops 2\n", 12);
+    if (!p) oops("memory oops 2\n");
     return p;
 }
 
@@ -100,9 +101,9 @@ unsigned hd_count() {
 hd_t* hd_new_record() {
     if (deviceCount == deviceCapacity) {
         size_t capacity = deviceCapacity ? 2 * deviceCapacity : 16;
-        if (capacity > UINT_MAX || capacity > SIZE_MAX / sizeof(hd_t)) oops("memory oops 7\n", 17);
+        if (capacity > UINT_MAX || capacity > SIZE_MAX / sizeof(hd_t)) oops("memory oops 7\n");
         void* p = realloc(devices, capacity * sizeof(hd_t));
-        if (!p) oops("memory oops 7\n", 17);
+        if (!p) oops("memory oops 7\n");
         devices = static_cast<hd_t*>(p);
         deviceCapacity = capacity;
     }

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "TempRoot.h"
@@ -257,11 +259,29 @@ TEST(HwPci, DebugLevelTwoPrintsTheRawData) {
     hd_release();
 }
 
-TEST(HwMemory, ExhaustionEndsTheProgram) {
-    EXPECT_EXIT(hd_grow(nullptr, SIZE_MAX / 8, 16), testing::ExitedWithCode(17),
-                "^memory oops 7\n$");
+// Exhaustion is the caller's to handle: the message, then std::bad_alloc,
+// with what was there before left as it was.
+TEST(HwMemory, ExhaustionThrowsAfterItsMessage) {
+    auto failure = [](const std::function<void()>& call) {
+        testing::internal::CaptureStderr();
+        bool thrown = false;
+        try {
+            call();
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        std::string err = testing::internal::GetCapturedStderr();
+        return thrown ? err : "no bad_alloc";
+    };
+    EXPECT_EQ(failure([] { hd_grow(nullptr, SIZE_MAX / 8, 16); }), "memory oops 7\n");
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_EXIT(hd_alloc(SIZE_MAX / 2, 4), testing::ExitedWithCode(11), "^memory oops 1\n$");
+    EXPECT_EQ(failure([] { hd_alloc(SIZE_MAX / 2, 4); }), "memory oops 1\n");
 #endif
+    hd_res_list list{};
+    hd_add_res(&list, 1, 2, 3, 4);
+    EXPECT_EQ(failure([&] { hd_grow(list.items, SIZE_MAX / 4, 8); }), "memory oops 7\n");
+    ASSERT_EQ(list.count, 1u);
+    EXPECT_EQ(list.items[0].a, 2u);
+    hd_clear_res(&list);
 }
 } // namespace

@@ -267,9 +267,18 @@ TEST(Lists, OperationsLeaveSharedValuesAlone) {
     EXPECT_EQ(l->commaList(), "2, 1");
 }
 
-TEST(ListsDeathTest, OutOfRangeValueAborts) {
+// The checked accessors give nil outside the collection.
+TEST(Lists, OutOfRangePositionsGiveNil) {
     ZSLList l = listOf({num(1)});
-    EXPECT_DEATH(l->value(1), "");
+    ZSLMap m;
+    m->add(num(1), str("a"));
+    for (int n : {-1, 1, 1000}) {
+        EXPECT_TRUE(l->value(n).isNull()) << n;
+        EXPECT_TRUE(m->keyAt(n).isNull()) << n;
+        EXPECT_TRUE(m->valueAt(n).isNull()) << n;
+    }
+    EXPECT_EQ(l->value(0).toString(), "1");
+    EXPECT_EQ(m->valueAt(0).toString(), "\"a\"");
 }
 
 TEST(Maps, AddReplaceAndKinds) {

@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
 
+#include "Z2Component.h"
 #include "Z2WriteAll.h"
 #include "ZGuiQt.h"
 #include "deepCopy.h"
@@ -38,19 +40,37 @@ ZSLPath asPath(const ZSLValue& v) {
 }
 } // namespace
 
+namespace {
+
+[[noreturn]] void startFailure(const char* what, int err) {
+    throw Z2StartFailure(std::string(what) + strerror(err), 255);
+}
+
+// The command pipe; its read end does not block, for the UI thread's
+// notifier.
+void openCommandPipe(int& readFd, int& writeFd) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) startFailure("Fatal error creating pipe: ", errno);
+    int flags = fcntl(fds[0], F_GETFL);
+    if (flags < 0 || fcntl(fds[0], F_SETFL, flags | O_NONBLOCK) < 0) {
+        int err = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        startFailure("Fatal error setting O_NONBLOCK: ", err);
+    }
+    readFd = fds[0];
+    writeFd = fds[1];
+}
+
+} // namespace
+
 ZGuiThread::ZGuiThread(int argc, char** argv) : argc_(argv ? argc : 0) {
     // Dialogs draw nothing with OpenGL: without a GL integration Qt loads no
     // GL driver, which saves some 50 MB and a tenth of a second at start.
     // (Set before the UI thread exists, so no thread reads the environment
     // meanwhile.)
     setenv("QT_XCB_GL_INTEGRATION", "none", 0);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        fprintf(stderr, "Fatal error creating pipe: %s\n", strerror(errno));
-        exit(-1);
-    }
-    readFd_ = fds[0];
-    writeFd_ = fds[1];
+    openCommandPipe(readFd_, writeFd_);
     for (int i = 0; i < argc_ && argv[i]; ++i)
         words_.push_back(argv[i]);
     // Qt wants a program name even when the program passed no options.
@@ -74,11 +94,6 @@ ZGuiThread::~ZGuiThread() {
 }
 
 void ZGuiThread::uiMain() {
-    int flags = fcntl(readFd_, F_GETFL);
-    if (flags < 0 || fcntl(readFd_, F_SETFL, flags | O_NONBLOCK) < 0) {
-        fprintf(stderr, "Fatal error setting O_NONBLOCK: %s\n", strerror(errno));
-        exit(-1);
-    }
     auto gui = std::make_unique<ZGuiQt>(argc_, argv_.data());
     auto receiver = std::make_unique<QObject>();
     auto notifier = std::make_unique<QSocketNotifier>(readFd_, QSocketNotifier::Read);

@@ -10,8 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 #include "QtTestSupport.h"
 #include "Z2QtComponent.h"
@@ -74,6 +77,35 @@ TEST_F(ZGuiThreadTest, UserInputBlocksTheCallerUntilTheUIHandsOver) {
     proxy.shutdown();
     EXPECT_FALSE(proxy.uiRunning());
     EXPECT_TRUE(proxy.ShowDialog(ZSLTerm(ZSLNull())).isNull()) << "no UI thread to answer";
+}
+
+// Without room for its command pipe the proxy does not start: the failure
+// goes up to main with the message and status the run ends with.
+TEST_F(ZGuiThreadTest, NoCommandPipeIsAStartFailure) {
+    // The lowest free descriptor is the only one left under the limit.
+    int lowest = ::dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowest) + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::string message = "no failure";
+    int status = 0;
+    try {
+        ZGuiThread proxy(0, nullptr);
+    } catch (const Z2StartFailure& e) {
+        message = e.what();
+        status = e.status();
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_EQ(message, "Fatal error creating pipe: Too many open files");
+    EXPECT_EQ(status, 255);
+    // Nothing was left open.
+    int next = ::dup(0);
+    EXPECT_EQ(next, lowest);
+    ::close(next);
 }
 
 TEST_F(ZGuiThreadTest, UnknownCodesAnswerNull) {
