@@ -23,14 +23,29 @@ void ZSLValueArray::copyFrom(const ZSLValueArray& other) {
         new (inlineData() + i) ZSLValue(other.data()[i]);
 }
 
+namespace {
+// An integer that only the array going away holds holds nothing itself: it
+// is freed at once, without the general release of a value (its handle's
+// storage goes with the array's).  Lists of numbers are what scripts build
+// most.
+inline void releaseElement(ZSLValue& element) {
+    ZSLValueRep* r = element.rep();
+    if (r && r->kind() == ZT_INTEGER && r->referenceCount() == 1) {
+        delete static_cast<ZSLIntegerRep*>(r);
+        return;
+    }
+    element.~ZSLValue();
+}
+} // namespace
+
 void ZSLValueArray::release() {
     if (!buffer_) {
         for (size_t i = size_; i > 0; --i)
-            inlineData()[i - 1].~ZSLValue();
+            releaseElement(inlineData()[i - 1]);
     } else if (--buffer_->references == 0) {
         ZSLValue* items = buffer_->items();
         for (size_t i = buffer_->used; i > 0; --i)
-            items[i - 1].~ZSLValue();
+            releaseElement(items[i - 1]);
         ::operator delete(buffer_);
     }
     buffer_ = nullptr;
