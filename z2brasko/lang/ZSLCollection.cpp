@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string_view>
 
 // ---------------------------------------------------------------- arrays
@@ -46,7 +47,7 @@ void ZSLValueArray::release() {
         ZSLValue* items = buffer_->items();
         for (size_t i = buffer_->used; i > 0; --i)
             releaseElement(items[i - 1]);
-        ::operator delete(buffer_);
+        std::free(buffer_);
     }
     buffer_ = nullptr;
     size_ = 0;
@@ -55,7 +56,20 @@ void ZSLValueArray::release() {
 // A buffer of its own holding this array's elements, with room for capacity.
 void ZSLValueArray::moveToNewBuffer(size_t capacity) {
     if (capacity > 0x7fffffffu) abort();
-    Buffer* b = static_cast<Buffer*>(::operator new(sizeof(Buffer) + capacity * sizeof(ZSLValue)));
+    size_t bytes = sizeof(Buffer) + capacity * sizeof(ZSLValue);
+    // A buffer that this array alone holds, every element of which is its
+    // own, grows where it lies: a handle is a plain pointer that may move
+    // as bytes, and the allocator can keep a large buffer's pages instead
+    // of copying them to fresh ones at every doubling.
+    if (buffer_ && buffer_->references == 1 && buffer_->used == size_ && capacity >= size_) {
+        void* grown = std::realloc(buffer_, bytes);
+        if (!grown) throw std::bad_alloc();
+        buffer_ = static_cast<Buffer*>(grown);
+        buffer_->capacity = static_cast<uint32_t>(capacity);
+        return;
+    }
+    Buffer* b = static_cast<Buffer*>(std::malloc(bytes));
+    if (!b) throw std::bad_alloc();
     b->references = 1;
     b->used = size_;
     b->capacity = static_cast<uint32_t>(capacity);

@@ -380,6 +380,11 @@ TEST(Loops, PreparedStatementsKeepTheDynamicRules) {
         {"{ list l = []; list k = []; integer i = 0; while (i < 3) { l = add(l, i); i = i + 1; "
          "if (i == 1) k = l; } return [l, k]; }",
          "[[0, 1, 2], [0]]"},
+        // The same once the list has a buffer of its own, which then grows
+        // through several doublings.
+        {"{ list l = []; list k = []; integer i = 0; while (i < 70) { l = add(l, i); i = i + 1; "
+         "if (i == 20) k = l; } return [size(l), k]; }",
+         "[70, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19]]"},
         {"{ map m = $[]; integer i = 0; while (i < 2) { m = add(m, i, m); i = i + 1; } "
          "return m; }",
          "$[0:$[], 1:$[0:$[]]]"},
