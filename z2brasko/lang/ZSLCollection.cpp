@@ -25,15 +25,30 @@ void ZSLValueArray::copyFrom(const ZSLValueArray& other) {
         new (inlineData() + i) ZSLValue(other.data()[i]);
 }
 
+namespace {
+// An integer that only the array going away holds holds nothing itself: it
+// is freed at once, without the general release of a value (its handle's
+// storage goes with the array's).  Lists of numbers are what scripts build
+// most.
+inline void releaseElement(ZSLValue& element) {
+    ZSLValueRep* r = element.rep();
+    if (r && r->kind() == ZT_INTEGER && r->referenceCount() == 1) {
+        delete static_cast<ZSLIntegerRep*>(r);
+        return;
+    }
+    element.~ZSLValue();
+}
+} // namespace
+
 void ZSLValueArray::release() {
     if (!buffer_) {
         for (size_t i = size_; i > 0; --i)
-            inlineData()[i - 1].~ZSLValue();
+            releaseElement(inlineData()[i - 1]);
     } else if (--buffer_->references == 0) {
         ZSLValue* items = buffer_->items();
         for (size_t i = buffer_->used; i > 0; --i)
-            items[i - 1].~ZSLValue();
-        ::operator delete(buffer_);
+            releaseElement(items[i - 1]);
+        std::free(buffer_);
     }
     buffer_ = nullptr;
     size_ = 0;
@@ -42,7 +57,20 @@ void ZSLValueArray::release() {
 // A buffer of its own holding this array's elements, with room for capacity.
 void ZSLValueArray::moveToNewBuffer(size_t capacity) {
     if (capacity > 0x7fffffffu) throw std::bad_alloc();
-    Buffer* b = static_cast<Buffer*>(::operator new(sizeof(Buffer) + capacity * sizeof(ZSLValue)));
+    size_t bytes = sizeof(Buffer) + capacity * sizeof(ZSLValue);
+    // A buffer that this array alone holds, every element of which is its
+    // own, grows where it lies: a handle is a plain pointer that may move
+    // as bytes, and the allocator can keep a large buffer's pages instead
+    // of copying them to fresh ones at every doubling.
+    if (buffer_ && buffer_->references == 1 && buffer_->used == size_ && capacity >= size_) {
+        void* grown = std::realloc(buffer_, bytes);
+        if (!grown) throw std::bad_alloc();
+        buffer_ = static_cast<Buffer*>(grown);
+        buffer_->capacity = static_cast<uint32_t>(capacity);
+        return;
+    }
+    Buffer* b = static_cast<Buffer*>(std::malloc(bytes));
+    if (!b) throw std::bad_alloc();
     b->references = 1;
     b->used = size_;
     b->capacity = static_cast<uint32_t>(capacity);

@@ -91,10 +91,14 @@ ZSLDeclaration ZSLDeclStructRep::fieldDeclaration(int i) const {
 }
 
 bool ZSLDeclStructRep::allowsElements(const ZSLListRep& list) const {
-    if (list.size() != size()) return false;
-    if (size() > 0 && !roomForFields()) return false;
-    for (int i = 0; i < size(); ++i)
-        if (!fieldAllows(declarations_[i], list.at(i))) return false;
+    return allowsFields(list.size() > 0 ? &list.at(0) : nullptr, list.size());
+}
+
+bool ZSLDeclStructRep::allowsFields(const ZSLValue* values, int n) const {
+    if (n != size()) return false;
+    if (n > 0 && !roomForFields()) return false;
+    for (int i = 0; i < n; ++i)
+        if (!fieldAllows(declarations_[i], values[i])) return false;
     return true;
 }
 
@@ -137,10 +141,14 @@ void ZSLDeclTermRep::writeText(std::string& out) const {
 bool ZSLDeclTermRep::allowsValue(const ZSLValue& v) const {
     if (!v->isTerm()) return false;
     const ZSLTermRep* t = static_cast<ZSLTermRep*>(v.rep());
+    return allowsCall(t->symbolRep()->internedName(), t->size() > 0 ? &t->at(0) : nullptr,
+                      t->size());
+}
+
+bool ZSLDeclTermRep::allowsCall(int name, const ZSLValue* arguments, int n) const {
     // Equal names have the same number.
-    if (t->symbolRep()->internedName() != static_cast<ZSLSymbolRep*>(symbol_.rep())->internedName())
-        return false;
-    return allowsElements(*t);
+    if (name != static_cast<ZSLSymbolRep*>(symbol_.rep())->internedName()) return false;
+    return allowsFields(arguments, n);
 }
 
 void ZSLDeclAndOrRep::writeText(std::string& out) const {

@@ -85,6 +85,8 @@ class ZSLDeclStructRep : public ZSLDeclarationRep {
 
   protected:
     bool allowsElements(const ZSLListRep& list) const;
+    // The same for n values one after another.
+    bool allowsFields(const ZSLValue* values, int n) const;
     void writeFields(std::string& out) const;
 
   private:
@@ -102,6 +104,9 @@ class ZSLDeclTermRep : public ZSLDeclStructRep {
     void writeText(std::string& out) const override;
     bool allowsValue(const ZSLValue& v) const override;
     bool isDeclTerm() const override { return true; }
+    // Whether it allows a term of the interned name and the arguments
+    // given, as allowsValue would the term made of them.
+    bool allowsCall(int name, const ZSLValue* arguments, int n) const;
     ZSLSymbol symbol() const;
 
   private:

@@ -133,6 +133,9 @@ class ZSLBasicInterpreter {
     void assignVariable(const ZSLValue& target, ZSLValue value);
     ZSLValue evaluateDefine(const ZSLTerm& term);
     ZSLValue callDefinition(const ZSLTerm& term, ZSLBasicInterpreter* caller);
+    // The same for a term of n evaluated arguments, asked of the root.
+    ZSLValue callWithArguments(const ZSLTermRep* t, const ZSLValue* arguments, int n,
+                               ZSLBasicInterpreter* caller);
     ZSLValue evaluateListDeclaration(const ZSLTerm& term);
     ZSLValue evaluateDebug(const ZSLTerm& term);
     ZSLValue dumpDefinitions(const ZSLTerm& term);
@@ -296,6 +299,14 @@ class ZSLBasicInterpreter {
         return true;
     }
     ZSLValue evaluateEvaluated(const ZSLTerm& evaluated, int code);
+    // What evaluateEvaluated gives where no user definition takes the term.
+    ZSLValue evaluateUndefined(const ZSLTerm& evaluated, int code);
+    // Terms of a defined name with up to this many arguments are called
+    // without making the evaluated term first.
+    static constexpr int maxCallArguments = 4;
+    ZSLValue evaluateCall(const ZSLTermRep* t, int code);
+    static ZSLTerm evaluatedTerm(const ZSLTermRep* t, const ZSLValue* arguments, int n);
+    void enterParameters(const ZSLDeclTermRep& declaration, const ZSLValue* arguments, int n);
     bool hooksArePlain() const {
         if (plainHooks_ < 0) findHooks();
         return plainHooks_ == 1;

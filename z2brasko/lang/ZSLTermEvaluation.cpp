@@ -70,6 +70,10 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     // evaluated term, the result is the one the builtin gives, so the term
     // need not be built.
     if (isShortcutCode(code) && takesShortcut(t)) return evaluateArguments(t, code);
+    // A call of a user definition needs the evaluated term only where no
+    // definition takes it.
+    if (!t->isQuoted() && t->size() <= maxCallArguments && hasDefinition(t->symbolRep()))
+        return evaluateCall(t, code);
 
     ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
     ZSLTermRep* e = evaluated.rep();
@@ -382,13 +386,39 @@ int ZSLBasicInterpreter::evaluateCondition(const ZSLValue& condition, ZSLValue& 
     return -1;
 }
 
-ZSLValue ZSLBasicInterpreter::evaluateEvaluated(const ZSLTerm& evaluated, int code) {
-    const ZSLTermRep* e = evaluated.rep();
-    ZSLValue result{ZSLNull()};
-    if (hasDefinition(e->symbolRep())) {
-        result = callDefinition(evaluated, this);
+ZSLValue ZSLBasicInterpreter::evaluateCall(const ZSLTermRep* t, int code) {
+    ZSLValue arguments[maxCallArguments] = {ZSLNull(), ZSLNull(), ZSLNull(), ZSLNull()};
+    int n = t->size();
+    for (int i = 0; i < n; ++i)
+        arguments[i] = evaluate(t->at(i));
+    // Evaluating the arguments may have defined the name.
+    if (hasDefinition(t->symbolRep())) {
+        ZSLValue result = root_->callWithArguments(t, arguments, n, this);
         if (!result.isNull()) return result;
     }
+    return evaluateUndefined(evaluatedTerm(t, arguments, n), code);
+}
+
+ZSLTerm ZSLBasicInterpreter::evaluatedTerm(const ZSLTermRep* t, const ZSLValue* arguments, int n) {
+    ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
+    evaluated->reserve(n);
+    for (int i = 0; i < n; ++i)
+        evaluated->add(arguments[i]);
+    return evaluated;
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateEvaluated(const ZSLTerm& evaluated, int code) {
+    const ZSLTermRep* e = evaluated.rep();
+    if (hasDefinition(e->symbolRep())) {
+        ZSLValue result = callDefinition(evaluated, this);
+        if (!result.isNull()) return result;
+    }
+    return evaluateUndefined(evaluated, code);
+}
+
+ZSLValue ZSLBasicInterpreter::evaluateUndefined(const ZSLTerm& evaluated, int code) {
+    const ZSLTermRep* e = evaluated.rep();
+    ZSLValue result{ZSLNull()};
     // Names of the language itself are never component terms of an
     // interpreter that keeps the fast paths.
     if (code == DC_NONE || !hooksArePlain()) {
@@ -521,10 +551,15 @@ ZSLValue ZSLBasicInterpreter::evaluateDefine(const ZSLTerm& term) {
 }
 
 ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterpreter* caller) {
-    if (root_ != this) return root_->callDefinition(term, caller);
+    const ZSLTermRep* t = term.rep();
+    int n = t->size();
+    return root_->callWithArguments(t, n > 0 ? &t->at(0) : nullptr, n, caller);
+}
+
+ZSLValue ZSLBasicInterpreter::callWithArguments(const ZSLTermRep* t, const ZSLValue* arguments,
+                                                int n, ZSLBasicInterpreter* caller) {
     if (!definitions_) return ZSLValue(ZSLNull());
     DefinitionTable& table = *definitions_;
-    const ZSLTermRep* t = term.rep();
     int id = t->symbolRep()->internedName();
     if (table.calledName != id) {
         std::tie(table.calledFirst, table.calledEnd) = table.entries.equal_range(t->name());
@@ -532,9 +567,9 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
     }
     for (auto it = table.calledFirst, end = table.calledEnd; it != end; ++it) {
         const Definition& d = it->second;
-        if (!d.declaration->allowsValue(term)) continue;
+        if (!d.declaration->allowsCall(id, arguments, n)) continue;
         if (!zslStackHasRoom()) {
-            zslStackUsedUp(term);
+            zslStackUsedUp(evaluatedTerm(t, arguments, n));
             return ZSLVoid();
         }
         ZSLRecursionFrame frame(id);
@@ -542,14 +577,20 @@ ZSLValue ZSLBasicInterpreter::callDefinition(const ZSLTerm& term, ZSLBasicInterp
         ZSLDeclTerm declaration = d.declaration;
         ZSLValue body = d.body;
         std::unique_ptr<ZSLBasicInterpreter> scope(caller->newChild());
-        scope->variables_.reserve(static_cast<size_t>(declaration->size()));
-        for (int i = 0; i < declaration->size(); ++i)
-            scope->enterVariable(
-                declaration->fieldNameId(i),
-                ZSLVariable{declaration->fieldDeclaration(i), t->at(i), ZSLStatement(ZSLNull())});
+        scope->enterParameters(*declaration.rep(), arguments, n);
         return scope->evaluate(body);
     }
     return ZSLValue(ZSLNull());
+}
+
+void ZSLBasicInterpreter::enterParameters(const ZSLDeclTermRep& declaration,
+                                          const ZSLValue* arguments, int n) {
+    variables_.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        variables_.push_back(
+            Slot{declaration.fieldNameId(i), ZSLVariable{declaration.fieldDeclaration(i),
+                                                         arguments[i], ZSLStatement(ZSLNull())}});
+    ++zslVariableEpoch;
 }
 
 ZSLValue ZSLBasicInterpreter::evaluateListDeclaration(const ZSLTerm& term) {

@@ -294,7 +294,7 @@ class ZSLBooleanRep : public ZSLValueRep {
     bool v_;
 };
 
-class ZSLIntegerRep : public ZSLValueRep {
+class ZSLIntegerRep final : public ZSLValueRep {
   public:
     explicit ZSLIntegerRep(int64_t v) : ZSLValueRep(ZT_INTEGER), v_(v) {}
     explicit ZSLIntegerRep(const char* text);

@@ -380,6 +380,11 @@ TEST(Loops, PreparedStatementsKeepTheDynamicRules) {
         {"{ list l = []; list k = []; integer i = 0; while (i < 3) { l = add(l, i); i = i + 1; "
          "if (i == 1) k = l; } return [l, k]; }",
          "[[0, 1, 2], [0]]"},
+        // The same once the list has a buffer of its own, which then grows
+        // through several doublings.
+        {"{ list l = []; list k = []; integer i = 0; while (i < 70) { l = add(l, i); i = i + 1; "
+         "if (i == 20) k = l; } return [size(l), k]; }",
+         "[70, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19]]"},
         {"{ map m = $[]; integer i = 0; while (i < 2) { m = add(m, i, m); i = i + 1; } "
          "return m; }",
          "$[0:$[], 1:$[0:$[]]]"},
@@ -411,6 +416,60 @@ TEST(Loops, PreparedStatementsKeepTheDynamicRules) {
     EXPECT_EQ(evalText(recorder, "{ integer i = 0; while (i < 2) i = i + 1; return i; }"), "2");
     EXPECT_EQ(seen, "(0 < 2) (0 + 1) `i = (1) (1 < 2) (1 + 1) `i = (2) (2 < 2) ");
     EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
+// A call of a defined name evaluates its arguments without making the term;
+// the term is made where no definition takes the call, and what the
+// definitions, the hooks and the builtins see must stay as it was.
+TEST(Definitions, CallsWithoutTheEvaluatedTermKeepTheDynamicRules) {
+    LogCapture log;
+    struct Case {
+        const char* input;
+        const char* result;
+    } cases[] = {
+        // A definition made while the arguments are evaluated is tried first.
+        {"{ define a() 0; define d(integer n) ``{ define f(integer m) ``(m * 3); return n; }; "
+         "define f(string s) ``s; return [f(d(4)), f(\"x\"), f(5)]; }",
+         "[12, \"x\", 15]"},
+        // None accepts: the builtin gets the evaluated arguments.
+        {"{ define size(string s) 0; integer i = 1; return [size([i, i + 1]), size(\"ab\")]; }",
+         "[2, 0]"},
+        // More arguments than a call takes directly, and a quoted term.
+        {"{ define s(integer a, integer b, integer c, integer d, integer e) ``(a - b + c - d + e); "
+         "return [s(1, 2, 3, 4, 5), `s(1, 2)]; }",
+         "[3, `s(1, 2)]"},
+        // A body block that declares a parameter's name again, and one that
+        // ends without return.
+        {"{ define g(integer n) ``{ integer k = n; integer n = 5; return [k, n]; }; return g(1); }",
+         "[1, 5]"},
+        {"{ define h(integer n) ``{ n = n + 1; }; return [h(1), h(2)]; }", "[nil, nil]"},
+        // The parameters of a call are its own, each call's.
+        {"{ define t(integer n, list l) ``{ if (n == 0) return l; return t(n - 1, add(l, n)); }; "
+         "list l = [0]; return [t(3, l), l]; }",
+         "[[0, 3, 2, 1], [0]]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(evalText(c.input), c.result) << c.input;
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+
+    // A call that no definition takes is reported with its evaluated
+    // arguments, as often as it is made.
+    EXPECT_EQ(evalText("{ define f(string s) ``s; integer i = 0; while (i < 2) { f(i + 40); "
+                       "i = i + 1; } return i; }"),
+              "2");
+    ASSERT_EQ(log.entries.size(), 2u) << log.texts();
+    EXPECT_EQ(log.entries[0].text, "Cannot evaluate unknown term f(40)");
+    EXPECT_EQ(log.entries[1].text, "Cannot evaluate unknown term f(41)");
+    log.entries.clear();
+
+    // A scope whose hook sees the terms gets the call that no definition
+    // takes, after its arguments.
+    std::string seen;
+    TermRecorder recorder(nullptr, &seen);
+    EXPECT_EQ(evalText(recorder, "{ define f(string s) ``s; return [f(\"a\"), size(f(1 + 1))]; }"),
+              "[\"a\", nil]");
+    EXPECT_EQ(seen, "define f(string s) s (1 + 1) f(2) size(nil) ");
+    EXPECT_EQ(log.count(10), 2) << log.texts();
 }
 
 namespace {
