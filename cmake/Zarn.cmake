@@ -144,3 +144,47 @@ function(zarn_write_fuzzer_list)
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.list "${text}")
 endfunction()
+
+# Collects the library targets defined under DIR and its sub-folders into
+# the variable OUT (a list of target names): static, object, shared and
+# module libraries that the build makes, not those of test folders, which
+# only test programs link.
+function(zarn_collect_libraries dir out)
+  set(found "")
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${dir})
+  string(FIND "/${relative}/" "/tests/" in_tests)
+  if(in_tests EQUAL -1)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(STATIC|OBJECT|SHARED|MODULE)_LIBRARY$")
+        list(APPEND found ${target})
+      endif()
+    endforeach()
+  endif()
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    zarn_collect_libraries(${child} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Writes libraries.list in the build directory: one line per file
+# of the project's library code, "target<TAB>file", where file is a static
+# archive (its members are the objects), an object of an object library or
+# a shared module taken whole.  The library-ending check reads it; the root
+# CMakeLists.txt calls this once, after all folders.
+function(zarn_write_library_list)
+  zarn_collect_libraries(${CMAKE_SOURCE_DIR} targets)
+  set(text "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "OBJECT_LIBRARY")
+      string(APPEND text "${target}\t$<JOIN:$<TARGET_OBJECTS:${target}>,\n${target}\t>\n")
+    else()
+      string(APPEND text "${target}\t$<TARGET_FILE:${target}>\n")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/libraries.list CONTENT "${text}")
+endfunction()
