@@ -37,11 +37,19 @@ x_wait_window() {
 # x_screenshot FILE.png [WINDOW]: the whole screen or one window as PNG.
 x_screenshot() {
   local out=$1 win=${2:-root}
-  if [ "$win" = root ]; then
-    xwd -root -silent | convert xwd:- "$out"
-  else
-    xwd -id "$win" -silent | convert xwd:- "$out"
-  fi
+  _x_import "$win" "$out"
+}
+
+# _x_import WINDOW|root OUTPUT [ARGS...]: the pixels the server holds for the
+# window (windows over it included), read by ImageMagick's import.  Not xwd:
+# for a window with a colormap of its own (Qt gives every top-level one) xwd
+# can return it all black where the screen shows it drawn, depending on the
+# windows under it.  import waits for ever on a window that went away, so
+# the read has a limit.
+_x_import() {
+  local win=$1 out=$2
+  shift 2
+  timeout "$(zarn_wait 10)" import -silent -window "$win" "$@" "$out" 2>/dev/null
 }
 
 # x_click WINDOW X Y: moves the pointer to X,Y inside WINDOW and clicks
@@ -188,7 +196,7 @@ _x_click_gap() {
 # cleared to its background is one colour until the program has drawn it.
 x_drawn() {
   local colours
-  colours=$(xwd -id "$1" -silent -nobdrs 2>/dev/null | convert xwd:- ${2:+-crop "$2"} -format %k info: 2>/dev/null)
+  colours=$(_x_import "$1" info: ${2:+-crop "$2"} -format %k)
   [ "${colours:-0}" -gt 1 ]
 }
 

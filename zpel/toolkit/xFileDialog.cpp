@@ -189,8 +189,7 @@ void xFileDialog::build(const char* dir, const char* file, const char* filter, b
     connect(fileList_, &xQListBox::highlighted, this, &xFileDialog::haveHighlight);
     fileList_->installEventFilter(this);
     // A press on the item that is already current changes no highlight.
-    connect(fileList_, &QListWidget::itemPressed, this,
-            [this](QListWidgetItem* item) { haveHighlight(fileList_->row(item)); });
+    connect(fileList_, &xQListBox::pressedItem, this, &xFileDialog::haveHighlight);
     fileList_->viewport()->installEventFilter(this);
 
     initFrame(nullptr);
@@ -202,10 +201,8 @@ void xFileDialog::refill() {
     const Listing l = listDirectory(dir_, filter_, hidden_);
     for (auto [list, names] : {std::pair{dirList_, &l.dirs}, std::pair{fileList_, &l.files}}) {
         list->clear();
-        for (const QByteArray& name : *names) {
-            list->insertItem(name);
-            list->item(list->count() - 1)->setText(shownName(name));
-        }
+        for (const QByteArray& name : *names)
+            list->insertItem(name, -1, shownName(name));
     }
 }
 

@@ -147,149 +147,185 @@ struct CaptionWatch {
         print("members ", c.toUtf8());
     }
 };
-} // namespace
 
-int main(int argc, char** argv) {
-    const char *nick = "", *defaultsFile = nullptr, *kickText = nullptr, *server = nullptr;
+struct Options {
+    const char* nick = "";
+    const char* defaultsFile = nullptr;
+    const char* kickText = nullptr;
+    const char* server = nullptr;
+};
+
+// Reads the one-letter options; the index of the first other argument, or -1.
+int parseOptions(int argc, char** argv, Options& o) {
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] && !argv[i][2]; i += 2) {
+        const char* value = argv[i + 1];
         switch (argv[i][1]) {
         case 'n':
-            nick = argv[i + 1];
+            o.nick = value;
             break;
         case 'd':
-            defaultsFile = argv[i + 1];
+            o.defaultsFile = value;
             break;
         case 'k':
-            kickText = argv[i + 1];
+            o.kickText = value;
             break;
         case 's':
-            server = argv[i + 1];
+            o.server = value;
             break;
         default:
-            return usage();
+            return -1;
         }
     }
-    if (i >= argc) return usage();
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return i < argc ? i : -1;
+}
 
-    const char* builtIn[] = {nullptr};
-    int zero = 0;
-    xResources resources(builtIn, nullptr, 0, &zero, argv, nullptr);
-    int qtArgc = 1;
-    xApplication app(qtArgc, argv);
-    xDefaults defaults;
+bool loadDefaults(xDefaults& defaults, const char* name) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(nullptr, &std::fclose);
-    if (defaultsFile) {
-        file.reset(std::fopen(defaultsFile, "r"));
+    if (name) {
+        file.reset(std::fopen(name, "r"));
         if (!file) {
-            std::perror(defaultsFile);
-            return 1;
+            std::perror(name);
+            return false;
         }
     }
     defaults.load(file.get(), nullptr);
-    Answerer answerer(nullptr, kickText);
-    app.installEventFilter(&answerer);
+    return true;
+}
 
-    if (std::strcmp(argv[i], "--nicks") == 0) {
-        zPelNickQuery q(&xWidgetResInfo::root(), nullptr, "Nickname");
-        std::string items;
-        for (int k = 0; k < q.list()->count(); ++k)
-            items += "[" + q.list()->itemText(k).toStdString() + "]";
-        std::printf("%s\n", items.c_str());
-        for (++i; i < argc; ++i) {
-            if (std::strcmp(argv[i], "next") != 0) return usage();
-            const char* n = q.nextNick();
-            std::printf("%s\n", n ? n : "(none)");
-        }
-        return 0;
+// --nicks: the Nickname dialog's list, then what each "next" gives.
+int runNicks(int first, int argc, char** argv) {
+    zPelNickQuery q(&xWidgetResInfo::root(), nullptr, "Nickname");
+    std::string items;
+    for (int k = 0; k < q.list()->count(); ++k)
+        items += "[" + q.list()->itemText(k).toStdString() + "]";
+    std::printf("%s\n", items.c_str());
+    for (int i = first; i < argc; ++i) {
+        if (std::strcmp(argv[i], "next") != 0) return usage();
+        const char* n = q.nextNick();
+        std::printf("%s\n", n ? n : "(none)");
     }
+    return 0;
+}
 
-    zPelTestOwner owner(&defaults);
-    Answerer kickAnswer(owner.kickQuery(), kickText);
-    app.installEventFilter(&kickAnswer);
-    owner.nickQuery()->setNick(nick);
-    owner.setFactory([](QWidget* parent, const char* name) -> zPelMessageFrame* {
-        return new HarnessFrame(&xWidgetResInfo::root(), parent, name);
-    });
+void printWritten(const QByteArray& line) {
+    print("> ", line);
+}
 
-    std::unique_ptr<zPelSocket> socket;
-    bool registered = false, closed = false;
-    const auto written = [](const QByteArray& line) { print("> ", line); };
-    if (!server) {
-        owner.connectOffline(written);
-    } else {
-        const QByteArray hp(server);
+// A live connection to HOST:PORT that registers as the nick, answers PING
+// and hands every other message to the owner.
+class ServerLink {
+  public:
+    ServerLink(zPelTestOwner& owner, const char* nick) : owner_(owner), nick_(nick) {}
+
+    // 0 when the connection is under way, else the exit code.
+    int open(const char* hostPort) {
+        const QByteArray hp(hostPort);
         const int colon = hp.lastIndexOf(':');
         if (colon <= 0) return usage();
         const QByteArray host = hp.left(colon), port = hp.mid(colon + 1);
         int error = 0;
-        socket = std::make_unique<zPelSocket>(&xWidgetResInfo::root(), nullptr, host.constData(),
-                                              port.constData(), nullptr, nullptr, nullptr, &error);
+        socket_ = std::make_unique<zPelSocket>(&xWidgetResInfo::root(), nullptr, host.constData(),
+                                               port.constData(), nullptr, nullptr, nullptr, &error);
         if (error) {
             std::printf("error %d\n", error);
             return 1;
         }
-        zPelSocket* s = socket.get();
+        zPelSocket* s = socket_.get();
         QObject::connect(s, &zPelSocket::sendToServer,
-                         [&written](const char* line) { written(QByteArray(line)); });
-        QObject::connect(s, &xSocketTCP::socketClosed, [&closed] { closed = true; });
-        QObject::connect(s, &xSocketTCP::status, [s, nick, &closed, &written](int status) {
-            if (status != 0) {
-                std::printf("error %d\n", status);
-                closed = true;
-                return;
-            }
-            zPelMsgDispatch::instance().setSocket(s);
-            const QByteArray n(nick);
-            for (const QByteArray& line : {"NICK " + n + "\n", "USER " + n + " 0 * :" + n + "\n"}) {
-                written(line);
-                s->sendToSocket(line.constData());
-            }
-        });
-        QObject::connect(s, &zPelSocket::ircServerMessage, [&](zPelMessage* m) {
-            if (m->rspCode == 1) registered = true;
-            if (m->rspCode == zPelCommands::PING && m->msgTyp == zPelMessage::Plain) {
-                zPelMessage pong;
-                pong.rspCode = zPelCommands::PONG;
-                pong.msgStr = m->srcAddr;
-                s->sendIrcServerMessage(&pong);
-                return;
-            }
-            owner.recvMessage(m);
-        });
+                         [](const char* line) { printWritten(QByteArray(line)); });
+        QObject::connect(s, &xSocketTCP::socketClosed, [this] { closed_ = true; });
+        QObject::connect(s, &xSocketTCP::status, [this](int status) { connected(status); });
+        QObject::connect(s, &zPelSocket::ircServerMessage, [this](zPelMessage* m) { received(m); });
+        return 0;
     }
 
-    QPointer<zPelMessageFrame> frame = owner.makeNewMsgFrame(nullptr, argv[i]);
-    frame->show();
-    CaptionWatch watch{frame, QString()};
-    watch.check();
-    if (server && (!runUntil([&] { return registered || closed; }, 20000) || !registered)) {
-        std::printf("not registered\n");
-        return 1;
+    bool waitRegistered() {
+        if (!runUntil([this] { return registered_ || closed_; }, 20000) || !registered_) {
+            std::printf("not registered\n");
+            return false;
+        }
+        return true;
     }
 
-    zPelParser parser([&owner](zPelMessage* m) {
-        std::printf("%s\n", owner.recvMessage(m) ? "taken" : "passed");
-    });
-    int rc = 0, chats = 0;
-    for (++i; i < argc && rc == 0; ++i) {
-        const QByteArray step(argv[i]);
+    // Written lines leave before the connection closes: the write notifier
+    // of a connected socket fires at once.
+    void close() {
+        for (int k = 0; k < 20 && !closed_; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        socket_->disconnectTCP();
+    }
+
+  private:
+    void connected(int status) {
+        if (status != 0) {
+            std::printf("error %d\n", status);
+            closed_ = true;
+            return;
+        }
+        zPelMsgDispatch::instance().setSocket(socket_.get());
+        const QByteArray n(nick_);
+        for (const QByteArray& line : {"NICK " + n + "\n", "USER " + n + " 0 * :" + n + "\n"}) {
+            printWritten(line);
+            socket_->sendToSocket(line.constData());
+        }
+    }
+
+    void received(zPelMessage* m) {
+        if (m->rspCode == 1) registered_ = true;
+        if (m->rspCode == zPelCommands::PING && m->msgTyp == zPelMessage::Plain) {
+            zPelMessage pong;
+            pong.rspCode = zPelCommands::PONG;
+            pong.msgStr = m->srcAddr;
+            socket_->sendIrcServerMessage(&pong);
+            return;
+        }
+        owner_.recvMessage(m);
+    }
+
+    zPelTestOwner& owner_;
+    const char* nick_;
+    std::unique_ptr<zPelSocket> socket_;
+    bool registered_ = false, closed_ = false;
+};
+
+// Runs the steps against one window; 0, or the code of the first failed one.
+class StepRunner {
+  public:
+    StepRunner(zPelTestOwner& owner, zPelMessageFrame* frame)
+        : owner_(owner), frame_(frame), watch_{frame, QString()}, parser_([&owner](zPelMessage* m) {
+              std::printf("%s\n", owner.recvMessage(m) ? "taken" : "passed");
+          }) {
+        watch_.check();
+    }
+
+    int run(int first, int argc, char** argv) {
+        int rc = 0;
+        for (int i = first; i < argc && rc == 0; ++i) {
+            rc = step(QByteArray(argv[i]));
+            QCoreApplication::processEvents();
+            for (; chats_ < owner_.chatRequests(); ++chats_)
+                print("chat ", owner_.channelText());
+            watch_.check();
+        }
+        return rc;
+    }
+
+  private:
+    int step(const QByteArray& step) {
         const int colon = step.indexOf(':');
-        const QByteArray kind = step.left(colon),
-                         arg = colon < 0 ? QByteArray() : step.mid(colon + 1);
-        zPelChanNickBox* box = frame ? frame->nickBox() : nullptr;
-        if (colon < 0) {
-            rc = usage();
-        } else if (kind == "type" && frame) {
-            frame->inputLine()->setText(arg.constData());
+        if (colon < 0) return usage();
+        const QByteArray kind = step.left(colon), arg = step.mid(colon + 1);
+        zPelChanNickBox* box = frame_ ? frame_->nickBox() : nullptr;
+        if (kind == "type" && frame_) {
+            frame_->inputLine()->setText(arg.constData());
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-            QCoreApplication::sendEvent(frame->inputLine(), &press);
+            QCoreApplication::sendEvent(frame_->inputLine(), &press);
         } else if (kind == "recv") {
             const QByteArray line = arg.endsWith('\n') ? arg : arg + "\n";
-            parser.rawData(line.constData(), line.size());
-        } else if (kind == "button" && frame) {
-            if (!clickButton(frame->buttonRow(), arg.toInt()))
+            parser_.rawData(line.constData(), line.size());
+        } else if (kind == "button" && frame_) {
+            if (!clickButton(frame_->buttonRow(), arg.toInt()))
                 std::printf("no button %s\n", arg.constData());
         } else if (kind == "nick" && box) {
             box->combo()->setText(arg.constData());
@@ -299,32 +335,73 @@ int main(int argc, char** argv) {
         } else if (kind == "wait") {
             runFor(arg.toInt());
         } else if (kind == "until") {
-            const auto seen = [&arg] {
-                for (const QByteArray& l : shown)
-                    if (l.contains(arg)) return true;
-                return false;
-            };
-            if (!runUntil(seen, 20000)) {
-                print("timeout ", arg);
-                rc = 1;
-            }
+            return waitShown(arg);
         } else {
             std::printf("cannot %s\n", step.constData());
-            rc = 2;
+            return 2;
         }
-        QCoreApplication::processEvents();
-        for (; chats < owner.chatRequests(); ++chats)
-            print("chat ", owner.channelText());
-        watch.check();
+        return 0;
     }
+
+    static int waitShown(const QByteArray& text) {
+        const auto seen = [&text] {
+            for (const QByteArray& l : shown)
+                if (l.contains(text)) return true;
+            return false;
+        };
+        if (runUntil(seen, 20000)) return 0;
+        print("timeout ", text);
+        return 1;
+    }
+
+    zPelTestOwner& owner_;
+    QPointer<zPelMessageFrame> frame_;
+    CaptionWatch watch_;
+    zPelParser parser_;
+    int chats_ = 0;
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    int i = parseOptions(argc, argv, o);
+    if (i < 0) return usage();
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    const char* builtIn[] = {nullptr};
+    int zero = 0;
+    xResources resources(builtIn, nullptr, 0, &zero, argv, nullptr);
+    int qtArgc = 1;
+    xApplication app(qtArgc, argv);
+    xDefaults defaults;
+    if (!loadDefaults(defaults, o.defaultsFile)) return 1;
+    Answerer answerer(nullptr, o.kickText);
+    app.installEventFilter(&answerer);
+    if (std::strcmp(argv[i], "--nicks") == 0) return runNicks(i + 1, argc, argv);
+
+    zPelTestOwner owner(&defaults);
+    Answerer kickAnswer(owner.kickQuery(), o.kickText);
+    app.installEventFilter(&kickAnswer);
+    owner.nickQuery()->setNick(o.nick);
+    owner.setFactory([](QWidget* parent, const char* name) -> zPelMessageFrame* {
+        return new HarnessFrame(&xWidgetResInfo::root(), parent, name);
+    });
+
+    std::unique_ptr<ServerLink> link;
+    if (!o.server) {
+        owner.connectOffline(printWritten);
+    } else {
+        link = std::make_unique<ServerLink>(owner, o.nick);
+        if (const int rc = link->open(o.server)) return rc;
+    }
+
+    QPointer<zPelMessageFrame> frame = owner.makeNewMsgFrame(nullptr, argv[i]);
+    frame->show();
+    StepRunner steps(owner, frame);
+    if (link && !link->waitRegistered()) return 1;
+    const int rc = steps.run(i + 1, argc, argv);
     // Deferred deletions (a closed window) run before the owner goes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (socket) {
-        // Written lines leave before the connection closes: the write
-        // notifier of a connected socket fires at once.
-        for (int k = 0; k < 20 && !closed; ++k)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        socket->disconnectTCP();
-    }
+    if (link) link->close();
     return rc;
 }

@@ -5,27 +5,69 @@
 
 #include "xText.h"
 
-xQListBox::xQListBox(QWidget* parent) : xHooked<QListWidget>(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) emit highlighted(row);
-    });
-    connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { emit selected(row(item)); });
+int xListBoxModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
 }
 
-void xQListBox::insertItem(const QByteArray& text, int index) {
-    auto* item = new QListWidgetItem(xToDisplay(text));
-    item->setData(bytesRole, text);
+QVariant xListBoxModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    if (role == Qt::DisplayRole) return shown(index.row());
+    if (role == bytesRole) return rows_.at(index.row()).bytes;
+    return {};
+}
+
+QString xListBoxModel::shown(int row) const {
+    const Row& r = rows_.at(row);
+    return r.shown.isNull() ? xToDisplay(r.bytes) : r.shown;
+}
+
+void xListBoxModel::insert(int row, const QByteArray& bytes, const QString& shown) {
+    beginInsertRows(QModelIndex(), row, row);
+    rows_.insert(row, Row{bytes, shown});
+    endInsertRows();
+}
+
+void xListBoxModel::remove(int row) {
+    beginRemoveRows(QModelIndex(), row, row);
+    rows_.remove(row);
+    endRemoveRows();
+    // A list that shrank much gives its room back.
+    if (rows_.capacity() > 64 && rows_.size() < rows_.capacity() / 4) rows_.squeeze();
+}
+
+void xListBoxModel::clear() {
+    beginResetModel();
+    rows_ = QVector<Row>();
+    endResetModel();
+}
+
+xQListBox::xQListBox(QWidget* parent)
+    : xHooked<QListView>(parent), model_(new xListBoxModel(this)) {
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of the same font: the view lays out thousands
+    // without measuring each.
+    setUniformItemSizes(true);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) emit highlighted(current.row());
+            });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit selected(index.row()); });
+    connect(this, &QAbstractItemView::pressed, this,
+            [this](const QModelIndex& index) { emit pressedItem(index.row()); });
+}
+
+void xQListBox::insertItem(const QByteArray& text, int index, const QString& shown) {
     if (index < 0 || index > count()) index = count();
-    QListWidget::insertItem(index, item);
+    model_->insert(index, text, shown);
 }
 
 int xQListBox::lowerBound(const QByteArray& text) const {
     int low = 0, high = count();
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        if (this->text(mid) < text)
+        if (model_->bytes(mid) < text)
             low = mid + 1;
         else
             high = mid;
@@ -39,26 +81,42 @@ void xQListBox::inSort(const QByteArray& text) {
 
 int xQListBox::findSorted(const QByteArray& text) const {
     const int i = lowerBound(text);
-    return i < count() && this->text(i) == text ? i : -1;
+    return i < count() && model_->bytes(i) == text ? i : -1;
 }
 
 QByteArray xQListBox::text(int index) const {
-    const QListWidgetItem* it = item(index);
-    return it ? it->data(bytesRole).toByteArray() : QByteArray();
+    return index >= 0 && index < count() ? model_->bytes(index) : QByteArray();
+}
+
+QString xQListBox::shownText(int index) const {
+    return index >= 0 && index < count() ? model_->shown(index) : QString();
+}
+
+QRect xQListBox::itemRect(int index) const {
+    return visualRect(model_->index(index));
+}
+
+int xQListBox::currentItem() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void xQListBox::setCurrentItem(int index) {
+    setCurrentIndex(model_->index(index));
 }
 
 void xQListBox::removeItem(int index) {
-    delete takeItem(index);
+    if (index >= 0 && index < count()) model_->remove(index);
 }
 
 void xQListBox::clear() {
-    QListWidget::clear();
+    model_->clear();
 }
 
 void xQListBox::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
-        emit selected(currentRow());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem() >= 0) {
+        emit selected(currentItem());
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }

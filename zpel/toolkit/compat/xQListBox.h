@@ -1,37 +1,70 @@
 // The list box the toolkit's edit lists stand on, with the operations and
-// signals of the old toolkit's list box over a QListWidget: items are bytes
-// (drawn as UTF-8, else Latin-1), indexes are ints (-1 for none), a sorted
-// insert, highlighted(int) when the current item changes and selected(int)
-// when an item is chosen (double click, Return or Enter).
+// signals of the old toolkit's list box over a list view: items are bytes
+// (drawn as UTF-8, else Latin-1, unless given a text of their own), indexes
+// are ints (-1 for none), a sorted insert, highlighted(int) when the current
+// item changes and selected(int) when an item is chosen (double click,
+// Return or Enter).  The items live in one array of the list's own model,
+// not as one item object each: a channel's member list holds thousands.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QByteArray>
-#include <QListWidget>
+#include <QListView>
+#include <QString>
+#include <QVector>
 
 #include "xWidgetHooks.h"
 
-class xQListBox : public xHooked<QListWidget> {
+class xListBoxModel : public QAbstractListModel {
+  public:
+    static constexpr int bytesRole = Qt::UserRole + 1;
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // A null shown text draws the bytes.
+    void insert(int row, const QByteArray& bytes, const QString& shown);
+    void remove(int row);
+    void clear();
+    QByteArray bytes(int row) const { return rows_.at(row).bytes; }
+    QString shown(int row) const;
+
+  private:
+    struct Row {
+        QByteArray bytes;
+        QString shown;
+    };
+    QVector<Row> rows_;
+};
+
+class xQListBox : public xHooked<QListView> {
     Q_OBJECT
   public:
     explicit xQListBox(QWidget* parent = nullptr);
 
-    // index < 0 or past the end appends.
-    void insertItem(const QByteArray& text, int index = -1);
+    // index < 0 or past the end appends; a null shown text draws the bytes.
+    void insertItem(const QByteArray& text, int index = -1, const QString& shown = QString());
     // In front of the first item that does not sort below the text (byte
     // order), so equal items keep their order of arrival.
     void inSort(const QByteArray& text);
     // The index of the text in a list kept in order by inSort, or -1.
     int findSorted(const QByteArray& text) const;
     QByteArray text(int index) const; // null for no such item
-    int count() const { return QListWidget::count(); }
-    int currentItem() const { return currentRow(); }
-    void setCurrentItem(int index) { setCurrentRow(index); }
+    // What the row draws; null for no such item.
+    QString shownText(int index) const;
+    QRect itemRect(int index) const;
+    int count() const { return model_->rowCount(); }
+    int currentItem() const;
+    void setCurrentItem(int index);
     void removeItem(int index);
     void clear();
 
   signals:
     void highlighted(int index);
     void selected(int index);
+    // A press on an item, the current one too.
+    void pressedItem(int index);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,5 +74,5 @@ class xQListBox : public xHooked<QListWidget> {
     // halving, so a list of thousands takes its items in n log n.
     int lowerBound(const QByteArray& text) const;
 
-    static constexpr int bytesRole = Qt::UserRole + 1;
+    xListBoxModel* model_;
 };

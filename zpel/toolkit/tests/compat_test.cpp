@@ -73,7 +73,11 @@ TEST(Compat, ListBoxAdapter) {
     EXPECT_TRUE(box.text(9).isNull());
     box.insertItem("caf\xe9");
     EXPECT_EQ(box.text(5), QByteArray("caf\xe9")) << "items stay bytes";
-    EXPECT_EQ(box.item(5)->text(), QString::fromLatin1("caf\xe9"));
+    EXPECT_EQ(box.shownText(5), QString::fromLatin1("caf\xe9"));
+    box.insertItem("raw", -1, "shown");
+    EXPECT_EQ(box.text(6), QByteArray("raw"));
+    EXPECT_EQ(box.shownText(6), QString("shown")) << "a text of its own is drawn";
+    box.removeItem(6);
 
     QSignalSpy highlighted(&box, &xQListBox::highlighted);
     QSignalSpy selected(&box, &xQListBox::selected);
@@ -83,8 +87,17 @@ TEST(Compat, ListBoxAdapter) {
     QTest::keyClick(&box, Qt::Key_Return);
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected.at(0).at(0).toInt(), 3);
+    // The current item stays on its name while others come and go above it.
+    box.inSort("aaa");
+    EXPECT_EQ(box.currentItem(), 4);
+    EXPECT_EQ(box.text(box.currentItem()), QByteArray("fig"));
+    box.removeItem(0);
+    EXPECT_EQ(box.text(box.currentItem()), QByteArray("fig"));
     box.removeItem(3);
     EXPECT_EQ(box.count(), 5);
+    box.clear();
+    EXPECT_EQ(box.count(), 0);
+    EXPECT_EQ(box.currentItem(), -1);
 }
 
 TEST(Compat, ScrollBarSignalsTheSteps) {

@@ -170,8 +170,8 @@ TEST(FileDialog, PresetNameStaysUntilAFileIsPicked) {
                 EXPECT_EQ(d->fileList()->text(0), ".zPel");
                 EXPECT_EQ(d->fileLine()->text(), QByteArray(c.preset)) << c.preset;
                 if (click) {
-                    QListWidget* list = d->fileList();
-                    const QRect first = list->visualItemRect(list->item(0));
+                    xQListBox* list = d->fileList();
+                    const QRect first = list->itemRect(0);
                     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                                       first.center());
                 }
@@ -209,7 +209,7 @@ TEST(FileDialog, OddNamesListedAndGivenBackExactly) {
                                         "bad][sub]");
     EXPECT_EQ(d.fileList()->count(), 6);
     for (int i = 0; i < d.fileList()->count(); ++i)
-        EXPECT_FALSE(d.fileList()->item(i)->text().contains('\n'));
+        EXPECT_FALSE(d.fileList()->shownText(i).contains('\n'));
     for (const std::string& f : files) {
         const int row = d.fileList()->findSorted(QByteArray(f.data(), int(f.size())));
         ASSERT_GE(row, 0) << f;

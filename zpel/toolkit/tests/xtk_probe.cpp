@@ -176,7 +176,8 @@ static bool loadDefaults(const std::string& file) {
     return true;
 }
 
-static int cmdDefaults(std::vector<std::string> args) {
+static int cmdDefaults(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
     bool raw = !args.empty() && args[0] == "-r";
     if (raw) args.erase(args.begin());
     if (args.empty()) return fail();
@@ -350,126 +351,165 @@ static int cmdTcp(const std::string& cmd, const std::vector<std::string>& args) 
     return runFor(seconds);
 }
 
-static int run(const std::vector<std::string>& a) {
+using Args = std::vector<std::string>;
+
+static int cmdRes(const Args& args) {
+    if (args.size() != 2) return fail();
+    const char* v =
+        xResources::instance()->get(&xWidgetResInfo::root(), args[0].c_str(), args[1].c_str());
+    std::puts(v ? v : "(null)");
+    return 0;
+}
+
+static int cmdPath(const Args& args) {
+    if (args.size() % 2 != 0) return fail();
+    xWidgetResInfo path = xWidgetResInfo::root();
+    for (size_t i = 0; i < args.size(); i += 2)
+        path = xWidgetResInfo(&path, args[i].c_str(), args[i + 1].c_str());
+    std::printf("%s %s\n", path.instancePath().constData(), path.classPath().constData());
+    return 0;
+}
+
+static int cmdPalette(const Args& args) {
+    if (args.size() != 2) return fail();
+    xWidgetResInfo path(&xWidgetResInfo::root(), args[0].c_str(), args[1].c_str());
+    QWidget w;
+    setDefPalette(&w, &path);
+    const QPalette& p = w.palette();
+    std::printf("bg=%s fg=%s base=%s text=%s light=%s dark=%s mid=%s\n",
+                rgb(p.color(QPalette::Window)).c_str(), rgb(p.color(QPalette::WindowText)).c_str(),
+                rgb(p.color(QPalette::Base)).c_str(), rgb(p.color(QPalette::Text)).c_str(),
+                rgb(p.color(QPalette::Light)).c_str(), rgb(p.color(QPalette::Dark)).c_str(),
+                rgb(p.color(QPalette::Mid)).c_str());
+    return 0;
+}
+
+static int cmdColor(const Args& args) {
+    if (args.size() != 1) return fail();
+    QColor c;
+    setStrColor(c, args[0].c_str());
+    std::puts(c.isValid() ? rgb(c).c_str() : "invalid");
+    return 0;
+}
+
+static int cmdWeight(const Args& args) {
+    std::string out;
+    for (const std::string& t : args)
+        out +=
+            (out.empty() ? "" : " ") + std::to_string(xFontWeight(t == "-" ? nullptr : t.c_str()));
+    std::puts(out.c_str());
+    return 0;
+}
+
+static int cmdBuildList(const Args& args) {
+    if (args.size() != 1) return fail();
+    QByteArrayList list;
+    buildList(list, args[0].c_str());
+    std::string out;
+    for (const QByteArray& s : list)
+        out += "[" + s.toStdString() + "]";
+    std::puts(out.c_str());
+    return 0;
+}
+
+static int cmdTestString(const Args& args) {
+    if (args.empty()) return fail();
+    QByteArrayList patterns;
+    for (size_t i = 1; i < args.size(); ++i)
+        patterns.append(QByteArray(args[i].c_str()));
+    std::puts(testString(patterns, QString::fromUtf8(args[0].c_str())) ? "true" : "false");
+    return 0;
+}
+
+static int cmdQuery(const Args& args) {
+    if (args.size() != 1 && (args.size() != 3 || args[0] != "-d")) return fail();
+    xDefaults* table = nullptr;
+    if (args.size() == 3) {
+        if (!loadDefaults(args[1])) return 1;
+        table = xDefaults::instance();
+    }
+    xLineEditQuery q(&xWidgetResInfo::root(), "Value:", nullptr, nullptr, "Query",
+                     args.back().c_str(), table);
+    int r = q.exec();
+    std::printf("%d [%s]\n", r, q.text());
+    return 0;
+}
+
+static int cmdFileDialog(const std::string& cmd, const Args& args) {
+    if (args.size() != 3) return fail();
+    const xWidgetResInfo* root = &xWidgetResInfo::root();
+    QByteArray path =
+        cmd == "open"
+            ? xFileDialog::getOpenFileName(root, args[0].c_str(), args[1].c_str(), args[2].c_str())
+            : xFileDialog::getSaveFileName(root, args[0].c_str(), args[1].c_str(), args[2].c_str());
+    std::printf("[%s]\n", path.constData());
+    return 0;
+}
+
+static int cmdGrid(const Args& args) {
+    if (args.size() != 1) return fail();
+    xPshBtnTable table(&xWidgetResInfo::root(), nullptr);
+    int n = std::atoi(args[0].c_str());
+    for (int i = 0; i < n; ++i)
+        table.addButton(("b" + std::to_string(i)).c_str(), i);
+    table.arrangeButtons(0);
+    std::string out;
+    for (xPshBtnFrame* c : table.columns())
+        out += (out.empty() ? "" : " ") + std::to_string(c->buttons().count());
+    std::puts(out.c_str());
+    return 0;
+}
+
+static int cmdAutoFocus(const Args& args) {
+    std::string out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = "af" + std::to_string(i);
+        xWidgetResInfo path(&xWidgetResInfo::root(), name.c_str(),
+                            ("Af" + std::to_string(i)).c_str());
+        if (args[i] != "-") xResources::instance()->put(&path, "autoFocus", args[i].c_str());
+        xDialog d(&path);
+        out += (out.empty() ? "" : " ") + std::string(d.autoFocus() ? "on" : "off");
+    }
+    std::puts(out.c_str());
+    return 0;
+}
+
+static int cmdMsgBox(const Args& args) {
+    if (args.size() != 1 && args.size() != 2) return fail();
+    const char* caption = nullptr;
+    if (args.size() == 2 && args[0] != "-") caption = args[0].c_str();
+    int r = xMessageBox::message(caption, args.back().c_str());
+    std::printf("%d\n", r);
+    return 0;
+}
+
+static int run(const Args& a) {
     if (a.empty()) return fail();
     const std::string& cmd = a[0];
-    std::vector<std::string> args(a.begin() + 1, a.end());
-    xResources* db = xResources::instance();
-    const xWidgetResInfo& root = xWidgetResInfo::root();
-
-    if (cmd == "res" && args.size() == 2) {
-        const char* v = db->get(&root, args[0].c_str(), args[1].c_str());
-        std::puts(v ? v : "(null)");
-        return 0;
-    }
-    if (cmd == "path" && args.size() % 2 == 0) {
-        xWidgetResInfo path = root;
-        for (size_t i = 0; i < args.size(); i += 2)
-            path = xWidgetResInfo(&path, args[i].c_str(), args[i + 1].c_str());
-        std::printf("%s %s\n", path.instancePath().constData(), path.classPath().constData());
-        return 0;
-    }
-    if (cmd == "palette" && args.size() == 2) {
-        xWidgetResInfo path(&root, args[0].c_str(), args[1].c_str());
-        QWidget w;
-        setDefPalette(&w, &path);
-        const QPalette& p = w.palette();
-        std::printf("bg=%s fg=%s base=%s text=%s light=%s dark=%s mid=%s\n",
-                    rgb(p.color(QPalette::Window)).c_str(),
-                    rgb(p.color(QPalette::WindowText)).c_str(),
-                    rgb(p.color(QPalette::Base)).c_str(), rgb(p.color(QPalette::Text)).c_str(),
-                    rgb(p.color(QPalette::Light)).c_str(), rgb(p.color(QPalette::Dark)).c_str(),
-                    rgb(p.color(QPalette::Mid)).c_str());
-        return 0;
-    }
-    if (cmd == "color" && args.size() == 1) {
-        QColor c;
-        setStrColor(c, args[0].c_str());
-        std::puts(c.isValid() ? rgb(c).c_str() : "invalid");
-        return 0;
-    }
-    if (cmd == "weight") {
-        std::string out;
-        for (const std::string& t : args)
-            out += (out.empty() ? "" : " ") +
-                   std::to_string(xFontWeight(t == "-" ? nullptr : t.c_str()));
-        std::puts(out.c_str());
-        return 0;
-    }
-    if (cmd == "buildlist" && args.size() == 1) {
-        QByteArrayList list;
-        buildList(list, args[0].c_str());
-        std::string out;
-        for (const QByteArray& s : list)
-            out += "[" + s.toStdString() + "]";
-        std::puts(out.c_str());
-        return 0;
-    }
-    if (cmd == "teststring" && !args.empty()) {
-        QByteArrayList patterns;
-        for (size_t i = 1; i < args.size(); ++i)
-            patterns.append(QByteArray(args[i].c_str()));
-        std::puts(testString(patterns, QString::fromUtf8(args[0].c_str())) ? "true" : "false");
-        return 0;
-    }
-    if (cmd == "frame") return cmdFrame(args);
-    if (cmd == "defaults") return cmdDefaults(args);
-    if (cmd == "editlist") return cmdEditList(args);
-    if (cmd == "table") return cmdTable(args);
+    const Args args(a.begin() + 1, a.end());
     if (cmd == "tcp-connect" || cmd == "tcp-listen") return cmdTcp(cmd, args);
-    if (cmd == "query" && (args.size() == 1 || (args.size() == 3 && args[0] == "-d"))) {
-        xDefaults* table = nullptr;
-        if (args.size() == 3) {
-            if (!loadDefaults(args[1])) return 1;
-            table = xDefaults::instance();
-        }
-        xLineEditQuery q(&root, "Value:", nullptr, nullptr, "Query", args.back().c_str(), table);
-        int r = q.exec();
-        std::printf("%d [%s]\n", r, q.text());
-        return 0;
-    }
-    if ((cmd == "open" || cmd == "save") && args.size() == 3) {
-        QByteArray path = cmd == "open"
-                              ? xFileDialog::getOpenFileName(&root, args[0].c_str(),
-                                                             args[1].c_str(), args[2].c_str())
-                              : xFileDialog::getSaveFileName(&root, args[0].c_str(),
-                                                             args[1].c_str(), args[2].c_str());
-        std::printf("[%s]\n", path.constData());
-        return 0;
-    }
+    if (cmd == "open" || cmd == "save") return cmdFileDialog(cmd, args);
     if (cmd == "edit" || cmd == "macro") return cmdEdit(cmd, args);
-    if (cmd == "grid" && args.size() == 1) {
-        xPshBtnTable table(&root, nullptr);
-        int n = std::atoi(args[0].c_str());
-        for (int i = 0; i < n; ++i)
-            table.addButton(("b" + std::to_string(i)).c_str(), i);
-        table.arrangeButtons(0);
-        std::string out;
-        for (xPshBtnFrame* c : table.columns())
-            out += (out.empty() ? "" : " ") + std::to_string(c->buttons().count());
-        std::puts(out.c_str());
-        return 0;
-    }
-    if (cmd == "dialog") return cmdDialog(args);
-    if (cmd == "autofocus") {
-        std::string out;
-        for (size_t i = 0; i < args.size(); ++i) {
-            std::string name = "af" + std::to_string(i);
-            xWidgetResInfo path(&root, name.c_str(), ("Af" + std::to_string(i)).c_str());
-            if (args[i] != "-") db->put(&path, "autoFocus", args[i].c_str());
-            xDialog d(&path);
-            out += (out.empty() ? "" : " ") + std::string(d.autoFocus() ? "on" : "off");
-        }
-        std::puts(out.c_str());
-        return 0;
-    }
-    if (cmd == "msgbox" && (args.size() == 1 || args.size() == 2)) {
-        const char* caption = nullptr;
-        if (args.size() == 2 && args[0] != "-") caption = args[0].c_str();
-        int r = xMessageBox::message(caption, args.back().c_str());
-        std::printf("%d\n", r);
-        return 0;
-    }
+    static const std::vector<std::pair<const char*, int (*)(const Args&)>> commands = {
+        {"res", cmdRes},
+        {"path", cmdPath},
+        {"palette", cmdPalette},
+        {"color", cmdColor},
+        {"weight", cmdWeight},
+        {"buildlist", cmdBuildList},
+        {"teststring", cmdTestString},
+        {"frame", cmdFrame},
+        {"defaults", cmdDefaults},
+        {"editlist", cmdEditList},
+        {"table", cmdTable},
+        {"query", cmdQuery},
+        {"grid", cmdGrid},
+        {"dialog", cmdDialog},
+        {"autofocus", cmdAutoFocus},
+        {"msgbox", cmdMsgBox},
+    };
+    for (const auto& [name, handler] : commands)
+        if (cmd == name) return handler(args);
     return fail();
 }
 

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The whole zpel program under Xvfb, without and with the window manager:
+# every dialog of a login and of a server's first lines shows a picture,
+# read from outside the program, within a few seconds after it maps.  The
+# dialogs open over others ("Server Connect" over "Server Selection", the
+# pop-ups over the channel window), where a reader that goes by the windows'
+# colormaps saw them black.
+set -uo pipefail
+. "$ZARN_TESTS_DIR/check.sh"
+Z=$(readlink -f "$1")
+STEPS=$(readlink -f "$(dirname "$0")/zpel_x_steps.sh")
+for t in Xvfb xdotool mwm import; do
+  command -v $t >/dev/null || { echo "$t missing: skipped"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_RUNTIME_DIR=$work
+unset QT_QPA_PLATFORM
+mkdir "$work/run"
+printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$work/.Xdefaults"
+
+# After the login the server invites the user and, once the invitation is
+# accepted and the channel joined, talks to it privately.
+printf '%s\n' '< NICK zpeltest' '< USER .*' '> :irc.test 001 zpeltest :Welcome' \
+  '> :irc.test 376 zpeltest :End of MOTD' '> :pal!u@h INVITE zpeltest :#party' \
+  '<~ (?i)JOIN :?#party.*' '> :pal!u@h PRIVMSG zpeltest :hello there' >"$work/server.script"
+
+cat >"$work/run.sh" <<'R'
+set -u
+work=$1 Z=$2 STEPS=$3
+. "$ZARN_TESTS_DIR/xlib.sh"
+. "$STEPS"
+python3 "$ZARN_TESTS_DIR/scripted-server.py" --port-file "$work/port" --log "$work/server.log" \
+  --timeout "$((30 * ${ZARN_WAIT_SCALE:-1}))" "$work/server.script" 2>"$work/server.err" &
+srv=$!
+x_wait_until 20 test -s "$work/port"
+printf 'Test:Land::Town:127.0.0.1:%s\n' "$(cat "$work/port")" >"$work/.servers"
+start_zpel "$Z"
+# drawn NAME: the window NAME maps and shows a picture; prints its id.
+drawn() {
+  local w
+  w=$(x_wait_window "$1" 20) || { bad "no window '$1'"; return 1; }
+  x_wait_drawn "$w" 5 || { bad "'$1' not drawn"; return 1; }
+  step "$1"
+  echo "$w"
+}
+run() {
+  local w
+  w=$(drawn Nickname) || return
+  x_click "$w" 490 40; xdotool type --delay 20 zpeltest
+  xdotool key Return
+  w=$(drawn "Server Selection") || return
+  x_click "$w" 100 114; xdotool key Return
+  w=$(drawn "Server Connect") || return
+  x_click "$w" 115 216
+  w=$(drawn Invitation) || return
+  x_click "$w" 85 67
+  w=$(drawn "Channels & People") || return
+  x_click "$w" 480 40; xdotool key Return
+  drawn "New Message From: pal" >/dev/null || return
+}
+run
+kill "$zp" 2>/dev/null
+wait "$zp" 2>/dev/null
+wait $srv || bad "scripted server: $(cat "$work/server.err")"
+R
+
+for wm in "" --wm; do
+  rm -f "$work/steps" "$work/errors" "$work/port"
+  "$ZARN_TESTS_DIR/xvfb-session.sh" $wm -- bash "$work/run.sh" "$work" "$Z" "$STEPS"
+  [ -e "$work/errors" ] && fail "${wm:-no wm}: $(cat "$work/errors")"
+  expect_eq "${wm:-no wm}: the dialogs drawn" "$(tr '\n' '|' <"$work/steps" 2>/dev/null)" \
+    "Nickname|Server Selection|Server Connect|Invitation|Channels & People|New Message From: pal|"
+done
+[ "$failures" = 0 ] || cat "$work/server.log" "$work/zpel.err" >&2 2>/dev/null
+finish
