@@ -43,7 +43,9 @@ def main():
                 extra = connect(sys.argv[2])
                 extra.close()
                 time.sleep(0.05)
-            except ConnectionRefusedError:
+            except (ConnectionRefusedError, ConnectionResetError):
+                # Reset: the listener closed while this connect was under
+                # way (its handshake already answered); no more is taken.
                 result = "refused"
                 break
         print(result, flush=True)
