@@ -202,6 +202,76 @@ for n in 32767 32768 100000; do
   finished "$n entries" "[\`Id(\`ok), [\`Id(\`m$n)], \`Id(\`l$n)]"
 done
 
+# Lists longer than the rows the curses menu holds, 5 rows shown: every
+# key, the typed-text search and a change from the script reach the whole
+# list whatever page is shown, and the toggles made on other pages stay.
+# A few entries are named to be found; "End" and "Home" stand for the keys
+# as an xterm sends them.  Each row: the box, the entries the script makes
+# current after showing (0: none), the keys, the entry under the cursor
+# then, and the answers (after one more Space in the multi box).
+paging_run() {
+  awk -v kind="$1" -v change="$2" -v dir="$dir" 'BEGIN {
+    split("3 Kale 1023 Bravo 1500 Kiwi 2000 Zebra 2600 Kumquat", named, " ")
+    for (k = 1; k < 10; k += 2) name[named[k]] = named[k + 1]
+    p = kind == "multi" ? "m" : "l"
+    printf "{\n    any d = UI(`Dialog(`VBox(`%s(`Id(`box), \"Long\", 5, 20, [",
+      kind == "multi" ? "MultiSelectionBox" : "SelectionBox"
+    for (i = 1; i <= 3000; i++)
+      printf "%s`Item(`Id(`%s%d), \"%s\")", (i > 1 ? "," : ""), p, i,
+        (i in name) ? name[i] : sprintf("Entry %04d", i)
+    printf "]), `Pushbutton(`Id(`ok), \"OK\"))));\n    UI(`ShowDialog(d));\n"
+    n = split(change, changes, ",")
+    for (k = 1; k <= n; k++)
+      if (changes[k] > 0) printf "    UI(`ChangeWidget(d, `Id(`box), `Id(`l%d)));\n", changes[k]
+    printf "    any answer = UI(`UserInput(d));\n"
+    printf "    Write(\"%s/result\", [answer, UI(`QueryWidget(d, `Id(`box)))]);\n    return true;\n}\n", dir
+  }' >"$dir/paging.zsl"
+  run paging
+}
+while IFS='|' read -r kind change keys under answer; do
+  paging_run "$kind" "$change"
+  if tmux_wait '[OK]' 20; then
+    for key in $keys; do
+      case "$key" in
+        End) tmux_keys -l $'\eOF' ;;
+        Home) tmux_keys -l $'\eOH' ;;
+        *) tmux_keys "$key" ;;
+      esac
+    done
+    tmux_wait_cursor "$under" || fail "$kind [$keys]: the cursor is not on '$under'"
+    [ "$kind" = multi ] && tmux_keys Space
+    tmux_keys Tab Enter
+  fi
+  finished "$kind [$keys]" "[\`Id(\`ok), $answer]"
+done <<'EOF'
+multi|0|z|Zebra|[`Id(`m2000)]
+multi|0|z Down k|Kumquat|[`Id(`m2600)]
+multi|0|End k|Kale|[`Id(`m3)]
+multi|0|k C-a|Kiwi|[`Id(`m1500)]
+multi|0|k C-e|Kumquat|[`Id(`m2600)]
+multi|0|b Down Down|Entry 1025|[`Id(`m1025)]
+multi|0|b Down Down Up Up Up|Entry 1022|[`Id(`m1022)]
+multi|0|b NPage|Entry 1028|[`Id(`m1028)]
+multi|0|b Up Up Up Up NPage|Entry 1024|[`Id(`m1024)]
+multi|0|b Up Up Up Up NPage NPage|Entry 1029|[`Id(`m1029)]
+multi|0|b NPage NPage PPage Up|Entry 1027|[`Id(`m1027)]
+multi|0|End PPage PPage|Entry 2990|[`Id(`m2990)]
+multi|0|End Home|Entry 0001|[`Id(`m1)]
+multi|0|z Space End Space Home|Entry 0001|[`Id(`m1), `Id(`m2000), `Id(`m3000)]
+multi|0|z Space End Space Home Space z|Zebra|[`Id(`m1), `Id(`m3000)]
+list|0|z|Zebra|`Id(`l2000)
+list|0|End k|Kale|`Id(`l3)
+list|0|k C-a|Kiwi|`Id(`l1500)
+list|0|b Down Down|Entry 1025|`Id(`l1025)
+list|0|b NPage|Entry 1028|`Id(`l1028)
+list|0|b Up Up Up Up NPage|Entry 1024|`Id(`l1024)
+list|0|End PPage PPage|Entry 2990|`Id(`l2990)
+list|2500||Entry 2500|`Id(`l2500)
+list|2500|Up|Entry 2499|`Id(`l2499)
+list|2500,40||Entry 0040|`Id(`l40)
+list|2500,40|Up|Entry 0039|`Id(`l39)
+EOF
+
 # Rich text, stretched to the box's 20 columns: the view's first line is
 # the pane's eighth.
 view_is() {
