@@ -208,14 +208,15 @@ done
 # A few entries are named to be found; "End" and "Home" stand for the keys
 # as an xterm sends them.  Each row: the box, the entries the script makes
 # current after showing (0: none), the keys, the entry under the cursor
-# then, and the answers (after one more Space in the multi box).
+# then, and the answers (after one more Space in the multi box; a box
+# that notifies answers at the first move).
 paging_run() {
   awk -v kind="$1" -v change="$2" -v dir="$dir" 'BEGIN {
     split("3 Kale 1023 Bravo 1500 Kiwi 2000 Zebra 2600 Kumquat", named, " ")
     for (k = 1; k < 10; k += 2) name[named[k]] = named[k + 1]
     p = kind == "multi" ? "m" : "l"
-    printf "{\n    any d = UI(`Dialog(`VBox(`%s(`Id(`box), \"Long\", 5, 20, [",
-      kind == "multi" ? "MultiSelectionBox" : "SelectionBox"
+    box = kind == "multi" ? "MultiSelectionBox(" : kind == "notify" ? "SelectionBox(.notify, " : "SelectionBox("
+    printf "{\n    any d = UI(`Dialog(`VBox(`%s`Id(`box), \"Long\", 5, 20, [", box
     for (i = 1; i <= 3000; i++)
       printf "%s`Item(`Id(`%s%d), \"%s\")", (i > 1 ? "," : ""), p, i,
         (i in name) ? name[i] : sprintf("Entry %04d", i)
@@ -238,38 +239,43 @@ while IFS='|' read -r kind change keys under answer; do
         *) tmux_keys "$key" ;;
       esac
     done
-    tmux_wait_cursor "$under" || fail "$kind [$keys]: the cursor is not on '$under'"
+    # A box that notifies ends the wait at the first move.
+    [ "$kind" = notify ] || tmux_wait_cursor "$under" || fail "$kind [$keys]: the cursor is not on '$under'"
     [ "$kind" = multi ] && tmux_keys Space
-    tmux_keys Tab Enter
+    [ "$kind" = notify ] || tmux_keys Tab Enter
   fi
-  finished "$kind [$keys]" "[\`Id(\`ok), $answer]"
+  finished "$kind [$keys]" "$answer"
 done <<'EOF'
-multi|0|z|Zebra|[`Id(`m2000)]
-multi|0|z Down k|Kumquat|[`Id(`m2600)]
-multi|0|End k|Kale|[`Id(`m3)]
-multi|0|k C-a|Kiwi|[`Id(`m1500)]
-multi|0|k C-e|Kumquat|[`Id(`m2600)]
-multi|0|b Down Down|Entry 1025|[`Id(`m1025)]
-multi|0|b Down Down Up Up Up|Entry 1022|[`Id(`m1022)]
-multi|0|b NPage|Entry 1028|[`Id(`m1028)]
-multi|0|b Up Up Up Up NPage|Entry 1024|[`Id(`m1024)]
-multi|0|b Up Up Up Up NPage NPage|Entry 1029|[`Id(`m1029)]
-multi|0|b NPage NPage PPage Up|Entry 1027|[`Id(`m1027)]
-multi|0|End PPage PPage|Entry 2990|[`Id(`m2990)]
-multi|0|End Home|Entry 0001|[`Id(`m1)]
-multi|0|z Space End Space Home|Entry 0001|[`Id(`m1), `Id(`m2000), `Id(`m3000)]
-multi|0|z Space End Space Home Space z|Zebra|[`Id(`m1), `Id(`m3000)]
-list|0|z|Zebra|`Id(`l2000)
-list|0|End k|Kale|`Id(`l3)
-list|0|k C-a|Kiwi|`Id(`l1500)
-list|0|b Down Down|Entry 1025|`Id(`l1025)
-list|0|b NPage|Entry 1028|`Id(`l1028)
-list|0|b Up Up Up Up NPage|Entry 1024|`Id(`l1024)
-list|0|End PPage PPage|Entry 2990|`Id(`l2990)
-list|2500||Entry 2500|`Id(`l2500)
-list|2500|Up|Entry 2499|`Id(`l2499)
-list|2500,40||Entry 0040|`Id(`l40)
-list|2500,40|Up|Entry 0039|`Id(`l39)
+multi|0|z|Zebra|[`Id(`ok), [`Id(`m2000)]]
+multi|0|z Down k|Kumquat|[`Id(`ok), [`Id(`m2600)]]
+multi|0|End k|Kale|[`Id(`ok), [`Id(`m3)]]
+multi|0|k C-a|Kiwi|[`Id(`ok), [`Id(`m1500)]]
+multi|0|k C-e|Kumquat|[`Id(`ok), [`Id(`m2600)]]
+multi|0|b Down Down|Entry 1025|[`Id(`ok), [`Id(`m1025)]]
+multi|0|b Down Down Up Up Up|Entry 1022|[`Id(`ok), [`Id(`m1022)]]
+multi|0|b NPage|Entry 1028|[`Id(`ok), [`Id(`m1028)]]
+multi|0|b Up Up Up Up NPage|Entry 1024|[`Id(`ok), [`Id(`m1024)]]
+multi|0|b Up Up Up Up NPage NPage|Entry 1029|[`Id(`ok), [`Id(`m1029)]]
+multi|0|b NPage NPage PPage Up|Entry 1027|[`Id(`ok), [`Id(`m1027)]]
+multi|0|End PPage PPage|Entry 2990|[`Id(`ok), [`Id(`m2990)]]
+multi|0|End Home|Entry 0001|[`Id(`ok), [`Id(`m1)]]
+multi|0|z Space End Space Home|Entry 0001|[`Id(`ok), [`Id(`m1), `Id(`m2000), `Id(`m3000)]]
+multi|0|z Space End Space Home Space z|Zebra|[`Id(`ok), [`Id(`m1), `Id(`m3000)]]
+list|0|z|Zebra|[`Id(`ok), `Id(`l2000)]
+list|0|End k|Kale|[`Id(`ok), `Id(`l3)]
+list|0|k C-a|Kiwi|[`Id(`ok), `Id(`l1500)]
+list|0|b Down Down|Entry 1025|[`Id(`ok), `Id(`l1025)]
+list|0|b NPage|Entry 1028|[`Id(`ok), `Id(`l1028)]
+list|0|b Up Up Up Up NPage|Entry 1024|[`Id(`ok), `Id(`l1024)]
+list|0|End PPage PPage|Entry 2990|[`Id(`ok), `Id(`l2990)]
+list|2500||Entry 2500|[`Id(`ok), `Id(`l2500)]
+list|2500|Up|Entry 2499|[`Id(`ok), `Id(`l2499)]
+list|2500,40||Entry 0040|[`Id(`ok), `Id(`l40)]
+list|2500,40|Up|Entry 0039|[`Id(`ok), `Id(`l39)]
+list|2500,2400||Entry 2400|[`Id(`ok), `Id(`l2400)]
+list|2500,2400|PPage|Entry 2395|[`Id(`ok), `Id(`l2395)]
+notify|0|z|Zebra|[`Id(`l2000), `Id(`l2000)]
+notify|0|End|Entry 3000|[`Id(`l3000), `Id(`l3000)]
 EOF
 
 # Rich text, stretched to the box's 20 columns: the view's first line is
