@@ -28,8 +28,8 @@ void NCWListBox::CursorMovedTo(NCWItem& item) {
 int32_t NCWListBox::FirstInMenu() {
     for (const auto& item : items) {
         if (!item->selected) continue;
-        if (item->index >= first && item->index < first + chunkSize) return first;
-        return item->index - chunkSize / 2;
+        if (item->index >= first && item->index < first + HeldSize()) return first;
+        return item->index - HeldSize() / 2;
     }
     return first;
 }

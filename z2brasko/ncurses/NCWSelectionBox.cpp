@@ -69,8 +69,13 @@ void NCWSelectionBox::DeleteMenuItems() {
     menuItems = nullptr;
 }
 
+int32_t NCWSelectionBox::HeldSize() const {
+    // A page either side of the view, however tall the box is.
+    return std::max(chunkSize, 3 * static_cast<int32_t>(rect().Sze.H()));
+}
+
 int32_t NCWSelectionBox::ChunkCount() const {
-    return std::min(static_cast<int32_t>(items.size()) - first, chunkSize);
+    return std::min(static_cast<int32_t>(items.size()) - first, HeldSize());
 }
 
 NCursesMenuItem* NCWSelectionBox::MenuItemOf(const NCWItem* item) const {
@@ -139,7 +144,7 @@ bool NCWSelectionBox::CreateWin() {
     int top = static_cast<int>(r.Pos.L());
     int left = static_cast<int>(r.Pos.C());
     first = std::clamp<int32_t>(
-        FirstInMenu(), 0, std::max<int32_t>(static_cast<int32_t>(items.size()) - chunkSize, 0));
+        FirstInMenu(), 0, std::max<int32_t>(static_cast<int32_t>(items.size()) - HeldSize(), 0));
     BuildMenuItems(std::max(columns - 3, 1), first, ChunkCount());
     if (parent)
         menu = new NCursesMenu(menuItems, *parent->Win(), lines, columns, top, left, 'r',
@@ -245,7 +250,7 @@ void NCWSelectionBox::Hold(int32_t top, int32_t cursor) {
     if (from < first || to > first + ChunkCount()) {
         DestroyWin();
         CursorMovedTo(*items[cursor]);
-        first = top - (chunkSize - rows) / 2;
+        first = top - (HeldSize() - rows) / 2;
         CreateWin();
         Redraw();
     }

@@ -58,6 +58,8 @@ class NCWSelectionBox : public NCWidget {
     // The menu's item of an entry; none while the entry is outside it.
     z2nc::NCursesMenuItem* MenuItemOf(const NCWItem* item) const;
     int32_t ChunkCount() const;
+    // The most entries the menu holds at a time.
+    int32_t HeldSize() const;
     // Every key goes through one model of the whole list: the box keeps the
     // view's first entry and the cursor's entry; the menu holds a chunk of
     // entries around the view and only ever sees keys whose move stays in

@@ -10,7 +10,8 @@ source "$(dirname "$0")/pane.sh" buttons entries changes enabling bar container 
 # UTF-8 both in the pane and in the program.
 export LC_ALL=C.UTF-8
 
-run() { tmux_start 80 24 "VA_ROVI_DBG='$dir/dbg.$1' TERM=xterm '$z2' ncurses '$dir/$1.zsl' -f '$dir/log.$1'"; }
+# (a second argument: the pane's lines)
+run() { tmux_start 80 "${2:-24}" "VA_ROVI_DBG='$dir/dbg.$1' TERM=xterm '$z2' ncurses '$dir/$1.zsl' -f '$dir/log.$1'"; }
 # the line of the pane that shows TEXT
 line_of() { tmux_capture | grep -F -- "$1" | head -1; }
 # the column of TEXT on the pane
@@ -209,14 +210,14 @@ done
 # as an xterm sends them.  Each row: the box, the entries the script makes
 # current after showing (0: none), the keys, the entry under the cursor
 # then, and the answers (after one more Space in the multi box; a box
-# that notifies answers at the first move).
+# that notifies answers at the first move; a tall one shows 390 rows).
 paging_run() {
   awk -v kind="$1" -v change="$2" -v dir="$dir" 'BEGIN {
     split("3 Kale 1023 Bravo 1500 Kiwi 2000 Zebra 2600 Kumquat", named, " ")
     for (k = 1; k < 10; k += 2) name[named[k]] = named[k + 1]
     p = kind == "multi" ? "m" : "l"
     box = kind == "multi" ? "MultiSelectionBox(" : kind == "notify" ? "SelectionBox(.notify, " : "SelectionBox("
-    printf "{\n    any d = UI(`Dialog(`VBox(`%s`Id(`box), \"Long\", 5, 20, [", box
+    printf "{\n    any d = UI(`Dialog(`VBox(`%s`Id(`box), \"Long\", %d, 20, [", box, kind == "tall" ? 390 : 5
     for (i = 1; i <= 3000; i++)
       printf "%s`Item(`Id(`%s%d), \"%s\")", (i > 1 ? "," : ""), p, i,
         (i in name) ? name[i] : sprintf("Entry %04d", i)
@@ -227,7 +228,7 @@ paging_run() {
     printf "    any answer = UI(`UserInput(d));\n"
     printf "    Write(\"%s/result\", [answer, UI(`QueryWidget(d, `Id(`box)))]);\n    return true;\n}\n", dir
   }' >"$dir/paging.zsl"
-  run paging
+  if [ "$1" = tall ]; then run paging 400; else run paging; fi
 }
 while IFS='|' read -r kind change keys under answer; do
   paging_run "$kind" "$change"
@@ -274,6 +275,7 @@ list|2500,40||Entry 0040|[`Id(`ok), `Id(`l40)]
 list|2500,40|Up|Entry 0039|[`Id(`ok), `Id(`l39)]
 list|2500,2400||Entry 2400|[`Id(`ok), `Id(`l2400)]
 list|2500,2400|PPage|Entry 2395|[`Id(`ok), `Id(`l2395)]
+tall|0|z NPage NPage NPage PPage|Entry 2610|[`Id(`ok), `Id(`l2610)]
 notify|0|z|Zebra|[`Id(`l2000), `Id(`l2000)]
 notify|0|End|Entry 3000|[`Id(`l3000), `Id(`l3000)]
 EOF
