@@ -6,6 +6,8 @@
 #                               (-u: a UTF-8 terminal; -h: N lines of history)
 #   tmux_capture [-e]           the pane's text (-e: with colour escapes)
 #   tmux_wait TEXT [SECONDS]    until the pane shows TEXT (default 10 s)
+#   tmux_wait_cursor TEXT [SECONDS]
+#                               until the line under the cursor shows TEXT
 #   tmux_keys KEY...            send keys (tmux send-keys names)
 #   tmux_status [SECONDS]       wait for CMD to end, print its exit status
 #   tmux_kill                   stop the server (the caller's EXIT trap calls it)
@@ -52,6 +54,23 @@ tmux_wait() {
   done
   echo "tmux_wait: no '$text' within ${limit}s; the pane shows:" >&2
   tmux_capture >&2
+  return 1
+}
+
+tmux_cursor_line() {
+  local row
+  row=$(tmux_cmd display-message -p -t t '#{cursor_y}')
+  tmux_capture | sed -n "$((row + 1))p"
+}
+
+tmux_wait_cursor() {
+  local text=$1 limit i
+  limit=$(zarn_wait "${2:-10}")
+  for ((i = 0; i < limit * 20; i++)); do
+    tmux_cursor_line | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  echo "tmux_wait_cursor: no '$text' under the cursor within ${limit}s; it shows '$(tmux_cursor_line)'" >&2
   return 1
 }
 

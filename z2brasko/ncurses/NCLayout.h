@@ -37,6 +37,7 @@ class NCLayout {
     NCSize& maxSize() { return maxSize_; }
     void setMaxSize(const NCSize& size) { maxSize_ = size; }
     NCRect& rect() { return rect_; }
+    const NCRect& rect() const { return rect_; }
     NCRect& inner() { return inner_; }
 
   protected:

@@ -28,8 +28,8 @@ void NCWListBox::CursorMovedTo(NCWItem& item) {
 int32_t NCWListBox::FirstInMenu() {
     for (const auto& item : items) {
         if (!item->selected) continue;
-        if (item->index >= first && item->index < first + chunkSize) return first;
-        return item->index - chunkSize / 2;
+        if (item->index >= first && item->index < first + HeldSize()) return first;
+        return item->index - HeldSize() / 2;
     }
     return first;
 }
@@ -45,10 +45,7 @@ void NCWListBox::FetchSelection() {
 void NCWListBox::SelectItem(NCWItem* item, bool) {
     if (!item) return;
     if (!menu) return CursorMovedTo(*item);
-    if (z2nc::NCursesMenuItem* inMenu = MenuItemOf(item))
-        menu->setCurrentItem(*inMenu);
-    else
-        BringIntoMenu(item->index, true);
+    ShowEntry(item->index);
 }
 
 void NCWListBox::ApplySelection() {
@@ -87,8 +84,11 @@ void NCWListBox::setValue(const ZSLValue& value) {
 
 bool NCWListBox::HandleInput(int& key) {
     if (!menu || key == 10) return false;
-    if (MovedBeyondMenu(key)) return true;
     quiet = false;
+    if (MovedByBox(key)) {
+        quiet = true;
+        return true;
+    }
     int request = 0;
     int code = menu->processKey(key, request);
     quiet = true;

@@ -4,6 +4,7 @@
 #include "NCWSelectionBox.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "ZGui.h"
 #include "debugStream.h"
@@ -68,8 +69,13 @@ void NCWSelectionBox::DeleteMenuItems() {
     menuItems = nullptr;
 }
 
+int32_t NCWSelectionBox::HeldSize() const {
+    // A page either side of the view, however tall the box is.
+    return std::max(chunkSize, 3 * static_cast<int32_t>(rect().Sze.H()));
+}
+
 int32_t NCWSelectionBox::ChunkCount() const {
-    return std::min(static_cast<int32_t>(items.size()) - first, chunkSize);
+    return std::min(static_cast<int32_t>(items.size()) - first, HeldSize());
 }
 
 NCursesMenuItem* NCWSelectionBox::MenuItemOf(const NCWItem* item) const {
@@ -138,7 +144,7 @@ bool NCWSelectionBox::CreateWin() {
     int top = static_cast<int>(r.Pos.L());
     int left = static_cast<int>(r.Pos.C());
     first = std::clamp<int32_t>(
-        FirstInMenu(), 0, std::max<int32_t>(static_cast<int32_t>(items.size()) - chunkSize, 0));
+        FirstInMenu(), 0, std::max<int32_t>(static_cast<int32_t>(items.size()) - HeldSize(), 0));
     BuildMenuItems(std::max(columns - 3, 1), first, ChunkCount());
     if (parent)
         menu = new NCursesMenu(menuItems, *parent->Win(), lines, columns, top, left, 'r',
@@ -212,77 +218,148 @@ void NCWSelectionBox::OnItemInit(void* box, NCursesMenuItem*) {
     if (self->notify && !self->quiet) self->gui()->returnUserInput(self->getValue());
 }
 
-void NCWSelectionBox::BringIntoMenu(int32_t index, bool atBottom) {
-    DestroyWin();
-    CursorMovedTo(*items[index]);
-    first = index - chunkSize / 2;
-    CreateWin();
-    Redraw();
-    NCursesMenuItem* item = MenuItemOf(items[index].get());
-    if (!item) return;
+int32_t NCWSelectionBox::CursorEntry() const {
+    NCursesMenuItem* current = menu ? menu->currentItem() : nullptr;
+    return current ? first + current->index() : 0;
+}
+
+int32_t NCWSelectionBox::TopEntry() const {
+    return menu ? first + menu->getTopRow() : 0;
+}
+
+int32_t NCWSelectionBox::ShownRows() const {
     int rows = 0;
     int columns = 0;
-    menu->format(rows, columns);
-    int row = item->index();
+    if (menu) menu->format(rows, columns);
+    return std::max(rows, 1);
+}
+
+void NCWSelectionBox::Hold(int32_t top, int32_t cursor) {
+    auto total = static_cast<int32_t>(items.size());
+    if (!menu || total == 0) return;
+    int32_t rows = ShownRows();
+    cursor = std::clamp<int32_t>(cursor, 0, total - 1);
+    top = std::clamp<int32_t>(top, std::max(cursor - rows + 1, 0), cursor);
+    top = std::min(top, std::max(total - rows, 0));
+    // A page either side of the view: every key the menu is given then
+    // moves within what it holds.
+    int32_t from = std::max(top - rows, 0);
+    int32_t to = std::min(top + 2 * rows, total);
+    bool wasQuiet = quiet;
+    quiet = true;
+    if (from < first || to > first + ChunkCount()) {
+        DestroyWin();
+        CursorMovedTo(*items[cursor]);
+        first = top - (HeldSize() - rows) / 2;
+        CreateWin();
+        Redraw();
+    }
     // The top row comes first: setting it moves the current item there.
-    menu->setTopRow(
-        std::clamp(atBottom ? row - rows + 1 : row, 0, std::max(menu->count() - rows, 0)));
-    menu->setCurrentItem(*item);
+    if (menu->getTopRow() != top - first) menu->setTopRow(top - first);
+    quiet = wasQuiet;
+    NCursesMenuItem* item = menuItems[cursor - first];
+    if (menu->currentItem() != item) menu->setCurrentItem(*item);
     Draw();
 }
 
-bool NCWSelectionBox::MovedBeyondMenu(int key) {
-    NCursesMenuItem* current = menu->currentItem();
+void NCWSelectionBox::ShowEntry(int32_t index) {
+    if (!menu || items.empty()) return;
+    int32_t top = TopEntry();
+    int32_t rows = ShownRows();
+    if (index < top)
+        top = index;
+    else if (index >= top + rows)
+        top = index - rows + 1;
+    Hold(top, index);
+}
+
+void NCWSelectionBox::MoveCursorByKey(int32_t index) {
+    int32_t before = CursorEntry();
+    bool wasQuiet = quiet;
+    quiet = true;
+    ShowEntry(index);
+    quiet = wasQuiet;
+    if (notify && !quiet && CursorEntry() != before) gui()->returnUserInput(getValue());
+}
+
+int32_t NCWSelectionBox::FindMatch(int32_t from, int32_t step, int32_t count) const {
     auto total = static_cast<int32_t>(items.size());
-    if (!current || total <= chunkSize) return false;
-    int rows = 0;
-    int columns = 0;
-    menu->format(rows, columns);
-    int32_t at = first + current->index();
-    int32_t target;
-    switch (menu->mapKey(key)) {
-    case REQ_DOWN_ITEM:
-    case REQ_NEXT_ITEM:
-    case REQ_SCR_DLINE:
-        target = at + 1;
-        break;
-    case REQ_UP_ITEM:
-    case REQ_PREV_ITEM:
-    case REQ_SCR_ULINE:
-        target = at - 1;
-        break;
-    case REQ_SCR_DPAGE:
-        target = std::min(at + rows, total - 1);
-        break;
-    case REQ_SCR_UPAGE:
-        target = std::max(at - rows, 0);
-        break;
-    case REQ_FIRST_ITEM:
-        target = 0;
-        break;
-    case REQ_LAST_ITEM:
-        target = total - 1;
-        break;
-    default:
+    if (total == 0) return -1;
+    // The menu library's own rule: the start of the text, letters in
+    // either case.
+    auto starts = [this](const std::string& text) {
+        if (text.size() < pattern.size()) return false;
+        for (size_t k = 0; k < pattern.size(); ++k) {
+            auto a = static_cast<unsigned char>(text[k]);
+            auto b = static_cast<unsigned char>(pattern[k]);
+            if (a != b && (a > 127 || b > 127 || std::toupper(a) != std::toupper(b))) return false;
+        }
+        return true;
+    };
+    int32_t at = ((from % total) + total) % total;
+    for (int32_t n = 0; n < count; ++n, at = (at + step + total) % total)
+        if (starts(items[at]->text)) return at;
+    return -1;
+}
+
+bool NCWSelectionBox::Searched(int key, int request) {
+    auto total = static_cast<int32_t>(items.size());
+    int32_t at = CursorEntry();
+    int32_t found = -1;
+    if (request == REQ_CLEAR_PATTERN) {
+        pattern.clear();
+        return true;
+    }
+    if (request == REQ_NEXT_MATCH || request == REQ_PREV_MATCH) {
+        int32_t step = request == REQ_NEXT_MATCH ? 1 : -1;
+        // With nothing typed, the next or previous entry.
+        if (pattern.empty())
+            found = at + step >= 0 && at + step < total ? at + step : -1;
+        else
+            found = FindMatch(at + step, step, total - 1);
+    } else if (request == REQ_BACK_PATTERN) {
+        if (pattern.empty()) return true;
+        pattern.pop_back();
+        found = FindMatch(at - 1, -1, total);
+    } else if (key == request && key >= 0 && key < 256 && std::isprint(key)) {
+        // A new character starts from the entry under the cursor.
+        pattern.push_back(static_cast<char>(key));
+        found = FindMatch(at, 1, total);
+    } else {
         return false;
     }
-    if (target < 0 || target >= total) return false;
-    if (target >= first && target < first + ChunkCount()) return false;
-    quiet = false;
-    BringIntoMenu(target, target > at);
-    quiet = true;
+    if (found < 0)
+        pattern.clear();
+    else
+        MoveCursorByKey(found);
     return true;
+}
+
+bool NCWSelectionBox::MovedByBox(int key) {
+    if (!menu || items.empty()) return false;
+    int request = menu->mapKey(key);
+    if (Searched(key, request)) return true;
+    pattern.clear();
+    if (request == REQ_FIRST_ITEM || request == REQ_LAST_ITEM) {
+        MoveCursorByKey(request == REQ_FIRST_ITEM ? 0 : static_cast<int32_t>(items.size()) - 1);
+        return true;
+    }
+    Hold(TopEntry(), CursorEntry());
+    return false;
 }
 
 bool NCWSelectionBox::HandleInput(int& key) {
     if (!menu) return false;
-    if (MovedBeyondMenu(key)) return true;
     quiet = false;
     int request = 0;
     int code;
     if (key == 10 || key == 32) {
+        pattern.clear();
         request = REQ_TOGGLE_ITEM;
         code = menu->processRequest(key, request);
+    } else if (MovedByBox(key)) {
+        quiet = true;
+        return true;
     } else {
         code = menu->processKey(key, request);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "NCWidget.h"
@@ -57,15 +58,35 @@ class NCWSelectionBox : public NCWidget {
     // The menu's item of an entry; none while the entry is outside it.
     z2nc::NCursesMenuItem* MenuItemOf(const NCWItem* item) const;
     int32_t ChunkCount() const;
-    // The menu made anew over the entries around `index`, which becomes
-    // the current one, shown at the top or at the bottom of the view.
-    void BringIntoMenu(int32_t index, bool atBottom);
+    // The most entries the menu holds at a time.
+    int32_t HeldSize() const;
+    // Every key goes through one model of the whole list: the box keeps the
+    // view's first entry and the cursor's entry; the menu holds a chunk of
+    // entries around the view and only ever sees keys whose move stays in
+    // it.  A jump (the first or last entry, a match of the typed text) is
+    // the box's own, over every entry.
+    bool MovedByBox(int key);
+    // The entry under the cursor and the entry in the view's first row.
+    int32_t CursorEntry() const;
+    int32_t TopEntry() const;
+    int32_t ShownRows() const;
+    // The view from entry `top` on with the cursor at `cursor`; the menu is
+    // made anew when it does not hold a page of entries either side of it.
+    void Hold(int32_t top, int32_t cursor);
+    // The cursor to `index`, the view scrolled just enough to show it.
+    void ShowEntry(int32_t index);
+    // The same for a key: notifies once when the cursor moved.
+    void MoveCursorByKey(int32_t index);
+    // The next entry from `from` on in steps of `step` (wrapping round)
+    // whose text starts with the typed text, among `count` entries; -1
+    // for none.
+    int32_t FindMatch(int32_t from, int32_t step, int32_t count) const;
+    // A key of the typed-text search; false for any other key.
+    bool Searched(int key, int request);
     // The entry the cursor goes to while the menu is being made anew.
     virtual void CursorMovedTo(NCWItem&) {}
     // The entry for the menu's first item when the menu is made.
     virtual int32_t FirstInMenu() { return first; }
-    // The key's move when it leaves the entries in the menu: done here.
-    bool MovedBeyondMenu(int key);
     void DeleteMenuItems();
     bool RedrawMenu(bool multiValued);
     // The mark beside the entry under the cursor, by its toggle state.
@@ -82,6 +103,8 @@ class NCWSelectionBox : public NCWidget {
     std::vector<std::unique_ptr<NCWItem>> items;
     // The entry in the menu's first item.
     int32_t first = 0;
+    // The text typed so far to find an entry by its start.
+    std::string pattern;
     // Owned by the menu once it exists, which deletes them with itself.
     z2nc::NCursesMenuItem** menuItems = nullptr;
     z2nc::NCursesMenu* menu = nullptr;

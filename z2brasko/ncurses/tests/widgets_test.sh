@@ -10,7 +10,8 @@ source "$(dirname "$0")/pane.sh" buttons entries changes enabling bar container 
 # UTF-8 both in the pane and in the program.
 export LC_ALL=C.UTF-8
 
-run() { tmux_start 80 24 "VA_ROVI_DBG='$dir/dbg.$1' TERM=xterm '$z2' ncurses '$dir/$1.zsl' -f '$dir/log.$1'"; }
+# (a second argument: the pane's lines)
+run() { tmux_start 80 "${2:-24}" "VA_ROVI_DBG='$dir/dbg.$1' TERM=xterm '$z2' ncurses '$dir/$1.zsl' -f '$dir/log.$1'"; }
 # the line of the pane that shows TEXT
 line_of() { tmux_capture | grep -F -- "$1" | head -1; }
 # the column of TEXT on the pane
@@ -201,6 +202,83 @@ for n in 32767 32768 100000; do
   fi
   finished "$n entries" "[\`Id(\`ok), [\`Id(\`m$n)], \`Id(\`l$n)]"
 done
+
+# Lists longer than the rows the curses menu holds, 5 rows shown: every
+# key, the typed-text search and a change from the script reach the whole
+# list whatever page is shown, and the toggles made on other pages stay.
+# A few entries are named to be found; "End" and "Home" stand for the keys
+# as an xterm sends them.  Each row: the box, the entries the script makes
+# current after showing (0: none), the keys, the entry under the cursor
+# then, and the answers (after one more Space in the multi box; a box
+# that notifies answers at the first move; a tall one shows 390 rows).
+paging_run() {
+  awk -v kind="$1" -v change="$2" -v dir="$dir" 'BEGIN {
+    split("3 Kale 1023 Bravo 1500 Kiwi 2000 Zebra 2600 Kumquat", named, " ")
+    for (k = 1; k < 10; k += 2) name[named[k]] = named[k + 1]
+    p = kind == "multi" ? "m" : "l"
+    box = kind == "multi" ? "MultiSelectionBox(" : kind == "notify" ? "SelectionBox(.notify, " : "SelectionBox("
+    printf "{\n    any d = UI(`Dialog(`VBox(`%s`Id(`box), \"Long\", %d, 20, [", box, kind == "tall" ? 390 : 5
+    for (i = 1; i <= 3000; i++)
+      printf "%s`Item(`Id(`%s%d), \"%s\")", (i > 1 ? "," : ""), p, i,
+        (i in name) ? name[i] : sprintf("Entry %04d", i)
+    printf "]), `Pushbutton(`Id(`ok), \"OK\"))));\n    UI(`ShowDialog(d));\n"
+    n = split(change, changes, ",")
+    for (k = 1; k <= n; k++)
+      if (changes[k] > 0) printf "    UI(`ChangeWidget(d, `Id(`box), `Id(`l%d)));\n", changes[k]
+    printf "    any answer = UI(`UserInput(d));\n"
+    printf "    Write(\"%s/result\", [answer, UI(`QueryWidget(d, `Id(`box)))]);\n    return true;\n}\n", dir
+  }' >"$dir/paging.zsl"
+  if [ "$1" = tall ]; then run paging 400; else run paging; fi
+}
+while IFS='|' read -r kind change keys under answer; do
+  paging_run "$kind" "$change"
+  if tmux_wait '[OK]' 20; then
+    for key in $keys; do
+      case "$key" in
+        End) tmux_keys -l $'\eOF' ;;
+        Home) tmux_keys -l $'\eOH' ;;
+        *) tmux_keys "$key" ;;
+      esac
+    done
+    # A box that notifies ends the wait at the first move.
+    [ "$kind" = notify ] || tmux_wait_cursor "$under" || fail "$kind [$keys]: the cursor is not on '$under'"
+    [ "$kind" = multi ] && tmux_keys Space
+    [ "$kind" = notify ] || tmux_keys Tab Enter
+  fi
+  finished "$kind [$keys]" "$answer"
+done <<'EOF'
+multi|0|z|Zebra|[`Id(`ok), [`Id(`m2000)]]
+multi|0|z Down k|Kumquat|[`Id(`ok), [`Id(`m2600)]]
+multi|0|End k|Kale|[`Id(`ok), [`Id(`m3)]]
+multi|0|k C-a|Kiwi|[`Id(`ok), [`Id(`m1500)]]
+multi|0|k C-e|Kumquat|[`Id(`ok), [`Id(`m2600)]]
+multi|0|b Down Down|Entry 1025|[`Id(`ok), [`Id(`m1025)]]
+multi|0|b Down Down Up Up Up|Entry 1022|[`Id(`ok), [`Id(`m1022)]]
+multi|0|b NPage|Entry 1028|[`Id(`ok), [`Id(`m1028)]]
+multi|0|b Up Up Up Up NPage|Entry 1024|[`Id(`ok), [`Id(`m1024)]]
+multi|0|b Up Up Up Up NPage NPage|Entry 1029|[`Id(`ok), [`Id(`m1029)]]
+multi|0|b NPage NPage PPage Up|Entry 1027|[`Id(`ok), [`Id(`m1027)]]
+multi|0|End PPage PPage|Entry 2990|[`Id(`ok), [`Id(`m2990)]]
+multi|0|End Home|Entry 0001|[`Id(`ok), [`Id(`m1)]]
+multi|0|z Space End Space Home|Entry 0001|[`Id(`ok), [`Id(`m1), `Id(`m2000), `Id(`m3000)]]
+multi|0|z Space End Space Home Space z|Zebra|[`Id(`ok), [`Id(`m1), `Id(`m3000)]]
+list|0|z|Zebra|[`Id(`ok), `Id(`l2000)]
+list|0|End k|Kale|[`Id(`ok), `Id(`l3)]
+list|0|k C-a|Kiwi|[`Id(`ok), `Id(`l1500)]
+list|0|b Down Down|Entry 1025|[`Id(`ok), `Id(`l1025)]
+list|0|b NPage|Entry 1028|[`Id(`ok), `Id(`l1028)]
+list|0|b Up Up Up Up NPage|Entry 1024|[`Id(`ok), `Id(`l1024)]
+list|0|End PPage PPage|Entry 2990|[`Id(`ok), `Id(`l2990)]
+list|2500||Entry 2500|[`Id(`ok), `Id(`l2500)]
+list|2500|Up|Entry 2499|[`Id(`ok), `Id(`l2499)]
+list|2500,40||Entry 0040|[`Id(`ok), `Id(`l40)]
+list|2500,40|Up|Entry 0039|[`Id(`ok), `Id(`l39)]
+list|2500,2400||Entry 2400|[`Id(`ok), `Id(`l2400)]
+list|2500,2400|PPage|Entry 2395|[`Id(`ok), `Id(`l2395)]
+tall|0|z NPage NPage NPage PPage|Entry 2610|[`Id(`ok), `Id(`l2610)]
+notify|0|z|Zebra|[`Id(`l2000), `Id(`l2000)]
+notify|0|End|Entry 3000|[`Id(`l3000), `Id(`l3000)]
+EOF
 
 # Rich text, stretched to the box's 20 columns: the view's first line is
 # the pane's eighth.
