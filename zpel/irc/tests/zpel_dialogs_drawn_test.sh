@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The whole zpel program under Xvfb, without and with the window manager:
-# every dialog of a login and of a server's first lines shows a picture,
-# read from outside the program, within a few seconds after it maps.  The
-# dialogs open over others ("Server Connect" over "Server Selection", the
-# pop-ups over the channel window), where a reader that goes by the windows'
-# colormaps saw them black), and a window hidden and shown again draws anew.
+# every dialog of a login (its error box too) and of a server's first lines
+# shows a picture, read from outside the program, within a few seconds after
+# it maps.  The dialogs open over others ("Server Connect" over "Server
+# Selection", the pop-ups over the channel window), where a reader that goes
+# by the windows' colormaps saw them black; a window hidden and shown again
+# draws anew.
 set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 Z=$(readlink -f "$1")
@@ -47,6 +48,13 @@ drawn() {
 run() {
   local w
   w=$(drawn Nickname) || return
+  # Escape leaves the Nickname dialog without a name: an error box, then the
+  # dialog again.
+  x_click "$w" 490 40; xdotool key Escape
+  w=$(drawn Error) || return
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  click_until_gone Error "$w" $((WIDTH / 2)) -20 || { bad "the error box stayed"; return; }
+  w=$(drawn Nickname) || return
   x_click "$w" 490 40; xdotool type --delay 20 zpeltest
   xdotool key Return
   w=$(drawn "Server Selection") || return
@@ -77,7 +85,7 @@ for wm in "" --wm; do
   "$ZARN_TESTS_DIR/xvfb-session.sh" $wm -- bash "$work/run.sh" "$work" "$Z" "$STEPS"
   [ -e "$work/errors" ] && fail "${wm:-no wm}: $(cat "$work/errors")"
   expect_eq "${wm:-no wm}: the dialogs drawn" "$(tr '\n' '|' <"$work/steps" 2>/dev/null)" \
-    "Nickname|Server Selection|Server Connect|Invitation|Channels & People|New Message From: pal|Channels & People|"
+    "Nickname|Error|Nickname|Server Selection|Server Connect|Invitation|Channels & People|New Message From: pal|Channels & People|"
 done
 [ "$failures" = 0 ] || cat "$work/server.log" "$work/zpel.err" >&2 2>/dev/null
 finish
