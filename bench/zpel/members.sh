@@ -4,7 +4,8 @@
 # server with a NAMES reply of MEMBERS nicks (default 10,003), then REFRESHES
 # more full NAMES replies (default 60, the refreshes of 5 hours at zpel's
 # pace, or of 10 minutes at the old one); the resident set (VmRSS) before
-# the join, after it and after the refreshes.  Needs the build tree (BUILD,
+# the join, after it and after the refreshes (with SMAPS=1 also the largest
+# mappings after the join).  Needs the build tree (BUILD,
 # default ./build), Xvfb, xdotool, tmux and irssi (install.sh bench).
 set -euo pipefail
 source "$(dirname "$0")/program_work.sh"
@@ -49,6 +50,13 @@ touch "$c/join"
 x_wait_until 120 test -e "$c/joined"
 sleep 2
 joined=$(rss "$pid")
+# SMAPS=1: where the resident set after the join lies, the largest mappings
+# first (libraries, heap, the X server's shared images, fonts).
+if [ -n "${SMAPS:-}" ]; then
+  grep -E '^(Rss|Anonymous|Shared_Clean|Private_Dirty):' "/proc/$pid/smaps_rollup" | tr -s ' ' | paste -sd' ' | sed "s/^/$client after join: /"
+  awk '/^[0-9a-f]+-[0-9a-f]+ / {name = NF > 5 ? $6 : "[anon]"} /^Rss:/ {rss[name] += $2}
+    END {for (n in rss) if (rss[n] >= 400) printf "  %7d KiB %s\n", rss[n], n}' "/proc/$pid/smaps" | sort -rn
+fi
 x_wait_until 600 test -e "$c/refreshed"
 sleep 2
 after=$(rss "$pid")

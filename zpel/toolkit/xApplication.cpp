@@ -1,6 +1,8 @@
 // The application object and its focus stack (see xApplication.h).
 #include "xApplication.h"
 
+#include <QBackingStore>
+#include <QEvent>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -55,6 +57,18 @@ void xApplication::restoreActiveWindow(QWidget* leaving) {
     processEvents();
     xFlushX();
     if (wasTop) activateTop();
+}
+
+// Only after the hide went through: the window is unmapped by then, so no
+// paint of it can come before its next show, which repaints it whole at the
+// window's size.
+bool xApplication::notify(QObject* receiver, QEvent* event) {
+    const bool done = QApplication::notify(receiver, event);
+    if (event->type() != QEvent::Hide || !receiver->isWidgetType()) return done;
+    auto* widget = static_cast<QWidget*>(receiver);
+    if (!widget->isWindow() || widget->isVisible()) return done;
+    if (QBackingStore* store = widget->backingStore()) store->resize(QSize(1, 1));
+    return done;
 }
 
 QList<QWidget*> xApplication::activeWindows() const {

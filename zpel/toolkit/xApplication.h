@@ -1,6 +1,8 @@
 // The toolkit's application object: a QApplication (Fusion style) with the
 // stack of windows that took the keyboard focus, so that a dialog that
-// grabbed the focus hands it back to the one that had it.
+// grabbed the focus hands it back to the one that had it.  A window that is
+// hidden gives back the picture memory it drew into (with MIT-SHM a segment
+// the X server holds as well); the next show draws it anew.
 #pragma once
 
 #include <QApplication>
@@ -26,6 +28,9 @@ class xApplication : public QApplication {
 
     // The process-wide application, null before one is built.
     static xApplication* instance();
+
+  protected:
+    bool notify(QObject* receiver, QEvent* event) override;
 
   private:
     void activateTop();

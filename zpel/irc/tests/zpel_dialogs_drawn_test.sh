@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The whole zpel program under Xvfb, without and with the window manager:
-# every dialog of a login and of a server's first lines shows a picture,
-# read from outside the program, within a few seconds after it maps.  The
-# dialogs open over others ("Server Connect" over "Server Selection", the
-# pop-ups over the channel window), where a reader that goes by the windows'
-# colormaps saw them black.
+# every dialog of a login (its error box too) and of a server's first lines
+# shows a picture, read from outside the program, within a few seconds after
+# it maps.  The dialogs open over others ("Server Connect" over "Server
+# Selection", the pop-ups over the channel window), where a reader that goes
+# by the windows' colormaps saw them black; a window hidden and shown again
+# draws anew.
 set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 Z=$(readlink -f "$1")
@@ -47,6 +48,13 @@ drawn() {
 run() {
   local w
   w=$(drawn Nickname) || return
+  # Escape leaves the Nickname dialog without a name: an error box, then the
+  # dialog again.
+  x_click "$w" 490 40; xdotool key Escape
+  w=$(drawn Error) || return
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  click_until_gone Error "$w" $((WIDTH / 2)) -20 || { bad "the error box stayed"; return; }
+  w=$(drawn Nickname) || return
   x_click "$w" 490 40; xdotool type --delay 20 zpeltest
   xdotool key Return
   w=$(drawn "Server Selection") || return
@@ -58,6 +66,13 @@ run() {
   w=$(drawn "Channels & People") || return
   x_click "$w" 480 40; xdotool key Return
   drawn "New Message From: pal" >/dev/null || return
+  # A window shown again after it was hidden draws anew.
+  w=$(x_wait_window "zPel- zpeltest" 20) || { bad "no main window"; return; }
+  xdotool windowraise "$w"
+  x_menu_pick "$w" 27 11 40 59 "Channels & People" || { bad "Channels & People not again"; return; }
+  # Without a window manager it may come up under the main window.
+  xdotool windowraise "$(x_wait_window "Channels & People" 5)"
+  drawn "Channels & People" >/dev/null || return
 }
 run
 kill "$zp" 2>/dev/null
@@ -70,7 +85,7 @@ for wm in "" --wm; do
   "$ZARN_TESTS_DIR/xvfb-session.sh" $wm -- bash "$work/run.sh" "$work" "$Z" "$STEPS"
   [ -e "$work/errors" ] && fail "${wm:-no wm}: $(cat "$work/errors")"
   expect_eq "${wm:-no wm}: the dialogs drawn" "$(tr '\n' '|' <"$work/steps" 2>/dev/null)" \
-    "Nickname|Server Selection|Server Connect|Invitation|Channels & People|New Message From: pal|"
+    "Nickname|Error|Nickname|Server Selection|Server Connect|Invitation|Channels & People|New Message From: pal|Channels & People|"
 done
 [ "$failures" = 0 ] || cat "$work/server.log" "$work/zpel.err" >&2 2>/dev/null
 finish
