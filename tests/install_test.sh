@@ -3,7 +3,8 @@
 # own), lays the staging tree over the file system inside a private root,
 # and starts every installed program: each must load (its libraries found
 # through its own run path, without ldconfig) and answer its help, version
-# or first complaint.  A program installed without a row below fails the
+# or first complaint; and no installed file's library search path has an
+# empty or relative entry.  A program installed without a row below fails the
 # test, so a new one gets its check.
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
@@ -18,6 +19,7 @@ if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
     exit 1
   fi
   rc=0
+  bash "$ZARN_TESTS_DIR/runpath_test.sh" "$work/stage" || rc=1
   STAGE=$work/stage bash "$ZARN_TESTS_DIR/private-root.sh" -- bash "$0" || rc=$?
   # the README's undo: the manifest names every file and link installed
   sed "s|^|$work/stage|" "$build/install_manifest.txt" | xargs -d '\n' rm -f
