@@ -152,7 +152,9 @@ int aviVideoClip::openClip(const char* name, MOVIE_PARAMS* p) {
     bytesPerFrame = frameBytes(*row, params.width, params.height);
     if (palette != 4 && palette != 5 && palette != 6) {
         std::fprintf(stderr, "%s:%d:%s\n", "avivideoclip", 341, "unsupported video format");
-        std::exit(1);
+        problemText = "unsupported video format";
+        stop = true;
+        return -1;
     }
     fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {

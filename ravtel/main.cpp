@@ -3,7 +3,9 @@
 #include "messageHandler.h"
 #include "parsecl.h"
 #include "ravtelOptions.h"
+#include "v4lxif.h"
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -27,7 +29,14 @@ int main(int argc, char** argv) {
         early.parse();
     }
     // Qt 5 draws on the visual it chose: no colour setting is made.
-    auto* app = new TVApplication(argc, argv);
+    TVApplication* app = nullptr;
+    try {
+        app = new TVApplication(argc, argv);
+    } catch (const deviceFailure& e) {
+        // The card cannot be used: the viewer ends (warnings already said why).
+        if (*e.what() != '\0') std::fprintf(stderr, "Fatal: %s\n", e.what());
+        return 1;
+    }
     app->exec();
     delete app;
     return 0;

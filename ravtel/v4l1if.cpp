@@ -1,5 +1,6 @@
 // The Video4Linux 1 device of the TV viewer. Every failing request is
-// warned about and the object goes on with the values it has.
+// warned about and the object goes on with the values it has; a card that
+// disagrees with the screen is a deviceFailure thrown to the caller.
 #include "v4l1if.h"
 
 #include "overlayFormat.h"
@@ -78,7 +79,10 @@ v4l1if::v4l1if(const char* device, xserver& x) : v4lxif(device, 1) {
 
     captures = syncs = 0;
     grabBuffer = 1;
-    if (!usable) std::exit(1);
+    if (usable) return;
+    // The warnings above said why; the caller ends the viewer.
+    if (map) zdev_munmap(map, mapSize);
+    throw deviceFailure("");
 }
 
 v4l1if::~v4l1if() {
@@ -117,7 +121,7 @@ void v4l1if::checkFrameBuffer(xserver& x) {
     unsigned long base = 0;
     int width = 0, bank = 0, mem = 0;
     x.dgaLinear(&base, &width, &bank, &mem);
-    if (base == 0) qFatal("v4l1: can not allocate frame buffer base: 0x%x", 0);
+    if (base == 0) throw deviceFailure("v4l1: can not allocate frame buffer base: 0x0");
     unsigned long fbBase = reinterpret_cast<unsigned long>(fbuf.base);
     if ((fbBase & ~4095UL) != (base & ~4095UL)) {
         usable = false;

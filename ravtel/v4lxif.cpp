@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 
 v4lxif::v4lxif(const char* device, int kind) : kind_(kind), device_(device) {
     fd = zdev_open(device, O_RDWR);
     if (fd < 0)
-        qFatal("v4lx: Error opening v4lx device %s: %s in ::v4lxif", device, std::strerror(errno));
+        throw deviceFailure(std::string("v4lx: Error opening v4lx device ") + device + ": " +
+                            std::strerror(errno) + " in ::v4lxif");
 }
 
 v4lxif::~v4lxif() {

@@ -2,6 +2,14 @@
 // through these operations, which a Video4Linux back end implements.
 #pragma once
 
+#include <stdexcept>
+
+// A device the viewer cannot work with. what() is the fatal line to show,
+// empty when the warnings before it have said everything.
+struct deviceFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class v4lxif {
   public:
     v4lxif(const char* device, int kind);

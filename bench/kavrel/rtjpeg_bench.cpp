@@ -39,7 +39,10 @@ void BM_rtjpeg_encode(benchmark::State& state) {
     rtjpeg_setup_encoder(table, W, H, rtjpeg_quality(75));
     for (auto _ : state) {
         // Every block coded, as for a moving picture.
-        rtjpeg_reset_reference();
+        if (!rtjpeg_reset_reference()) {
+            state.SkipWithError("no memory for the reference frame");
+            break;
+        }
         benchmark::DoNotOptimize(rtjpeg_encode_yuv(stream.data(), picture.data(), 6, 6));
     }
     state.counters["fps"] =
@@ -57,7 +60,7 @@ struct Coded {
         auto picture = packed_picture();
         uint8_t table[rtjpeg_table_bytes];
         rtjpeg_setup_encoder(table, W, H, rtjpeg_quality(75));
-        rtjpeg_reset_reference();
+        if (!rtjpeg_reset_reference()) return;
         bytes = std::size_t(rtjpeg_encode_yuv(stream.data(), picture.data(), 6, 6));
         rtjpeg_setup_decoder(table, W, H);
     }

@@ -19,6 +19,9 @@ struct RunAbort {};
 // Formats the message and ends the process with status 1 at once, without
 // an error event (null pointers, unknown option names).
 [[gnu::format(printf, 1, 2)]] [[noreturn]] void libgrab_fatal(const char* fmt, ...);
+// The same end for a failure whose line goes to standard error as it is,
+// with its own status.
+[[noreturn]] void libgrab_fatal_line(int status, const char* line);
 
 // The system call failure shape: "<prefix> error: <strerror> (<what>)".
 void libgrab_syserror(int err, const char* what);

@@ -430,6 +430,11 @@ void libgrab_fatal(const char* fmt, ...) {
     std::exit(1);
 }
 
+void libgrab_fatal_line(int status, const char* line) {
+    std::fprintf(stderr, "%s\n", line);
+    std::exit(status);
+}
+
 void libgrab_syserror(int err, const char* what) {
     libgrab_error("%s error: %s (%s)", libgrab_pfx(), std::strerror(err), what);
 }

@@ -86,7 +86,7 @@ void pmm_open_write(const char* name, int width, int height, int quality) {
         unsigned char table[rtjpeg_table_bytes];
         rtjpeg_setup_encoder(table, width, height, rtjpeg_quality(quality));
         pw.mask = rtjpeg_mask(quality);
-        rtjpeg_reset_reference();
+        if (!rtjpeg_reset_reference()) libgrab_fatal_line(255, "RTjpeg: Could not allocate memory");
         stream_write(table, sizeof table);
     }
 }

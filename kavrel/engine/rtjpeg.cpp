@@ -374,12 +374,13 @@ std::size_t rtjpeg_max_stream_bytes(int width, int height, bool colour) {
     return 64 * n;
 }
 
-void rtjpeg_reset_reference() {
+bool rtjpeg_reset_reference() {
     try {
         enc.reference.assign(rtjpeg_max_stream_bytes(enc.width, enc.height, true), 0);
+        return true;
     } catch (const std::bad_alloc&) {
-        std::fputs("RTjpeg: Could not allocate memory\n", stderr);
-        std::exit(255);
+        enc.reference.clear();
+        return false;
     }
 }
 

@@ -10,7 +10,9 @@
 inline constexpr int rtjpeg_table_bytes = 512;
 
 void rtjpeg_setup_encoder(uint8_t* table_block, int width, int height, int q);
-void rtjpeg_reset_reference();
+// Clears the reference frame the coder compares with; false when the memory
+// for it cannot be had (the coder keeps no reference then).
+[[nodiscard]] bool rtjpeg_reset_reference();
 // The most a frame stream of this size can take: 64 bytes a block, edge
 // blocks counted whole.
 std::size_t rtjpeg_max_stream_bytes(int width, int height, bool colour);

@@ -7,6 +7,8 @@
 
 #include <QFileDialog>
 #include <QIntValidator>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 void browseInto(QLineEdit* field, bool forSaving) {
     QString name = forSaving ? QFileDialog::getSaveFileName(field, QString(), field->text())
@@ -17,6 +19,13 @@ void browseInto(QLineEdit* field, bool forSaving) {
 void limitField(QLineEdit* field, int length, int low, int high) {
     field->setMaxLength(length);
     field->setValidator(new QIntValidator(low, high, field));
+}
+
+void nameField(QLineEdit* field, bool device) {
+    field->setMaxLength(250);
+    QRegularExpression name(device ? QStringLiteral("/[^\\x00-\\x1f\\x7f]*")
+                                   : QStringLiteral("[^\\x00-\\x1f\\x7f]+"));
+    field->setValidator(new QRegularExpressionValidator(name, field));
 }
 
 MainWndSettingsGrabData::MainWndSettingsGrabData(QWidget* parent, const char* name)
@@ -46,13 +55,13 @@ MainWndSettingsGrabData::MainWndSettingsGrabData(QWidget* parent, const char* na
     GrablogCheckBox =
         placed(new QCheckBox("Grab Logfile:", this), "GrablogCheckBox", 10, 130, 110, 25);
     GrablogLineEdit = placed(new QLineEdit("grab.log", this), "GrablogLineEdit", 120, 130, 200, 25);
-    GrablogLineEdit->setMaxLength(250);
+    nameField(GrablogLineEdit, false);
     BrowsePushButton =
         placed(new QPushButton("Browse...", this), "BrowsePushButton", 325, 130, 85, 25);
     BrowsePushButton->setEnabled(false);
     Label_30 = placed(new QLabel("Grab Device:", this), "Label_30", 10, 160, 110, 25);
     LineEdit_17 = placed(new QLineEdit("/dev/bttv", this), "LineEdit_17", 120, 160, 200, 25);
-    LineEdit_17->setMaxLength(250);
+    nameField(LineEdit_17, true);
     PushButton_24 = placed(new QPushButton("Browse...", this), "PushButton_24", 325, 160, 85, 25);
     LimitLineEdit->setEnabled(false);
     SleepLineEdit->setEnabled(false);

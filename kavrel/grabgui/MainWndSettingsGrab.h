@@ -75,3 +75,7 @@ class MainWndSettingsGrab : public MainWndSettingsGrabData {
 void browseInto(QLineEdit* field, bool forSaving);
 // A line edit limited to length characters and integers from low to high.
 void limitField(QLineEdit* field, int length, int low, int high);
+// A line edit for a file name (a device's an absolute path): 250 characters
+// at most, none a control character. A name the engine cannot open by,
+// restored from the settings, reached it and stacked its error boxes.
+void nameField(QLineEdit* field, bool device);

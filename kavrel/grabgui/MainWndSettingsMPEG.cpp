@@ -28,7 +28,7 @@ MainWndSettingsMPEGData::MainWndSettingsMPEGData(QWidget* parent, const char* na
     MPEGLabel = placed(new QLabel("Output Filename:", this), "MPEGLabel", 10, 140, 120, 25);
     MPEGnameLineEdit =
         placed(new QLineEdit("output.mpg", this), "MPEGnameLineEdit", 130, 140, 190, 25);
-    MPEGnameLineEdit->setMaxLength(250);
+    nameField(MPEGnameLineEdit, false);
     BrowsePushButton =
         placed(new QPushButton("Browse...", this), "BrowsePushButton", 325, 140, 85, 25);
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

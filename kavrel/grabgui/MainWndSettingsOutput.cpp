@@ -12,7 +12,7 @@ MainWndSettingsOutputData::MainWndSettingsOutputData(QWidget* parent, const char
     FileLabel = placed(new QLabel("Output Filename:", this), "FileLabel", 10, 10, 120, 25);
     FilenameLineEdit =
         placed(new QLineEdit("output.pmm", this), "FilenameLineEdit", 130, 10, 190, 25);
-    FilenameLineEdit->setMaxLength(250);
+    nameField(FilenameLineEdit, false);
     BrowsePushButton =
         placed(new QPushButton("Browse...", this), "BrowsePushButton", 325, 10, 85, 25);
     FormatLabel = placed(new QLabel("Output Format:", this), "FormatLabel", 10, 45, 120, 25);

@@ -17,12 +17,12 @@ MainWndSettingsSoundData::MainWndSettingsSoundData(QWidget* parent, const char* 
     SoundCheckBox->setChecked(true);
     WAVLabel = placed(new QLabel("WAV Filename:", this), "WAVLabel", 10, 40, 110, 25);
     WavnameLineEdit = placed(new QLineEdit("grab.wav", this), "WavnameLineEdit", 120, 40, 200, 25);
-    WavnameLineEdit->setMaxLength(250);
+    nameField(WavnameLineEdit, false);
     BrowseWavPushButton =
         placed(new QPushButton("Browse...", this), "BrowseWavPushButton", 325, 40, 85, 25);
     DeviceLabel = placed(new QLabel("Device Name:", this), "DeviceLabel", 10, 70, 110, 25);
     DevnameLineEdit = placed(new QLineEdit("/dev/dsp", this), "DevnameLineEdit", 120, 70, 200, 25);
-    DevnameLineEdit->setMaxLength(250);
+    nameField(DevnameLineEdit, true);
     BrowseDevPushButton =
         placed(new QPushButton("Browse...", this), "BrowseDevPushButton", 325, 70, 85, 25);
     SampLabel = placed(new QLabel("Sampling Rate:", this), "SampLabel", 10, 100, 110, 25);

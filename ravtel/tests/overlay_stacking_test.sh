@@ -3,7 +3,8 @@
 # programs' windows: at start it is placed only inside the window where the
 # manager put it; every move of another window into, within and half out of
 # the picture reaches the clip list and the window's own pixels come back;
-# the same while the first-start "Welcome" box is open; and full screen
+# with no settings file, while the first-start "Welcome" box is open, every
+# window mapped or moved over the picture is in the one clip list; and full screen
 # and back, again and again, leaves the window where it was.
 # usage: overlay_stacking_test.sh RAVTEL LIBDEVSIM
 set -uo pipefail
@@ -38,28 +39,52 @@ red_window() {
   rid=$(x_wait_window "$1" 10)
 }
 is_red() { [ "$(pixel "$1" "$2")" = "#FF0000" ]; }
-# clipped X Y: the last overlay window has a clip over this root point
+# clipped X Y [X Y]...: the last overlay window has a clip over each of these root points
 clipped() {
   grep 'VIDIOCSWIN' "$dir/trace" | tail -n1 | python3 -c '
 import re, sys
-line, px, py = sys.stdin.read(), int(sys.argv[1]), int(sys.argv[2])
+line, pts = sys.stdin.read(), list(map(int, sys.argv[1:]))
 f = dict(re.findall(r"(\w+)=(\S+)", line))
 ox, oy = int(f["x"]), int(f["y"])
 clips = [tuple(map(int, c.split(","))) for c in re.findall(r"clip=(\S+)", line)]
-sys.exit(0 if any(c[0] <= px - ox < c[0] + c[2] and c[1] <= py - oy < c[1] + c[3] for c in clips) else 1)' "$1" "$2"
+inside = lambda px, py: any(c[0] <= px - ox < c[0] + c[2] and c[1] <= py - oy < c[1] + c[3] for c in clips)
+sys.exit(0 if all(inside(pts[i], pts[i + 1]) for i in range(0, len(pts), 2)) else 1)' "$@"
 }
-# the centre of window ID both clipped and its own red again
+# centres ID...: the root points at the middle of each window ID
+centres() {
+  local w g
+  for w in "$@"; do
+    read -r -a g <<<"$(geometry "$w")"
+    echo $((g[0] + g[2] / 2)) $((g[1] + g[3] / 2))
+  done
+}
+# clips_hold ID...: the one last clip list covers the centre of every window ID
+clips_hold() {
+  local pts
+  read -r -a pts <<<"$(centres "$@" | tr '\n' ' ')"
+  clipped "${pts[@]}"
+}
+# shows_own ID: the centre of window ID both clipped and its own red again
 shows_own() {
-  local g
-  read -r -a g <<<"$(geometry "$1")"
-  local cx=$((g[0] + g[2] / 2)) cy=$((g[1] + g[3] / 2))
-  clipped "$cx" "$cy" && is_red "$cx" "$cy"
+  local c
+  read -r -a c <<<"$(centres "$1")"
+  clipped "${c[@]}" && is_red "${c[@]}"
+}
+# last_overlay_inside X Y W H: the last overlay window lies inside this rectangle
+last_overlay_inside() {
+  grep 'VIDIOCSWIN' "$dir/trace" | tail -n1 | python3 -c '
+import re, sys
+f = dict(re.findall(r"(\w+)=(\S+)", sys.stdin.read()))
+ax, ay, aw, ah = map(int, sys.argv[1:5])
+x, y, w, h = (int(f[k]) for k in ("x", "y", "width", "height"))
+sys.exit(0 if ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah else 1)' "$@"
 }
 
-start_ravtel() { # CONFIG-LINES
+start_ravtel() { # CONFIG-LINES (none: no settings file at all)
   : >"$dir/trace"
+  rm -rf "$dir/config"
   mkdir -p "$dir/config"
-  printf '%s\n' "$@" >"$dir/config/ravtelrc"
+  [ $# -eq 0 ] || printf '%s\n' "$@" >"$dir/config/ravtelrc"
   LD_PRELOAD=$devsim "$ravtel" -geometry 400x300+300+200 >"$dir/out" 2>&1 &
   rpid=$!
   pids+=("$rpid")
@@ -126,16 +151,27 @@ kill "${pids[@]}" 2>/dev/null
 wait 2>/dev/null
 pids=()
 
-# --- the first-start box: windows mapped over the picture while it is open
-# (below the box, which sits over the picture's upper part)
-start_ravtel '[CONFIG__behaviour]' 'ol_menubar=0' 'ol_toolbar=0' 'ol_statusbar=0'
+# --- the first-start box, with no settings file at all: while it is open,
+# each window mapped over the picture (below the box, which sits over the
+# picture's upper part) and a move of one of them reach the one clip list
+# the device holds
+start_ravtel
 x_wait_window 'Ravtel' 10 >/dev/null || fail "no welcome box"
-red_window one 60x50+$((g[0] + 20))+$((g[1] + 200)) || fail "no first window"
+read -r -a g <<<"$(geometry "$win")"
+# the picture's place once the window is laid out: the last overlay window
+x_wait_until 10 last_overlay_inside "${g[@]}" || fail "overlay outside the window: $(grep VIDIOCSWIN "$dir/trace" | tail -n1)"
+read -r -a o <<<"$(grep VIDIOCSWIN "$dir/trace" | tail -n1 | sed 's/.* x=\([0-9]*\) y=\([0-9]*\) width=\([0-9]*\) height=\([0-9]*\).*/\1 \2 \3 \4/')"
+red_window one 60x50+$((o[0] + 20))+$((o[1] + o[3] - 70)) || fail "no first window"
 one=$rid
-red_window two 60x50+$((g[0] + 300))+$((g[1] + 220)) || fail "no second window"
+x_wait_until 10 clips_hold "$one" ||
+  fail "under the box, one window: no clip: $(grep VIDIOCSWIN "$dir/trace" | tail -n1)"
+red_window two 60x50+$((o[0] + o[2] - 90))+$((o[1] + o[3] - 70)) || fail "no second window"
 two=$rid
-for w in "$one" "$two"; do
-  x_wait_until 10 shows_own "$w" || fail "under the box: no clip or painted over: $(grep VIDIOCSWIN "$dir/trace" | tail -n1)"
-done
+x_wait_until 10 clips_hold "$one" "$two" ||
+  fail "under the box, two windows: not both clipped: $(grep VIDIOCSWIN "$dir/trace" | tail -n1)"
+xdotool windowmove --sync "$one" $((o[0] + o[2] / 2 - 30)) $((o[1] + o[3] - 80)) 2>/dev/null ||
+  xdotool windowmove "$one" $((o[0] + o[2] / 2 - 30)) $((o[1] + o[3] - 80))
+x_wait_until 10 clips_hold "$one" "$two" ||
+  fail "under the box, one moved: not both clipped: $(grep VIDIOCSWIN "$dir/trace" | tail -n1)"
 
 finish

@@ -25,12 +25,6 @@ void collect(QtMsgType t, const QMessageLogContext&, const QString& text) {
     messages << text;
 }
 
-// The death tests' handler: the viewer's own prefixes, fatal ends with 1.
-void report(QtMsgType t, const QMessageLogContext&, const QString& text) {
-    std::fprintf(stderr, "%s: %s\n", t == QtFatalMsg ? "Fatal" : "Warning", qPrintable(text));
-    if (t == QtFatalMsg) std::_Exit(1);
-}
-
 struct fakeX : xserver {
     int depth = 24, bpp = 32;
     bool msb = false;
@@ -340,48 +334,68 @@ TEST_F(Device, FrameBufferCheckedAgainstDga) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 }
 
-TEST_F(Device, FrameBufferDisagreementsEndTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+// A card the viewer cannot use is thrown to the caller (which ends the
+// viewer): the warnings name the disagreement, the failure's own text is
+// the fatal line where there is one.
+TEST_F(Device, FrameBufferDisagreementsAreThrown) {
     x.dga = true;
     x.bpp = 24;
-    auto run = [this](fakeX f) {
-        qInstallMessageHandler(report);
-        v4l1if d("/dev/rv-plain", f);
-        std::exit(0);
+    struct Case {
+        const char* name;
+        fakeX x;
+        const char* device;
+        QStringList warnings;
+        std::string fatal;
     };
-    fakeX base = x;
+    fakeX base = x, depth = x, size = x, none = x;
     base.base = 0x100000;
-    EXPECT_EXIT(
-        run(base), testing::ExitedWithCode(1),
-        testing::Eq("Warning: v4l1: Video4Linux and DGA disagree about the framebuffer base\n"
-                    "Warning: v4l1: Video4Linux: 0x0, dga: 0x100000!\n"
-                    "Warning: v4l1: you probably want to insmod the bttv module with "
-                    "\"vidmem=0x001\"\n\n"));
-    fakeX depth = x;
     depth.depth = 16, depth.bpp = 16;
-    EXPECT_EXIT(
-        run(depth), testing::ExitedWithCode(1),
-        testing::HasSubstr("Warning: v4l1: Video4Linux and DGA disagree about the color depth\n"
-                           "Warning: v4l1: Video4Linux: 24, DGA: 16.\n"
-                           "Warning: v4l1: Is tvprep installed correctly?\n"));
-    fakeX size = x;
     size.width = 800, size.w = 800, size.h = 600;
-    EXPECT_EXIT(run(size), testing::ExitedWithCode(1),
-                testing::Eq("Warning: v4l1: Video4Linux and DGA disagree about the screen size\n"
-                            "Warning: v4l1: Video4Linux: 1024x768x3072, DGA: 800x600x2400!\n"
-                            "Warning: v4l1: Is tvprep installed correctly?\n"));
-    fakeX none = x;
     none.base = 0;
-    EXPECT_EXIT(run(none), testing::ExitedWithCode(1),
-                testing::Eq("Fatal: v4l1: can not allocate frame buffer base: 0x0\n"));
-    EXPECT_EXIT(
-        {
-            qInstallMessageHandler(report);
-            v4l1if d("/dev/rv-missing", x);
-        },
-        testing::ExitedWithCode(1),
-        testing::Eq("Fatal: v4lx: Error opening v4lx device /dev/rv-missing: No such file or "
-                    "directory in ::v4lxif\n"));
+    const Case cases[] = {
+        {"base",
+         base,
+         "/dev/rv-plain",
+         {"v4l1: Video4Linux and DGA disagree about the framebuffer base",
+          "v4l1: Video4Linux: 0x0, dga: 0x100000!",
+          "v4l1: you probably want to insmod the bttv module with \"vidmem=0x001\"\n"},
+         ""},
+        {"depth",
+         depth,
+         "/dev/rv-plain",
+         {"v4l1: Video4Linux and DGA disagree about the color depth",
+          "v4l1: Video4Linux: 24, DGA: 16.", "v4l1: Is tvprep installed correctly?"},
+         ""},
+        {"size",
+         size,
+         "/dev/rv-plain",
+         {"v4l1: Video4Linux and DGA disagree about the screen size",
+          "v4l1: Video4Linux: 1024x768x3072, DGA: 800x600x2400!",
+          "v4l1: Is tvprep installed correctly?"},
+         ""},
+        {"no base", none, "/dev/rv-plain", {}, "v4l1: can not allocate frame buffer base: 0x0"},
+        {"missing",
+         x,
+         "/dev/rv-missing",
+         {},
+         "v4lx: Error opening v4lx device /dev/rv-missing: No such file or directory in ::v4lxif"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        fakeX f = c.x;
+        try {
+            v4l1if d(c.device, f);
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const deviceFailure& e) {
+            EXPECT_EQ(e.what(), c.fatal) << c.name;
+        }
+        QStringList warned;
+        for (const QString& m : messages)
+            if (m.startsWith("v4l1: Video4Linux") || m.startsWith("v4l1: you") ||
+                m.startsWith("v4l1: Is"))
+                warned << m;
+        EXPECT_EQ(warned, c.warnings) << c.name << ": " << messages.join("|").toStdString();
+    }
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(RTjpeg, UniformBlocksAndDcClamp) {
     } cases[] = {{255, 128, 128}, {255, 255, 254}, {128, 200, 100}};
     for (const Case& k : cases) {
         rtjpeg_setup_encoder(table, 8, 8, k.q);
-        rtjpeg_reset_reference();
+        ASSERT_TRUE(rtjpeg_reset_reference());
         std::fill(plane.begin(), plane.end(), uint8_t(k.sample));
         int n = rtjpeg_encode_grey(out.data(), plane.data(), 0);
         int l, c;
@@ -94,7 +94,7 @@ TEST(RTjpeg, UniformBlocksAndDcClamp) {
         EXPECT_EQ(out[n - 1], 63 + 63 - l);
     }
     rtjpeg_setup_encoder(table, 8, 8, 255);
-    rtjpeg_reset_reference();
+    ASSERT_TRUE(rtjpeg_reset_reference());
     std::fill(plane.begin(), plane.end(), uint8_t(128));
     int n = rtjpeg_encode_grey(out.data(), plane.data(), 0);
     std::vector<uint8_t> dec(64, 0);
@@ -214,7 +214,7 @@ TEST(RTjpeg, VectorLevelsGiveTheScalarBytes) {
         for (std::size_t level = 0; level < std::size_t(levels); ++level) {
             rtjpeg_use_vector_level(int(level));
             rtjpeg_setup_encoder(table, w, h, q);
-            rtjpeg_reset_reference();
+            ASSERT_TRUE(rtjpeg_reset_reference());
             streams[level].assign(packed.size() * 2, 0);
             int n = rtjpeg_encode_yuv(streams[level].data(), packed.data(), 2, 2);
             n += rtjpeg_encode_yuv(streams[level].data() + n, packed.data(), 2, 2);
@@ -242,7 +242,7 @@ TEST(RTjpeg, RoundTripAndReplenishment) {
         }
     uint8_t table[rtjpeg_table_bytes];
     rtjpeg_setup_encoder(table, w, h, 255);
-    rtjpeg_reset_reference();
+    ASSERT_TRUE(rtjpeg_reset_reference());
     std::vector<uint8_t> stream(size_t(w) * h * 3 / 2);
     int n = rtjpeg_encode_yuv(stream.data(), packed.data(), 0, 0);
     const int blocks = w * h / 64 + 2 * (w / 2) * (h / 2) / 64;
@@ -293,6 +293,21 @@ TEST(RTjpeg, DecoderStopsAtBlockEndAndStreamEnd) {
     const uint8_t bright[] = {254, 126, 254, 126};
     EXPECT_EQ(rtjpeg_decode_grey(bright, sizeof bright, out.data()), 4u);
     EXPECT_EQ(out[0], 235);
+}
+
+// A reference frame larger than any address space is refused with false,
+// and the coder takes a size it can hold afterwards; the codec used to end
+// the process.
+TEST(RTjpeg, ReferenceTheMemoryCannotHoldIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process on a refused allocation";
+#endif
+    uint8_t table[rtjpeg_table_bytes];
+    // 2^24 x 2^24 samples: some 384 TiB of blocks.
+    rtjpeg_setup_encoder(table, 1 << 24, 1 << 24, 128);
+    EXPECT_FALSE(rtjpeg_reset_reference());
+    rtjpeg_setup_encoder(table, 64, 48, 128);
+    EXPECT_TRUE(rtjpeg_reset_reference());
 }
 
 } // namespace

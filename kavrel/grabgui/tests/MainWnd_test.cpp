@@ -106,11 +106,24 @@ TEST(MainWnd, MissingKeysLeaveTheControls) {
 TEST(MainWnd, RestoredValuesOutOfRangeKeepTheDefaults) {
     grabApp();
     const std::pair<const char*, std::string> lines[] = {
-        {"limit", "-5"},        {"skip", "99999999999"},
-        {"sleeptime", "-3"},    {"channel", "77"},
-        {"quality", "500"},     {"width", "9000"},
-        {"height", "0"},        {"soundfile", std::string(300, 'a') + ".wav"},
+        {"limit", "-5"},
+        {"skip", "99999999999"},
+        {"sleeptime", "-3"},
+        {"channel", "77"},
+        {"quality", "500"},
+        {"width", "9000"},
+        {"height", "0"},
+        {"soundfile", std::string(300, 'a') + ".wav"},
         {"soundrate", "12345"},
+        {"grabdevice", ""},
+        {"grabdevice", "bttv"},
+        {"grabdevice", "/dev/bt\ntv"},
+        {"sounddevice", "dsp"},
+        {"grabname", ""},
+        {"grabname", "out\x01.pmm"},
+        {"convname", "a\tb.mpg"},
+        {"soundfile", ""},
+        {"grablog", "log\nfile"},
     };
     MainWnd fresh;
     for (const auto& [key, value] : lines) {
