@@ -56,7 +56,7 @@ static void offer_names(FILE* fp, int flags) {
 }
 
 bool find_new_groups() {
-    if (use_runback || quickstart) return false;
+    if (use_runback || switches().quickstart) return false;
     FILE* fp = open_names();
     if (!fp) return false;
     int oldcount = nextrcline;

@@ -179,7 +179,7 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
             col += used;
             continue;
         }
-        if (dont_filter_control && !c1_utf8) {
+        if (switches().dont_filter_control && !c1_utf8) {
             if (showing) putchar(c);
             col++;
             continue;
@@ -336,7 +336,7 @@ static void more_prompt(long artpos_, long artsize) {
     out(SO);
     printf("%s--MORE--(%s%%)", current_charsubst(), pct);
     out(SE);
-    if (erase_screen && can_home_clear) out(CE);
+    if (switches().erase_screen && switches().can_home_clear) out(CE);
     fflush(stdout);
 }
 
@@ -348,11 +348,11 @@ static bool innermore() {
         isrchline = artline;
         highlight = innerlight ? innerlight : artline - 1;
         if (hide_everything) {
-            topline = std::max(-1, artline - gline - 1);
+            topline = std::max(-1, artline - switches().gline - 1);
             return false;
         }
     }
-    return artline < gline + isrchline;
+    return artline < switches().gline + isrchline;
 }
 
 static void line_done(int old_artline) {
@@ -473,17 +473,17 @@ static bool page_body_line(const char* text, bool fresh, long linepos, int& n, i
         mime_offered = art;
         if (display_mime() == 0) return false;
     }
-    if (showing && erase_screen && can_home_clear) out(CE);
+    if (showing && switches().erase_screen && switches().can_home_clear) out(CE);
     bool lit = artline == highlight;
     if (lit && showing) {
-        out(marking == 1 ? SO : US);
+        out(switches().marking == 1 ? SO : US);
         if (*text == '\n' || !*text) putchar(' ');
     }
     bool stop = fresh && have_page && execute(&page_compex, text);
     bool page_ends = false;
     restart = render_body_line(text, showing, page_ends);
     if (lit) {
-        if (showing) out(marking == 1 ? SE : UE);
+        if (showing) out(switches().marking == 1 ? SE : UE);
         highlight = -1;
         page_ends = false;
     }
@@ -543,7 +543,7 @@ static void read_pager_key() {
     getcmd(buf);
     if (errno) *buf = LINES > 99 || int_count ? 'q' : '\f';
     putchar('\r');
-    out(erase_screen && can_home_clear ? CD : CE);
+    out(switches().erase_screen && switches().can_home_clear ? CD : CE);
     putchar('\r');
     fflush(stdout);
 }
@@ -558,8 +558,8 @@ static bool end_of_page(int n) {
     if (!restart && artsize >= 0 && artpos >= artsize) return false;
     more_prompt(artpos, artsize);
     eat_typeahead();
-    if (checkcount >= docheckwhen && n == LINES &&
-        (artline > 40 || checkcount >= docheckwhen + 10)) {
+    if (checkcount >= switches().docheckwhen && n == LINES &&
+        (artline > 40 || checkcount >= switches().docheckwhen + 10)) {
         checkcount = 0;
         checkpoint_rc();
     }
@@ -651,8 +651,8 @@ static void redraw() {
 }
 
 static void next_screen() {
-    if (erase_screen) {
-        if (can_home_clear) {
+    if (switches().erase_screen) {
+        if (switches().can_home_clear) {
             home_cursor();
             out(CD);
         } else
@@ -669,19 +669,19 @@ static void next_screen() {
 // top line of the new page.
 static void overlap(char key) {
     if (last_ends_page || !blinebeg) return;
-    if (!special || (marking && (key != 'd' || (marking_areas & 1)))) {
+    if (!special || (switches().marking && (key != 'd' || (switches().marking_areas & 1)))) {
         restart = blinebeg;
         artline--;
         artpos = alinebeg;
         if (special) out(UP);
-        if (marking) highlight = artline;
+        if (switches().marking) highlight = artline;
     } else
         slines--;
 }
 
 void back_page(int target) {
     do_fseek = true;
-    if (marking && (marking_areas & 2)) highlight = topline;
+    if (switches().marking && (switches().marking_areas & 2)) highlight = topline;
     int l = topline;
     if (l >= 0)
         while (l >= 0 && l > target && vrdary(l - 1) >= 0)
@@ -692,7 +692,7 @@ void back_page(int target) {
 }
 
 static int back_page_key(int target) {
-    if (can_home_clear) {
+    if (switches().can_home_clear) {
         home_cursor();
         out(CD);
     } else
@@ -747,8 +747,8 @@ static int inner_search() {
         fputs("(Not found)", stdout);
         return pg_prompt;
     }
-    if (gline < 0 || gline > LINES - 2) gline = LINES - 2;
-    int l = gline + topline + 1;
+    if (switches().gline < 0 || switches().gline > LINES - 2) switches().gline = LINES - 2;
+    int l = switches().gline + topline + 1;
     long start = *buf == '\t' || l >= artline ? artpos : std::labs(vrdary(l));
     if (start < htype_body_start) start = htype_body_start;
     nntp_seekart(start);
@@ -774,7 +774,7 @@ static int inner_search() {
     while (k < artline && std::labs(vrdary(k)) < innersearch)
         k++;
     highlight = k - 1;
-    topline = std::max(-1, highlight - gline);
+    topline = std::max(-1, highlight - switches().gline);
     innersearch = 0;
     nntp_seekart(artpos);
     redraw();
@@ -795,7 +795,7 @@ static bool set_gcompex(const char* pat) {
 
 // Tab: the next line that does not begin like the last non-empty line shown.
 static int tab_search() {
-    gline = 3;
+    switches().gline = 3;
     char first = '\n';
     char line[1025];
     for (int l = artline - 1; l > topline && l >= 0; l--) {
@@ -871,7 +871,7 @@ static int page_grep(unsigned char) {
 }
 
 static int page_subject_line(unsigned char) {
-    gline = 3;
+    switches().gline = 3;
     if (!set_gcompex("^Subject:")) return pg_prompt;
     return inner_search();
 }

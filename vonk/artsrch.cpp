@@ -261,10 +261,11 @@ static bool subject_search(Search& q, char* patbuf, int patbufsiz) {
         }
         q.has_cmds = true;
         if (!*esc) {
-            fputs(verbose ? "\nCannot process a null subject.\n" : "\nNull subject.\n", stdout);
+            fputs(switches().verbose ? "\nCannot process a null subject.\n" : "\nNull subject.\n",
+                  stdout);
             return false;
         }
-        if (verbose) {
+        if (switches().verbose) {
             char shown[1024];
             interp(shown, sizeof shown, "%s");
             printf(cmdchr == '+' || cmdchr == '.' ? "\nSelecting subject \"%s\".\n"
@@ -290,7 +291,7 @@ static bool subject_search(Search& q, char* patbuf, int patbufsiz) {
 
 // Where the walk starts: the article before the first one it looks at.
 static art_num search_start(Search& q) {
-    if (!q.ignorethru && kill_thru_kludge && q.has_cmds &&
+    if (!q.ignorethru && switches().kill_thru_kludge && q.has_cmds &&
         (q.cmdlst[0] == '+' || q.cmdlst[0] == '.'))
         q.ignorethru = 1;
     art_num lowest = q.doread ? absfirst : mode == 'k' && q.ignorethru != 1 ? killfirst : firstart;
@@ -338,7 +339,8 @@ static int search_walk(Search& q, art_num lowest) {
         if (wanted(q.compex, art, q.howmuch)) {
             if (!q.has_cmds) return srch_found;
             cmds = q.cmdlst;
-            perform_one_line = mode == 'k' && verbose && perform_cnt >= collapse.screenful;
+            perform_one_line =
+                mode == 'k' && switches().verbose && perform_cnt >= collapse.screenful;
             if (perform(cmds.data(), true) < 0) return srch_intr;
         } else if (!q.has_cmds && art % 50 == 0) {
             printf("...%ld", static_cast<long>(art));

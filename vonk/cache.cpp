@@ -162,7 +162,7 @@ void build_cache() {
     article_list.resize(cached_cnt);
     subj_hash.reserve(201);
     rc_to_bits();
-    first_cached = thread_always ? absfirst : firstart;
+    first_cached = switches().thread_always ? absfirst : firstart;
     last_cached = first_cached - 1;
     cached_all_in_range = false;
     subj_to_get = xref_to_get = firstart;
@@ -257,7 +257,7 @@ void cache_article(art_ref r) {
         else
             sj->flags |= sjf_visit;
     }
-    if (join_subject_len) check_for_near_subj(r);
+    if (switches().join_subject_len) check_for_near_subj(r);
 }
 
 void uncache_article(art_ref r, bool remove_empty) {
@@ -382,7 +382,7 @@ namespace vonk {
 // ------------------------------------------------------- near subjects
 
 static void join_near(subject_rec* s) {
-    size_t n = static_cast<size_t>(join_subject_len);
+    size_t n = static_cast<size_t>(switches().join_subject_len);
     if (s->text.size() - 4 < n || !s->thread) return;
     std::string key = s->text.substr(4, n);
     auto it = shortsubj_hash.find(key);
@@ -405,10 +405,10 @@ void check_for_near_subj(art_ref ap) {
 }
 
 void change_join_subject_len(int len) {
-    if (len == join_subject_len) return;
+    if (len == switches().join_subject_len) return;
     shortsubj_hash.clear();
     have_shortsubj = false;
-    join_subject_len = len;
+    switches().join_subject_len = len;
     if (len && first_subject && first_subject->first_article) check_for_near_subj(0);
 }
 
@@ -416,7 +416,7 @@ void change_join_subject_len(int len) {
 
 void check_poster(art_ref r) {
     article_rec* a = rec_of(r);
-    if (!auto_select_postings || !a || (a->flags & af_missing) || !a->from) return;
+    if (!switches().auto_select_postings || !a || (a->flags & af_missing) || !a->from) return;
     if (a->flags & af_from_short) {
         if (compress_name(realname, 16) == *a->from && article_num(r)) {
             untrim_cache = true;
@@ -447,7 +447,7 @@ void check_poster(art_ref r) {
         user = addr.substr(at + 1);
     }
     if (user != loginName || !instr(host.c_str(), phostname.c_str(), false)) return;
-    switch (auto_select_postings) {
+    switch (switches().auto_select_postings) {
     case '+':
         select_arts_thread(r, auto_select_subthread);
         break;
@@ -493,7 +493,7 @@ bool art_data(art_num first, art_num last, bool in_background, bool all_articles
 }
 
 bool cache_range(art_num first, art_num last) {
-    bool all = sel_rereading || thread_always;
+    bool all = sel_rereading || switches().thread_always;
     if (sel_rereading && !cached_all_in_range) {
         first_cached = first;
         last_cached = first - 1;
@@ -553,7 +553,7 @@ bool cache_subjects() {
 }
 
 bool cache_xrefs() {
-    if (olden_days) return true;
+    if (switches().olden_days) return true;
     return prefetch_unread(xref_to_get, XREF_LINE,
                            [](const article_rec& a) { return a.xrefs != nullptr; });
 }

@@ -106,9 +106,9 @@ static std::string extract_target(const char* arg, bool& use_prog) {
 static std::string absolute_extract_dir(const std::string& dir) {
     if (!dir.empty() && dir[0] == '/') return dir;
     std::string base = filexp(getval("SAVEDIR", dflt::SAVEDIR));
-    if (makedir(base.c_str(), 0) != 0) base = cwd;
+    if (makedir(base.c_str(), 0) != 0) base = switches().cwd;
     std::string out = dir.empty() ? base : base + "/" + dir;
-    if (out[0] != '/') out = cwd + "/" + out;
+    if (out[0] != '/') out = switches().cwd + "/" + out;
     return out;
 }
 

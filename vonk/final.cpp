@@ -180,7 +180,7 @@ void sig_poll() {
         rc_changed = false;
     }
     if (sig != SIGHUP) {
-        if (verbose)
+        if (switches().verbose)
             printf("\nCaught %s%s--.newsrc restored\n", sig ? "a SIG" : "an internal error",
                    signal_name(sig));
         else

@@ -175,7 +175,7 @@ void intrp_init(char* scratch) {
     char cwdbuf[4096];
     origdir = getcwd(cwdbuf, sizeof cwdbuf) ? cwdbuf : "";
     headname = filexp("%./.ruvhead");
-    if (checkflag) return;
+    if (switches().checkflag) return;
     realname = getrealname(getuid());
     phostname = hostname_setting();
     if (loginName == "news")
@@ -749,10 +749,10 @@ static void escape_message_id(Escape& e) {
 static void escape_indent(Escape& e) {
     // in a shell command the prefix is quoted with the other values
     if (shell_raw && shell_depth) {
-        e.v = indstr;
+        e.v = switches().indstr;
         e.outside = true;
     } else
-        e.v = "'" + indstr + "'";
+        e.v = "'" + switches().indstr + "'";
 }
 
 static void escape_last_reference(Escape& e) {
@@ -986,7 +986,7 @@ static const EscapeKind escape_kinds[] = {
     {'N', false, [](Escape& e) { e.v = getval("NAME", realname.c_str()); }},
     {'o', false, [](Escape& e) { e.v = org_name(); }},
     {'O', false, [](Escape& e) { e.v = origdir; }},
-    {'p', false, [](Escape& e) { e.v = cwd; }},
+    {'p', false, [](Escape& e) { e.v = switches().cwd; }},
     {'P', false, [](Escape& e) { e.v = spool; }},
     {'q', false, [](Escape& e) { e.v = input_str; }},
     {'r', true, escape_last_reference},

@@ -114,7 +114,7 @@ FILE* open_kfile(bool local) {
 }
 
 void mention(const char* text) {
-    if (verbose) {
+    if (switches().verbose) {
         standout_text(text);
         putchar('\n');
     } else {
@@ -126,9 +126,9 @@ void mention(const char* text) {
 void kf_append(const char* line) {
     std::string path = local_path();
     if (makedir(path.c_str(), 1) == 0) {
-        printf(verbose ? "\nDepositing command in %s..." : "\n--> %s...", path.c_str());
+        printf(switches().verbose ? "\nDepositing command in %s..." : "\n--> %s...", path.c_str());
         fflush(stdout);
-        if (novice_delays) sleep(2);
+        if (switches().novice_delays) sleep(2);
         FILE* f = fopen(path.c_str(), "a+");
         if (f) {
             if (fseek(f, -1, SEEK_END) == 0 && getc(f) != '\n') putc('\n', f);
@@ -248,7 +248,7 @@ KillResult kl_search(char* bp, KfileRun&) {
     safecpy(search, bp, sizeof search);
     switch (art_search(search, sizeof search, false)) {
     case srch_intr:
-        printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+        printf(switches().verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
                static_cast<long>(art));
         return kl_interrupted;
     case srch_found:
@@ -380,7 +380,7 @@ int do_kfile(FILE* kfp, bool entering) {
     mention_count(run.select_cnt, "select");
     long unread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
     long killed = oldunread - unread, selected = selected_count - oldselected;
-    if (verbose && (killed > 0 || selected > 0)) {
+    if (switches().verbose && (killed > 0 || selected > 0)) {
         putchar('\n');
         if (killed > 0) printf("Killed %ld article%s", killed, killed == 1 ? "" : "s");
         if (killed > 0 && selected > 0) fputs("; ", stdout);
@@ -401,7 +401,7 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
         art_num oldfirst = firstart;
         firstart = starting;
         tputs_str(CL);
-        if (message && (verbose || entering)) fputs(message, stdout);
+        if (message && (switches().verbose || entering)) fputs(message, stdout);
         kill_mentioned = false;
         if (localkfp) {
             if (entering) localkf_changes |= 1;
@@ -410,8 +410,8 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
         if (globkfp && !intr) intr = do_kfile(globkfp, entering) < 0;
         putchar('\n');
         fflush(stdout);
-        if (entering && kill_mentioned && novice_delays) {
-            if (verbose)
+        if (entering && kill_mentioned && switches().novice_delays) {
+            if (switches().verbose)
                 get_anything();
             else
                 pad(just_a_sec);
@@ -431,7 +431,8 @@ void kill_enter() {
     open_kfile(false);
     open_kfile(true);
     kill_unwanted(firstart,
-                  verbose ? "Processing memorized commands...\n\n" : "Auto-processing...\n\n",
+                  switches().verbose ? "Processing memorized commands...\n\n"
+                                     : "Auto-processing...\n\n",
                   true);
 }
 

@@ -201,7 +201,7 @@ bool read_articles(Database& db) {
         a.date = static_cast<int32_t>(L(r + 4));
         int sidx = SW(r + 8), aidx = SW(r + 10);
         unsigned flags = W(r + 12);
-        if (olden_days <= 1 && !(flags & 4)) a.xrefs = &nullstr;
+        if (switches().olden_days <= 1 && !(flags & 4)) a.xrefs = &nullstr;
         if (aidx >= static_cast<int>(db.nauthor) || sidx >= static_cast<int>(db.nsubject))
             return false;
         if (aidx >= 0) a.from = shared_rec_str(db.authors[size_t(aidx)]);
@@ -355,7 +355,7 @@ bool mt_init() {
 bool mt_data() {
     nntp_command("XTHREAD THREAD");
     if (nntp_readcheck() < 0) return true;
-    if (verbose && !quiet()) {
+    if (switches().verbose && !quiet()) {
         fputs("\nGetting thread file.", stdout);
         fflush(stdout);
     }
@@ -378,10 +378,10 @@ bool mt_data() {
     if (ok) return true;
     // a damaged database: this group is read without it
     close_cache();
-    int keep = try_mt;
-    try_mt = 0;
+    int keep = switches().try_mt;
+    switches().try_mt = 0;
     build_cache();
-    try_mt = keep;
+    switches().try_mt = keep;
     return false;
 }
 

@@ -97,7 +97,7 @@ std::string mail_notice() {
 void show_prompt() {
     setmail(false);
     setdfltcmd();
-    if (erase_screen && can_home_clear) tputs_str(CD);
+    if (switches().erase_screen && switches().can_home_clear) tputs_str(CD);
     tputs_str(SO);
     printf(prompt, mail_notice().c_str(), current_charsubst(), dfltcmd.c_str());
     tputs_str(SE);
@@ -112,8 +112,9 @@ char ask_catchup() {
     if (!in_sel) putchar('\n');
     int keep = 0;
     for (;;) {
-        char c = in_char(verbose ? "Do you really want to mark everything as read?" : "Really?",
-                         'C', verbose ? "yn#h" : "ynh");
+        char c = in_char(switches().verbose ? "Do you really want to mark everything as read?"
+                                            : "Really?",
+                         'C', switches().verbose ? "yn#h" : "ynh");
         printcmd();
         if (c == '#') {
             c = in_char("\nEnter the number of articles to leave unread:", 'C', "0");
@@ -140,7 +141,7 @@ char ask_catchup() {
                     // Xref line of every article of a big group would take
                     // longer than the catch-up is worth
                     article_rec* a = article_ptr(i);
-                    if (!(fl & af_read) && !olden_days && a && a->xrefs) chase_later(i);
+                    if (!(fl & af_read) && !switches().olden_days && a && a->xrefs) chase_later(i);
                     fl = static_cast<uint16_t>((fl | af_read) & ~sel_mask);
                 }
                 selected_only = false;
@@ -157,7 +158,7 @@ char ask_catchup() {
             return c == 'u' ? 'u' : 'y';
         }
         if (c == 'h') {
-            fputs(verbose
+            fputs(switches().verbose
                       ? "\nType y or SP to mark all articles as read.\nType n to leave articles "
                         "marked as they are.\nEnter a number to mark all but the last # "
                         "articles as read.\nType u to mark everything read and unsubscribe.\n\n"
@@ -244,7 +245,7 @@ char ask_memorize(char kind) {
             if (a) clear_subthread(artp);
             break;
         case 'h':
-            if (verbose)
+            if (switches().verbose)
                 printf(
                     "\nType + or SP to auto-select this %s (i.e. includes future articles).\nType "
                     ". to auto-select %s.\nType j to auto-kill (junk) this %s.\nType , to "
@@ -283,13 +284,13 @@ static int not_a_command() {
 
 static bool no_article() {
     if (art <= lastart && artp) return false;
-    fputs(verbose ? "\nYou're at the end of the group.\n" : "\nEnd of group.\n", stdout);
+    fputs(switches().verbose ? "\nYou're at the end of the group.\n" : "\nEnd of group.\n", stdout);
     return true;
 }
 
 static bool not_threaded() {
     if (ThreadedGroup) return false;
-    fputs(verbose ? "\nThis group is not threaded.\n" : "\nUnthreaded group.\n", stdout);
+    fputs(switches().verbose ? "\nThis group is not threaded.\n" : "\nUnthreaded group.\n", stdout);
     return true;
 }
 
@@ -319,7 +320,7 @@ static int search_result(int r) {
         back_to_current();
         return as_read_key;
     case 1:
-        printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+        printf(switches().verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
                static_cast<long>(art));
         back_to_current();
         return as_prompt;
@@ -410,28 +411,31 @@ static void to_subject_start() {
 static int set_unread() {
     bool have = art <= lastart && artp;
     const char* answers = have ? "+tsan" : "+an";
-    const char* q = !verbose ? "\nSet unread?"
-                    : have   ? "\nSet unread: +select, thread, subthread, or all?"
-                             : "\nSet unread: +select or all?";
+    const char* q = !switches().verbose ? "\nSet unread?"
+                    : have              ? "\nSet unread: +select, thread, subthread, or all?"
+                                        : "\nSet unread: +select or all?";
     for (;;) {
         char c = in_char(q, 'u', answers);
         printcmd();
         putchar('\n');
         article_rec* a = rec_of(artp);
         if (c == 'h') {
-            fputs(verbose ? "Type + to enter select thread mode using all the already-read "
-                            "articles.\n(The selected threads will be marked as unread and "
-                            "displayed as usual.)\n"
-                          : "+ to select threads from the unread.\n",
+            fputs(switches().verbose
+                      ? "Type + to enter select thread mode using all the already-read "
+                        "articles.\n(The selected threads will be marked as unread and "
+                        "displayed as usual.)\n"
+                      : "+ to select threads from the unread.\n",
                   stdout);
             if (have)
-                fputs(verbose ? "Type t or SP to mark this thread's articles as unread.\nType s "
-                                "to mark the current article and its descendants as unread.\n"
-                              : "t or SP to mark thread unread.\ns to mark subthread unread.\n",
+                fputs(switches().verbose
+                          ? "Type t or SP to mark this thread's articles as unread.\nType s "
+                            "to mark the current article and its descendants as unread.\n"
+                          : "t or SP to mark thread unread.\ns to mark subthread unread.\n",
                       stdout);
-            fputs(verbose ? "Type a to mark all articles in this group as unread.\nType n to "
-                            "change nothing.\n"
-                          : "a to mark all articles unread.\nn to change nothing.\n",
+            fputs(switches().verbose
+                      ? "Type a to mark all articles in this group as unread.\nType n to "
+                        "change nothing.\n"
+                      : "a to mark all articles unread.\nn to change nothing.\n",
                   stdout);
             continue;
         }
@@ -543,8 +547,8 @@ static int two_key() {
         srchahead = 0;
         return as_step;
     }
-    printf(verbose ? "\nThere are no%s%s articles prior to this one.\n"
-                   : "\nNo previous%s%s articles\n",
+    printf(switches().verbose ? "\nThere are no%s%s articles prior to this one.\n"
+                              : "\nNo previous%s%s articles\n",
            " unread", selected_only ? " selected" : "");
     back_to_current();
     return as_prompt;
@@ -570,8 +574,8 @@ static int previous(bool any) {
         srchahead = 0;
         return as_step;
     }
-    printf(verbose ? "\nThere are no%s%s articles prior to this one.\n"
-                   : "\nNo previous%s%s articles\n",
+    printf(switches().verbose ? "\nThere are no%s%s articles prior to this one.\n"
+                              : "\nNo previous%s%s articles\n",
            any ? "" : " unread", selected_only ? " selected" : "");
     back_to_current();
     return as_prompt;
@@ -586,19 +590,22 @@ static int tree_move(char key) {
     case '{':
         found = find_parent(key == '{');
         if (!found)
-            printf(verbose ? "\nThere is no %s article prior to this one.\n" : "\nNo prior %s.\n",
+            printf(switches().verbose ? "\nThere is no %s article prior to this one.\n"
+                                      : "\nNo prior %s.\n",
                    key == '[' ? "parent" : "root");
         break;
     case ']':
     case '}':
         found = find_leaf(key == '}');
         if (!found)
-            fputs(verbose ? "\nThis is the last leaf in this tree.\n" : "\nLast leaf.\n", stdout);
+            fputs(switches().verbose ? "\nThis is the last leaf in this tree.\n" : "\nLast leaf.\n",
+                  stdout);
         break;
     default:
         found = key == '(' ? find_prev_sib() : find_next_sib();
         if (!found)
-            printf(verbose ? "\nThis article has no %s sibling.\n" : "\nNo %s sibling.\n",
+            printf(switches().verbose ? "\nThis article has no %s sibling.\n"
+                                      : "\nNo %s sibling.\n",
                    key == '(' ? "previous" : "next");
         break;
     }
@@ -628,7 +635,7 @@ static int next_command() {
         srchahead = 0;
         return as_step;
     }
-    if (scanon && !ThreadedGroup && srchahead) {
+    if (switches().scanon && !ThreadedGroup && srchahead) {
         *buf = 016;
         return -1;
     }
@@ -812,7 +819,7 @@ static int cmd_memorize(unsigned char key) {
 
 static int cmd_entire_tree(unsigned char) {
     putchar('\r');
-    tputs_str(erase_screen && can_home_clear ? CD : CE);
+    tputs_str(switches().erase_screen && switches().can_home_clear ? CD : CE);
     fflush(stdout);
     page_line = 1;
     entire_tree(curr_artp);
@@ -956,7 +963,8 @@ static const ArtCommand art_commands[] = {
     {"=", [](unsigned char) -> int { return subject_list(); }},
     {"#",
      [](unsigned char) -> int {
-         printf(verbose ? "\nThe last article is %ld.\n" : "\n%ld\n", static_cast<long>(lastart));
+         printf(switches().verbose ? "\nThe last article is %ld.\n" : "\n%ld\n",
+                static_cast<long>(lastart));
          return as_prompt;
      }},
     {"v", cmd_show_all_headers},
@@ -1075,7 +1083,7 @@ static void leave_group(bool quick) {
     doing_ng = false;
     // the group's marks reach the disk as it is left, not only at the end
     // of the run: a kill or a lost server later keeps them
-    if (!unsafe_rc_saves || !(write_less || sv_loop)) {
+    if (!switches().unsafe_rc_saves || !(write_less || sv_loop)) {
         write_rc();
         rc_changed = false;
     }
@@ -1090,7 +1098,7 @@ constexpr int kEndOfGroup = -3; // nothing left: leave
 // New articles are looked for past the end, or when a command asked.
 static void refresh_group() {
     art_num last = lastart;
-    if ((art > last || forcegrow) && !keep_the_group_static) {
+    if ((art > last || forcegrow) && !switches().keep_the_group_static) {
         forcegrow = false;
         if (!nntp_group(ngname.c_str(), ng)) {
             fprintf(stderr, "Your server went south for the winter:\n%s\n", ser_line);
@@ -1120,11 +1128,11 @@ static int end_of_group() {
         sa_go = true;
         return kDispatch;
     }
-    if (erase_screen)
+    if (switches().erase_screen)
         tputs_str(CL);
     else
         fputs("\n\n", stdout);
-    printf(verbose ? "End of newsgroup %s." : "End of %s", ngname.c_str());
+    printf(switches().verbose ? "End of newsgroup %s." : "End of %s", ngname.c_str());
     long left = toread[ng];
     if (left > 0) {
         if (selected_only)
@@ -1254,7 +1262,7 @@ int do_newsgroup(const char* start_cmds) {
     extractdest.clear();
     extractprog.clear();
     if (!access_ng()) return -1;
-    srchahead = scanon && !ThreadedGroup && toread[ng] >= scanon ? -1 : 0;
+    srchahead = switches().scanon && !ThreadedGroup && toread[ng] >= switches().scanon ? -1 : 0;
     forcelast = true;
     curr_artp = recent_artp = 0;
     curr_art = recent_art = lastart + 1;
@@ -1272,7 +1280,7 @@ int do_newsgroup(const char* start_cmds) {
     pager_patterns(getval("HIDELINE", nullptr), getval("PAGESTOP", nullptr));
     doing_ng = true;
     rc_changed = true;
-    if (!unsafe_rc_saves) checkcount = 0;
+    if (!switches().unsafe_rc_saves) checkcount = 0;
     do_fseek = false;
     s_follow_temp = false;
     bool pending_start = start_cmds != nullptr;

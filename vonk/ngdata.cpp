@@ -53,7 +53,7 @@ void ngdata_init() {
     int r = nntp_list("active", "control", 7);
     if (r >= 0) {
         if (r == 1) skip_listing();
-        fuzzyGet = false;
+        switches().fuzzyGet = false;
         ngdata_cleanup();
         return;
     }
@@ -238,7 +238,7 @@ void grow_ng(art_num n) {
     if (sc_initialized)
         for (art_num a = oldlast + 1; a <= n; a++)
             sc_score_art(a);
-    if (verbose)
+    if (switches().verbose)
         snprintf(buf, sizeof buf,
                  "%ld more article%s arrived -- processing memorized commands...\n\n", more,
                  more == 1 ? " has" : "s have");

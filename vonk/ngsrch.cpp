@@ -171,7 +171,8 @@ bool find_close_match() {
     hashwalk(acthash, check_distance, 0);
     if (ngptrs.empty()) return false;
     if (ngptrs.size() == 1) {
-        printf(verbose ? "(I assume you meant %s)\n" : "(Using %s)\n", ngptrs[0].c_str());
+        printf(switches().verbose ? "(I assume you meant %s)\n" : "(Using %s)\n",
+               ngptrs[0].c_str());
         set_ngname(ngptrs[0].c_str());
         return true;
     }
@@ -179,7 +180,7 @@ bool find_close_match() {
 }
 
 bool get_near_miss() {
-    if (verbose) fputs("However, here are some close matches:\n", stdout);
+    if (switches().verbose) fputs("However, here are some close matches:\n", stdout);
     std::string answers;
     for (size_t i = 0; i < ngptrs.size(); i++) {
         printf("  %d.  %s\n", static_cast<int>(i + 1), ngptrs[i].c_str());
@@ -187,8 +188,8 @@ bool get_near_miss() {
     }
     answers += 'n';
     for (;;) {
-        char c =
-            in_char(verbose ? "Which of these would you like?" : "Which?", 'A', answers.c_str());
+        char c = in_char(switches().verbose ? "Which of these would you like?" : "Which?", 'A',
+                         answers.c_str());
         printcmd();
         putchar('\n');
         if (c >= '1' && c < static_cast<char>('1' + ngptrs.size())) {
@@ -197,7 +198,7 @@ bool get_near_miss() {
         }
         if (strchr("nNqQxX", c) && c) return false;
         if (c == 'h' || c == 'H') {
-            fputs(verbose
+            fputs(switches().verbose
                       ? "  You entered an illegal newsgroup name, and these are the nearest "
                         "possible\n  matches.  If you want one of these, then enter its number.  "
                         "Otherwise\n  just say 'n'.\n"

@@ -80,7 +80,7 @@ static int perform_junk(PerformStep& p) {
             set_read(artp);
         else
             oneless_artnum(art);
-        if (verbose) fputs("\tJunked", stdout);
+        if (switches().verbose) fputs("\tJunked", stdout);
     }
     if (sel_rereading && artp) deselect_article(artp);
     return 0;
@@ -89,7 +89,7 @@ static int perform_junk(PerformStep& p) {
 static int perform_kill(PerformStep&) {
     if (!(flags_of(art) & af_read)) {
         oneless_artnum(art);
-        if (verbose) fputs("\tKilled", stdout);
+        if (switches().verbose) fputs("\tKilled", stdout);
     }
     if (sel_rereading && artp) deselect_article(artp);
     return 0;
@@ -132,7 +132,7 @@ static int perform_mark_unread(PerformStep&) {
     uint16_t fl = flags_of(art);
     if ((fl & af_read) && !(fl & af_missing)) {
         onemore(art);
-        if (verbose) fputs("\tMarked unread", stdout);
+        if (switches().verbose) fputs("\tMarked unread", stdout);
     }
     return 0;
 }
@@ -163,15 +163,15 @@ static int perform_command_line(PerformStep& p) {
     s += n - 1;
     if (ch == '!') {
         escapade();
-        if (verbose) fputs("\tShell escaped", stdout);
+        if (switches().verbose) fputs("\tShell escaped", stdout);
     } else if (ch == '&') {
         bool quiet = !buf[1] || (buf[1] == '&' && !buf[2]);
         switcheroo();
-        if (verbose && !quiet) fputs("\tSwitched", stdout);
+        if (switches().verbose && !quiet) fputs("\tSwitched", stdout);
     } else {
         putchar('\t');
         save_article();
-        if (!verbose) putchar('\n');
+        if (!switches().verbose) putchar('\n');
     }
     return 0;
 }
@@ -202,13 +202,13 @@ static const PerformCommand perform_commands[] = {
      [](PerformStep&) {
          delay_unmark(art);
          oneless_artnum(art);
-         if (verbose) fputs("\tWill return", stdout);
+         if (switches().verbose) fputs("\tWill return", stdout);
          return 0;
      }},
     {"=",
      [](PerformStep&) {
          printf("\t%s", fetchlines(art, SUBJ_LINE).c_str());
-         if (!verbose) putchar('\n');
+         if (!switches().verbose) putchar('\n');
          return 0;
      }},
     {"C",
@@ -259,7 +259,7 @@ int perform(char* cmdlst, bool output_level) {
         fflush(stdout);
         if (one_command) break;
     }
-    if (output_level && verbose && !perform_one_line) putchar('\n');
+    if (output_level && switches().verbose && !perform_one_line) putchar('\n');
     if (int_count) {
         int_count = 0;
         return -1;
@@ -330,7 +330,8 @@ int numnum() {
             artp = ref_of_num(art);
             std::string cmds = cmdlst;
             if (perform(cmds.data(), true) < 0) {
-                printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+                printf(switches().verbose ? "\n(Interrupted at article %ld)\n"
+                                          : "\n(Intr at %ld)\n",
                        art_long());
                 art = oldart;
                 artp = oldartp;
@@ -402,7 +403,8 @@ int thread_perform() {
                 fputs("\nInterrupted\n", stdout);
                 break;
             }
-            if (verbose && mode != 't' && cmds[0] != 't' && cmds[0] != 'T') putchar('\n');
+            if (switches().verbose && mode != 't' && cmds[0] != 't' && cmds[0] != 'T')
+                putchar('\n');
             if (one_thread) break;
         }
     } else if (cmds == "E") {
@@ -461,7 +463,7 @@ int escapade() {
     std::string whereiam;
     if (docd) {
         whereiam = current_dir();
-        std::string dir = cwd.empty() ? std::string(filexp("~/News")) : cwd;
+        std::string dir = switches().cwd.empty() ? std::string(filexp("~/News")) : switches().cwd;
         if (chdir(dir.c_str()) != 0) cannot_chdir(dir);
     }
     while (*s == ' ')

@@ -741,7 +741,7 @@ int nntp_finishbody(int mode_) {
     if (body_pos < 0) return 0;
     char b[1024];
     if (mode_ == 1) {
-        fputs(verbose ? "Receiving the rest of the article..." : "Receiving...", stdout);
+        fputs(switches().verbose ? "Receiving the rest of the article..." : "Receiving...", stdout);
         fflush(stdout);
     }
     fseek(artfp, body_end, SEEK_SET);

@@ -34,7 +34,7 @@ bool inlist(const char* text) {
 
 void end_only() {
     if (!maxngtodo) return;
-    if (verbose)
+    if (switches().verbose)
         printf("\nRestriction %s%s removed.\n", ngtodo[0].c_str(), maxngtodo > 1 ? ", etc." : "");
     else
         fputs("\nExiting \"only\".\n", stdout);

@@ -142,7 +142,7 @@ bool ov_data(art_num first, art_num last, bool in_background) {
             }
         }
         if (!ov_opened) {
-            if (verbose && !use_runback) {
+            if (switches().verbose && !use_runback) {
                 fputs("\nGetting overview file.", stdout);
                 fflush(stdout);
             }

@@ -162,14 +162,14 @@ void catch_up(int r, int keep) {
     art_num highest = getngsize(r);
     if (highest < 0) return;
     if (keep > 0) {
-        if (verbose)
+        if (switches().verbose)
             printf("\nMarking all but %d articles in %s as read.\n", keep, rc_name(r));
         else
             printf("\nAll but %d marked as read.\n", keep);
         checkexpired(r, highest - keep + 1);
         set_toread(r);
     } else {
-        if (verbose)
+        if (switches().verbose)
             printf("\nMarking %s as all read.\n", rc_name(r));
         else
             fputs("\nMarked read\n", stdout);

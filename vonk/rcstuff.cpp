@@ -183,15 +183,16 @@ static FILE* rcfp = nullptr;
 void newsrc_check() {
     rcfp = fopen(rcname.c_str(), "r");
     if (!rcfp) {
-        fputs(verbose ? "\nTrying to set up a .newsrc file -- running zetsetup...\n\n"
-                      : "Setting up .newsrc...\n",
+        fputs(switches().verbose ? "\nTrying to set up a .newsrc file -- running zetsetup...\n\n"
+                                 : "Setting up .newsrc...\n",
               stdout);
         fflush(stdout);
         if (doshell("/bin/sh", filexp("zetsetup")) == 0 && (rcfp = fopen(rcname.c_str(), "r"))) {
             get_anything();
             putchar('\n');
         } else {
-            fputs(verbose ? "\nCan't create a .newsrc -- you must do it yourself.\n" : "(Fatal)\n",
+            fputs(switches().verbose ? "\nCan't create a .newsrc -- you must do it yourself.\n"
+                                     : "(Fatal)\n",
                   stdout);
             finalize(1);
         }
@@ -246,7 +247,7 @@ bool rcstuff_init() {
         if (rc_store_line(lineptr, static_cast<size_t>(len)) < 0) continue;
         if (rcchar[r] == '!')
             toread[r] = TR_UNSUB;
-        else if (!inlist(rc_name(r)) || (suppress_cn && foundany && !paranoid))
+        else if (!inlist(rc_name(r)) || (switches().suppress_cn && foundany && !paranoid))
             toread[r] = 0;
         else {
             set_toread(r);
@@ -260,29 +261,29 @@ bool rcstuff_init() {
             starthere = r;
             foundany = true;
         }
-        if (!suppress_cn) {
-            if (verbose)
+        if (!switches().suppress_cn) {
+            if (switches().verbose)
                 printf("Unread news in %-40s %5ld article%s\n", rc_name(r), toread[r],
                        toread[r] == 1 ? "" : "s");
             else
                 printf("%s: %ld article%s\n", rc_name(r), toread[r], toread[r] == 1 ? "" : "s");
             if (int_count) {
-                countdown = 1;
+                switches().countdown = 1;
                 int_count = 0;
             }
-            if (countdown && !--countdown) {
+            if (switches().countdown && !--switches().countdown) {
                 fputs("etc.\n", stdout);
-                suppress_cn = true;
-                if (checkflag) finalize(1);
+                switches().suppress_cn = true;
+                if (switches().checkflag) finalize(1);
             }
-        } else if (checkflag)
+        } else if (switches().checkflag)
             finalize(1);
     }
     free(lineptr);
     fclose(rcfp);
     rcfp = nullptr;
     if (softfp) fclose(softfp);
-    if (checkflag) finalize(foundany ? 1 : 0);
+    if (switches().checkflag) finalize(foundany ? 1 : 0);
     if (paranoid) cleanup_rc();
     if (rc_hash) hashdestroy(rc_hash);
     rc_hash = hashcreate(static_cast<unsigned>(nextrcline + 50), rcline_cmp);
@@ -448,7 +449,8 @@ static std::string fmt(const char* f, const char* a) {
 }
 
 static void forget_help() {
-    fputs(verbose ? "Type n to forget about this newsgroup.\n" : "n to forget it.\n", stdout);
+    fputs(switches().verbose ? "Type n to forget about this newsgroup.\n" : "n to forget it.\n",
+          stdout);
 }
 
 static void unknown_key() {
@@ -465,7 +467,7 @@ static bool decide_new(const char* name, int& flags, char& sep) {
     if (use_runback) c = ':';
     if (c) {
         flags &= ~1;
-        if (append_unsub) {
+        if (switches().append_unsub) {
             printf("(Adding %s to end of your .newsrc %ssubscribed)\n", name, c == '!' ? "un" : "");
         } else if (c == '!') {
             printf("(Ignoring %s)\n", name);
@@ -476,9 +478,10 @@ static bool decide_new(const char* name, int& flags, char& sep) {
         return true;
     }
     for (;;) {
-        char a = ask(
-            fmt(verbose ? "\nNewsgroup %s not in .newsrc -- subscribe?" : "\nSubscribe %s?", name),
-            "ynYN", 'Y');
+        char a = ask(fmt(switches().verbose ? "\nNewsgroup %s not in .newsrc -- subscribe?"
+                                            : "\nSubscribe %s?",
+                         name),
+                     "ynYN", 'Y');
         printcmd();
         switch (a) {
         case 'y':
@@ -487,7 +490,7 @@ static bool decide_new(const char* name, int& flags, char& sep) {
         case 'Y':
             addnewbydefault = ':';
             flags &= ~1;
-            if (append_unsub)
+            if (switches().append_unsub)
                 printf("(Adding %s to end of your .newsrc subscribed)\n", name);
             else
                 printf("(Subscribing to %s)\n", name);
@@ -496,7 +499,7 @@ static bool decide_new(const char* name, int& flags, char& sep) {
         case 'N':
             addnewbydefault = '!';
             flags &= ~1;
-            if (append_unsub) {
+            if (switches().append_unsub) {
                 printf("(Adding %s to end of your .newsrc unsubscribed)\n", name);
                 sep = '!';
                 return true;
@@ -505,10 +508,10 @@ static bool decide_new(const char* name, int& flags, char& sep) {
             return false;
         case 'n':
         case 'q':
-            if (append_unsub) add_newsgroup(name, '!');
+            if (switches().append_unsub) add_newsgroup(name, '!');
             return false;
         case 'h':
-            if (verbose)
+            if (switches().verbose)
                 printf("Type y or SP to subscribe to %s.\nType Y to subscribe to this and all "
                        "remaining new groups.\nType N to leave all remaining new groups "
                        "unsubscribed.\n",
@@ -528,10 +531,10 @@ static bool decide_new(const char* name, int& flags, char& sep) {
 // The user's answer to resubscribing an unsubscribed row.
 static bool ask_resubscribe(const char* name) {
     for (;;) {
-        char a = ask(
-            fmt(verbose ? "\nNewsgroup %s is unsubscribed -- resubscribe?" : "\nResubscribe %s?",
-                name),
-            "yn", 'y');
+        char a = ask(fmt(switches().verbose ? "\nNewsgroup %s is unsubscribed -- resubscribe?"
+                                            : "\nResubscribe %s?",
+                         name),
+                     "yn", 'y');
         printcmd();
         switch (a) {
         case 'y':
@@ -540,7 +543,7 @@ static bool ask_resubscribe(const char* name) {
         case 'q':
             return false;
         case 'h':
-            if (verbose)
+            if (switches().verbose)
                 printf("Type y or SP to resubscribe to %s.\n", name);
             else
                 fputs("y or SP to resubscribe.\n", stdout);
@@ -589,10 +592,10 @@ bool get_ng(const char* what, int flags) {
                 softptr[ng] = off > 0 ? off : 0;
                 if (off < 0) {
                     bell();
-                    printf(verbose ? "\nNewsgroup %s does not exist!\n" : "\nNo %s!\n",
+                    printf(switches().verbose ? "\nNewsgroup %s does not exist!\n" : "\nNo %s!\n",
                            name.c_str());
                     fflush(stdout);
-                    if (novice_delays) sleep(2);
+                    if (switches().novice_delays) sleep(2);
                     offer_close = true;
                 } else {
                     char sep = 0;
@@ -603,7 +606,7 @@ bool get_ng(const char* what, int flags) {
             }
         }
         if (offer_close) {
-            if ((flags & 2) && fuzzyGet && find_close_match()) {
+            if ((flags & 2) && switches().fuzzyGet && find_close_match()) {
                 name = ngname;
                 continue;
             }
@@ -648,7 +651,7 @@ static void move_row(int from, int to) {
 }
 
 static void put_where_help(int last) {
-    if (verbose) {
+    if (switches().verbose) {
         printf("\n\nType ^ to put the newsgroup first (position 0).\nType $ to put the newsgroup "
                "last (position %d).\n",
                last);
@@ -674,7 +677,7 @@ static void put_where_help(int last) {
 static int ask_position(bool was_current) {
     const char* dflt = was_current ? "$^.Lq" : "$^Lq";
     for (;;) {
-        printf(verbose ? "\nPut newsgroup where? [%s] " : "\nPut where? [%s] ", dflt);
+        printf(switches().verbose ? "\nPut newsgroup where? [%s] " : "\nPut where? [%s] ", dflt);
         fflush(stdout);
         eat_typeahead();
         getcmd(buf);
@@ -785,8 +788,8 @@ void list_newsgroups() {
 }
 
 void cleanup_rc() {
-    fputs(verbose ? "Checking out your .newsrc -- hang on a second...\n"
-                  : "Checking .newsrc -- hang on...\n",
+    fputs(switches().verbose ? "Checking out your .newsrc -- hang on a second...\n"
+                             : "Checking .newsrc -- hang on...\n",
           stdout);
     int end_block = nextrcline;
     while (end_block > 0 && toread[end_block - 1] == TR_BOGUS)
@@ -800,8 +803,8 @@ void cleanup_rc() {
         fputs("leave the \"bogus\" groups alone, and they may come back to normal.  Maybe.\n",
               stdout);
     } else if (bogosity) {
-        fputs(verbose ? "Moving bogus newsgroups to the end of your .newsrc.\n"
-                      : "Moving boguses to the end.\n",
+        fputs(switches().verbose ? "Moving bogus newsgroups to the end of your .newsrc.\n"
+                                 : "Moving boguses to the end.\n",
               stdout);
         for (int r = end_block - 1; r >= 0; r--)
             if (toread[r] == TR_BOGUS) relocate_newsgroup(r, nextrcline - 1);
@@ -822,9 +825,10 @@ void cleanup_rc() {
             }
             if (a == 'n' || a == 'q') break;
             if (a == 'h')
-                fputs(verbose ? "Type y to delete bogus newsgroups.\nType n or SP to leave them at "
-                                "the end in case they return.\n"
-                              : "y to delete, n to keep\n",
+                fputs(switches().verbose
+                          ? "Type y to delete bogus newsgroups.\nType n or SP to leave them at "
+                            "the end in case they return.\n"
+                          : "y to delete, n to keep\n",
                       stdout);
             else
                 unknown_key();

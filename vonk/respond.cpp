@@ -70,7 +70,7 @@ static int existing_format(const std::string& path) {
     char head[1024];
     ssize_t n = read(fd, head, sizeof head);
     close(fd);
-    if (n <= 0) return mbox_always ? 1 : 0;
+    if (n <= 0) return switches().mbox_always ? 1 : 0;
     for (ssize_t i = 0; i < n; i++)
         if (!isspace(static_cast<unsigned char>(head[i]))) return head[i] == 'F' ? 1 : 0;
     return 0;
@@ -92,7 +92,7 @@ static int ask_format(const std::string& path, const char* savename) {
         case 'q':
             return -1;
         case 'h':
-            if (verbose)
+            if (switches().verbose)
                 printf("\nType y to create %s as a mailbox.\nType n to create it as a normal "
                        "file.\nType q to abort the save.\n",
                        path.c_str());
@@ -112,7 +112,9 @@ static void save_to_file(const char* shell, bool typed_here) {
     while (*s == ' ')
         s++;
     if (*s == '-') {
-        fputs(verbose ? "Warning: '-' ignored.  This isn't readnews.\n" : "'-' ignored.\n", stdout);
+        fputs(switches().verbose ? "Warning: '-' ignored.  This isn't readnews.\n"
+                                 : "'-' ignored.\n",
+              stdout);
         s++;
         while (*s == ' ')
             s++;
@@ -122,18 +124,21 @@ static void save_to_file(const char* shell, bool typed_here) {
     if (name.empty() || name[0] != '/') {
         char dir[1025];
         interp(dir, sizeof dir, getval("SAVEDIR", dflt::SAVEDIR));
-        path = makedir(dir, 0) != 0 ? cwd : std::string(dir);
+        path = makedir(dir, 0) != 0 ? switches().cwd : std::string(dir);
         if (!name.empty()) path += "/" + name;
     }
     for (bool first = true; is_directory(path); first = false)
         path += "/" + std::string(first ? filexp(savename) : "News");
     makedir(path.c_str(), 1);
-    if (path[0] != '/') path = cwd + "/" + path;
+    if (path[0] != '/') path = switches().cwd + "/" + path;
     savedest = path;
 
     int format = existing_format(path);
     bool existed = format >= 0;
-    if (!existed) format = mbox_always ? 1 : norm_always ? 0 : ask_format(path, savename);
+    if (!existed)
+        format = switches().mbox_always   ? 1
+                 : switches().norm_always ? 0
+                                          : ask_format(path, savename);
     if (format < 0) return;
     bool mailbox = format == 1;
     std::string cmd = mailbox ? shell_interp(getval("MBOXSAVER", dflt::MBOXSAVER), "e")
@@ -168,14 +173,14 @@ int save_article() {
     key = static_cast<char>(tolower(static_cast<unsigned char>(key)));
     if (article_in_range()) parseheader(art);
     if (!open_article()) {
-        fputs(verbose ? "\nSaving null articles is not very productive!  :-)\n"
-                      : "\nNull article\n",
+        fputs(switches().verbose ? "\nSaving null articles is not very productive!  :-)\n"
+                                 : "\nNull article\n",
               stdout);
         return 1;
     }
     savefrom = key == 'w' || key == 'e' ? htype_body_start : 0;
-    if (chdir(cwd.c_str()) != 0) {
-        printf("Can't chdir to directory %s\n", cwd.c_str());
+    if (chdir(switches().cwd.c_str()) != 0) {
+        printf("Can't chdir to directory %s\n", switches().cwd.c_str());
         sig_catcher(0);
     }
     if (key == 'e')
@@ -199,13 +204,13 @@ int invoke(const char* command, const char* dir) {
     termlib_reset();
     char oldmode = mode;
     mode = 'x';
-    printf(verbose ? "\n(leaving cbreak mode; cwd=%s)" : "\n(-cbreak; cwd=%s)", dir);
+    printf(switches().verbose ? "\n(leaving cbreak mode; cwd=%s)" : "\n(-cbreak; cwd=%s)", dir);
     fputs("\n\n", stdout);
     fflush(stdout);
     resetty();
     int status = doshell("/bin/sh", command);
     noecho_cbreak();
-    fputs(verbose ? "\n(re-entering cbreak mode)\n" : "\n(+cbreak)\n", stdout);
+    fputs(switches().verbose ? "\n(re-entering cbreak mode)\n" : "\n(+cbreak)\n", stdout);
     fflush(stdout);
     termlib_init();
     mode = oldmode;
@@ -338,7 +343,8 @@ static void mail_answer(bool forwarding, bool quote) {
                                     : setting_text("MAILHEADER", dflt::MAILHEADER);
     hf.put(header);
     if (!instr(cmd.c_str(), "%h", true))
-        printf(verbose ? "\n%s\n(Above lines saved in file %s)\n" : "\n%s\n(Header in %s)\n",
+        printf(switches().verbose ? "\n%s\n(Above lines saved in file %s)\n"
+                                  : "\n%s\n(Header in %s)\n",
                header.c_str(), headname.c_str());
     if (opened && forwarding) {
         std::string start = setting_text("FORWARDMSG", dflt::FORWARDMSG);
@@ -348,7 +354,7 @@ static void mail_answer(bool forwarding, bool quote) {
         if (!end.empty()) hf.put(end + "\n");
     } else if (opened && quote) {
         hf.put(setting_text("YOUSAID", dflt::YOUSAID) + "\n");
-        copy_article(hf, htype_body_start, indstr.c_str(), true);
+        copy_article(hf, htype_body_start, switches().indstr.c_str(), true);
         hf.put("\n");
     }
     if (!hf.finish()) return;
@@ -378,12 +384,12 @@ void followup(bool quote) {
     }
     hf.put(setting_text("NEWSHEADER", dflt::NEWSHEADER));
     if (quote && opened) {
-        if (verbose)
+        if (switches().verbose)
             fputs("\n(Be sure to double-check the attribution against the signature, and\ntrim "
                   "the quoted article down as much as possible.)\n",
                   stdout);
         hf.put(setting_text("ATTRIBUTION", dflt::ATTRIBUTION) + "\n");
-        copy_article(hf, htype_body_start, indstr.c_str(), true);
+        copy_article(hf, htype_body_start, switches().indstr.c_str(), true);
         hf.put("\n");
     }
     if (hf.finish()) post_with(getval("NEWSPOSTER", dflt::NEWSPOSTER), false);
@@ -410,13 +416,14 @@ static bool owner_of_article() {
 
 int cancel_article() {
     if (!open_article()) {
-        fputs(verbose ? "\nCanceling null articles is your idea of fun?  :-)\n"
-                      : "\nNull article\n",
+        fputs(switches().verbose ? "\nCanceling null articles is your idea of fun?  :-)\n"
+                                 : "\nNull article\n",
               stdout);
         return -1;
     }
     if (!owner_of_article()) {
-        fputs(verbose ? "\nYou can't cancel someone else's article\n" : "\nNot your article\n",
+        fputs(switches().verbose ? "\nYou can't cancel someone else's article\n"
+                                 : "\nNot your article\n",
               stdout);
         return -1;
     }
@@ -432,13 +439,14 @@ int cancel_article() {
 
 int supersede_article(bool with_body) {
     if (!open_article()) {
-        fputs(verbose ? "\nSuperceding null articles is your idea of fun?  :-)\n"
-                      : "\nNull article\n",
+        fputs(switches().verbose ? "\nSuperceding null articles is your idea of fun?  :-)\n"
+                                 : "\nNull article\n",
               stdout);
         return -1;
     }
     if (!owner_of_article()) {
-        fputs(verbose ? "\nYou can't supersede someone else's article\n" : "\nNot your article\n",
+        fputs(switches().verbose ? "\nYou can't supersede someone else's article\n"
+                                 : "\nNot your article\n",
               stdout);
         return -1;
     }

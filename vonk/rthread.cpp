@@ -54,7 +54,7 @@ art_ref generation_first(art_ref a) {
 
 art_ref raw_next(art_ref a) {
     if (!ThreadedGroup) return R(a).next_in_subject;
-    if (!breadth_first) return bump_art(a);
+    if (!switches().breadth_first) return bump_art(a);
     if (R(a).next_sibling) return R(a).next_sibling;
     art_ref gen = generation_first(a);
     for (art_ref x = gen; x; x = R(x).next_sibling)
@@ -129,8 +129,8 @@ void set_current(art_ref r) {
 }
 
 void thread_init() {
-    if (try_ov > 0) try_ov = ov_init() ? 1 : -1;
-    if (try_mt > 0) try_mt = mt_init() ? 1 : -1;
+    if (switches().try_ov > 0) switches().try_ov = ov_init() ? 1 : -1;
+    if (switches().try_mt > 0) switches().try_mt = mt_init() ? 1 : -1;
 }
 
 void thread_open() {
@@ -144,9 +144,9 @@ void thread_open() {
         set_selector(2, sel_artsort);
     else
         set_selector(sel_threadmode, sel_threadsort);
-    if (try_mt > 0 && !first_subject && !mt_data()) return;
-    if (try_ov > 0 && first_cached > last_cached) {
-        if (thread_always)
+    if (switches().try_mt > 0 && !first_subject && !mt_data()) return;
+    if (switches().try_ov > 0 && first_cached > last_cached) {
+        if (switches().thread_always)
             ov_data(absfirst, lastart, false);
         else if (lastart < firstart) {
             ov_data(absfirst, absfirst, false);
@@ -163,7 +163,7 @@ void thread_open() {
 
 void thread_grow() {
     added_articles += lastart - last_cached;
-    if (added_articles && thread_always) cache_range(last_cached + 1, lastart);
+    if (added_articles && switches().thread_always) cache_range(last_cached + 1, lastart);
     count_subjects(1);
     if (have_artptr_list)
         sort_articles();

@@ -143,7 +143,7 @@ void erase_status() {
 
 void show_sel_prompt() {
     sel_goto_line(prompt_line());
-    if (erase_screen) tputs_str(CD);
+    if (switches().erase_screen) tputs_str(CD);
     char pos[64];
     if (sel_at_end)
         snprintf(pos, sizeof pos, "%s [%c%c] --", sel_prior_arts > 0 ? "Bot" : "All", end_dflt,
@@ -207,7 +207,7 @@ int order_prompt() {
                          't', arts ? "dsangDSANG" : "dsxcDSXC");
         if (c == 'h') {
             clean_screen = false;
-            if (verbose) {
+            if (switches().verbose) {
                 fputs("\nType d or SP to order the displayed items by date.\nType s to order the "
                       "items by subject.\n",
                       stdout);
@@ -246,12 +246,13 @@ int mode_prompt() {
         char c = in_char("Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
         if (c == 'h') {
             clean_screen = false;
-            fputs(verbose ? "\nType t or SP to display/select thread groups (threads the group, "
-                            "if needed).\nType s to display/select subject groups.\nType a to "
-                            "display/select individual articles.\nType q to leave things as they "
-                            "are.\n\n"
-                          : "\nt or SP selects thread groups (threads the group too).\ns selects "
-                            "subject groups.\na selects individual articles.\nq does nothing.\n\n",
+            fputs(switches().verbose
+                      ? "\nType t or SP to display/select thread groups (threads the group, "
+                        "if needed).\nType s to display/select subject groups.\nType a to "
+                        "display/select individual articles.\nType q to leave things as they "
+                        "are.\n\n"
+                      : "\nt or SP selects thread groups (threads the group too).\ns selects "
+                        "subject groups.\na selects individual articles.\nq does nothing.\n\n",
                   stdout);
             continue;
         }
@@ -426,11 +427,12 @@ int line_command(int ch) {
 void empty_complaint() {
     putchar('\n');
     if (sel_rereading) {
-        fputs(verbose ? "\nNo articles to set unread.\n" : "\nNo articles.\n", stdout);
+        fputs(switches().verbose ? "\nNo articles to set unread.\n" : "\nNo articles.\n", stdout);
         sel_rereading = false;
         sel_mask = 1;
     } else {
-        fputs(verbose ? "\nNo unread articles to select." : "\nNo unread articles.", stdout);
+        fputs(switches().verbose ? "\nNo unread articles to select." : "\nNo unread articles.",
+              stdout);
         putchar('\n');
     }
     selected_only = false;
@@ -592,7 +594,7 @@ static int sel_toggle_exclusive(int) {
 
 static int sel_next_display(int) {
     display_mode++;
-    if (display_mode >= select_order.size()) display_mode = 0;
+    if (display_mode >= switches().select_order.size()) display_mode = 0;
     return sr_page;
 }
 
@@ -719,8 +721,8 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
         end_dflt = 'Z';
         reset_pages();
     } else {
-        page_dflt = page_select;
-        end_dflt = end_select;
+        page_dflt = switches().page_select;
+        end_dflt = switches().end_select;
         sel_last_ap = before;
         sel_last_sp = before ? R(before).subject : nullptr;
     }

@@ -80,7 +80,7 @@ void set_read(art_ref a) {
         return;
     }
     oneless_artnum(n);
-    if (!olden_days) chase_later(n);
+    if (!switches().olden_days) chase_later(n);
 }
 
 void select_article(art_ref a, int reason) {
@@ -88,7 +88,7 @@ void select_article(art_ref a, int reason) {
     if (article_visible(r)) {
         if (!(r.flags & sel_mask)) {
             selected_count++;
-            if ((reason & 0x8000) && verbose) fputs("\tSelected", stdout);
+            if ((reason & 0x8000) && switches().verbose) fputs("\tSelected", stdout);
         }
         clear(r.flags, af_del);
         r.flags |= sel_mask;
@@ -144,7 +144,7 @@ void deselect_article(art_ref a) {
     if (r.flags & sel_mask) {
         clear(r.flags, sel_mask);
         if (selected_count > 0) selected_count--;
-        if (mode != 't' && verbose) fputs("\tDeselected", stdout);
+        if (mode != 't' && switches().verbose) fputs("\tDeselected", stdout);
     }
     if (sel_rereading && sel_mode == 2) r.flags |= af_del;
 }

@@ -95,7 +95,7 @@ void newline() {
 }
 
 void clear_line() {
-    if (erase_screen) tputs_str(CE);
+    if (switches().erase_screen) tputs_str(CE);
 }
 
 void letter_and_mark(char letter, int state) {
@@ -233,9 +233,9 @@ char sel_letter(int i) {
 }
 
 char sel_style() {
-    if (select_order.empty()) return 'l';
-    if (display_mode >= select_order.size()) display_mode = 0;
-    return select_order[display_mode];
+    if (switches().select_order.empty()) return 'l';
+    if (display_mode >= switches().select_order.size()) display_mode = 0;
+    return switches().select_order[display_mode];
 }
 
 void sel_goto_line(int line) {
@@ -254,14 +254,14 @@ bool set_sel_mode(int ch) {
         return true;
     case 't':
         if (doing_ng && !ThreadedGroup) {
-            bool keep = thread_always;
+            bool keep = switches().thread_always;
             ThreadedGroup = true;
-            thread_always = true;
+            switches().thread_always = true;
             if (sel_rereading) firstart = absfirst;
             fputs("\nThreading the group. ", stdout);
             fflush(stdout);
             thread_open();
-            thread_always = keep;
+            switches().thread_always = keep;
             if (last_cached < lastart) ThreadedGroup = false;
         }
         [[fallthrough]];
@@ -634,7 +634,7 @@ void display_article(art_ref a, char letter, int state) {
 
 void display_page() {
     for (int round = 0;; round++) {
-        if (erase_screen && can_home) {
+        if (switches().erase_screen && can_home) {
             home_cursor();
             tputs_str(CE);
         } else

@@ -204,7 +204,7 @@ void init_tree() {
     else
         first_depth = std::max(0, my_depth - 3);
     int shown = std::min(6, max_depth - first_depth + 1);
-    int want = std::clamp(max_tree_lines, 1, 11);
+    int want = std::clamp(switches().max_tree_lines, 1, 11);
     if (lines <= want)
         first_line = 0;
     else if (my_line >= lines - want / 2)
@@ -234,7 +234,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     bool underline = false;
     const char* value = line.c_str();
     if (ThreadedGroup && subject_line && line[0] != ' ' && curr_artp) {
-        if (erase_screen) o_cap(CE);
+        if (switches().erase_screen) o_cap(CE);
         o_cap(SO);
         o_ch('[');
         o_ch(letter(curr_artp));
@@ -250,7 +250,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
         indent = header_indent;
     } else {
         const char* colon = n ? strstr(value, ": ") : nullptr;
-        if (erase_screen) o_cap(CE);
+        if (switches().erase_screen) o_cap(CE);
         if (colon) {
             o_str(std::string(value, static_cast<size_t>(colon - value) + 1).c_str());
             o_ch(' ');
@@ -265,7 +265,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     bool first = !continuing;
     for (;;) {
         if (!first) {
-            if (erase_screen) o_cap(CE);
+            if (switches().erase_screen) o_cap(CE);
             o_ch('+');
             for (int i = 1; i < indent; i++)
                 o_ch(' ');
@@ -317,7 +317,7 @@ int finish_tree(int n, bool showing) {
     show = showing;
     int printed = 0;
     while (tree_part(n + printed)) {
-        if (erase_screen) o_cap(CE);
+        if (switches().erase_screen) o_cap(CE);
         o_ch(' ');
         for (int col = 1; col < COLS - tree_width - 1; col++)
             o_ch(' ');
@@ -344,7 +344,7 @@ int check_page_line() {
 
 void entire_tree(art_ref a) {
     if (!a) {
-        fputs(verbose ? "\nNo article tree to display.\n" : "\nNo tree.\n", stdout);
+        fputs(switches().verbose ? "\nNo article tree to display.\n" : "\nNo tree.\n", stdout);
         return;
     }
     if (!ThreadedGroup) {

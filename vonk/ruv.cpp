@@ -149,11 +149,11 @@ void lock_check() {
         fclose(fp);
     }
     if (pid) {
-        printf(verbose ? "You seem to have left a jup running, process %d.\n"
-                       : "Jup left running, #%d.\n",
+        printf(switches().verbose ? "You seem to have left a jup running, process %d.\n"
+                                  : "Jup left running, #%d.\n",
                static_cast<int>(pid));
         if (process_lives(pid) || lock_held(name)) {
-            fputs(verbose
+            fputs(switches().verbose
                       ? "\nYou may not have two copies of jup running simultaneously.  Goodbye.\n"
                       : "\nCan't start another.\n",
                   stdout);
@@ -164,13 +164,15 @@ void lock_check() {
         }
         fflush(stdout);
         sleep(2);
-        fputs(verbose ? "\nThat process does not seem to exist anymore.  The count of read "
-                        "articles\nmay be incorrect in the last newsgroup accessed by that other "
-                        "(defunct)\nprocess.\n\n"
-                      : "\nProcess crashed.\n",
+        fputs(switches().verbose
+                  ? "\nThat process does not seem to exist anymore.  The count of read "
+                    "articles\nmay be incorrect in the last newsgroup accessed by that other "
+                    "(defunct)\nprocess.\n\n"
+                  : "\nProcess crashed.\n",
               stdout);
         if (!lastngname.empty())
-            printf(verbose ? "(The last newsgroup accessed was %s.)\n\n" : "(In %s.)\n\n",
+            printf(switches().verbose ? "(The last newsgroup accessed was %s.)\n\n"
+                                      : "(In %s.)\n\n",
                    lastngname.c_str());
         get_anything();
         putchar('\n');
@@ -259,15 +261,15 @@ bool initialize(int argc, char** argv) {
     our_pid = static_cast<long>(getpid());
     term_init();
     search_init();
-    if (argc >= 2 && !strcmp(argv[1], "-c")) checkflag = true;
+    if (argc >= 2 && !strcmp(argv[1], "-c")) switches().checkflag = true;
     intrp_init(scratch);
     char* b = scratch;
     sw_init(argc, argv, &b);
     final_init();
-    if (!checkflag) cwd_check();
+    if (!switches().checkflag) cwd_check();
     make_private_dir();
     scf_init();
-    if (!checkflag) {
+    if (!switches().checkflag) {
         term_set(scratch);
         last_init(scratch);
         lock_check();
@@ -301,14 +303,14 @@ bool initialize(int argc, char** argv) {
     }
     if (strcmp(getval("VONKBG", dflt::VONKBG), "FALSE")) {
         runback_init();
-        suppress_cn = true;
+        switches().suppress_cn = true;
     }
     write_less = !strcmp(getval("WRITE_LESS", dflt::WRITE_LESS), "TRUE");
     if (const char* g = getval("GROUPDEFAULT", nullptr)) {
         group_default = g;
         have_group_default = true;
     }
-    if (!use_runback && !quickstart && find_new_groups()) {
+    if (!use_runback && !switches().quickstart && find_new_groups()) {
         starthere = 0;
         found = true;
     }
@@ -364,19 +366,19 @@ void Loop::prompt() {
     if (use_runback) return;
     if (ng == nextrcline) {
         dfltcmd = pass_read ? "npq" : "qnp";
-        printf(verbose ? "\n****** End of newsgroups -- what next? [%s] "
-                       : "\n**** End -- next? [%s] ",
+        printf(switches().verbose ? "\n****** End of newsgroups -- what next? [%s] "
+                                  : "\n**** End -- next? [%s] ",
                dfltcmd.c_str());
     } else {
-        ThreadedGroup = use_threads && rcchar[ng] != '0';
+        ThreadedGroup = switches().use_threads && rcchar[ng] != '0';
         if (have_group_default)
             dfltcmd = group_default;
-        else if (select_on && toread[ng] >= select_on)
+        else if (switches().select_on && toread[ng] >= switches().select_on)
             dfltcmd = "+ynq";
         else
             dfltcmd = "ynq";
         const char* stars = ThreadedGroup ? "======" : "******";
-        if (verbose)
+        if (switches().verbose)
             printf("\n%s %3ld unread article%s in %s -- read now? [%s] ", stars, toread[ng],
                    toread[ng] == 1 ? "" : "s", rc_name(ng), dfltcmd.c_str());
         else
@@ -512,7 +514,8 @@ Next Loop::list_command() {
     snprintf(cmd, sizeof cmd, "%s '%s'", filexp("newsgroups"), pat);
     resetty();
     int st = doshell("/bin/sh", cmd);
-    if (st) fputs(verbose ? "    (Error from newsgroups program)\n" : "(Error)\n", stdout);
+    if (st)
+        fputs(switches().verbose ? "    (Error from newsgroups program)\n" : "(Error)\n", stdout);
     noecho_cbreak();
     return Next::Prompt;
 }
@@ -520,8 +523,9 @@ Next Loop::list_command() {
 Next Loop::abandon_command() {
     if (ng == nextrcline) return Next::Prompt;
     for (;;) {
-        char a = in_char(verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?", 'B',
-                         verbose ? "yn" : "ynh");
+        char a =
+            in_char(switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
+                    'B', switches().verbose ? "yn" : "ynh");
         printcmd();
         if (a == 'h') {
             fputs("Type y or SP to abandon the changes to this group since you started jup.\n",
@@ -589,11 +593,12 @@ static Next search_groups(Loop& l) {
         l.show = true;
         return Next::Move;
     case NGS_INTR:
-        fputs(verbose ? "\n(Interrupted)\n" : "\n(Intr)\n", stdout);
+        fputs(switches().verbose ? "\n(Interrupted)\n" : "\n(Intr)\n", stdout);
         ng = current_ng;
         return Next::Prompt;
     case NGS_NOTFOUND:
-        fputs(verbose ? "\n\nNot found -- use a or g to add newsgroups\n" : "\n\nNot found\n",
+        fputs(switches().verbose ? "\n\nNot found -- use a or g to add newsgroups\n"
+                                 : "\n\nNot found\n",
               stdout);
         ng = current_ng;
         return Next::Prompt;
@@ -628,7 +633,7 @@ static Next unsubscribe(Loop&) {
 }
 
 static Next toggle_threaded(Loop& l) {
-    if (!use_threads) {
+    if (!switches().use_threads) {
         fputs("\n\nNot running in thread mode.\n", stdout);
         return Next::Prompt;
     }
@@ -750,8 +755,8 @@ void Loop::run() {
     bool another_pass = true;
     while (another_pass) {
         pass_read = false;
-        if (findlast) {
-            findlast = false;
+        if (switches().findlast) {
+            switches().findlast = false;
             starthere = 0;
             ng = 0;
             if (!lastngname.empty()) {
@@ -771,14 +776,14 @@ void Loop::run() {
                 mode = 'f';
                 if (maxngtodo && !use_runback) {
                     if (!pass_read) {
-                        fputs(verbose ? "\nNo articles under restriction."
-                                      : "\nNo \"only\" articles.",
+                        fputs(switches().verbose ? "\nNo articles under restriction."
+                                                 : "\nNo \"only\" articles.",
                               stdout);
                         end_only();
                         pass_read = true;
                     } else
-                        printf(verbose ? "\nRestriction %s%s still in effect.\n"
-                                       : "\n(\"Only\" mode.)\n",
+                        printf(switches().verbose ? "\nRestriction %s%s still in effect.\n"
+                                                  : "\n(\"Only\" mode.)\n",
                                ngtodo[0].c_str(), maxngtodo > 1 ? ", etc." : "");
                 }
             } else {
@@ -836,7 +841,8 @@ void Loop::run() {
             }
         }
         another_pass = pass_read;
-        if (another_pass && actfp && actFetchTime && time(nullptr) - lastactfetch > actFetchTime) {
+        if (another_pass && actfp && switches().actFetchTime &&
+            time(nullptr) - lastactfetch > switches().actFetchTime) {
             fputs("Grabbing new active file...", stdout);
             fflush(stdout);
             ngdata_cleanup();
@@ -868,12 +874,12 @@ int ruv_main(int argc, char** argv) {
     artsrch_init();
     scan_install();
     cache_init();
-    select_on = 1;
+    switches().select_on = 1;
     bool found = initialize(argc, argv);
     if (maxngtodo)
         starthere = 0;
     else if (!found) {
-        if (verbose)
+        if (switches().verbose)
             fputs(
                 "No unread news in subscribed-to newsgroups.  To subscribe to a new\nnewsgroup use "
                 "the g<newsgroup> command.\n",

@@ -21,8 +21,8 @@ inline void fuzz_group(vonk::art_num last) {
     absfirst = 1;
     lastart = last;
     listgroup_works = false;
-    try_ov = try_mt = 0;
-    verbose = false;
+    switches().try_ov = switches().try_mt = 0;
+    switches().verbose = false;
     ThreadedGroup = true;
     close_cache();
     build_cache();

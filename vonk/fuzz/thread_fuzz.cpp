@@ -19,7 +19,7 @@
 using namespace vonk;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    breadth_first = size && (data[0] & 1);
+    switches().breadth_first = size && (data[0] & 1);
     fuzz_group(40);
     std::string text(reinterpret_cast<const char*>(data), size);
     art_num n = 1;

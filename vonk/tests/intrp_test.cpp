@@ -145,7 +145,7 @@ TEST_F(VonkInterp, SettingsAndPaths) {
     EXPECT_EQ(x("%."), home);
     EXPECT_EQ(x("%h"), home + "/.ruvhead");
     EXPECT_EQ(x("%e"), "-");
-    EXPECT_EQ(x("%I"), "'" + indstr + "'");
+    EXPECT_EQ(x("%I"), "'" + switches().indstr + "'");
 }
 
 TEST_F(VonkInterp, OrganizationFromFile) {
@@ -294,7 +294,7 @@ TEST_F(VonkInterp, ShellTemplatesQuoteValuesButNotCommands) {
     upper.article_file = [] { return std::string("my art;x"); };
     spool = home + "/sp ool";
     savedest = "~/a \"b\" $HOME `x`";
-    indstr = "> '";
+    switches().indstr = "> '";
     // every path, number and group is one word, whatever it holds
     EXPECT_EQ(words_of(shell_interp("printf '<%%s>' %A %a %c %C \"%b\" %I", "e")),
               "<" + spool + "/my art;x><7><alt/$(id)><alt.$(id)><~/a \"b\" $HOME `x`><> '>");
@@ -313,7 +313,7 @@ TEST_F(VonkInterp, ShellTemplatesQuoteValuesButNotCommands) {
     extractprog.clear();
     savefrom = 0;
     savedest.clear();
-    indstr = ">";
+    switches().indstr = ">";
 }
 
 TEST_F(VonkInterp, HeaderTemplatesGrowWithLongHeaders) {

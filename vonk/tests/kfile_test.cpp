@@ -18,11 +18,11 @@ class KfileTest : public NewsTest {
     std::string local;
     void SetUp() override {
         NewsTest::SetUp();
-        cwd = home;
+        switches().cwd = home;
         ngdir = "a/b";
         local = home + "/a/b/KILL";
-        verbose = true;
-        novice_delays = false;
+        switches().verbose = true;
+        switches().novice_delays = false;
         localkf_changes = 0;
         kfile_thread_actions = nullptr;
         if (localkfp) fclose(localkfp);
@@ -136,7 +136,7 @@ TEST_F(KfileTest, AppendAddsMissingNewline) {
 
     // A new group's directory is made; the terse message.
     ngdir = "c/d";
-    verbose = false;
+    switches().verbose = false;
     testing::internal::CaptureStdout();
     kf_append("/z/:m");
     out = testing::internal::GetCapturedStdout();

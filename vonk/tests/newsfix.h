@@ -39,15 +39,13 @@ class NewsTest : public ::testing::Test {
         vonk::ser_wr_fp = fdopen(dup(sv[0]), "w");
         peer = sv[1];
         fcntl(peer, F_SETFL, O_NONBLOCK);
+        vonk::switches() = vonk::Switches{};
         vonk::rc_reset();
         vonk::ngdata_cleanup();
         vonk::CompliantServer = false;
         vonk::listgroup_works = true;
         vonk::in_ng = false;
         vonk::ngname.clear();
-        vonk::suppress_cn = false;
-        vonk::countdown = 5;
-        vonk::fuzzyGet = false;
     }
     void TearDown() override {
         vonk::ngdata_cleanup();

@@ -444,7 +444,7 @@ TEST_F(NewsTest, NearMisses) {
         act += "comp.lang.c" + std::to_string(i) + " 3 1 y\n";
     act += "alt.something.else 3 1 y\nbad/name.x 3 1 y\n";
     active(act);
-    fuzzyGet = true;
+    switches().fuzzyGet = true;
     // ten equally close: nine offered; the answer picks the fourth
     testing::internal::CaptureStdout();
     ngname = "comp.lang.c";

@@ -124,9 +124,9 @@ TEST_F(ThreadTest, Orders) {
     add(4, "<r3@x>", "Re: t", "<root@x> <r1@x>", 130);
     subject_rec* s = rec_of(N(1))->subject;
     EXPECT_EQ(thread_order(s), "<root@x> <r1@x> <r3@x> <r2@x>");
-    breadth_first = true;
+    switches().breadth_first = true;
     EXPECT_EQ(thread_order(s), "<root@x> <r1@x> <r2@x> <r3@x>");
-    breadth_first = false;
+    switches().breadth_first = false;
     EXPECT_EQ(id(prev_art(N(3))), "<r3@x>");
     EXPECT_EQ(id(prev_art(N(2))), "<root@x>");
     EXPECT_EQ(prev_art(N(1)), 0);
@@ -550,7 +550,7 @@ TEST_F(ThreadTest, OwnPostingsSelected) {
     };
     art_num n = 1;
     for (auto& c : cases) {
-        auto_select_postings = '.';
+        switches().auto_select_postings = '.';
         std::string sid = "<o" + std::to_string(n) + "@x>";
         article_rec& a = *rec_of(N(n));
         a.from = shared_rec_str(c.from);
@@ -562,7 +562,7 @@ TEST_F(ThreadTest, OwnPostingsSelected) {
         EXPECT_EQ((a.flags & af_sel) != 0, c.selected) << c.from;
         n++;
     }
-    auto_select_postings = 0;
+    switches().auto_select_postings = 0;
 }
 
 TEST_F(ThreadTest, CachingAnnounced) {

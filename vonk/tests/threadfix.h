@@ -22,9 +22,7 @@ class ThreadTest : public NewsTest {
     void SetUp() override {
         NewsTest::SetUp();
         listgroup_works = false;
-        try_ov = try_mt = 0;
-        join_subject_len = 0;
-        breadth_first = thread_always = false;
+        switches().try_ov = switches().try_mt = 0;
         sel_mode = sel_threadmode = 0;
         sel_sort = sel_threadsort = 0;
         sel_artsort = 4;

@@ -25,7 +25,7 @@ class TreeTest : public ThreadTest {
     void SetUp() override {
         ThreadTest::SetUp();
         curr_artp = recent_artp = 0;
-        max_tree_lines = 6;
+        switches().max_tree_lines = 6;
         cached_all_in_range = true;
     }
     std::vector<std::string> texts(const std::vector<tree_line>& lines) {
@@ -170,7 +170,7 @@ TEST_F(TreeTest, HeaderLinesWrapBesideTheTree) {
     cached(2);
     curr_artp = N(2);
     COLS = 80;
-    erase_screen = false;
+    switches().erase_screen = false;
     std::string words;
     for (int i = 0; i < 14; i++)
         words += (i ? " word" : "word") + std::to_string(i);
@@ -228,8 +228,8 @@ TEST_F(TreeTest, SubstitutionsLongerThanTheirBytes) {
     cached(1);
     curr_artp = N(1);
     COLS = 200;
-    erase_screen = false;
-    charsets = "patm";
+    switches().erase_screen = false;
+    switches().charsets = "patm";
     struct {
         char mode;
         unsigned char byte;

@@ -83,7 +83,7 @@ static int cmd_interp(int argc, char** argv) {
         } else if (o == "-s")
             size = atoi(v);
         else if (o == "-p")
-            cwd = v;
+            switches().cwd = v;
         else if (o == "-m")
             mode = v[0];
         else if (o == "-u")
@@ -204,7 +204,7 @@ static int cmd_cwdcheck(int argc, char** argv) {
     for (int i = 0; i < argc; i++)
         decode_switch(argv[i]);
     cwd_check();
-    printf("cwd=%s\n", cwd.c_str());
+    printf("cwd=%s\n", switches().cwd.c_str());
     return 0;
 }
 
@@ -403,10 +403,11 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
         return 1;
     }
     set_ngname(rc_name(ng));
-    ThreadedGroup = use_threads && rcchar[ng] != '0';
+    ThreadedGroup = switches().use_threads && rcchar[ng] != '0';
     if (!access_ng()) return 1;
     // the selector caches what it lists before it shows it
-    if (!cache_range(sel_rereading || thread_always ? absfirst : firstart, lastart)) return 1;
+    if (!cache_range(sel_rereading || switches().thread_always ? absfirst : firstart, lastart))
+        return 1;
     count_subjects(1);
     sort_subjects();
     if (subjects) {
