@@ -133,7 +133,9 @@ void all_threads() {
 
 int position(int e) {
     s_first(); // sorts when needed
-    return e < s_cur.ent_index_max ? s_cur.ent_index[static_cast<size_t>(e)] : -1;
+    return e < scan_state().s_cur.ent_index_max
+               ? scan_state().s_cur.ent_index[static_cast<size_t>(e)]
+               : -1;
 }
 
 int score_of(art_num a) {
@@ -289,7 +291,7 @@ std::string sa_get_desc(int e, int line, bool for_screen) {
     }
     d = clean(d);
     // by columns, never inside a character
-    if (for_screen) d.resize(fit_width(d, s_cur.desc_cols));
+    if (for_screen) d.resize(fit_width(d, scan_state().s_cur.desc_cols));
     return d;
 }
 
@@ -335,9 +337,9 @@ bool sa_fill_failed() {
     if (!sa_mode_zoom) return false;
     sa_mode_zoom = false;
     if (sa_unzoomrefold) sa_mode_fold = true;
-    s_cur.ref_top = true;
-    s_cur.top_ent = s_first();
-    s_cur.bot_ent = -1;
+    scan_state().s_cur.ref_top = true;
+    scan_state().s_cur.top_ent = s_first();
+    scan_state().s_cur.bot_ent = -1;
     return true;
 }
 
@@ -358,7 +360,7 @@ void act_one(int action, int e) {
         break;
     case 3:
         r.flags ^= sa_zoomed;
-        if (!(r.flags & sa_zoomed) && sa_mode_zoom) s_cur.refill = true;
+        if (!(r.flags & sa_zoomed) && sa_mode_zoom) scan_state().s_cur.refill = true;
         s_ref_status_onpage(e);
         break;
     case 4:
@@ -390,13 +392,17 @@ void sa_art_cmd(bool thread, int action, int e) {
 }
 
 int pointed() {
-    return s_cur.bot_ent < 0 ? 0 : s_cur.page_ents[static_cast<size_t>(s_cur.ptr_page_line)].entnum;
+    return scan_state().s_cur.bot_ent < 0
+               ? 0
+               : scan_state()
+                     .s_cur.page_ents[static_cast<size_t>(scan_state().s_cur.ptr_page_line)]
+                     .entnum;
 }
 
 std::vector<int> page_entries() {
     std::vector<int> v;
-    for (int i = 0; i <= s_cur.bot_ent; i++)
-        v.push_back(s_cur.page_ents[static_cast<size_t>(i)].entnum);
+    for (int i = 0; i <= scan_state().s_cur.bot_ent; i++)
+        v.push_back(scan_state().s_cur.page_ents[static_cast<size_t>(i)].entnum);
     return v;
 }
 
@@ -408,10 +414,10 @@ int read_on() {
 }
 
 void pointer_down_wrap() {
-    if (s_cur.ptr_page_line < s_cur.bot_ent)
-        s_cur.ptr_page_line++;
+    if (scan_state().s_cur.ptr_page_line < scan_state().s_cur.bot_ent)
+        scan_state().s_cur.ptr_page_line++;
     else
-        s_cur.ptr_page_line = 0;
+        scan_state().s_cur.ptr_page_line = 0;
 }
 
 void top_ents() {
@@ -426,7 +432,7 @@ void toggle_order() {
     }
     s_sort();
     top_ents();
-    s_cur.ref_bot = true;
+    scan_state().s_cur.ref_bot = true;
 }
 
 void open_pointed() {
@@ -458,8 +464,8 @@ bool junk_unmarked() {
 
 int after_junk() {
     if (int e = read_on()) return e;
-    s_cur.ref_top = true;
-    s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
     return 0;
 }
 
@@ -492,13 +498,13 @@ void extract() {
         save_article();
         if (mark) oneless_artnum(art);
     }
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     get_anything();
 }
 
 void use_extracted() {
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     s_clear_bottom();
     if (decode_active()) {
         printf("\nIncomplete file: %s\n", caret_text(decode_fname).c_str());
@@ -546,7 +552,7 @@ void use_extracted() {
 // blank, newline, return: read from the entry under the pointer
 static int sa_read(char, int e) {
     if (int m = read_on()) return m;
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return e;
 }
 
@@ -584,8 +590,8 @@ static int sa_select(char c, int e) {
 // j, k and ,
 static int sa_kill(char c, int e) {
     sa_art_cmd(c != 'j', 1, e);
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     return 0;
 }
 
@@ -596,8 +602,8 @@ static int sa_kill_page(char, int) {
         else if (ent(p).flags & sa_marked)
             sa_art_cmd(true, 1, p);
     }
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     return 0;
 }
 
@@ -613,7 +619,7 @@ static int sa_junk_page(char, int) {
 
 static int sa_junk_unmarked(char, int) {
     if (junk_unmarked()) return after_junk();
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return 0;
 }
 
@@ -622,14 +628,14 @@ static int sa_zoom(char c, int) {
     if (c == 'Z') {
         for (sa_ent_rec& r : sa_ents)
             r.flags &= ~sa_zoomed;
-        s_cur.ref_status = 0;
+        scan_state().s_cur.ref_status = 0;
         if (!sa_mode_zoom) return 0;
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
     }
     sa_mode_zoom = !sa_mode_zoom;
     if (!sa_mode_zoom && sa_unzoomrefold) sa_mode_fold = true;
     if (s_first() && (sa_eligible(s_first()) || s_next_elig(s_first()))) {
-        s_cur.ref_top = true;
+        scan_state().s_cur.ref_top = true;
         top_ents();
     } else {
         s_beep();
@@ -641,8 +647,8 @@ static int sa_zoom(char c, int) {
 static int sa_fold(char, int) {
     sa_mode_fold = !sa_mode_fold;
     if (sa_mode_fold) all_threads();
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     return 0;
 }
 
@@ -651,7 +657,7 @@ static int sa_read_eligible(char, int) {
     for (int x = 1; x <= static_cast<int>(sa_ents.size()); x++)
         s_order_add(x);
     if (!s_first() || (!sa_eligible(s_first()) && !s_next_elig(s_first()))) return -1;
-    s_cur.ref_top = true;
+    scan_state().s_cur.ref_top = true;
     s_rub_ptr();
     top_ents();
     return 0;
@@ -691,8 +697,8 @@ static int sa_kill_threshold(char, int) {
         return 0;
     }
     sc_kill_threshold(static_cast<int>(v));
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     return 0;
 }
 
@@ -704,10 +710,11 @@ static int sa_same_subject(char c, int e) {
         return 0;
     }
     s_rub_ptr();
-    for (int i = 0; i <= s_cur.bot_ent; i++)
-        if (s_cur.page_ents[static_cast<size_t>(i)].entnum == o &&
-            (c == 14 ? i > s_cur.ptr_page_line : i < s_cur.ptr_page_line)) {
-            s_cur.ptr_page_line = static_cast<short>(i);
+    for (int i = 0; i <= scan_state().s_cur.bot_ent; i++)
+        if (scan_state().s_cur.page_ents[static_cast<size_t>(i)].entnum == o &&
+            (c == 14 ? i > scan_state().s_cur.ptr_page_line
+                     : i < scan_state().s_cur.ptr_page_line)) {
+            scan_state().s_cur.ptr_page_line = static_cast<short>(i);
             return 0;
         }
     if (c == 14) {
@@ -716,15 +723,15 @@ static int sa_same_subject(char c, int e) {
     } else {
         s_fillpage_backward(o);
         s_go_bot_page();
-        s_cur.refill = true;
-        s_cur.ref_all = true;
+        scan_state().s_cur.refill = true;
+        scan_state().s_cur.ref_all = true;
     }
     return 0;
 }
 
 static int sa_edit_scores(char, int) {
     tputs_str(CD);
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     xmouse_off();
     sc_score_cmd("e");
     xmouse_on();
@@ -745,7 +752,7 @@ static int sa_score_command(char c, int) {
     open_pointed();
     if (c == '\'') {
         sc_score_cmd(buf + 1);
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
     } else
         sc_append(buf + 1);
     get_anything();
@@ -765,7 +772,7 @@ static int sa_virtual_group(char, int) {
         sv_online(buf + 1, false);
     else
         sv_online_menu(false);
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     get_anything();
     return 0;
 }
@@ -773,8 +780,8 @@ static int sa_virtual_group(char, int) {
 static int sa_catchup(char, int) {
     s_clear_bottom();
     ask_catchup();
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return 0;
 }
 
@@ -787,7 +794,7 @@ static const SaCommand sa_commands[] = {
     {" \n\r", sa_read},
     {"r",
      [](char, int e) {
-         s_cur.ref_all = true;
+         scan_state().s_cur.ref_all = true;
          return e;
      }},
     {"Q", sa_quit_scan_and_read},
@@ -807,7 +814,7 @@ static const SaCommand sa_commands[] = {
     {"f",
      [](char, int) {
          sa_follow = !sa_follow;
-         s_cur.ref_top = true;
+         scan_state().s_cur.ref_top = true;
          return 0;
      }},
     {"o",
@@ -822,19 +829,19 @@ static const SaCommand sa_commands[] = {
      [](char, int) {
          desc_threadcount = !desc_threadcount;
          if (desc_threadcount) all_threads();
-         s_cur.ref_desc = 0;
+         scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
     {"#",
      [](char, int) {
          desc_artnum = !desc_artnum;
-         s_cur.ref_desc = 0;
+         scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
     {"a",
      [](char, int) {
          desc_author = !desc_author;
-         s_cur.ref_desc = 0;
+         scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
     {"\016\020", sa_same_subject},
@@ -917,7 +924,7 @@ int sa_artnum_to_ent(art_num a) {
 
 void sa_grow(art_num last_old, art_num last_new) {
     if (!sa_initialized || sa_scan_context < 0) return;
-    int back = s_cur_context;
+    int back = scan_state().s_cur_context;
     if (back != sa_scan_context) {
         s_save_context();
         s_change_context(sa_scan_context);
@@ -942,7 +949,7 @@ void sa_cleanup() {
     sa_thread_ents.clear();
     sa_mode_zoom = false;
     if (sa_scan_context >= 0) {
-        if (s_cur_context == sa_scan_context) s_order_clean();
+        if (scan_state().s_cur_context == sa_scan_context) s_order_clean();
         s_delete_context(sa_scan_context);
     }
     sa_scan_context = -1;
@@ -983,7 +990,7 @@ int sa_main() {
     char oldmode = mode;
     mode = 's';
     if (sa_mode_order == 2 && !scoring() && !sc_start()) sa_mode_order = 1;
-    if (s_cur.top_ent <= 0) s_cur.top_ent = s_first();
+    if (scan_state().s_cur.top_ent <= 0) scan_state().s_cur.top_ent = s_first();
     if (s_fillpage() <= 0) {
         mode = oldmode;
         s_save_context();
@@ -1005,7 +1012,7 @@ int sa_main() {
 }
 
 void sa_install() {
-    scan_mode_ops& ops = s_mode_ops[S_ART];
+    scan_mode_ops& ops = scan_state().s_mode_ops[S_ART];
     ops.eligible = sa_eligible;
     ops.compare = sa_compare;
     ops.ent_lines = sa_ent_lines;

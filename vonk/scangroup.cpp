@@ -81,7 +81,11 @@ int group_of(int e) {
 }
 
 int pointed() {
-    return s_cur.bot_ent < 0 ? 0 : s_cur.page_ents[static_cast<size_t>(s_cur.ptr_page_line)].entnum;
+    return scan_state().s_cur.bot_ent < 0
+               ? 0
+               : scan_state()
+                     .s_cur.page_ents[static_cast<size_t>(scan_state().s_cur.ptr_page_line)]
+                     .entnum;
 }
 
 bool group_empty(int row) {
@@ -272,14 +276,14 @@ std::string sg_get_statchars(int e, int line) {
     else
         snprintf(s + 5, sizeof s - 5, "%5ld", c);
     std::string out = s;
-    if (static_cast<int>(out.size()) > s_cur.status_cols)
-        out.resize(static_cast<size_t>(s_cur.status_cols));
+    if (static_cast<int>(out.size()) > scan_state().s_cur.status_cols)
+        out.resize(static_cast<size_t>(scan_state().s_cur.status_cols));
     return out;
 }
 
 std::string cut(std::string d, bool for_screen) {
-    if (for_screen && static_cast<int>(d.size()) > s_cur.desc_cols)
-        d.resize(static_cast<size_t>(s_cur.desc_cols));
+    if (for_screen && static_cast<int>(d.size()) > scan_state().s_cur.desc_cols)
+        d.resize(static_cast<size_t>(scan_state().s_cur.desc_cols));
     return d;
 }
 
@@ -318,8 +322,8 @@ void sg_refresh_top() {
 bool sg_fill_failed() {
     if (no_autoleave || sg_contexts.size() < 2) return false;
     sg_old_context();
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return true;
 }
 
@@ -456,7 +460,7 @@ void sg_reuse_file() {
     old.start_label = level().start_label;
     old.patterns = level().patterns;
     old.all = level().all;
-    int top = s_cur.top_ent;
+    int top = scan_state().s_cur.top_ent;
     sg_old_context();
     if (old.all)
         sg_all_level();
@@ -467,7 +471,7 @@ void sg_reuse_file() {
             old.start_label.empty() ? old.fname : old.fname + " ->" + old.start_label;
         if (!sg_use_file(name, old.label)) return;
     }
-    s_cur.top_ent = top;
+    scan_state().s_cur.top_ent = top;
 }
 
 namespace {
@@ -478,7 +482,7 @@ namespace {
 // nothing is eligible.
 void sg_refill_fallback() {
     no_autoleave = true;
-    s_cur.bot_ent = -1;
+    scan_state().s_cur.bot_ent = -1;
     int f = s_fillpage();
     if (f <= 0) {
         fputs("Nothing eligible in the file.\n", stdout);
@@ -495,8 +499,8 @@ void sg_refill_fallback() {
         if (sg_contexts.size() > 1 && s_fillpage() <= 0) sg_old_context();
     }
     no_autoleave = false;
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
 }
 
 void subscribe(int row) {
@@ -519,8 +523,8 @@ bool leave_level() {
     }
     s_clear_bottom();
     sg_old_context();
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return true;
 }
 
@@ -583,21 +587,21 @@ void go_group(char key) {
         mode = 'g';
         s_change_context(level().context);
         sg_toread(g, true);
-        s_cur.refill = true;
-        s_cur.ref_all = true;
+        scan_state().s_cur.refill = true;
+        scan_state().s_cur.ref_all = true;
         if (r != 3 && r != 4) return;
         if (s_fillpage() <= 0) return;
         int at = pointed();
         int next = r == 4 ? s_next_elig(at) : s_prev_elig(at);
         if (!next) return;
         if (r == 4) {
-            if (s_cur.ptr_page_line < s_cur.bot_ent)
-                s_cur.ptr_page_line++;
+            if (scan_state().s_cur.ptr_page_line < scan_state().s_cur.bot_ent)
+                scan_state().s_cur.ptr_page_line++;
             else
                 s_go_next_page();
         } else {
-            if (s_cur.ptr_page_line > 0)
-                s_cur.ptr_page_line--;
+            if (scan_state().s_cur.ptr_page_line > 0)
+                scan_state().s_cur.ptr_page_line--;
             else {
                 s_go_prev_page();
                 s_go_bot_page();
@@ -611,8 +615,8 @@ void go_group(char key) {
 
 void act_on_entry(char key) {
     s_clear_bottom();
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     const sg_ent_rec* p = ent_of(pointed());
     if (!p) return;
     // the level may be left or replaced while acting: the texts are copied
@@ -640,8 +644,8 @@ void act_on_entry(char key) {
             sg_old_context();
         }
         no_autoleave = false;
-        s_cur.refill = true;
-        s_cur.ref_all = true;
+        scan_state().s_cur.refill = true;
+        scan_state().s_cur.ref_all = true;
         return;
     case 4:
         s_clear_bottom();
@@ -653,12 +657,12 @@ void act_on_entry(char key) {
         mode = 'g';
         s_change_context(level().context);
         if (sg_changed_newsrc) sg_relookup();
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return;
     case 5:
         s_clear_bottom();
         sg_show_text(e.target);
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return;
     default:
         fputs("Entry pointed to has an illegal type!\n", stdout);
@@ -724,8 +728,8 @@ int sg_toggle_shown(char key) {
         sg_mode_unsub = !sg_mode_unsub;
         sg_mode_allgroups = false;
     }
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
@@ -738,9 +742,9 @@ int sg_toggle_desc(char) {
         sg_use_desc = !sg_use_desc;
         if (sg_use_desc) sg_look_num = 0;
     }
-    s_cur.bot_ent = -1; // line counts change
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.bot_ent = -1; // line counts change
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
@@ -781,8 +785,8 @@ int sg_on_group(char key) {
             unsubscribe(row);
     }
     sg_toread(g, true);
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
@@ -874,8 +878,9 @@ int sg_main() {
         mode = 'g';
         if (sg_changed_newsrc) sg_relookup();
         sg_force_read = false;
-        s_cur.ref_all = true;
-        if (s_cur.top_ent <= 0 || !ent_of(s_cur.top_ent)) s_cur.top_ent = s_first();
+        scan_state().s_cur.ref_all = true;
+        if (scan_state().s_cur.top_ent <= 0 || !ent_of(scan_state().s_cur.top_ent))
+            scan_state().s_cur.top_ent = s_first();
         no_autoleave = true;
         int f = s_fillpage();
         no_autoleave = false;
@@ -903,7 +908,7 @@ int sg_main() {
 }
 
 void sg_install() {
-    scan_mode_ops& ops = s_mode_ops[S_GROUP];
+    scan_mode_ops& ops = scan_state().s_mode_ops[S_GROUP];
     ops.eligible = sg_eligible;
     ops.ent_lines = sg_ent_lines;
     ops.fill_failed = sg_fill_failed;
@@ -914,8 +919,8 @@ void sg_install() {
     ops.refresh_bot = scan_plain_bottom;
     ops.lookahead = sg_lookahead;
     ops.help = help_scangroup;
-    s_mode_ops[S_HELP].lookahead = sg_lookahead;
-    s_mode_ops[S_VIRT].lookahead = sg_lookahead;
+    scan_state().s_mode_ops[S_HELP].lookahead = sg_lookahead;
+    scan_state().s_mode_ops[S_VIRT].lookahead = sg_lookahead;
 }
 
 } // namespace vonk

@@ -467,8 +467,8 @@ std::string sv_get_desc(int e, int line, bool for_screen) {
     if (!d.empty() && d.back() == ' ') d.pop_back();
     for (char& c : d)
         if (c == '\t' || c == '\n') c = ' ';
-    if (for_screen && static_cast<int>(d.size()) > s_cur.desc_cols)
-        d.resize(static_cast<size_t>(s_cur.desc_cols));
+    if (for_screen && static_cast<int>(d.size()) > scan_state().s_cur.desc_cols)
+        d.resize(static_cast<size_t>(scan_state().s_cur.desc_cols));
     return d;
 }
 
@@ -506,7 +506,11 @@ void sv_cleanup() {
 }
 
 int pointed() {
-    return s_cur.bot_ent < 0 ? 0 : s_cur.page_ents[static_cast<size_t>(s_cur.ptr_page_line)].entnum;
+    return scan_state().s_cur.bot_ent < 0
+               ? 0
+               : scan_state()
+                     .s_cur.page_ents[static_cast<size_t>(scan_state().s_cur.ptr_page_line)]
+                     .entnum;
 }
 
 int first_marked() {
@@ -560,7 +564,7 @@ void sv_restore() {
 }
 
 void read_pointed() {
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     s_clear_bottom();
     int e = pointed();
     for (;;) {
@@ -577,8 +581,8 @@ void read_pointed() {
             sv_cleanup();
         sv_loop = true;
         sv_restore();
-        s_cur.ref_all = true;
-        s_cur.refill = true;
+        scan_state().s_cur.ref_all = true;
+        scan_state().s_cur.refill = true;
         if (code != 4) return;
         e = first_marked();
         if (!e) return;
@@ -587,7 +591,7 @@ void read_pointed() {
 }
 
 void redraw_unless_unread() {
-    if (!level().e_unread) s_cur.ref_all = true;
+    if (!level().e_unread) scan_state().s_cur.ref_all = true;
 }
 
 bool ask_yes(const char* prompt) {
@@ -599,7 +603,7 @@ bool ask_yes(const char* prompt) {
 
 // Space and return: the first marked entry if any, else the pointed one
 int sv_read_next(char, int) {
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     if (int m = first_marked()) {
         ent(m).flags &= ~1;
         s_fillpage_forward(m);
@@ -624,15 +628,17 @@ int sv_toggle_mark(char, int e) {
     if (valid(e)) ent(e).flags ^= 1;
     s_ref_status_onpage(e);
     if (!(atol(getval("SAMODE", "9")) & 0x80))
-        s_cur.ptr_page_line =
-            static_cast<short>(s_cur.ptr_page_line < s_cur.bot_ent ? s_cur.ptr_page_line + 1 : 0);
+        scan_state().s_cur.ptr_page_line =
+            static_cast<short>(scan_state().s_cur.ptr_page_line < scan_state().s_cur.bot_ent
+                                   ? scan_state().s_cur.ptr_page_line + 1
+                                   : 0);
     return scan_stay;
 }
 
 // 'y' keeps the pointed entry, the others junk it
 int sv_junk_pointed(char key, int e) {
     junk(e, key != 'y');
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     redraw_unless_unread();
     return scan_stay;
 }
@@ -641,14 +647,14 @@ int sv_junk_pointed(char key, int e) {
 // marked ones are read next
 int sv_junk_unmarked(char key, int) {
     if (key == 'X' && !ask_yes("Junk all unmarked articles")) {
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return scan_stay;
     }
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     std::vector<int> which;
     if (key == 'D')
-        for (int i = 0; i <= s_cur.bot_ent; i++)
-            which.push_back(s_cur.page_ents[static_cast<size_t>(i)].entnum);
+        for (int i = 0; i <= scan_state().s_cur.bot_ent; i++)
+            which.push_back(scan_state().s_cur.page_ents[static_cast<size_t>(i)].entnum);
     else
         for (int x = s_first(); x; x = s_next(x))
             if (sv_eligible(x)) which.push_back(x);
@@ -663,10 +669,10 @@ int sv_junk_unmarked(char key, int) {
 // 'J' junks every marked entry, 'Y' keeps them; the marks go
 int sv_junk_marked(char key, int) {
     if (key == 'J' && !ask_yes("Junk all marked articles")) {
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return scan_stay;
     }
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     for (int x = s_first(); x; x = s_next(x))
         if (sv_eligible(x) && (ent(x).flags & 1)) {
             junk(x, key == 'J');
@@ -679,8 +685,8 @@ int sv_junk_marked(char key, int) {
 int sv_toggle_unread(char, int) {
     sv_context_rec& lv = level();
     lv.e_unread = !lv.e_unread;
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     s_go_top_ents();
     return scan_stay;
 }
@@ -692,14 +698,14 @@ int sv_toggle_shown(char key, int) {
         lv.subjects_only = !lv.subjects_only;
     else
         lv.show_groups = !lv.show_groups;
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
 int sv_toggle_author(char, int) {
     sv_context_rec& lv = level();
     lv.show_author = !lv.show_author;
-    s_cur.ref_desc = 0;
+    scan_state().s_cur.ref_desc = 0;
     return scan_stay;
 }
 
@@ -708,7 +714,7 @@ int sv_toggle_order(char, int) {
     lv.score_order = !lv.score_order;
     s_sort();
     s_go_top_ents();
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
@@ -716,7 +722,7 @@ int sv_toggle_follow(char, int) {
     sv_context_rec& lv = level();
     lv.follow = !lv.follow;
     sv_follow = lv.follow;
-    s_cur.ref_top = true;
+    scan_state().s_cur.ref_top = true;
     return scan_stay;
 }
 
@@ -728,7 +734,7 @@ int sv_edit_level_file(char, int) {
     else
         scan_edit_file("group scan topic file", lv.path);
     xmouse_on();
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
@@ -809,8 +815,9 @@ int sv_continue() {
     for (;;) {
         sv_loop = true;
         sv_restore();
-        s_cur.ref_all = true;
-        if (s_cur.top_ent <= 0 || !valid(s_cur.top_ent)) s_cur.top_ent = s_first();
+        scan_state().s_cur.ref_all = true;
+        if (scan_state().s_cur.top_ent <= 0 || !valid(scan_state().s_cur.top_ent))
+            scan_state().s_cur.top_ent = s_first();
         if (s_fillpage() <= 0) {
             if (level().e_unread) {
                 level().e_unread = false;
@@ -994,7 +1001,7 @@ bool sv_online_from_article(const char* text) {
 }
 
 void sv_install() {
-    scan_mode_ops& ops = s_mode_ops[S_VIRT];
+    scan_mode_ops& ops = scan_state().s_mode_ops[S_VIRT];
     ops.eligible = sv_eligible;
     ops.compare = sv_compare;
     ops.docmd = sv_docmd;

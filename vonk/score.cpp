@@ -15,6 +15,7 @@
 #include "rcstuff.h"
 #include "rthread.h"
 #include "ruv.h"
+#include "scan.h"
 #include "scorefile.h"
 #include "scoresave.h"
 #include "settings.h"
@@ -160,7 +161,7 @@ void store(art_num n, int score) {
     if (kill_thresh_active && score <= kill_thresh && !(flags_of(n) & af_read)) oneless_artnum(n);
     scores[i] = score;
     scoreflags[i] |= sf_scored;
-    s_order_changed = true;
+    scan_state().s_order_changed = true;
 }
 
 bool eligible(art_num n) {

@@ -9,7 +9,6 @@ namespace vonk {
 
 extern bool sc_initialized, sc_delay, sc_rescoring;
 extern bool sc_use_newsclip;
-extern bool s_order_changed;
 extern art_num sc_fill_max;
 
 void sc_init(bool lookahead);

@@ -204,7 +204,7 @@ TEST_F(GroupScanKeys, EachKeyAndWhatItAsks) {
         SetUp();
         buf[0] = c.key;
         buf[1] = '\177';
-        EXPECT_EQ(s_mode_ops[S_GROUP].docmd(), c.result);
+        EXPECT_EQ(scan_state().s_mode_ops[S_GROUP].docmd(), c.result);
         EXPECT_EQ(state(), c.after ? c.after : fresh);
     }
 }
@@ -234,14 +234,14 @@ TEST_F(GroupScanKeys, CommonKeysAndWhatTheyAsk) {
         SCOPED_TRACE(c.key);
         TearDown();
         SetUp();
-        s_mode_vi = c.vi;
-        s_cur.ptr_page_line = 0;
-        s_cur.ref_all = false;
+        scan_state().s_mode_vi = c.vi;
+        scan_state().s_cur.ptr_page_line = 0;
+        scan_state().s_cur.ref_all = false;
         buf[0] = c.key;
         buf[1] = '\177';
         EXPECT_EQ(s_docmd(), c.result);
-        EXPECT_EQ(s_cur.ptr_page_line, c.line);
-        EXPECT_EQ(s_cur.ref_all, c.redraw);
+        EXPECT_EQ(scan_state().s_cur.ptr_page_line, c.line);
+        EXPECT_EQ(scan_state().s_cur.ref_all, c.redraw);
     }
 }
 
