@@ -141,9 +141,9 @@ void thread_open() {
         parsed_art = 0;
     }
     if (sel_mode == 2)
-        set_selector(2, sel_artsort);
+        set_selector(2, selector().sel_artsort);
     else
-        set_selector(sel_threadmode, sel_threadsort);
+        set_selector(selector().sel_threadmode, selector().sel_threadsort);
     if (switches().try_mt > 0 && !first_subject && !mt_data()) return;
     if (switches().try_ov > 0 && first_cached > last_cached) {
         if (switches().thread_always)

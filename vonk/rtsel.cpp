@@ -31,20 +31,11 @@
 
 namespace vonk {
 
-// Owned by the selector's loop: its result, and what the screen holds, which
-// the selector's commands change.
-char sel_ret;
-bool clean_screen, disp_status_line, empty_ok;
-
 namespace {
 
-std::string status;     // the message to show under the prompt
-char page_dflt = '>';   // the space bar before the last page
-char end_dflt = 'Z';    // and on it
-char last_action = '+'; // what a range repeats
 // the prompt sits on the line below the list
 int prompt_line() {
-    return sel_last_line;
+    return selector().sel_last_line;
 }
 
 article_rec& R(art_ref r) {
@@ -106,7 +97,7 @@ void delay_item(const sel_item& it) {
 }
 
 void act(int i, char action) {
-    const sel_item& it = sel_items[i];
+    const sel_item& it = selector().sel_items[i];
     switch (action) {
     case '+':
         select_item(it);
@@ -129,40 +120,43 @@ void act(int i, char action) {
 }
 
 char toggle_action(int i) {
-    int m = item_mark(sel_items[i]);
+    int m = item_mark(selector().sel_items[i]);
     if (m != 1) return '+';
     return sel_rereading ? 'k' : '-';
 }
 
 void erase_status() {
-    if (!disp_status_line) return;
+    if (!selector().disp_status_line) return;
     sel_goto_line(prompt_line() + 1);
     tputs_str(CE);
-    disp_status_line = false;
+    selector().disp_status_line = false;
 }
 
 void show_sel_prompt() {
     sel_goto_line(prompt_line());
     if (switches().erase_screen) tputs_str(CD);
     char pos[64];
-    if (sel_at_end)
-        snprintf(pos, sizeof pos, "%s [%c%c] --", sel_prior_arts > 0 ? "Bot" : "All", end_dflt,
-                 page_dflt);
+    if (selector().sel_at_end)
+        snprintf(pos, sizeof pos, "%s [%c%c] --", selector().sel_prior_arts > 0 ? "Bot" : "All",
+                 selector().end_dflt, selector().page_dflt);
     else {
-        long pct = sel_total_arts ? (sel_prior_arts + sel_page_arts) * 100 / sel_total_arts : 0;
-        snprintf(pos, sizeof pos, "%s%ld%% [%c%c] --", sel_prior_arts > 0 ? "" : "Top ", pct,
-                 page_dflt, end_dflt);
+        long pct = selector().sel_total_arts
+                       ? (selector().sel_prior_arts + selector().sel_page_arts) * 100 /
+                             selector().sel_total_arts
+                       : 0;
+        snprintf(pos, sizeof pos, "%s%ld%% [%c%c] --", selector().sel_prior_arts > 0 ? "" : "Top ",
+                 pct, selector().page_dflt, selector().end_dflt);
     }
     tputs_str(SO);
     printf("%s-- %s %s (%s%s order) -- %s", mail_notice().c_str(),
-           sel_exclusive ? "SELECTED" : "Select", sel_mode_string,
-           sel_direction < 0 ? "reverse " : "", sel_sort_string, pos);
+           sel_exclusive ? "SELECTED" : "Select", selector().sel_mode_string,
+           selector().sel_direction < 0 ? "reverse " : "", selector().sel_sort_string, pos);
     tputs_str(SE);
-    if (!status.empty()) {
-        printf("\n%s", status.c_str());
-        status.clear();
-        disp_status_line = true;
-        sel_term_line++;
+    if (!selector().status.empty()) {
+        printf("\n%s", selector().status.c_str());
+        selector().status.clear();
+        selector().disp_status_line = true;
+        selector().sel_term_line++;
         sel_goto_line(prompt_line());
     }
     fflush(stdout);
@@ -189,7 +183,7 @@ bool is_command_key(int c) {
 int after_output() {
     int k = pause_getcmd();
     if (k <= 0) return sr_page;
-    if (strchr(sel_chars.c_str(), k) || !is_command_key(k)) {
+    if (strchr(selector().sel_chars.c_str(), k) || !is_command_key(k)) {
         pushchar(static_cast<char>(k | 0200));
         return sr_page;
     }
@@ -206,7 +200,7 @@ int order_prompt() {
                               : "Order by Date, Subject, Score, or Count?",
                          't', arts ? "dsangDSANG" : "dsxcDSXC");
         if (c == 'h') {
-            clean_screen = false;
+            selector().clean_screen = false;
             if (switches().verbose) {
                 fputs("\nType d or SP to order the displayed items by date.\nType s to order the "
                       "items by subject.\n",
@@ -230,7 +224,7 @@ int order_prompt() {
         if (c == 'q' || !strchr(arts ? "dsangDSANG" : "dsxcDSXC", c)) {
             putchar('\r');
             tputs_str(CE);
-            return clean_screen ? sr_prompt : sr_page;
+            return selector().clean_screen ? sr_prompt : sr_page;
         }
         set_sel_sort(c);
         relist(true);
@@ -245,7 +239,7 @@ int mode_prompt() {
     for (;;) {
         char c = in_char("Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
         if (c == 'h') {
-            clean_screen = false;
+            selector().clean_screen = false;
             fputs(switches().verbose
                       ? "\nType t or SP to display/select thread groups (threads the group, "
                         "if needed).\nType s to display/select subject groups.\nType a to "
@@ -259,12 +253,12 @@ int mode_prompt() {
         if (c == 'q' || !strchr("tsa", c)) {
             putchar('\r');
             tputs_str(CE);
-            return clean_screen ? sr_prompt : sr_page;
+            return selector().clean_screen ? sr_prompt : sr_page;
         }
         int old = sel_mode;
         bool threaded = ThreadedGroup;
         set_sel_mode(c);
-        if (ThreadedGroup != threaded) clean_screen = false;
+        if (ThreadedGroup != threaded) selector().clean_screen = false;
         if (old == 2 && sel_mode != 2) have_artptr_list = false;
         relist(false);
         return sr_page;
@@ -273,7 +267,7 @@ int mode_prompt() {
 
 // "D", "J" and "X"
 int junk_command(int ch) {
-    sel_ret = static_cast<char>(ch);
+    selector().sel_ret = static_cast<char>(ch);
     if (sel_rereading) {
         if (ch != 'J') return sr_leave;
         for (subject_rec* s = first_subject; s; s = s->next)
@@ -292,8 +286,8 @@ int junk_command(int ch) {
             }
         };
         if (ch == 'D')
-            for (int i = 0; i < sel_item_cnt; i++)
-                junk(sel_items[i].ap);
+            for (int i = 0; i < selector().sel_item_cnt; i++)
+                junk(selector().sel_items[i].ap);
         else
             for (art_ref a : artptr_list)
                 junk(a);
@@ -305,8 +299,8 @@ int junk_command(int ch) {
                 kill_subject(s, want_sel ? kill_all : 0);
         };
         if (ch == 'D') {
-            for (int i = 0; i < sel_item_cnt; i++) {
-                subject_rec* s = sel_items[i].sp;
+            for (int i = 0; i < selector().sel_item_cnt; i++) {
+                subject_rec* s = selector().sel_items[i].sp;
                 junk(s);
                 if (sel_mode == 0 && s->thread)
                     for (subject_rec* t = s->next; t && t->thread == s->thread; t = t->next)
@@ -326,25 +320,25 @@ int junk_command(int ch) {
 }
 
 int memorize(int ch) {
-    if (!sel_item_cnt) return sr_prompt;
-    set_current(item_article(sel_items[sel_item_index]));
+    if (!selector().sel_item_cnt) return sr_prompt;
+    set_current(item_article(selector().sel_items[selector().sel_item_index]));
     char r = ask_memorize(ch == 'T' ? 'T' : 'A');
     switch (r) {
     case '+':
-        status = "Selection memorized.";
+        selector().status = "Selection memorized.";
         return sr_marks;
     case '.':
-        status = "Selection memorized.";
+        selector().status = "Selection memorized.";
         return sr_page;
     case ',':
     case 'j':
         count_subjects(sel_rereading ? 1 : 3);
         init_pages(true);
-        status = "Kill memorized.";
+        selector().status = "Kill memorized.";
         return sr_page;
     case 'c':
     case 'C':
-        status = "Auto-commands cleared.";
+        selector().status = "Auto-commands cleared.";
         return sr_page;
     case 'q':
     case 'Q':
@@ -363,27 +357,28 @@ int catch_up() {
         tputs_str(CE);
         return sr_prompt;
     }
-    clean_screen = false;
+    selector().clean_screen = false;
     if (r != 'y' && r != 'u') return sr_page;
     count_subjects(3);
     if (r == 'y' && article_count) {
         relist(true);
         return sr_page;
     }
-    sel_ret = 'Z';
+    selector().sel_ret = 'Z';
     return sr_leave;
 }
 
 // "!", "&", "/" and ":": a command line, then the outcome
 int line_command(int ch) {
-    if (ch == ':' && sel_item_cnt) set_current(item_article(sel_items[sel_item_index]));
+    if (ch == ':' && selector().sel_item_cnt)
+        set_current(item_article(selector().sel_items[selector().sel_item_index]));
     long before = selected_count;
     *buf = static_cast<char>(ch);
     buf[1] = '\177';
     putchar('\r');
     tputs_str(CE);
     if (!finish_command(true)) return sr_prompt;
-    clean_screen = false;
+    selector().clean_screen = false;
     if (ch == '!' || ch == '&') {
         perform(buf, false);
         putchar('\n');
@@ -412,7 +407,7 @@ int line_command(int ch) {
     }
     count_subjects(sel_rereading ? 1 : 3);
     init_pages(false);
-    sel_item_index = 0;
+    selector().sel_item_index = 0;
     long diff = selected_count - before;
     if (diff) {
         long n = diff < 0 ? -diff : diff;
@@ -505,16 +500,16 @@ void sel_mouse() {
         pushchar('<');
         return;
     }
-    if (row >= sel_last_line) {
+    if (row >= selector().sel_last_line) {
         pushchar(button == 0 ? ' ' : '>');
         return;
     }
     int hit = -1;
-    for (int i = 0; i < sel_item_cnt; i++)
-        if (sel_items[i].line <= row) hit = i;
+    for (int i = 0; i < selector().sel_item_cnt; i++)
+        if (selector().sel_items[i].line <= row) hit = i;
     if (hit < 0) return;
-    sel_item_index = hit;
-    sel_line = sel_items[hit].line;
+    selector().sel_item_index = hit;
+    selector().sel_line = selector().sel_items[hit].line;
     if (button == 0) pushchar('.');
 }
 
@@ -536,20 +531,20 @@ static int sel_clear_line(int) {
 
 // Return: the cursor item is taken when nothing is selected yet.
 static int sel_choose(int) {
-    if (!selected_count && sel_item_cnt &&
-        (sel_rereading || item_mark(sel_items[sel_item_index]) != 2))
-        act(sel_item_index, '+');
-    sel_ret = '\n';
+    if (!selected_count && selector().sel_item_cnt &&
+        (sel_rereading || item_mark(selector().sel_items[selector().sel_item_index]) != 2))
+        act(selector().sel_item_index, '+');
+    selector().sel_ret = '\n';
     return sr_leave;
 }
 
 static int sel_leave_with_key(int key) {
-    sel_ret = static_cast<char>(key);
+    selector().sel_ret = static_cast<char>(key);
     return sr_leave;
 }
 
 static int sel_leave_to_read(int) {
-    sel_ret = '+';
+    selector().sel_ret = '+';
     return sr_leave;
 }
 
@@ -558,11 +553,11 @@ static int sel_only_cursor(int) {
     for (subject_rec* s = first_subject; s; s = s->next)
         s->flags &= static_cast<uint16_t>(~sjf_visit);
     selected_count = 0;
-    if (sel_item_cnt) {
-        deselect_item(sel_items[sel_item_index]);
-        select_item(sel_items[sel_item_index]);
+    if (selector().sel_item_cnt) {
+        deselect_item(selector().sel_items[selector().sel_item_index]);
+        select_item(selector().sel_items[selector().sel_item_index]);
     }
-    sel_ret = '#';
+    selector().sel_ret = '#';
     return sr_leave;
 }
 
@@ -570,15 +565,16 @@ static int sel_only_cursor(int) {
 static int sel_toggle_articles(int) {
     apply_unless_rereading();
     if (sel_mode == 2) {
-        sel_page_sp =
-            sel_item_cnt && R(sel_items[0].ap).subject ? R(sel_items[0].ap).subject : nullptr;
+        sel_page_sp = selector().sel_item_cnt && R(selector().sel_items[0].ap).subject
+                          ? R(selector().sel_items[0].ap).subject
+                          : nullptr;
         sel_page_app = 0;
-        set_selector(sel_threadmode, sel_threadsort);
+        set_selector(selector().sel_threadmode, selector().sel_threadsort);
         have_artptr_list = false;
     } else {
-        sel_page_sp = sel_item_cnt ? sel_items[0].sp : nullptr;
+        sel_page_sp = selector().sel_item_cnt ? selector().sel_items[0].sp : nullptr;
         sel_page_app = 0;
-        set_selector(2, sel_artsort);
+        set_selector(2, selector().sel_artsort);
     }
     relist(false);
     return sr_page;
@@ -587,20 +583,20 @@ static int sel_toggle_articles(int) {
 static int sel_toggle_exclusive(int) {
     apply_unless_rereading();
     sel_exclusive = !sel_exclusive;
-    empty_ok = true;
+    selector().empty_ok = true;
     relist(true);
     return sr_page;
 }
 
 static int sel_next_display(int) {
-    display_mode++;
-    if (display_mode >= switches().select_order.size()) display_mode = 0;
+    selector().display_mode++;
+    if (selector().display_mode >= switches().select_order.size()) selector().display_mode = 0;
     return sr_page;
 }
 
 static int sel_reverse(int) {
     apply_unless_rereading();
-    sel_direction = -sel_direction;
+    selector().sel_direction = -selector().sel_direction;
     relist(true);
     return sr_page;
 }
@@ -614,17 +610,17 @@ static int sel_toggle_rereading(int) {
         sel_rereading = !sel_rereading;
         sel_mask = sel_rereading ? 4 : 1;
     }
-    empty_ok = true;
+    selector().empty_ok = true;
     return sr_relist;
 }
 
 static int sel_yank(int) {
     if (!dmcount) {
-        status = "No marked articles to yank back.";
+        selector().status = "No marked articles to yank back.";
         return sr_status;
     }
     yankback();
-    status = buf;
+    selector().status = buf;
     apply_unless_rereading();
     relist(false);
     return sr_page;
@@ -632,7 +628,7 @@ static int sel_yank(int) {
 
 static int sel_memorize_thread(int key) {
     if (!ThreadedGroup) {
-        status = "Group is not threaded.";
+        selector().status = "Group is not threaded.";
         return sr_status;
     }
     return memorize(key);
@@ -651,17 +647,17 @@ static int sel_scan_help(int) {
 }
 
 static int sel_help(int) {
-    clean_screen = false;
+    selector().clean_screen = false;
     putchar('\n');
     help_select();
     return after_output();
 }
 
 static int sel_unknown(int) {
-    status = "Type ? for help.";
-    if (!clean_screen) {
-        printf("\n%s\n", status.c_str());
-        status.clear();
+    selector().status = "Type ? for help.";
+    if (!selector().clean_screen) {
+        printf("\n%s\n", selector().status.c_str());
+        selector().status.clear();
         return after_output();
     }
     return sr_status;
@@ -708,7 +704,7 @@ int sel_command(int ch) {
         return t;
     }();
     sel_goto_line(prompt_line());
-    clean_screen = true;
+    selector().clean_screen = true;
     auto run = ch >= 0 && ch < 256 ? by_key[static_cast<size_t>(ch)] : nullptr;
     return run ? run(ch) : sel_unknown(ch);
 }
@@ -717,26 +713,26 @@ int sel_command(int ch) {
 // listed; false when there is nothing to list.
 static bool sel_listing(int how, bool& first_listing, art_ref before) {
     if (sel_rereading) {
-        page_dflt = '>';
-        end_dflt = 'Z';
+        selector().page_dflt = '>';
+        selector().end_dflt = 'Z';
         reset_pages();
     } else {
-        page_dflt = switches().page_select;
-        end_dflt = switches().end_select;
+        selector().page_dflt = switches().page_select;
+        selector().end_dflt = switches().end_select;
         sel_last_ap = before;
         sel_last_sp = before ? R(before).subject : nullptr;
     }
     sel_mask = sel_rereading ? 4 : 1;
     selected_only = true;
     count_subjects(first_listing && how ? 4 : 1);
-    if (!article_count && !empty_ok) {
+    if (!article_count && !selector().empty_ok) {
         empty_complaint();
-        sel_ret = '+';
+        selector().sel_ret = '+';
         return false;
     }
     init_pages(true);
-    sel_item_index = 0;
-    status.clear();
+    selector().sel_item_index = 0;
+    selector().status.clear();
     if (added_articles) {
         long unread = 0;
         for (art_num n = lastart - added_articles + 1; n <= lastart; n++)
@@ -747,14 +743,14 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
                      unread == 1 ? "" : "s");
         else
             snprintf(m, sizeof m, "** %ld of %ld new articles unread **  ", unread, added_articles);
-        status = m;
+        selector().status = m;
         added_articles = 0;
     }
     if (first_listing && how && selected_count) {
         char m[64];
         snprintf(m, sizeof m, "%ld article%s selected.", selected_count,
                  selected_count == 1 ? " is" : "s are");
-        status += m;
+        selector().status += m;
     }
     first_listing = false;
     return true;
@@ -765,13 +761,13 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
 static bool sel_draw(int code) {
     if (code == sr_page) {
         display_page();
-        if (!sel_total_arts && !empty_ok) {
+        if (!selector().sel_total_arts && !selector().empty_ok) {
             empty_complaint();
-            sel_ret = 'q';
+            selector().sel_ret = 'q';
             return false;
         }
-        empty_ok = false;
-        clean_screen = true;
+        selector().empty_ok = false;
+        selector().clean_screen = true;
         show_sel_prompt();
     } else if (code == sr_marks) {
         update_page();
@@ -784,23 +780,23 @@ static bool sel_draw(int code) {
 // An item's letter, alone or ending a range; false for a letter beyond the
 // items on the page.
 static bool sel_item_key(int i, bool& range) {
-    if (i >= sel_item_cnt) {
+    if (i >= selector().sel_item_cnt) {
         range = false;
         tputs_str(VB);
         fflush(stdout);
         return false;
     }
     if (range) {
-        int from = i >= sel_item_index ? sel_item_index : i;
-        int to = i >= sel_item_index ? i : sel_item_index - 1;
+        int from = i >= selector().sel_item_index ? selector().sel_item_index : i;
+        int to = i >= selector().sel_item_index ? i : selector().sel_item_index - 1;
         for (int k = from; k <= to; k++)
-            act(k, last_action);
-        sel_item_index = to;
+            act(k, selector().last_action);
+        selector().sel_item_index = to;
         range = false;
     } else {
-        last_action = toggle_action(i);
-        act(i, last_action);
-        sel_item_index = i;
+        selector().last_action = toggle_action(i);
+        act(i, selector().last_action);
+        selector().sel_item_index = i;
     }
     return true;
 }
@@ -809,19 +805,19 @@ static bool sel_item_key(int i, bool& range) {
 constexpr int kNextKey = -2;
 
 static int sel_mark_cursor_item(char action) {
-    last_action = action;
-    act(sel_item_index, action);
+    selector().last_action = action;
+    act(selector().sel_item_index, action);
     return sr_marks;
 }
 
 // "*": in article mode the whole subject of the cursor article
 static int sel_toggle_subject() {
     if (sel_mode != 2) {
-        last_action = toggle_action(sel_item_index);
-        act(sel_item_index, last_action);
+        selector().last_action = toggle_action(selector().sel_item_index);
+        act(selector().sel_item_index, selector().last_action);
     } else {
-        int m = item_mark(sel_items[sel_item_index]);
-        art_ref a = sel_items[sel_item_index].ap;
+        int m = item_mark(selector().sel_items[selector().sel_item_index]);
+        art_ref a = selector().sel_items[selector().sel_item_index].ap;
         if (m == 1 || m == 3)
             deselect_arts_subject(a);
         else
@@ -832,14 +828,14 @@ static int sel_toggle_subject() {
 
 // "@": every item of the page
 static int sel_toggle_page() {
-    for (int i = 0; i < sel_item_cnt; i++) {
-        int m = item_mark(sel_items[i]);
+    for (int i = 0; i < selector().sel_item_cnt; i++) {
+        int m = item_mark(selector().sel_items[i]);
         if (sel_rereading)
             act(i, m == 2 ? '+' : 'k');
         else
             act(i, (m == 1 || m == 3) ? '-' : '+');
     }
-    sel_item_index = sel_item_cnt - 1;
+    selector().sel_item_index = selector().sel_item_cnt - 1;
     return sr_marks;
 }
 
@@ -848,7 +844,7 @@ static int sel_cursor_key(int ch) {
     switch (ch) {
     case '.':
     case 'y':
-        return sel_mark_cursor_item(toggle_action(sel_item_index));
+        return sel_mark_cursor_item(toggle_action(selector().sel_item_index));
     case '*':
         return sel_toggle_subject();
     case 'k':
@@ -864,11 +860,14 @@ static int sel_cursor_key(int ch) {
         return sel_toggle_page();
     case 'p':
     case '[':
-        sel_item_index = sel_item_index ? sel_item_index - 1 : sel_item_cnt - 1;
+        selector().sel_item_index =
+            selector().sel_item_index ? selector().sel_item_index - 1 : selector().sel_item_cnt - 1;
         return kNextKey;
     case 'n':
     case ']':
-        sel_item_index = sel_item_index + 1 < sel_item_cnt ? sel_item_index + 1 : 0;
+        selector().sel_item_index = selector().sel_item_index + 1 < selector().sel_item_cnt
+                                        ? selector().sel_item_index + 1
+                                        : 0;
         return kNextKey;
     default:
         return -1;
@@ -878,11 +877,13 @@ static int sel_cursor_key(int ch) {
 // Reads keys until one asks for a redraw or an end; returns its code.
 static int sel_read_key(bool& range) {
     for (;;) {
-        sel_line = sel_item_cnt ? sel_items[sel_item_index].line : prompt_line();
-        sel_goto_line(sel_line);
+        selector().sel_line = selector().sel_item_cnt
+                                  ? selector().sel_items[selector().sel_item_index].line
+                                  : prompt_line();
+        sel_goto_line(selector().sel_line);
         fflush(stdout);
         eat_typeahead();
-        spin_char = sel_letter(sel_item_index);
+        spin_char = sel_letter(selector().sel_item_index);
         cache_until_key();
         spin_char = ' ';
         errno = 0;
@@ -890,7 +891,7 @@ static int sel_read_key(bool& range) {
         int ch = static_cast<unsigned char>(*buf);
         if (errno == EINTR) ch = '\f';
         // NOLINTNEXTLINE(bugprone-signed-char-misuse): the defaults are command letters
-        if (ch == ' ') ch = sel_at_end ? end_dflt : page_dflt;
+        if (ch == ' ') ch = selector().sel_at_end ? selector().end_dflt : selector().page_dflt;
         erase_status();
         if (ch == 3) {
             sel_mouse();
@@ -904,18 +905,18 @@ static int sel_read_key(bool& range) {
             }
             continue;
         }
-        const char* at = strchr(sel_chars.c_str(), ch);
+        const char* at = strchr(selector().sel_chars.c_str(), ch);
         if (ch && at) {
-            if (!sel_item_key(static_cast<int>(at - sel_chars.c_str()), range)) continue;
+            if (!sel_item_key(static_cast<int>(at - selector().sel_chars.c_str()), range)) continue;
             return sr_marks;
         }
         range = false;
-        if (!sel_item_cnt && strchr(".y*kj,m\\M@pn[]", ch)) continue;
+        if (!selector().sel_item_cnt && strchr(".y*kj,m\\M@pn[]", ch)) continue;
         int code = sel_cursor_key(ch);
         if (code == kNextKey) continue;
         if (code < 0) code = sel_command(ch);
         if (code == sr_next_key) {
-            if (!clean_screen) return sr_page;
+            if (!selector().clean_screen) return sr_page;
             continue;
         }
         return code;
@@ -927,7 +928,7 @@ static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
     if (output_chase_phrase) putchar('\n');
     sel_rereading = false;
     sel_mask = 1;
-    bool keep_order = sel_mode == 2 && sel_sort != 1 && sel_sort != 5;
+    bool keep_order = sel_mode == 2 && selector().sel_sort != 1 && selector().sel_sort != 5;
     if (!keep_order) {
         have_artptr_list = false;
         artptr_list.clear();
@@ -937,10 +938,10 @@ static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
     } else
         srchahead = 0;
     selected_only = selected_count > 0;
-    if (sel_ret != '#') count_subjects(sel_ret == '+' ? 2 : 3);
+    if (selector().sel_ret != '#') count_subjects(selector().sel_ret == '+' ? 2 : 3);
     selected_only = selected_count > 0;
     mode = oldmode;
-    if (sel_ret == '+')
+    if (selector().sel_ret == '+')
         set_current(before);
     else
         top_article();
@@ -958,7 +959,7 @@ char do_selector(int how) {
     clear_on_stop = true;
     if (how && how != 'U') set_sel_mode(how);
     xmouse_on();
-    sel_ret = '+';
+    selector().sel_ret = '+';
     bool first_listing = true;
     int code = sr_relist;
     bool range = false;
@@ -968,14 +969,14 @@ char do_selector(int how) {
             if (!sel_listing(how, first_listing, before)) break;
             code = sr_page;
         }
-        if (code == sr_status) code = clean_screen ? sr_prompt : sr_page;
-        if ((code == sr_prompt || code == sr_marks) && !clean_screen) code = sr_page;
+        if (code == sr_status) code = selector().clean_screen ? sr_prompt : sr_page;
+        if ((code == sr_prompt || code == sr_marks) && !selector().clean_screen) code = sr_page;
         if (!sel_draw(code)) break;
         code = sel_read_key(range);
         if (code == sr_leave) break;
     }
     sel_leave(before, oldmode, old_clear_on_stop);
-    return sel_ret;
+    return selector().sel_ret;
 }
 
 void rtsel_install() {

@@ -14,9 +14,6 @@
 
 namespace vonk {
 
-int sel_sort, sel_direction = 1, sel_threadsort, sel_artsort = 4;
-const char* sel_sort_string = "date";
-
 namespace {
 
 article_rec& R(art_ref r) {
@@ -334,7 +331,7 @@ int threadorder_date(const subject_rec* a, const subject_rec* b) {
     if (same_thread(a, b)) return sign(long(a->date) - b->date);
     const subject_rec* fa = first_visible(a);
     const subject_rec* fb = first_visible(b);
-    if (fa->date != fb->date) return sign(long(fa->date) - fb->date) * sel_direction;
+    if (fa->date != fb->date) return sign(long(fa->date) - fb->date) * selector().sel_direction;
     return text_cmp(fa, fb);
 }
 
@@ -349,28 +346,28 @@ long ring_count(const subject_rec* s) {
 }
 
 int compare_subjects(const subject_rec* a, const subject_rec* b) {
-    switch (sel_sort) {
+    switch (selector().sel_sort) {
     case 1:
-        if (sel_mode == 1) return text_cmp(a, b) * sel_direction;
+        if (sel_mode == 1) return text_cmp(a, b) * selector().sel_direction;
         if (same_thread(a, b)) return sign(long(a->date) - b->date);
         return text_cmp(rec_of(a->thread)->subject ? rec_of(a->thread)->subject : a,
                         rec_of(b->thread)->subject ? rec_of(b->thread)->subject : b) *
-               sel_direction;
+               selector().sel_direction;
     case 3: {
         if (sel_mode == 1) {
             if (a->visible_count != b->visible_count)
-                return sign(long(a->visible_count) - b->visible_count) * sel_direction;
+                return sign(long(a->visible_count) - b->visible_count) * selector().sel_direction;
             return sign(long(a->date) - b->date);
         }
         bool same = same_thread(a, b);
         long ca = same ? a->visible_count : ring_count(a);
         long cb = same ? b->visible_count : ring_count(b);
-        if (ca != cb) return sign(ca - cb) * sel_direction;
+        if (ca != cb) return sign(ca - cb) * selector().sel_direction;
         return threadorder_date(a, b);
     }
     default:
         // scores are not kept yet: every thread scores the same
-        if (sel_mode == 1) return sign(long(a->date) - b->date) * sel_direction;
+        if (sel_mode == 1) return sign(long(a->date) - b->date) * selector().sel_direction;
         return threadorder_date(a, b);
     }
 }
@@ -378,23 +375,23 @@ int compare_subjects(const subject_rec* a, const subject_rec* b) {
 int compare_articles(art_ref x, art_ref y) {
     const article_rec &a = R(x), &b = R(y);
     auto date = [&] { return sign(long(a.date) - b.date); };
-    switch (sel_sort) {
+    switch (selector().sel_sort) {
     case 1:
         if (a.subject == b.subject) return date();
         if (!a.subject || !b.subject) return a.subject ? 1 : -1;
-        return text_cmp(a.subject, b.subject) * sel_direction;
+        return text_cmp(a.subject, b.subject) * selector().sel_direction;
     case 2: {
         int c = sign(strcasecmp(a.from.c_str(), b.from.c_str()));
-        return c ? c * sel_direction : date();
+        return c ? c * selector().sel_direction : date();
     }
     case 4:
-        return sign(long(article_num(x)) - article_num(y)) * sel_direction;
+        return sign(long(article_num(x)) - article_num(y)) * selector().sel_direction;
     case 5:
         if (a.subject == b.subject) return date();
         if (!a.subject || !b.subject) return a.subject ? 1 : -1;
-        return sign(long(a.subject->date) - b.subject->date) * sel_direction;
+        return sign(long(a.subject->date) - b.subject->date) * selector().sel_direction;
     default:
-        return date() * sel_direction;
+        return date() * selector().sel_direction;
     }
 }
 

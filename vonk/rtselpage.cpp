@@ -19,24 +19,13 @@
 
 namespace vonk {
 
-int sel_threadmode = 0;
-const char* sel_mode_string = "threads";
-std::string sel_chars = dflt::SELECTCHARS;
-int sel_max_cnt = 0;
-sel_item sel_items[64];
-int sel_item_cnt = 0, sel_item_index = 0, sel_line = 2, sel_last_line = 2;
-subject_rec* sel_next_sp = nullptr;
-long sel_total_arts = 0, sel_prior_arts = 0, sel_page_arts = 0;
-bool sel_at_end = false;
 const char sel_disp_char[] = " +-*";
-size_t display_mode = 0;
-int sel_term_line = 0;
+static SelectorState the_selector;
+SelectorState& selector() {
+    return the_selector;
+}
 
 namespace {
-
-art_ref sel_next_app = 0;
-// the page start lies past the last item (set by last_page on its way back)
-bool page_past_end = false;
 
 article_rec& R(art_ref r) {
     return *rec_of(r);
@@ -91,7 +80,7 @@ size_t app_index(art_ref a) {
 
 void newline() {
     putchar('\n');
-    sel_term_line++;
+    selector().sel_term_line++;
 }
 
 void clear_line() {
@@ -126,41 +115,41 @@ art_ref first_visible_art(const subject_rec* s) {
 // Lays out the page from the current start; with `draw` it is also
 // written.  Fills the item table and the page counters.
 void layout_page(bool draw) {
-    sel_item_cnt = 0;
-    sel_page_arts = 0;
+    selector().sel_item_cnt = 0;
+    selector().sel_page_arts = 0;
     int line = 2;
-    sel_next_sp = nullptr;
-    sel_next_app = 0;
-    if (!sel_total_arts) {
-        sel_last_line = line;
+    selector().sel_next_sp = nullptr;
+    selector().sel_next_app = 0;
+    if (!selector().sel_total_arts) {
+        selector().sel_last_line = line;
         return;
     }
     if (sel_mode == 2) {
-        size_t i = page_past_end ? artptr_list.size() : app_index(sel_page_app);
-        for (; i < artptr_list.size() && sel_item_cnt < sel_max_cnt; i++) {
+        size_t i = selector().page_past_end ? artptr_list.size() : app_index(sel_page_app);
+        for (; i < artptr_list.size() && selector().sel_item_cnt < selector().sel_max_cnt; i++) {
             art_ref a = artptr_list[i];
             if (!(R(a).flags & af_listed)) continue;
-            sel_item& it = sel_items[sel_item_cnt];
+            sel_item& it = selector().sel_items[selector().sel_item_cnt];
             it = {nullptr, a, line, item_mark({nullptr, a, 0, 0})};
-            if (article_visible(R(a))) sel_page_arts++;
+            if (article_visible(R(a))) selector().sel_page_arts++;
             if (draw) {
-                display_article(a, sel_letter(sel_item_cnt), it.sel);
-                if (a == sel_last_ap) sel_item_index = sel_item_cnt;
+                display_article(a, sel_letter(selector().sel_item_cnt), it.sel);
+                if (a == sel_last_ap) selector().sel_item_index = selector().sel_item_cnt;
             }
-            sel_item_cnt++;
+            selector().sel_item_cnt++;
             line++;
         }
         for (; i < artptr_list.size(); i++)
             if (R(artptr_list[i]).flags & af_listed) {
-                sel_next_app = artptr_list[i];
+                selector().sel_next_app = artptr_list[i];
                 break;
             }
-        sel_last_line = line;
+        selector().sel_last_line = line;
         return;
     }
-    subject_rec* s = page_past_end ? nullptr : sel_page_sp ? sel_page_sp : first_subject;
+    subject_rec* s = selector().page_past_end ? nullptr : sel_page_sp ? sel_page_sp : first_subject;
     bool cut = false;
-    for (; s && sel_item_cnt < sel_max_cnt && !cut; s = next_item(s)) {
+    for (; s && selector().sel_item_cnt < selector().sel_max_cnt && !cut; s = next_item(s)) {
         if (!(s->flags & sjf_listed)) continue;
         int state;
         int l = item_lines(s, &state);
@@ -170,14 +159,14 @@ void layout_page(bool draw) {
             cut = true;
         }
         if (line + l > LINES - 3) break;
-        sel_items[sel_item_cnt] = {s, 0, line, state};
-        sel_page_arts += item_arts(s);
+        selector().sel_items[selector().sel_item_cnt] = {s, 0, line, state};
+        selector().sel_page_arts += item_arts(s);
         if (draw) {
             bool lettered = false, here = false;
             each_in_item(s, [&](subject_rec* t) {
                 if (t == sel_last_sp) here = true;
-                if (!t->visible_count || sel_term_line >= LINES - 3) return;
-                display_subject(t, lettered ? ' ' : sel_letter(sel_item_cnt), state);
+                if (!t->visible_count || selector().sel_term_line >= LINES - 3) return;
+                display_subject(t, lettered ? ' ' : sel_letter(selector().sel_item_cnt), state);
                 lettered = true;
             });
             if (cut) {
@@ -185,9 +174,9 @@ void layout_page(bool draw) {
                 fputs("      ...etc.", stdout);
                 newline();
             }
-            if (here) sel_item_index = sel_item_cnt;
+            if (here) selector().sel_item_index = selector().sel_item_cnt;
         }
-        sel_item_cnt++;
+        selector().sel_item_cnt++;
         line += l + (cut ? 1 : 0);
     }
     // the item after the page, skipping what is not listed
@@ -196,13 +185,13 @@ void layout_page(bool draw) {
             int state;
             if (item_lines(s, &state)) break;
         }
-    sel_next_sp = s;
-    sel_last_line = line;
+    selector().sel_next_sp = s;
+    selector().sel_last_line = line;
 }
 
 bool page_reaches_end() {
     layout_page(false);
-    return sel_prior_arts + sel_page_arts >= sel_total_arts;
+    return selector().sel_prior_arts + selector().sel_page_arts >= selector().sel_total_arts;
 }
 
 } // namespace
@@ -229,28 +218,30 @@ std::string screen_safe(std::string s) {
 }
 
 char sel_letter(int i) {
-    return i < static_cast<int>(sel_chars.size()) ? sel_chars[static_cast<size_t>(i)] : ' ';
+    return i < static_cast<int>(selector().sel_chars.size())
+               ? selector().sel_chars[static_cast<size_t>(i)]
+               : ' ';
 }
 
 char sel_style() {
     if (switches().select_order.empty()) return 'l';
-    if (display_mode >= switches().select_order.size()) display_mode = 0;
-    return switches().select_order[display_mode];
+    if (selector().display_mode >= switches().select_order.size()) selector().display_mode = 0;
+    return switches().select_order[selector().display_mode];
 }
 
 void sel_goto_line(int line) {
-    goto_line(sel_term_line, line);
+    goto_line(selector().sel_term_line, line);
     putchar('\r');
-    sel_term_line = line;
+    selector().sel_term_line = line;
 }
 
 bool set_sel_mode(int ch) {
     switch (ch) {
     case 'a':
-        set_selector(2, sel_artsort);
+        set_selector(2, selector().sel_artsort);
         return true;
     case 's':
-        set_selector(1, sel_threadsort);
+        set_selector(1, selector().sel_threadsort);
         return true;
     case 't':
         if (doing_ng && !ThreadedGroup) {
@@ -266,7 +257,7 @@ bool set_sel_mode(int ch) {
         }
         [[fallthrough]];
     case 'T':
-        set_selector(0, sel_threadsort);
+        set_selector(0, selector().sel_threadsort);
         return true;
     default:
         return false;
@@ -274,9 +265,9 @@ bool set_sel_mode(int ch) {
 }
 
 bool set_sel_sort(int ch) {
-    sel_direction = 1;
+    selector().sel_direction = 1;
     if (ch >= 'A' && ch <= 'Z') {
-        sel_direction = -1;
+        selector().sel_direction = -1;
         ch += 'a' - 'A';
     }
     int sort;
@@ -303,7 +294,7 @@ bool set_sel_sort(int ch) {
         sort = 6;
         break;
     default:
-        sel_direction = 1;
+        selector().sel_direction = 1;
         return false;
     }
     set_selector(sel_mode, sort);
@@ -318,30 +309,30 @@ void set_selector(int mode, int sort) {
     if (mode != 2 && (sort == 2 || sort == 4 || sort == 5)) sort = 0;
     if (mode == 2 && sort == 3) sort = 0;
     sel_mode = mode;
-    sel_sort = sort;
+    selector().sel_sort = sort;
     if (mode == 2)
-        sel_artsort = sort;
+        selector().sel_artsort = sort;
     else {
-        sel_threadmode = mode;
-        sel_threadsort = sort;
+        selector().sel_threadmode = mode;
+        selector().sel_threadsort = sort;
     }
-    sel_mode_string = mode_names[mode];
-    sel_sort_string = sort_names[sort];
+    selector().sel_mode_string = mode_names[mode];
+    selector().sel_sort_string = sort_names[sort];
 }
 
 void reset_pages() {
     sel_page_sp = nullptr;
     sel_page_app = 0;
-    page_past_end = false;
+    selector().page_past_end = false;
 }
 
 void init_pages(bool fill_last) {
     for (;;) {
-        sel_total_arts = sel_prior_arts = 0;
+        selector().sel_total_arts = selector().sel_prior_arts = 0;
         bool have_start = false;
         if (sel_mode == 2) {
             art_ref old = 0;
-            bool had_app = sel_page_app != 0 && !page_past_end;
+            bool had_app = sel_page_app != 0 && !selector().page_past_end;
             if (had_app) {
                 for (size_t i = app_index(sel_page_app); i < artptr_list.size(); i++)
                     if (article_visible(R(artptr_list[i]))) {
@@ -349,7 +340,7 @@ void init_pages(bool fill_last) {
                         break;
                     }
             }
-            bool from_subject = !had_app && !page_past_end && sel_page_sp;
+            bool from_subject = !had_app && !selector().page_past_end && sel_page_sp;
             sort_articles();
             if (from_subject) {
                 while (sel_page_sp && !sel_page_sp->visible_count)
@@ -363,18 +354,18 @@ void init_pages(bool fill_last) {
                 if (!have_start &&
                     ((had_app && a == old) || (from_subject && r.subject == sel_page_sp))) {
                     sel_page_app = a;
-                    sel_prior_arts = sel_total_arts;
+                    selector().sel_prior_arts = selector().sel_total_arts;
                     have_start = true;
                 }
                 if (sel_exclusive && !(r.flags & sel_mask))
                     r.flags &= static_cast<uint16_t>(~af_listed);
                 else {
                     r.flags |= af_listed;
-                    sel_total_arts++;
+                    selector().sel_total_arts++;
                 }
             }
             // the old start no longer visible: the page starts past the end
-            if (had_app && !have_start) page_past_end = true;
+            if (had_app && !have_start) selector().page_past_end = true;
         } else {
             if (sel_page_sp) {
                 subject_rec* s = sel_page_sp;
@@ -386,7 +377,7 @@ void init_pages(bool fill_last) {
             for (subject_rec* s = first_subject; s;) {
                 if (sel_rereading && !(s->flags & sel_mask)) s->flags |= sjf_del;
                 bool listed = !sel_exclusive || (s->flags & sel_mask);
-                bool start = s == sel_page_sp && !page_past_end;
+                bool start = s == sel_page_sp && !selector().page_past_end;
                 long arts = s->visible_count;
                 subject_rec* t = s->next;
                 if (sel_mode == 0 && s->thread)
@@ -396,33 +387,35 @@ void init_pages(bool fill_last) {
                             listed = true;
                         else if (sel_rereading)
                             t->flags |= sjf_del;
-                        if (t == sel_page_sp && !page_past_end) {
+                        if (t == sel_page_sp && !selector().page_past_end) {
                             start = true;
                             sel_page_sp = s;
                         }
                         arts += t->visible_count;
                     }
                 if (start) {
-                    sel_prior_arts = sel_total_arts;
+                    selector().sel_prior_arts = selector().sel_total_arts;
                     have_start = true;
                 }
                 if (listed) {
                     s->flags |= sjf_listed;
-                    sel_total_arts += arts;
+                    selector().sel_total_arts += arts;
                 } else
                     s->flags &= static_cast<uint16_t>(~sjf_listed);
                 s = t;
             }
         }
-        if (sel_exclusive && !sel_total_arts) {
+        if (sel_exclusive && !selector().sel_total_arts) {
             sel_exclusive = false;
             continue;
         }
         break;
     }
-    bool at_end = page_past_end || (sel_mode != 2 && sel_page_sp && sel_page_sp == last_subject &&
-                                    sel_page_sp != first_subject);
-    if (!page_past_end && !at_end && !(sel_mode == 2 ? sel_page_app : sel_page_sp != nullptr)) {
+    bool at_end =
+        selector().page_past_end || (sel_mode != 2 && sel_page_sp && sel_page_sp == last_subject &&
+                                     sel_page_sp != first_subject);
+    if (!selector().page_past_end && !at_end &&
+        !(sel_mode == 2 ? sel_page_app : sel_page_sp != nullptr)) {
         first_page();
         return;
     }
@@ -430,13 +423,13 @@ void init_pages(bool fill_last) {
         last_page();
         return;
     }
-    if (fill_last && sel_prior_arts > 0 && page_reaches_end()) last_page();
+    if (fill_last && selector().sel_prior_arts > 0 && page_reaches_end()) last_page();
 }
 
 bool first_page() {
-    sel_prior_arts = 0;
-    bool was_end = page_past_end;
-    page_past_end = false;
+    selector().sel_prior_arts = 0;
+    bool was_end = selector().page_past_end;
+    selector().page_past_end = false;
     if (sel_mode == 2) {
         art_ref old = sel_page_app;
         sel_page_app = 0;
@@ -457,13 +450,13 @@ bool first_page() {
 
 bool next_page() {
     if (sel_mode == 2) {
-        if (!sel_next_app) return false;
-        sel_page_app = sel_next_app;
+        if (!selector().sel_next_app) return false;
+        sel_page_app = selector().sel_next_app;
     } else {
-        if (!sel_next_sp) return false;
-        sel_page_sp = sel_next_sp;
+        if (!selector().sel_next_sp) return false;
+        sel_page_sp = selector().sel_next_sp;
     }
-    sel_prior_arts += sel_page_arts;
+    selector().sel_prior_arts += selector().sel_page_arts;
     return true;
 }
 
@@ -471,9 +464,9 @@ bool prev_page() {
     long arts = 0;
     int cnt = 0;
     if (sel_mode == 2) {
-        size_t i = page_past_end ? artptr_list.size() : app_index(sel_page_app);
+        size_t i = selector().page_past_end ? artptr_list.size() : app_index(sel_page_app);
         art_ref start = 0;
-        while (i-- > 0 && cnt < sel_max_cnt) {
+        while (i-- > 0 && cnt < selector().sel_max_cnt) {
             art_ref a = artptr_list[i];
             if (!(R(a).flags & af_listed)) continue;
             start = a;
@@ -483,12 +476,12 @@ bool prev_page() {
         if (!start) return false;
         sel_page_app = start;
     } else {
-        subject_rec* s = page_past_end ? last_item()
-                         : sel_page_sp ? prev_item(sel_page_sp)
-                                       : nullptr;
+        subject_rec* s = selector().page_past_end ? last_item()
+                         : sel_page_sp            ? prev_item(sel_page_sp)
+                                                  : nullptr;
         subject_rec* start = nullptr;
         int lines = 2;
-        for (; s && cnt < sel_max_cnt; s = prev_item(s)) {
+        for (; s && cnt < selector().sel_max_cnt; s = prev_item(s)) {
             if (!(s->flags & sjf_listed)) continue;
             int state;
             int l = item_lines(s, &state);
@@ -503,17 +496,17 @@ bool prev_page() {
         if (!start) return false;
         sel_page_sp = start;
     }
-    page_past_end = false;
-    sel_prior_arts = std::max(0L, sel_prior_arts - arts);
+    selector().page_past_end = false;
+    selector().sel_prior_arts = std::max(0L, selector().sel_prior_arts - arts);
     return true;
 }
 
 bool last_page() {
     art_ref old_app = sel_page_app;
     subject_rec* old_sp = sel_page_sp;
-    bool was_end = page_past_end;
-    sel_prior_arts = sel_total_arts;
-    page_past_end = true;
+    bool was_end = selector().page_past_end;
+    selector().sel_prior_arts = selector().sel_total_arts;
+    selector().page_past_end = true;
     if (!prev_page()) {
         first_page();
         return false;
@@ -590,7 +583,7 @@ void display_subject(subject_rec* s, char letter, int state) {
         if (article_visible(R(a)) && static_cast<int>(others.size()) < count - 1)
             others.push_back(a);
     auto own_line = [&](art_ref a) {
-        if (sel_term_line >= LINES - 3) return;
+        if (selector().sel_term_line >= LINES - 3) return;
         clear_line();
         printf("  %s", from_column(a, w).c_str());
         newline();
@@ -605,7 +598,7 @@ void display_subject(subject_rec* s, char letter, int state) {
     if (others.size() == 1) return;
     size_t in_row = 0;
     for (size_t i = 1; i + 1 < others.size(); i++) {
-        if (sel_term_line >= LINES - 3) return;
+        if (selector().sel_term_line >= LINES - 3) return;
         if (!in_row) clear_line();
         printf("  %s      ", from_column(others[i], w).c_str());
         if (++in_row == 3) {
@@ -639,9 +632,9 @@ void display_page() {
             tputs_str(CE);
         } else
             clear_screen();
-        sel_term_line = 0;
+        selector().sel_term_line = 0;
         standout_text(ngname.c_str());
-        printf("          %ld %sarticle%s", sel_total_arts, sel_rereading ? "read " : "",
+        printf("          %ld %sarticle%s", selector().sel_total_arts, sel_rereading ? "read " : "",
                article_count == 1 ? "" : "s");
         if (sel_exclusive) printf(" out of %ld", article_count);
         fputs(moderated.c_str(), stdout);
@@ -650,51 +643,56 @@ void display_page() {
         if (!redirected.empty()) printf("\t** Please start using %s **", redirected.c_str());
         newline();
         sel_page_init();
-        int keep = sel_item_index;
-        sel_item_index = -1;
+        int keep = selector().sel_item_index;
+        selector().sel_item_index = -1;
         layout_page(true);
         // a page whose articles were all killed gives way to the one before
-        if (sel_total_arts && !sel_page_arts && round < 2 && prev_page()) {
-            sel_item_index = keep;
+        if (selector().sel_total_arts && !selector().sel_page_arts && round < 2 && prev_page()) {
+            selector().sel_item_index = keep;
             continue;
         }
-        if (sel_item_index < 0) sel_item_index = std::min(keep, sel_item_cnt - 1);
-        if (sel_item_index < 0) sel_item_index = 0;
+        if (selector().sel_item_index < 0)
+            selector().sel_item_index = std::min(keep, selector().sel_item_cnt - 1);
+        if (selector().sel_item_index < 0) selector().sel_item_index = 0;
         break;
     }
     sel_last_ap = 0;
     sel_last_sp = nullptr;
-    sel_at_end = sel_prior_arts + sel_page_arts >= sel_total_arts;
-    sel_line = sel_item_cnt ? sel_items[sel_item_index].line : 2;
+    selector().sel_at_end =
+        selector().sel_prior_arts + selector().sel_page_arts >= selector().sel_total_arts;
+    selector().sel_line =
+        selector().sel_item_cnt ? selector().sel_items[selector().sel_item_index].line : 2;
 }
 
 void update_page() {
-    int keep = sel_item_index;
-    for (int i = 0; i < sel_item_cnt; i++) {
-        int m = item_mark(sel_items[i]);
-        if (m == sel_items[i].sel) continue;
-        sel_goto_line(sel_items[i].line);
-        sel_item_index = i;
+    int keep = selector().sel_item_index;
+    for (int i = 0; i < selector().sel_item_cnt; i++) {
+        int m = item_mark(selector().sel_items[i]);
+        if (m == selector().sel_items[i].sel) continue;
+        sel_goto_line(selector().sel_items[i].line);
+        selector().sel_item_index = i;
         output_sel(m);
     }
-    sel_item_index = keep;
-    if (sel_item_cnt && ++sel_item_index >= sel_item_cnt) sel_item_index = 0;
-    if (sel_item_cnt) sel_line = sel_items[sel_item_index].line;
+    selector().sel_item_index = keep;
+    if (selector().sel_item_cnt && ++selector().sel_item_index >= selector().sel_item_cnt)
+        selector().sel_item_index = 0;
+    if (selector().sel_item_cnt)
+        selector().sel_line = selector().sel_items[selector().sel_item_index].line;
 }
 
 void output_sel(int state) {
-    putchar(sel_letter(sel_item_index));
+    putchar(sel_letter(selector().sel_item_index));
     putchar(sel_disp_char[state & 3]);
-    sel_items[sel_item_index].sel = state;
+    selector().sel_items[selector().sel_item_index].sel = state;
 }
 
 void sel_page_init() {
-    sel_chars = getval("SELECTCHARS", dflt::SELECTCHARS);
-    sel_max_cnt = std::min<int>(static_cast<int>(sel_chars.size()), 64);
-    sel_max_cnt = std::max(1, std::min(sel_max_cnt, LINES - 5));
-    sel_line = 2;
-    sel_item_cnt = 0;
-    sel_page_arts = 0;
+    selector().sel_chars = getval("SELECTCHARS", dflt::SELECTCHARS);
+    selector().sel_max_cnt = std::min<int>(static_cast<int>(selector().sel_chars.size()), 64);
+    selector().sel_max_cnt = std::max(1, std::min(selector().sel_max_cnt, LINES - 5));
+    selector().sel_line = 2;
+    selector().sel_item_cnt = 0;
+    selector().sel_page_arts = 0;
 }
 
 } // namespace vonk

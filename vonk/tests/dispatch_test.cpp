@@ -31,24 +31,24 @@ class SelectorKeys : public ThreadTest {
         add(3, "<b@x>", "beta", "", 120);
         firstart = absfirst;
         mode = 't';
-        sel_rereading = sel_exclusive = empty_ok = false;
+        sel_rereading = sel_exclusive = false;
         sel_mask = 1;
         selected_only = true;
-        display_mode = 0;
         dmcount = 0;
-        sel_ret = '+';
+        selector().sel_ret = '+';
         reset_pages();
         count_subjects(1);
         init_pages(true);
-        sel_item_index = 0;
+        selector().sel_item_index = 0;
         display_page();
     }
     // what the keys below change, in one line
     static std::string state() {
         char s[128];
         snprintf(s, sizeof s, "ret=%c mode=%d show=%zu excl=%d dir=%d sel=%ld reread=%d",
-                 sel_ret == '\n' ? 'N' : sel_ret, sel_mode, display_mode, sel_exclusive ? 1 : 0,
-                 sel_direction, selected_count, sel_rereading ? 1 : 0);
+                 selector().sel_ret == '\n' ? 'N' : selector().sel_ret, sel_mode,
+                 selector().display_mode, sel_exclusive ? 1 : 0, selector().sel_direction,
+                 selected_count, sel_rereading ? 1 : 0);
         return s;
     }
 };

@@ -286,7 +286,7 @@ TEST_F(ThreadTest, SortOrders) {
     for (subject_rec* s = first_subject; s; s = s->next)
         order += s->text.substr(4) + ";";
     EXPECT_EQ(order, "other subject;mike;alpha;zulu;");
-    sel_direction = -1;
+    selector().sel_direction = -1;
     sort_subjects();
     order.clear();
     for (subject_rec* s = first_subject; s; s = s->next)
@@ -294,13 +294,13 @@ TEST_F(ThreadTest, SortOrders) {
     // the thread's subjects keep their own date order whatever the direction
     EXPECT_EQ(order, "alpha;zulu;other subject;mike;");
 
-    sel_sort = 4; // article numbers, newest first
+    selector().sel_sort = 4; // article numbers, newest first
     sort_articles();
     ASSERT_EQ(artptr_list.size(), 4u);
     EXPECT_EQ(artptr_list[0], N(4));
     EXPECT_EQ(artptr_list[3], N(1));
-    sel_sort = 2; // authors, equal: by date, equal dates in number order
-    sel_direction = 1;
+    selector().sel_sort = 2; // authors, equal: by date, equal dates in number order
+    selector().sel_direction = 1;
     sort_articles();
     EXPECT_EQ(artptr_list[0], N(4));
     EXPECT_EQ(artptr_list[2], N(1));

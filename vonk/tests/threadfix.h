@@ -23,10 +23,8 @@ class ThreadTest : public NewsTest {
         NewsTest::SetUp();
         listgroup_works = false;
         switches().try_ov = switches().try_mt = 0;
-        sel_mode = sel_threadmode = 0;
-        sel_sort = sel_threadsort = 0;
-        sel_artsort = 4;
-        sel_direction = 1;
+        selector() = SelectorState{};
+        sel_mode = 0;
         selected_only = false;
         mode = 'n';
         ThreadedGroup = true;
