@@ -109,10 +109,10 @@ bool wanted(COMPEX* compex, art_num n, int scope) {
         if (h.empty()) return false;
         int kind = set_line_type(h.c_str(), h.c_str() + h.size() - 1);
         if (kind == SOME_LINE) return false;
-        bool keep = untrim_cache;
-        untrim_cache = true;
+        bool keep = cache_state().untrim_cache;
+        cache_state().untrim_cache = true;
         std::string v = prefetchlines(n, kind, true);
-        untrim_cache = keep;
+        cache_state().untrim_cache = keep;
         return matches(compex, h + " " + v);
     }
     default:
@@ -382,7 +382,7 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
             q.cmdlst = sel_mode == 2 ? "+" : "++";
             q.has_cmds = true;
         }
-        if (sel_rereading) q.doread = true;
+        if (cache_state().sel_rereading) q.doread = true;
         q.ret = srch_done;
     }
     art_num lowest = search_start(q);

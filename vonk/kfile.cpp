@@ -445,7 +445,7 @@ void kill_leave() {
 int edit_kfile(bool in_group) {
     if (in_group && localkf_changes) rewrite_kfile(lastart);
     if (in_group) {
-        for (subject_rec* s = first_subject; s; s = s->next)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             clear_subject(s);
         localkf_changes = 0;
     }

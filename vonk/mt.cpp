@@ -308,9 +308,9 @@ void link_and_cache(const Database& db, art_num last) {
         else
             uncache_article(r, false);
     }
-    first_cached = absfirst;
-    last_cached = std::max(last, absfirst - 1);
-    cached_all_in_range = true;
+    cache_state().first_cached = absfirst;
+    cache_state().last_cached = std::max(last, absfirst - 1);
+    cache_state().cached_all_in_range = true;
 }
 
 // the database proper; false when it is damaged

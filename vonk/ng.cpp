@@ -664,7 +664,7 @@ static int cmd_next_any(unsigned char) {
     int d = default_key_rule();
     if (d >= 0) return d;
     if (art > lastart) {
-        art_ref first = first_subject ? first_art(first_subject) : 0;
+        art_ref first = cache_state().first_subject ? first_art(cache_state().first_subject) : 0;
         if (first)
             set_current(first);
         else {
@@ -741,7 +741,7 @@ static int cmd_search(unsigned char key) {
 static int cmd_kill_subject(unsigned char) {
     if (no_article()) return as_prompt;
     if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
-    if (ThreadedGroup && last_cached >= lastart) return back_to_list();
+    if (ThreadedGroup && cache_state().last_cached >= lastart) return back_to_list();
     return run_search('k');
 }
 
@@ -767,7 +767,7 @@ static int cmd_kill_thread(unsigned char) {
     if (no_article()) return as_prompt;
     if (!ThreadedGroup) {
         if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
-        if (last_cached >= lastart) return back_to_list();
+        if (cache_state().last_cached >= lastart) return back_to_list();
         return run_search('k');
     }
     if (article_rec* a = rec_of(artp); a && a->subject) kill_thread(a->subject->thread, kill_all);

@@ -82,7 +82,7 @@ static int perform_junk(PerformStep& p) {
             oneless_artnum(art);
         if (switches().verbose) fputs("\tJunked", stdout);
     }
-    if (sel_rereading && artp) deselect_article(artp);
+    if (cache_state().sel_rereading && artp) deselect_article(artp);
     return 0;
 }
 
@@ -91,7 +91,7 @@ static int perform_kill(PerformStep&) {
         oneless_artnum(art);
         if (switches().verbose) fputs("\tKilled", stdout);
     }
-    if (sel_rereading && artp) deselect_article(artp);
+    if (cache_state().sel_rereading && artp) deselect_article(artp);
     return 0;
 }
 
@@ -360,7 +360,7 @@ int thread_perform() {
     if (!*cmdstr) return -1;
     std::string cmds = cmdstr;
     // read articles instead of unread ones
-    bool take_read = cmds[0] == 'm' || sel_rereading;
+    bool take_read = cmds[0] == 'm' || cache_state().sel_rereading;
     perform_cnt = 0;
     page_line = 1;
     art_num oldart = art;

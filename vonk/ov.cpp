@@ -182,7 +182,7 @@ bool ov_data(art_num first, art_num last, bool in_background) {
         }
         for (art_num k = n; k <= seen; k++)
             if (!done_with(k)) uncache_article(ref_of_num(k), false);
-        if (seen > last_cached) last_cached = seen;
+        if (seen > cache_state().last_cached) cache_state().last_cached = seen;
         if (!ok) break;
         if (in_background) {
             if (curr_artp != sentinel) {
@@ -202,9 +202,9 @@ bool ov_data(art_num first, art_num last, bool in_background) {
         while (nntp_data_line(line)) {
         }
     setspin(1);
-    if (ok && first <= first_cached) {
-        first_cached = first;
-        cached_all_in_range = true;
+    if (ok && first <= cache_state().first_cached) {
+        cache_state().first_cached = first;
+        cache_state().cached_all_in_range = true;
     }
     return ok;
 }

@@ -135,22 +135,22 @@ void thread_init() {
 
 void thread_open() {
     msgid_table_open();
-    if (ThreadedGroup && first_subject) {
-        first_cached = firstart;
-        last_cached = firstart - 1;
+    if (ThreadedGroup && cache_state().first_subject) {
+        cache_state().first_cached = firstart;
+        cache_state().last_cached = firstart - 1;
         parsed_art = 0;
     }
     if (sel_mode == 2)
         set_selector(2, selector().sel_artsort);
     else
         set_selector(selector().sel_threadmode, selector().sel_threadsort);
-    if (switches().try_mt > 0 && !first_subject && !mt_data()) return;
-    if (switches().try_ov > 0 && first_cached > last_cached) {
+    if (switches().try_mt > 0 && !cache_state().first_subject && !mt_data()) return;
+    if (switches().try_ov > 0 && cache_state().first_cached > cache_state().last_cached) {
         if (switches().thread_always)
             ov_data(absfirst, lastart, false);
         else if (lastart < firstart) {
             ov_data(absfirst, absfirst, false);
-            cached_all_in_range = false;
+            cache_state().cached_all_in_range = false;
         } else
             ov_data(firstart, lastart, false);
     }
@@ -162,8 +162,9 @@ void thread_open() {
 }
 
 void thread_grow() {
-    added_articles += lastart - last_cached;
-    if (added_articles && switches().thread_always) cache_range(last_cached + 1, lastart);
+    added_articles += lastart - cache_state().last_cached;
+    if (added_articles && switches().thread_always)
+        cache_range(cache_state().last_cached + 1, lastart);
     count_subjects(1);
     if (have_artptr_list)
         sort_articles();
@@ -186,11 +187,11 @@ void thread_close() {
 
 void count_subjects(int how) {
     article_count = selected_count = selected_subj_cnt = 0;
-    if (last_cached >= lastart) firstart = lastart + 1;
+    if (cache_state().last_cached >= lastart) firstart = lastart + 1;
     if (how)
-        for (subject_rec* s = first_subject; s; s = s->next)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             s->flags &= static_cast<uint16_t>(~sjf_visit);
-    for (subject_rec* s = first_subject; s; s = s->next) {
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next) {
         long count = 0, sel = 0;
         int32_t date = 0;
         for (art_ref a = s->first_article; a; a = R(a).next_in_subject) {
@@ -228,7 +229,7 @@ void count_subjects(int how) {
         if (count && (!selected_only || (s->flags & sel_mask))) s->flags |= sjf_visit;
     }
     if (how && !article_count && !selected_only)
-        for (subject_rec* s = first_subject; s; s = s->next)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             s->flags |= sjf_visit;
 }
 
@@ -283,14 +284,14 @@ art_ref last_art(subject_rec* s) {
 }
 
 subject_rec* next_subj(subject_rec* s, int mask) {
-    s = s ? step_subj(s, true) : first_subject;
+    s = s ? step_subj(s, true) : cache_state().first_subject;
     while (s && (s->flags & mask) != mask)
         s = step_subj(s, true);
     return s;
 }
 
 subject_rec* prev_subj(subject_rec* s, int mask) {
-    s = s ? step_subj(s, false) : last_subject;
+    s = s ? step_subj(s, false) : cache_state().last_subject;
     while (s && (s->flags & mask) != mask)
         s = step_subj(s, false);
     return s;
@@ -344,7 +345,7 @@ void inc_art(bool sel_only, bool include_read) {
     }
     if (Stepped st = step_in_threads(true, sel_only, include_read); st != Stepped::NotThreaded) {
         if (st == Stepped::Found) return;
-        art_num n = std::max(art, last_cached) + 1;
+        art_num n = std::max(art, cache_state().last_cached) + 1;
         if (n <= lastart)
             set_current(ref_of_num(n));
         else
@@ -397,7 +398,7 @@ void dec_art(bool sel_only, bool include_read) {
 void top_article() {
     past_end();
     inc_art(selected_only, false);
-    if (art > lastart && last_cached < lastart) {
+    if (art > lastart && cache_state().last_cached < lastart) {
         art = firstart;
         artp = ref_of_num(firstart);
     }

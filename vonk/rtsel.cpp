@@ -110,10 +110,10 @@ void act(int i, char action) {
         [[fallthrough]];
     case 'k': {
         // deselected as the reread selector does it: the item keeps a "-"
-        bool keep = sel_rereading;
-        sel_rereading = true;
+        bool keep = cache_state().sel_rereading;
+        cache_state().sel_rereading = true;
         deselect_item(it);
-        sel_rereading = keep;
+        cache_state().sel_rereading = keep;
         break;
     }
     }
@@ -122,7 +122,7 @@ void act(int i, char action) {
 char toggle_action(int i) {
     int m = item_mark(selector().sel_items[i]);
     if (m != 1) return '+';
-    return sel_rereading ? 'k' : '-';
+    return cache_state().sel_rereading ? 'k' : '-';
 }
 
 void erase_status() {
@@ -164,7 +164,7 @@ void show_sel_prompt() {
 
 // Counts the articles marked "-" into the read marks or the kills.
 void apply_unless_rereading() {
-    if (!sel_rereading) sel_cleanup();
+    if (!cache_state().sel_rereading) sel_cleanup();
 }
 
 void relist(bool from_start, bool fill_last = true) {
@@ -268,9 +268,9 @@ int mode_prompt() {
 // "D", "J" and "X"
 int junk_command(int ch) {
     selector().sel_ret = static_cast<char>(ch);
-    if (sel_rereading) {
+    if (cache_state().sel_rereading) {
         if (ch != 'J') return sr_leave;
-        for (subject_rec* s = first_subject; s; s = s->next)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             deselect_subject(s);
         selected_count = selected_subj_cnt = 0;
         return sr_page;
@@ -307,7 +307,7 @@ int junk_command(int ch) {
                         junk(t);
             }
         } else
-            for (subject_rec* s = first_subject; s; s = s->next)
+            for (subject_rec* s = cache_state().first_subject; s; s = s->next)
                 junk(s);
     }
     count_subjects(3);
@@ -332,7 +332,7 @@ int memorize(int ch) {
         return sr_page;
     case ',':
     case 'j':
-        count_subjects(sel_rereading ? 1 : 3);
+        count_subjects(cache_state().sel_rereading ? 1 : 3);
         init_pages(true);
         selector().status = "Kill memorized.";
         return sr_page;
@@ -395,8 +395,8 @@ int line_command(int ch) {
             fputs("Done\n", stdout);
     } else {
         thread_perform();
-        if (!sel_rereading)
-            for (subject_rec* s = first_subject; s; s = s->next)
+        if (!cache_state().sel_rereading)
+            for (subject_rec* s = cache_state().first_subject; s; s = s->next)
                 if (s->flags & sjf_del) {
                     s->flags = 0;
                     if (sel_mode == 0 && s->thread)
@@ -405,7 +405,7 @@ int line_command(int ch) {
                         kill_subject(s, 0);
                 }
     }
-    count_subjects(sel_rereading ? 1 : 3);
+    count_subjects(cache_state().sel_rereading ? 1 : 3);
     init_pages(false);
     selector().sel_item_index = 0;
     long diff = selected_count - before;
@@ -421,9 +421,9 @@ int line_command(int ch) {
 
 void empty_complaint() {
     putchar('\n');
-    if (sel_rereading) {
+    if (cache_state().sel_rereading) {
         fputs(switches().verbose ? "\nNo articles to set unread.\n" : "\nNo articles.\n", stdout);
-        sel_rereading = false;
+        cache_state().sel_rereading = false;
         sel_mask = 1;
     } else {
         fputs(switches().verbose ? "\nNo unread articles to select." : "\nNo unread articles.",
@@ -436,10 +436,10 @@ void empty_complaint() {
 }
 
 void sel_cleanup() {
-    if (sel_rereading) {
+    if (cache_state().sel_rereading) {
         sel_last_ap = 0;
         sel_last_sp = nullptr;
-        for (subject_rec* s = first_subject; s; s = s->next)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             unkill_subject(s);
         return;
     }
@@ -452,7 +452,7 @@ void sel_cleanup() {
         }
         return;
     }
-    for (subject_rec* s = first_subject; s; s = s->next) {
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next) {
         if (!(s->flags & sjf_del)) continue;
         s->flags &= static_cast<uint16_t>(~sjf_del);
         if (sel_mode == 0 && s->thread)
@@ -532,7 +532,8 @@ static int sel_clear_line(int) {
 // Return: the cursor item is taken when nothing is selected yet.
 static int sel_choose(int) {
     if (!selected_count && selector().sel_item_cnt &&
-        (sel_rereading || item_mark(selector().sel_items[selector().sel_item_index]) != 2))
+        (cache_state().sel_rereading ||
+         item_mark(selector().sel_items[selector().sel_item_index]) != 2))
         act(selector().sel_item_index, '+');
     selector().sel_ret = '\n';
     return sr_leave;
@@ -550,7 +551,7 @@ static int sel_leave_to_read(int) {
 
 // "#": the cursor item alone is selected
 static int sel_only_cursor(int) {
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         s->flags &= static_cast<uint16_t>(~sjf_visit);
     selected_count = 0;
     if (selector().sel_item_cnt) {
@@ -604,11 +605,11 @@ static int sel_reverse(int) {
 // "U": between the unread articles and the read ones to make unread
 static int sel_toggle_rereading(int) {
     sel_cleanup();
-    sel_rereading = !sel_rereading;
-    sel_mask = sel_rereading ? 4 : 1;
-    if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) {
-        sel_rereading = !sel_rereading;
-        sel_mask = sel_rereading ? 4 : 1;
+    cache_state().sel_rereading = !cache_state().sel_rereading;
+    sel_mask = cache_state().sel_rereading ? 4 : 1;
+    if (!cache_range(cache_state().sel_rereading ? absfirst : firstart, lastart)) {
+        cache_state().sel_rereading = !cache_state().sel_rereading;
+        sel_mask = cache_state().sel_rereading ? 4 : 1;
     }
     selector().empty_ok = true;
     return sr_relist;
@@ -712,7 +713,7 @@ int sel_command(int ch) {
 // A full listing, on entering and after a command that changed what is
 // listed; false when there is nothing to list.
 static bool sel_listing(int how, bool& first_listing, art_ref before) {
-    if (sel_rereading) {
+    if (cache_state().sel_rereading) {
         selector().page_dflt = '>';
         selector().end_dflt = 'Z';
         reset_pages();
@@ -722,7 +723,7 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
         sel_last_ap = before;
         sel_last_sp = before ? R(before).subject : nullptr;
     }
-    sel_mask = sel_rereading ? 4 : 1;
+    sel_mask = cache_state().sel_rereading ? 4 : 1;
     selected_only = true;
     count_subjects(first_listing && how ? 4 : 1);
     if (!article_count && !selector().empty_ok) {
@@ -830,7 +831,7 @@ static int sel_toggle_subject() {
 static int sel_toggle_page() {
     for (int i = 0; i < selector().sel_item_cnt; i++) {
         int m = item_mark(selector().sel_items[i]);
-        if (sel_rereading)
+        if (cache_state().sel_rereading)
             act(i, m == 2 ? '+' : 'k');
         else
             act(i, (m == 1 || m == 3) ? '-' : '+');
@@ -926,7 +927,7 @@ static int sel_read_key(bool& range) {
 static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
     sel_cleanup();
     if (output_chase_phrase) putchar('\n');
-    sel_rereading = false;
+    cache_state().sel_rereading = false;
     sel_mask = 1;
     bool keep_order = sel_mode == 2 && selector().sel_sort != 1 && selector().sel_sort != 5;
     if (!keep_order) {
@@ -954,7 +955,7 @@ char do_selector(int how) {
     mode = 't';
     art_ref before = curr_artp;
     set_current(0);
-    sel_rereading = how == 'U';
+    cache_state().sel_rereading = how == 'U';
     bool old_clear_on_stop = clear_on_stop;
     clear_on_stop = true;
     if (how && how != 'U') set_sel_mode(how);
@@ -963,7 +964,7 @@ char do_selector(int how) {
     bool first_listing = true;
     int code = sr_relist;
     bool range = false;
-    if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) code = sr_leave;
+    if (!cache_range(cache_state().sel_rereading ? absfirst : firstart, lastart)) code = sr_leave;
     for (;;) {
         if (code == sr_relist) {
             if (!sel_listing(how, first_listing, before)) break;

@@ -143,7 +143,7 @@ void deselect_article(art_ref a) {
         if (selected_count > 0) selected_count--;
         if (mode != 't' && switches().verbose) fputs("\tDeselected", stdout);
     }
-    if (sel_rereading && sel_mode == 2) r.flags |= af_del;
+    if (cache_state().sel_rereading && sel_mode == 2) r.flags |= af_del;
 }
 
 void deselect_subject(subject_rec* s) {
@@ -159,7 +159,7 @@ void deselect_subject(subject_rec* s) {
         if (selected_subj_cnt > 0) selected_subj_cnt--;
     }
     clear(s->flags, sjf_visit | sjf_auto_select);
-    if (sel_rereading)
+    if (cache_state().sel_rereading)
         s->flags |= sjf_del;
     else
         clear(s->flags, sjf_del);
@@ -184,7 +184,7 @@ void deselect_arts_thread(art_ref a) {
 }
 
 void deselect_all() {
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         deselect_subject(s);
     selected_count = selected_subj_cnt = 0;
     sel_page_sp = sel_last_sp = nullptr;
@@ -232,7 +232,7 @@ void kill_arts_thread(art_ref a, int kflags) {
 }
 
 void unkill_subject(subject_rec* s) {
-    bool reread_sel = sel_rereading && mode == 't';
+    bool reread_sel = cache_state().sel_rereading && mode == 't';
     for (art_ref x = s->first_article; x; x = R(x).next_in_subject) {
         article_rec& r = R(x);
         if (reread_sel) {
@@ -398,20 +398,20 @@ int compare_articles(art_ref x, art_ref y) {
 } // namespace
 
 void sort_subjects() {
-    if (subject_count < 2) return;
+    if (cache_state().subject_count < 2) return;
     std::vector<subject_rec*> v;
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         v.push_back(s);
     std::stable_sort(v.begin(), v.end(),
                      [](subject_rec* a, subject_rec* b) { return compare_subjects(a, b) < 0; });
     subject_rec* prev = nullptr;
     for (subject_rec* s : v) {
         s->prev = prev;
-        (prev ? prev->next : first_subject) = s;
+        (prev ? prev->next : cache_state().first_subject) = s;
         prev = s;
     }
     prev->next = nullptr;
-    last_subject = prev;
+    cache_state().last_subject = prev;
     if (sel_mode != 0) return;
     // rings follow the new order: one run of the same thread, one ring
     for (size_t i = 0; i < v.size();) {

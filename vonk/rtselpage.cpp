@@ -48,7 +48,7 @@ subject_rec* prev_item(subject_rec* s) {
 }
 
 subject_rec* last_item() {
-    subject_rec* s = last_subject;
+    subject_rec* s = cache_state().last_subject;
     while (s && !is_head(s))
         s = s->prev;
     return s;
@@ -147,7 +147,9 @@ void layout_page(bool draw) {
         selector().sel_last_line = line;
         return;
     }
-    subject_rec* s = selector().page_past_end ? nullptr : sel_page_sp ? sel_page_sp : first_subject;
+    subject_rec* s = selector().page_past_end ? nullptr
+                     : sel_page_sp            ? sel_page_sp
+                                              : cache_state().first_subject;
     bool cut = false;
     for (; s && selector().sel_item_cnt < selector().sel_max_cnt && !cut; s = next_item(s)) {
         if (!(s->flags & sjf_listed)) continue;
@@ -248,12 +250,12 @@ bool set_sel_mode(int ch) {
             bool keep = switches().thread_always;
             ThreadedGroup = true;
             switches().thread_always = true;
-            if (sel_rereading) firstart = absfirst;
+            if (cache_state().sel_rereading) firstart = absfirst;
             fputs("\nThreading the group. ", stdout);
             fflush(stdout);
             thread_open();
             switches().thread_always = keep;
-            if (last_cached < lastart) ThreadedGroup = false;
+            if (cache_state().last_cached < lastart) ThreadedGroup = false;
         }
         [[fallthrough]];
     case 'T':
@@ -350,7 +352,7 @@ void init_pages(bool fill_last) {
             sel_page_app = 0;
             for (art_ref a : artptr_list) {
                 article_rec& r = R(a);
-                if (sel_rereading && !(r.flags & sel_mask)) r.flags |= af_del;
+                if (cache_state().sel_rereading && !(r.flags & sel_mask)) r.flags |= af_del;
                 if (!have_start &&
                     ((had_app && a == old) || (from_subject && r.subject == sel_page_sp))) {
                     sel_page_app = a;
@@ -371,11 +373,11 @@ void init_pages(bool fill_last) {
                 subject_rec* s = sel_page_sp;
                 while (s && !s->visible_count)
                     s = s->next;
-                sel_page_sp = s ? s : last_subject;
+                sel_page_sp = s ? s : cache_state().last_subject;
             }
             sort_subjects();
-            for (subject_rec* s = first_subject; s;) {
-                if (sel_rereading && !(s->flags & sel_mask)) s->flags |= sjf_del;
+            for (subject_rec* s = cache_state().first_subject; s;) {
+                if (cache_state().sel_rereading && !(s->flags & sel_mask)) s->flags |= sjf_del;
                 bool listed = !sel_exclusive || (s->flags & sel_mask);
                 bool start = s == sel_page_sp && !selector().page_past_end;
                 long arts = s->visible_count;
@@ -385,7 +387,7 @@ void init_pages(bool fill_last) {
                         t->flags &= static_cast<uint16_t>(~sjf_listed);
                         if (t->flags & sel_mask)
                             listed = true;
-                        else if (sel_rereading)
+                        else if (cache_state().sel_rereading)
                             t->flags |= sjf_del;
                         if (t == sel_page_sp && !selector().page_past_end) {
                             start = true;
@@ -411,9 +413,9 @@ void init_pages(bool fill_last) {
         }
         break;
     }
-    bool at_end =
-        selector().page_past_end || (sel_mode != 2 && sel_page_sp && sel_page_sp == last_subject &&
-                                     sel_page_sp != first_subject);
+    bool at_end = selector().page_past_end ||
+                  (sel_mode != 2 && sel_page_sp && sel_page_sp == cache_state().last_subject &&
+                   sel_page_sp != cache_state().first_subject);
     if (!selector().page_past_end && !at_end &&
         !(sel_mode == 2 ? sel_page_app : sel_page_sp != nullptr)) {
         first_page();
@@ -441,10 +443,10 @@ bool first_page() {
         return was_end || old != sel_page_app;
     }
     subject_rec* old = sel_page_sp;
-    sel_page_sp = first_subject;
+    sel_page_sp = cache_state().first_subject;
     while (sel_page_sp && !(sel_page_sp->flags & sjf_listed))
         sel_page_sp = next_item(sel_page_sp);
-    if (!sel_page_sp) sel_page_sp = first_subject;
+    if (!sel_page_sp) sel_page_sp = cache_state().first_subject;
     return was_end || old != sel_page_sp;
 }
 
@@ -634,8 +636,8 @@ void display_page() {
             clear_screen();
         selector().sel_term_line = 0;
         standout_text(ngname.c_str());
-        printf("          %ld %sarticle%s", selector().sel_total_arts, sel_rereading ? "read " : "",
-               article_count == 1 ? "" : "s");
+        printf("          %ld %sarticle%s", selector().sel_total_arts,
+               cache_state().sel_rereading ? "read " : "", article_count == 1 ? "" : "s");
         if (sel_exclusive) printf(" out of %ld", article_count);
         fputs(moderated.c_str(), stdout);
         newline();

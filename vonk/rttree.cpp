@@ -176,7 +176,8 @@ std::vector<tree_line> draw_thread(art_ref root) {
 
 char letter(art_ref a) {
     const article_rec& r = R(a);
-    bool incomplete = absfirst < first_cached || last_cached < lastart || !cached_all_in_range;
+    bool incomplete = absfirst < cache_state().first_cached ||
+                      cache_state().last_cached < lastart || !cache_state().cached_all_in_range;
     if (!(r.flags & af_cached) && incomplete) return '?';
     if (r.flags & af_missing) return ' ';
     if (!r.subject) return ' ';
@@ -352,7 +353,7 @@ void entire_tree(art_ref a) {
         fputs("Threading the group. ", stdout);
         fflush(stdout);
         thread_open();
-        if (!ThreadedGroup || last_cached < lastart) {
+        if (!ThreadedGroup || cache_state().last_cached < lastart) {
             ThreadedGroup = false;
             fputs("*failed*\n", stdout);
             return;

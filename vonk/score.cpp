@@ -265,11 +265,11 @@ void sc_score_art_basic(art_num n) {
     int from_filter = filter_in_use() ? filter_part(n) : 0;
     if (!in_group(n)) return;
     filter_scores[static_cast<size_t>(n - absfirst)] = from_filter;
-    bool keep = untrim_cache;
-    untrim_cache = true;
+    bool keep = cache_state().untrim_cache;
+    cache_state().untrim_cache = true;
     bool author = false;
     int sum = sf_score([n](int kind) { return header_text(n, kind); }, &author);
-    untrim_cache = keep;
+    cache_state().untrim_cache = keep;
     if (author) scoreflags[static_cast<size_t>(n - absfirst)] |= sf_author;
     store(n, sum + from_filter);
 }
@@ -479,8 +479,8 @@ void sc_score_cmd(const char* line) {
         if (filter_in_use())
             printf("\nNewsClip filter score: %d\n",
                    filter_scores[static_cast<size_t>(art - absfirst)]);
-        bool keep = untrim_cache;
-        untrim_cache = true;
+        bool keep = cache_state().untrim_cache;
+        cache_state().untrim_cache = true;
         long file_total = 0;
         for (size_t i = 0; i < sf_entries.size(); i++) {
             int kind = sf_entries[i].kind;
@@ -490,7 +490,7 @@ void sc_score_cmd(const char* line) {
             sf_print_match(i);
             file_total += sf_entries[i].value;
         }
-        untrim_cache = keep;
+        cache_state().untrim_cache = keep;
         if (newauthor_active && !(scoreflags[static_cast<size_t>(art - absfirst)] & sf_author)) {
             printf("newauthor %d\n", newauthor);
             file_total += newauthor;

@@ -253,10 +253,10 @@ void merge_threads(subject_rec* keep, subject_rec* absorb) {
             if (s == last) break;
         }
         if (!keep_inside) {
-            (first->prev ? first->prev->next : first_subject) = last->next;
-            (last->next ? last->next->prev : last_subject) = first->prev;
+            (first->prev ? first->prev->next : cache_state().first_subject) = last->next;
+            (last->next ? last->next->prev : cache_state().last_subject) = first->prev;
             last->next = keep->next;
-            (keep->next ? keep->next->prev : last_subject) = last;
+            (keep->next ? keep->next->prev : cache_state().last_subject) = last;
             keep->next = first;
             first->prev = keep;
         }

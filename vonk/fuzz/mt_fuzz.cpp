@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (recv(peer, junk, sizeof junk, MSG_DONTWAIT) > 0) {
     }
     long bound = 4 * (lastart + 70000L);
-    for (subject_rec* s = first_subject; s; s = s->next) {
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next) {
         long steps = 0;
         for (art_ref a = first_art(s); a; a = next_art(a))
             if (++steps > bound) abort();

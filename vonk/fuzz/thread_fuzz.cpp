@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     long bound = 4 * (lastart + static_cast<long>(msgid_count()) + 4);
-    for (subject_rec* s = first_subject; s; s = s->next) {
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next) {
         long steps = 0;
         for (art_ref a = first_art(s); a; a = next_art(a))
             if (++steps > bound) abort();

@@ -17,6 +17,7 @@ class CacheTest : public NewsTest {
   protected:
     void SetUp() override {
         NewsTest::SetUp();
+        cache_state() = CacheState{}; // the last test's TearDown closed it
         listgroup_works = false;
         switches().try_ov = switches().try_mt = 0;
         active("a.b 0000000010 0000000001 y\n");
@@ -26,7 +27,7 @@ class CacheTest : public NewsTest {
         absfirst = 1;
         lastart = 10;
         fake_now = 1000000;
-        cache_clock = [] { return fake_now; };
+        cache_state().cache_clock = [] { return fake_now; };
         close_cache();
         build_cache();
     }
@@ -43,7 +44,7 @@ class CacheTest : public NewsTest {
 } // namespace
 
 TEST_F(CacheTest, SubjectsAndLines) {
-    EXPECT_EQ(cached_cnt, 21u);
+    EXPECT_EQ(cache_state().cached_cnt, 21u);
     EXPECT_EQ(firstart, 4);
     EXPECT_TRUE(article_ptr(3)->flags & af_read);
     EXPECT_FALSE(article_ptr(4)->flags & af_read);
@@ -69,7 +70,7 @@ TEST_F(CacheTest, SubjectsAndLines) {
         EXPECT_EQ(article_ptr(n)->subject->text, c.text) << c.in;
         n++;
     }
-    EXPECT_EQ(subject_count, 5);
+    EXPECT_EQ(cache_state().subject_count, 5);
 
     // a cut subject made whole: the record takes the new text
     subject_rec* s = article_ptr(6)->subject;
@@ -106,11 +107,11 @@ TEST_F(CacheTest, ChainsByDateAndGone) {
 
     for (art_num n : {5, 7, 4})
         uncache_article(ref_of_num(n), true);
-    EXPECT_EQ(subject_count, 1);
+    EXPECT_EQ(cache_state().subject_count, 1);
     EXPECT_TRUE(article_ptr(5)->flags & af_missing);
     uncache_article(ref_of_num(6), true);
-    EXPECT_EQ(subject_count, 0);
-    EXPECT_EQ(first_subject, nullptr);
+    EXPECT_EQ(cache_state().subject_count, 0);
+    EXPECT_EQ(cache_state().first_subject, nullptr);
     EXPECT_EQ(article_ptr(6)->subject, nullptr);
 }
 
@@ -121,10 +122,10 @@ TEST_F(CacheTest, GrowthAndReuse) {
     set_cached_line(ref_of_num(5), SUBJ_LINE, "kept");
     lastart = 20; // 10 above the old high number: the spare records hold it
     grow_cache(lastart);
-    EXPECT_EQ(cached_cnt, 21u);
+    EXPECT_EQ(cache_state().cached_cnt, 21u);
     lastart = 5000;
     grow_cache(lastart);
-    EXPECT_EQ(cached_cnt, 5011u);
+    EXPECT_EQ(cache_state().cached_cnt, 5011u);
     EXPECT_EQ(article_ptr(6)->parent, ref_of_num(5));
     EXPECT_EQ(rec_of(article_ptr(5)->parent)->flags & af_detached, af_detached);
     EXPECT_EQ(subj(5), "kept");
@@ -140,5 +141,5 @@ TEST_F(CacheTest, GrowthAndReuse) {
     set_cached_line(ref_of_num(5), SUBJ_LINE, "again");
     absfirst = 2;
     build_cache();
-    EXPECT_EQ(subject_count, 0);
+    EXPECT_EQ(cache_state().subject_count, 0);
 }

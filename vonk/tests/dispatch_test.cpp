@@ -31,7 +31,7 @@ class SelectorKeys : public ThreadTest {
         add(3, "<b@x>", "beta", "", 120);
         firstart = absfirst;
         mode = 't';
-        sel_rereading = sel_exclusive = false;
+        cache_state().sel_rereading = sel_exclusive = false;
         sel_mask = 1;
         selected_only = true;
         dmcount = 0;
@@ -48,7 +48,7 @@ class SelectorKeys : public ThreadTest {
         snprintf(s, sizeof s, "ret=%c mode=%d show=%zu excl=%d dir=%d sel=%ld reread=%d",
                  selector().sel_ret == '\n' ? 'N' : selector().sel_ret, sel_mode,
                  selector().display_mode, sel_exclusive ? 1 : 0, selector().sel_direction,
-                 selected_count, sel_rereading ? 1 : 0);
+                 selected_count, cache_state().sel_rereading ? 1 : 0);
         return s;
     }
 };

@@ -167,7 +167,7 @@ TEST_F(ThreadTest, MovesAndCounts) {
     add(3, "<b@x>", "beta", "", 120);
     add(4, "<g@x>", "gamma", "<b@x>", 130); // one thread, two subjects
     add(5, "<d@x>", "delta", "", 140);
-    last_cached = 5;
+    cache_state().last_cached = 5;
     count_subjects(1);
     EXPECT_EQ(article_count, 3);
     EXPECT_EQ(firstart, 3);
@@ -217,7 +217,7 @@ TEST_F(ThreadTest, MovesAndCounts) {
         set_read(N(n));
     selected_only = false;
     count_subjects(1);
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         EXPECT_TRUE(s->flags & sjf_visit) << s->text;
 }
 
@@ -283,13 +283,13 @@ TEST_F(ThreadTest, SortOrders) {
     count_subjects(1);
     sort_subjects();
     std::string order;
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         order += s->text.substr(4) + ";";
     EXPECT_EQ(order, "other subject;mike;alpha;zulu;");
     selector().sel_direction = -1;
     sort_subjects();
     order.clear();
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         order += s->text.substr(4) + ";";
     // the thread's subjects keep their own date order whatever the direction
     EXPECT_EQ(order, "alpha;zulu;other subject;mike;");
@@ -369,7 +369,7 @@ TEST_F(ThreadTest, OverviewChunksAndXrefs) {
     EXPECT_TRUE(rec_of(N(50))->flags & af_missing); // and absent from chunk two
     EXPECT_TRUE(rec_of(N(40))->flags & af_threaded);
     EXPECT_EQ(rec_of(N(41))->xrefs, &nullstr);
-    EXPECT_EQ(last_cached, 100);
+    EXPECT_EQ(cache_state().last_cached, 100);
     EXPECT_EQ(rec_of(N(1))->date, 883612800);
     ov_close();
     ov_files_have_xrefs = false;
@@ -496,8 +496,8 @@ TEST_F(ThreadTest, DatabaseBothByteOrders) {
         EXPECT_EQ(rec_of(N(2))->xrefs, nullptr); // has an Xref line
         EXPECT_TRUE(rec_of(N(5))->subject->flags & sjf_short_text);
         EXPECT_EQ(find_article("<b@x>"), N(2));
-        EXPECT_EQ(last_cached, 5);
-        EXPECT_TRUE(cached_all_in_range);
+        EXPECT_EQ(cache_state().last_cached, 5);
+        EXPECT_TRUE(cache_state().cached_all_in_range);
     }
 }
 
@@ -516,22 +516,22 @@ TEST_F(ThreadTest, DatabaseRefused) {
     ASSERT_TRUE(mt_init());
     reply(database(false, 9));
     EXPECT_FALSE(mt_data());
-    EXPECT_EQ(subject_count, 0);
+    EXPECT_EQ(cache_state().subject_count, 0);
     EXPECT_EQ(find_article("<a@x>"), 0);
-    EXPECT_EQ(cached_ng, "g");
+    EXPECT_EQ(cache_state().cached_ng, "g");
     // links that do not make trees (here a root chain back to the first
     // root) would make walks endless: damaged as well
     reply(database(false, 3, -3));
     EXPECT_FALSE(mt_data());
-    EXPECT_EQ(subject_count, 0);
+    EXPECT_EQ(cache_state().subject_count, 0);
     // one article number given to two records: its subject list would loop
     reply(database(false, 3, 0, 1));
     EXPECT_FALSE(mt_data());
-    EXPECT_EQ(subject_count, 0);
+    EXPECT_EQ(cache_state().subject_count, 0);
     // a short reply leaves the group to the other sources
     reply("281 10\r\n0123456789\r\n.\r\n");
     EXPECT_TRUE(mt_data());
-    EXPECT_EQ(subject_count, 0);
+    EXPECT_EQ(cache_state().subject_count, 0);
 }
 
 TEST_F(ThreadTest, OwnPostingsSelected) {
@@ -575,7 +575,7 @@ TEST_F(ThreadTest, CachingAnnounced) {
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("\nCaching 1 article.", 0), 0u);
     EXPECT_EQ(sent(), "HEAD 10\r\n");
     EXPECT_TRUE(rec_of(N(10))->flags & af_cached);
-    EXPECT_EQ(last_cached, 10);
+    EXPECT_EQ(cache_state().last_cached, 10);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(cache_range(firstart, lastart)); // nothing left to fetch
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -584,17 +584,17 @@ TEST_F(ThreadTest, CachingAnnounced) {
 TEST_F(ThreadTest, BackgroundSubjectsResume) {
     open_group(10, "");
     ThreadedGroup = false;
-    subj_to_get = 1;
+    cache_state().subj_to_get = 1;
     pushchar('x'); // a key waits: nothing is fetched, the place is kept
     EXPECT_FALSE(cache_subjects());
-    EXPECT_EQ(subj_to_get, 1);
+    EXPECT_EQ(cache_state().subj_to_get, 1);
     EXPECT_EQ(sent(), "");
     settle_down();
     reply("221 ok\r\n1 one\r\n2 two\r\n3 three\r\n4 four\r\n5 five\r\n.\r\n"
           "221 ok\r\n6 six\r\n7 seven\r\n8 eight\r\n9 nine\r\n10 ten\r\n.\r\n");
     EXPECT_TRUE(cache_subjects());
     EXPECT_EQ(sent(), "XHDR subject 1-5\r\nXHDR subject 6-10\r\n");
-    EXPECT_EQ(subj_to_get, 11);
+    EXPECT_EQ(cache_state().subj_to_get, 11);
     EXPECT_EQ(rec_of(N(7))->subject->text, "Re: seven");
 }
 

@@ -28,6 +28,7 @@ class ThreadTest : public NewsTest {
         selected_only = false;
         mode = 'n';
         ThreadedGroup = true;
+        cache_state() = CacheState{}; // the last test's TearDown closed it
         cache_init();
         open_group(20, "");
     }

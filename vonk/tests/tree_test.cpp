@@ -26,7 +26,7 @@ class TreeTest : public ThreadTest {
         ThreadTest::SetUp();
         curr_artp = recent_artp = 0;
         switches().max_tree_lines = 6;
-        cached_all_in_range = true;
+        cache_state().cached_all_in_range = true;
     }
     std::vector<std::string> texts(const std::vector<tree_line>& lines) {
         std::vector<std::string> v;
@@ -38,9 +38,9 @@ class TreeTest : public ThreadTest {
     void cached(art_num n) {
         for (art_num i = 1; i <= n; i++)
             rec_of(N(i))->flags |= af_cached;
-        first_cached = 1;
-        last_cached = lastart = n;
-        cached_all_in_range = true;
+        cache_state().first_cached = 1;
+        cache_state().last_cached = lastart = n;
+        cache_state().cached_all_in_range = true;
     }
 };
 
@@ -138,7 +138,7 @@ TEST_F(TreeTest, LabelsOfManySubjectsAndUncachedArticles) {
     // an article the cache has not reached while the cache is incomplete
     rec_of(N(71))->flags &= static_cast<uint16_t>(~af_cached);
     EXPECT_EQ(letter(N(71)), seen[70]);
-    last_cached = 70;
+    cache_state().last_cached = 70;
     EXPECT_EQ(letter(N(71)), '?');
 }
 

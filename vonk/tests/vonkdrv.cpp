@@ -406,12 +406,13 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
     ThreadedGroup = switches().use_threads && rcchar[ng] != '0';
     if (!access_ng()) return 1;
     // the selector caches what it lists before it shows it
-    if (!cache_range(sel_rereading || switches().thread_always ? absfirst : firstart, lastart))
+    if (!cache_range(cache_state().sel_rereading || switches().thread_always ? absfirst : firstart,
+                     lastart))
         return 1;
     count_subjects(1);
     sort_subjects();
     if (subjects) {
-        for (subject_rec* s = first_subject; s; s = s->next)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             fprintf(res, "%s\n", s->text.c_str());
     } else {
         for (subject_rec* s = next_subj(nullptr, sjf_visit); s; s = next_subj(s, sjf_visit)) {
