@@ -56,7 +56,7 @@ static void offer_names(FILE* fp, int flags) {
 }
 
 bool find_new_groups() {
-    if (use_runback || switches().quickstart) return false;
+    if (reader_state().use_runback || switches().quickstart) return false;
     FILE* fp = open_names();
     if (!fp) return false;
     int oldcount = nextrcline;
@@ -144,7 +144,7 @@ bool scanactive() {
     if (actfp) {
         newlist(false);
     } else {
-        std::string arg = maxngtodo == 1 ? "*" + ngtodo[0] + "*" : "*";
+        std::string arg = maxngtodo == 1 ? "*" + reader_state().ngtodo[0] + "*" : "*";
         if (nntp_list("active", arg.c_str(), static_cast<int>(arg.size())) == 1) newlist(true);
     }
     return nextrcline != oldcount;

@@ -210,14 +210,16 @@ static std::string first_line() {
         interp(b, sizeof b, fl);
         return b;
     }
-    snprintf(b, sizeof b, "%s%s #%ld", ngname.c_str(), moderated.c_str(), static_cast<long>(art));
+    snprintf(b, sizeof b, "%s%s #%ld", reader_state().ngname.c_str(), moderated.c_str(),
+             static_cast<long>(reader_state().art));
     std::string s = b;
-    uint16_t fl_art = flags_of(art);
+    uint16_t fl_art = flags_of(reader_state().art);
     bool unread = !(fl_art & af_read);
     long more = toread[ng] - (unread ? 1 : 0);
-    if (selected_only) {
-        long sel = selected_count - (unread && (fl_art & af_sel) ? 1 : 0);
-        long rest = toread[ng] - selected_count - (unread && !(fl_art & af_sel) ? 1 : 0);
+    if (reader_state().selected_only) {
+        long sel = reader_state().selected_count - (unread && (fl_art & af_sel) ? 1 : 0);
+        long rest =
+            toread[ng] - reader_state().selected_count - (unread && !(fl_art & af_sel) ? 1 : 0);
         snprintf(b, sizeof b, " (%ld + %ld more)", sel, rest);
         s += b;
     } else if (more > 0) {
@@ -238,11 +240,11 @@ static bool show_header_line(std::string& line, int kind) {
     case NGS_LINE: {
         std::string v = value;
         if (!v.empty() && v.back() == '\n') v.pop_back();
-        return v.find(',') != std::string::npos || v != ngname;
+        return v.find(',') != std::string::npos || v != reader_state().ngname;
     }
     case DATE_LINE:
         if (do_hiding) {
-            article_rec* a = article_ptr(art);
+            article_rec* a = article_ptr(reader_state().art);
             if (a && a->date != -1 && a->date) {
                 time_t t = a->date;
                 char d[1019];
@@ -300,14 +302,14 @@ static void mime_from_header() {
 
 int display_mime() {
     if (getenv("NOMIME")) return 1;
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     fputs("Process MIME article? [yn]", stdout);
     fflush(stdout);
     eat_typeahead();
     cache_until_key();
-    mode = 'p';
+    reader_state().mode = 'p';
     getcmd(buf);
-    mode = oldmode;
+    reader_state().mode = oldmode;
     char c = *buf == ' ' || *buf == '\n' || *buf == '\r' ? 'y' : *buf;
     putchar(c);
     putchar('\r');
@@ -394,7 +396,7 @@ static void skip_notes_heading() {
 
 // Back to the page position a pager command asked for.
 static void seek_to_page() {
-    parseheader(art);
+    parseheader(reader_state().art);
     mime_from_header();
     artpos = firstpage ? 0 : std::labs(vrdary(artline));
     if (artpos < htype_body_start) {
@@ -469,8 +471,8 @@ static bool page_body_line(const char* text, bool fresh, long linepos, int& n, i
         vwtary(artline, artpos);
         return true;
     }
-    if (mime_article && do_hiding && mime_offered != art) {
-        mime_offered = art;
+    if (mime_article && do_hiding && mime_offered != reader_state().art) {
+        mime_offered = reader_state().art;
         if (display_mime() == 0) return false;
     }
     if (showing && switches().erase_screen && switches().can_home_clear) out(CE);
@@ -506,7 +508,7 @@ static bool show_page(int& n, bool showing, char oldmode) {
         if (int_count) {
             putchar('\n');
             int_count = 0;
-            mode = oldmode;
+            reader_state().mode = oldmode;
             special = false;
             hide_everything = 0;
             innersearch = 0;
@@ -538,7 +540,7 @@ static bool show_page(int& n, bool showing, char oldmode) {
 
 // The key typed at the --MORE-- prompt goes to `buf`.
 static void read_pager_key() {
-    mode = 'p';
+    reader_state().mode = 'p';
     errno = 0;
     getcmd(buf);
     if (errno) *buf = LINES > 99 || int_count ? 'q' : '\f';
@@ -590,20 +592,20 @@ static int pager_command() {
 }
 
 int do_article() {
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     // all lines shown: the heading a hiding page skipped is body again
     if (!do_hiding) htype_body_start = fetched_body_start;
     snprintf(art_prompt, sizeof art_prompt, "%%sEnd of article %ld (of %ld) %%s-- what next? [%%s]",
-             static_cast<long>(art), static_cast<long>(lastart));
+             static_cast<long>(reader_state().art), static_cast<long>(lastart));
     prompt = art_prompt;
     int_count = 0;
     firstpage = topline < 0;
     if (firstpage) {
-        if (!parseheader(art)) return 0;
+        if (!parseheader(reader_state().art)) return 0;
         nntp_seekart(htype_body_start);
     }
     mime_from_header();
-    if (mime_offered != art) mime_offered = 0;
+    if (mime_offered != reader_state().art) mime_offered = 0;
     for (;;) {
         if (do_fseek) seek_to_page();
         int n = 1;
@@ -628,12 +630,12 @@ int do_article() {
                 more = end_of_page(n);
         }
         if (!more) {
-            mode = oldmode;
+            reader_state().mode = oldmode;
             return 0;
         }
         int r = pager_command();
         if (r >= 0) {
-            mode = oldmode;
+            reader_state().mode = oldmode;
             return r;
         }
     }

@@ -97,7 +97,7 @@ void bits_to_rc() {
     }
     list.pop_back();
     set_rc_list(r, list);
-    rc_changed = true;
+    reader_state().rc_changed = true;
     if (rcchar[r] == '!') {
         printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(r));
         toread[r] = TR_UNSUB;
@@ -112,7 +112,7 @@ void oneless_artnum(art_num n) {
     fl |= af_read;
     if (fl & af_sel) {
         clear_flags(fl, af_sel);
-        selected_count--;
+        reader_state().selected_count--;
     }
     if (toread[ng] > 0) toread[ng]--;
 }
@@ -152,25 +152,25 @@ void delay_unmark(art_num n) {
     uint16_t& fl = flags_of(n);
     if (fl & af_delayed_unmark) return;
     fl |= af_delayed_unmark;
-    dmcount++;
+    reader_state().dmcount++;
 }
 
 void yankback() {
-    if (!dmcount) return;
-    const char* s = dmcount == 1 ? "" : "s";
-    if (mode == 't')
-        snprintf(buf, sizeof buf, "Returned %ld Marked article%s.", dmcount, s);
+    if (!reader_state().dmcount) return;
+    const char* s = reader_state().dmcount == 1 ? "" : "s";
+    if (reader_state().mode == 't')
+        snprintf(buf, sizeof buf, "Returned %ld Marked article%s.", reader_state().dmcount, s);
     else
-        printf("\nReturning %ld Marked article%s...\n", dmcount, s);
+        printf("\nReturning %ld Marked article%s...\n", reader_state().dmcount, s);
     for (art_num i = absfirst; i <= lastart; i++) {
         uint16_t& fl = flags_of(i);
         if ((fl & af_delayed_unmark) && !(fl & af_missing)) {
-            art = i;
+            reader_state().art = i;
             onemore(i);
         }
         clear_flags(fl, af_delayed_unmark);
     }
-    dmcount = 0;
+    reader_state().dmcount = 0;
 }
 
 void setmissingbits() {
@@ -207,7 +207,7 @@ void chase_xref_text(art_num n, const char* xref, bool really) {
         art_num num = atoi(word.c_str() + colon + 1);
         if (num <= 0 || !really) continue;
         std::string group = word.substr(0, colon);
-        if (group == ngname) {
+        if (group == reader_state().ngname) {
             if (num >= absfirst && num <= lastart) oneless_artnum(num);
         } else
             addartnum(num, group.c_str());

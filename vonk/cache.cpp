@@ -134,7 +134,7 @@ void close_cache() {
 
 void build_cache() {
     time_t now = cache_state().cache_clock();
-    if (cache_state().have_cache && cache_state().cached_ng == ngname &&
+    if (cache_state().have_cache && cache_state().cached_ng == reader_state().ngname &&
         cache_state().cached_absfirst == absfirst && now - cache_state().cached_time < 21600) {
         grow_cache(lastart);
         rc_to_bits();
@@ -143,7 +143,7 @@ void build_cache() {
     }
     close_cache();
     cache_state().have_cache = true;
-    cache_state().cached_ng = ngname;
+    cache_state().cached_ng = reader_state().ngname;
     cache_state().cached_absfirst = absfirst;
     cache_state().cached_time = now;
     cache_state().cached_cnt =
@@ -573,12 +573,13 @@ bool cache_all_arts() {
     }
     if (artp && !(rec_of(artp)->flags & af_cached) && !input_pending())
         pushchar(static_cast<char>(0x8C));
-    if (mode != 't' && !article_count && !selected_only) thread_grow();
+    if (reader_state().mode != 't' && !article_count && !reader_state().selected_only)
+        thread_grow();
     return true;
 }
 
 void cache_until_key() {
-    if (!in_ng || input_pending()) return;
+    if (!reader_state().in_ng || input_pending()) return;
     cache_state().untrim_cache = true;
     cache_state().sentinel_artp = curr_artp;
     if (body_pos >= 0) {
@@ -587,7 +588,7 @@ void cache_until_key() {
         cache_state().untrim_cache = false;
         return;
     }
-    if (mode == 't') {
+    if (reader_state().mode == 't') {
         if (cache_subjects() && cache_xrefs()) {
             chase_xrefs(true);
             if (ThreadedGroup)
@@ -606,12 +607,12 @@ void cache_until_key() {
 void look_ahead() {
     if (ThreadedGroup) {
         artp = curr_artp;
-        art = curr_artp ? article_num(curr_artp) : art;
-        inc_art(selected_only, false);
-        if (artp && art) parseheader(art);
+        reader_state().art = curr_artp ? article_num(curr_artp) : reader_state().art;
+        inc_art(reader_state().selected_only, false);
+        if (artp && reader_state().art) parseheader(reader_state().art);
         return;
     }
-    if (art + 1 <= lastart) parseheader(art + 1);
+    if (reader_state().art + 1 <= lastart) parseheader(reader_state().art + 1);
 }
 
 bool fetchcache(art_num n, int kind, bool fill, std::string& out) {

@@ -313,7 +313,9 @@ std::string prefetchlines(long n, int kind, bool copy) {
 
 bool current_header(const char* name, std::string& value) {
     value.clear();
-    if (art < absfirst || art > lastart || !parseheader(art)) return false;
+    if (reader_state().art < absfirst || reader_state().art > lastart ||
+        !parseheader(reader_state().art))
+        return false;
     size_t n = strlen(name);
     for (size_t at = 0; at < headbuf.size();) {
         size_t end = headbuf.find('\n', at);

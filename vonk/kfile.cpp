@@ -249,7 +249,7 @@ KillResult kl_search(char* bp, KfileRun&) {
     switch (art_search(search, sizeof search, false)) {
     case srch_intr:
         printf(switches().verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
-               static_cast<long>(art));
+               static_cast<long>(reader_state().art));
         return kl_interrupted;
     case srch_found:
         fputs("\tfound\n", stdout);
@@ -289,7 +289,7 @@ KillResult kl_thread(char* bp, KfileRun& run) {
         else if (r->auto_flags & (auto_kill_thread | auto_kill_subthread))
             run.kill_cnt++;
     }
-    art = lastart + 1;
+    reader_state().art = lastart + 1;
     artp = 0;
     return kl_next;
 }
@@ -309,7 +309,7 @@ KillResult kl_star(char* bp, KfileRun&) {
                     oneless_artnum(a);
             } else if (f & sel_mask) {
                 f = static_cast<uint16_t>(f & ~sel_mask);
-                if (selected_count > 0) selected_count--;
+                if (reader_state().selected_count > 0) reader_state().selected_count--;
             }
         }
     has_normal_kills = true;
@@ -366,8 +366,8 @@ void mention_count(long n, const char* what) {
 int do_kfile(FILE* kfp, bool entering) {
     KfileRun run{entering, entering && !killfirst};
     long oldunread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
-    long oldselected = selected_count;
-    art = lastart + 1;
+    long oldselected = reader_state().selected_count;
+    reader_state().art = lastart + 1;
     artp = 0;
     killfirst = firstart;
     rewind(kfp);
@@ -379,7 +379,7 @@ int do_kfile(FILE* kfp, bool entering) {
     mention_count(run.kill_cnt, "kill");
     mention_count(run.select_cnt, "select");
     long unread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
-    long killed = oldunread - unread, selected = selected_count - oldselected;
+    long killed = oldunread - unread, selected = reader_state().selected_count - oldselected;
     if (switches().verbose && (killed > 0 || selected > 0)) {
         putchar('\n');
         if (killed > 0) printf("Killed %ld article%s", killed, killed == 1 ? "" : "s");
@@ -392,8 +392,8 @@ int do_kfile(FILE* kfp, bool entering) {
 }
 
 int kill_unwanted(art_num starting, const char* message, bool entering) {
-    char oldmode = mode;
-    mode = 'k';
+    char oldmode = reader_state().mode;
+    reader_state().mode = 'k';
     bool intr = false;
     long oldunread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
     if ((entering || exitcmds) && (localkfp || globkfp)) {
@@ -420,7 +420,7 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
         firstart = oldfirst;
     }
     if (!entering && localkf_changes && !intr) rewrite_kfile(lastart);
-    mode = oldmode;
+    reader_state().mode = oldmode;
     return intr ? -1 : 0;
 }
 

@@ -88,7 +88,7 @@ void discard_rest() {
 }
 
 bool quiet() {
-    return use_runback;
+    return reader_state().use_runback;
 }
 
 void dot() {

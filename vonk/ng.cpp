@@ -61,17 +61,17 @@ bool sa_in, sa_go, sa_go_explicit, sa_follow, sa_do_selthreads;
 bool sv_reading, sv_follow, s_follow_temp;
 
 void mark_as_read() {
-    if (art < absfirst || art > lastart) return;
-    if (!(flags_of(art) & af_read)) checkcount++;
-    oneless_artnum(art);
-    chase_later(art);
+    if (reader_state().art < absfirst || reader_state().art > lastart) return;
+    if (!(flags_of(reader_state().art) & af_read)) checkcount++;
+    oneless_artnum(reader_state().art);
+    chase_later(reader_state().art);
 }
 
 void setdfltcmd() {
     if (toread[ng] > 0)
         dfltcmd = srchahead ? "^Nnpq" : "npq";
     else
-        dfltcmd = art > lastart ? "qnp" : "npq";
+        dfltcmd = reader_state().art > lastart ? "qnp" : "npq";
 }
 
 void setmail(bool force) {
@@ -108,7 +108,7 @@ void show_prompt() {
 // ---------------------------------------------------------------- dialogs
 
 char ask_catchup() {
-    bool in_sel = mode == 't';
+    bool in_sel = reader_state().mode == 't';
     if (!in_sel) putchar('\n');
     int keep = 0;
     for (;;) {
@@ -131,7 +131,7 @@ char ask_catchup() {
             c = 'y';
         }
         if (c == 'y' || c == ' ' || c == 'u') {
-            if (mode == 'n') {
+            if (reader_state().mode == 'n') {
                 putchar('\n');
                 catch_up(ng, keep);
             } else {
@@ -144,11 +144,11 @@ char ask_catchup() {
                     if (!(fl & af_read) && !switches().olden_days && a && a->xrefs) chase_later(i);
                     fl = static_cast<uint16_t>((fl | af_read) & ~sel_mask);
                 }
-                selected_only = false;
+                reader_state().selected_only = false;
                 selected_subj_cnt = 0;
-                selected_count = 0;
+                reader_state().selected_count = 0;
                 toread[ng] = keep > 0 ? keep : 0;
-                if (dmcount) yankback();
+                if (reader_state().dmcount) yankback();
                 putchar('\n');
             }
             if (c == 'u') {
@@ -183,9 +183,9 @@ char ask_memorize(char kind) {
     bool subject = kind == 'A';
     const char* w = subject ? "subject" : "thread";
     const char* p = subject ? "this subject and all replies" : "replies to this article";
-    bool in_sel = mode == 't';
+    bool in_sel = reader_state().mode == 't';
     if (!in_sel) putchar('\n');
-    art_num save_art = art;
+    art_num save_art = reader_state().art;
     art_ref save_artp = artp;
     char text[80];
     snprintf(text, sizeof text, "Memorize %s command:", w);
@@ -193,7 +193,7 @@ char ask_memorize(char kind) {
         buf[0] = key;
         buf[1] = '\0';
         art_search(buf, sizeof buf, false);
-        art = save_art;
+        reader_state().art = save_art;
         artp = save_artp;
     };
     for (;;) {
@@ -218,12 +218,12 @@ char ask_memorize(char kind) {
             else if (in_sel)
                 return '+';
             if (a) select_subthread(artp, subject ? 0 : auto_select_subthread);
-            if (mode != 't') fputs("\nSelection memorized.\n", stdout);
+            if (reader_state().mode != 't') fputs("\nSelection memorized.\n", stdout);
             break;
         case ',':
             if (subject) subject_search(',');
             if (a) kill_subthread(artp, subject ? kill_all : kill_all | kill_remember);
-            if (mode != 't') fputs("\nKill memorized.\n", stdout);
+            if (reader_state().mode != 't') fputs("\nKill memorized.\n", stdout);
             break;
         case 'j':
             if (subject) {
@@ -231,7 +231,7 @@ char ask_memorize(char kind) {
                 if (a && a->subject) kill_subject(a->subject, kill_all);
             } else if (a && a->subject)
                 kill_thread(a->subject->thread, kill_all | kill_remember);
-            if (mode != 't') fputs("\nKill memorized.\n", stdout);
+            if (reader_state().mode != 't') fputs("\nKill memorized.\n", stdout);
             break;
         case 'c':
             if (a && a->subject) {
@@ -283,7 +283,7 @@ static int not_a_command() {
 }
 
 static bool no_article() {
-    if (art <= lastart && artp) return false;
+    if (reader_state().art <= lastart && artp) return false;
     fputs(switches().verbose ? "\nYou're at the end of the group.\n" : "\nEnd of group.\n", stdout);
     return true;
 }
@@ -309,7 +309,7 @@ static int default_key_rule() {
 }
 
 static void back_to_current() {
-    art = curr_art;
+    reader_state().art = curr_art;
     artp = curr_artp;
 }
 
@@ -321,7 +321,7 @@ static int search_result(int r) {
         return as_read_key;
     case 1:
         printf(switches().verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
-               static_cast<long>(art));
+               static_cast<long>(reader_state().art));
         back_to_current();
         return as_prompt;
     case 2:
@@ -393,7 +393,7 @@ static int enter_selector(char key) {
 
 // The article-level redraw: the current page again from its top line.
 static int redraw_article() {
-    if (art > lastart) return as_step;
+    if (reader_state().art > lastart) return as_step;
     reread = true;
     clear_screen();
     do_fseek = true;
@@ -409,7 +409,7 @@ static void to_subject_start() {
 }
 
 static int set_unread() {
-    bool have = art <= lastart && artp;
+    bool have = reader_state().art <= lastart && artp;
     const char* answers = have ? "+tsan" : "+an";
     const char* q = !switches().verbose ? "\nSet unread?"
                     : have              ? "\nSet unread: +select, thread, subthread, or all?"
@@ -468,7 +468,7 @@ static int set_unread() {
 }
 
 static int subject_list() {
-    art_num save = art;
+    art_num save = reader_state().art;
     const char* subjline = getval("SUBJLINE", nullptr);
     page_init();
     for (art_num i = firstart; i <= lastart && !int_count; i++) {
@@ -478,7 +478,7 @@ static int subject_list() {
         char line[300];
         int n = snprintf(line, sizeof line, "%5ld ", static_cast<long>(i));
         if (subjline) {
-            art = i;
+            reader_state().art = i;
             interp(line + n, 256, subjline);
         } else
             snprintf(line + n, 256, "%s", subj.c_str());
@@ -489,7 +489,7 @@ static int subject_list() {
         }
     }
     int_count = 0;
-    art = save;
+    reader_state().art = save;
     return as_prompt;
 }
 
@@ -524,14 +524,14 @@ static int two_key() {
         redraw_article();
         return as_step;
     case 'N':
-        art = art > lastart ? absfirst : art + 1;
-        artp = ref_of_num(art);
-        if (art <= lastart) reread = true;
+        reader_state().art = reader_state().art > lastart ? absfirst : reader_state().art + 1;
+        artp = ref_of_num(reader_state().art);
+        if (reader_state().art <= lastart) reread = true;
         srchahead = 0;
         return as_step;
     case 'P':
-        art--;
-        artp = ref_of_num(art);
+        reader_state().art--;
+        artp = ref_of_num(reader_state().art);
         break;
     case 'T':
     case 'a':
@@ -542,14 +542,14 @@ static int two_key() {
         return not_a_command();
     }
     // _P goes on as the last step of P, with the key not P
-    if (art >= absfirst) {
+    if (reader_state().art >= absfirst) {
         reread = true;
         srchahead = 0;
         return as_step;
     }
     printf(switches().verbose ? "\nThere are no%s%s articles prior to this one.\n"
                               : "\nNo previous%s%s articles\n",
-           " unread", selected_only ? " selected" : "");
+           " unread", reader_state().selected_only ? " selected" : "");
     back_to_current();
     return as_prompt;
 }
@@ -558,25 +558,26 @@ static int previous(bool any) {
     s_follow_temp = true;
     if (!any) {
         for (;;) {
-            dec_art(selected_only, false);
-            if (art < firstart) break;
-            if (!(flags_of(art) & (af_read | af_missing)) && parseheader(art)) {
+            dec_art(reader_state().selected_only, false);
+            if (reader_state().art < firstart) break;
+            if (!(flags_of(reader_state().art) & (af_read | af_missing)) &&
+                parseheader(reader_state().art)) {
                 srchahead = 0;
                 return as_step;
             }
         }
-        art = absfirst;
-        artp = ref_of_num(art);
+        reader_state().art = absfirst;
+        artp = ref_of_num(reader_state().art);
     }
     dec_art(false, true);
-    if (art >= absfirst) {
+    if (reader_state().art >= absfirst) {
         reread = true;
         srchahead = 0;
         return as_step;
     }
     printf(switches().verbose ? "\nThere are no%s%s articles prior to this one.\n"
                               : "\nNo previous%s%s articles\n",
-           any ? "" : " unread", selected_only ? " selected" : "");
+           any ? "" : " unread", reader_state().selected_only ? " selected" : "");
     back_to_current();
     return as_prompt;
 }
@@ -627,7 +628,7 @@ static bool read_line_after(const char* notice, const char* start) {
 static int next_command() {
     int d = default_key_rule();
     if (d >= 0) return d;
-    if (art > lastart) {
+    if (reader_state().art > lastart) {
         if (toread[ng] <= 0) return as_leave;
         top_article();
         if (sa_in) return as_to_scan;
@@ -641,7 +642,7 @@ static int next_command() {
     }
     if (sa_in && ThreadedGroup) {
         art_ref old = artp;
-        inc_art(selected_only, false);
+        inc_art(reader_state().selected_only, false);
         article_rec *o = rec_of(old), *a = rec_of(artp);
         if (!o || !a) return as_to_scan;
         if (sel_mode == 0 &&
@@ -650,8 +651,8 @@ static int next_command() {
         if (sel_mode == 1 && o->subject != a->subject) return as_to_scan;
         if (sel_mode == 2 && s_default_cmd) return as_to_scan;
     } else {
-        inc_art(selected_only, false);
-        if (art > lastart) top_article();
+        inc_art(reader_state().selected_only, false);
+        if (reader_state().art > lastart) top_article();
     }
     srchahead = 0;
     return as_step;
@@ -663,13 +664,13 @@ static int next_command() {
 static int cmd_next_any(unsigned char) {
     int d = default_key_rule();
     if (d >= 0) return d;
-    if (art > lastart) {
+    if (reader_state().art > lastart) {
         art_ref first = cache_state().first_subject ? first_art(cache_state().first_subject) : 0;
         if (first)
             set_current(first);
         else {
-            art = absfirst;
-            artp = ref_of_num(art);
+            reader_state().art = absfirst;
+            artp = ref_of_num(reader_state().art);
         }
         article_rec* a = rec_of(artp);
         if (!a || (a->flags & af_missing)) inc_art(false, true);
@@ -695,7 +696,7 @@ static int cmd_same_subject(unsigned char key) {
 
 static int cmd_recent(unsigned char) {
     if (recent_art >= 0) {
-        art = recent_art;
+        reader_state().art = recent_art;
         artp = recent_artp;
         reread = true;
         forcelast = true;
@@ -713,7 +714,7 @@ static int cmd_top(unsigned char) {
 }
 
 static int cmd_end(unsigned char) {
-    art = lastart + 1;
+    reader_state().art = lastart + 1;
     artp = 0;
     forcelast = true;
     srchahead = 0;
@@ -783,18 +784,18 @@ static int cmd_mark_read(unsigned char) {
 }
 
 static int cmd_unmark(unsigned char) {
-    if (art >= absfirst && art <= lastart) {
-        onemore(art);
-        printf("\nArticle %ld marked as still unread.\n", static_cast<long>(art));
+    if (reader_state().art >= absfirst && reader_state().art <= lastart) {
+        onemore(reader_state().art);
+        printf("\nArticle %ld marked as still unread.\n", static_cast<long>(reader_state().art));
     }
     return as_prompt;
 }
 
 static int cmd_delay_unmark(unsigned char) {
-    if (art <= lastart) {
-        delay_unmark(art);
-        oneless_artnum(art);
-        printf("\nArticle %ld will return.\n", static_cast<long>(art));
+    if (reader_state().art <= lastart) {
+        delay_unmark(reader_state().art);
+        oneless_artnum(reader_state().art);
+        printf("\nArticle %ld will return.\n", static_cast<long>(reader_state().art));
     }
     return as_prompt;
 }
@@ -803,7 +804,7 @@ static int cmd_catchup(unsigned char) {
     char r = ask_catchup();
     if (r == 'n') return as_prompt;
     if (r == 'u') return as_leave;
-    art = lastart + 1;
+    reader_state().art = lastart + 1;
     artp = 0;
     forcelast = false;
     return as_step;
@@ -835,7 +836,7 @@ static int cmd_thread_perform(unsigned char) {
 }
 
 static int cmd_show_all_headers(unsigned char) {
-    if (art <= lastart) {
+    if (reader_state().art <= lastart) {
         reread = true;
         do_hiding = false;
     }
@@ -845,7 +846,7 @@ static int cmd_show_all_headers(unsigned char) {
 // ^R and ^X
 static int cmd_rot13(unsigned char key) {
     rotate = key == 030;
-    if (art > lastart)
+    if (reader_state().art > lastart)
         forcelast = true;
     else
         reread = true;
@@ -854,7 +855,7 @@ static int cmd_rot13(unsigned char key) {
 
 // ^B, B and b
 static int cmd_back_page(unsigned char key) {
-    if (art <= lastart) {
+    if (reader_state().art <= lastart) {
         reread = true;
         clear_screen();
         do_fseek = true;
@@ -1071,21 +1072,21 @@ static void leave_group(bool quick) {
     if (!quick) {
         if (decode_active()) decode_end();
         chase_xrefs(false);
-        in_ng = false;
+        reader_state().in_ng = false;
         artclose();
     }
-    if (!use_runback) {
+    if (!reader_state().use_runback) {
         putchar('\n');
         deselect_all();
         yankback();
     }
     bits_to_rc();
-    doing_ng = false;
+    reader_state().doing_ng = false;
     // the group's marks reach the disk as it is left, not only at the end
     // of the run: a kill or a lost server later keeps them
     if (!switches().unsafe_rc_saves || !(write_less || sv_loop)) {
         write_rc();
-        rc_changed = false;
+        reader_state().rc_changed = false;
     }
     sa_in = sa_go = false;
 }
@@ -1098,30 +1099,31 @@ constexpr int kEndOfGroup = -3; // nothing left: leave
 // New articles are looked for past the end, or when a command asked.
 static void refresh_group() {
     art_num last = lastart;
-    if ((art > last || forcegrow) && !switches().keep_the_group_static) {
+    if ((reader_state().art > last || forcegrow) && !switches().keep_the_group_static) {
         forcegrow = false;
-        if (!nntp_group(ngname.c_str(), ng)) {
+        if (!nntp_group(reader_state().ngname.c_str(), ng)) {
             fprintf(stderr, "Your server went south for the winter:\n%s\n", ser_line);
             server_end();
         }
         if (ngmax[ng] > lastart) grow_ng(ngmax[ng]);
-        if (forcelast && art > last) art = lastart + 1;
+        if (forcelast && reader_state().art > last) reader_state().art = lastart + 1;
     }
 }
 
 // Past the last article: the end-of-group prompt.
 static int end_of_group() {
-    art = lastart + 1;
-    if (!forcelast && toread[ng] > 0 && selected_only && !selected_count) {
+    reader_state().art = lastart + 1;
+    if (!forcelast && toread[ng] > 0 && reader_state().selected_only &&
+        !reader_state().selected_count) {
         back_to_current();
         strcpy(buf, "+");
         return kDispatch; // the selector at once
     }
     count_subjects(0);
-    if (curr_art != art) {
+    if (curr_art != reader_state().art) {
         recent_art = curr_art;
         recent_artp = curr_artp;
-        curr_art = art;
+        curr_art = reader_state().art;
         curr_artp = 0;
     }
     if (sa_in) {
@@ -1132,11 +1134,13 @@ static int end_of_group() {
         tputs_str(CL);
     else
         fputs("\n\n", stdout);
-    printf(switches().verbose ? "End of newsgroup %s." : "End of %s", ngname.c_str());
+    printf(switches().verbose ? "End of newsgroup %s." : "End of %s",
+           reader_state().ngname.c_str());
     long left = toread[ng];
     if (left > 0) {
-        if (selected_only)
-            printf("  (%ld + %ld articles still unread)", selected_count, left - selected_count);
+        if (reader_state().selected_only)
+            printf("  (%ld + %ld articles still unread)", reader_state().selected_count,
+                   left - reader_state().selected_count);
         else
             printf("  (%ld article%s still unread)", left, left == 1 ? "" : "s");
     }
@@ -1147,7 +1151,7 @@ static int end_of_group() {
             printf("\n\n** Please start using %s **", redirected.c_str());
     } else if (left <= 0 && !forcelast)
         return kEndOfGroup;
-    mode = 'e';
+    reader_state().mode = 'e';
     prompt = article_prompt;
     srchahead = 0;
     fputs("\n\n", stdout);
@@ -1156,21 +1160,22 @@ static int end_of_group() {
 
 // The article at `art`, through the pager.
 static int show_article() {
-    artp = ref_of_num(art);
-    if (!reread && (art < absfirst || (flags_of(art) & (af_read | af_missing)) ||
-                    (selected_only && !(flags_of(art) & af_sel)))) {
-        inc_art(selected_only, false);
+    artp = ref_of_num(reader_state().art);
+    if (!reread &&
+        (reader_state().art < absfirst || (flags_of(reader_state().art) & (af_read | af_missing)) ||
+         (reader_state().selected_only && !(flags_of(reader_state().art) & af_sel)))) {
+        inc_art(reader_state().selected_only, false);
         return kWalkOn;
     }
-    if (artp != curr_artp || art != curr_art) {
+    if (artp != curr_artp || reader_state().art != curr_art) {
         recent_art = curr_art;
         recent_artp = curr_artp;
-        curr_art = art;
+        curr_art = reader_state().art;
         curr_artp = artp;
     }
-    if (!parseheader(art)) {
-        oneless_artnum(art);
-        inc_art(selected_only, false);
+    if (!parseheader(reader_state().art)) {
+        oneless_artnum(reader_state().art);
+        inc_art(reader_state().selected_only, false);
         return as_prompt;
     }
     if (!do_fseek) {
@@ -1179,17 +1184,17 @@ static int show_article() {
     }
     tputs_str(CL);
     int r = 0;
-    if (artopen(art)) {
+    if (artopen(reader_state().art)) {
         r = do_article();
     } else {
-        printf("%s: article is not available.\n", ngname.c_str());
+        printf("%s: article is not available.\n", reader_state().ngname.c_str());
         vwtary(artline, 0);
         prompt = article_prompt;
         srchahead = 0;
     }
     if (r == 1) return kDispatch; // the pager's key is in buf
     if (r != 3) {
-        if (art >= absfirst) mark_as_read();
+        if (reader_state().art >= absfirst) mark_as_read();
         do_hiding = true;
         rotate = false;
     }
@@ -1255,47 +1260,47 @@ static int command_loop(int next) {
 }
 
 int do_newsgroup(const char* start_cmds) {
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     backpage_init();
     reset_charsubst();
     exit_code = 0;
-    extractdest.clear();
-    extractprog.clear();
+    reader_state().extractdest.clear();
+    reader_state().extractprog.clear();
     if (!access_ng()) return -1;
     srchahead = switches().scanon && !ThreadedGroup && toread[ng] >= switches().scanon ? -1 : 0;
     forcelast = true;
     curr_artp = recent_artp = 0;
     curr_art = recent_art = lastart + 1;
     prompt = article_prompt;
-    if (!use_runback) writelast();
+    if (!reader_state().use_runback) writelast();
     kill_enter();
     sc_init(start_cmds && *start_cmds == ';');
-    if (use_runback) {
+    if (reader_state().use_runback) {
         leave_group(false);
-        mode = oldmode;
+        reader_state().mode = oldmode;
         return exit_code;
     }
-    if (!selected_count) selected_only = false;
+    if (!reader_state().selected_count) reader_state().selected_only = false;
     top_article();
     pager_patterns(getval("HIDELINE", nullptr), getval("PAGESTOP", nullptr));
-    doing_ng = true;
-    rc_changed = true;
+    reader_state().doing_ng = true;
+    reader_state().rc_changed = true;
     if (!switches().unsafe_rc_saves) checkcount = 0;
     do_fseek = false;
     s_follow_temp = false;
     bool pending_start = start_cmds != nullptr;
     for (;;) {
-        mode = 'a';
+        reader_state().mode = 'a';
         refresh_group();
         int next;
         if (pending_start) {
             pending_start = false;
             hide_pending();
             pushstring(start_cmds, 0);
-            curr_art = art = lastart + 1;
+            curr_art = reader_state().art = lastart + 1;
             artp = curr_artp = 0;
             next = macro_pending() || input_pending() ? as_read_key : as_prompt;
-        } else if (art > lastart)
+        } else if (reader_state().art > lastart)
             next = end_of_group();
         else
             next = show_article();
@@ -1304,11 +1309,11 @@ int do_newsgroup(const char* start_cmds) {
         int r = command_loop(next);
         if (r == as_step) continue;
         leave_group(r == as_leave_quick);
-        mode = oldmode;
+        reader_state().mode = oldmode;
         return exit_code;
     }
     leave_group(false);
-    mode = oldmode;
+    reader_state().mode = oldmode;
     return exit_code;
 }
 

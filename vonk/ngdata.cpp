@@ -46,7 +46,7 @@ void ngdata_cleanup() {
     actfp = nullptr;
     if (!active_name.empty()) unlink(active_name.c_str());
     active_name.clear();
-    active_file_open = false;
+    reader_state().active_file_open = false;
 }
 
 void ngdata_init() {
@@ -82,7 +82,7 @@ void ngdatahash_init() {
         active_name.clear();
         server_end();
     }
-    active_file_open = true;
+    reader_state().active_file_open = true;
     actfile.clear();
     std::string line;
     while (nntp_data_line(line)) {
@@ -179,7 +179,7 @@ art_num getngsize(int r) {
     last = clamp(last);
     first = clamp(first);
     if (!abs1st[r]) abs1st[r] = static_cast<art_num>(first);
-    if (!in_ng) {
+    if (!reader_state().in_ng) {
         redirected.clear();
         is_redirected = false;
         switch (flag) {
@@ -211,7 +211,7 @@ art_num getngsize(int r) {
 bool access_ng() {
     int r = ng;
     art_num old_first = abs1st[r];
-    if (!nntp_group(ngname.c_str(), r)) {
+    if (!nntp_group(reader_state().ngname.c_str(), r)) {
         toread[r] = TR_BOGUS;
         return false;
     }
@@ -219,8 +219,8 @@ bool access_ng() {
     absfirst = abs1st[r];
     lastart = ngmax[r];
     if (old_first < absfirst) checkexpired(r, absfirst);
-    dmcount = 0;
-    in_ng = true;
+    reader_state().dmcount = 0;
+    reader_state().in_ng = true;
     if (upper.build_cache) upper.build_cache();
     return true;
 }
@@ -247,13 +247,13 @@ void grow_ng(art_num n) {
     if (localkfp || globkfp) {
         // the KILL files run over the new articles only; the reader goes on
         // where it was
-        art_num keep_art = art;
+        art_num keep_art = reader_state().art;
         art_ref keep_artp = artp;
         bool keep_forcelast = forcelast;
         char message[sizeof buf];
         safecpy(message, buf, sizeof message);
         kill_unwanted(oldlast + 1, message, true);
-        art = keep_art;
+        reader_state().art = keep_art;
         artp = keep_artp;
         forcelast = keep_forcelast;
     }

@@ -151,7 +151,7 @@ static int check_distance(HASHDATUM* data, int) {
         len++;
     if (std::abs(len - nglen) > 5) return 0;
     // distances above the best so far are dropped anyway: stop there
-    int d = edit_limited(ngname.c_str(), nglen, line, len, std::min(7, best_match));
+    int d = edit_limited(reader_state().ngname.c_str(), nglen, line, len, std::min(7, best_match));
     if (d > 7) return 0;
     if (d < best_match) {
         ngptrs.clear();
@@ -167,7 +167,7 @@ bool find_close_match() {
     if (!acthash) return false;
     ngptrs.clear();
     best_match = 1 << 20;
-    nglen = static_cast<int>(ngname.size());
+    nglen = static_cast<int>(reader_state().ngname.size());
     hashwalk(acthash, check_distance, 0);
     if (ngptrs.empty()) return false;
     if (ngptrs.size() == 1) {

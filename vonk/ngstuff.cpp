@@ -49,7 +49,7 @@ size_t rest_length(const char* s) {
 }
 
 long art_long() {
-    return static_cast<long>(art);
+    return static_cast<long>(reader_state().art);
 }
 
 } // namespace
@@ -75,11 +75,11 @@ static int perform_junk_thread(PerformStep& p) {
 
 static int perform_junk(PerformStep& p) {
     if (p.thread) return perform_junk_thread(p);
-    if (!(flags_of(art) & af_read)) {
+    if (!(flags_of(reader_state().art) & af_read)) {
         if (artp)
             set_read(artp);
         else
-            oneless_artnum(art);
+            oneless_artnum(reader_state().art);
         if (switches().verbose) fputs("\tJunked", stdout);
     }
     if (cache_state().sel_rereading && artp) deselect_article(artp);
@@ -87,8 +87,8 @@ static int perform_junk(PerformStep& p) {
 }
 
 static int perform_kill(PerformStep&) {
-    if (!(flags_of(art) & af_read)) {
-        oneless_artnum(art);
+    if (!(flags_of(reader_state().art) & af_read)) {
+        oneless_artnum(reader_state().art);
         if (switches().verbose) fputs("\tKilled", stdout);
     }
     if (cache_state().sel_rereading && artp) deselect_article(artp);
@@ -129,9 +129,9 @@ static int perform_deselect(PerformStep& p) {
 }
 
 static int perform_mark_unread(PerformStep&) {
-    uint16_t fl = flags_of(art);
+    uint16_t fl = flags_of(reader_state().art);
     if ((fl & af_read) && !(fl & af_missing)) {
-        onemore(art);
+        onemore(reader_state().art);
         if (switches().verbose) fputs("\tMarked unread", stdout);
     }
     return 0;
@@ -144,9 +144,9 @@ static int perform_expanded(PerformStep& p) {
     std::string templ(s, n + 1);
     char expanded[1024];
     if (!dointerp(expanded, sizeof expanded, templ.c_str(), nullptr)) return -1;
-    long counted = perform_cnt;
+    long counted = reader_state().perform_cnt;
     int r = perform(expanded, false);
-    perform_cnt = counted;
+    reader_state().perform_cnt = counted;
     if (r < 0) return -1;
     s += n;
     return 0;
@@ -200,14 +200,14 @@ static const PerformCommand perform_commands[] = {
     {"m", perform_mark_unread},
     {"M",
      [](PerformStep&) {
-         delay_unmark(art);
-         oneless_artnum(art);
+         delay_unmark(reader_state().art);
+         oneless_artnum(reader_state().art);
          if (switches().verbose) fputs("\tWill return", stdout);
          return 0;
      }},
     {"=",
      [](PerformStep&) {
-         printf("\t%s", fetchlines(art, SUBJ_LINE).c_str());
+         printf("\t%s", fetchlines(reader_state().art, SUBJ_LINE).c_str());
          if (!switches().verbose) putchar('\n');
          return 0;
      }},
@@ -229,14 +229,14 @@ static const PerformCommand perform_commands[] = {
 int perform(char* cmdlst, bool output_level) {
     bool ch_thread = false;
     if (output_level) {
-        if (perform_one_line) {
+        if (reader_state().perform_one_line) {
             putchar('\r');
             tputs_str(CE);
         }
         printf("%-6ld ", art_long());
         fflush(stdout);
     }
-    perform_cnt++;
+    reader_state().perform_cnt++;
     for (char* s = cmdlst; *s; s++) {
         char ch = *s;
         if (isspace(static_cast<unsigned char>(ch)) || ch == ':') continue;
@@ -259,7 +259,7 @@ int perform(char* cmdlst, bool output_level) {
         fflush(stdout);
         if (one_command) break;
     }
-    if (output_level && switches().verbose && !perform_one_line) putchar('\n');
+    if (output_level && switches().verbose && !reader_state().perform_one_line) putchar('\n');
     if (int_count) {
         int_count = 0;
         return -1;
@@ -268,9 +268,9 @@ int perform(char* cmdlst, bool output_level) {
 }
 
 int numnum() {
-    art_num oldart = art;
+    art_num oldart = reader_state().art;
     art_ref oldartp = artp;
-    perform_cnt = 0;
+    reader_state().perform_cnt = 0;
     if (!finish_command(true)) return 1;
     if (lastart <= 0) {
         fputs("\nNo articles\n", stdout);
@@ -322,24 +322,24 @@ int numnum() {
             return 3;
         }
         if (justone) {
-            art = min;
-            artp = ref_of_num(art);
+            reader_state().art = min;
+            artp = ref_of_num(reader_state().art);
             return 2;
         }
-        for (art = min; art <= max; art++) {
-            artp = ref_of_num(art);
+        for (reader_state().art = min; reader_state().art <= max; reader_state().art++) {
+            artp = ref_of_num(reader_state().art);
             std::string cmds = cmdlst;
             if (perform(cmds.data(), true) < 0) {
                 printf(switches().verbose ? "\n(Interrupted at article %ld)\n"
                                           : "\n(Intr at %ld)\n",
                        art_long());
-                art = oldart;
+                reader_state().art = oldart;
                 artp = oldartp;
                 return 3;
             }
         }
     }
-    art = oldart;
+    reader_state().art = oldart;
     artp = oldartp;
     return 0;
 }
@@ -353,7 +353,7 @@ int thread_perform() {
         cmdstr++;
     }
     if (*cmdstr == '.') {
-        if (!artp || art > lastart) return -1;
+        if (!artp || reader_state().art > lastart) return -1;
         one_thread = true;
         cmdstr++;
     }
@@ -361,9 +361,9 @@ int thread_perform() {
     std::string cmds = cmdstr;
     // read articles instead of unread ones
     bool take_read = cmds[0] == 'm' || cache_state().sel_rereading;
-    perform_cnt = 0;
+    reader_state().perform_cnt = 0;
     page_line = 1;
-    art_num oldart = art;
+    art_num oldart = reader_state().art;
     art_ref oldartp = artp;
     subject_rec* start = one_thread ? rec_of(artp)->subject : nullptr;
     if (start && ThreadedGroup && start->thread)
@@ -403,7 +403,8 @@ int thread_perform() {
                 fputs("\nInterrupted\n", stdout);
                 break;
             }
-            if (switches().verbose && mode != 't' && cmds[0] != 't' && cmds[0] != 'T')
+            if (switches().verbose && reader_state().mode != 't' && cmds[0] != 't' &&
+                cmds[0] != 'T')
                 putchar('\n');
             if (one_thread) break;
         }
@@ -411,7 +412,7 @@ int thread_perform() {
         if (!decode_active()) return 2;
         decode_end();
     } else if (cmds[0] == 'p') {
-        art = lastart + 1;
+        reader_state().art = lastart + 1;
         artp = 0;
         followup(false);
     } else if (have_artptr_list && !artptr_list.empty()) {
@@ -450,7 +451,7 @@ int thread_perform() {
             if (one_thread) break;
         }
     }
-    art = oldart;
+    reader_state().art = oldart;
     artp = oldartp;
     return 1;
 }
@@ -475,7 +476,7 @@ int escapade() {
     doshell(nullptr, cmd.c_str());
     noecho_cbreak();
     if (docd && chdir(whereiam.c_str()) != 0) cannot_chdir(whereiam);
-    mailcount = 0;
+    reader_state().mailcount = 0;
     return 0;
 }
 

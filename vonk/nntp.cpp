@@ -81,11 +81,11 @@ static void close_streams() {
     static bool ending = false;
     if (!ending) {
         ending = true;
-        if (doing_ng) {
+        if (reader_state().doing_ng) {
             if (upper.fold_marks) upper.fold_marks();
-            doing_ng = false;
+            reader_state().doing_ng = false;
         }
-        if (rc_changed && upper.write_rc) upper.write_rc();
+        if (reader_state().rc_changed && upper.write_rc) upper.write_rc();
     }
     finalize(1);
 }
@@ -478,7 +478,8 @@ static char replay_command(bool fatal, const char* failure) {
     char command[512];
     safecpy(command, last_command, sizeof command);
     close_streams();
-    if (!nntp_connect(0) || (in_ng && !nntp_group(ngname.c_str(), -1))) {
+    if (!nntp_connect(0) ||
+        (reader_state().in_ng && !nntp_group(reader_state().ngname.c_str(), -1))) {
         fputs(failure, stderr);
         close_streams();
         server_end();
@@ -553,13 +554,13 @@ long nntp_stat_id(const char* msgid) {
     if (nntp_check(true) != '2') return 0;
     long n = 0;
     sscanf(ser_line, "%*d%ld", &n);
-    if (n || ngname.empty()) return n;
+    if (n || reader_state().ngname.empty()) return n;
     // a server that follows RFC 3977 says 0 here: the number in the current
     // group comes from the article's Xref line
     snprintf(cmd, sizeof cmd, "XHDR xref %s", msgid);
     nntp_command(cmd);
     if (nntp_check(false) != '2') return 0;
-    std::string want = " " + ngname + ":";
+    std::string want = " " + reader_state().ngname + ":";
     std::string line;
     while (nntp_data_line(line)) {
         size_t at = line.find(want);

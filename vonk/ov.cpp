@@ -142,7 +142,7 @@ bool ov_data(art_num first, art_num last, bool in_background) {
             }
         }
         if (!ov_opened) {
-            if (switches().verbose && !use_runback) {
+            if (switches().verbose && !reader_state().use_runback) {
                 fputs("\nGetting overview file.", stdout);
                 fflush(stdout);
             }
@@ -152,7 +152,7 @@ bool ov_data(art_num first, art_num last, bool in_background) {
         long count = 0;
         while (nntp_data_line(line)) {
             art_num an = static_cast<art_num>(atol(line.c_str()));
-            if (!use_runback && ++count % 100 == 0) spin(1);
+            if (!reader_state().use_runback && ++count % 100 == 0) spin(1);
             if (an < n || !ok) continue;
             if (an > end) {
                 seen = end;

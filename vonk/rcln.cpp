@@ -71,7 +71,7 @@ static void reset_group(int r, art_num highest) {
     toread[r] = highest;
     set_rc_list(r, "");
     paranoid = true;
-    rc_changed = true;
+    reader_state().rc_changed = true;
 }
 
 void set_toread(int r) {
@@ -154,7 +154,7 @@ void checkexpired(int r, art_num first) {
     std::string s = expired_list(rc_list(r), first);
     if (s != rc_list(r)) {
         set_rc_list(r, s);
-        rc_changed = true;
+        reader_state().rc_changed = true;
     }
 }
 
@@ -178,7 +178,7 @@ void catch_up(int r, int keep) {
         set_rc_list(r, list);
         toread[r] = 0;
     }
-    rc_changed = true;
+    reader_state().rc_changed = true;
     write_rc();
 }
 
@@ -208,7 +208,7 @@ int addartnum(art_num n, const char* group) {
         items.insert(items.begin() + static_cast<long>(k), ReadItem{n, n, false});
     set_rc_list(r, format_readlist(items));
     if (toread[r] > 0) toread[r]--;
-    rc_changed = true;
+    reader_state().rc_changed = true;
     return 0;
 }
 
@@ -232,7 +232,7 @@ void subartnum(art_num n, const char* group) {
     }
     set_rc_list(r, format_readlist(items));
     if (toread[r] >= 0) toread[r]++;
-    rc_changed = true;
+    reader_state().rc_changed = true;
 }
 
 } // namespace vonk

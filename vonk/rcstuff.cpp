@@ -359,13 +359,13 @@ void write_rc() {
         unlink(rctname.c_str());
         finalize(1);
     }
-    rc_changed = false;
+    reader_state().rc_changed = false;
     if (writesoft) write_soft();
 }
 
 void checkpoint_rc() {
-    if (doing_ng && upper.fold_marks) upper.fold_marks();
-    if (rc_changed) write_rc();
+    if (reader_state().doing_ng && upper.fold_marks) upper.fold_marks();
+    if (reader_state().rc_changed) write_rc();
 }
 
 void get_old_rc() {
@@ -407,7 +407,7 @@ void abandon_ng(int r) {
     if (rcchar[r] == '!') rcchar[r] = ':';
     toread[r] = 0;
     set_toread(r);
-    rc_changed = true;
+    reader_state().rc_changed = true;
 }
 
 // ----------------------------------------------------- finding and adding
@@ -427,7 +427,7 @@ int add_newsgroup(const char* name, char c) {
     sethash(r);
     sg_changed_newsrc = true;
     writesoft = true;
-    rc_changed = true;
+    reader_state().rc_changed = true;
     return r;
 }
 
@@ -438,7 +438,7 @@ static void bell() {
 
 // The answer to a one-key question; background mode answers for the user.
 static char ask(const std::string& prompt, const char* keys, char background) {
-    if (use_runback) return background;
+    if (reader_state().use_runback) return background;
     return in_char(prompt.c_str(), 'A', keys);
 }
 
@@ -462,9 +462,9 @@ static void unknown_key() {
 // separator to add it with (and whether to ask for its place), false to skip.
 static bool decide_new(const char* name, int& flags, char& sep) {
     char c = 0;
-    if (mode == 'i') c = auto_subscribe(name);
+    if (reader_state().mode == 'i') c = auto_subscribe(name);
     if (!c) c = addnewbydefault;
-    if (use_runback) c = ':';
+    if (reader_state().use_runback) c = ':';
     if (c) {
         flags &= ~1;
         if (switches().append_unsub) {
@@ -568,7 +568,7 @@ bool get_ng(const char* what, int flags) {
             set_ngname(name.c_str());
             ng = find_ng(name.c_str());
             if (ng < nextrcline) {
-                if (mode == 'i') return false;
+                if (reader_state().mode == 'i') return false;
                 if (rcchar[ng] == '!') {
                     if (!ask_resubscribe(name.c_str())) return false;
                     std::string& s = rcline[ng];
@@ -582,7 +582,7 @@ bool get_ng(const char* what, int flags) {
                         rcchar[ng] = ':';
                     toread[ng] = 0;
                     flags &= ~1;
-                    rc_changed = true;
+                    reader_state().rc_changed = true;
                     sg_changed_newsrc = true;
                 }
             } else {
@@ -607,7 +607,7 @@ bool get_ng(const char* what, int flags) {
         }
         if (offer_close) {
             if ((flags & 2) && switches().fuzzyGet && find_close_match()) {
-                name = ngname;
+                name = reader_state().ngname;
                 continue;
             }
             return false;
@@ -735,7 +735,7 @@ int relocate_newsgroup(int r, int t) {
     sg_changed_newsrc = true;
     starthere = 0;
     writesoft = true;
-    rc_changed = true;
+    reader_state().rc_changed = true;
     bool was_current = r == current_ng;
     int last = nextrcline - 1;
     if (r < last) {
@@ -819,7 +819,7 @@ void cleanup_rc() {
                         hashdelete(rc_hash, rcline[r].data(), rcnums[r] - 1);
                     nextrcline--;
                 }
-                rc_changed = true;
+                reader_state().rc_changed = true;
                 writesoft = true;
                 break;
             }

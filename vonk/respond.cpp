@@ -28,17 +28,17 @@
 namespace vonk {
 
 static bool article_in_range() {
-    return art >= absfirst && art <= lastart;
+    return reader_state().art >= absfirst && reader_state().art <= lastart;
 }
 
 static bool open_article() {
-    return article_in_range() && artopen(art) != nullptr;
+    return article_in_range() && artopen(reader_state().art) != nullptr;
 }
 
 // Back to the spool directory, without which the reader cannot go on.
 static void back_to_spool() {
     if (chdir(spool.c_str()) != 0) {
-        printf("Can't chdir to directory %s\n", ngdir.c_str());
+        printf("Can't chdir to directory %s\n", reader_state().ngdir.c_str());
         sig_catcher(0);
     }
 }
@@ -131,7 +131,7 @@ static void save_to_file(const char* shell, bool typed_here) {
         path += "/" + std::string(first ? filexp(savename) : "News");
     makedir(path.c_str(), 1);
     if (path[0] != '/') path = switches().cwd + "/" + path;
-    savedest = path;
+    reader_state().savedest = path;
 
     int format = existing_format(path);
     bool existed = format >= 0;
@@ -158,7 +158,7 @@ static void pipe_article(const char* shell) {
     while (*s == ' ')
         s++;
     // the user's shell text; the values its escapes put in stay text
-    savedest = shell_filexp(s, "");
+    reader_state().savedest = shell_filexp(s, "");
     nntp_finishbody(2);
     // the pipe command is the user's own shell text
     std::string cmd = shell_interp(getval("PIPESAVER", dflt::PIPESAVER), "be");
@@ -171,14 +171,14 @@ int save_article() {
     char key = *buf;
     const char* shell = isupper(static_cast<unsigned char>(key)) ? nullptr : "/bin/sh";
     key = static_cast<char>(tolower(static_cast<unsigned char>(key)));
-    if (article_in_range()) parseheader(art);
+    if (article_in_range()) parseheader(reader_state().art);
     if (!open_article()) {
         fputs(switches().verbose ? "\nSaving null articles is not very productive!  :-)\n"
                                  : "\nNull article\n",
               stdout);
         return 1;
     }
-    savefrom = key == 'w' || key == 'e' ? htype_body_start : 0;
+    reader_state().savefrom = key == 'w' || key == 'e' ? htype_body_start : 0;
     if (chdir(switches().cwd.c_str()) != 0) {
         printf("Can't chdir to directory %s\n", switches().cwd.c_str());
         sig_catcher(0);
@@ -202,8 +202,8 @@ int invoke(const char* command, const char* dir) {
         return -1;
     }
     termlib_reset();
-    char oldmode = mode;
-    mode = 'x';
+    char oldmode = reader_state().mode;
+    reader_state().mode = 'x';
     printf(switches().verbose ? "\n(leaving cbreak mode; cwd=%s)" : "\n(-cbreak; cwd=%s)", dir);
     fputs("\n\n", stdout);
     fflush(stdout);
@@ -213,7 +213,7 @@ int invoke(const char* command, const char* dir) {
     fputs(switches().verbose ? "\n(re-entering cbreak mode)\n" : "\n(+cbreak)\n", stdout);
     fflush(stdout);
     termlib_init();
-    mode = oldmode;
+    reader_state().mode = oldmode;
     back_to_spool();
     return status;
 }
@@ -260,7 +260,7 @@ class HeaderFile {
 // Copies the article's lines from `from`: with a prefix and character
 // substitution for quoting, or as they are.
 void copy_article(HeaderFile& hf, long from, const char* prefix, bool substitute) {
-    if (from) parseheader(art);
+    if (from) parseheader(reader_state().art);
     nntp_seekart(from);
     std::vector<char> line(8192);
     std::string shown;
@@ -370,16 +370,16 @@ void forward() {
 }
 
 void followup(bool quote) {
-    art_num saved = art;
-    if (!quote && art <= lastart) {
+    art_num saved = reader_state().art;
+    if (!quote && reader_state().art <= lastart) {
         char* a = in_answer("\n\nAre you starting an unrelated topic? [ynq] ", 'F');
         if (*a == 'q') return;
-        if (*a != 'n') art = lastart + 1;
+        if (*a != 'n') reader_state().art = lastart + 1;
     }
     bool opened = open_article();
     HeaderFile hf;
     if (!hf.create()) {
-        art = saved;
+        reader_state().art = saved;
         return;
     }
     hf.put(setting_text("NEWSHEADER", dflt::NEWSHEADER));
@@ -393,7 +393,7 @@ void followup(bool quote) {
         hf.put("\n");
     }
     if (hf.finish()) post_with(getval("NEWSPOSTER", dflt::NEWSPOSTER), false);
-    art = saved;
+    reader_state().art = saved;
 }
 
 // ------------------------------------------------------- cancel, supersede

@@ -118,14 +118,14 @@ art_ref descend_last(art_ref s, int d) {
 
 void past_end() {
     artp = 0;
-    art = lastart + 1;
+    reader_state().art = lastart + 1;
 }
 
 } // namespace
 
 void set_current(art_ref r) {
     artp = r;
-    art = r ? article_num(r) : lastart + 1;
+    reader_state().art = r ? article_num(r) : lastart + 1;
 }
 
 void thread_init() {
@@ -179,14 +179,14 @@ void thread_close() {
     drop_detached();
     sel_page_sp = sel_last_sp = nullptr;
     sel_page_app = sel_last_ap = 0;
-    selected_only = sel_exclusive = false;
+    reader_state().selected_only = sel_exclusive = false;
     artptr_list.clear();
     have_artptr_list = false;
     ov_close();
 }
 
 void count_subjects(int how) {
-    article_count = selected_count = selected_subj_cnt = 0;
+    article_count = reader_state().selected_count = selected_subj_cnt = 0;
     if (cache_state().last_cached >= lastart) firstart = lastart + 1;
     if (how)
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
@@ -217,7 +217,7 @@ void count_subjects(int how) {
         article_count += count;
         if (sel) {
             s->flags = static_cast<uint16_t>((s->flags & ~(sjf_sel | sjf_del)) | sel_mask);
-            selected_count += sel;
+            reader_state().selected_count += sel;
             selected_subj_cnt++;
         } else if (how <= 2) {
             if (s->flags & sel_mask) {
@@ -226,9 +226,10 @@ void count_subjects(int how) {
             }
         } else
             s->flags &= static_cast<uint16_t>(~sel_mask);
-        if (count && (!selected_only || (s->flags & sel_mask))) s->flags |= sjf_visit;
+        if (count && (!reader_state().selected_only || (s->flags & sel_mask)))
+            s->flags |= sjf_visit;
     }
-    if (how && !article_count && !selected_only)
+    if (how && !article_count && !reader_state().selected_only)
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             s->flags |= sjf_visit;
 }
@@ -345,14 +346,14 @@ void inc_art(bool sel_only, bool include_read) {
     }
     if (Stepped st = step_in_threads(true, sel_only, include_read); st != Stepped::NotThreaded) {
         if (st == Stepped::Found) return;
-        art_num n = std::max(art, cache_state().last_cached) + 1;
+        art_num n = std::max(reader_state().art, cache_state().last_cached) + 1;
         if (n <= lastart)
             set_current(ref_of_num(n));
         else
             past_end();
         return;
     }
-    for (art_num n = artp ? art + 1 : firstart; n <= lastart; n++) {
+    for (art_num n = artp ? reader_state().art + 1 : firstart; n <= lastart; n++) {
         art_ref a = ref_of_num(n);
         if (a && qualifies(a, sel_only, include_read)) {
             set_current(a);
@@ -381,10 +382,10 @@ void dec_art(bool sel_only, bool include_read) {
     if (Stepped st = step_in_threads(false, sel_only, include_read); st != Stepped::NotThreaded) {
         if (st == Stepped::Found) return;
         artp = 0;
-        art = absfirst - 1;
+        reader_state().art = absfirst - 1;
         return;
     }
-    for (art_num n = artp ? art - 1 : lastart; n >= absfirst; n--) {
+    for (art_num n = artp ? reader_state().art - 1 : lastart; n >= absfirst; n--) {
         art_ref a = ref_of_num(n);
         if (a && qualifies(a, sel_only, include_read)) {
             set_current(a);
@@ -392,14 +393,14 @@ void dec_art(bool sel_only, bool include_read) {
         }
     }
     artp = 0;
-    art = absfirst - 1;
+    reader_state().art = absfirst - 1;
 }
 
 void top_article() {
     past_end();
-    inc_art(selected_only, false);
-    if (art > lastart && cache_state().last_cached < lastart) {
-        art = firstart;
+    inc_art(reader_state().selected_only, false);
+    if (reader_state().art > lastart && cache_state().last_cached < lastart) {
+        reader_state().art = firstart;
         artp = ref_of_num(firstart);
     }
 }
@@ -410,12 +411,12 @@ art_ref subj_art(subject_rec* s) {
     art_ref a = first_art(s);
     for (; a; a = next_art(a)) {
         const article_rec& r = R(a);
-        if (!(r.flags & af_read) && (!selected_only || (r.flags & sel_mask))) break;
+        if (!(r.flags & af_read) && (!reader_state().selected_only || (r.flags & sel_mask))) break;
     }
     if (!a) {
         reread = true;
         a = first_art(s);
-        if (selected_only)
+        if (reader_state().selected_only)
             for (art_ref b = a; b; b = next_art(b))
                 if (R(b).flags & sel_mask) {
                     a = b;
@@ -454,12 +455,12 @@ bool next_art_with_subj() {
     for (art_ref a = R(artp).next_in_subject; a; a = R(a).next_in_subject) {
         const article_rec& r = R(a);
         if (r.flags & (af_read | af_missing)) continue;
-        if (selected_only && !(r.flags & sel_mask)) continue;
+        if (reader_state().selected_only && !(r.flags & sel_mask)) continue;
         set_current(a);
         srchahead = -1;
         return true;
     }
-    if (art == 0) art = firstart;
+    if (reader_state().art == 0) reader_state().art = firstart;
     return false;
 }
 
@@ -468,14 +469,15 @@ bool prev_art_with_subj() {
     art_ref found = 0;
     for (art_ref a = R(artp).subject->first_article; a && a != artp; a = R(a).next_in_subject) {
         const article_rec& r = R(a);
-        if ((r.flags & af_missing) || (selected_only && !(r.flags & sel_mask))) continue;
+        if ((r.flags & af_missing) || (reader_state().selected_only && !(r.flags & sel_mask)))
+            continue;
         found = a;
     }
     if (found) {
         set_current(found);
         return true;
     }
-    if (art == 0) art = lastart;
+    if (reader_state().art == 0) reader_state().art = lastart;
     return false;
 }
 

@@ -272,7 +272,7 @@ int junk_command(int ch) {
         if (ch != 'J') return sr_leave;
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             deselect_subject(s);
-        selected_count = selected_subj_cnt = 0;
+        reader_state().selected_count = selected_subj_cnt = 0;
         return sr_page;
     }
     bool want_sel = ch == 'J';
@@ -311,7 +311,7 @@ int junk_command(int ch) {
                 junk(s);
     }
     count_subjects(3);
-    if (article_count && (ch == 'J' || (ch == 'D' && !selected_count))) {
+    if (article_count && (ch == 'J' || (ch == 'D' && !reader_state().selected_count))) {
         relist(true);
         return sr_page;
     }
@@ -372,7 +372,7 @@ int catch_up() {
 int line_command(int ch) {
     if (ch == ':' && selector().sel_item_cnt)
         set_current(item_article(selector().sel_items[selector().sel_item_index]));
-    long before = selected_count;
+    long before = reader_state().selected_count;
     *buf = static_cast<char>(ch);
     buf[1] = '\177';
     putchar('\r');
@@ -385,7 +385,7 @@ int line_command(int ch) {
         return after_output();
     }
     if (ch == '/') {
-        art = lastart + 1;
+        reader_state().art = lastart + 1;
         int r = art_search(buf, sizeof buf, false);
         if (r <= 1 || r == 6)
             fputs("\nInterrupted\n", stdout);
@@ -408,7 +408,7 @@ int line_command(int ch) {
     count_subjects(cache_state().sel_rereading ? 1 : 3);
     init_pages(false);
     selector().sel_item_index = 0;
-    long diff = selected_count - before;
+    long diff = reader_state().selected_count - before;
     if (diff) {
         long n = diff < 0 ? -diff : diff;
         printf("\n%selected %ld article%s.", diff > 0 ? "S" : "Des", n, n == 1 ? "" : "s");
@@ -430,7 +430,7 @@ void empty_complaint() {
               stdout);
         putchar('\n');
     }
-    selected_only = false;
+    reader_state().selected_only = false;
     set_current(curr_artp);
     fflush(stdout);
 }
@@ -531,7 +531,7 @@ static int sel_clear_line(int) {
 
 // Return: the cursor item is taken when nothing is selected yet.
 static int sel_choose(int) {
-    if (!selected_count && selector().sel_item_cnt &&
+    if (!reader_state().selected_count && selector().sel_item_cnt &&
         (cache_state().sel_rereading ||
          item_mark(selector().sel_items[selector().sel_item_index]) != 2))
         act(selector().sel_item_index, '+');
@@ -553,7 +553,7 @@ static int sel_leave_to_read(int) {
 static int sel_only_cursor(int) {
     for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         s->flags &= static_cast<uint16_t>(~sjf_visit);
-    selected_count = 0;
+    reader_state().selected_count = 0;
     if (selector().sel_item_cnt) {
         deselect_item(selector().sel_items[selector().sel_item_index]);
         select_item(selector().sel_items[selector().sel_item_index]);
@@ -616,7 +616,7 @@ static int sel_toggle_rereading(int) {
 }
 
 static int sel_yank(int) {
-    if (!dmcount) {
+    if (!reader_state().dmcount) {
         selector().status = "No marked articles to yank back.";
         return sr_status;
     }
@@ -724,7 +724,7 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
         sel_last_sp = before ? R(before).subject : nullptr;
     }
     sel_mask = cache_state().sel_rereading ? 4 : 1;
-    selected_only = true;
+    reader_state().selected_only = true;
     count_subjects(first_listing && how ? 4 : 1);
     if (!article_count && !selector().empty_ok) {
         empty_complaint();
@@ -747,10 +747,10 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
         selector().status = m;
         added_articles = 0;
     }
-    if (first_listing && how && selected_count) {
+    if (first_listing && how && reader_state().selected_count) {
         char m[64];
-        snprintf(m, sizeof m, "%ld article%s selected.", selected_count,
-                 selected_count == 1 ? " is" : "s are");
+        snprintf(m, sizeof m, "%ld article%s selected.", reader_state().selected_count,
+                 reader_state().selected_count == 1 ? " is" : "s are");
         selector().status += m;
     }
     first_listing = false;
@@ -938,10 +938,10 @@ static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
         if (!ThreadedGroup) srchahead = -1;
     } else
         srchahead = 0;
-    selected_only = selected_count > 0;
+    reader_state().selected_only = reader_state().selected_count > 0;
     if (selector().sel_ret != '#') count_subjects(selector().sel_ret == '+' ? 2 : 3);
-    selected_only = selected_count > 0;
-    mode = oldmode;
+    reader_state().selected_only = reader_state().selected_count > 0;
+    reader_state().mode = oldmode;
     if (selector().sel_ret == '+')
         set_current(before);
     else
@@ -951,8 +951,8 @@ static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
 }
 
 char do_selector(int how) {
-    char oldmode = mode;
-    mode = 't';
+    char oldmode = reader_state().mode;
+    reader_state().mode = 't';
     art_ref before = curr_artp;
     set_current(0);
     cache_state().sel_rereading = how == 'U';

@@ -59,7 +59,7 @@ bool select_one(art_ref x, int reason) {
     r.auto_flags |= static_cast<uint16_t>(reason);
     if (!article_visible(r) || (r.flags & sel_mask)) return false;
     r.flags |= sel_mask;
-    selected_count++;
+    reader_state().selected_count++;
     return true;
 }
 
@@ -84,7 +84,7 @@ void select_article(art_ref a, int reason) {
     article_rec& r = R(a);
     if (article_visible(r)) {
         if (!(r.flags & sel_mask)) {
-            selected_count++;
+            reader_state().selected_count++;
             if ((reason & 0x8000) && switches().verbose) fputs("\tSelected", stdout);
         }
         clear(r.flags, af_del);
@@ -93,7 +93,7 @@ void select_article(art_ref a, int reason) {
     r.auto_flags |= static_cast<uint16_t>(reason & 0x7fff);
     note_reason(reason);
     if (r.subject) mark_subject_selected(r.subject);
-    if (selected_count) selected_only = true;
+    if (reader_state().selected_count) reader_state().selected_only = true;
 }
 
 void select_subthread(art_ref a, int reason) {
@@ -102,7 +102,7 @@ void select_subthread(art_ref a, int reason) {
     note_reason(reason);
     if (any && R(a).subject) {
         mark_subject_selected(R(a).subject);
-        selected_only = true;
+        reader_state().selected_only = true;
     }
 }
 
@@ -113,7 +113,7 @@ void select_subject(subject_rec* s, int reason) {
     note_reason(reason);
     if (any) {
         mark_subject_selected(s);
-        selected_only = true;
+        reader_state().selected_only = true;
     }
     s->flags |= sjf_auto_select;
 }
@@ -140,8 +140,8 @@ void deselect_article(art_ref a) {
     article_rec& r = R(a);
     if (r.flags & sel_mask) {
         clear(r.flags, sel_mask);
-        if (selected_count > 0) selected_count--;
-        if (mode != 't' && switches().verbose) fputs("\tDeselected", stdout);
+        if (reader_state().selected_count > 0) reader_state().selected_count--;
+        if (reader_state().mode != 't' && switches().verbose) fputs("\tDeselected", stdout);
     }
     if (cache_state().sel_rereading && sel_mode == 2) r.flags |= af_del;
 }
@@ -151,7 +151,7 @@ void deselect_subject(subject_rec* s) {
         article_rec& r = R(x);
         if (r.flags & sel_mask) {
             clear(r.flags, sel_mask);
-            if (selected_count > 0) selected_count--;
+            if (reader_state().selected_count > 0) reader_state().selected_count--;
         }
     }
     if (s->flags & sel_mask) {
@@ -186,10 +186,10 @@ void deselect_arts_thread(art_ref a) {
 void deselect_all() {
     for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         deselect_subject(s);
-    selected_count = selected_subj_cnt = 0;
+    reader_state().selected_count = selected_subj_cnt = 0;
     sel_page_sp = sel_last_sp = nullptr;
     sel_page_app = sel_last_ap = 0;
-    selected_only = false;
+    reader_state().selected_only = false;
 }
 
 void kill_subject(subject_rec* s, int kflags) {
@@ -232,7 +232,7 @@ void kill_arts_thread(art_ref a, int kflags) {
 }
 
 void unkill_subject(subject_rec* s) {
-    bool reread_sel = cache_state().sel_rereading && mode == 't';
+    bool reread_sel = cache_state().sel_rereading && reader_state().mode == 't';
     for (art_ref x = s->first_article; x; x = R(x).next_in_subject) {
         article_rec& r = R(x);
         if (reread_sel) {
@@ -249,13 +249,14 @@ void unkill_subject(subject_rec* s) {
         if ((r.flags & af_read) && !(r.flags & af_missing)) {
             if (art_num n = article_num(x)) onemore(n);
         }
-        if (selected_only && !(r.flags & (af_read | af_missing)) && !(r.flags & sel_mask)) {
+        if (reader_state().selected_only && !(r.flags & (af_read | af_missing)) &&
+            !(r.flags & sel_mask)) {
             clear(r.flags, af_del);
             r.flags |= sel_mask;
-            selected_count++;
+            reader_state().selected_count++;
         }
     }
-    if (!reread_sel && selected_only && !(s->flags & sjf_sel)) {
+    if (!reread_sel && reader_state().selected_only && !(s->flags & sjf_sel)) {
         s->flags |= sjf_sel | sjf_visit | sjf_auto_select;
         selected_subj_cnt++;
     }
@@ -272,9 +273,10 @@ void unkill_subthread(art_ref a) {
         if ((r.flags & af_read) && !(r.flags & af_missing)) {
             if (art_num n = article_num(x)) onemore(n);
         }
-        if (selected_only && !(r.flags & (af_read | af_missing)) && !(r.flags & sel_mask)) {
+        if (reader_state().selected_only && !(r.flags & (af_read | af_missing)) &&
+            !(r.flags & sel_mask)) {
             r.flags |= sel_mask;
-            selected_count++;
+            reader_state().selected_count++;
         }
     });
     if (subject_rec* s = R(a).subject) {
@@ -282,7 +284,7 @@ void unkill_subthread(art_ref a) {
         clear(s->flags, sjf_del);
         s->flags |= sjf_sel | sjf_visit;
     }
-    if (selected_count) selected_only = true;
+    if (reader_state().selected_count) reader_state().selected_only = true;
 }
 
 void clear_subject(subject_rec* s) {

@@ -246,7 +246,7 @@ bool set_sel_mode(int ch) {
         set_selector(1, selector().sel_threadsort);
         return true;
     case 't':
-        if (doing_ng && !ThreadedGroup) {
+        if (reader_state().doing_ng && !ThreadedGroup) {
             bool keep = switches().thread_always;
             ThreadedGroup = true;
             switches().thread_always = true;
@@ -635,7 +635,7 @@ void display_page() {
         } else
             clear_screen();
         selector().sel_term_line = 0;
-        standout_text(ngname.c_str());
+        standout_text(reader_state().ngname.c_str());
         printf("          %ld %sarticle%s", selector().sel_total_arts,
                cache_state().sel_rereading ? "read " : "", article_count == 1 ? "" : "s");
         if (sel_exclusive) printf(" out of %ld", article_count);

@@ -96,7 +96,7 @@ struct Drawer {
         cur.text += (r.parent || (r.flags & af_has_re)) ? '-' : ' ';
         char open = '(', close = ')';
         if (unread_style(r)) {
-            bool angle = selected_only && !(r.flags & af_sel);
+            bool angle = reader_state().selected_only && !(r.flags & af_sel);
             open = angle ? '<' : '[';
             close = angle ? '>' : ']';
         }

@@ -75,9 +75,9 @@ static const char* const parent_patch = "patch level 1";
 static const char* const report_address = "Send problem reports to the Zarn maintainers.";
 
 void set_ngname(const char* name) {
-    ngname = name;
-    ngdir = ngname;
-    for (char& c : ngdir)
+    reader_state().ngname = name;
+    reader_state().ngdir = reader_state().ngname;
+    for (char& c : reader_state().ngdir)
         if (c == '.') c = '/';
 }
 
@@ -188,7 +188,7 @@ void lock_check() {
         sig_catcher(0);
     }
     lock_fd = fd;
-    lockname = name;
+    reader_state().lockname = name;
     char text[32];
     int n = snprintf(text, sizeof text, "%ld\n", our_pid);
     if (write(fd, text, static_cast<size_t>(n)) != n) {
@@ -237,7 +237,7 @@ static void runback_words(const char* text, int depth) {
 }
 
 void runback_init() {
-    use_runback = true;
+    reader_state().use_runback = true;
     runback_words("(BG_GROUPS)", 0);
 }
 
@@ -310,7 +310,7 @@ bool initialize(int argc, char** argv) {
         group_default = g;
         have_group_default = true;
     }
-    if (!use_runback && !switches().quickstart && find_new_groups()) {
+    if (!reader_state().use_runback && !switches().quickstart && find_new_groups()) {
         starthere = 0;
         found = true;
     }
@@ -363,7 +363,7 @@ void Loop::runback_group() {
 }
 
 void Loop::prompt() {
-    if (use_runback) return;
+    if (reader_state().use_runback) return;
     if (ng == nextrcline) {
         dfltcmd = pass_read ? "npq" : "qnp";
         printf(switches().verbose ? "\n****** End of newsgroups -- what next? [%s] "
@@ -497,9 +497,9 @@ Next Loop::restrict_command() {
         if (strstr(a.c_str(), "-d")) cwd_check();
         putchar('\n');
         if (c == 'a' && maxngtodo) scanactive();
-        emptyOnly = c == 'o' && maxngtodo;
+        reader_state().emptyOnly = c == 'o' && maxngtodo;
     } else
-        emptyOnly = false;
+        reader_state().emptyOnly = false;
     ng = 0;
     pass_read = false;
     return Next::Move;
@@ -624,7 +624,7 @@ static Next unsubscribe(Loop&) {
         printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(ng));
         rcchar[ng] = '!';
         toread[ng] = TR_UNSUB;
-        rc_changed = true;
+        reader_state().rc_changed = true;
         sg_changed_newsrc = true;
         ng++;
         return Next::Move;
@@ -640,7 +640,7 @@ static Next toggle_threaded(Loop& l) {
     if (ng < nextrcline && toread[ng] >= 0) {
         rcchar[ng] = rcchar[ng] == '0' ? ':' : '0';
         printf("\n\n%s will be read %sthreaded.\n", rc_name(ng), rcchar[ng] == '0' ? "un" : "");
-        rc_changed = true;
+        reader_state().rc_changed = true;
         set_toread(ng);
     }
     l.show = true;
@@ -773,8 +773,8 @@ void Loop::run() {
         }
         while (ng <= nextrcline) {
             if (ng == nextrcline) {
-                mode = 'f';
-                if (maxngtodo && !use_runback) {
+                reader_state().mode = 'f';
+                if (maxngtodo && !reader_state().use_runback) {
                     if (!pass_read) {
                         fputs(switches().verbose ? "\nNo articles under restriction."
                                                  : "\nNo \"only\" articles.",
@@ -784,14 +784,14 @@ void Loop::run() {
                     } else
                         printf(switches().verbose ? "\nRestriction %s%s still in effect.\n"
                                                   : "\n(\"Only\" mode.)\n",
-                               ngtodo[0].c_str(), maxngtodo > 1 ? ", etc." : "");
+                               reader_state().ngtodo[0].c_str(), maxngtodo > 1 ? ", etc." : "");
                 }
             } else {
-                mode = 'n';
+                reader_state().mode = 'n';
                 bool fits = false;
                 if (toread[ng] >= 0) {
                     set_ngname(rc_name(ng));
-                    fits = inlist(ngname.c_str());
+                    fits = inlist(reader_state().ngname.c_str());
                     if (fits) set_toread(ng);
                     if (paranoid) {
                         int keep = current_ng;
@@ -803,7 +803,8 @@ void Loop::run() {
                     }
                 }
                 if (ng >= nextrcline) continue;
-                if (toread[ng] < 0 || !fits || (toread[ng] < 1 && !show && !emptyOnly)) {
+                if (toread[ng] < 0 || !fits ||
+                    (toread[ng] < 1 && !show && !reader_state().emptyOnly)) {
                     ng += direction;
                     if (ng < 0) {
                         ng = 1;
@@ -819,7 +820,7 @@ void Loop::run() {
                 current_ng = ng;
             }
             Next next = Next::Prompt;
-            if (use_runback) {
+            if (reader_state().use_runback) {
                 if (ng < nextrcline) {
                     runback_group();
                     continue;
@@ -827,7 +828,7 @@ void Loop::run() {
                 // the end of the run in the background: the user takes over
                 fputs("\nEnd of runback.\n", stdout);
                 fflush(stdout);
-                use_runback = false;
+                reader_state().use_runback = false;
                 next = Next::Reread;
             }
             while (next != Next::Move) {

@@ -309,7 +309,7 @@ void sa_refresh_top() {
     long n = 0;
     for (const sa_ent_rec& r : sa_ents)
         if (art_exists(r.artnum) && (sa_mode_read_elig || !art_read(r.artnum))) n++;
-    std::string t = ngname + " | " + std::to_string(n);
+    std::string t = reader_state().ngname + " | " + std::to_string(n);
     t += sa_mode_read_elig ? " unread+read" : " unread";
     if (sa_mode_zoom) t += " zoom";
     if (sa_mode_fold) t += " Fold";
@@ -437,7 +437,7 @@ void toggle_order() {
 
 void open_pointed() {
     int e = pointed();
-    if (valid(e)) art = ent(e).artnum;
+    if (valid(e)) reader_state().art = ent(e).artnum;
 }
 
 // false when the question was not answered yes
@@ -493,10 +493,10 @@ void extract() {
     if (which.empty() && valid(pointed())) which.push_back(pointed());
     for (int e : which) {
         ent(e).flags &= ~sa_marked;
-        art = ent(e).artnum;
+        reader_state().art = ent(e).artnum;
         snprintf(buf, sizeof buf, "e%s", sa_extract_dest.c_str());
         save_article();
-        if (mark) oneless_artnum(art);
+        if (mark) oneless_artnum(reader_state().art);
     }
     scan_state().s_cur.refill = true;
     scan_state().s_cur.ref_top = true;
@@ -767,7 +767,7 @@ static int sa_virtual_group(char, int) {
     if (!finish_command(true)) return 0;
     putchar('\n');
     open_pointed();
-    if (art != openart) artopen(art);
+    if (reader_state().art != openart) artopen(reader_state().art);
     if (buf[1])
         sv_online(buf + 1, false);
     else
@@ -979,32 +979,32 @@ int sa_main() {
     if (!sa_go_explicit) {
         if (int e = first_marked()) {
             ent(e).flags &= ~sa_marked;
-            art = ent(e).artnum;
+            reader_state().art = ent(e).artnum;
             reread = true;
-            selected_only = false;
+            reader_state().selected_only = false;
             s_save_context();
             return 0;
         }
     }
     sa_go_explicit = false;
-    char oldmode = mode;
-    mode = 's';
+    char oldmode = reader_state().mode;
+    reader_state().mode = 's';
     if (sa_mode_order == 2 && !scoring() && !sc_start()) sa_mode_order = 1;
     if (scan_state().s_cur.top_ent <= 0) scan_state().s_cur.top_ent = s_first();
     if (s_fillpage() <= 0) {
-        mode = oldmode;
+        reader_state().mode = oldmode;
         s_save_context();
         return -1;
     }
     int r = s_cmdloop();
-    mode = oldmode;
+    reader_state().mode = oldmode;
     if (r > 0) {
         sa_art = ent(r).artnum;
         r = 0;
     }
     if (r == 0 || r == -3) {
-        art = sa_art;
-        selected_only = false;
+        reader_state().art = sa_art;
+        reader_state().selected_only = false;
         if (sa_mode_read_elig) reread = true;
     }
     s_save_context();

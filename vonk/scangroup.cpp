@@ -507,13 +507,13 @@ void subscribe(int row) {
     const char* list = rc_list(row);
     rcchar[static_cast<size_t>(row)] = list[0] && list[1] == '0' ? '0' : ':';
     toread[static_cast<size_t>(row)] = 0;
-    rc_changed = true;
+    reader_state().rc_changed = true;
 }
 
 void unsubscribe(int row) {
     rcchar[static_cast<size_t>(row)] = '!';
     toread[static_cast<size_t>(row)] = TR_UNSUB;
-    rc_changed = true;
+    reader_state().rc_changed = true;
 }
 
 bool leave_level() {
@@ -584,7 +584,7 @@ void go_group(char key) {
         xmouse_on();
         eat_typeahead();
         sg_force_read = false;
-        mode = 'g';
+        reader_state().mode = 'g';
         s_change_context(level().context);
         sg_toread(g, true);
         scan_state().s_cur.refill = true;
@@ -654,7 +654,7 @@ void act_on_entry(char key) {
             sg_run_virtual(e.target, e.label);
         } else
             s_beep();
-        mode = 'g';
+        reader_state().mode = 'g';
         s_change_context(level().context);
         if (sg_changed_newsrc) sg_relookup();
         scan_state().s_cur.ref_all = true;
@@ -773,10 +773,10 @@ int sg_on_group(char key) {
         ng = current_ng = row;
         set_ngname(rc_name(row));
         printf("Newsgroup %s:\n", rc_name(row));
-        char old = mode;
-        mode = 'n';
+        char old = reader_state().mode;
+        reader_state().mode = 'n';
         ask_catchup();
-        mode = old;
+        reader_state().mode = old;
     } else {
         long cnt = toread[static_cast<size_t>(row)];
         if (cnt == TR_UNSUB)
@@ -872,10 +872,10 @@ int sg_main() {
         sg_initialized = true;
     }
     sg_loop = true;
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     for (;;) {
         s_change_context(level().context);
-        mode = 'g';
+        reader_state().mode = 'g';
         if (sg_changed_newsrc) sg_relookup();
         sg_force_read = false;
         scan_state().s_cur.ref_all = true;
@@ -890,7 +890,7 @@ int sg_main() {
             if (sg_contexts.size() == 1) {
                 fputs("No News?  (is good news??? :-)\n", stdout);
                 sg_loop = false;
-                mode = oldmode;
+                reader_state().mode = oldmode;
                 return -4;
             }
             sg_old_context();
@@ -898,7 +898,7 @@ int sg_main() {
         }
         int r = s_cmdloop();
         s_save_context();
-        mode = oldmode;
+        reader_state().mode = oldmode;
         if (r == -1) {
             sg_loop = false;
             return -4;

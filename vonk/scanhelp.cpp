@@ -246,10 +246,10 @@ int sh_main() {
         }
         sh_initialized = true;
     }
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     for (;;) {
         s_change_context(level().context);
-        mode = 'h';
+        reader_state().mode = 'h';
         scan_state().s_cur.ref_all = true;
         if (scan_state().s_cur.top_ent <= 0 || !ent_of(scan_state().s_cur.top_ent))
             scan_state().s_cur.top_ent = s_first();
@@ -270,7 +270,7 @@ int sh_main() {
             break;
         }
     }
-    mode = oldmode;
+    reader_state().mode = oldmode;
     return 0;
 }
 

@@ -115,7 +115,7 @@ void close_group() {
     cur_group = -1;
     artclose();
     bits_to_rc();
-    in_ng = false;
+    reader_state().in_ng = false;
 }
 
 bool open_group(const std::string& name) {
@@ -560,7 +560,7 @@ void sv_save() {
 
 void sv_restore() {
     s_change_context(level().context);
-    mode = 'v';
+    reader_state().mode = 'v';
 }
 
 void read_pointed() {
@@ -892,8 +892,9 @@ int sv_append(const char* text) {
             subj = "\"" + subj + "\" ";
         }
         // what %C, %a and %i give: the group, the number or the Message-ID
-        std::string what = cmd == "A" ? std::to_string(art) : fetchlines(art, MSGID_LINE);
-        out = "group " + ngname + "\n" + subj + "+" + what + "\n";
+        std::string what = cmd == "A" ? std::to_string(reader_state().art)
+                                      : fetchlines(reader_state().art, MSGID_LINE);
+        out = "group " + reader_state().ngname + "\n" + subj + "+" + what + "\n";
     } else
         out = cmd + "\n";
     bool ok = fputs(out.c_str(), f) >= 0;
@@ -911,10 +912,10 @@ int sv_main(const std::string& file, const std::string& label) {
         return -4;
     }
     if (s_initscreen()) return -4;
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     sv_use_file(file, label);
     int r = sv_continue();
-    mode = oldmode;
+    reader_state().mode = oldmode;
     return r;
 }
 
@@ -936,9 +937,11 @@ int sv_online(const char* command, bool from_article_level) {
         while (!rest.empty() && rest[0] == ' ')
             rest.erase(0, 1);
         if (rest.empty()) {
-            if (art < absfirst || art > lastart || (flags_of(art) & af_missing)) return -1;
+            if (reader_state().art < absfirst || reader_state().art > lastart ||
+                (flags_of(reader_state().art) & af_missing))
+                return -1;
             std::string label = filexp("%s");
-            artopen(art);
+            artopen(reader_state().art);
             std::string path = artname[0] ? artname : "";
             artclose();
             bits_to_rc();

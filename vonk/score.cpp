@@ -141,7 +141,7 @@ int filter_part(art_num n) {
     int score = 0;
     if (got) {
         std::string path = spool + "/" + nntp_artname();
-        filter_art(path.c_str(), nullptr, ngname.c_str(), n);
+        filter_art(path.c_str(), nullptr, reader_state().ngname.c_str(), n);
         score = filter_score_art(n);
     }
     if (!reopen_deferred) restore_open(was);
@@ -151,7 +151,7 @@ int filter_part(art_num n) {
 void read_delayed_files() {
     if (!sc_sf_delay) return;
     sc_sf_delay = false;
-    sf_init(ngname);
+    sf_init(reader_state().ngname);
     pause_after_file_errors();
 }
 
@@ -187,7 +187,7 @@ bool ensure_init() {
 
 void sc_init(bool lookahead) {
     if (lastart == 0 || lastart < absfirst) return;
-    if (use_runback) {
+    if (reader_state().use_runback) {
         if (unread_count() <= 0) return;
         sc_delay = false;
         lookahead = true;
@@ -197,7 +197,7 @@ void sc_init(bool lookahead) {
     sc_sf_delay = false;
     int m = atoi(getval("SCOREMODE", dflt::SCOREMODE));
     if (m >= 0) sf_verbose = (m & 0x02) != 0;
-    if (use_runback) sf_verbose = false;
+    if (reader_state().use_runback) sf_verbose = false;
     kill_thresh_active = false;
     kill_thresh = unavailable;
     sc_savescores = true;
@@ -208,14 +208,14 @@ void sc_init(bool lookahead) {
     filter_scores.assign(size, 0);
     sc_fill_max = absfirst - 1;
     sc_fill_read = unread_count() <= 0;
-    if (sf_verbose && !use_runback) {
+    if (sf_verbose && !reader_state().use_runback) {
         fputs("\nScoring articles...", stdout);
         fflush(stdout);
     }
     sc_initialized = true;
     if (!sc_rescoring) sc_load_scores();
     sf_score_dir = filexp(getval("SCOREDIR", dflt::SCOREDIR));
-    sf_init(ngname);
+    sf_init(reader_state().ngname);
     pause_after_file_errors();
     sc_sf_force_init = false;
     art_num a = lastart;
@@ -232,7 +232,7 @@ void sc_init(bool lookahead) {
     if (!rules_exist() && !sc_use_filter)
         for (a = lastart; a >= absfirst; a--)
             if (in_group(a) && !scored(a)) store(a, 0);
-    bool interactive = !use_runback;
+    bool interactive = !reader_state().use_runback;
     if (lookahead) {
         if (interactive && sf_verbose) {
             fputs("(press key to start reading)", stdout);
@@ -280,7 +280,7 @@ void sc_set_score(art_num n, int score) {
 
 void sc_lookahead(bool interactive) {
     if (!sc_initialized) return;
-    if (!use_runback && (macro_pending() || input_pending())) return;
+    if (!reader_state().use_runback && (macro_pending() || input_pending())) return;
     // only the filter needs the article file
     bool outer = !reopen_deferred && filter_in_use();
     OpenArticle was;
@@ -290,7 +290,7 @@ void sc_lookahead(bool interactive) {
     }
     if (!sc_fill_read && sc_fill_max < firstart - 1) sc_fill_max = firstart - 1;
     auto waiting = [&] {
-        return !use_runback && interactive && (input_pending() || macro_pending());
+        return !reader_state().use_runback && interactive && (input_pending() || macro_pending());
     };
     while (sc_fill_max < lastart && !waiting()) {
         art_num a = sc_fill_max + 1;
@@ -349,7 +349,7 @@ void sc_grow(art_num oldlast, art_num newlast) {
 void sc_cleanup() {
     if (!sc_initialized) return;
     if (sc_savescores) sc_save_scores();
-    bool talk = sf_verbose && !use_runback;
+    bool talk = sf_verbose && !reader_state().use_runback;
     if (talk) {
         fputs("\nCleaning up scoring...", stdout);
         fflush(stdout);
@@ -372,14 +372,14 @@ void sc_load_scores() {
         sc_sv_getfile(filexp(getval("SAVESCOREFILE", dflt::SAVESCOREFILE)));
         have_file = true;
     }
-    std::string head = "!" + ngname;
+    std::string head = "!" + reader_state().ngname;
     bool found = false;
     for (const std::string& l : sc_sv_lines)
         if (l == head) found = true;
     if (!found) return;
-    if (talk) fputs(use_runback ? "(load) " : "\nLoading scores...", stdout);
+    if (talk) fputs(reader_state().use_runback ? "(load) " : "\nLoading scores...", stdout);
     sc_sv_load_group(
-        ngname,
+        reader_state().ngname,
         [](long a, int score) {
             art_num n = static_cast<art_num>(a);
             if (!in_group(n) || (flags_of(n) & af_read)) return false;
@@ -390,14 +390,14 @@ void sc_load_scores() {
     sc_save_new = 0;
     for (art_num a = sc_fill_read ? absfirst : firstart; a <= lastart; a++)
         if (eligible(a) && !scored(a)) sc_save_new++;
-    if (talk && !use_runback)
+    if (talk && !reader_state().use_runback)
         printf("(%d/%d/%ld scores loaded/used/unscored)\n", saved_counts.loaded, saved_counts.used,
                sc_save_new);
 }
 
 void sc_save_scores() {
     sc_sv_save_group(
-        ngname, firstart, lastart,
+        reader_state().ngname, firstart, lastart,
         [](long a, int* score) {
             art_num n = static_cast<art_num>(a);
             if (!scored(n) || (flags_of(n) & af_read)) return false;
@@ -405,7 +405,7 @@ void sc_save_scores() {
             return true;
         },
         saved_counts);
-    if (use_runback) {
+    if (reader_state().use_runback) {
         if (sc_save_new < 0)
             printf("(%d saved)", saved_counts.saved);
         else
@@ -474,24 +474,25 @@ void sc_score_cmd(const char* line) {
         sc_rescore();
         break;
     case 's': {
-        if (!in_group(art)) break;
-        long total = sc_score_art(art);
+        if (!in_group(reader_state().art)) break;
+        long total = sc_score_art(reader_state().art);
         if (filter_in_use())
             printf("\nNewsClip filter score: %d\n",
-                   filter_scores[static_cast<size_t>(art - absfirst)]);
+                   filter_scores[static_cast<size_t>(reader_state().art - absfirst)]);
         bool keep = cache_state().untrim_cache;
         cache_state().untrim_cache = true;
         long file_total = 0;
         for (size_t i = 0; i < sf_entries.size(); i++) {
             int kind = sf_entries[i].kind;
             if (kind < 2) continue;
-            std::string text = header_text(art, kind);
+            std::string text = header_text(reader_state().art, kind);
             if (text.empty() || !score_match(text, i)) continue;
             sf_print_match(i);
             file_total += sf_entries[i].value;
         }
         cache_state().untrim_cache = keep;
-        if (newauthor_active && !(scoreflags[static_cast<size_t>(art - absfirst)] & sf_author)) {
+        if (newauthor_active &&
+            !(scoreflags[static_cast<size_t>(reader_state().art - absfirst)] & sf_author)) {
             printf("newauthor %d\n", newauthor);
             file_total += newauthor;
         }

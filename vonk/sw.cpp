@@ -142,7 +142,7 @@ static void sw_environment(const Switch& w) {
 static void sw_fuzzy_get(const Switch& w) {
     if (!w.on)
         switches().fuzzyGet = false;
-    else if (switches().sw_in_startup || active_file_open)
+    else if (switches().sw_in_startup || reader_state().active_file_open)
         switches().fuzzyGet = true;
 }
 
@@ -365,7 +365,7 @@ void decode_switch(const char* s) {
         s++;
     if (*s != '-' && *s != '+') {
         setngtodo(s);
-        emptyOnly = true;
+        reader_state().emptyOnly = true;
         return;
     }
     bool upordown = *s++ == '-';
@@ -483,9 +483,9 @@ void pr_switches() {
     } else
         fputs("+Z ", stdout);
     fputs("\n\n", stdout);
-    if (!ngtodo.empty()) {
+    if (!reader_state().ngtodo.empty()) {
         fputs(switches().verbose ? "Current restriction:" : "Only:", stdout);
-        for (const std::string& p : ngtodo)
+        for (const std::string& p : reader_state().ngtodo)
             printf(" %s", p.c_str());
         fputs("\n\n", stdout);
     } else if (switches().verbose)

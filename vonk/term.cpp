@@ -262,7 +262,7 @@ void winch_process() {
     if (upper.s_resize_win) upper.s_resize_win();
     export_env("LINES", std::to_string(LINES).c_str());
     export_env("COLUMNS", std::to_string(COLS).c_str());
-    if (mode && strchr("aptsghv", mode)) push_redraw_key();
+    if (reader_state().mode && strchr("aptsghv", reader_state().mode)) push_redraw_key();
 }
 
 void termlib_init() {}
@@ -492,7 +492,7 @@ static bool queue_empty() {
 }
 
 void pushchar(char c) {
-    if (use_runback || (upper.sv_in_setup && upper.sv_in_setup())) return;
+    if (reader_state().use_runback || (upper.sv_in_setup && upper.sv_in_setup())) return;
     nextout = (nextout + PUSHSIZE - 1) % PUSHSIZE;
     if (nextout == nextin) {
         nextout = (nextout + 1) % PUSHSIZE;
@@ -666,7 +666,7 @@ static bool next_char(char* c) {
 }
 
 void getcmd(char* dest) {
-    if (use_runback) {
+    if (reader_state().use_runback) {
         *dest = 'q';
         if (dest == buf) buf[1] = '\177';
         return;
@@ -909,12 +909,12 @@ bool finish_dblchar() {
 }
 
 char in_char(const char* prompt, char newmode, const char* answers) {
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     for (;;) {
         printf("%s [%s] ", prompt, answers);
         fflush(stdout);
         eat_typeahead();
-        mode = newmode;
+        reader_state().mode = newmode;
         getcmd(buf);
         if (errno == EINTR || *buf == '\f') {
             putchar('\n');
@@ -923,16 +923,16 @@ char in_char(const char* prompt, char newmode, const char* answers) {
         break;
     }
     setdef(buf, answers);
-    mode = oldmode;
+    reader_state().mode = oldmode;
     return *buf;
 }
 
 char* in_answer(const char* prompt, char newmode) {
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     fputs(prompt, stdout);
     fflush(stdout);
     eat_typeahead();
-    mode = newmode;
+    reader_state().mode = newmode;
     for (;;) {
         getcmd(buf);
         if (errno == EINTR || *buf == '\f') {
@@ -944,7 +944,7 @@ char* in_answer(const char* prompt, char newmode) {
         if (*buf == ' ' || *buf == '\n') break;
         if (finish_command(true)) break;
     }
-    mode = oldmode;
+    reader_state().mode = oldmode;
     return buf;
 }
 
@@ -962,7 +962,7 @@ void pause_after_file_errors() {
 }
 
 int get_anything() {
-    if (use_runback) return 0;
+    if (reader_state().use_runback) return 0;
     for (;;) {
         standout_text(switches().verbose ? "[Type space to continue] " : "[MORE] ");
         fflush(stdout);

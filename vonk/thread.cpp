@@ -240,7 +240,7 @@ void merge_threads(subject_rec* keep, subject_rec* absorb) {
     art_ref old_top = absorb->thread;
     set_ring_thread(absorb, keep->thread);
     std::swap(keep->thread_ring, absorb->thread_ring);
-    if (sel_mode == 0 && mode != 't') {
+    if (sel_mode == 0 && reader_state().mode != 't') {
         // the thread's subjects stay together in the list
         subject_rec *first = absorb, *last = absorb;
         while (first->prev && first->prev->thread == keep->thread)

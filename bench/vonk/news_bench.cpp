@@ -24,7 +24,7 @@ static void BM_NearMiss(benchmark::State& state) {
     dup2(null, 1);
     long found = 0;
     for (auto _ : state) {
-        ngname = "comp.gruop12345.talk"; // one exchange away from one name
+        reader_state().ngname = "comp.gruop12345.talk"; // one exchange away from one name
         if (find_close_match()) found++;
     }
     fflush(stdout);

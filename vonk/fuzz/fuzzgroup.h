@@ -17,7 +17,7 @@ inline void fuzz_group(vonk::art_num last) {
     }();
     (void)once;
     ng = 0;
-    ngname = "g";
+    reader_state().ngname = "g";
     absfirst = 1;
     lastart = last;
     listgroup_works = false;

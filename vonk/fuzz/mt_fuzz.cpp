@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)once;
-    use_runback = true;
+    reader_state().use_runback = true;
     fuzz_group(30);
     bool big = size && (data[0] & 1);
     std::string init =

@@ -23,7 +23,7 @@ class CacheTest : public NewsTest {
         active("a.b 0000000010 0000000001 y\n");
         newsrc("a.b: 1-3\n");
         ng = 0;
-        ngname = "a.b";
+        reader_state().ngname = "a.b";
         absfirst = 1;
         lastart = 10;
         fake_now = 1000000;

@@ -30,11 +30,11 @@ class SelectorKeys : public ThreadTest {
         add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
         add(3, "<b@x>", "beta", "", 120);
         firstart = absfirst;
-        mode = 't';
+        reader_state().mode = 't';
         cache_state().sel_rereading = sel_exclusive = false;
         sel_mask = 1;
-        selected_only = true;
-        dmcount = 0;
+        reader_state().selected_only = true;
+        reader_state().dmcount = 0;
         selector().sel_ret = '+';
         reset_pages();
         count_subjects(1);
@@ -48,7 +48,7 @@ class SelectorKeys : public ThreadTest {
         snprintf(s, sizeof s, "ret=%c mode=%d show=%zu excl=%d dir=%d sel=%ld reread=%d",
                  selector().sel_ret == '\n' ? 'N' : selector().sel_ret, sel_mode,
                  selector().display_mode, sel_exclusive ? 1 : 0, selector().sel_direction,
-                 selected_count, cache_state().sel_rereading ? 1 : 0);
+                 reader_state().selected_count, cache_state().sel_rereading ? 1 : 0);
         return s;
     }
 };
@@ -103,8 +103,8 @@ class PagerKeys : public ThreadTest {
         add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
         add(3, "<b@x>", "beta", "", 120);
         firstart = absfirst;
-        mode = 'p';
-        art = 2;
+        reader_state().mode = 'p';
+        reader_state().art = 2;
         artp = N(2);
         rotate = false;
         do_hiding = false;

@@ -19,7 +19,7 @@ class KfileTest : public NewsTest {
     void SetUp() override {
         NewsTest::SetUp();
         switches().cwd = home;
-        ngdir = "a/b";
+        reader_state().ngdir = "a/b";
         local = home + "/a/b/KILL";
         switches().verbose = true;
         switches().novice_delays = false;
@@ -135,7 +135,7 @@ TEST_F(KfileTest, AppendAddsMissingNewline) {
     EXPECT_TRUE(has_normal_kills);
 
     // A new group's directory is made; the terse message.
-    ngdir = "c/d";
+    reader_state().ngdir = "c/d";
     switches().verbose = false;
     testing::internal::CaptureStdout();
     kf_append("/z/:m");
@@ -147,7 +147,7 @@ TEST_F(KfileTest, AppendAddsMissingNewline) {
 TEST_F(KfileTest, EditorGetsTheQuotedPath) {
     // A group directory with a quote and a space, and an editor that
     // records its argument and adds a '*' line.
-    ngdir = "it's a/b";
+    reader_state().ngdir = "it's a/b";
     std::string path = home + "/it's a/b/KILL";
     std::string stub = home + "/ed.sh";
     put(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" + home + "/ed.args\"\necho '*j' >> \"$1\"\n");

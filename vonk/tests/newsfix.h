@@ -40,12 +40,11 @@ class NewsTest : public ::testing::Test {
         peer = sv[1];
         fcntl(peer, F_SETFL, O_NONBLOCK);
         vonk::switches() = vonk::Switches{};
+        vonk::reader_state() = vonk::ReaderState{};
         vonk::rc_reset();
         vonk::ngdata_cleanup();
         vonk::CompliantServer = false;
         vonk::listgroup_works = true;
-        vonk::in_ng = false;
-        vonk::ngname.clear();
     }
     void TearDown() override {
         vonk::ngdata_cleanup();

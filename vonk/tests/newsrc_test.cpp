@@ -99,7 +99,7 @@ TEST_F(NewsTest, FlagsRoundTrip) {
     rc_reset();
     active("g1 20 1 y\ng2 20 1 y\ng3 20 1 y\n");
     newsrc("g1: 1-5\ng2: 1-5\ng3: 1-5\n");
-    ngname = "elsewhere";
+    reader_state().ngname = "elsewhere";
     chase_xref_text(1, "host g1:10 g2:0 g3:7", true);
     EXPECT_STREQ(rc_list(0), " 1-5,10");
     EXPECT_STREQ(rc_list(1), " 1-5");

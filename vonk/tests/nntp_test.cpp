@@ -95,7 +95,7 @@ TEST_F(NewsTest, FatalEndsKeepMarks) {
     active("g 10 1 y\n");
     newsrc("g: 1-2\n");
     addartnum(5, "g");
-    rc_changed = true;
+    reader_state().rc_changed = true;
     reply("480 Authentication required\r\n");
     EXPECT_EXIT(
         {
@@ -144,7 +144,7 @@ TEST_F(NewsTest, GroupReplies) {
     EXPECT_EQ(abs1st[0], 4);
     EXPECT_EQ(ngmax[0], 20);
     // a server that numbers STAT 0: the number comes from the Xref line
-    ngname = "g";
+    reader_state().ngname = "g";
     reply("223 0 <m@x> status\r\n221 xref\r\n<m@x> host other:4 g:17\r\n.\r\n");
     EXPECT_EQ(nntp_stat_id("<m@x>"), 17);
     EXPECT_EQ(sent(), "GROUP g\r\nGROUP g\r\nGROUP g\r\nSTAT <m@x>\r\nXHDR xref <m@x>\r\n");
@@ -371,7 +371,7 @@ TEST_F(NewsTest, EndingSignalsEndAWaitOnTheServer) {
         rc_reset();
         newsrc("g: 1-2\n");
         addartnum(5, "g");
-        rc_changed = true;
+        reader_state().rc_changed = true;
         reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\npartial\r\n");
         EXPECT_EXIT(
             {
@@ -447,22 +447,22 @@ TEST_F(NewsTest, NearMisses) {
     switches().fuzzyGet = true;
     // ten equally close: nine offered; the answer picks the fourth
     testing::internal::CaptureStdout();
-    ngname = "comp.lang.c";
+    reader_state().ngname = "comp.lang.c";
     pushchar('4');
     bool chosen = find_close_match();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(chosen);
     EXPECT_NE(out.find("  9.  "), std::string::npos);
     EXPECT_EQ(out.find("  10.  "), std::string::npos);
-    EXPECT_EQ(ngname.rfind("comp.lang.c", 0), 0u);
+    EXPECT_EQ(reader_state().ngname.rfind("comp.lang.c", 0), 0u);
     // one close name is taken at once; a name too far off finds nothing
-    ngname = "alt.somethin.else";
+    reader_state().ngname = "alt.somethin.else";
     testing::internal::CaptureStdout();
     EXPECT_TRUE(find_close_match());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "(I assume you meant alt.something.else)\n");
-    ngname = "zzzzzzzzzzzzzzz";
+    reader_state().ngname = "zzzzzzzzzzzzzzz";
     EXPECT_FALSE(find_close_match());
-    ngname = "bad.name.x";
+    reader_state().ngname = "bad.name.x";
     testing::internal::CaptureStdout();
     bool took = find_close_match();
     std::string o2 = testing::internal::GetCapturedStdout();

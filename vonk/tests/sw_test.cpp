@@ -24,8 +24,8 @@ class VonkSwitches : public ::testing::Test {
         scf_reset();
         char scratch[1024];
         intrp_init(scratch);
-        ngtodo.clear();
-        emptyOnly = false;
+        reader_state().ngtodo.clear();
+        reader_state().emptyOnly = false;
         switches().verbose = true;
         just_a_sec = 960;
     }
@@ -104,14 +104,14 @@ TEST_F(VonkSwitches, NumericArguments) {
 
 TEST_F(VonkSwitches, FuzzyGetOnlyWhenGroupsAreKnown) {
     switches().fuzzyGet = false;
-    active_file_open = false;
+    reader_state().active_file_open = false;
     switches().sw_in_startup = false;
     decode_switch("-G"); // no active file yet: refused
     EXPECT_FALSE(switches().fuzzyGet);
-    active_file_open = true;
+    reader_state().active_file_open = true;
     decode_switch("-G");
     EXPECT_TRUE(switches().fuzzyGet);
-    active_file_open = false;
+    reader_state().active_file_open = false;
     decode_switch("-G"); // a refused -G leaves the setting as it was
     EXPECT_TRUE(switches().fuzzyGet);
     decode_switch("+G");
@@ -145,16 +145,16 @@ TEST_F(VonkSwitches, TerminalAndSpeedConditions) {
     decode_switch("+9600-t");
     EXPECT_FALSE(switches().verbose);
     decode_switch("-9600"); // a condition with nothing to apply
-    EXPECT_TRUE(ngtodo.empty());
-    EXPECT_FALSE(emptyOnly);
+    EXPECT_TRUE(reader_state().ngtodo.empty());
+    EXPECT_FALSE(reader_state().emptyOnly);
 }
 
 TEST_F(VonkSwitches, ListSyntax) {
     sw_list("-F'> ' # a comment -e\n  a\\ b \"-Qx y\" -\\\nT");
     EXPECT_EQ(switches().indstr, "> ");
-    ASSERT_EQ(ngtodo.size(), 1u);
-    EXPECT_EQ(ngtodo[0], "a b");
-    EXPECT_TRUE(emptyOnly);
+    ASSERT_EQ(reader_state().ngtodo.size(), 1u);
+    EXPECT_EQ(reader_state().ngtodo[0], "a b");
+    EXPECT_TRUE(reader_state().emptyOnly);
     EXPECT_EQ(switches().charsets, "x y");
     EXPECT_TRUE(switches().typeahead);
     switches().typeahead = false;
@@ -203,7 +203,7 @@ TEST_F(VonkSwitches, Display) {
     EXPECT_NE(s.find("-t "), std::string::npos);
     EXPECT_NE(s.find(" -x4"), std::string::npos);
     EXPECT_NE(s.find("Only: comp.lang.*\n\n"), std::string::npos);
-    ngtodo.clear();
+    reader_state().ngtodo.clear();
     switches().verbose = true;
     decode_switch("-/");
     s = shown();

@@ -29,13 +29,13 @@ TEST_F(ThreadTest, PlaceholderTakenOverInPlace) {
     EXPECT_EQ(rec_of(ph)->date, 200); // the reply's date
     curr_artp = ph;
     set_current(ph);
-    EXPECT_EQ(art, 0);
+    EXPECT_EQ(reader_state().art, 0);
     add(3, "<p@x>", "topic", "", 100);
     EXPECT_EQ(rec_of(N(2))->parent, N(3));
     EXPECT_EQ(rec_of(N(3))->first_child, N(2));
     EXPECT_EQ(curr_artp, N(3));
     EXPECT_EQ(artp, N(3));
-    EXPECT_EQ(art, 3);
+    EXPECT_EQ(reader_state().art, 3);
     EXPECT_EQ(rec_of(N(2))->subject->thread, N(3));
     EXPECT_FALSE(rec_of(N(3))->flags & (af_placeholder | af_missing));
     EXPECT_EQ(find_article("<p@x>"), N(3));
@@ -113,7 +113,7 @@ TEST_F(ThreadTest, RememberedKillsOnPlaceholders) {
     rec_of(N(3))->auto_flags = auto_select_subthread;
     add(4, "<t1@x>", "Re: keep", "<t@x>", 110);
     EXPECT_TRUE(rec_of(N(4))->flags & af_sel);
-    EXPECT_TRUE(selected_only);
+    EXPECT_TRUE(reader_state().selected_only);
     EXPECT_FALSE(rec_of(N(3))->flags & af_sel); // the mark acts on arrivals
 }
 
@@ -134,20 +134,20 @@ TEST_F(ThreadTest, Orders) {
 
     set_current(N(2));
     EXPECT_TRUE(find_next_sib());
-    EXPECT_EQ(art, 3);
+    EXPECT_EQ(reader_state().art, 3);
     EXPECT_TRUE(find_prev_sib());
-    EXPECT_EQ(art, 2);
+    EXPECT_EQ(reader_state().art, 2);
     set_current(N(4));
     EXPECT_FALSE(find_next_sib()); // r2 has no reply at r3's depth
     EXPECT_TRUE(find_parent(false));
-    EXPECT_EQ(art, 2);
+    EXPECT_EQ(reader_state().art, 2);
     set_current(N(4));
     EXPECT_TRUE(find_parent(true));
-    EXPECT_EQ(art, 1);
+    EXPECT_EQ(reader_state().art, 1);
     EXPECT_FALSE(find_parent(false));
-    EXPECT_EQ(art, 1);
+    EXPECT_EQ(reader_state().art, 1);
     EXPECT_TRUE(find_leaf(true));
-    EXPECT_EQ(art, 4);
+    EXPECT_EQ(reader_state().art, 4);
 
     // unthreaded: the subject chain by date
     ThreadedGroup = false;
@@ -180,32 +180,32 @@ TEST_F(ThreadTest, MovesAndCounts) {
     // next thread never stops twice in one thread
     set_current(N(3));
     visit_next_thread();
-    EXPECT_EQ(art, 5);
+    EXPECT_EQ(reader_state().art, 5);
     visit_next_thread();
     EXPECT_EQ(artp, 0);
-    EXPECT_EQ(art, lastart + 1);
+    EXPECT_EQ(reader_state().art, lastart + 1);
     EXPECT_TRUE(forcelast);
 
     top_article();
-    EXPECT_EQ(art, 3);
+    EXPECT_EQ(reader_state().art, 3);
     inc_art(false, false);
-    EXPECT_EQ(art, 4);
+    EXPECT_EQ(reader_state().art, 4);
     inc_art(false, false);
-    EXPECT_EQ(art, 5);
+    EXPECT_EQ(reader_state().art, 5);
     // past the threaded articles: the first number above the cached range
     inc_art(false, false);
-    EXPECT_EQ(art, 6);
+    EXPECT_EQ(reader_state().art, 6);
     set_current(N(5));
     dec_art(false, false);
-    EXPECT_EQ(art, 4);
+    EXPECT_EQ(reader_state().art, 4);
     dec_art(false, true);
-    EXPECT_EQ(art, 3);
+    EXPECT_EQ(reader_state().art, 3);
     dec_art(false, true);
-    EXPECT_EQ(art, 2);
+    EXPECT_EQ(reader_state().art, 2);
 
     // a selection whose articles were read: kept by 1, dropped by 3
     select_article(N(3), 0);
-    EXPECT_EQ(selected_count, 1);
+    EXPECT_EQ(reader_state().selected_count, 1);
     set_read(N(3));
     count_subjects(1);
     EXPECT_TRUE(rec_of(N(3))->subject->flags & sjf_sel);
@@ -215,7 +215,7 @@ TEST_F(ThreadTest, MovesAndCounts) {
     // nothing visible: every subject is visited
     for (art_num n = 4; n <= 5; n++)
         set_read(N(n));
-    selected_only = false;
+    reader_state().selected_only = false;
     count_subjects(1);
     for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         EXPECT_TRUE(s->flags & sjf_visit) << s->text;
@@ -226,7 +226,7 @@ TEST_F(ThreadTest, SelectAndKill) {
     add(1, "<a@x>", "alpha", "", 100); // read
     subject_rec* s = rec_of(N(1))->subject;
     select_thread(N(1), 0);
-    EXPECT_EQ(selected_count, 0);
+    EXPECT_EQ(reader_state().selected_count, 0);
     EXPECT_TRUE(s->flags & sjf_auto_select);
     add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
     EXPECT_TRUE(rec_of(N(2))->flags & af_sel); // selected on arrival
@@ -239,9 +239,9 @@ TEST_F(ThreadTest, SelectAndKill) {
     EXPECT_FALSE(rec_of(N(3))->flags & af_sel);
 
     deselect_all();
-    EXPECT_EQ(selected_count, 0);
+    EXPECT_EQ(reader_state().selected_count, 0);
     deselect_article(N(2));
-    EXPECT_EQ(selected_count, 0);
+    EXPECT_EQ(reader_state().selected_count, 0);
 
     add(4, "<c@x>", "gamma", "", 130);
     add(5, "<c1@x>", "Re: gamma", "<c@x>", 140);

@@ -25,8 +25,7 @@ class ThreadTest : public NewsTest {
         switches().try_ov = switches().try_mt = 0;
         selector() = SelectorState{};
         sel_mode = 0;
-        selected_only = false;
-        mode = 'n';
+        reader_state().mode = 'n';
         ThreadedGroup = true;
         cache_state() = CacheState{}; // the last test's TearDown closed it
         cache_init();
@@ -42,7 +41,7 @@ class ThreadTest : public NewsTest {
         active("g 0000000020 0000000001 y\n");
         newsrc(std::string("g:") + readlist + "\n");
         ng = 0;
-        ngname = "g";
+        reader_state().ngname = "g";
         absfirst = 1;
         lastart = last;
         build_cache();

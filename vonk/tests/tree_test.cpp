@@ -61,7 +61,7 @@ TEST_F(TreeTest, Shapes) {
     // read articles in parentheses; unread unselected ones in angle brackets
     // while only selected articles are read
     oneless_artnum(2);
-    selected_only = true;
+    reader_state().selected_only = true;
     rec_of(N(3))->flags |= af_sel;
     curr_artp = N(3);
     recent_artp = N(2);
