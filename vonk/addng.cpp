@@ -62,7 +62,7 @@ bool find_new_groups() {
     int oldcount = nextrcline;
     time_t now = nntp_time();
     if (!nntp_newgroups(static_cast<time_t>(lastnewtime))) {
-        printf("Can't get new groups from server:\n%s\n", ser_line);
+        printf("Can't get new groups from server:\n%s\n", server_state().ser_line);
         fclose(fp);
         return false;
     }
@@ -116,7 +116,9 @@ bool newlist(bool from_server) {
     std::string name, line;
     bool more = true;
     size_t pos = 0;
-    if (from_server) line = ser_line[0] == '.' ? ser_line + 1 : ser_line;
+    if (from_server)
+        line = server_state().ser_line[0] == '.' ? server_state().ser_line + 1
+                                                 : server_state().ser_line;
     while (more) {
         if (!from_server) {
             if (pos >= actfile.size()) break;

@@ -283,10 +283,10 @@ static void mime_from_header() {
     mime_article = false;
     art_encoding = 'p';
     size_t p = 0;
-    while (p < headbuf.size() && !mime_article) {
-        size_t e = headbuf.find('\n', p);
-        if (e == std::string::npos) e = headbuf.size();
-        std::string line = headbuf.substr(p, e - p) + "\n";
+    while (p < server_state().headbuf.size() && !mime_article) {
+        size_t e = server_state().headbuf.find('\n', p);
+        if (e == std::string::npos) e = server_state().headbuf.size();
+        std::string line = server_state().headbuf.substr(p, e - p) + "\n";
         p = e + 1;
         if (line == "\n") break;
         auto value = [&](size_t n) {
@@ -366,11 +366,12 @@ static void line_done(int old_artline) {
 // The next header line at artpos in the header buffer ("\n" past its end).
 static const char* header_line() {
     size_t p = static_cast<size_t>(artpos);
-    if (p >= headbuf.size() || artpos >= htype_body_start) return strcpy(art_buf, "\n");
-    size_t e = headbuf.find('\n', p);
-    e = e == std::string::npos ? headbuf.size() : e + 1;
+    if (p >= server_state().headbuf.size() || artpos >= server_state().htype_body_start)
+        return strcpy(art_buf, "\n");
+    size_t e = server_state().headbuf.find('\n', p);
+    e = e == std::string::npos ? server_state().headbuf.size() : e + 1;
     size_t n = std::min(e - p, sizeof art_buf - 2);
-    memcpy(art_buf, headbuf.data() + p, n);
+    memcpy(art_buf, server_state().headbuf.data() + p, n);
     art_buf[n] = 0;
     artpos = static_cast<long>(e);
     return art_buf;
@@ -389,7 +390,7 @@ static void skip_notes_heading() {
         skip[1023] = 0;
         if (strchr(skip, '!')) readart(skip, 1024);
     }
-    htype_body_start = artpos = nntp_tellart();
+    server_state().htype_body_start = artpos = nntp_tellart();
     alinebeg = artpos;
     vwtary(artline, artpos);
 }
@@ -399,10 +400,10 @@ static void seek_to_page() {
     parseheader(reader_state().art);
     mime_from_header();
     artpos = firstpage ? 0 : std::labs(vrdary(artline));
-    if (artpos < htype_body_start) {
+    if (artpos < server_state().htype_body_start) {
         in_header = SOME_LINE;
         notes_subject = false;
-        nntp_seekart(htype_body_start);
+        nntp_seekart(server_state().htype_body_start);
     } else {
         in_header = PAST_HEADER;
         nntp_seekart(artpos);
@@ -419,9 +420,10 @@ static void page_header_line(const char* text, int& n, int old, bool showing) {
     if (*text == '\n' || !*text) {
         // the empty line ends the header
         in_header = PAST_HEADER;
-        artpos = htype_body_start;
+        artpos = server_state().htype_body_start;
         // once moved, the body start is past the heading already
-        notes_pending = notes_subject && do_hiding && htype_body_start == fetched_body_start;
+        notes_pending = notes_subject && do_hiding &&
+                        server_state().htype_body_start == server_state().fetched_body_start;
         n += finish_tree(n - 1, showing);
         if (showing) putchar('\n');
         n++;
@@ -594,7 +596,7 @@ static int pager_command() {
 int do_article() {
     char oldmode = reader_state().mode;
     // all lines shown: the heading a hiding page skipped is body again
-    if (!do_hiding) htype_body_start = fetched_body_start;
+    if (!do_hiding) server_state().htype_body_start = server_state().fetched_body_start;
     snprintf(art_prompt, sizeof art_prompt, "%%sEnd of article %ld (of %ld) %%s-- what next? [%%s]",
              static_cast<long>(reader_state().art), static_cast<long>(lastart));
     prompt = art_prompt;
@@ -602,7 +604,7 @@ int do_article() {
     firstpage = topline < 0;
     if (firstpage) {
         if (!parseheader(reader_state().art)) return 0;
-        nntp_seekart(htype_body_start);
+        nntp_seekart(server_state().htype_body_start);
     }
     mime_from_header();
     if (mime_offered != reader_state().art) mime_offered = 0;
@@ -710,7 +712,8 @@ static int back_line() {
     if (topline < 0) return pg_prompt;
     long above = std::labs(vrdary(topline - 1));
     // a header line above is shown as the header is, which only a redraw does
-    if (IL.empty() || HO.empty() || above < htype_body_start) return back_page_key(topline - 1);
+    if (IL.empty() || HO.empty() || above < server_state().htype_body_start)
+        return back_page_key(topline - 1);
     home_cursor();
     out(IL);
     putchar('\r');
@@ -752,7 +755,7 @@ static int inner_search() {
     if (switches().gline < 0 || switches().gline > LINES - 2) switches().gline = LINES - 2;
     int l = switches().gline + topline + 1;
     long start = *buf == '\t' || l >= artline ? artpos : std::labs(vrdary(l));
-    if (start < htype_body_start) start = htype_body_start;
+    if (start < server_state().htype_body_start) start = server_state().htype_body_start;
     nntp_seekart(start);
     char line[1025];
     for (;;) {
@@ -802,7 +805,7 @@ static int tab_search() {
     char line[1025];
     for (int l = artline - 1; l > topline && l >= 0; l--) {
         long off = std::labs(vrdary(l));
-        if (off < htype_body_start) break;
+        if (off < server_state().htype_body_start) break;
         nntp_seekart(off);
         if (!readart(line, 1024)) break;
         if (line[0] != '\n') {

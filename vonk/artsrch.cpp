@@ -120,7 +120,7 @@ bool wanted(COMPEX* compex, art_num n, int scope) {
     }
     if (scope == 3 || scope == 6) {
         if (!parseheader(n)) return false;
-        if (matches(compex, headbuf)) return true;
+        if (matches(compex, server_state().headbuf)) return true;
         if (scope == 3) return false;
     }
     return body_matches(compex, n, scope == 4);

@@ -582,7 +582,7 @@ void cache_until_key() {
     if (!reader_state().in_ng || input_pending()) return;
     cache_state().untrim_cache = true;
     cache_state().sentinel_artp = curr_artp;
-    if (body_pos >= 0) {
+    if (server_state().body_pos >= 0) {
         nntp_finishbody(0);
         setspin(0);
         cache_state().untrim_cache = false;

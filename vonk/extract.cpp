@@ -65,13 +65,13 @@ static void decode_from(bool ship, const std::string& shown) {
     printf("Extracting %s file into %s:\n", ship ? "shipped" : "uuencoded", shown.c_str());
     fflush(stdout);
     reader_state().extractprog = "-";
-    fseek(artfp, reader_state().savefrom, SEEK_SET);
+    fseek(server_state().artfp, reader_state().savefrom, SEEK_SET);
     if (ship)
-        unship(artfp);
+        unship(server_state().artfp);
     else {
         uud_start();
         uud_next_part(fetchlines(reader_state().art, SUBJ_LINE).c_str());
-        uudecode(artfp);
+        uudecode(server_state().artfp);
     }
 }
 
@@ -118,12 +118,12 @@ static void continue_decoding(const std::string& dir) {
            dir != reader_state().extractdest ? " (Ignoring conflicting directory)" : "");
     fflush(stdout);
     nntp_finishbody(2);
-    fseek(artfp, reader_state().savefrom, SEEK_SET);
+    fseek(server_state().artfp, reader_state().savefrom, SEEK_SET);
     if (decode_type)
-        unship(artfp);
+        unship(server_state().artfp);
     else {
         uud_next_part(fetchlines(reader_state().art, SUBJ_LINE).c_str());
-        uudecode(artfp);
+        uudecode(server_state().artfp);
     }
 }
 
@@ -131,7 +131,7 @@ static void continue_decoding(const std::string& dir) {
 // holds an uuencoded file, else through UNSHAR once confirmed.
 static void extract_shar(long at, bool use_prog, const std::string& shown) {
     reader_state().savefrom = at;
-    fseek(artfp, at, SEEK_SET);
+    fseek(server_state().artfp, at, SEEK_SET);
     if (use_prog) {
         printf("Extracting shar into %s using %s:\n", shown.c_str(),
                reader_state().extractprog.c_str());
@@ -139,7 +139,7 @@ static void extract_shar(long at, bool use_prog, const std::string& shown) {
         return;
     }
     char ahead[1024];
-    while (fgets(ahead, sizeof ahead, artfp)) {
+    while (fgets(ahead, sizeof ahead, server_state().artfp)) {
         if (!strncmp(ahead, "Xbegin ", 7)) {
             decode_from(false, shown);
             return;
@@ -155,17 +155,17 @@ static void extract_shar(long at, bool use_prog, const std::string& shown) {
 // an uuencoded one starting with `text` at `at`: true when it was decoded.
 static bool extract_encoded(const char* text, long at, bool cut_seen, const std::string& shown) {
     if (!strcmp(text, "$\n") || !strcmp(text, "$ f\n")) {
-        long after = ftell(artfp);
+        long after = ftell(server_state().artfp);
         char next[1024];
         bool ship = cut_seen;
-        if (!ship && fgets(next, sizeof next, artfp))
+        if (!ship && fgets(next, sizeof next, server_state().artfp))
             ship = !strncmp(next, "ship ", 5) || !strncmp(next, "cont ", 5);
         if (ship) {
             reader_state().savefrom = at;
             decode_from(true, shown);
             return true;
         }
-        fseek(artfp, after, SEEK_SET);
+        fseek(server_state().artfp, after, SEEK_SET);
         return false;
     }
     if (!strcmp(text, "table\n") || !strncmp(text, "begin ", 6)) {
@@ -180,13 +180,13 @@ static bool extract_encoded(const char* text, long at, bool cut_seen, const std:
 // cut line is unpacked into `shown`.
 static void extract_from_body(bool use_prog, const std::string& shown) {
     nntp_finishbody(2);
-    fseek(artfp, reader_state().savefrom, SEEK_SET);
+    fseek(server_state().artfp, reader_state().savefrom, SEEK_SET);
     char text[1024];
     bool cut_seen = false;
     int others = 0;
     for (;;) {
-        long at = ftell(artfp);
-        if (!fgets(text, sizeof text, artfp)) break;
+        long at = ftell(server_state().artfp);
+        if (!fgets(text, sizeof text, server_state().artfp)) break;
         unsigned char first = static_cast<unsigned char>(*text);
         if (first <= ' ' || first >= 127) continue;
         if (cut_seen && use_prog) {
@@ -201,7 +201,7 @@ static void extract_from_body(bool use_prog, const std::string& shown) {
         }
         if (!use_prog && extract_encoded(text, at, cut_seen, shown)) return;
         if (cut_line(text)) {
-            reader_state().savefrom = ftell(artfp);
+            reader_state().savefrom = ftell(server_state().artfp);
             cut_seen = true;
             continue;
         }

@@ -83,7 +83,7 @@ bool read_exact(void* dest, size_t len) {
 
 void discard_rest() {
     char junk[4096];
-    while (rawbytes > 0 && nntp_read(junk, sizeof junk) > 0) {
+    while (server_state().rawbytes > 0 && nntp_read(junk, sizeof junk) > 0) {
     }
 }
 
@@ -318,8 +318,8 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
                    unsigned nauthor, unsigned ndomain, uint32_t s1, uint32_t s2) {
     // the blocks must fit in what the reply still holds: their sizes come
     // from the server and are not trusted to size a buffer
-    if (s1 > static_cast<unsigned long>(std::max(rawbytes, 0L)) ||
-        s2 > static_cast<unsigned long>(std::max(rawbytes, 0L)))
+    if (s1 > static_cast<unsigned long>(std::max(server_state().rawbytes, 0L)) ||
+        s2 > static_cast<unsigned long>(std::max(server_state().rawbytes, 0L)))
         return false;
     Database db{nroot, narticle, nsubject, nauthor, ndomain, {}, {}, {}, {}, {}, {}};
     if (!read_names(db, s1) || !read_roots(db) || !read_articles(db) || !read_message_ids(db, s2) ||

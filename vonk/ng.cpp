@@ -1102,7 +1102,8 @@ static void refresh_group() {
     if ((reader_state().art > last || forcegrow) && !switches().keep_the_group_static) {
         forcegrow = false;
         if (!nntp_group(reader_state().ngname.c_str(), ng)) {
-            fprintf(stderr, "Your server went south for the winter:\n%s\n", ser_line);
+            fprintf(stderr, "Your server went south for the winter:\n%s\n",
+                    server_state().ser_line);
             server_end();
         }
         if (ngmax[ng] > lastart) grow_ng(ngmax[ng]);

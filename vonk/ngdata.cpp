@@ -67,7 +67,7 @@ void ngdata_init() {
 void ngdatahash_init() {
     nntp_command("LIST");
     if (nntp_check(true) != '2') {
-        printf("Can't get active file from server: \n%s\n", ser_line);
+        printf("Can't get active file from server: \n%s\n", server_state().ser_line);
         server_end();
     }
     lastactfetch = time(nullptr);
@@ -148,7 +148,7 @@ long findact(char* buffer, const char* name, int len, long hint) {
         return d.dat_ptr - actfile.data();
     }
     if (nntp_list("active", name, len) != 1) return -1;
-    const char* s = ser_line;
+    const char* s = server_state().ser_line;
     if (*s == '.') s++;
     copy_line(buffer, s, strlen(s));
     skip_listing();

@@ -38,7 +38,7 @@ bool done_with(art_num n) {
 bool ov_init() {
     nntp_command("XOVER");
     char c = nntp_check(false);
-    if (atoi(ser_line) == 500) return false;
+    if (atoi(server_state().ser_line) == 500) return false;
     if (c == '2') {
         std::string line;
         while (nntp_data_line(line)) {

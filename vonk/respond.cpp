@@ -178,7 +178,7 @@ int save_article() {
               stdout);
         return 1;
     }
-    reader_state().savefrom = key == 'w' || key == 'e' ? htype_body_start : 0;
+    reader_state().savefrom = key == 'w' || key == 'e' ? server_state().htype_body_start : 0;
     if (chdir(switches().cwd.c_str()) != 0) {
         printf("Can't chdir to directory %s\n", switches().cwd.c_str());
         sig_catcher(0);
@@ -354,7 +354,7 @@ static void mail_answer(bool forwarding, bool quote) {
         if (!end.empty()) hf.put(end + "\n");
     } else if (opened && quote) {
         hf.put(setting_text("YOUSAID", dflt::YOUSAID) + "\n");
-        copy_article(hf, htype_body_start, switches().indstr.c_str(), true);
+        copy_article(hf, server_state().htype_body_start, switches().indstr.c_str(), true);
         hf.put("\n");
     }
     if (!hf.finish()) return;
@@ -389,7 +389,7 @@ void followup(bool quote) {
                   "the quoted article down as much as possible.)\n",
                   stdout);
         hf.put(setting_text("ATTRIBUTION", dflt::ATTRIBUTION) + "\n");
-        copy_article(hf, htype_body_start, switches().indstr.c_str(), true);
+        copy_article(hf, server_state().htype_body_start, switches().indstr.c_str(), true);
         hf.put("\n");
     }
     if (hf.finish()) post_with(getval("NEWSPOSTER", dflt::NEWSPOSTER), false);
@@ -453,7 +453,7 @@ int supersede_article(bool with_body) {
     HeaderFile hf;
     if (!hf.create()) return -1;
     hf.put(setting_text("SUPERSEDEHEADER", dflt::SUPERSEDEHEADER));
-    if (with_body) copy_article(hf, htype_body_start, nullptr, false);
+    if (with_body) copy_article(hf, server_state().htype_body_start, nullptr, false);
     if (!hf.finish()) return -1;
     post_with(getval("NEWSPOSTER", dflt::NEWSPOSTER), false);
     return 0;

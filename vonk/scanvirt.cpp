@@ -942,7 +942,7 @@ int sv_online(const char* command, bool from_article_level) {
                 return -1;
             std::string label = filexp("%s");
             artopen(reader_state().art);
-            std::string path = artname[0] ? artname : "";
+            std::string path = server_state().artname[0] ? server_state().artname : "";
             artclose();
             bits_to_rc();
             sv_ng_quit_fast = true;

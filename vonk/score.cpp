@@ -71,7 +71,7 @@ std::string header_text(art_num n, int kind) {
     if (kind >= HEAD_LAST) {
         std::string name = sf_header_name(kind);
         if (!parseheader(n)) return "";
-        const std::string& h = headbuf;
+        const std::string& h = server_state().headbuf;
         for (size_t at = 0; at < h.size();) {
             size_t nl = h.find('\n', at);
             if (nl == std::string::npos) nl = h.size();

@@ -20,7 +20,7 @@ inline void fuzz_group(vonk::art_num last) {
     reader_state().ngname = "g";
     absfirst = 1;
     lastart = last;
-    listgroup_works = false;
+    server_state().listgroup_works = false;
     switches().try_ov = switches().try_mt = 0;
     switches().verbose = false;
     ThreadedGroup = true;

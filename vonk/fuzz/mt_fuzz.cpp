@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv)) abort();
         int big = 1 << 20;
         setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-        ser_rd_fp = fdopen(sv[0], "r");
-        ser_wr_fp = fdopen(dup(sv[0]), "w");
+        server_state().ser_rd_fp = fdopen(sv[0], "r");
+        server_state().ser_wr_fp = fdopen(dup(sv[0]), "w");
         peer = sv[1];
         return true;
     }();

@@ -18,7 +18,7 @@ class CacheTest : public NewsTest {
     void SetUp() override {
         NewsTest::SetUp();
         cache_state() = CacheState{}; // the last test's TearDown closed it
-        listgroup_works = false;
+        server_state().listgroup_works = false;
         switches().try_ov = switches().try_mt = 0;
         active("a.b 0000000010 0000000001 y\n");
         newsrc("a.b: 1-3\n");

@@ -56,13 +56,13 @@ TEST_F(NewsTest, NewgroupsTimeFormat) {
 }
 
 TEST_F(NewsTest, CompliantServerCommands) {
-    CompliantServer = true;
+    server_state().CompliantServer = true;
     reply("111 20000301123000\r\n211 list\r\n");
     EXPECT_EQ(nntp_time(), 951913800);
     EXPECT_TRUE(nntp_listgroup());
     EXPECT_EQ(sent(), "XDATE\r\nXLISTGROUP\r\n");
     // a refused list-group command is never sent again
-    CompliantServer = false;
+    server_state().CompliantServer = false;
     reply("500 What?\r\n");
     EXPECT_FALSE(nntp_listgroup());
     EXPECT_FALSE(nntp_listgroup());
@@ -78,12 +78,12 @@ TEST_F(NewsTest, StatusClasses) {
     reply("200 " + std::string(700, 'y') + "\r\n211 next\r\n");
     EXPECT_EQ(nntp_check(false), '2');
     EXPECT_EQ(nntp_check(false), '2');
-    EXPECT_STREQ(ser_line, "211 next");
+    EXPECT_STREQ(server_state().ser_line, "211 next");
     // single listings: a line, an empty list, a 5xx and another refusal
     reply("215 ok\r\ng 5 1 y\r\n.\r\n215 ok\r\n.\r\n500 What?\r\n480 Auth\r\n");
     EXPECT_EQ(nntp_list("active", "gxyz", 1), 1);
-    EXPECT_STREQ(ser_line, "g 5 1 y");
-    EXPECT_TRUE(nntp_gets(ser_line, sizeof ser_line));
+    EXPECT_STREQ(server_state().ser_line, "g 5 1 y");
+    EXPECT_TRUE(nntp_gets(server_state().ser_line, sizeof server_state().ser_line));
     EXPECT_EQ(nntp_list("active", "none", 4), 0);
     EXPECT_EQ(nntp_list("active", "x", 1), -1);
     EXPECT_EQ(nntp_list("active", "y", 1), 0);
@@ -215,7 +215,7 @@ TEST_F(NewsTest, BodyAfterHeaderRead) {
     parsed_art = 0;
     // a second HEAD would wait for more replies: end that wait
     timeval limit{2, 0};
-    setsockopt(fileno(ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fileno(server_state().ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     reply("221 4 <a@b> head\r\nSubject: =?iso-8859-1?q?Gr=FC?=\r\n..dot: x\r\n.\r\n"
           "222 4 body\r\ntext\r\n.\r\n");
     ASSERT_TRUE(parseheader(4));
@@ -236,7 +236,7 @@ TEST_F(NewsTest, MissingArticleKeepsRepliesInStep) {
     reply("423 no such article\r\n423 no such article number\r\n");
     EXPECT_EQ(nntp_body(8), nullptr);
     EXPECT_EQ(sent(), "HEAD 8\r\nBODY 8\r\n");
-    EXPECT_STREQ(ser_line, "423 no such article");
+    EXPECT_STREQ(server_state().ser_line, "423 no such article");
     reply("430 gone\r\n222 body\r\nstray\r\n.\r\n"
           "221 head\r\nSubject: s\r\n.\r\n222 body\r\nok\r\n.\r\n");
     EXPECT_EQ(nntp_article(9), nullptr);
@@ -260,7 +260,7 @@ TEST_F(NewsTest, LineEndsAtEveryReadBoundary) {
     // wrongly joined line would swallow the "." and the wait would end at
     // the receive limit instead
     timeval limit{static_cast<time_t>(10 * wait_scale()), 0};
-    setsockopt(fileno(ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fileno(server_state().ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     lastart = 100;
     for (size_t len : {509, 510, 511, 1021, 1022, 1023}) {
         SCOPED_TRACE(len);
@@ -276,7 +276,7 @@ TEST_F(NewsTest, LineEndsAtEveryReadBoundary) {
         EXPECT_EQ(line, "2\tshort");
         EXPECT_FALSE(nntp_data_line(line));
         EXPECT_EQ(nntp_check(false), '2');
-        EXPECT_STREQ(ser_line, "211 next");
+        EXPECT_STREQ(server_state().ser_line, "211 next");
         // a header, the line's text as a header field
         std::string field = "X-L: " + lng.substr(5);
         parsed_art = 0;
@@ -354,7 +354,7 @@ TEST_F(NewsTest, InterruptedReceiveReadsOn) {
     EXPECT_EQ(nntp_check(false), '2');
     server.join();
     sigaction(SIGWINCH, &old, nullptr);
-    EXPECT_STREQ(ser_line, "200 partial");
+    EXPECT_STREQ(server_state().ser_line, "200 partial");
     EXPECT_EQ(winches, 1);
 }
 
@@ -414,7 +414,7 @@ TEST_F(NewsTest, RawTransfer) {
     EXPECT_STREQ(b, "0123456789");
     EXPECT_EQ(nntp_read(b, 4), 0); // over, the terminator taken
     EXPECT_EQ(nntp_check(false), '2');
-    EXPECT_STREQ(ser_line, "221 next");
+    EXPECT_STREQ(server_state().ser_line, "221 next");
 }
 
 TEST(VonkNames, EditDistance) {

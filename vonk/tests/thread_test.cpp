@@ -393,7 +393,7 @@ TEST_F(ThreadTest, OverviewInterruptReadsTheCommandAheadAway) {
     EXPECT_FALSE(rec_of(N(41))->msgid);
     nntp_command("DATE");
     EXPECT_EQ(nntp_check(false), '1');
-    EXPECT_STREQ(ser_line, "111 19980101000000");
+    EXPECT_STREQ(server_state().ser_line, "111 19980101000000");
     ov_close();
 }
 

@@ -21,7 +21,7 @@ class ThreadTest : public NewsTest {
   protected:
     void SetUp() override {
         NewsTest::SetUp();
-        listgroup_works = false;
+        server_state().listgroup_works = false;
         switches().try_ov = switches().try_mt = 0;
         selector() = SelectorState{};
         sel_mode = 0;
