@@ -616,7 +616,7 @@ int do_article() {
             n = put_header(first_line(), showing) + 1;
             in_header = SOME_LINE;
             notes_subject = false;
-            forcelast = false;
+            thread_state().forcelast = false;
             restart = nullptr;
             artline = 0;
             artpos = 0;
@@ -822,7 +822,7 @@ static int tab_search() {
 
 static int leave_pager(unsigned char c) {
     rotate = false;
-    reread = false;
+    thread_state().reread = false;
     do_hiding = true;
     nntp_finishbody(1);
     // the keys that read an argument line get the prompt to type it after
@@ -905,7 +905,7 @@ static int page_scan_help(unsigned char) {
 
 static int page_tree(unsigned char) {
     page_line = 1;
-    entire_tree(curr_artp);
+    entire_tree(thread_state().curr_artp);
     return pg_prompt;
 }
 

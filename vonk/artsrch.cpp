@@ -228,7 +228,7 @@ static void pattern_search(Search& q, const char* s) {
     art_srchhdr_name = q.hdr;
     art_doread = q.doread;
     publish_search();
-    if (srchahead) srchahead = -1;
+    if (thread_state().srchahead) thread_state().srchahead = -1;
 }
 
 // The searches for the current subject (^N, ^P, k, K, ',', '+', '.');
@@ -254,8 +254,8 @@ static bool subject_search(Search& q, char* patbuf, int patbufsiz) {
             q.ignorethru = 1;
         } else {
             q.cmdlst = cmdchr == ',' ? "," : "j";
-            if (artp)
-                set_read(artp);
+            if (thread_state().artp)
+                set_read(thread_state().artp);
             else
                 oneless_artnum(reader_state().art);
         }
@@ -274,7 +274,7 @@ static bool subject_search(Search& q, char* patbuf, int patbufsiz) {
         }
         break;
     default:
-        if (!srchahead) srchahead = -1;
+        if (!thread_state().srchahead) thread_state().srchahead = -1;
         break;
     }
     // at most 24 characters of the subject, an escaped one counting once
@@ -305,9 +305,9 @@ static art_num search_start(Search& q) {
     } else if (q.has_cmds && reader_state().art >= absfirst) {
         reader_state().art--;
     }
-    if (srchahead > 0) {
-        if (!q.backward) reader_state().art = srchahead - 1;
-        srchahead = -1;
+    if (thread_state().srchahead > 0) {
+        if (!q.backward) reader_state().art = thread_state().srchahead - 1;
+        thread_state().srchahead = -1;
     }
     return lowest;
 }
@@ -336,7 +336,7 @@ static int search_walk(Search& q, art_num lowest) {
             int_count = 0;
             return srch_intr;
         }
-        artp = ref_of_num(reader_state().art);
+        thread_state().artp = ref_of_num(reader_state().art);
         if (!q.doread && (flags_of(reader_state().art) & af_read)) continue;
         if (wanted(q.compex, reader_state().art, q.howmuch)) {
             if (!q.has_cmds) return srch_found;
@@ -381,7 +381,7 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
     }
     if (reader_state().mode == 't') {
         if (!q.has_cmds) {
-            q.cmdlst = sel_mode == 2 ? "+" : "++";
+            q.cmdlst = thread_state().sel_mode == 2 ? "+" : "++";
             q.has_cmds = true;
         }
         if (cache_state().sel_rereading) q.doread = true;

@@ -352,11 +352,11 @@ void cache_init() {
         if (!a) return;
         if (ThreadedGroup && !(a->flags & af_threaded)) {
             if (!valid_article(r)) return;
-            art_ref keep = artp;
+            art_ref keep = thread_state().artp;
             references = header_value(REFS_LINE);
             thread_article(r);
             references.clear();
-            artp = keep;
+            thread_state().artp = keep;
         } else if (!(a->flags & af_cached))
             cache_article(r);
         else
@@ -458,7 +458,7 @@ void check_poster(art_ref r) {
 
 bool art_data(art_num first, art_num last, bool in_background, bool all_articles) {
     setspin(in_background ? 3 : 2);
-    art_ref sentinel = curr_artp;
+    art_ref sentinel = thread_state().curr_artp;
     art_num i = first;
     for (; i <= last; i++) {
         article_rec* a = article_ptr(i);
@@ -470,7 +470,7 @@ bool art_data(art_num first, art_num last, bool in_background, bool all_articles
         }
         if (in_background) {
             if (input_pending()) break;
-            if (curr_artp != sentinel) {
+            if (thread_state().curr_artp != sentinel) {
                 pushchar(static_cast<char>(0x8C));
                 break;
             }
@@ -571,9 +571,11 @@ bool cache_all_arts() {
         if (ov_opened) ov_data(absfirst, cache_state().first_cached - 1, true);
         if (!art_data(absfirst, cache_state().first_cached - 1, true, true)) return false;
     }
-    if (artp && !(rec_of(artp)->flags & af_cached) && !input_pending())
+    if (thread_state().artp && !(rec_of(thread_state().artp)->flags & af_cached) &&
+        !input_pending())
         pushchar(static_cast<char>(0x8C));
-    if (reader_state().mode != 't' && !article_count && !reader_state().selected_only)
+    if (reader_state().mode != 't' && !thread_state().article_count &&
+        !reader_state().selected_only)
         thread_grow();
     return true;
 }
@@ -581,7 +583,7 @@ bool cache_all_arts() {
 void cache_until_key() {
     if (!reader_state().in_ng || input_pending()) return;
     cache_state().untrim_cache = true;
-    cache_state().sentinel_artp = curr_artp;
+    cache_state().sentinel_artp = thread_state().curr_artp;
     if (server_state().body_pos >= 0) {
         nntp_finishbody(0);
         setspin(0);
@@ -606,10 +608,11 @@ void cache_until_key() {
 
 void look_ahead() {
     if (ThreadedGroup) {
-        artp = curr_artp;
-        reader_state().art = curr_artp ? article_num(curr_artp) : reader_state().art;
+        thread_state().artp = thread_state().curr_artp;
+        reader_state().art =
+            thread_state().curr_artp ? article_num(thread_state().curr_artp) : reader_state().art;
         inc_art(reader_state().selected_only, false);
-        if (artp && reader_state().art) parseheader(reader_state().art);
+        if (thread_state().artp && reader_state().art) parseheader(reader_state().art);
         return;
     }
     if (reader_state().art + 1 <= lastart) parseheader(reader_state().art + 1);

@@ -290,14 +290,14 @@ KillResult kl_thread(char* bp, KfileRun& run) {
             run.kill_cnt++;
     }
     reader_state().art = lastart + 1;
-    artp = 0;
+    thread_state().artp = 0;
     return kl_next;
 }
 
 // "*j" marks read what is unread after the THRU mark, "*X" what is neither
 // read nor selected; the selections go
 KillResult kl_star(char* bp, KfileRun&) {
-    unsigned mask = bp[1] == 'X' ? (sel_mask | af_read) : bp[1] == 'j' ? af_read : 0;
+    unsigned mask = bp[1] == 'X' ? (thread_state().sel_mask | af_read) : bp[1] == 'j' ? af_read : 0;
     if (mask)
         for (art_num a = killfirst; a <= lastart; a++) {
             uint16_t& f = flags_of(a);
@@ -307,8 +307,8 @@ KillResult kl_star(char* bp, KfileRun&) {
                     set_read(r);
                 else
                     oneless_artnum(a);
-            } else if (f & sel_mask) {
-                f = static_cast<uint16_t>(f & ~sel_mask);
+            } else if (f & thread_state().sel_mask) {
+                f = static_cast<uint16_t>(f & ~thread_state().sel_mask);
                 if (reader_state().selected_count > 0) reader_state().selected_count--;
             }
         }
@@ -368,7 +368,7 @@ int do_kfile(FILE* kfp, bool entering) {
     long oldunread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
     long oldselected = reader_state().selected_count;
     reader_state().art = lastart + 1;
-    artp = 0;
+    thread_state().artp = 0;
     killfirst = firstart;
     rewind(kfp);
     char line[1025];
@@ -416,7 +416,7 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
             else
                 pad(just_a_sec);
         }
-        if (oldunread > 0) forcelast = false;
+        if (oldunread > 0) thread_state().forcelast = false;
         firstart = oldfirst;
     }
     if (!entering && localkf_changes && !intr) rewrite_kfile(lastart);

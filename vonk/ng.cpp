@@ -69,7 +69,7 @@ void mark_as_read() {
 
 void setdfltcmd() {
     if (toread[ng] > 0)
-        dfltcmd = srchahead ? "^Nnpq" : "npq";
+        dfltcmd = thread_state().srchahead ? "^Nnpq" : "npq";
     else
         dfltcmd = reader_state().art > lastart ? "qnp" : "npq";
 }
@@ -142,10 +142,10 @@ char ask_catchup() {
                     // longer than the catch-up is worth
                     article_rec* a = article_ptr(i);
                     if (!(fl & af_read) && !switches().olden_days && a && a->xrefs) chase_later(i);
-                    fl = static_cast<uint16_t>((fl | af_read) & ~sel_mask);
+                    fl = static_cast<uint16_t>((fl | af_read) & ~thread_state().sel_mask);
                 }
                 reader_state().selected_only = false;
-                selected_subj_cnt = 0;
+                thread_state().selected_subj_cnt = 0;
                 reader_state().selected_count = 0;
                 toread[ng] = keep > 0 ? keep : 0;
                 if (reader_state().dmcount) yankback();
@@ -186,7 +186,7 @@ char ask_memorize(char kind) {
     bool in_sel = reader_state().mode == 't';
     if (!in_sel) putchar('\n');
     art_num save_art = reader_state().art;
-    art_ref save_artp = artp;
+    art_ref save_artp = thread_state().artp;
     char text[80];
     snprintf(text, sizeof text, "Memorize %s command:", w);
     auto subject_search = [&](char key) {
@@ -194,12 +194,12 @@ char ask_memorize(char kind) {
         buf[1] = '\0';
         art_search(buf, sizeof buf, false);
         reader_state().art = save_art;
-        artp = save_artp;
+        thread_state().artp = save_artp;
     };
     for (;;) {
         char c = in_char(text, 'm', "+.j,cC");
         printcmd();
-        article_rec* a = rec_of(artp);
+        article_rec* a = rec_of(thread_state().artp);
         switch (c) {
         case '+':
             if (subject)
@@ -207,9 +207,9 @@ char ask_memorize(char kind) {
             else if (in_sel)
                 return '+';
             if (a && subject)
-                select_arts_subject(artp, 0);
+                select_arts_subject(thread_state().artp, 0);
             else if (a)
-                select_arts_thread(artp, auto_select_thread);
+                select_arts_thread(thread_state().artp, auto_select_thread);
             if (!in_sel) fputs("\nSelection memorized.\n", stdout);
             break;
         case '.':
@@ -217,12 +217,13 @@ char ask_memorize(char kind) {
                 subject_search('.');
             else if (in_sel)
                 return '+';
-            if (a) select_subthread(artp, subject ? 0 : auto_select_subthread);
+            if (a) select_subthread(thread_state().artp, subject ? 0 : auto_select_subthread);
             if (reader_state().mode != 't') fputs("\nSelection memorized.\n", stdout);
             break;
         case ',':
             if (subject) subject_search(',');
-            if (a) kill_subthread(artp, subject ? kill_all : kill_all | kill_remember);
+            if (a)
+                kill_subthread(thread_state().artp, subject ? kill_all : kill_all | kill_remember);
             if (reader_state().mode != 't') fputs("\nKill memorized.\n", stdout);
             break;
         case 'j':
@@ -242,7 +243,7 @@ char ask_memorize(char kind) {
             }
             break;
         case 'C':
-            if (a) clear_subthread(artp);
+            if (a) clear_subthread(thread_state().artp);
             break;
         case 'h':
             if (switches().verbose)
@@ -283,7 +284,7 @@ static int not_a_command() {
 }
 
 static bool no_article() {
-    if (reader_state().art <= lastart && artp) return false;
+    if (reader_state().art <= lastart && thread_state().artp) return false;
     fputs(switches().verbose ? "\nYou're at the end of the group.\n" : "\nEnd of group.\n", stdout);
     return true;
 }
@@ -310,7 +311,7 @@ static int default_key_rule() {
 
 static void back_to_current() {
     reader_state().art = curr_art;
-    artp = curr_artp;
+    thread_state().artp = thread_state().curr_artp;
 }
 
 // The result of an article search as the article level takes it.
@@ -325,7 +326,7 @@ static int search_result(int r) {
         back_to_current();
         return as_prompt;
     case 2:
-        reread = false;
+        thread_state().reread = false;
         return as_step;
     case 3:
         fputs("\n\n\n\nNot found.\n", stdout);
@@ -336,9 +337,9 @@ static int search_result(int r) {
     case 4:
         fputs("done\n", stdout);
         pad(just_a_sec / 3);
-        if (srchahead) {
+        if (thread_state().srchahead) {
             top_article();
-            reread = false;
+            thread_state().reread = false;
             return as_step;
         }
         back_to_current();
@@ -347,7 +348,7 @@ static int search_result(int r) {
         if (sa_in) return as_to_scan;
         if (sv_reading) return as_leave_next;
         top_article();
-        reread = false;
+        thread_state().reread = false;
         return as_step;
     case 6:
         back_to_current();
@@ -394,7 +395,7 @@ static int enter_selector(char key) {
 // The article-level redraw: the current page again from its top line.
 static int redraw_article() {
     if (reader_state().art > lastart) return as_step;
-    reread = true;
+    thread_state().reread = true;
     clear_screen();
     do_fseek = true;
     artline = topline < 0 ? 0 : topline;
@@ -402,14 +403,14 @@ static int redraw_article() {
 }
 
 static void to_subject_start() {
-    article_rec* a = rec_of(artp);
+    article_rec* a = rec_of(thread_state().artp);
     if (!a || !a->subject) return;
     art_ref first = first_art(a->subject);
     if (first) set_current(first);
 }
 
 static int set_unread() {
-    bool have = reader_state().art <= lastart && artp;
+    bool have = reader_state().art <= lastart && thread_state().artp;
     const char* answers = have ? "+tsan" : "+an";
     const char* q = !switches().verbose ? "\nSet unread?"
                     : have              ? "\nSet unread: +select, thread, subthread, or all?"
@@ -418,7 +419,7 @@ static int set_unread() {
         char c = in_char(q, 'u', answers);
         printcmd();
         putchar('\n');
-        article_rec* a = rec_of(artp);
+        article_rec* a = rec_of(thread_state().artp);
         if (c == 'h') {
             fputs(switches().verbose
                       ? "Type + to enter select thread mode using all the already-read "
@@ -446,7 +447,7 @@ static int set_unread() {
             return as_step;
         }
         if (have && c == 's') {
-            unkill_subthread(artp);
+            unkill_subthread(thread_state().artp);
             return as_step;
         }
         if (c == 'a') {
@@ -500,22 +501,22 @@ static int two_key() {
     case '+':
         if (no_article()) return as_prompt;
         if (ThreadedGroup) {
-            select_arts_thread(artp, 0);
+            select_arts_thread(thread_state().artp, 0);
             fputs("\nSelected all articles in this thread.\n", stdout);
         } else {
-            select_arts_subject(artp, 0);
+            select_arts_subject(thread_state().artp, 0);
             fputs("\nSelected all articles in this subject.\n", stdout);
         }
         to_subject_start();
-        if (artp == curr_artp) return as_prompt;
+        if (thread_state().artp == thread_state().curr_artp) return as_prompt;
         return as_step;
     case '-':
         if (no_article()) return as_prompt;
-        if (sel_mode == 0) {
-            deselect_arts_thread(artp);
+        if (thread_state().sel_mode == 0) {
+            deselect_arts_thread(thread_state().artp);
             fputs("\nDeselected all articles in this thread.\n", stdout);
         } else {
-            deselect_arts_subject(artp);
+            deselect_arts_subject(thread_state().artp);
             fputs("\nDeselected all articles in this subject.\n", stdout);
         }
         return as_prompt;
@@ -525,13 +526,13 @@ static int two_key() {
         return as_step;
     case 'N':
         reader_state().art = reader_state().art > lastart ? absfirst : reader_state().art + 1;
-        artp = ref_of_num(reader_state().art);
-        if (reader_state().art <= lastart) reread = true;
-        srchahead = 0;
+        thread_state().artp = ref_of_num(reader_state().art);
+        if (reader_state().art <= lastart) thread_state().reread = true;
+        thread_state().srchahead = 0;
         return as_step;
     case 'P':
         reader_state().art--;
-        artp = ref_of_num(reader_state().art);
+        thread_state().artp = ref_of_num(reader_state().art);
         break;
     case 'T':
     case 'a':
@@ -543,8 +544,8 @@ static int two_key() {
     }
     // _P goes on as the last step of P, with the key not P
     if (reader_state().art >= absfirst) {
-        reread = true;
-        srchahead = 0;
+        thread_state().reread = true;
+        thread_state().srchahead = 0;
         return as_step;
     }
     printf(switches().verbose ? "\nThere are no%s%s articles prior to this one.\n"
@@ -562,17 +563,17 @@ static int previous(bool any) {
             if (reader_state().art < firstart) break;
             if (!(flags_of(reader_state().art) & (af_read | af_missing)) &&
                 parseheader(reader_state().art)) {
-                srchahead = 0;
+                thread_state().srchahead = 0;
                 return as_step;
             }
         }
         reader_state().art = absfirst;
-        artp = ref_of_num(reader_state().art);
+        thread_state().artp = ref_of_num(reader_state().art);
     }
     dec_art(false, true);
     if (reader_state().art >= absfirst) {
-        reread = true;
-        srchahead = 0;
+        thread_state().reread = true;
+        thread_state().srchahead = 0;
         return as_step;
     }
     printf(switches().verbose ? "\nThere are no%s%s articles prior to this one.\n"
@@ -611,7 +612,7 @@ static int tree_move(char key) {
         break;
     }
     if (!found) return as_prompt;
-    reread = true;
+    thread_state().reread = true;
     s_follow_temp = true;
     return as_step;
 }
@@ -633,28 +634,28 @@ static int next_command() {
         top_article();
         if (sa_in) return as_to_scan;
         if (sv_reading) return as_leave_next;
-        srchahead = 0;
+        thread_state().srchahead = 0;
         return as_step;
     }
-    if (switches().scanon && !ThreadedGroup && srchahead) {
+    if (switches().scanon && !ThreadedGroup && thread_state().srchahead) {
         *buf = 016;
         return -1;
     }
     if (sa_in && ThreadedGroup) {
-        art_ref old = artp;
+        art_ref old = thread_state().artp;
         inc_art(reader_state().selected_only, false);
-        article_rec *o = rec_of(old), *a = rec_of(artp);
+        article_rec *o = rec_of(old), *a = rec_of(thread_state().artp);
         if (!o || !a) return as_to_scan;
-        if (sel_mode == 0 &&
+        if (thread_state().sel_mode == 0 &&
             (!o->subject || !a->subject || o->subject->thread != a->subject->thread))
             return as_to_scan;
-        if (sel_mode == 1 && o->subject != a->subject) return as_to_scan;
-        if (sel_mode == 2 && s_default_cmd) return as_to_scan;
+        if (thread_state().sel_mode == 1 && o->subject != a->subject) return as_to_scan;
+        if (thread_state().sel_mode == 2 && s_default_cmd) return as_to_scan;
     } else {
         inc_art(reader_state().selected_only, false);
         if (reader_state().art > lastart) top_article();
     }
-    srchahead = 0;
+    thread_state().srchahead = 0;
     return as_step;
 }
 
@@ -670,16 +671,16 @@ static int cmd_next_any(unsigned char) {
             set_current(first);
         else {
             reader_state().art = absfirst;
-            artp = ref_of_num(reader_state().art);
+            thread_state().artp = ref_of_num(reader_state().art);
         }
-        article_rec* a = rec_of(artp);
+        article_rec* a = rec_of(thread_state().artp);
         if (!a || (a->flags & af_missing)) inc_art(false, true);
-        forcelast = true;
+        thread_state().forcelast = true;
     } else {
         inc_art(false, true);
-        reread = true;
+        thread_state().reread = true;
     }
-    srchahead = 0;
+    thread_state().srchahead = 0;
     return as_step;
 }
 
@@ -697,10 +698,10 @@ static int cmd_same_subject(unsigned char key) {
 static int cmd_recent(unsigned char) {
     if (recent_art >= 0) {
         reader_state().art = recent_art;
-        artp = recent_artp;
-        reread = true;
-        forcelast = true;
-        if (srchahead) srchahead = -1;
+        thread_state().artp = thread_state().recent_artp;
+        thread_state().reread = true;
+        thread_state().forcelast = true;
+        if (thread_state().srchahead) thread_state().srchahead = -1;
         return as_step;
     }
     exit_code = 2;
@@ -709,39 +710,40 @@ static int cmd_recent(unsigned char) {
 
 static int cmd_top(unsigned char) {
     top_article();
-    srchahead = 0;
+    thread_state().srchahead = 0;
     return as_step;
 }
 
 static int cmd_end(unsigned char) {
     reader_state().art = lastart + 1;
-    artp = 0;
-    forcelast = true;
-    srchahead = 0;
+    thread_state().artp = 0;
+    thread_state().forcelast = true;
+    thread_state().srchahead = 0;
     return as_step;
 }
 
 static int cmd_numnum(unsigned char) {
-    forcelast = true;
+    thread_state().forcelast = true;
     int r = numnum();
     if (r == 1) return as_read_key;
     if (r == 2) {
-        reread = true;
-        if (srchahead) srchahead = -1;
+        thread_state().reread = true;
+        if (thread_state().srchahead) thread_state().srchahead = -1;
         return as_step;
     }
     return as_prompt;
 }
 
 static int cmd_search(unsigned char key) {
-    reread = true;
+    thread_state().reread = true;
     page_line = 1;
     return run_search(static_cast<char>(key));
 }
 
 static int cmd_kill_subject(unsigned char) {
     if (no_article()) return as_prompt;
-    if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
+    if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
+        kill_subject(a->subject, kill_all);
     if (ThreadedGroup && cache_state().last_cached >= lastart) return back_to_list();
     return run_search('k');
 }
@@ -751,14 +753,15 @@ static int cmd_kill_subject_search(unsigned char) {
     buf[0] = 'K';
     art_search(buf, sizeof buf, false);
     back_to_current();
-    if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
+    if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
+        kill_subject(a->subject, kill_all);
     return back_to_list();
 }
 
 static int cmd_kill_subthread(unsigned char) {
     if (no_article()) return as_prompt;
     if (ThreadedGroup)
-        kill_subthread(artp, kill_all);
+        kill_subthread(thread_state().artp, kill_all);
     else
         mark_as_read();
     return back_to_list();
@@ -767,11 +770,13 @@ static int cmd_kill_subthread(unsigned char) {
 static int cmd_kill_thread(unsigned char) {
     if (no_article()) return as_prompt;
     if (!ThreadedGroup) {
-        if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
+        if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
+            kill_subject(a->subject, kill_all);
         if (cache_state().last_cached >= lastart) return back_to_list();
         return run_search('k');
     }
-    if (article_rec* a = rec_of(artp); a && a->subject) kill_thread(a->subject->thread, kill_all);
+    if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
+        kill_thread(a->subject->thread, kill_all);
     if (sa_in) return as_to_scan;
     if (sv_reading && !sv_follow && !s_follow_temp) return as_leave_next;
     return as_step;
@@ -805,8 +810,8 @@ static int cmd_catchup(unsigned char) {
     if (r == 'n') return as_prompt;
     if (r == 'u') return as_leave;
     reader_state().art = lastart + 1;
-    artp = 0;
-    forcelast = false;
+    thread_state().artp = 0;
+    thread_state().forcelast = false;
     return as_step;
 }
 
@@ -823,7 +828,7 @@ static int cmd_entire_tree(unsigned char) {
     tputs_str(switches().erase_screen && switches().can_home_clear ? CD : CE);
     fflush(stdout);
     page_line = 1;
-    entire_tree(curr_artp);
+    entire_tree(thread_state().curr_artp);
     return as_prompt;
 }
 
@@ -837,7 +842,7 @@ static int cmd_thread_perform(unsigned char) {
 
 static int cmd_show_all_headers(unsigned char) {
     if (reader_state().art <= lastart) {
-        reread = true;
+        thread_state().reread = true;
         do_hiding = false;
     }
     return as_step;
@@ -847,16 +852,16 @@ static int cmd_show_all_headers(unsigned char) {
 static int cmd_rot13(unsigned char key) {
     rotate = key == 030;
     if (reader_state().art > lastart)
-        forcelast = true;
+        thread_state().forcelast = true;
     else
-        reread = true;
+        thread_state().reread = true;
     return as_step;
 }
 
 // ^B, B and b
 static int cmd_back_page(unsigned char key) {
     if (reader_state().art <= lastart) {
-        reread = true;
+        thread_state().reread = true;
         clear_screen();
         do_fseek = true;
         back_page(key == 'B' ? topline - 1 : topline - LINES + 2);
@@ -1107,14 +1112,14 @@ static void refresh_group() {
             server_end();
         }
         if (ngmax[ng] > lastart) grow_ng(ngmax[ng]);
-        if (forcelast && reader_state().art > last) reader_state().art = lastart + 1;
+        if (thread_state().forcelast && reader_state().art > last) reader_state().art = lastart + 1;
     }
 }
 
 // Past the last article: the end-of-group prompt.
 static int end_of_group() {
     reader_state().art = lastart + 1;
-    if (!forcelast && toread[ng] > 0 && reader_state().selected_only &&
+    if (!thread_state().forcelast && toread[ng] > 0 && reader_state().selected_only &&
         !reader_state().selected_count) {
         back_to_current();
         strcpy(buf, "+");
@@ -1123,9 +1128,9 @@ static int end_of_group() {
     count_subjects(0);
     if (curr_art != reader_state().art) {
         recent_art = curr_art;
-        recent_artp = curr_artp;
+        thread_state().recent_artp = thread_state().curr_artp;
         curr_art = reader_state().art;
-        curr_artp = 0;
+        thread_state().curr_artp = 0;
     }
     if (sa_in) {
         sa_go = true;
@@ -1150,29 +1155,29 @@ static int end_of_group() {
             fputs("\n\n** This group has been disabled by your news admin **", stdout);
         else
             printf("\n\n** Please start using %s **", redirected.c_str());
-    } else if (left <= 0 && !forcelast)
+    } else if (left <= 0 && !thread_state().forcelast)
         return kEndOfGroup;
     reader_state().mode = 'e';
     prompt = article_prompt;
-    srchahead = 0;
+    thread_state().srchahead = 0;
     fputs("\n\n", stdout);
     return as_prompt;
 }
 
 // The article at `art`, through the pager.
 static int show_article() {
-    artp = ref_of_num(reader_state().art);
-    if (!reread &&
+    thread_state().artp = ref_of_num(reader_state().art);
+    if (!thread_state().reread &&
         (reader_state().art < absfirst || (flags_of(reader_state().art) & (af_read | af_missing)) ||
          (reader_state().selected_only && !(flags_of(reader_state().art) & af_sel)))) {
         inc_art(reader_state().selected_only, false);
         return kWalkOn;
     }
-    if (artp != curr_artp || reader_state().art != curr_art) {
+    if (thread_state().artp != thread_state().curr_artp || reader_state().art != curr_art) {
         recent_art = curr_art;
-        recent_artp = curr_artp;
+        thread_state().recent_artp = thread_state().curr_artp;
         curr_art = reader_state().art;
-        curr_artp = artp;
+        thread_state().curr_artp = thread_state().artp;
     }
     if (!parseheader(reader_state().art)) {
         oneless_artnum(reader_state().art);
@@ -1191,7 +1196,7 @@ static int show_article() {
         printf("%s: article is not available.\n", reader_state().ngname.c_str());
         vwtary(artline, 0);
         prompt = article_prompt;
-        srchahead = 0;
+        thread_state().srchahead = 0;
     }
     if (r == 1) return kDispatch; // the pager's key is in buf
     if (r != 3) {
@@ -1226,8 +1231,8 @@ static int command_loop(int next) {
     for (;;) {
         if (next == as_prompt) show_prompt();
         if (next == as_prompt || next == as_read_key) {
-            reread = false;
-            forcelast = false;
+            thread_state().reread = false;
+            thread_state().forcelast = false;
             eat_typeahead();
             cache_until_key();
             back_to_current();
@@ -1268,9 +1273,10 @@ int do_newsgroup(const char* start_cmds) {
     reader_state().extractdest.clear();
     reader_state().extractprog.clear();
     if (!access_ng()) return -1;
-    srchahead = switches().scanon && !ThreadedGroup && toread[ng] >= switches().scanon ? -1 : 0;
-    forcelast = true;
-    curr_artp = recent_artp = 0;
+    thread_state().srchahead =
+        switches().scanon && !ThreadedGroup && toread[ng] >= switches().scanon ? -1 : 0;
+    thread_state().forcelast = true;
+    thread_state().curr_artp = thread_state().recent_artp = 0;
     curr_art = recent_art = lastart + 1;
     prompt = article_prompt;
     if (!reader_state().use_runback) writelast();
@@ -1299,7 +1305,7 @@ int do_newsgroup(const char* start_cmds) {
             hide_pending();
             pushstring(start_cmds, 0);
             curr_art = reader_state().art = lastart + 1;
-            artp = curr_artp = 0;
+            thread_state().artp = thread_state().curr_artp = 0;
             next = macro_pending() || input_pending() ? as_read_key : as_prompt;
         } else if (reader_state().art > lastart)
             next = end_of_group();

@@ -248,14 +248,14 @@ void grow_ng(art_num n) {
         // the KILL files run over the new articles only; the reader goes on
         // where it was
         art_num keep_art = reader_state().art;
-        art_ref keep_artp = artp;
-        bool keep_forcelast = forcelast;
+        art_ref keep_artp = thread_state().artp;
+        bool keep_forcelast = thread_state().forcelast;
         char message[sizeof buf];
         safecpy(message, buf, sizeof message);
         kill_unwanted(oldlast + 1, message, true);
         reader_state().art = keep_art;
-        artp = keep_artp;
-        forcelast = keep_forcelast;
+        thread_state().artp = keep_artp;
+        thread_state().forcelast = keep_forcelast;
     }
 }
 

@@ -63,12 +63,12 @@ struct PerformStep {
 
 // J, and j after T
 static int perform_junk_thread(PerformStep& p) {
-    if (artp) {
+    if (thread_state().artp) {
         int kf = kill_all | (p.thread ? kill_remember : 0);
-        if (sel_mode)
-            kill_arts_subject(artp, kf);
+        if (thread_state().sel_mode)
+            kill_arts_subject(thread_state().artp, kf);
         else
-            kill_arts_thread(artp, kf);
+            kill_arts_thread(thread_state().artp, kf);
     }
     return 0;
 }
@@ -76,13 +76,13 @@ static int perform_junk_thread(PerformStep& p) {
 static int perform_junk(PerformStep& p) {
     if (p.thread) return perform_junk_thread(p);
     if (!(flags_of(reader_state().art) & af_read)) {
-        if (artp)
-            set_read(artp);
+        if (thread_state().artp)
+            set_read(thread_state().artp);
         else
             oneless_artnum(reader_state().art);
         if (switches().verbose) fputs("\tJunked", stdout);
     }
-    if (cache_state().sel_rereading && artp) deselect_article(artp);
+    if (cache_state().sel_rereading && thread_state().artp) deselect_article(thread_state().artp);
     return 0;
 }
 
@@ -91,23 +91,23 @@ static int perform_kill(PerformStep&) {
         oneless_artnum(reader_state().art);
         if (switches().verbose) fputs("\tKilled", stdout);
     }
-    if (cache_state().sel_rereading && artp) deselect_article(artp);
+    if (cache_state().sel_rereading && thread_state().artp) deselect_article(thread_state().artp);
     return 0;
 }
 
 // + selects the article, ++ (or T+) its thread or subject
 static int perform_select(PerformStep& p) {
     char*& s = p.s;
-    if (!artp) return 0;
+    if (!thread_state().artp) return 0;
     if (p.thread || s[1] == '+') {
         if (s[1] == '+') s++;
         int reason = p.thread ? auto_select_thread : 0;
-        if (sel_mode)
-            select_arts_subject(artp, reason);
+        if (thread_state().sel_mode)
+            select_arts_subject(thread_state().artp, reason);
         else
-            select_arts_thread(artp, reason);
+            select_arts_thread(thread_state().artp, reason);
     } else {
-        select_article(artp, 0x8000);
+        select_article(thread_state().artp, 0x8000);
     }
     return 0;
 }
@@ -115,15 +115,15 @@ static int perform_select(PerformStep& p) {
 // - deselects the article, -- its thread or subject
 static int perform_deselect(PerformStep& p) {
     char*& s = p.s;
-    if (!artp) return 0;
+    if (!thread_state().artp) return 0;
     if (s[1] == '-') {
         s++;
-        if (sel_mode)
-            deselect_arts_subject(artp);
+        if (thread_state().sel_mode)
+            deselect_arts_subject(thread_state().artp);
         else
-            deselect_arts_thread(artp);
+            deselect_arts_thread(thread_state().artp);
     } else {
-        deselect_article(artp);
+        deselect_article(thread_state().artp);
     }
     return 0;
 }
@@ -187,13 +187,15 @@ static const PerformCommand perform_commands[] = {
     {"x", perform_kill},
     {",",
      [](PerformStep& p) {
-         if (artp) kill_subthread(artp, kill_all | (p.thread ? kill_remember : 0));
+         if (thread_state().artp)
+             kill_subthread(thread_state().artp, kill_all | (p.thread ? kill_remember : 0));
          return 0;
      }},
     {"+", perform_select},
     {".",
      [](PerformStep& p) {
-         if (artp) select_subthread(artp, p.thread ? auto_select_subthread : 0);
+         if (thread_state().artp)
+             select_subthread(thread_state().artp, p.thread ? auto_select_subthread : 0);
          return 0;
      }},
     {"-", perform_deselect},
@@ -219,7 +221,7 @@ static const PerformCommand perform_commands[] = {
      }},
     {"t",
      [](PerformStep&) {
-         entire_tree(curr_artp);
+         entire_tree(thread_state().curr_artp);
          return 0;
      }},
     {"%", perform_expanded},
@@ -269,14 +271,14 @@ int perform(char* cmdlst, bool output_level) {
 
 int numnum() {
     art_num oldart = reader_state().art;
-    art_ref oldartp = artp;
+    art_ref oldartp = thread_state().artp;
     reader_state().perform_cnt = 0;
     if (!finish_command(true)) return 1;
     if (lastart <= 0) {
         fputs("\nNo articles\n", stdout);
         return 3;
     }
-    if (srchahead) srchahead = -1;
+    if (thread_state().srchahead) thread_state().srchahead = -1;
     bool justone = true;
     char* s = buf;
     for (; *s && (isdigit(static_cast<unsigned char>(*s)) || strchr(" ,-.$", *s)); s++)
@@ -323,24 +325,24 @@ int numnum() {
         }
         if (justone) {
             reader_state().art = min;
-            artp = ref_of_num(reader_state().art);
+            thread_state().artp = ref_of_num(reader_state().art);
             return 2;
         }
         for (reader_state().art = min; reader_state().art <= max; reader_state().art++) {
-            artp = ref_of_num(reader_state().art);
+            thread_state().artp = ref_of_num(reader_state().art);
             std::string cmds = cmdlst;
             if (perform(cmds.data(), true) < 0) {
                 printf(switches().verbose ? "\n(Interrupted at article %ld)\n"
                                           : "\n(Intr at %ld)\n",
                        art_long());
                 reader_state().art = oldart;
-                artp = oldartp;
+                thread_state().artp = oldartp;
                 return 3;
             }
         }
     }
     reader_state().art = oldart;
-    artp = oldartp;
+    thread_state().artp = oldartp;
     return 0;
 }
 
@@ -353,7 +355,7 @@ int thread_perform() {
         cmdstr++;
     }
     if (*cmdstr == '.') {
-        if (!artp || reader_state().art > lastart) return -1;
+        if (!thread_state().artp || reader_state().art > lastart) return -1;
         one_thread = true;
         cmdstr++;
     }
@@ -364,14 +366,14 @@ int thread_perform() {
     reader_state().perform_cnt = 0;
     page_line = 1;
     art_num oldart = reader_state().art;
-    art_ref oldartp = artp;
-    subject_rec* start = one_thread ? rec_of(artp)->subject : nullptr;
+    art_ref oldartp = thread_state().artp;
+    subject_rec* start = one_thread ? rec_of(thread_state().artp)->subject : nullptr;
     if (start && ThreadedGroup && start->thread)
         for (subject_rec* t = start; (t = prev_subj(t, 0)) && t->thread == start->thread;)
             start = t;
     auto subject_counts = [&](subject_rec* sp) {
         if (!want_unsel && sp->visible_count <= 0) return false;
-        return ((sp->flags & sel_mask) != 0) != want_unsel;
+        return ((sp->flags & thread_state().sel_mask) != 0) != want_unsel;
     };
     auto next_subject = [&](subject_rec* sp) {
         if (one_thread) {
@@ -387,7 +389,7 @@ int thread_perform() {
         const article_rec* r = rec_of(a);
         if (!r || (r->flags & af_missing)) return false;
         if (((r->flags & af_read) != 0) != take_read) return false;
-        return ((r->flags & sel_mask) != 0) != want_unsel;
+        return ((r->flags & thread_state().sel_mask) != 0) != want_unsel;
     };
     size_t len = cmds.size();
     bool per_thread = cmds == "t" || cmds == "J" ||
@@ -413,11 +415,11 @@ int thread_perform() {
         decode_end();
     } else if (cmds[0] == 'p') {
         reader_state().art = lastart + 1;
-        artp = 0;
+        thread_state().artp = 0;
         followup(false);
-    } else if (have_artptr_list && !artptr_list.empty()) {
+    } else if (thread_state().have_artptr_list && !thread_state().artptr_list.empty()) {
         subject_rec* only = one_thread ? rec_of(oldartp)->subject : nullptr;
-        for (art_ref a : artptr_list) {
+        for (art_ref a : thread_state().artptr_list) {
             const article_rec* r = rec_of(a);
             if (!r || !article_counts(a)) continue;
             if (only && r->subject != only &&
@@ -452,7 +454,7 @@ int thread_perform() {
         }
     }
     reader_state().art = oldart;
-    artp = oldartp;
+    thread_state().artp = oldartp;
     return 1;
 }
 

@@ -111,7 +111,7 @@ void send_chunk(art_num n, art_num end) {
 
 bool ov_data(art_num first, art_num last, bool in_background) {
     setspin(in_background ? 3 : 2);
-    art_ref sentinel = curr_artp;
+    art_ref sentinel = thread_state().curr_artp;
     bool ok = true;
     std::string line;
     // In the foreground the command for the next chunk goes out before this
@@ -185,7 +185,7 @@ bool ov_data(art_num first, art_num last, bool in_background) {
         if (seen > cache_state().last_cached) cache_state().last_cached = seen;
         if (!ok) break;
         if (in_background) {
-            if (curr_artp != sentinel) {
+            if (thread_state().curr_artp != sentinel) {
                 pushchar(static_cast<char>(0x8C));
                 ok = false;
                 break;

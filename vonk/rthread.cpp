@@ -18,17 +18,10 @@
 
 namespace vonk {
 
-art_ref artp, curr_artp, recent_artp;
-int sel_mode;
-uint16_t sel_mask = 1;
-art_num srchahead;
-std::vector<art_ref> artptr_list;
-bool have_artptr_list;
-size_t artptr;
-bool reread, forcelast, sel_exclusive;
-long article_count, selected_subj_cnt, added_articles;
-subject_rec *sel_page_sp, *sel_last_sp;
-art_ref sel_page_app, sel_last_ap;
+static ThreadState the_threads;
+ThreadState& thread_state() {
+    return the_threads;
+}
 
 namespace {
 
@@ -44,7 +37,7 @@ bool qualifies(art_ref a, bool sel_only, bool include_read) {
     const article_rec& r = R(a);
     if (r.flags & af_missing) return false;
     if (!include_read && (r.flags & af_read)) return false;
-    return !sel_only || (r.flags & sel_mask);
+    return !sel_only || (r.flags & thread_state().sel_mask);
 }
 
 art_ref generation_first(art_ref a) {
@@ -93,7 +86,7 @@ art_ref raw_prev(art_ref a) {
 
 subject_rec* step_subj(subject_rec* s, bool forward) {
     subject_rec* n = forward ? s->next : s->prev;
-    if (sel_mode != 0 || !s->thread) return n;
+    if (thread_state().sel_mode != 0 || !s->thread) return n;
     while (n && n->thread == s->thread)
         n = forward ? n->next : n->prev;
     return n;
@@ -117,14 +110,14 @@ art_ref descend_last(art_ref s, int d) {
 }
 
 void past_end() {
-    artp = 0;
+    thread_state().artp = 0;
     reader_state().art = lastart + 1;
 }
 
 } // namespace
 
 void set_current(art_ref r) {
-    artp = r;
+    thread_state().artp = r;
     reader_state().art = r ? article_num(r) : lastart + 1;
 }
 
@@ -140,7 +133,7 @@ void thread_open() {
         cache_state().last_cached = firstart - 1;
         parsed_art = 0;
     }
-    if (sel_mode == 2)
+    if (thread_state().sel_mode == 2)
         set_selector(2, selector().sel_artsort);
     else
         set_selector(selector().sel_threadmode, selector().sel_threadsort);
@@ -156,37 +149,38 @@ void thread_open() {
     }
     if (!ov_opened) setmissingbits();
     thread_grow();
-    added_articles = 0;
-    sel_page_sp = nullptr;
-    sel_page_app = 0;
+    thread_state().added_articles = 0;
+    thread_state().sel_page_sp = nullptr;
+    thread_state().sel_page_app = 0;
 }
 
 void thread_grow() {
-    added_articles += lastart - cache_state().last_cached;
-    if (added_articles && switches().thread_always)
+    thread_state().added_articles += lastart - cache_state().last_cached;
+    if (thread_state().added_articles && switches().thread_always)
         cache_range(cache_state().last_cached + 1, lastart);
     count_subjects(1);
-    if (have_artptr_list)
+    if (thread_state().have_artptr_list)
         sort_articles();
     else
         sort_subjects();
 }
 
 void thread_close() {
-    artp = curr_artp = recent_artp = 0;
+    thread_state().artp = thread_state().curr_artp = thread_state().recent_artp = 0;
     init_tree();
     msgid_table_close();
     drop_detached();
-    sel_page_sp = sel_last_sp = nullptr;
-    sel_page_app = sel_last_ap = 0;
-    reader_state().selected_only = sel_exclusive = false;
-    artptr_list.clear();
-    have_artptr_list = false;
+    thread_state().sel_page_sp = thread_state().sel_last_sp = nullptr;
+    thread_state().sel_page_app = thread_state().sel_last_ap = 0;
+    reader_state().selected_only = thread_state().sel_exclusive = false;
+    thread_state().artptr_list.clear();
+    thread_state().have_artptr_list = false;
     ov_close();
 }
 
 void count_subjects(int how) {
-    article_count = reader_state().selected_count = selected_subj_cnt = 0;
+    thread_state().article_count = reader_state().selected_count =
+        thread_state().selected_subj_cnt = 0;
     if (cache_state().last_cached >= lastart) firstart = lastart + 1;
     if (how)
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
@@ -198,7 +192,7 @@ void count_subjects(int how) {
             article_rec& r = R(a);
             if (!article_visible(r)) continue;
             count++;
-            if (r.flags & sel_mask) sel++;
+            if (r.flags & thread_state().sel_mask) sel++;
             if (!date && r.date) date = r.date;
             art_num n = article_num(a);
             if (n && n < firstart) firstart = n;
@@ -214,22 +208,23 @@ void count_subjects(int how) {
             s->date = date;
         else if (!s->date && s->first_article)
             s->date = R(s->first_article).date;
-        article_count += count;
+        thread_state().article_count += count;
         if (sel) {
-            s->flags = static_cast<uint16_t>((s->flags & ~(sjf_sel | sjf_del)) | sel_mask);
+            s->flags =
+                static_cast<uint16_t>((s->flags & ~(sjf_sel | sjf_del)) | thread_state().sel_mask);
             reader_state().selected_count += sel;
-            selected_subj_cnt++;
+            thread_state().selected_subj_cnt++;
         } else if (how <= 2) {
-            if (s->flags & sel_mask) {
+            if (s->flags & thread_state().sel_mask) {
                 s->flags &= static_cast<uint16_t>(~sjf_del);
-                selected_subj_cnt++;
+                thread_state().selected_subj_cnt++;
             }
         } else
-            s->flags &= static_cast<uint16_t>(~sel_mask);
-        if (count && (!reader_state().selected_only || (s->flags & sel_mask)))
+            s->flags &= static_cast<uint16_t>(~thread_state().sel_mask);
+        if (count && (!reader_state().selected_only || (s->flags & thread_state().sel_mask)))
             s->flags |= sjf_visit;
     }
-    if (how && !article_count && !reader_state().selected_only)
+    if (how && !thread_state().article_count && !reader_state().selected_only)
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             s->flags |= sjf_visit;
 }
@@ -301,10 +296,13 @@ subject_rec* prev_subj(subject_rec* s, int mask) {
 // where the current article stands in the article order list (its size
 // when it is not there)
 static size_t artptr_index() {
-    if (artptr < artptr_list.size() && artptr_list[artptr] == artp) return artptr;
-    if (!artp) return artptr_list.size();
-    return static_cast<size_t>(std::find(artptr_list.begin(), artptr_list.end(), artp) -
-                               artptr_list.begin());
+    if (thread_state().artptr < thread_state().artptr_list.size() &&
+        thread_state().artptr_list[thread_state().artptr] == thread_state().artp)
+        return thread_state().artptr;
+    if (!thread_state().artp) return thread_state().artptr_list.size();
+    return static_cast<size_t>(std::find(thread_state().artptr_list.begin(),
+                                         thread_state().artptr_list.end(), thread_state().artp) -
+                               thread_state().artptr_list.begin());
 }
 
 enum class Stepped { NotThreaded, Found, None };
@@ -316,9 +314,9 @@ static Stepped step_in_threads(bool forward, bool sel_only, bool include_read) {
     auto subj = forward ? next_subj : prev_subj;
     auto step = forward ? next_art : prev_art;
     auto start = forward ? first_art : last_art;
-    subject_rec* s = artp ? R(artp).subject : subj(nullptr, mask);
-    if (!(ThreadedGroup || srchahead) || !s) return Stepped::NotThreaded;
-    art_ref a = artp ? step(artp) : start(s);
+    subject_rec* s = thread_state().artp ? R(thread_state().artp).subject : subj(nullptr, mask);
+    if (!(ThreadedGroup || thread_state().srchahead) || !s) return Stepped::NotThreaded;
+    art_ref a = thread_state().artp ? step(thread_state().artp) : start(s);
     while (s) {
         for (; a; a = step(a))
             if (qualifies(a, sel_only, include_read)) {
@@ -332,15 +330,16 @@ static Stepped step_in_threads(bool forward, bool sel_only, bool include_read) {
 }
 
 void inc_art(bool sel_only, bool include_read) {
-    if (have_artptr_list) {
+    if (thread_state().have_artptr_list) {
         size_t i = artptr_index();
-        for (size_t k = i >= artptr_list.size() ? 0 : i + 1; k < artptr_list.size(); k++)
-            if (qualifies(artptr_list[k], sel_only, include_read)) {
-                artptr = k;
-                set_current(artptr_list[k]);
+        for (size_t k = i >= thread_state().artptr_list.size() ? 0 : i + 1;
+             k < thread_state().artptr_list.size(); k++)
+            if (qualifies(thread_state().artptr_list[k], sel_only, include_read)) {
+                thread_state().artptr = k;
+                set_current(thread_state().artptr_list[k]);
                 return;
             }
-        artptr = 0;
+        thread_state().artptr = 0;
         past_end();
         return;
     }
@@ -353,7 +352,7 @@ void inc_art(bool sel_only, bool include_read) {
             past_end();
         return;
     }
-    for (art_num n = artp ? reader_state().art + 1 : firstart; n <= lastart; n++) {
+    for (art_num n = thread_state().artp ? reader_state().art + 1 : firstart; n <= lastart; n++) {
         art_ref a = ref_of_num(n);
         if (a && qualifies(a, sel_only, include_read)) {
             set_current(a);
@@ -364,35 +363,35 @@ void inc_art(bool sel_only, bool include_read) {
 }
 
 void dec_art(bool sel_only, bool include_read) {
-    if (have_artptr_list) {
-        if (artptr_list.empty()) {
+    if (thread_state().have_artptr_list) {
+        if (thread_state().artptr_list.empty()) {
             past_end();
             return;
         }
         for (size_t k = artptr_index(); k-- > 0;)
-            if (qualifies(artptr_list[k], sel_only, include_read)) {
-                artptr = k;
-                set_current(artptr_list[k]);
+            if (qualifies(thread_state().artptr_list[k], sel_only, include_read)) {
+                thread_state().artptr = k;
+                set_current(thread_state().artptr_list[k]);
                 return;
             }
-        artptr = 0;
-        set_current(artptr_list[0]);
+        thread_state().artptr = 0;
+        set_current(thread_state().artptr_list[0]);
         return;
     }
     if (Stepped st = step_in_threads(false, sel_only, include_read); st != Stepped::NotThreaded) {
         if (st == Stepped::Found) return;
-        artp = 0;
+        thread_state().artp = 0;
         reader_state().art = absfirst - 1;
         return;
     }
-    for (art_num n = artp ? reader_state().art - 1 : lastart; n >= absfirst; n--) {
+    for (art_num n = thread_state().artp ? reader_state().art - 1 : lastart; n >= absfirst; n--) {
         art_ref a = ref_of_num(n);
         if (a && qualifies(a, sel_only, include_read)) {
             set_current(a);
             return;
         }
     }
-    artp = 0;
+    thread_state().artp = 0;
     reader_state().art = absfirst - 1;
 }
 
@@ -401,24 +400,26 @@ void top_article() {
     inc_art(reader_state().selected_only, false);
     if (reader_state().art > lastart && cache_state().last_cached < lastart) {
         reader_state().art = firstart;
-        artp = ref_of_num(firstart);
+        thread_state().artp = ref_of_num(firstart);
     }
 }
 
 art_ref subj_art(subject_rec* s) {
     bool keep = ThreadedGroup;
-    ThreadedGroup = sel_mode == 0 && s->thread;
+    ThreadedGroup = thread_state().sel_mode == 0 && s->thread;
     art_ref a = first_art(s);
     for (; a; a = next_art(a)) {
         const article_rec& r = R(a);
-        if (!(r.flags & af_read) && (!reader_state().selected_only || (r.flags & sel_mask))) break;
+        if (!(r.flags & af_read) &&
+            (!reader_state().selected_only || (r.flags & thread_state().sel_mask)))
+            break;
     }
     if (!a) {
-        reread = true;
+        thread_state().reread = true;
         a = first_art(s);
         if (reader_state().selected_only)
             for (art_ref b = a; b; b = next_art(b))
-                if (R(b).flags & sel_mask) {
+                if (R(b).flags & thread_state().sel_mask) {
                     a = b;
                     break;
                 }
@@ -428,18 +429,18 @@ art_ref subj_art(subject_rec* s) {
 }
 
 static void visit_thread(bool forward) {
-    subject_rec* s = artp ? R(artp).subject : nullptr;
+    subject_rec* s = thread_state().artp ? R(thread_state().artp).subject : nullptr;
     s = forward ? next_subj(s, sjf_visit) : prev_subj(s, sjf_visit);
     while (s) {
         if (art_ref a = subj_art(s)) {
             set_current(a);
             return;
         }
-        reread = false;
+        thread_state().reread = false;
         s = forward ? next_subj(s, sjf_visit) : prev_subj(s, sjf_visit);
     }
     past_end();
-    forcelast = true;
+    thread_state().forcelast = true;
 }
 
 void visit_next_thread() {
@@ -451,13 +452,13 @@ void visit_prev_thread() {
 }
 
 bool next_art_with_subj() {
-    if (!artp) return false;
-    for (art_ref a = R(artp).next_in_subject; a; a = R(a).next_in_subject) {
+    if (!thread_state().artp) return false;
+    for (art_ref a = R(thread_state().artp).next_in_subject; a; a = R(a).next_in_subject) {
         const article_rec& r = R(a);
         if (r.flags & (af_read | af_missing)) continue;
-        if (reader_state().selected_only && !(r.flags & sel_mask)) continue;
+        if (reader_state().selected_only && !(r.flags & thread_state().sel_mask)) continue;
         set_current(a);
-        srchahead = -1;
+        thread_state().srchahead = -1;
         return true;
     }
     if (reader_state().art == 0) reader_state().art = firstart;
@@ -465,11 +466,13 @@ bool next_art_with_subj() {
 }
 
 bool prev_art_with_subj() {
-    if (!artp || !R(artp).subject) return false;
+    if (!thread_state().artp || !R(thread_state().artp).subject) return false;
     art_ref found = 0;
-    for (art_ref a = R(artp).subject->first_article; a && a != artp; a = R(a).next_in_subject) {
+    for (art_ref a = R(thread_state().artp).subject->first_article; a && a != thread_state().artp;
+         a = R(a).next_in_subject) {
         const article_rec& r = R(a);
-        if ((r.flags & af_missing) || (reader_state().selected_only && !(r.flags & sel_mask)))
+        if ((r.flags & af_missing) ||
+            (reader_state().selected_only && !(r.flags & thread_state().sel_mask)))
             continue;
         found = a;
     }
@@ -482,8 +485,8 @@ bool prev_art_with_subj() {
 }
 
 bool find_parent(bool to_root) {
-    if (!artp || !R(artp).parent) return false;
-    art_ref a = R(artp).parent;
+    if (!thread_state().artp || !R(thread_state().artp).parent) return false;
+    art_ref a = R(thread_state().artp).parent;
     while (to_root && R(a).parent)
         a = R(a).parent;
     set_current(a);
@@ -491,8 +494,8 @@ bool find_parent(bool to_root) {
 }
 
 bool find_leaf(bool to_end) {
-    if (!artp || !R(artp).first_child) return false;
-    art_ref a = R(artp).first_child;
+    if (!thread_state().artp || !R(thread_state().artp).first_child) return false;
+    art_ref a = R(thread_state().artp).first_child;
     while (to_end && R(a).first_child)
         a = R(a).first_child;
     set_current(a);
@@ -501,7 +504,7 @@ bool find_leaf(bool to_end) {
 
 bool find_next_sib() {
     int d = 0;
-    for (art_ref ta = artp; ta; ta = R(ta).parent, d++)
+    for (art_ref ta = thread_state().artp; ta; ta = R(ta).parent, d++)
         for (art_ref s = R(ta).next_sibling; s; s = R(s).next_sibling)
             if (art_ref hit = descend(s, d)) {
                 set_current(hit);
@@ -512,7 +515,7 @@ bool find_next_sib() {
 
 bool find_prev_sib() {
     int d = 0;
-    for (art_ref ta = artp; ta; ta = R(ta).parent, d++) {
+    for (art_ref ta = thread_state().artp; ta; ta = R(ta).parent, d++) {
         std::vector<art_ref> before;
         for (art_ref s = generation_first(ta); s && s != ta; s = R(s).next_sibling)
             before.push_back(s);

@@ -45,9 +45,9 @@ article_rec& R(art_ref r) {
 // the item's first article: in thread mode of the first subject of the run
 // that has visible articles
 art_ref item_article(const sel_item& it) {
-    if (sel_mode == 2) return it.ap;
+    if (thread_state().sel_mode == 2) return it.ap;
     subject_rec* s = it.sp;
-    if (sel_mode == 0 && s->thread)
+    if (thread_state().sel_mode == 0 && s->thread)
         for (subject_rec* t = s; t && t->thread == s->thread; t = t->next)
             if (t->visible_count) {
                 s = t;
@@ -59,18 +59,18 @@ art_ref item_article(const sel_item& it) {
 }
 
 void select_item(const sel_item& it) {
-    if (sel_mode == 2)
+    if (thread_state().sel_mode == 2)
         select_article(it.ap, 0);
-    else if (sel_mode == 0 && it.sp->thread)
+    else if (thread_state().sel_mode == 0 && it.sp->thread)
         select_thread(it.sp->thread, 0);
     else
         select_subject(it.sp, 0);
 }
 
 void deselect_item(const sel_item& it) {
-    if (sel_mode == 2)
+    if (thread_state().sel_mode == 2)
         deselect_article(it.ap);
-    else if (sel_mode == 0 && it.sp->thread)
+    else if (thread_state().sel_mode == 0 && it.sp->thread)
         deselect_thread(it.sp->thread);
     else
         deselect_subject(it.sp);
@@ -83,11 +83,11 @@ void delay_item(const sel_item& it) {
         if (article_visible(R(a)))
             if (art_num n = article_num(a)) delay_unmark(n);
     };
-    if (sel_mode == 2) {
+    if (thread_state().sel_mode == 2) {
         one(it.ap);
         return;
     }
-    if (sel_mode == 0 && it.sp->thread) {
+    if (thread_state().sel_mode == 0 && it.sp->thread) {
         for (art_ref a = it.sp->thread; a; a = bump_art(a))
             one(a);
         return;
@@ -149,7 +149,7 @@ void show_sel_prompt() {
     }
     tputs_str(SO);
     printf("%s-- %s %s (%s%s order) -- %s", mail_notice().c_str(),
-           sel_exclusive ? "SELECTED" : "Select", selector().sel_mode_string,
+           thread_state().sel_exclusive ? "SELECTED" : "Select", selector().sel_mode_string,
            selector().sel_direction < 0 ? "reverse " : "", selector().sel_sort_string, pos);
     tputs_str(SE);
     if (!selector().status.empty()) {
@@ -194,7 +194,7 @@ int order_prompt() {
     apply_unless_rereading();
     putchar('\r');
     tputs_str(CE);
-    bool arts = sel_mode == 2;
+    bool arts = thread_state().sel_mode == 2;
     for (;;) {
         char c = in_char(arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
                               : "Order by Date, Subject, Score, or Count?",
@@ -255,11 +255,11 @@ int mode_prompt() {
             tputs_str(CE);
             return selector().clean_screen ? sr_prompt : sr_page;
         }
-        int old = sel_mode;
+        int old = thread_state().sel_mode;
         bool threaded = ThreadedGroup;
         set_sel_mode(c);
         if (ThreadedGroup != threaded) selector().clean_screen = false;
-        if (old == 2 && sel_mode != 2) have_artptr_list = false;
+        if (old == 2 && thread_state().sel_mode != 2) thread_state().have_artptr_list = false;
         relist(false);
         return sr_page;
     }
@@ -272,15 +272,15 @@ int junk_command(int ch) {
         if (ch != 'J') return sr_leave;
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             deselect_subject(s);
-        reader_state().selected_count = selected_subj_cnt = 0;
+        reader_state().selected_count = thread_state().selected_subj_cnt = 0;
         return sr_page;
     }
     bool want_sel = ch == 'J';
-    if (sel_mode == 2) {
+    if (thread_state().sel_mode == 2) {
         auto junk = [&](art_ref a) {
             const article_rec& r = R(a);
-            if (sel_exclusive && !(r.flags & af_listed)) return;
-            bool sel = (r.flags & sel_mask) != 0;
+            if (thread_state().sel_exclusive && !(r.flags & af_listed)) return;
+            bool sel = (r.flags & thread_state().sel_mask) != 0;
             if ((r.flags & af_del) || sel == want_sel) {
                 if (!(r.flags & af_read)) set_read(a);
             }
@@ -289,12 +289,12 @@ int junk_command(int ch) {
             for (int i = 0; i < selector().sel_item_cnt; i++)
                 junk(selector().sel_items[i].ap);
         else
-            for (art_ref a : artptr_list)
+            for (art_ref a : thread_state().artptr_list)
                 junk(a);
     } else {
         auto junk = [&](subject_rec* s) {
-            if (sel_exclusive && !(s->flags & sjf_listed)) return;
-            bool sel = (s->flags & sel_mask) != 0;
+            if (thread_state().sel_exclusive && !(s->flags & sjf_listed)) return;
+            bool sel = (s->flags & thread_state().sel_mask) != 0;
             if ((s->flags & sjf_del) || (s->visible_count && sel == want_sel))
                 kill_subject(s, want_sel ? kill_all : 0);
         };
@@ -302,7 +302,7 @@ int junk_command(int ch) {
             for (int i = 0; i < selector().sel_item_cnt; i++) {
                 subject_rec* s = selector().sel_items[i].sp;
                 junk(s);
-                if (sel_mode == 0 && s->thread)
+                if (thread_state().sel_mode == 0 && s->thread)
                     for (subject_rec* t = s->next; t && t->thread == s->thread; t = t->next)
                         junk(t);
             }
@@ -311,11 +311,12 @@ int junk_command(int ch) {
                 junk(s);
     }
     count_subjects(3);
-    if (article_count && (ch == 'J' || (ch == 'D' && !reader_state().selected_count))) {
+    if (thread_state().article_count &&
+        (ch == 'J' || (ch == 'D' && !reader_state().selected_count))) {
         relist(true);
         return sr_page;
     }
-    if (have_artptr_list) sort_articles();
+    if (thread_state().have_artptr_list) sort_articles();
     return sr_leave;
 }
 
@@ -360,7 +361,7 @@ int catch_up() {
     selector().clean_screen = false;
     if (r != 'y' && r != 'u') return sr_page;
     count_subjects(3);
-    if (r == 'y' && article_count) {
+    if (r == 'y' && thread_state().article_count) {
         relist(true);
         return sr_page;
     }
@@ -399,7 +400,7 @@ int line_command(int ch) {
             for (subject_rec* s = cache_state().first_subject; s; s = s->next)
                 if (s->flags & sjf_del) {
                     s->flags = 0;
-                    if (sel_mode == 0 && s->thread)
+                    if (thread_state().sel_mode == 0 && s->thread)
                         kill_thread(s->thread, 0);
                     else
                         kill_subject(s, 0);
@@ -424,26 +425,26 @@ void empty_complaint() {
     if (cache_state().sel_rereading) {
         fputs(switches().verbose ? "\nNo articles to set unread.\n" : "\nNo articles.\n", stdout);
         cache_state().sel_rereading = false;
-        sel_mask = 1;
+        thread_state().sel_mask = 1;
     } else {
         fputs(switches().verbose ? "\nNo unread articles to select." : "\nNo unread articles.",
               stdout);
         putchar('\n');
     }
     reader_state().selected_only = false;
-    set_current(curr_artp);
+    set_current(thread_state().curr_artp);
     fflush(stdout);
 }
 
 void sel_cleanup() {
     if (cache_state().sel_rereading) {
-        sel_last_ap = 0;
-        sel_last_sp = nullptr;
+        thread_state().sel_last_ap = 0;
+        thread_state().sel_last_sp = nullptr;
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             unkill_subject(s);
         return;
     }
-    if (sel_mode == 2) {
+    if (thread_state().sel_mode == 2) {
         for (art_num n = absfirst; n <= lastart; n++) {
             art_ref a = ref_of_num(n);
             if (!a || !(R(a).flags & af_del)) continue;
@@ -455,7 +456,7 @@ void sel_cleanup() {
     for (subject_rec* s = cache_state().first_subject; s; s = s->next) {
         if (!(s->flags & sjf_del)) continue;
         s->flags &= static_cast<uint16_t>(~sjf_del);
-        if (sel_mode == 0 && s->thread)
+        if (thread_state().sel_mode == 0 && s->thread)
             kill_thread(s->thread, 0);
         else
             kill_subject(s, 0);
@@ -565,16 +566,17 @@ static int sel_only_cursor(int) {
 // "=": between the article mode and the thread or subject mode
 static int sel_toggle_articles(int) {
     apply_unless_rereading();
-    if (sel_mode == 2) {
-        sel_page_sp = selector().sel_item_cnt && R(selector().sel_items[0].ap).subject
-                          ? R(selector().sel_items[0].ap).subject
-                          : nullptr;
-        sel_page_app = 0;
+    if (thread_state().sel_mode == 2) {
+        thread_state().sel_page_sp =
+            selector().sel_item_cnt && R(selector().sel_items[0].ap).subject
+                ? R(selector().sel_items[0].ap).subject
+                : nullptr;
+        thread_state().sel_page_app = 0;
         set_selector(selector().sel_threadmode, selector().sel_threadsort);
-        have_artptr_list = false;
+        thread_state().have_artptr_list = false;
     } else {
-        sel_page_sp = selector().sel_item_cnt ? selector().sel_items[0].sp : nullptr;
-        sel_page_app = 0;
+        thread_state().sel_page_sp = selector().sel_item_cnt ? selector().sel_items[0].sp : nullptr;
+        thread_state().sel_page_app = 0;
         set_selector(2, selector().sel_artsort);
     }
     relist(false);
@@ -583,7 +585,7 @@ static int sel_toggle_articles(int) {
 
 static int sel_toggle_exclusive(int) {
     apply_unless_rereading();
-    sel_exclusive = !sel_exclusive;
+    thread_state().sel_exclusive = !thread_state().sel_exclusive;
     selector().empty_ok = true;
     relist(true);
     return sr_page;
@@ -606,10 +608,10 @@ static int sel_reverse(int) {
 static int sel_toggle_rereading(int) {
     sel_cleanup();
     cache_state().sel_rereading = !cache_state().sel_rereading;
-    sel_mask = cache_state().sel_rereading ? 4 : 1;
+    thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
     if (!cache_range(cache_state().sel_rereading ? absfirst : firstart, lastart)) {
         cache_state().sel_rereading = !cache_state().sel_rereading;
-        sel_mask = cache_state().sel_rereading ? 4 : 1;
+        thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
     }
     selector().empty_ok = true;
     return sr_relist;
@@ -720,13 +722,13 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
     } else {
         selector().page_dflt = switches().page_select;
         selector().end_dflt = switches().end_select;
-        sel_last_ap = before;
-        sel_last_sp = before ? R(before).subject : nullptr;
+        thread_state().sel_last_ap = before;
+        thread_state().sel_last_sp = before ? R(before).subject : nullptr;
     }
-    sel_mask = cache_state().sel_rereading ? 4 : 1;
+    thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
     reader_state().selected_only = true;
     count_subjects(first_listing && how ? 4 : 1);
-    if (!article_count && !selector().empty_ok) {
+    if (!thread_state().article_count && !selector().empty_ok) {
         empty_complaint();
         selector().sel_ret = '+';
         return false;
@@ -734,18 +736,19 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
     init_pages(true);
     selector().sel_item_index = 0;
     selector().status.clear();
-    if (added_articles) {
+    if (thread_state().added_articles) {
         long unread = 0;
-        for (art_num n = lastart - added_articles + 1; n <= lastart; n++)
+        for (art_num n = lastart - thread_state().added_articles + 1; n <= lastart; n++)
             if (n >= absfirst && !(flags_of(n) & (af_read | af_missing))) unread++;
         char m[128];
-        if (unread == added_articles)
+        if (unread == thread_state().added_articles)
             snprintf(m, sizeof m, "** %ld new article%s arrived **  ", unread,
                      unread == 1 ? "" : "s");
         else
-            snprintf(m, sizeof m, "** %ld of %ld new articles unread **  ", unread, added_articles);
+            snprintf(m, sizeof m, "** %ld of %ld new articles unread **  ", unread,
+                     thread_state().added_articles);
         selector().status = m;
-        added_articles = 0;
+        thread_state().added_articles = 0;
     }
     if (first_listing && how && reader_state().selected_count) {
         char m[64];
@@ -813,7 +816,7 @@ static int sel_mark_cursor_item(char action) {
 
 // "*": in article mode the whole subject of the cursor article
 static int sel_toggle_subject() {
-    if (sel_mode != 2) {
+    if (thread_state().sel_mode != 2) {
         selector().last_action = toggle_action(selector().sel_item_index);
         act(selector().sel_item_index, selector().last_action);
     } else {
@@ -928,16 +931,17 @@ static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
     sel_cleanup();
     if (output_chase_phrase) putchar('\n');
     cache_state().sel_rereading = false;
-    sel_mask = 1;
-    bool keep_order = sel_mode == 2 && selector().sel_sort != 1 && selector().sel_sort != 5;
+    thread_state().sel_mask = 1;
+    bool keep_order =
+        thread_state().sel_mode == 2 && selector().sel_sort != 1 && selector().sel_sort != 5;
     if (!keep_order) {
-        have_artptr_list = false;
-        artptr_list.clear();
-        artptr = 0;
+        thread_state().have_artptr_list = false;
+        thread_state().artptr_list.clear();
+        thread_state().artptr = 0;
         sort_subjects();
-        if (!ThreadedGroup) srchahead = -1;
+        if (!ThreadedGroup) thread_state().srchahead = -1;
     } else
-        srchahead = 0;
+        thread_state().srchahead = 0;
     reader_state().selected_only = reader_state().selected_count > 0;
     if (selector().sel_ret != '#') count_subjects(selector().sel_ret == '+' ? 2 : 3);
     reader_state().selected_only = reader_state().selected_count > 0;
@@ -953,7 +957,7 @@ static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
 char do_selector(int how) {
     char oldmode = reader_state().mode;
     reader_state().mode = 't';
-    art_ref before = curr_artp;
+    art_ref before = thread_state().curr_artp;
     set_current(0);
     cache_state().sel_rereading = how == 'U';
     bool old_clear_on_stop = clear_on_stop;

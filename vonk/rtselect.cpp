@@ -48,17 +48,17 @@ template <class F> void walk_ring(art_ref root, F f) {
 }
 
 void mark_subject_selected(subject_rec* s) {
-    if (!(s->flags & sel_mask)) selected_subj_cnt++;
+    if (!(s->flags & thread_state().sel_mask)) thread_state().selected_subj_cnt++;
     clear(s->flags, sjf_del);
-    s->flags |= sel_mask | sjf_visit;
+    s->flags |= thread_state().sel_mask | sjf_visit;
 }
 
 // selects one article of a subtree or subject; true when it became selected
 bool select_one(art_ref x, int reason) {
     article_rec& r = R(x);
     r.auto_flags |= static_cast<uint16_t>(reason);
-    if (!article_visible(r) || (r.flags & sel_mask)) return false;
-    r.flags |= sel_mask;
+    if (!article_visible(r) || (r.flags & thread_state().sel_mask)) return false;
+    r.flags |= thread_state().sel_mask;
     reader_state().selected_count++;
     return true;
 }
@@ -83,12 +83,12 @@ void set_read(art_ref a) {
 void select_article(art_ref a, int reason) {
     article_rec& r = R(a);
     if (article_visible(r)) {
-        if (!(r.flags & sel_mask)) {
+        if (!(r.flags & thread_state().sel_mask)) {
             reader_state().selected_count++;
             if ((reason & 0x8000) && switches().verbose) fputs("\tSelected", stdout);
         }
         clear(r.flags, af_del);
-        r.flags |= sel_mask;
+        r.flags |= thread_state().sel_mask;
     }
     r.auto_flags |= static_cast<uint16_t>(reason & 0x7fff);
     note_reason(reason);
@@ -138,25 +138,25 @@ void select_arts_thread(art_ref a, int reason) {
 
 void deselect_article(art_ref a) {
     article_rec& r = R(a);
-    if (r.flags & sel_mask) {
-        clear(r.flags, sel_mask);
+    if (r.flags & thread_state().sel_mask) {
+        clear(r.flags, thread_state().sel_mask);
         if (reader_state().selected_count > 0) reader_state().selected_count--;
         if (reader_state().mode != 't' && switches().verbose) fputs("\tDeselected", stdout);
     }
-    if (cache_state().sel_rereading && sel_mode == 2) r.flags |= af_del;
+    if (cache_state().sel_rereading && thread_state().sel_mode == 2) r.flags |= af_del;
 }
 
 void deselect_subject(subject_rec* s) {
     for (art_ref x = s->first_article; x; x = R(x).next_in_subject) {
         article_rec& r = R(x);
-        if (r.flags & sel_mask) {
-            clear(r.flags, sel_mask);
+        if (r.flags & thread_state().sel_mask) {
+            clear(r.flags, thread_state().sel_mask);
             if (reader_state().selected_count > 0) reader_state().selected_count--;
         }
     }
-    if (s->flags & sel_mask) {
-        clear(s->flags, sel_mask);
-        if (selected_subj_cnt > 0) selected_subj_cnt--;
+    if (s->flags & thread_state().sel_mask) {
+        clear(s->flags, thread_state().sel_mask);
+        if (thread_state().selected_subj_cnt > 0) thread_state().selected_subj_cnt--;
     }
     clear(s->flags, sjf_visit | sjf_auto_select);
     if (cache_state().sel_rereading)
@@ -186,14 +186,14 @@ void deselect_arts_thread(art_ref a) {
 void deselect_all() {
     for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         deselect_subject(s);
-    reader_state().selected_count = selected_subj_cnt = 0;
-    sel_page_sp = sel_last_sp = nullptr;
-    sel_page_app = sel_last_ap = 0;
+    reader_state().selected_count = thread_state().selected_subj_cnt = 0;
+    thread_state().sel_page_sp = thread_state().sel_last_sp = nullptr;
+    thread_state().sel_page_app = thread_state().sel_last_ap = 0;
     reader_state().selected_only = false;
 }
 
 void kill_subject(subject_rec* s, int kflags) {
-    unsigned skip = (kflags & kill_all) ? af_read : (af_read | sel_mask);
+    unsigned skip = (kflags & kill_all) ? af_read : (af_read | thread_state().sel_mask);
     for (art_ref x = s->first_article; x; x = R(x).next_in_subject) {
         if (!(R(x).flags & skip)) set_read(x);
         if (kflags & kill_remember) R(x).auto_flags |= auto_kill_thread;
@@ -250,15 +250,15 @@ void unkill_subject(subject_rec* s) {
             if (art_num n = article_num(x)) onemore(n);
         }
         if (reader_state().selected_only && !(r.flags & (af_read | af_missing)) &&
-            !(r.flags & sel_mask)) {
+            !(r.flags & thread_state().sel_mask)) {
             clear(r.flags, af_del);
-            r.flags |= sel_mask;
+            r.flags |= thread_state().sel_mask;
             reader_state().selected_count++;
         }
     }
     if (!reread_sel && reader_state().selected_only && !(s->flags & sjf_sel)) {
         s->flags |= sjf_sel | sjf_visit | sjf_auto_select;
-        selected_subj_cnt++;
+        thread_state().selected_subj_cnt++;
     }
     clear(s->flags, sjf_del | sjf_resel);
 }
@@ -274,13 +274,13 @@ void unkill_subthread(art_ref a) {
             if (art_num n = article_num(x)) onemore(n);
         }
         if (reader_state().selected_only && !(r.flags & (af_read | af_missing)) &&
-            !(r.flags & sel_mask)) {
-            r.flags |= sel_mask;
+            !(r.flags & thread_state().sel_mask)) {
+            r.flags |= thread_state().sel_mask;
             reader_state().selected_count++;
         }
     });
     if (subject_rec* s = R(a).subject) {
-        if (!(s->flags & sel_mask)) selected_subj_cnt++;
+        if (!(s->flags & thread_state().sel_mask)) thread_state().selected_subj_cnt++;
         clear(s->flags, sjf_del);
         s->flags |= sjf_sel | sjf_visit;
     }
@@ -350,13 +350,13 @@ long ring_count(const subject_rec* s) {
 int compare_subjects(const subject_rec* a, const subject_rec* b) {
     switch (selector().sel_sort) {
     case 1:
-        if (sel_mode == 1) return text_cmp(a, b) * selector().sel_direction;
+        if (thread_state().sel_mode == 1) return text_cmp(a, b) * selector().sel_direction;
         if (same_thread(a, b)) return sign(long(a->date) - b->date);
         return text_cmp(rec_of(a->thread)->subject ? rec_of(a->thread)->subject : a,
                         rec_of(b->thread)->subject ? rec_of(b->thread)->subject : b) *
                selector().sel_direction;
     case 3: {
-        if (sel_mode == 1) {
+        if (thread_state().sel_mode == 1) {
             if (a->visible_count != b->visible_count)
                 return sign(long(a->visible_count) - b->visible_count) * selector().sel_direction;
             return sign(long(a->date) - b->date);
@@ -369,7 +369,8 @@ int compare_subjects(const subject_rec* a, const subject_rec* b) {
     }
     default:
         // scores are not kept yet: every thread scores the same
-        if (sel_mode == 1) return sign(long(a->date) - b->date) * selector().sel_direction;
+        if (thread_state().sel_mode == 1)
+            return sign(long(a->date) - b->date) * selector().sel_direction;
         return threadorder_date(a, b);
     }
 }
@@ -414,7 +415,7 @@ void sort_subjects() {
     }
     prev->next = nullptr;
     cache_state().last_subject = prev;
-    if (sel_mode != 0) return;
+    if (thread_state().sel_mode != 0) return;
     // rings follow the new order: one run of the same thread, one ring
     for (size_t i = 0; i < v.size();) {
         size_t j = i + 1;
@@ -427,19 +428,19 @@ void sort_subjects() {
 }
 
 void build_artptrs() {
-    artptr_list.clear();
+    thread_state().artptr_list.clear();
     for (art_num n = absfirst; n <= lastart; n++) {
         art_ref r = ref_of_num(n);
-        if (r && article_visible(R(r))) artptr_list.push_back(r);
+        if (r && article_visible(R(r))) thread_state().artptr_list.push_back(r);
     }
-    have_artptr_list = true;
+    thread_state().have_artptr_list = true;
 }
 
 void sort_articles() {
     build_artptrs();
-    if (artptr_list.size() < 2) return;
-    sel_page_app = 0;
-    std::stable_sort(artptr_list.begin(), artptr_list.end(),
+    if (thread_state().artptr_list.size() < 2) return;
+    thread_state().sel_page_app = 0;
+    std::stable_sort(thread_state().artptr_list.begin(), thread_state().artptr_list.end(),
                      [](art_ref a, art_ref b) { return compare_articles(a, b) < 0; });
 }
 

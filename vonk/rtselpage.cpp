@@ -32,7 +32,7 @@ article_rec& R(art_ref r) {
 }
 
 bool is_head(const subject_rec* s) {
-    return sel_mode != 0 || !s->prev || !s->thread || s->prev->thread != s->thread;
+    return thread_state().sel_mode != 0 || !s->prev || !s->thread || s->prev->thread != s->thread;
 }
 
 subject_rec* next_item(subject_rec* s) {
@@ -58,7 +58,7 @@ subject_rec* last_item() {
 // subjects of its thread that follow it
 template <class F> void each_in_item(subject_rec* s, F f) {
     f(s);
-    if (sel_mode != 0 || !s->thread) return;
+    if (thread_state().sel_mode != 0 || !s->thread) return;
     for (subject_rec* t = s->next; t && t->thread == s->thread; t = t->next)
         f(t);
 }
@@ -70,12 +70,13 @@ long item_arts(subject_rec* s) {
 }
 
 int item_lines(subject_rec* s, int* state) {
-    return sel_mode == 0 ? count_thread_lines(s, state) : count_subject_lines(s, state);
+    return thread_state().sel_mode == 0 ? count_thread_lines(s, state)
+                                        : count_subject_lines(s, state);
 }
 
 size_t app_index(art_ref a) {
-    auto it = std::find(artptr_list.begin(), artptr_list.end(), a);
-    return static_cast<size_t>(it - artptr_list.begin());
+    auto it = std::find(thread_state().artptr_list.begin(), thread_state().artptr_list.end(), a);
+    return static_cast<size_t>(it - thread_state().artptr_list.begin());
 }
 
 void newline() {
@@ -124,32 +125,36 @@ void layout_page(bool draw) {
         selector().sel_last_line = line;
         return;
     }
-    if (sel_mode == 2) {
-        size_t i = selector().page_past_end ? artptr_list.size() : app_index(sel_page_app);
-        for (; i < artptr_list.size() && selector().sel_item_cnt < selector().sel_max_cnt; i++) {
-            art_ref a = artptr_list[i];
+    if (thread_state().sel_mode == 2) {
+        size_t i = selector().page_past_end ? thread_state().artptr_list.size()
+                                            : app_index(thread_state().sel_page_app);
+        for (; i < thread_state().artptr_list.size() &&
+               selector().sel_item_cnt < selector().sel_max_cnt;
+             i++) {
+            art_ref a = thread_state().artptr_list[i];
             if (!(R(a).flags & af_listed)) continue;
             sel_item& it = selector().sel_items[selector().sel_item_cnt];
             it = {nullptr, a, line, item_mark({nullptr, a, 0, 0})};
             if (article_visible(R(a))) selector().sel_page_arts++;
             if (draw) {
                 display_article(a, sel_letter(selector().sel_item_cnt), it.sel);
-                if (a == sel_last_ap) selector().sel_item_index = selector().sel_item_cnt;
+                if (a == thread_state().sel_last_ap)
+                    selector().sel_item_index = selector().sel_item_cnt;
             }
             selector().sel_item_cnt++;
             line++;
         }
-        for (; i < artptr_list.size(); i++)
-            if (R(artptr_list[i]).flags & af_listed) {
-                selector().sel_next_app = artptr_list[i];
+        for (; i < thread_state().artptr_list.size(); i++)
+            if (R(thread_state().artptr_list[i]).flags & af_listed) {
+                selector().sel_next_app = thread_state().artptr_list[i];
                 break;
             }
         selector().sel_last_line = line;
         return;
     }
-    subject_rec* s = selector().page_past_end ? nullptr
-                     : sel_page_sp            ? sel_page_sp
-                                              : cache_state().first_subject;
+    subject_rec* s = selector().page_past_end     ? nullptr
+                     : thread_state().sel_page_sp ? thread_state().sel_page_sp
+                                                  : cache_state().first_subject;
     bool cut = false;
     for (; s && selector().sel_item_cnt < selector().sel_max_cnt && !cut; s = next_item(s)) {
         if (!(s->flags & sjf_listed)) continue;
@@ -166,7 +171,7 @@ void layout_page(bool draw) {
         if (draw) {
             bool lettered = false, here = false;
             each_in_item(s, [&](subject_rec* t) {
-                if (t == sel_last_sp) here = true;
+                if (t == thread_state().sel_last_sp) here = true;
                 if (!t->visible_count || selector().sel_term_line >= LINES - 3) return;
                 display_subject(t, lettered ? ' ' : sel_letter(selector().sel_item_cnt), state);
                 lettered = true;
@@ -299,7 +304,7 @@ bool set_sel_sort(int ch) {
         selector().sel_direction = 1;
         return false;
     }
-    set_selector(sel_mode, sort);
+    set_selector(thread_state().sel_mode, sort);
     return true;
 }
 
@@ -310,7 +315,7 @@ void set_selector(int mode, int sort) {
     if (mode == 0 && !ThreadedGroup) mode = 1;
     if (mode != 2 && (sort == 2 || sort == 4 || sort == 5)) sort = 0;
     if (mode == 2 && sort == 3) sort = 0;
-    sel_mode = mode;
+    thread_state().sel_mode = mode;
     selector().sel_sort = sort;
     if (mode == 2)
         selector().sel_artsort = sort;
@@ -323,8 +328,8 @@ void set_selector(int mode, int sort) {
 }
 
 void reset_pages() {
-    sel_page_sp = nullptr;
-    sel_page_app = 0;
+    thread_state().sel_page_sp = nullptr;
+    thread_state().sel_page_app = 0;
     selector().page_past_end = false;
 }
 
@@ -332,34 +337,36 @@ void init_pages(bool fill_last) {
     for (;;) {
         selector().sel_total_arts = selector().sel_prior_arts = 0;
         bool have_start = false;
-        if (sel_mode == 2) {
+        if (thread_state().sel_mode == 2) {
             art_ref old = 0;
-            bool had_app = sel_page_app != 0 && !selector().page_past_end;
+            bool had_app = thread_state().sel_page_app != 0 && !selector().page_past_end;
             if (had_app) {
-                for (size_t i = app_index(sel_page_app); i < artptr_list.size(); i++)
-                    if (article_visible(R(artptr_list[i]))) {
-                        old = artptr_list[i];
+                for (size_t i = app_index(thread_state().sel_page_app);
+                     i < thread_state().artptr_list.size(); i++)
+                    if (article_visible(R(thread_state().artptr_list[i]))) {
+                        old = thread_state().artptr_list[i];
                         break;
                     }
             }
-            bool from_subject = !had_app && !selector().page_past_end && sel_page_sp;
+            bool from_subject = !had_app && !selector().page_past_end && thread_state().sel_page_sp;
             sort_articles();
             if (from_subject) {
-                while (sel_page_sp && !sel_page_sp->visible_count)
-                    sel_page_sp = sel_page_sp->next;
-                from_subject = sel_page_sp != nullptr;
+                while (thread_state().sel_page_sp && !thread_state().sel_page_sp->visible_count)
+                    thread_state().sel_page_sp = thread_state().sel_page_sp->next;
+                from_subject = thread_state().sel_page_sp != nullptr;
             }
-            sel_page_app = 0;
-            for (art_ref a : artptr_list) {
+            thread_state().sel_page_app = 0;
+            for (art_ref a : thread_state().artptr_list) {
                 article_rec& r = R(a);
-                if (cache_state().sel_rereading && !(r.flags & sel_mask)) r.flags |= af_del;
-                if (!have_start &&
-                    ((had_app && a == old) || (from_subject && r.subject == sel_page_sp))) {
-                    sel_page_app = a;
+                if (cache_state().sel_rereading && !(r.flags & thread_state().sel_mask))
+                    r.flags |= af_del;
+                if (!have_start && ((had_app && a == old) ||
+                                    (from_subject && r.subject == thread_state().sel_page_sp))) {
+                    thread_state().sel_page_app = a;
                     selector().sel_prior_arts = selector().sel_total_arts;
                     have_start = true;
                 }
-                if (sel_exclusive && !(r.flags & sel_mask))
+                if (thread_state().sel_exclusive && !(r.flags & thread_state().sel_mask))
                     r.flags &= static_cast<uint16_t>(~af_listed);
                 else {
                     r.flags |= af_listed;
@@ -369,29 +376,30 @@ void init_pages(bool fill_last) {
             // the old start no longer visible: the page starts past the end
             if (had_app && !have_start) selector().page_past_end = true;
         } else {
-            if (sel_page_sp) {
-                subject_rec* s = sel_page_sp;
+            if (thread_state().sel_page_sp) {
+                subject_rec* s = thread_state().sel_page_sp;
                 while (s && !s->visible_count)
                     s = s->next;
-                sel_page_sp = s ? s : cache_state().last_subject;
+                thread_state().sel_page_sp = s ? s : cache_state().last_subject;
             }
             sort_subjects();
             for (subject_rec* s = cache_state().first_subject; s;) {
-                if (cache_state().sel_rereading && !(s->flags & sel_mask)) s->flags |= sjf_del;
-                bool listed = !sel_exclusive || (s->flags & sel_mask);
-                bool start = s == sel_page_sp && !selector().page_past_end;
+                if (cache_state().sel_rereading && !(s->flags & thread_state().sel_mask))
+                    s->flags |= sjf_del;
+                bool listed = !thread_state().sel_exclusive || (s->flags & thread_state().sel_mask);
+                bool start = s == thread_state().sel_page_sp && !selector().page_past_end;
                 long arts = s->visible_count;
                 subject_rec* t = s->next;
-                if (sel_mode == 0 && s->thread)
+                if (thread_state().sel_mode == 0 && s->thread)
                     for (; t && t->thread == s->thread; t = t->next) {
                         t->flags &= static_cast<uint16_t>(~sjf_listed);
-                        if (t->flags & sel_mask)
+                        if (t->flags & thread_state().sel_mask)
                             listed = true;
                         else if (cache_state().sel_rereading)
                             t->flags |= sjf_del;
-                        if (t == sel_page_sp && !selector().page_past_end) {
+                        if (t == thread_state().sel_page_sp && !selector().page_past_end) {
                             start = true;
-                            sel_page_sp = s;
+                            thread_state().sel_page_sp = s;
                         }
                         arts += t->visible_count;
                     }
@@ -407,17 +415,19 @@ void init_pages(bool fill_last) {
                 s = t;
             }
         }
-        if (sel_exclusive && !selector().sel_total_arts) {
-            sel_exclusive = false;
+        if (thread_state().sel_exclusive && !selector().sel_total_arts) {
+            thread_state().sel_exclusive = false;
             continue;
         }
         break;
     }
-    bool at_end = selector().page_past_end ||
-                  (sel_mode != 2 && sel_page_sp && sel_page_sp == cache_state().last_subject &&
-                   sel_page_sp != cache_state().first_subject);
+    bool at_end =
+        selector().page_past_end || (thread_state().sel_mode != 2 && thread_state().sel_page_sp &&
+                                     thread_state().sel_page_sp == cache_state().last_subject &&
+                                     thread_state().sel_page_sp != cache_state().first_subject);
     if (!selector().page_past_end && !at_end &&
-        !(sel_mode == 2 ? sel_page_app : sel_page_sp != nullptr)) {
+        !(thread_state().sel_mode == 2 ? thread_state().sel_page_app
+                                       : thread_state().sel_page_sp != nullptr)) {
         first_page();
         return;
     }
@@ -432,31 +442,31 @@ bool first_page() {
     selector().sel_prior_arts = 0;
     bool was_end = selector().page_past_end;
     selector().page_past_end = false;
-    if (sel_mode == 2) {
-        art_ref old = sel_page_app;
-        sel_page_app = 0;
-        for (art_ref a : artptr_list)
+    if (thread_state().sel_mode == 2) {
+        art_ref old = thread_state().sel_page_app;
+        thread_state().sel_page_app = 0;
+        for (art_ref a : thread_state().artptr_list)
             if (R(a).flags & af_listed) {
-                sel_page_app = a;
+                thread_state().sel_page_app = a;
                 break;
             }
-        return was_end || old != sel_page_app;
+        return was_end || old != thread_state().sel_page_app;
     }
-    subject_rec* old = sel_page_sp;
-    sel_page_sp = cache_state().first_subject;
-    while (sel_page_sp && !(sel_page_sp->flags & sjf_listed))
-        sel_page_sp = next_item(sel_page_sp);
-    if (!sel_page_sp) sel_page_sp = cache_state().first_subject;
-    return was_end || old != sel_page_sp;
+    subject_rec* old = thread_state().sel_page_sp;
+    thread_state().sel_page_sp = cache_state().first_subject;
+    while (thread_state().sel_page_sp && !(thread_state().sel_page_sp->flags & sjf_listed))
+        thread_state().sel_page_sp = next_item(thread_state().sel_page_sp);
+    if (!thread_state().sel_page_sp) thread_state().sel_page_sp = cache_state().first_subject;
+    return was_end || old != thread_state().sel_page_sp;
 }
 
 bool next_page() {
-    if (sel_mode == 2) {
+    if (thread_state().sel_mode == 2) {
         if (!selector().sel_next_app) return false;
-        sel_page_app = selector().sel_next_app;
+        thread_state().sel_page_app = selector().sel_next_app;
     } else {
         if (!selector().sel_next_sp) return false;
-        sel_page_sp = selector().sel_next_sp;
+        thread_state().sel_page_sp = selector().sel_next_sp;
     }
     selector().sel_prior_arts += selector().sel_page_arts;
     return true;
@@ -465,22 +475,23 @@ bool next_page() {
 bool prev_page() {
     long arts = 0;
     int cnt = 0;
-    if (sel_mode == 2) {
-        size_t i = selector().page_past_end ? artptr_list.size() : app_index(sel_page_app);
+    if (thread_state().sel_mode == 2) {
+        size_t i = selector().page_past_end ? thread_state().artptr_list.size()
+                                            : app_index(thread_state().sel_page_app);
         art_ref start = 0;
         while (i-- > 0 && cnt < selector().sel_max_cnt) {
-            art_ref a = artptr_list[i];
+            art_ref a = thread_state().artptr_list[i];
             if (!(R(a).flags & af_listed)) continue;
             start = a;
             cnt++;
             if (article_visible(R(a))) arts++;
         }
         if (!start) return false;
-        sel_page_app = start;
+        thread_state().sel_page_app = start;
     } else {
-        subject_rec* s = selector().page_past_end ? last_item()
-                         : sel_page_sp            ? prev_item(sel_page_sp)
-                                                  : nullptr;
+        subject_rec* s = selector().page_past_end     ? last_item()
+                         : thread_state().sel_page_sp ? prev_item(thread_state().sel_page_sp)
+                                                      : nullptr;
         subject_rec* start = nullptr;
         int lines = 2;
         for (; s && cnt < selector().sel_max_cnt; s = prev_item(s)) {
@@ -496,7 +507,7 @@ bool prev_page() {
             start = s;
         }
         if (!start) return false;
-        sel_page_sp = start;
+        thread_state().sel_page_sp = start;
     }
     selector().page_past_end = false;
     selector().sel_prior_arts = std::max(0L, selector().sel_prior_arts - arts);
@@ -504,8 +515,8 @@ bool prev_page() {
 }
 
 bool last_page() {
-    art_ref old_app = sel_page_app;
-    subject_rec* old_sp = sel_page_sp;
+    art_ref old_app = thread_state().sel_page_app;
+    subject_rec* old_sp = thread_state().sel_page_sp;
     bool was_end = selector().page_past_end;
     selector().sel_prior_arts = selector().sel_total_arts;
     selector().page_past_end = true;
@@ -513,19 +524,20 @@ bool last_page() {
         first_page();
         return false;
     }
-    return was_end || (sel_mode == 2 ? old_app != sel_page_app : old_sp != sel_page_sp);
+    return was_end || (thread_state().sel_mode == 2 ? old_app != thread_state().sel_page_app
+                                                    : old_sp != thread_state().sel_page_sp);
 }
 
 int count_subject_lines(subject_rec* s, int* state) {
     if (state) {
         if (s->flags & sjf_del)
             *state = 2;
-        else if (!(s->flags & sel_mask))
+        else if (!(s->flags & thread_state().sel_mask))
             *state = 0;
         else {
             *state = 1;
             for (art_ref a = s->first_article; a; a = R(a).next_in_subject)
-                if (article_visible(R(a)) && !(R(a).flags & sel_mask)) {
+                if (article_visible(R(a)) && !(R(a).flags & thread_state().sel_mask)) {
                     *state = 3;
                     break;
                 }
@@ -556,9 +568,9 @@ int count_thread_lines(subject_rec* s, int* state) {
 
 int item_mark(const sel_item& it) {
     int st = 0;
-    if (sel_mode == 2) {
+    if (thread_state().sel_mode == 2) {
         const article_rec& r = R(it.ap);
-        return ((r.flags & sel_mask) ? 1 : 0) + ((r.flags & af_del) ? 2 : 0);
+        return ((r.flags & thread_state().sel_mask) ? 1 : 0) + ((r.flags & af_del) ? 2 : 0);
     }
     item_lines(it.sp, &st);
     return st;
@@ -637,8 +649,9 @@ void display_page() {
         selector().sel_term_line = 0;
         standout_text(reader_state().ngname.c_str());
         printf("          %ld %sarticle%s", selector().sel_total_arts,
-               cache_state().sel_rereading ? "read " : "", article_count == 1 ? "" : "s");
-        if (sel_exclusive) printf(" out of %ld", article_count);
+               cache_state().sel_rereading ? "read " : "",
+               thread_state().article_count == 1 ? "" : "s");
+        if (thread_state().sel_exclusive) printf(" out of %ld", thread_state().article_count);
         fputs(moderated.c_str(), stdout);
         newline();
         clear_line();
@@ -658,8 +671,8 @@ void display_page() {
         if (selector().sel_item_index < 0) selector().sel_item_index = 0;
         break;
     }
-    sel_last_ap = 0;
-    sel_last_sp = nullptr;
+    thread_state().sel_last_ap = 0;
+    thread_state().sel_last_sp = nullptr;
     selector().sel_at_end =
         selector().sel_prior_arts + selector().sel_page_arts >= selector().sel_total_arts;
     selector().sel_line =

@@ -70,7 +70,7 @@ void number_subjects(art_ref root) {
 // where the current article stands
 void find_depth(art_ref a, int level, int& lines) {
     if (level > max_depth) max_depth = level;
-    if (a == curr_artp) {
+    if (a == thread_state().curr_artp) {
         my_depth = level;
         my_line = lines;
     }
@@ -105,7 +105,7 @@ struct Drawer {
         if (a == tree_recent) cur.recent_at = at + 1;
         cur.text += letter(a);
         cur.text += close;
-        if (a == curr_artp) {
+        if (a == thread_state().curr_artp) {
             cur.cur_from = at;
             cur.cur_len = 3;
         }
@@ -188,9 +188,9 @@ void init_tree() {
     tree_lines.clear();
     tree_width = 0;
     node_line_cnt = 0;
-    tree_article = curr_artp;
-    tree_recent = recent_artp;
-    art_ref root = thread_root(curr_artp);
+    tree_article = thread_state().curr_artp;
+    tree_recent = thread_state().recent_artp;
+    art_ref root = thread_root(thread_state().curr_artp);
     if (!root || !ThreadedGroup) return;
     number_subjects(root);
     max_depth = my_depth = my_line = 0;
@@ -224,7 +224,9 @@ void init_tree() {
 int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     show = showing;
     // each display of an article starts at the first header line
-    if (n <= 1 || tree_article != curr_artp || tree_recent != recent_artp) init_tree();
+    if (n <= 1 || tree_article != thread_state().curr_artp ||
+        tree_recent != thread_state().recent_artp)
+        init_tree();
     std::string src(orig);
     size_t nl = src.find('\n');
     if (nl != std::string::npos) src.resize(nl);
@@ -234,11 +236,11 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     int indent = 0;
     bool underline = false;
     const char* value = line.c_str();
-    if (ThreadedGroup && subject_line && line[0] != ' ' && curr_artp) {
+    if (ThreadedGroup && subject_line && line[0] != ' ' && thread_state().curr_artp) {
         if (switches().erase_screen) o_cap(CE);
         o_cap(SO);
         o_ch('[');
-        o_ch(letter(curr_artp));
+        o_ch(letter(thread_state().curr_artp));
         o_ch(']');
         o_cap(SE);
         o_ch(' ');
@@ -379,7 +381,7 @@ void entire_tree(art_ref a) {
     if (check_page_line()) return;
     putchar('\n');
     art_ref keep_recent = tree_recent;
-    tree_recent = recent_artp;
+    tree_recent = thread_state().recent_artp;
     show = true;
     // every line starts one column in, as the first one after the legend
     for (const tree_line& t : draw_thread(root)) {

@@ -980,7 +980,7 @@ int sa_main() {
         if (int e = first_marked()) {
             ent(e).flags &= ~sa_marked;
             reader_state().art = ent(e).artnum;
-            reread = true;
+            thread_state().reread = true;
             reader_state().selected_only = false;
             s_save_context();
             return 0;
@@ -1005,7 +1005,7 @@ int sa_main() {
     if (r == 0 || r == -3) {
         reader_state().art = sa_art;
         reader_state().selected_only = false;
-        if (sa_mode_read_elig) reread = true;
+        if (sa_mode_read_elig) thread_state().reread = true;
     }
     s_save_context();
     return r;

@@ -31,8 +31,8 @@ class SelectorKeys : public ThreadTest {
         add(3, "<b@x>", "beta", "", 120);
         firstart = absfirst;
         reader_state().mode = 't';
-        cache_state().sel_rereading = sel_exclusive = false;
-        sel_mask = 1;
+        cache_state().sel_rereading = thread_state().sel_exclusive = false;
+        thread_state().sel_mask = 1;
         reader_state().selected_only = true;
         reader_state().dmcount = 0;
         selector().sel_ret = '+';
@@ -46,9 +46,10 @@ class SelectorKeys : public ThreadTest {
     static std::string state() {
         char s[128];
         snprintf(s, sizeof s, "ret=%c mode=%d show=%zu excl=%d dir=%d sel=%ld reread=%d",
-                 selector().sel_ret == '\n' ? 'N' : selector().sel_ret, sel_mode,
-                 selector().display_mode, sel_exclusive ? 1 : 0, selector().sel_direction,
-                 reader_state().selected_count, cache_state().sel_rereading ? 1 : 0);
+                 selector().sel_ret == '\n' ? 'N' : selector().sel_ret, thread_state().sel_mode,
+                 selector().display_mode, thread_state().sel_exclusive ? 1 : 0,
+                 selector().sel_direction, reader_state().selected_count,
+                 cache_state().sel_rereading ? 1 : 0);
         return s;
     }
 };
@@ -105,7 +106,7 @@ class PagerKeys : public ThreadTest {
         firstart = absfirst;
         reader_state().mode = 'p';
         reader_state().art = 2;
-        artp = N(2);
+        thread_state().artp = N(2);
         rotate = false;
         do_hiding = false;
     }

@@ -27,14 +27,14 @@ TEST_F(ThreadTest, PlaceholderTakenOverInPlace) {
     ASSERT_LT(ph, 0);
     EXPECT_EQ(rec_of(ph)->flags & (af_placeholder | af_missing), af_placeholder | af_missing);
     EXPECT_EQ(rec_of(ph)->date, 200); // the reply's date
-    curr_artp = ph;
+    thread_state().curr_artp = ph;
     set_current(ph);
     EXPECT_EQ(reader_state().art, 0);
     add(3, "<p@x>", "topic", "", 100);
     EXPECT_EQ(rec_of(N(2))->parent, N(3));
     EXPECT_EQ(rec_of(N(3))->first_child, N(2));
-    EXPECT_EQ(curr_artp, N(3));
-    EXPECT_EQ(artp, N(3));
+    EXPECT_EQ(thread_state().curr_artp, N(3));
+    EXPECT_EQ(thread_state().artp, N(3));
     EXPECT_EQ(reader_state().art, 3);
     EXPECT_EQ(rec_of(N(2))->subject->thread, N(3));
     EXPECT_FALSE(rec_of(N(3))->flags & (af_placeholder | af_missing));
@@ -169,22 +169,22 @@ TEST_F(ThreadTest, MovesAndCounts) {
     add(5, "<d@x>", "delta", "", 140);
     cache_state().last_cached = 5;
     count_subjects(1);
-    EXPECT_EQ(article_count, 3);
+    EXPECT_EQ(thread_state().article_count, 3);
     EXPECT_EQ(firstart, 3);
     sort_subjects();
 
     // subj_art on a thread read through: reread, first article
-    reread = false;
+    thread_state().reread = false;
     EXPECT_EQ(subj_art(rec_of(N(1))->subject), N(1));
-    EXPECT_TRUE(reread);
+    EXPECT_TRUE(thread_state().reread);
     // next thread never stops twice in one thread
     set_current(N(3));
     visit_next_thread();
     EXPECT_EQ(reader_state().art, 5);
     visit_next_thread();
-    EXPECT_EQ(artp, 0);
+    EXPECT_EQ(thread_state().artp, 0);
     EXPECT_EQ(reader_state().art, lastart + 1);
-    EXPECT_TRUE(forcelast);
+    EXPECT_TRUE(thread_state().forcelast);
 
     top_article();
     EXPECT_EQ(reader_state().art, 3);
@@ -296,16 +296,16 @@ TEST_F(ThreadTest, SortOrders) {
 
     selector().sel_sort = 4; // article numbers, newest first
     sort_articles();
-    ASSERT_EQ(artptr_list.size(), 4u);
-    EXPECT_EQ(artptr_list[0], N(4));
-    EXPECT_EQ(artptr_list[3], N(1));
+    ASSERT_EQ(thread_state().artptr_list.size(), 4u);
+    EXPECT_EQ(thread_state().artptr_list[0], N(4));
+    EXPECT_EQ(thread_state().artptr_list[3], N(1));
     selector().sel_sort = 2; // authors, equal: by date, equal dates in number order
     selector().sel_direction = 1;
     sort_articles();
-    EXPECT_EQ(artptr_list[0], N(4));
-    EXPECT_EQ(artptr_list[2], N(1));
-    EXPECT_EQ(artptr_list[3], N(2));
-    have_artptr_list = false;
+    EXPECT_EQ(thread_state().artptr_list[0], N(4));
+    EXPECT_EQ(thread_state().artptr_list[2], N(1));
+    EXPECT_EQ(thread_state().artptr_list[3], N(2));
+    thread_state().have_artptr_list = false;
 }
 
 TEST_F(ThreadTest, NearSubjectsJoin) {
@@ -325,13 +325,13 @@ TEST_F(ThreadTest, NearSubjectsJoin) {
 TEST_F(ThreadTest, GrowthHoldsLinks) {
     add(1, "<p@x>", "t", "", 100);
     add(2, "<c@x>", "Re: t", "<p@x> <gone@x>", 110);
-    curr_artp = N(2);
+    thread_state().curr_artp = N(2);
     set_current(N(2));
     lastart = 5000;
     grow_cache(lastart);
     add(4000, "<late@x>", "Re: t", "<c@x>", 120);
     EXPECT_EQ(rec_of(N(4000))->parent, N(2));
-    EXPECT_EQ(curr_artp, N(2));
+    EXPECT_EQ(thread_state().curr_artp, N(2));
     EXPECT_TRUE(rec_of(rec_of(N(2))->parent)->flags & af_detached);
     EXPECT_EQ(id(rec_of(N(2))->parent), "<gone@x>");
     EXPECT_EQ(thread_order(rec_of(N(1))->subject), "<p@x> <c@x> <late@x>");

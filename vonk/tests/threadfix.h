@@ -24,7 +24,7 @@ class ThreadTest : public NewsTest {
         server_state().listgroup_works = false;
         switches().try_ov = switches().try_mt = 0;
         selector() = SelectorState{};
-        sel_mode = 0;
+        thread_state() = ThreadState{};
         reader_state().mode = 'n';
         ThreadedGroup = true;
         cache_state() = CacheState{}; // the last test's TearDown closed it

@@ -24,7 +24,7 @@ class TreeTest : public ThreadTest {
   protected:
     void SetUp() override {
         ThreadTest::SetUp();
-        curr_artp = recent_artp = 0;
+        thread_state().curr_artp = thread_state().recent_artp = 0;
         switches().max_tree_lines = 6;
         cache_state().cached_all_in_range = true;
     }
@@ -52,10 +52,10 @@ TEST_F(TreeTest, Shapes) {
     add(4, "<4@x>", "Re: topic", "<1@x>", 130);
     add(5, "<5@x>", "alone", "", 140);
     cached(5);
-    curr_artp = N(1);
+    thread_state().curr_artp = N(1);
     init_tree();
     EXPECT_EQ(texts(draw_thread(N(1))), (std::vector<std::string>{" [1]+-[1]--[1]", "    \\-[1]"}));
-    curr_artp = N(5);
+    thread_state().curr_artp = N(5);
     init_tree();
     EXPECT_EQ(texts(draw_thread(N(5))), (std::vector<std::string>{" [1]"}));
     // read articles in parentheses; unread unselected ones in angle brackets
@@ -63,8 +63,8 @@ TEST_F(TreeTest, Shapes) {
     oneless_artnum(2);
     reader_state().selected_only = true;
     rec_of(N(3))->flags |= af_sel;
-    curr_artp = N(3);
-    recent_artp = N(2);
+    thread_state().curr_artp = N(3);
+    thread_state().recent_artp = N(2);
     init_tree();
     auto lines = draw_thread(N(1));
     EXPECT_EQ(texts(lines), (std::vector<std::string>{" <1>+-(1)--[1]", "    \\-<1>"}));
@@ -84,7 +84,7 @@ TEST_F(TreeTest, DepthAndLineWindows) {
         refs += " " + id;
     }
     cached(9);
-    curr_artp = N(9);
+    thread_state().curr_artp = N(9);
     init_tree();
     ASSERT_EQ(tree_lines.size(), 1u);
     // level 2 gives only its connector, then six whole levels
@@ -101,12 +101,12 @@ TEST_F(TreeTest, LineWindowFollowsTheArticle) {
     }
     cached(21);
     // 20 lines, 6 shown: centred on the current article
-    curr_artp = N(11);
+    thread_state().curr_artp = N(11);
     init_tree();
     ASSERT_EQ(tree_lines.size(), 6u);
     EXPECT_GE(tree_lines[2].cur_from, 0);
     // near the end: the last six lines
-    curr_artp = N(20);
+    thread_state().curr_artp = N(20);
     init_tree();
     ASSERT_EQ(tree_lines.size(), 6u);
     EXPECT_GE(tree_lines[4].cur_from, 0);
@@ -122,7 +122,7 @@ TEST_F(TreeTest, LabelsOfManySubjectsAndUncachedArticles) {
         add(i, id.c_str(), subj.c_str(), "<m@x>", 100 + i);
     }
     cached(71);
-    curr_artp = N(1);
+    thread_state().curr_artp = N(1);
     init_tree();
     // subjects are numbered along the ring from the root's: 61 labels, then
     // "+" for the rest
@@ -168,7 +168,7 @@ TEST_F(TreeTest, HeaderLinesWrapBesideTheTree) {
     add(1, "<h1@x>", "short", "", 100);
     add(2, "<h2@x>", "Re: short", "<h1@x>", 110);
     cached(2);
-    curr_artp = N(2);
+    thread_state().curr_artp = N(2);
     COLS = 80;
     switches().erase_screen = false;
     std::string words;
@@ -206,7 +206,7 @@ TEST_F(TreeTest, WholeTreeWithItsSubjects) {
     add(2, "<e2@x>", "second", "<e1@x>", 110);
     add(3, "<e3@x>", "Re: first", "<e1@x>", 120);
     cached(3);
-    curr_artp = N(3);
+    thread_state().curr_artp = N(3);
     LINES = 24;
     COLS = 80;
     std::string out = captured(home, [&] {
@@ -226,7 +226,7 @@ TEST_F(TreeTest, SubstitutionsLongerThanTheirBytes) {
     // a header of fractions only: each byte can become four characters
     add(1, "<f1@x>", "frac", "", 100);
     cached(1);
-    curr_artp = N(1);
+    thread_state().curr_artp = N(1);
     COLS = 200;
     switches().erase_screen = false;
     switches().charsets = "patm";
