@@ -121,10 +121,10 @@ bool newlist(bool from_server) {
                                                  : server_state().ser_line;
     while (more) {
         if (!from_server) {
-            if (pos >= actfile.size()) break;
-            size_t end = actfile.find('\n', pos);
-            if (end == std::string::npos) end = actfile.size();
-            line.assign(actfile, pos, end - pos);
+            if (pos >= active_state().actfile.size()) break;
+            size_t end = active_state().actfile.find('\n', pos);
+            if (end == std::string::npos) end = active_state().actfile.size();
+            line.assign(active_state().actfile, pos, end - pos);
             pos = end + 1;
         }
         if (int_count) {
@@ -143,7 +143,7 @@ bool newlist(bool from_server) {
 
 bool scanactive() {
     int oldcount = nextrcline;
-    if (actfp) {
+    if (active_state().actfp) {
         newlist(false);
     } else {
         std::string arg = maxngtodo == 1 ? "*" + reader_state().ngtodo[0] + "*" : "*";

@@ -210,8 +210,8 @@ static std::string first_line() {
         interp(b, sizeof b, fl);
         return b;
     }
-    snprintf(b, sizeof b, "%s%s #%ld", reader_state().ngname.c_str(), moderated.c_str(),
-             static_cast<long>(reader_state().art));
+    snprintf(b, sizeof b, "%s%s #%ld", reader_state().ngname.c_str(),
+             active_state().moderated.c_str(), static_cast<long>(reader_state().art));
     std::string s = b;
     uint16_t fl_art = flags_of(reader_state().art);
     bool unread = !(fl_art & af_read);
@@ -598,7 +598,7 @@ int do_article() {
     // all lines shown: the heading a hiding page skipped is body again
     if (!do_hiding) server_state().htype_body_start = server_state().fetched_body_start;
     snprintf(art_prompt, sizeof art_prompt, "%%sEnd of article %ld (of %ld) %%s-- what next? [%%s]",
-             static_cast<long>(reader_state().art), static_cast<long>(lastart));
+             static_cast<long>(reader_state().art), static_cast<long>(active_state().lastart));
     prompt = art_prompt;
     int_count = 0;
     firstpage = topline < 0;

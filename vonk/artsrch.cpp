@@ -294,15 +294,15 @@ static art_num search_start(Search& q) {
     if (!q.ignorethru && switches().kill_thru_kludge && q.has_cmds &&
         (q.cmdlst[0] == '+' || q.cmdlst[0] == '.'))
         q.ignorethru = 1;
-    art_num lowest = q.doread                                          ? absfirst
+    art_num lowest = q.doread                                          ? active_state().absfirst
                      : reader_state().mode == 'k' && q.ignorethru != 1 ? killfirst
                                                                        : firstart;
-    if (q.topstart || reader_state().art == 0) reader_state().art = lastart + 1;
+    if (q.topstart || reader_state().art == 0) reader_state().art = active_state().lastart + 1;
     if (q.backward) {
-        if (q.has_cmds && reader_state().art <= lastart) reader_state().art++;
-    } else if (reader_state().art > lastart) {
+        if (q.has_cmds && reader_state().art <= active_state().lastart) reader_state().art++;
+    } else if (reader_state().art > active_state().lastart) {
         reader_state().art = lowest - 1;
-    } else if (q.has_cmds && reader_state().art >= absfirst) {
+    } else if (q.has_cmds && reader_state().art >= active_state().absfirst) {
         reader_state().art--;
     }
     if (thread_state().srchahead > 0) {
@@ -329,7 +329,7 @@ static int search_walk(Search& q, art_num lowest) {
     for (;;) {
         if (q.backward) {
             if (--reader_state().art < lowest) break;
-        } else if (++reader_state().art > lastart) {
+        } else if (++reader_state().art > active_state().lastart) {
             break;
         }
         if (int_count) {

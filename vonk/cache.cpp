@@ -84,10 +84,10 @@ article_rec* rec_of(art_ref r) {
 }
 
 art_ref ref_of_num(art_num n) {
-    if (n < absfirst || n > lastart ||
-        static_cast<size_t>(n - absfirst) >= cache_state().article_list.size())
+    if (n < active_state().absfirst || n > active_state().lastart ||
+        static_cast<size_t>(n - active_state().absfirst) >= cache_state().article_list.size())
         return 0;
-    return n - absfirst + 1;
+    return n - active_state().absfirst + 1;
 }
 
 article_rec* article_ptr(art_num n) {
@@ -95,7 +95,7 @@ article_rec* article_ptr(art_num n) {
 }
 
 art_num article_num(art_ref r) {
-    return r > 0 ? r - 1 + absfirst : 0;
+    return r > 0 ? r - 1 + active_state().absfirst : 0;
 }
 
 art_ref new_detached() {
@@ -135,8 +135,9 @@ void close_cache() {
 void build_cache() {
     time_t now = cache_state().cache_clock();
     if (cache_state().have_cache && cache_state().cached_ng == reader_state().ngname &&
-        cache_state().cached_absfirst == absfirst && now - cache_state().cached_time < 21600) {
-        grow_cache(lastart);
+        cache_state().cached_absfirst == active_state().absfirst &&
+        now - cache_state().cached_time < 21600) {
+        grow_cache(active_state().lastart);
         rc_to_bits();
         thread_grow();
         return;
@@ -144,15 +145,15 @@ void build_cache() {
     close_cache();
     cache_state().have_cache = true;
     cache_state().cached_ng = reader_state().ngname;
-    cache_state().cached_absfirst = absfirst;
+    cache_state().cached_absfirst = active_state().absfirst;
     cache_state().cached_time = now;
-    cache_state().cached_cnt =
-        static_cast<size_t>(std::max<long>(0, long(lastart) - absfirst + 12));
+    cache_state().cached_cnt = static_cast<size_t>(
+        std::max<long>(0, long(active_state().lastart) - active_state().absfirst + 12));
     cache_state().article_list.clear();
     cache_state().article_list.resize(cache_state().cached_cnt);
     cache_state().subj_hash.reserve(201);
     rc_to_bits();
-    cache_state().first_cached = switches().thread_always ? absfirst : firstart;
+    cache_state().first_cached = switches().thread_always ? active_state().absfirst : firstart;
     cache_state().last_cached = cache_state().first_cached - 1;
     cache_state().cached_all_in_range = false;
     cache_state().subj_to_get = cache_state().xref_to_get = firstart;
@@ -161,8 +162,9 @@ void build_cache() {
 
 void grow_cache(art_num newlast) {
     // links are references, not addresses: a moved array needs no rebasing
-    if (long(newlast) - absfirst + 2 > static_cast<long>(cache_state().cached_cnt)) {
-        cache_state().cached_cnt = static_cast<size_t>(long(newlast) - absfirst + 12);
+    if (long(newlast) - active_state().absfirst + 2 > static_cast<long>(cache_state().cached_cnt)) {
+        cache_state().cached_cnt =
+            static_cast<size_t>(long(newlast) - active_state().absfirst + 12);
         cache_state().article_list.resize(cache_state().cached_cnt);
     }
     cache_state().cached_time = cache_state().cache_clock();
@@ -497,7 +499,7 @@ bool cache_range(art_num first, art_num last) {
     if (cache_state().first_cached > cache_state().last_cached) {
         if (cache_state().sel_rereading) {
             if (cache_state().first_subject) count -= toread[ng];
-        } else if (first == firstart && last == lastart && !all)
+        } else if (first == firstart && last == active_state().lastart && !all)
             count = toread[ng];
     }
     printf("\n%sing %ld article%s.", ThreadedGroup ? "Thread" : "Cach", count,
@@ -507,8 +509,8 @@ bool cache_range(art_num first, art_num last) {
     bool ok = true;
     if (first < cache_state().first_cached) {
         if (ov_opened) {
-            ov_data(absfirst, cache_state().first_cached - 1, false);
-            ok = cache_state().first_cached == absfirst;
+            ov_data(active_state().absfirst, cache_state().first_cached - 1, false);
+            ok = cache_state().first_cached == active_state().absfirst;
             ov_close();
         } else {
             ok = art_data(first, cache_state().first_cached - 1, false, all);
@@ -528,15 +530,15 @@ bool cache_range(art_num first, art_num last) {
 // prefetches one kind for the unread articles from `pos` on that lack
 // it, until a key waits; true when the end was reached
 static bool prefetch_unread(art_num& pos, int kind, bool (*has)(const article_rec&)) {
-    if (pos > lastart) return true;
+    if (pos > active_state().lastart) return true;
     setspin(3);
-    for (; pos <= lastart; pos++) {
+    for (; pos <= active_state().lastart; pos++) {
         if (input_pending()) break;
         article_rec* a = article_ptr(pos);
         if (a && !(a->flags & af_read) && !has(*a)) prefetchlines(pos, kind);
     }
     setspin(1);
-    return pos > lastart;
+    return pos > active_state().lastart;
 }
 
 bool cache_subjects() {
@@ -551,25 +553,28 @@ bool cache_xrefs() {
 }
 
 bool cache_unread_arts() {
-    return art_data(cache_state().last_cached + 1, lastart, true, false);
+    return art_data(cache_state().last_cached + 1, active_state().lastart, true, false);
 }
 
 bool cache_all_arts() {
     art_num saved = cache_state().last_cached;
     if (!cache_state().cached_all_in_range)
         cache_state().last_cached = cache_state().first_cached - 1;
-    if (cache_state().last_cached >= lastart && cache_state().first_cached <= absfirst) return true;
-    if (cache_state().last_cached < lastart) {
-        if (ov_opened) ov_data(cache_state().last_cached + 1, lastart, true);
-        if (!art_data(cache_state().last_cached + 1, lastart, true, true)) {
+    if (cache_state().last_cached >= active_state().lastart &&
+        cache_state().first_cached <= active_state().absfirst)
+        return true;
+    if (cache_state().last_cached < active_state().lastart) {
+        if (ov_opened) ov_data(cache_state().last_cached + 1, active_state().lastart, true);
+        if (!art_data(cache_state().last_cached + 1, active_state().lastart, true, true)) {
             cache_state().last_cached = std::max(saved, cache_state().last_cached);
             return false;
         }
         cache_state().cached_all_in_range = true;
     }
-    if (cache_state().first_cached > absfirst) {
-        if (ov_opened) ov_data(absfirst, cache_state().first_cached - 1, true);
-        if (!art_data(absfirst, cache_state().first_cached - 1, true, true)) return false;
+    if (cache_state().first_cached > active_state().absfirst) {
+        if (ov_opened) ov_data(active_state().absfirst, cache_state().first_cached - 1, true);
+        if (!art_data(active_state().absfirst, cache_state().first_cached - 1, true, true))
+            return false;
     }
     if (thread_state().artp && !(rec_of(thread_state().artp)->flags & af_cached) &&
         !input_pending())
@@ -615,12 +620,13 @@ void look_ahead() {
         if (thread_state().artp && reader_state().art) parseheader(reader_state().art);
         return;
     }
-    if (reader_state().art + 1 <= lastart) parseheader(reader_state().art + 1);
+    if (reader_state().art + 1 <= active_state().lastart) parseheader(reader_state().art + 1);
 }
 
 bool fetchcache(art_num n, int kind, bool fill, std::string& out) {
     article_rec* a = article_ptr(n);
-    if (n < absfirst || n > lastart || !a || (a->flags & af_missing)) {
+    if (n < active_state().absfirst || n > active_state().lastart || !a ||
+        (a->flags & af_missing)) {
         out = nullstr;
         return true;
     }

@@ -100,7 +100,7 @@ void head_init() {
 
 bool parseheader(long n) {
     if (n == parsed_art) return true;
-    if (n > lastart) return false;
+    if (n > active_state().lastart) return false;
     spin(20);
     raw_header.clear();
     if (!nntp_header(n)) {
@@ -274,7 +274,7 @@ std::string prefetchlines(long n, int kind, bool copy) {
         return trimmed(v);
     spin(20);
     bool cached = kind > 1 && kind < HEAD_LAST && (htype[kind].flags & HT_CACHED);
-    long last = cached ? std::min<long>(n + 4, lastart) : n;
+    long last = cached ? std::min<long>(n + 4, active_state().lastart) : n;
     if (last < n) last = n;
     char cmd[128];
     if (cached)
@@ -316,8 +316,8 @@ std::string prefetchlines(long n, int kind, bool copy) {
 
 bool current_header(const char* name, std::string& value) {
     value.clear();
-    if (reader_state().art < absfirst || reader_state().art > lastart ||
-        !parseheader(reader_state().art))
+    if (reader_state().art < active_state().absfirst ||
+        reader_state().art > active_state().lastart || !parseheader(reader_state().art))
         return false;
     size_t n = strlen(name);
     for (size_t at = 0; at < server_state().headbuf.size();) {

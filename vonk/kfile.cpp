@@ -241,7 +241,7 @@ KillResult kl_switches(char* bp, KfileRun&) {
 // "/": a search through the group and the commands it runs
 KillResult kl_search(char* bp, KfileRun&) {
     has_normal_kills = true;
-    if (lastart < firstart) return kl_next;
+    if (active_state().lastart < firstart) return kl_next;
     mention(bp);
     kill_mentioned = true;
     char search[1025];
@@ -289,7 +289,7 @@ KillResult kl_thread(char* bp, KfileRun& run) {
         else if (r->auto_flags & (auto_kill_thread | auto_kill_subthread))
             run.kill_cnt++;
     }
-    reader_state().art = lastart + 1;
+    reader_state().art = active_state().lastart + 1;
     thread_state().artp = 0;
     return kl_next;
 }
@@ -299,7 +299,7 @@ KillResult kl_thread(char* bp, KfileRun& run) {
 KillResult kl_star(char* bp, KfileRun&) {
     unsigned mask = bp[1] == 'X' ? (thread_state().sel_mask | af_read) : bp[1] == 'j' ? af_read : 0;
     if (mask)
-        for (art_num a = killfirst; a <= lastart; a++) {
+        for (art_num a = killfirst; a <= active_state().lastart; a++) {
             uint16_t& f = flags_of(a);
             if (f & af_missing) continue;
             if (!(f & mask)) {
@@ -333,8 +333,8 @@ const KillCommand kill_commands[] = {
 KillResult kill_line(char* line, KfileRun& run) {
     if (!strncmp(line, "THRU", 4)) {
         art_num a = static_cast<art_num>(atol(line + 4)) + 1;
-        if (a < absfirst) a = absfirst;
-        if (a > lastart + 1) a = lastart + 1;
+        if (a < active_state().absfirst) a = active_state().absfirst;
+        if (a > active_state().lastart + 1) a = active_state().lastart + 1;
         killfirst = a;
         return kl_next;
     }
@@ -367,7 +367,7 @@ int do_kfile(FILE* kfp, bool entering) {
     KfileRun run{entering, entering && !killfirst};
     long oldunread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
     long oldselected = reader_state().selected_count;
-    reader_state().art = lastart + 1;
+    reader_state().art = active_state().lastart + 1;
     thread_state().artp = 0;
     killfirst = firstart;
     rewind(kfp);
@@ -419,7 +419,7 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
         if (oldunread > 0) thread_state().forcelast = false;
         firstart = oldfirst;
     }
-    if (!entering && localkf_changes && !intr) rewrite_kfile(lastart);
+    if (!entering && localkf_changes && !intr) rewrite_kfile(active_state().lastart);
     reader_state().mode = oldmode;
     return intr ? -1 : 0;
 }
@@ -443,7 +443,7 @@ void kill_leave() {
 }
 
 int edit_kfile(bool in_group) {
-    if (in_group && localkf_changes) rewrite_kfile(lastart);
+    if (in_group && localkf_changes) rewrite_kfile(active_state().lastart);
     if (in_group) {
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             clear_subject(s);

@@ -188,7 +188,8 @@ bool read_articles(Database& db) {
         unsigned char r[24];
         if (!read_exact(r, sizeof r)) return false;
         art_num num = static_cast<art_num>(L(r));
-        art_ref ref = num >= absfirst && num <= lastart ? ref_of_num(num) : 0;
+        art_ref ref =
+            num >= active_state().absfirst && num <= active_state().lastart ? ref_of_num(num) : 0;
         // one article listed twice would be linked and cached twice over,
         // and its lists would run in circles
         if (ref && !seen.insert(ref).second) return false;
@@ -299,7 +300,7 @@ void link_and_cache(const Database& db, art_num last) {
         article_rec& a = *rec_of(recs[i]);
         if (!(a.flags & af_missing) && a.subject) cache_article(recs[i]);
     }
-    for (art_num n = absfirst; n <= last; n++) {
+    for (art_num n = active_state().absfirst; n <= last; n++) {
         art_ref r = ref_of_num(n);
         article_rec* a = rec_of(r);
         if (!a) continue;
@@ -308,8 +309,8 @@ void link_and_cache(const Database& db, art_num last) {
         else
             uncache_article(r, false);
     }
-    cache_state().first_cached = absfirst;
-    cache_state().last_cached = std::max(last, absfirst - 1);
+    cache_state().first_cached = active_state().absfirst;
+    cache_state().last_cached = std::max(last, active_state().absfirst - 1);
     cache_state().cached_all_in_range = true;
 }
 
@@ -372,7 +373,7 @@ bool mt_data() {
         discard_rest();
         return true;
     }
-    if (last > lastart) last = lastart;
+    if (last > active_state().lastart) last = active_state().lastart;
     bool ok = read_database(last, nroot, narticle, nsubject, nauthor, ndomain, s1, s2);
     discard_rest();
     if (ok) return true;

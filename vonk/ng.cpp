@@ -61,7 +61,8 @@ bool sa_in, sa_go, sa_go_explicit, sa_follow, sa_do_selthreads;
 bool sv_reading, sv_follow, s_follow_temp;
 
 void mark_as_read() {
-    if (reader_state().art < absfirst || reader_state().art > lastart) return;
+    if (reader_state().art < active_state().absfirst || reader_state().art > active_state().lastart)
+        return;
     if (!(flags_of(reader_state().art) & af_read)) checkcount++;
     oneless_artnum(reader_state().art);
     chase_later(reader_state().art);
@@ -71,7 +72,7 @@ void setdfltcmd() {
     if (toread[ng] > 0)
         dfltcmd = thread_state().srchahead ? "^Nnpq" : "npq";
     else
-        dfltcmd = reader_state().art > lastart ? "qnp" : "npq";
+        dfltcmd = reader_state().art > active_state().lastart ? "qnp" : "npq";
 }
 
 void setmail(bool force) {
@@ -135,7 +136,7 @@ char ask_catchup() {
                 putchar('\n');
                 catch_up(ng, keep);
             } else {
-                for (art_num i = firstart; i <= lastart - keep; i++) {
+                for (art_num i = firstart; i <= active_state().lastart - keep; i++) {
                     uint16_t& fl = flags_of(i);
                     // only copies already known: asking the server for the
                     // Xref line of every article of a big group would take
@@ -284,7 +285,7 @@ static int not_a_command() {
 }
 
 static bool no_article() {
-    if (reader_state().art <= lastart && thread_state().artp) return false;
+    if (reader_state().art <= active_state().lastart && thread_state().artp) return false;
     fputs(switches().verbose ? "\nYou're at the end of the group.\n" : "\nEnd of group.\n", stdout);
     return true;
 }
@@ -394,7 +395,7 @@ static int enter_selector(char key) {
 
 // The article-level redraw: the current page again from its top line.
 static int redraw_article() {
-    if (reader_state().art > lastart) return as_step;
+    if (reader_state().art > active_state().lastart) return as_step;
     thread_state().reread = true;
     clear_screen();
     do_fseek = true;
@@ -410,7 +411,7 @@ static void to_subject_start() {
 }
 
 static int set_unread() {
-    bool have = reader_state().art <= lastart && thread_state().artp;
+    bool have = reader_state().art <= active_state().lastart && thread_state().artp;
     const char* answers = have ? "+tsan" : "+an";
     const char* q = !switches().verbose ? "\nSet unread?"
                     : have              ? "\nSet unread: +select, thread, subthread, or all?"
@@ -451,8 +452,8 @@ static int set_unread() {
             return as_step;
         }
         if (c == 'a') {
-            check_first(absfirst);
-            for (art_num i = absfirst; i <= lastart; i++) {
+            check_first(active_state().absfirst);
+            for (art_num i = active_state().absfirst; i <= active_state().lastart; i++) {
                 uint16_t& fl = flags_of(i);
                 if ((fl & af_read) && !(fl & af_missing)) {
                     fl = static_cast<uint16_t>(fl & ~af_read);
@@ -472,7 +473,7 @@ static int subject_list() {
     art_num save = reader_state().art;
     const char* subjline = getval("SUBJLINE", nullptr);
     page_init();
-    for (art_num i = firstart; i <= lastart && !int_count; i++) {
+    for (art_num i = firstart; i <= active_state().lastart && !int_count; i++) {
         if (flags_of(i) & af_read) continue;
         std::string subj = prefetchlines(i, SUBJ_LINE, false);
         if (subj.empty()) continue;
@@ -525,9 +526,10 @@ static int two_key() {
         redraw_article();
         return as_step;
     case 'N':
-        reader_state().art = reader_state().art > lastart ? absfirst : reader_state().art + 1;
+        reader_state().art = reader_state().art > active_state().lastart ? active_state().absfirst
+                                                                         : reader_state().art + 1;
         thread_state().artp = ref_of_num(reader_state().art);
-        if (reader_state().art <= lastart) thread_state().reread = true;
+        if (reader_state().art <= active_state().lastart) thread_state().reread = true;
         thread_state().srchahead = 0;
         return as_step;
     case 'P':
@@ -543,7 +545,7 @@ static int two_key() {
         return not_a_command();
     }
     // _P goes on as the last step of P, with the key not P
-    if (reader_state().art >= absfirst) {
+    if (reader_state().art >= active_state().absfirst) {
         thread_state().reread = true;
         thread_state().srchahead = 0;
         return as_step;
@@ -567,11 +569,11 @@ static int previous(bool any) {
                 return as_step;
             }
         }
-        reader_state().art = absfirst;
+        reader_state().art = active_state().absfirst;
         thread_state().artp = ref_of_num(reader_state().art);
     }
     dec_art(false, true);
-    if (reader_state().art >= absfirst) {
+    if (reader_state().art >= active_state().absfirst) {
         thread_state().reread = true;
         thread_state().srchahead = 0;
         return as_step;
@@ -629,7 +631,7 @@ static bool read_line_after(const char* notice, const char* start) {
 static int next_command() {
     int d = default_key_rule();
     if (d >= 0) return d;
-    if (reader_state().art > lastart) {
+    if (reader_state().art > active_state().lastart) {
         if (toread[ng] <= 0) return as_leave;
         top_article();
         if (sa_in) return as_to_scan;
@@ -653,7 +655,7 @@ static int next_command() {
         if (thread_state().sel_mode == 2 && s_default_cmd) return as_to_scan;
     } else {
         inc_art(reader_state().selected_only, false);
-        if (reader_state().art > lastart) top_article();
+        if (reader_state().art > active_state().lastart) top_article();
     }
     thread_state().srchahead = 0;
     return as_step;
@@ -665,12 +667,12 @@ static int next_command() {
 static int cmd_next_any(unsigned char) {
     int d = default_key_rule();
     if (d >= 0) return d;
-    if (reader_state().art > lastart) {
+    if (reader_state().art > active_state().lastart) {
         art_ref first = cache_state().first_subject ? first_art(cache_state().first_subject) : 0;
         if (first)
             set_current(first);
         else {
-            reader_state().art = absfirst;
+            reader_state().art = active_state().absfirst;
             thread_state().artp = ref_of_num(reader_state().art);
         }
         article_rec* a = rec_of(thread_state().artp);
@@ -715,7 +717,7 @@ static int cmd_top(unsigned char) {
 }
 
 static int cmd_end(unsigned char) {
-    reader_state().art = lastart + 1;
+    reader_state().art = active_state().lastart + 1;
     thread_state().artp = 0;
     thread_state().forcelast = true;
     thread_state().srchahead = 0;
@@ -744,7 +746,7 @@ static int cmd_kill_subject(unsigned char) {
     if (no_article()) return as_prompt;
     if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
         kill_subject(a->subject, kill_all);
-    if (ThreadedGroup && cache_state().last_cached >= lastart) return back_to_list();
+    if (ThreadedGroup && cache_state().last_cached >= active_state().lastart) return back_to_list();
     return run_search('k');
 }
 
@@ -772,7 +774,7 @@ static int cmd_kill_thread(unsigned char) {
     if (!ThreadedGroup) {
         if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
             kill_subject(a->subject, kill_all);
-        if (cache_state().last_cached >= lastart) return back_to_list();
+        if (cache_state().last_cached >= active_state().lastart) return back_to_list();
         return run_search('k');
     }
     if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
@@ -789,7 +791,8 @@ static int cmd_mark_read(unsigned char) {
 }
 
 static int cmd_unmark(unsigned char) {
-    if (reader_state().art >= absfirst && reader_state().art <= lastart) {
+    if (reader_state().art >= active_state().absfirst &&
+        reader_state().art <= active_state().lastart) {
         onemore(reader_state().art);
         printf("\nArticle %ld marked as still unread.\n", static_cast<long>(reader_state().art));
     }
@@ -797,7 +800,7 @@ static int cmd_unmark(unsigned char) {
 }
 
 static int cmd_delay_unmark(unsigned char) {
-    if (reader_state().art <= lastart) {
+    if (reader_state().art <= active_state().lastart) {
         delay_unmark(reader_state().art);
         oneless_artnum(reader_state().art);
         printf("\nArticle %ld will return.\n", static_cast<long>(reader_state().art));
@@ -809,7 +812,7 @@ static int cmd_catchup(unsigned char) {
     char r = ask_catchup();
     if (r == 'n') return as_prompt;
     if (r == 'u') return as_leave;
-    reader_state().art = lastart + 1;
+    reader_state().art = active_state().lastart + 1;
     thread_state().artp = 0;
     thread_state().forcelast = false;
     return as_step;
@@ -841,7 +844,7 @@ static int cmd_thread_perform(unsigned char) {
 }
 
 static int cmd_show_all_headers(unsigned char) {
-    if (reader_state().art <= lastart) {
+    if (reader_state().art <= active_state().lastart) {
         thread_state().reread = true;
         do_hiding = false;
     }
@@ -851,7 +854,7 @@ static int cmd_show_all_headers(unsigned char) {
 // ^R and ^X
 static int cmd_rot13(unsigned char key) {
     rotate = key == 030;
-    if (reader_state().art > lastart)
+    if (reader_state().art > active_state().lastart)
         thread_state().forcelast = true;
     else
         thread_state().reread = true;
@@ -860,7 +863,7 @@ static int cmd_rot13(unsigned char key) {
 
 // ^B, B and b
 static int cmd_back_page(unsigned char key) {
-    if (reader_state().art <= lastart) {
+    if (reader_state().art <= active_state().lastart) {
         thread_state().reread = true;
         clear_screen();
         do_fseek = true;
@@ -970,7 +973,7 @@ static const ArtCommand art_commands[] = {
     {"#",
      [](unsigned char) -> int {
          printf(switches().verbose ? "\nThe last article is %ld.\n" : "\n%ld\n",
-                static_cast<long>(lastart));
+                static_cast<long>(active_state().lastart));
          return as_prompt;
      }},
     {"v", cmd_show_all_headers},
@@ -1103,7 +1106,7 @@ constexpr int kEndOfGroup = -3; // nothing left: leave
 
 // New articles are looked for past the end, or when a command asked.
 static void refresh_group() {
-    art_num last = lastart;
+    art_num last = active_state().lastart;
     if ((reader_state().art > last || forcegrow) && !switches().keep_the_group_static) {
         forcegrow = false;
         if (!nntp_group(reader_state().ngname.c_str(), ng)) {
@@ -1111,14 +1114,15 @@ static void refresh_group() {
                     server_state().ser_line);
             server_end();
         }
-        if (ngmax[ng] > lastart) grow_ng(ngmax[ng]);
-        if (thread_state().forcelast && reader_state().art > last) reader_state().art = lastart + 1;
+        if (ngmax[ng] > active_state().lastart) grow_ng(ngmax[ng]);
+        if (thread_state().forcelast && reader_state().art > last)
+            reader_state().art = active_state().lastart + 1;
     }
 }
 
 // Past the last article: the end-of-group prompt.
 static int end_of_group() {
-    reader_state().art = lastart + 1;
+    reader_state().art = active_state().lastart + 1;
     if (!thread_state().forcelast && toread[ng] > 0 && reader_state().selected_only &&
         !reader_state().selected_count) {
         back_to_current();
@@ -1150,11 +1154,11 @@ static int end_of_group() {
         else
             printf("  (%ld article%s still unread)", left, left == 1 ? "" : "s");
     }
-    if (is_redirected) {
-        if (redirected.empty())
+    if (active_state().is_redirected) {
+        if (active_state().redirected.empty())
             fputs("\n\n** This group has been disabled by your news admin **", stdout);
         else
-            printf("\n\n** Please start using %s **", redirected.c_str());
+            printf("\n\n** Please start using %s **", active_state().redirected.c_str());
     } else if (left <= 0 && !thread_state().forcelast)
         return kEndOfGroup;
     reader_state().mode = 'e';
@@ -1168,7 +1172,8 @@ static int end_of_group() {
 static int show_article() {
     thread_state().artp = ref_of_num(reader_state().art);
     if (!thread_state().reread &&
-        (reader_state().art < absfirst || (flags_of(reader_state().art) & (af_read | af_missing)) ||
+        (reader_state().art < active_state().absfirst ||
+         (flags_of(reader_state().art) & (af_read | af_missing)) ||
          (reader_state().selected_only && !(flags_of(reader_state().art) & af_sel)))) {
         inc_art(reader_state().selected_only, false);
         return kWalkOn;
@@ -1200,7 +1205,7 @@ static int show_article() {
     }
     if (r == 1) return kDispatch; // the pager's key is in buf
     if (r != 3) {
-        if (reader_state().art >= absfirst) mark_as_read();
+        if (reader_state().art >= active_state().absfirst) mark_as_read();
         do_hiding = true;
         rotate = false;
     }
@@ -1277,7 +1282,7 @@ int do_newsgroup(const char* start_cmds) {
         switches().scanon && !ThreadedGroup && toread[ng] >= switches().scanon ? -1 : 0;
     thread_state().forcelast = true;
     thread_state().curr_artp = thread_state().recent_artp = 0;
-    curr_art = recent_art = lastart + 1;
+    curr_art = recent_art = active_state().lastart + 1;
     prompt = article_prompt;
     if (!reader_state().use_runback) writelast();
     kill_enter();
@@ -1304,10 +1309,10 @@ int do_newsgroup(const char* start_cmds) {
             pending_start = false;
             hide_pending();
             pushstring(start_cmds, 0);
-            curr_art = reader_state().art = lastart + 1;
+            curr_art = reader_state().art = active_state().lastart + 1;
             thread_state().artp = thread_state().curr_artp = 0;
             next = macro_pending() || input_pending() ? as_read_key : as_prompt;
-        } else if (reader_state().art > lastart)
+        } else if (reader_state().art > active_state().lastart)
             next = end_of_group();
         else
             next = show_article();

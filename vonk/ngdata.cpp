@@ -25,14 +25,10 @@
 
 namespace vonk {
 
-FILE* actfp = nullptr;
-std::string active_name, actfile;
-HASHTABLE* acthash = nullptr;
-long activeitems = 0;
-time_t lastactfetch = 0;
-std::string moderated, redirected;
-bool is_redirected = false;
-art_num absfirst = 0, lastart = 0;
+static ActiveState the_active;
+ActiveState& active_state() {
+    return the_active;
+}
 
 // Reads the rest of a listing whose first line was taken.
 static void skip_listing() {
@@ -42,10 +38,10 @@ static void skip_listing() {
 }
 
 void ngdata_cleanup() {
-    if (actfp) fclose(actfp);
-    actfp = nullptr;
-    if (!active_name.empty()) unlink(active_name.c_str());
-    active_name.clear();
+    if (active_state().actfp) fclose(active_state().actfp);
+    active_state().actfp = nullptr;
+    if (!active_state().active_name.empty()) unlink(active_state().active_name.c_str());
+    active_state().active_name.clear();
     reader_state().active_file_open = false;
 }
 
@@ -58,7 +54,7 @@ void ngdata_init() {
         return;
     }
     ngdatahash_init();
-    if (fseek(actfp, 0, SEEK_SET) != 0) {
+    if (fseek(active_state().actfp, 0, SEEK_SET) != 0) {
         fputs("Error seeking in active file.\n", stdout);
         finalize(1);
     }
@@ -70,42 +66,45 @@ void ngdatahash_init() {
         printf("Can't get active file from server: \n%s\n", server_state().ser_line);
         server_end();
     }
-    lastactfetch = time(nullptr);
+    active_state().lastactfetch = time(nullptr);
     ngdata_cleanup();
-    active_name = filexp("%P/nruvact.%$");
-    unlink(active_name.c_str());
-    int fd = open(active_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) actfp = fdopen(fd, "w+");
-    if (!actfp) {
+    active_state().active_name = filexp("%P/nruvact.%$");
+    unlink(active_state().active_name.c_str());
+    int fd = open(active_state().active_name.c_str(),
+                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) active_state().actfp = fdopen(fd, "w+");
+    if (!active_state().actfp) {
         if (fd >= 0) close(fd);
-        printf("Can't open %s\n", active_name.c_str());
-        active_name.clear();
+        printf("Can't open %s\n", active_state().active_name.c_str());
+        active_state().active_name.clear();
         server_end();
     }
     reader_state().active_file_open = true;
-    actfile.clear();
+    active_state().actfile.clear();
     std::string line;
     while (nntp_data_line(line)) {
-        actfile += line;
-        actfile += '\n';
+        active_state().actfile += line;
+        active_state().actfile += '\n';
     }
-    bool ok = fwrite(actfile.data(), 1, actfile.size(), actfp) == actfile.size();
-    ok = fflush(actfp) == 0 && ok;
+    bool ok = fwrite(active_state().actfile.data(), 1, active_state().actfile.size(),
+                     active_state().actfp) == active_state().actfile.size();
+    ok = fflush(active_state().actfp) == 0 && ok;
     if (!ok) {
-        printf("Error writing to active file %s.\n", active_name.c_str());
+        printf("Error writing to active file %s.\n", active_state().active_name.c_str());
         server_end();
     }
     index_active();
 }
 
 void index_active() {
-    if (acthash) hashdestroy(acthash);
-    acthash = hashcreate(static_cast<unsigned>(actfile.size() / 40 + 1), nullptr);
-    activeitems = 0;
-    char* base = actfile.data();
-    size_t pos = 0, n = actfile.size();
+    if (active_state().acthash) hashdestroy(active_state().acthash);
+    active_state().acthash =
+        hashcreate(static_cast<unsigned>(active_state().actfile.size() / 40 + 1), nullptr);
+    active_state().activeitems = 0;
+    char* base = active_state().actfile.data();
+    size_t pos = 0, n = active_state().actfile.size();
     while (pos < n) {
-        size_t end = actfile.find('\n', pos);
+        size_t end = active_state().actfile.find('\n', pos);
         end = end == std::string::npos ? n : end + 1;
         size_t blank = pos;
         while (blank < end && base[blank] != ' ' && base[blank] != '\n')
@@ -114,8 +113,8 @@ void index_active() {
         d.dat_ptr = base + pos;
         d.dat_len = static_cast<unsigned>(end - pos);
         if (blank > pos) {
-            hashstore(acthash, base + pos, static_cast<int>(blank - pos), d);
-            activeitems++;
+            hashstore(active_state().acthash, base + pos, static_cast<int>(blank - pos), d);
+            active_state().activeitems++;
         }
         pos = end;
     }
@@ -131,21 +130,22 @@ static long copy_line(char* buffer, const char* line, size_t len) {
 long findact(char* buffer, const char* name, int len, long hint) {
     *buffer = '\0';
     auto n = static_cast<size_t>(len);
-    if (actfp) {
-        if (hint > 0 && static_cast<size_t>(hint) + n < actfile.size() &&
-            !memcmp(actfile.data() + hint, name, n) &&
-            actfile[static_cast<size_t>(hint) + n] == ' ') {
-            size_t end = actfile.find('\n', static_cast<size_t>(hint));
-            if (end == std::string::npos) end = actfile.size();
-            copy_line(buffer, actfile.data() + hint, end - static_cast<size_t>(hint));
+    if (active_state().actfp) {
+        if (hint > 0 && static_cast<size_t>(hint) + n < active_state().actfile.size() &&
+            !memcmp(active_state().actfile.data() + hint, name, n) &&
+            active_state().actfile[static_cast<size_t>(hint) + n] == ' ') {
+            size_t end = active_state().actfile.find('\n', static_cast<size_t>(hint));
+            if (end == std::string::npos) end = active_state().actfile.size();
+            copy_line(buffer, active_state().actfile.data() + hint,
+                      end - static_cast<size_t>(hint));
             return hint;
         }
-        HASHDATUM d = hashfetch(acthash, name, len);
+        HASHDATUM d = hashfetch(active_state().acthash, name, len);
         if (!d.dat_ptr) return -1;
         size_t l = d.dat_len;
         if (l && d.dat_ptr[l - 1] == '\n') l--;
         copy_line(buffer, d.dat_ptr, l);
-        return d.dat_ptr - actfile.data();
+        return d.dat_ptr - active_state().actfile.data();
     }
     if (nntp_list("active", name, len) != 1) return -1;
     const char* s = server_state().ser_line;
@@ -180,28 +180,28 @@ art_num getngsize(int r) {
     first = clamp(first);
     if (!abs1st[r]) abs1st[r] = static_cast<art_num>(first);
     if (!reader_state().in_ng) {
-        redirected.clear();
-        is_redirected = false;
+        active_state().redirected.clear();
+        active_state().is_redirected = false;
         switch (flag) {
         case '=': {
             const char* eq = strrchr(line, '=');
-            redirected = eq + 1;
-            is_redirected = true;
-            moderated = " (REDIRECTED)";
+            active_state().redirected = eq + 1;
+            active_state().is_redirected = true;
+            active_state().moderated = " (REDIRECTED)";
             break;
         }
         case 'm':
-            moderated = getval("MODSTRING", " (moderated)");
+            active_state().moderated = getval("MODSTRING", " (moderated)");
             break;
         case 'n':
-            moderated = getval("NOPOSTRING", " (no posting)");
+            active_state().moderated = getval("NOPOSTRING", " (no posting)");
             break;
         case 'x':
-            is_redirected = true;
-            moderated = " (DISABLED)";
+            active_state().is_redirected = true;
+            active_state().moderated = " (DISABLED)";
             break;
         default:
-            moderated.clear();
+            active_state().moderated.clear();
         }
     }
     if (last > ngmax[r]) ngmax[r] = static_cast<art_num>(last);
@@ -216,9 +216,9 @@ bool access_ng() {
         return false;
     }
     if (getngsize(r) < 0) return false;
-    absfirst = abs1st[r];
-    lastart = ngmax[r];
-    if (old_first < absfirst) checkexpired(r, absfirst);
+    active_state().absfirst = abs1st[r];
+    active_state().lastart = ngmax[r];
+    if (old_first < active_state().absfirst) checkexpired(r, active_state().absfirst);
     reader_state().dmcount = 0;
     reader_state().in_ng = true;
     if (upper.build_cache) upper.build_cache();
@@ -226,12 +226,12 @@ bool access_ng() {
 }
 
 void grow_ng(art_num n) {
-    if (n <= lastart) return;
-    art_num oldlast = lastart;
-    long more = n - lastart;
+    if (n <= active_state().lastart) return;
+    art_num oldlast = active_state().lastart;
+    long more = n - active_state().lastart;
     toread[ng] += more;
     grow_cache(n);
-    lastart = n;
+    active_state().lastart = n;
     sc_grow(oldlast, n);
     sa_grow(oldlast, n);
     thread_grow();

@@ -164,11 +164,11 @@ static int check_distance(HASHDATUM* data, int) {
 }
 
 bool find_close_match() {
-    if (!acthash) return false;
+    if (!active_state().acthash) return false;
     ngptrs.clear();
     best_match = 1 << 20;
     nglen = static_cast<int>(reader_state().ngname.size());
-    hashwalk(acthash, check_distance, 0);
+    hashwalk(active_state().acthash, check_distance, 0);
     if (ngptrs.empty()) return false;
     if (ngptrs.size() == 1) {
         printf(switches().verbose ? "(I assume you meant %s)\n" : "(Using %s)\n",

@@ -274,7 +274,7 @@ int numnum() {
     art_ref oldartp = thread_state().artp;
     reader_state().perform_cnt = 0;
     if (!finish_command(true)) return 1;
-    if (lastart <= 0) {
+    if (active_state().lastart <= 0) {
         fputs("\nNo articles\n", stdout);
         return 3;
     }
@@ -301,9 +301,9 @@ int numnum() {
             p++;
         if (!*p && !justone && comma == list.size() && at > 1) break; // a trailing comma
         art_num min = *p == '.' ? oldart : static_cast<art_num>(atol(p));
-        if (min < absfirst) {
-            min = absfirst;
-            printf("(First article is %ld)\n", static_cast<long>(absfirst));
+        if (min < active_state().absfirst) {
+            min = active_state().absfirst;
+            printf("(First article is %ld)\n", static_cast<long>(active_state().absfirst));
             pad(just_a_sec / 3);
         }
         art_num max = min;
@@ -311,12 +311,14 @@ int numnum() {
             dash++;
             while (*dash == ' ')
                 dash++;
-            max = *dash == '$' ? lastart : *dash == '.' ? oldart : static_cast<art_num>(atol(dash));
+            max = *dash == '$'   ? active_state().lastart
+                  : *dash == '.' ? oldart
+                                 : static_cast<art_num>(atol(dash));
         }
-        if (max > lastart) {
-            max = lastart;
+        if (max > active_state().lastart) {
+            max = active_state().lastart;
             if (min > max) min = max;
-            printf("(Last article is %ld)\n", static_cast<long>(lastart));
+            printf("(Last article is %ld)\n", static_cast<long>(active_state().lastart));
             pad(just_a_sec / 3);
         }
         if (max < min) {
@@ -355,7 +357,7 @@ int thread_perform() {
         cmdstr++;
     }
     if (*cmdstr == '.') {
-        if (!thread_state().artp || reader_state().art > lastart) return -1;
+        if (!thread_state().artp || reader_state().art > active_state().lastart) return -1;
         one_thread = true;
         cmdstr++;
     }
@@ -414,7 +416,7 @@ int thread_perform() {
         if (!decode_active()) return 2;
         decode_end();
     } else if (cmds[0] == 'p') {
-        reader_state().art = lastart + 1;
+        reader_state().art = active_state().lastart + 1;
         thread_state().artp = 0;
         followup(false);
     } else if (thread_state().have_artptr_list && !thread_state().artptr_list.empty()) {

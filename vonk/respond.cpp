@@ -28,7 +28,8 @@
 namespace vonk {
 
 static bool article_in_range() {
-    return reader_state().art >= absfirst && reader_state().art <= lastart;
+    return reader_state().art >= active_state().absfirst &&
+           reader_state().art <= active_state().lastart;
 }
 
 static bool open_article() {
@@ -371,10 +372,10 @@ void forward() {
 
 void followup(bool quote) {
     art_num saved = reader_state().art;
-    if (!quote && reader_state().art <= lastart) {
+    if (!quote && reader_state().art <= active_state().lastart) {
         char* a = in_answer("\n\nAre you starting an unrelated topic? [ynq] ", 'F');
         if (*a == 'q') return;
-        if (*a != 'n') reader_state().art = lastart + 1;
+        if (*a != 'n') reader_state().art = active_state().lastart + 1;
     }
     bool opened = open_article();
     HeaderFile hf;
@@ -467,7 +468,7 @@ static std::string whole_article_file() {
 }
 
 void respond_init() {
-    if (actfp) export_env("NEWSACTIVE", filexp("%P/nruvact.%$"));
+    if (active_state().actfp) export_env("NEWSACTIVE", filexp("%P/nruvact.%$"));
     // until the article level installs its own
     if (!upper.article_file) upper.article_file = whole_article_file;
     if (!upper.fetch_header) upper.fetch_header = current_header;

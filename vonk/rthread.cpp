@@ -111,14 +111,14 @@ art_ref descend_last(art_ref s, int d) {
 
 void past_end() {
     thread_state().artp = 0;
-    reader_state().art = lastart + 1;
+    reader_state().art = active_state().lastart + 1;
 }
 
 } // namespace
 
 void set_current(art_ref r) {
     thread_state().artp = r;
-    reader_state().art = r ? article_num(r) : lastart + 1;
+    reader_state().art = r ? article_num(r) : active_state().lastart + 1;
 }
 
 void thread_init() {
@@ -140,12 +140,12 @@ void thread_open() {
     if (switches().try_mt > 0 && !cache_state().first_subject && !mt_data()) return;
     if (switches().try_ov > 0 && cache_state().first_cached > cache_state().last_cached) {
         if (switches().thread_always)
-            ov_data(absfirst, lastart, false);
-        else if (lastart < firstart) {
-            ov_data(absfirst, absfirst, false);
+            ov_data(active_state().absfirst, active_state().lastart, false);
+        else if (active_state().lastart < firstart) {
+            ov_data(active_state().absfirst, active_state().absfirst, false);
             cache_state().cached_all_in_range = false;
         } else
-            ov_data(firstart, lastart, false);
+            ov_data(firstart, active_state().lastart, false);
     }
     if (!ov_opened) setmissingbits();
     thread_grow();
@@ -155,9 +155,9 @@ void thread_open() {
 }
 
 void thread_grow() {
-    thread_state().added_articles += lastart - cache_state().last_cached;
+    thread_state().added_articles += active_state().lastart - cache_state().last_cached;
     if (thread_state().added_articles && switches().thread_always)
-        cache_range(cache_state().last_cached + 1, lastart);
+        cache_range(cache_state().last_cached + 1, active_state().lastart);
     count_subjects(1);
     if (thread_state().have_artptr_list)
         sort_articles();
@@ -181,7 +181,7 @@ void thread_close() {
 void count_subjects(int how) {
     thread_state().article_count = reader_state().selected_count =
         thread_state().selected_subj_cnt = 0;
-    if (cache_state().last_cached >= lastart) firstart = lastart + 1;
+    if (cache_state().last_cached >= active_state().lastart) firstart = active_state().lastart + 1;
     if (how)
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             s->flags &= static_cast<uint16_t>(~sjf_visit);
@@ -346,13 +346,14 @@ void inc_art(bool sel_only, bool include_read) {
     if (Stepped st = step_in_threads(true, sel_only, include_read); st != Stepped::NotThreaded) {
         if (st == Stepped::Found) return;
         art_num n = std::max(reader_state().art, cache_state().last_cached) + 1;
-        if (n <= lastart)
+        if (n <= active_state().lastart)
             set_current(ref_of_num(n));
         else
             past_end();
         return;
     }
-    for (art_num n = thread_state().artp ? reader_state().art + 1 : firstart; n <= lastart; n++) {
+    for (art_num n = thread_state().artp ? reader_state().art + 1 : firstart;
+         n <= active_state().lastart; n++) {
         art_ref a = ref_of_num(n);
         if (a && qualifies(a, sel_only, include_read)) {
             set_current(a);
@@ -381,10 +382,11 @@ void dec_art(bool sel_only, bool include_read) {
     if (Stepped st = step_in_threads(false, sel_only, include_read); st != Stepped::NotThreaded) {
         if (st == Stepped::Found) return;
         thread_state().artp = 0;
-        reader_state().art = absfirst - 1;
+        reader_state().art = active_state().absfirst - 1;
         return;
     }
-    for (art_num n = thread_state().artp ? reader_state().art - 1 : lastart; n >= absfirst; n--) {
+    for (art_num n = thread_state().artp ? reader_state().art - 1 : active_state().lastart;
+         n >= active_state().absfirst; n--) {
         art_ref a = ref_of_num(n);
         if (a && qualifies(a, sel_only, include_read)) {
             set_current(a);
@@ -392,13 +394,14 @@ void dec_art(bool sel_only, bool include_read) {
         }
     }
     thread_state().artp = 0;
-    reader_state().art = absfirst - 1;
+    reader_state().art = active_state().absfirst - 1;
 }
 
 void top_article() {
     past_end();
     inc_art(reader_state().selected_only, false);
-    if (reader_state().art > lastart && cache_state().last_cached < lastart) {
+    if (reader_state().art > active_state().lastart &&
+        cache_state().last_cached < active_state().lastart) {
         reader_state().art = firstart;
         thread_state().artp = ref_of_num(firstart);
     }
@@ -480,7 +483,7 @@ bool prev_art_with_subj() {
         set_current(found);
         return true;
     }
-    if (reader_state().art == 0) reader_state().art = lastart;
+    if (reader_state().art == 0) reader_state().art = active_state().lastart;
     return false;
 }
 

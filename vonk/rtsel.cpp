@@ -386,7 +386,7 @@ int line_command(int ch) {
         return after_output();
     }
     if (ch == '/') {
-        reader_state().art = lastart + 1;
+        reader_state().art = active_state().lastart + 1;
         int r = art_search(buf, sizeof buf, false);
         if (r <= 1 || r == 6)
             fputs("\nInterrupted\n", stdout);
@@ -445,7 +445,7 @@ void sel_cleanup() {
         return;
     }
     if (thread_state().sel_mode == 2) {
-        for (art_num n = absfirst; n <= lastart; n++) {
+        for (art_num n = active_state().absfirst; n <= active_state().lastart; n++) {
             art_ref a = ref_of_num(n);
             if (!a || !(R(a).flags & af_del)) continue;
             R(a).flags &= static_cast<uint16_t>(~af_del);
@@ -609,7 +609,8 @@ static int sel_toggle_rereading(int) {
     sel_cleanup();
     cache_state().sel_rereading = !cache_state().sel_rereading;
     thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
-    if (!cache_range(cache_state().sel_rereading ? absfirst : firstart, lastart)) {
+    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst : firstart,
+                     active_state().lastart)) {
         cache_state().sel_rereading = !cache_state().sel_rereading;
         thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
     }
@@ -738,8 +739,9 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
     selector().status.clear();
     if (thread_state().added_articles) {
         long unread = 0;
-        for (art_num n = lastart - thread_state().added_articles + 1; n <= lastart; n++)
-            if (n >= absfirst && !(flags_of(n) & (af_read | af_missing))) unread++;
+        for (art_num n = active_state().lastart - thread_state().added_articles + 1;
+             n <= active_state().lastart; n++)
+            if (n >= active_state().absfirst && !(flags_of(n) & (af_read | af_missing))) unread++;
         char m[128];
         if (unread == thread_state().added_articles)
             snprintf(m, sizeof m, "** %ld new article%s arrived **  ", unread,
@@ -968,7 +970,9 @@ char do_selector(int how) {
     bool first_listing = true;
     int code = sr_relist;
     bool range = false;
-    if (!cache_range(cache_state().sel_rereading ? absfirst : firstart, lastart)) code = sr_leave;
+    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst : firstart,
+                     active_state().lastart))
+        code = sr_leave;
     for (;;) {
         if (code == sr_relist) {
             if (!sel_listing(how, first_listing, before)) break;

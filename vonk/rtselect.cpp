@@ -429,7 +429,7 @@ void sort_subjects() {
 
 void build_artptrs() {
     thread_state().artptr_list.clear();
-    for (art_num n = absfirst; n <= lastart; n++) {
+    for (art_num n = active_state().absfirst; n <= active_state().lastart; n++) {
         art_ref r = ref_of_num(n);
         if (r && article_visible(R(r))) thread_state().artptr_list.push_back(r);
     }

@@ -255,12 +255,12 @@ bool set_sel_mode(int ch) {
             bool keep = switches().thread_always;
             ThreadedGroup = true;
             switches().thread_always = true;
-            if (cache_state().sel_rereading) firstart = absfirst;
+            if (cache_state().sel_rereading) firstart = active_state().absfirst;
             fputs("\nThreading the group. ", stdout);
             fflush(stdout);
             thread_open();
             switches().thread_always = keep;
-            if (cache_state().last_cached < lastart) ThreadedGroup = false;
+            if (cache_state().last_cached < active_state().lastart) ThreadedGroup = false;
         }
         [[fallthrough]];
     case 'T':
@@ -652,10 +652,11 @@ void display_page() {
                cache_state().sel_rereading ? "read " : "",
                thread_state().article_count == 1 ? "" : "s");
         if (thread_state().sel_exclusive) printf(" out of %ld", thread_state().article_count);
-        fputs(moderated.c_str(), stdout);
+        fputs(active_state().moderated.c_str(), stdout);
         newline();
         clear_line();
-        if (!redirected.empty()) printf("\t** Please start using %s **", redirected.c_str());
+        if (!active_state().redirected.empty())
+            printf("\t** Please start using %s **", active_state().redirected.c_str());
         newline();
         sel_page_init();
         int keep = selector().sel_item_index;

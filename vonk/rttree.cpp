@@ -176,8 +176,9 @@ std::vector<tree_line> draw_thread(art_ref root) {
 
 char letter(art_ref a) {
     const article_rec& r = R(a);
-    bool incomplete = absfirst < cache_state().first_cached ||
-                      cache_state().last_cached < lastart || !cache_state().cached_all_in_range;
+    bool incomplete = active_state().absfirst < cache_state().first_cached ||
+                      cache_state().last_cached < active_state().lastart ||
+                      !cache_state().cached_all_in_range;
     if (!(r.flags & af_cached) && incomplete) return '?';
     if (r.flags & af_missing) return ' ';
     if (!r.subject) return ' ';
@@ -355,7 +356,7 @@ void entire_tree(art_ref a) {
         fputs("Threading the group. ", stdout);
         fflush(stdout);
         thread_open();
-        if (!ThreadedGroup || cache_state().last_cached < lastart) {
+        if (!ThreadedGroup || cache_state().last_cached < active_state().lastart) {
             ThreadedGroup = false;
             fputs("*failed*\n", stdout);
             return;

@@ -842,8 +842,8 @@ void Loop::run() {
             }
         }
         another_pass = pass_read;
-        if (another_pass && actfp && switches().actFetchTime &&
-            time(nullptr) - lastactfetch > switches().actFetchTime) {
+        if (another_pass && active_state().actfp && switches().actFetchTime &&
+            time(nullptr) - active_state().lastactfetch > switches().actFetchTime) {
             fputs("Grabbing new active file...", stdout);
             fflush(stdout);
             ngdata_cleanup();

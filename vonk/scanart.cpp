@@ -78,11 +78,12 @@ bool scoring() {
 }
 
 bool art_read(art_num a) {
-    return a < absfirst || (flags_of(a) & af_read);
+    return a < active_state().absfirst || (flags_of(a) & af_read);
 }
 
 bool art_exists(art_num a) {
-    return a >= absfirst && a <= lastart && !(flags_of(a) & af_missing);
+    return a >= active_state().absfirst && a <= active_state().lastart &&
+           !(flags_of(a) & af_missing);
 }
 
 std::string header_of(art_num a, const char* name) {
@@ -874,7 +875,7 @@ int sa_docmd() {
 // Nothing unread is left in the group: firstart alone does not say so, as
 // it moves on only when the group is entered again.
 bool none_unread() {
-    for (art_num a = std::max(firstart, absfirst); a <= lastart; a++)
+    for (art_num a = std::max(firstart, active_state().absfirst); a <= active_state().lastart; a++)
         if (!(flags_of(a) & af_read)) return false;
     return true;
 }
@@ -882,7 +883,8 @@ bool none_unread() {
 bool set_up() {
     sa_scan_context = s_new_context(S_ART);
     s_change_context(sa_scan_context);
-    if (lastart == 0 || lastart < absfirst) return false;
+    if (active_state().lastart == 0 || active_state().lastart < active_state().absfirst)
+        return false;
     if (s_initscreen()) return false;
     read_settings();
     s_set_geometry(5);
@@ -892,7 +894,7 @@ bool set_up() {
     sa_mode_read_elig = sg_force_read || none_unread();
     sa_ents.clear();
     sa_initialized = true;
-    sa_grow(absfirst - 1, lastart);
+    sa_grow(active_state().absfirst - 1, active_state().lastart);
     s_save_context();
     return true;
 }
@@ -906,7 +908,7 @@ bool sa_basic_elig(int e) {
     if (!sa_mode_read_elig && art_read(a)) return false;
     if (sa_mode_zoom && !(r.flags & sa_zoomed)) return false;
     if (in_score_order() && !scored(a)) return false;
-    if (a < absfirst || a > lastart) return false;
+    if (a < active_state().absfirst || a > active_state().lastart) return false;
     if (flags_of(a) & af_missing) {
         if (!(flags_of(a) & af_read)) oneless_artnum(a);
         return false;
@@ -930,7 +932,7 @@ void sa_grow(art_num last_old, art_num last_new) {
         s_change_context(sa_scan_context);
     }
     for (art_num a = last_old + 1; a <= last_new; a++) {
-        if (a < absfirst || (flags_of(a) & af_missing)) continue;
+        if (a < active_state().absfirst || (flags_of(a) & af_missing)) continue;
         sa_ents.push_back(sa_ent_rec{a, 0, 0});
         s_order_add(static_cast<int>(sa_ents.size()));
         if (sa_mode_fold || desc_threadcount) subj_thread(static_cast<int>(sa_ents.size()));
@@ -963,7 +965,7 @@ int sa_main() {
     sa_in = true;
     sa_go = false;
     s_follow_temp = false;
-    if (lastart < absfirst) {
+    if (active_state().lastart < active_state().absfirst) {
         s_beep();
         return -1;
     }

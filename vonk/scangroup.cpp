@@ -172,7 +172,7 @@ void sg_toread(int g, bool force) {
     set_toread(grp.row);
     sg_quiet_toread = false;
     if (toread[static_cast<size_t>(grp.row)] >= TR_UNSUB &&
-        moderated == getval("MODSTRING", " (moderated)"))
+        active_state().moderated == getval("MODSTRING", " (moderated)"))
         grp.flags |= SGF_MODERATED;
     else
         grp.flags &= ~SGF_MODERATED;

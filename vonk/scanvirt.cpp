@@ -158,7 +158,7 @@ bool within_limits(int score) {
 }
 
 bool sv_add_article(art_num n) {
-    if (cur_group < 0 || n < absfirst || n > lastart) return false;
+    if (cur_group < 0 || n < active_state().absfirst || n > active_state().lastart) return false;
     uint16_t fl = flags_of(n);
     if (fl & af_missing) return false;
     if (f_unread && (fl & af_read)) return false;
@@ -201,10 +201,11 @@ void sv_use_group(const std::string& name, bool add) {
         if (g.name == name && g.last) return;
     if (!open_group(name)) return;
     int added = 0;
-    art_num a = f_unread ? firstart : absfirst;
-    for (; a <= lastart && !int_count; a++)
+    art_num a = f_unread ? firstart : active_state().absfirst;
+    for (; a <= active_state().lastart && !int_count; a++)
         if (sv_add_article(a)) added++;
-    lv.groups[static_cast<size_t>(cur_group)].last = a > lastart ? lastart : a;
+    lv.groups[static_cast<size_t>(cur_group)].last =
+        a > active_state().lastart ? active_state().lastart : a;
     close_group();
     printf("(%d article%sadded)\n", added, added == 1 ? " " : "s ");
 }
@@ -243,7 +244,7 @@ void add_by_id(const std::string& id) {
     if (at != std::string::npos)
         for (size_t i = at; i < key.size(); i++)
             key[i] = static_cast<char>(tolower(static_cast<unsigned char>(key[i])));
-    for (art_num a = absfirst; a <= lastart; a++) {
+    for (art_num a = active_state().absfirst; a <= active_state().lastart; a++) {
         article_rec* p = article_ptr(a);
         if (!p || !p->msgid) continue;
         std::string m(*p->msgid);
@@ -937,7 +938,8 @@ int sv_online(const char* command, bool from_article_level) {
         while (!rest.empty() && rest[0] == ' ')
             rest.erase(0, 1);
         if (rest.empty()) {
-            if (reader_state().art < absfirst || reader_state().art > lastart ||
+            if (reader_state().art < active_state().absfirst ||
+                reader_state().art > active_state().lastart ||
                 (flags_of(reader_state().art) & af_missing))
                 return -1;
             std::string label = filexp("%s");

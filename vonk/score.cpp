@@ -47,12 +47,14 @@ SavedScoreCounts saved_counts;
 long sc_save_new = -1;
 
 bool in_group(art_num n) {
-    return n >= absfirst && n <= lastart && static_cast<size_t>(n - absfirst) < scoreflags.size() &&
+    return n >= active_state().absfirst && n <= active_state().lastart &&
+           static_cast<size_t>(n - active_state().absfirst) < scoreflags.size() &&
            !(flags_of(n) & af_missing);
 }
 
 bool scored(art_num n) {
-    return in_group(n) && (scoreflags[static_cast<size_t>(n - absfirst)] & sf_scored);
+    return in_group(n) &&
+           (scoreflags[static_cast<size_t>(n - active_state().absfirst)] & sf_scored);
 }
 
 long unread_count() {
@@ -157,7 +159,7 @@ void read_delayed_files() {
 
 void store(art_num n, int score) {
     if (!in_group(n)) return;
-    size_t i = static_cast<size_t>(n - absfirst);
+    size_t i = static_cast<size_t>(n - active_state().absfirst);
     if (kill_thresh_active && score <= kill_thresh && !(flags_of(n) & af_read)) oneless_artnum(n);
     scores[i] = score;
     scoreflags[i] |= sf_scored;
@@ -186,7 +188,7 @@ bool ensure_init() {
 } // namespace
 
 void sc_init(bool lookahead) {
-    if (lastart == 0 || lastart < absfirst) return;
+    if (active_state().lastart == 0 || active_state().lastart < active_state().absfirst) return;
     if (reader_state().use_runback) {
         if (unread_count() <= 0) return;
         sc_delay = false;
@@ -202,11 +204,11 @@ void sc_init(bool lookahead) {
     kill_thresh = unavailable;
     sc_savescores = true;
     sc_use_filter = false;
-    size_t size = static_cast<size_t>(lastart - absfirst + 1);
+    size_t size = static_cast<size_t>(active_state().lastart - active_state().absfirst + 1);
     scores.assign(size, 0);
     scoreflags.assign(size, 0);
     filter_scores.assign(size, 0);
-    sc_fill_max = absfirst - 1;
+    sc_fill_max = active_state().absfirst - 1;
     sc_fill_read = unread_count() <= 0;
     if (sf_verbose && !reader_state().use_runback) {
         fputs("\nScoring articles...", stdout);
@@ -218,19 +220,19 @@ void sc_init(bool lookahead) {
     sf_init(reader_state().ngname);
     pause_after_file_errors();
     sc_sf_force_init = false;
-    art_num a = lastart;
-    for (; a >= absfirst; a--) {
+    art_num a = active_state().lastart;
+    for (; a >= active_state().absfirst; a--) {
         if (!in_group(a)) continue;
         sc_score_art(a);
         if (scored(a)) break;
     }
-    if (a < absfirst) {
+    if (a < active_state().absfirst) {
         if (sf_verbose) fputs("\nNo articles available for scoring\n", stdout);
         sc_cleanup();
         return;
     }
     if (!rules_exist() && !sc_use_filter)
-        for (a = lastart; a >= absfirst; a--)
+        for (a = active_state().lastart; a >= active_state().absfirst; a--)
             if (in_group(a) && !scored(a)) store(a, 0);
     bool interactive = !reader_state().use_runback;
     if (lookahead) {
@@ -246,7 +248,8 @@ void sc_init(bool lookahead) {
 }
 
 int sc_score_art(art_num n) {
-    if (n < absfirst || n > lastart || (flags_of(n) & af_missing)) return unavailable;
+    if (n < active_state().absfirst || n > active_state().lastart || (flags_of(n) & af_missing))
+        return unavailable;
     if (!sc_initialized) {
         sc_delay = false;
         sc_sf_force_init = true;
@@ -257,20 +260,20 @@ int sc_score_art(art_num n) {
         read_delayed_files();
         sc_score_art_basic(n);
     }
-    return scored(n) ? scores[static_cast<size_t>(n - absfirst)] : unavailable;
+    return scored(n) ? scores[static_cast<size_t>(n - active_state().absfirst)] : unavailable;
 }
 
 void sc_score_art_basic(art_num n) {
     if (!in_group(n)) return;
     int from_filter = filter_in_use() ? filter_part(n) : 0;
     if (!in_group(n)) return;
-    filter_scores[static_cast<size_t>(n - absfirst)] = from_filter;
+    filter_scores[static_cast<size_t>(n - active_state().absfirst)] = from_filter;
     bool keep = cache_state().untrim_cache;
     cache_state().untrim_cache = true;
     bool author = false;
     int sum = sf_score([n](int kind) { return header_text(n, kind); }, &author);
     cache_state().untrim_cache = keep;
-    if (author) scoreflags[static_cast<size_t>(n - absfirst)] |= sf_author;
+    if (author) scoreflags[static_cast<size_t>(n - active_state().absfirst)] |= sf_author;
     store(n, sum + from_filter);
 }
 
@@ -292,9 +295,9 @@ void sc_lookahead(bool interactive) {
     auto waiting = [&] {
         return !reader_state().use_runback && interactive && (input_pending() || macro_pending());
     };
-    while (sc_fill_max < lastart && !waiting()) {
+    while (sc_fill_max < active_state().lastart && !waiting()) {
         art_num a = sc_fill_max + 1;
-        while (a < lastart && (scored(a) || !eligible(a)))
+        while (a < active_state().lastart && (scored(a) || !eligible(a)))
             a++;
         sc_fill_max = a;
         if (eligible(a) && !scored(a)) sc_score_art(a);
@@ -307,9 +310,10 @@ void sc_lookahead(bool interactive) {
 
 int sc_percent_scored() {
     if (!sc_initialized) return 0;
-    if (sc_fill_max == lastart) return 100;
+    if (sc_fill_max == active_state().lastart) return 100;
     long total = 0, done = 0;
-    for (art_num a = sc_fill_read ? absfirst : firstart; a <= lastart; a++) {
+    for (art_num a = sc_fill_read ? active_state().absfirst : firstart; a <= active_state().lastart;
+         a++) {
         if (!eligible(a)) continue;
         total++;
         if (scored(a)) done++;
@@ -325,7 +329,7 @@ void sc_fill_scorelist(art_num first, art_num last) {
 void sc_rescore_arts() {
     if (!ensure_init()) return;
     setspin(1);
-    for (art_num a = absfirst; a <= lastart; a++)
+    for (art_num a = active_state().absfirst; a <= active_state().lastart; a++)
         if (in_group(a)) sc_score_art_basic(a);
     setspin(0);
 }
@@ -339,8 +343,8 @@ void sc_rescore() {
 
 void sc_grow(art_num oldlast, art_num newlast) {
     (void)oldlast;
-    if (!sc_initialized || newlast < absfirst) return;
-    size_t size = static_cast<size_t>(newlast - absfirst + 1);
+    if (!sc_initialized || newlast < active_state().absfirst) return;
+    size_t size = static_cast<size_t>(newlast - active_state().absfirst + 1);
     scores.resize(size, 0);
     scoreflags.resize(size, 0);
     filter_scores.resize(size, 0);
@@ -388,7 +392,8 @@ void sc_load_scores() {
         },
         saved_counts);
     sc_save_new = 0;
-    for (art_num a = sc_fill_read ? absfirst : firstart; a <= lastart; a++)
+    for (art_num a = sc_fill_read ? active_state().absfirst : firstart; a <= active_state().lastart;
+         a++)
         if (eligible(a) && !scored(a)) sc_save_new++;
     if (talk && !reader_state().use_runback)
         printf("(%d/%d/%ld scores loaded/used/unscored)\n", saved_counts.loaded, saved_counts.used,
@@ -397,11 +402,11 @@ void sc_load_scores() {
 
 void sc_save_scores() {
     sc_sv_save_group(
-        reader_state().ngname, firstart, lastart,
+        reader_state().ngname, firstart, active_state().lastart,
         [](long a, int* score) {
             art_num n = static_cast<art_num>(a);
             if (!scored(n) || (flags_of(n) & af_read)) return false;
-            *score = scores[static_cast<size_t>(n - absfirst)];
+            *score = scores[static_cast<size_t>(n - active_state().absfirst)];
             return true;
         },
         saved_counts);
@@ -414,7 +419,7 @@ void sc_save_scores() {
 }
 
 void sc_kill_threshold(int threshold) {
-    for (art_num a = firstart; a <= lastart; a++)
+    for (art_num a = firstart; a <= active_state().lastart; a++)
         if (in_group(a) && !(flags_of(a) & af_read) && sc_score_art(a) <= threshold)
             oneless_artnum(a);
 }
@@ -477,8 +482,9 @@ void sc_score_cmd(const char* line) {
         if (!in_group(reader_state().art)) break;
         long total = sc_score_art(reader_state().art);
         if (filter_in_use())
-            printf("\nNewsClip filter score: %d\n",
-                   filter_scores[static_cast<size_t>(reader_state().art - absfirst)]);
+            printf(
+                "\nNewsClip filter score: %d\n",
+                filter_scores[static_cast<size_t>(reader_state().art - active_state().absfirst)]);
         bool keep = cache_state().untrim_cache;
         cache_state().untrim_cache = true;
         long file_total = 0;
@@ -492,7 +498,8 @@ void sc_score_cmd(const char* line) {
         }
         cache_state().untrim_cache = keep;
         if (newauthor_active &&
-            !(scoreflags[static_cast<size_t>(reader_state().art - absfirst)] & sf_author)) {
+            !(scoreflags[static_cast<size_t>(reader_state().art - active_state().absfirst)] &
+              sf_author)) {
             printf("newauthor %d\n", newauthor);
             file_total += newauthor;
         }

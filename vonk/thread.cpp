@@ -109,8 +109,8 @@ void normalise_msgid(char* id) {
 }
 
 art_ref allocate_article(art_num n) {
-    if (n < absfirst) return new_detached();
-    if (n > lastart) grow_cache(n);
+    if (n < active_state().absfirst) return new_detached();
+    if (n > active_state().lastart) grow_cache(n);
     return ref_of_num(n) ? ref_of_num(n) : new_detached();
 }
 

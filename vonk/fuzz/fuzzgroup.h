@@ -18,8 +18,8 @@ inline void fuzz_group(vonk::art_num last) {
     (void)once;
     ng = 0;
     reader_state().ngname = "g";
-    absfirst = 1;
-    lastart = last;
+    active_state().absfirst = 1;
+    active_state().lastart = last;
     server_state().listgroup_works = false;
     switches().try_ov = switches().try_mt = 0;
     switches().verbose = false;

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char junk[4096];
     while (recv(peer, junk, sizeof junk, MSG_DONTWAIT) > 0) {
     }
-    long bound = 4 * (lastart + 70000L);
+    long bound = 4 * (active_state().lastart + 70000L);
     for (subject_rec* s = cache_state().first_subject; s; s = s->next) {
         long steps = 0;
         for (art_ref a = first_art(s); a; a = next_art(a))

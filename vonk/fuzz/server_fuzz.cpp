@@ -37,17 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // the same bytes as an active list
     static FILE* dummy = fopen("/dev/null", "r");
-    actfile.assign(reinterpret_cast<const char*>(data), size);
-    actfp = dummy;
+    active_state().actfile.assign(reinterpret_cast<const char*>(data), size);
+    active_state().actfp = dummy;
     index_active();
     rc_reset();
-    size_t blank = actfile.find_first_of(" \n");
-    std::string first = actfile.substr(0, blank == std::string::npos ? 0 : blank);
+    size_t blank = active_state().actfile.find_first_of(" \n");
+    std::string first = active_state().actfile.substr(0, blank == std::string::npos ? 0 : blank);
     for (const std::string& name : {first, std::string("control"), std::string("a.b")}) {
         if (name.empty() || name.find('\0') != std::string::npos) continue;
         int r = add_newsgroup(name.c_str(), ':');
         (void)getngsize(r);
     }
-    actfp = nullptr;
+    active_state().actfp = nullptr;
     return 0;
 }

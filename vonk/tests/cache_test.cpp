@@ -24,8 +24,8 @@ class CacheTest : public NewsTest {
         newsrc("a.b: 1-3\n");
         ng = 0;
         reader_state().ngname = "a.b";
-        absfirst = 1;
-        lastart = 10;
+        active_state().absfirst = 1;
+        active_state().lastart = 10;
         fake_now = 1000000;
         cache_state().cache_clock = [] { return fake_now; };
         close_cache();
@@ -120,17 +120,17 @@ TEST_F(CacheTest, GrowthAndReuse) {
     article_ptr(5)->parent = placeholder;
     article_ptr(6)->parent = ref_of_num(5);
     set_cached_line(ref_of_num(5), SUBJ_LINE, "kept");
-    lastart = 20; // 10 above the old high number: the spare records hold it
-    grow_cache(lastart);
+    active_state().lastart = 20; // 10 above the old high number: the spare records hold it
+    grow_cache(active_state().lastart);
     EXPECT_EQ(cache_state().cached_cnt, 21u);
-    lastart = 5000;
-    grow_cache(lastart);
+    active_state().lastart = 5000;
+    grow_cache(active_state().lastart);
     EXPECT_EQ(cache_state().cached_cnt, 5011u);
     EXPECT_EQ(article_ptr(6)->parent, ref_of_num(5));
     EXPECT_EQ(rec_of(article_ptr(5)->parent)->flags & af_detached, af_detached);
     EXPECT_EQ(subj(5), "kept");
 
-    lastart = 10;
+    active_state().lastart = 10;
     fake_now += 21599;
     build_cache();
     EXPECT_EQ(subj(5), "kept");
@@ -139,7 +139,7 @@ TEST_F(CacheTest, GrowthAndReuse) {
     EXPECT_EQ(subj(5), "(none)");
 
     set_cached_line(ref_of_num(5), SUBJ_LINE, "again");
-    absfirst = 2;
+    active_state().absfirst = 2;
     build_cache();
     EXPECT_EQ(cache_state().subject_count, 0);
 }

@@ -29,7 +29,7 @@ class SelectorKeys : public ThreadTest {
         add(1, "<a@x>", "alpha", "", 100);
         add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
         add(3, "<b@x>", "beta", "", 120);
-        firstart = absfirst;
+        firstart = active_state().absfirst;
         reader_state().mode = 't';
         cache_state().sel_rereading = thread_state().sel_exclusive = false;
         thread_state().sel_mask = 1;
@@ -103,7 +103,7 @@ class PagerKeys : public ThreadTest {
         add(1, "<a@x>", "alpha", "", 100);
         add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
         add(3, "<b@x>", "beta", "", 120);
-        firstart = absfirst;
+        firstart = active_state().absfirst;
         reader_state().mode = 'p';
         reader_state().art = 2;
         thread_state().artp = N(2);

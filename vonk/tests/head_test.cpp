@@ -82,7 +82,7 @@ TEST(Head, Kinds) {
 
 TEST_F(NewsTest, HeadParse) {
     use_sink();
-    lastart = 100;
+    active_state().lastart = 100;
     parsed_art = 0;
     reply("221 5 <a@b> head\r\n"
           "Path: x!y\r\n"

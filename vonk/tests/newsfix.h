@@ -45,6 +45,8 @@ class NewsTest : public ::testing::Test {
         vonk::reader_state() = vonk::ReaderState{};
         vonk::rc_reset();
         vonk::ngdata_cleanup();
+        if (vonk::active_state().acthash) vonk::hashdestroy(vonk::active_state().acthash);
+        vonk::active_state() = vonk::ActiveState{};
     }
     void TearDown() override {
         vonk::ngdata_cleanup();

@@ -81,8 +81,8 @@ TEST_F(NewsTest, FlagsRoundTrip) {
     active("g 7 1 y\n");
     newsrc("g: 1-3,5\n");
     ng = 0;
-    absfirst = 1;
-    lastart = 7;
+    active_state().absfirst = 1;
+    active_state().lastart = 7;
     rc_to_bits();
     EXPECT_EQ(toread[0], 3);
     EXPECT_EQ(firstart, 4);

@@ -211,7 +211,7 @@ TEST_F(NewsTest, BodyOnDemandInPiecesAndReread) {
 TEST_F(NewsTest, BodyAfterHeaderRead) {
     // the header just read is not asked for again, and the file gets it as
     // sent: encoded words and dotted lines as on the server
-    lastart = 100;
+    active_state().lastart = 100;
     parsed_art = 0;
     // a second HEAD would wait for more replies: end that wait
     timeval limit{2, 0};
@@ -261,7 +261,7 @@ TEST_F(NewsTest, LineEndsAtEveryReadBoundary) {
     // the receive limit instead
     timeval limit{static_cast<time_t>(10 * wait_scale()), 0};
     setsockopt(fileno(server_state().ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    lastart = 100;
+    active_state().lastart = 100;
     for (size_t len : {509, 510, 511, 1021, 1022, 1023}) {
         SCOPED_TRACE(len);
         std::string lng(len, 'L');
@@ -302,7 +302,7 @@ TEST_F(NewsTest, LineEndsAtEveryReadBoundary) {
 TEST_F(NewsTest, StrayDotCostsOneArticle) {
     // a "." inside a header ends it early; what the server sends after it
     // is read away and the article after is read in step
-    lastart = 100;
+    active_state().lastart = 100;
     parsed_art = 0;
     reply("221 head\r\nSubject: s\r\n.\r\nX-After: dot\r\nFrom: f\r\n.\r\n"
           "222 body\r\nbody one\r\n.\r\n");

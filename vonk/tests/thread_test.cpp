@@ -183,7 +183,7 @@ TEST_F(ThreadTest, MovesAndCounts) {
     EXPECT_EQ(reader_state().art, 5);
     visit_next_thread();
     EXPECT_EQ(thread_state().artp, 0);
-    EXPECT_EQ(reader_state().art, lastart + 1);
+    EXPECT_EQ(reader_state().art, active_state().lastart + 1);
     EXPECT_TRUE(thread_state().forcelast);
 
     top_article();
@@ -327,8 +327,8 @@ TEST_F(ThreadTest, GrowthHoldsLinks) {
     add(2, "<c@x>", "Re: t", "<p@x> <gone@x>", 110);
     thread_state().curr_artp = N(2);
     set_current(N(2));
-    lastart = 5000;
-    grow_cache(lastart);
+    active_state().lastart = 5000;
+    grow_cache(active_state().lastart);
     add(4000, "<late@x>", "Re: t", "<c@x>", 120);
     EXPECT_EQ(rec_of(N(4000))->parent, N(2));
     EXPECT_EQ(thread_state().curr_artp, N(2));
@@ -571,13 +571,13 @@ TEST_F(ThreadTest, CachingAnnounced) {
     // one unread article of an untouched group, fetched by its header
     reply("221 10 <t@x> head\r\nSubject: last\r\nMessage-ID: <t@x>\r\n\r\n.\r\n");
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(cache_range(firstart, lastart));
+    EXPECT_TRUE(cache_range(firstart, active_state().lastart));
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("\nCaching 1 article.", 0), 0u);
     EXPECT_EQ(sent(), "HEAD 10\r\n");
     EXPECT_TRUE(rec_of(N(10))->flags & af_cached);
     EXPECT_EQ(cache_state().last_cached, 10);
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(cache_range(firstart, lastart)); // nothing left to fetch
+    EXPECT_TRUE(cache_range(firstart, active_state().lastart)); // nothing left to fetch
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -629,7 +629,7 @@ TEST_F(ThreadTest, KillFileLineKinds) {
             std::string msgid = "<" + std::to_string(n) + "@x>";
             add(n, msgid.c_str(), subjects[n - 1], "", static_cast<int32_t>(100 + n));
         }
-        firstart = absfirst;
+        firstart = active_state().absfirst;
         killfirst = 0;
         exitcmds = false;
         std::ofstream(path) << c.text;

@@ -42,8 +42,8 @@ class ThreadTest : public NewsTest {
         newsrc(std::string("g:") + readlist + "\n");
         ng = 0;
         reader_state().ngname = "g";
-        absfirst = 1;
-        lastart = last;
+        active_state().absfirst = 1;
+        active_state().lastart = last;
         build_cache();
     }
     // article n arrives with its header data, as from an overview line

@@ -39,7 +39,7 @@ class TreeTest : public ThreadTest {
         for (art_num i = 1; i <= n; i++)
             rec_of(N(i))->flags |= af_cached;
         cache_state().first_cached = 1;
-        cache_state().last_cached = lastart = n;
+        cache_state().last_cached = active_state().lastart = n;
         cache_state().cached_all_in_range = true;
     }
 };

@@ -406,8 +406,10 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
     ThreadedGroup = switches().use_threads && rcchar[ng] != '0';
     if (!access_ng()) return 1;
     // the selector caches what it lists before it shows it
-    if (!cache_range(cache_state().sel_rereading || switches().thread_always ? absfirst : firstart,
-                     lastart))
+    if (!cache_range(cache_state().sel_rereading || switches().thread_always
+                         ? active_state().absfirst
+                         : firstart,
+                     active_state().lastart))
         return 1;
     count_subjects(1);
     sort_subjects();
