@@ -68,7 +68,7 @@ void rc_to_bits() {
     }
     for (; pos <= active_state().lastart; pos++)
         mark_unread(flags_of(pos));
-    toread[r] = unread < 0 ? 0 : unread;
+    newsrc_state().toread[r] = unread < 0 ? 0 : unread;
 }
 
 void bits_to_rc() {
@@ -98,11 +98,11 @@ void bits_to_rc() {
     list.pop_back();
     set_rc_list(r, list);
     reader_state().rc_changed = true;
-    if (rcchar[r] == '!') {
+    if (newsrc_state().rcchar[r] == '!') {
         printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(r));
-        toread[r] = TR_UNSUB;
+        newsrc_state().toread[r] = TR_UNSUB;
     } else
-        toread[r] = unread;
+        newsrc_state().toread[r] = unread;
 }
 
 void oneless_artnum(art_num n) {
@@ -114,7 +114,7 @@ void oneless_artnum(art_num n) {
         clear_flags(fl, af_sel);
         reader_state().selected_count--;
     }
-    if (toread[ng] > 0) toread[ng]--;
+    if (newsrc_state().toread[ng] > 0) newsrc_state().toread[ng]--;
 }
 
 void chase_later(art_num n) {
@@ -145,7 +145,7 @@ void onemore(art_num n) {
     if (!(fl & af_read)) return;
     check_first(n);
     clear_flags(fl, af_read | af_del);
-    toread[ng]++;
+    newsrc_state().toread[ng]++;
 }
 
 void delay_unmark(art_num n) {

@@ -498,9 +498,9 @@ bool cache_range(art_num first, art_num last) {
     if (!count) return true;
     if (cache_state().first_cached > cache_state().last_cached) {
         if (cache_state().sel_rereading) {
-            if (cache_state().first_subject) count -= toread[ng];
+            if (cache_state().first_subject) count -= newsrc_state().toread[ng];
         } else if (first == firstart && last == active_state().lastart && !all)
-            count = toread[ng];
+            count = newsrc_state().toread[ng];
     }
     printf("\n%sing %ld article%s.", ThreadedGroup ? "Thread" : "Cach", count,
            count == 1 ? "" : "s");

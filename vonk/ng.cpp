@@ -69,7 +69,7 @@ void mark_as_read() {
 }
 
 void setdfltcmd() {
-    if (toread[ng] > 0)
+    if (newsrc_state().toread[ng] > 0)
         dfltcmd = thread_state().srchahead ? "^Nnpq" : "npq";
     else
         dfltcmd = reader_state().art > active_state().lastart ? "qnp" : "npq";
@@ -148,12 +148,12 @@ char ask_catchup() {
                 reader_state().selected_only = false;
                 thread_state().selected_subj_cnt = 0;
                 reader_state().selected_count = 0;
-                toread[ng] = keep > 0 ? keep : 0;
+                newsrc_state().toread[ng] = keep > 0 ? keep : 0;
                 if (reader_state().dmcount) yankback();
                 putchar('\n');
             }
             if (c == 'u') {
-                rcchar[ng] = '!';
+                newsrc_state().rcchar[ng] = '!';
                 fputs("(If you meant to hit 'y' instead of 'u', press '-'.)\n", stdout);
             }
             return c == 'u' ? 'u' : 'y';
@@ -389,7 +389,7 @@ static int enter_selector(char key) {
     case 'q':
         return as_leave;
     default:
-        return toread[ng] > 0 ? as_step : as_leave;
+        return newsrc_state().toread[ng] > 0 ? as_step : as_leave;
     }
 }
 
@@ -457,7 +457,7 @@ static int set_unread() {
                 uint16_t& fl = flags_of(i);
                 if ((fl & af_read) && !(fl & af_missing)) {
                     fl = static_cast<uint16_t>(fl & ~af_read);
-                    toread[ng]++;
+                    newsrc_state().toread[ng]++;
                 }
             }
             count_subjects(1);
@@ -632,7 +632,7 @@ static int next_command() {
     int d = default_key_rule();
     if (d >= 0) return d;
     if (reader_state().art > active_state().lastart) {
-        if (toread[ng] <= 0) return as_leave;
+        if (newsrc_state().toread[ng] <= 0) return as_leave;
         top_article();
         if (sa_in) return as_to_scan;
         if (sv_reading) return as_leave_next;
@@ -941,7 +941,7 @@ static const ArtCommand art_commands[] = {
     {"c", cmd_catchup},
     {"u",
      [](unsigned char) -> int {
-         rcchar[ng] = '!';
+         newsrc_state().rcchar[ng] = '!';
          return as_leave;
      }},
     {"q", [](unsigned char) -> int { return as_leave; }},
@@ -1114,7 +1114,7 @@ static void refresh_group() {
                     server_state().ser_line);
             server_end();
         }
-        if (ngmax[ng] > active_state().lastart) grow_ng(ngmax[ng]);
+        if (newsrc_state().ngmax[ng] > active_state().lastart) grow_ng(newsrc_state().ngmax[ng]);
         if (thread_state().forcelast && reader_state().art > last)
             reader_state().art = active_state().lastart + 1;
     }
@@ -1123,8 +1123,8 @@ static void refresh_group() {
 // Past the last article: the end-of-group prompt.
 static int end_of_group() {
     reader_state().art = active_state().lastart + 1;
-    if (!thread_state().forcelast && toread[ng] > 0 && reader_state().selected_only &&
-        !reader_state().selected_count) {
+    if (!thread_state().forcelast && newsrc_state().toread[ng] > 0 &&
+        reader_state().selected_only && !reader_state().selected_count) {
         back_to_current();
         strcpy(buf, "+");
         return kDispatch; // the selector at once
@@ -1146,7 +1146,7 @@ static int end_of_group() {
         fputs("\n\n", stdout);
     printf(switches().verbose ? "End of newsgroup %s." : "End of %s",
            reader_state().ngname.c_str());
-    long left = toread[ng];
+    long left = newsrc_state().toread[ng];
     if (left > 0) {
         if (reader_state().selected_only)
             printf("  (%ld + %ld articles still unread)", reader_state().selected_count,
@@ -1279,7 +1279,8 @@ int do_newsgroup(const char* start_cmds) {
     reader_state().extractprog.clear();
     if (!access_ng()) return -1;
     thread_state().srchahead =
-        switches().scanon && !ThreadedGroup && toread[ng] >= switches().scanon ? -1 : 0;
+        switches().scanon && !ThreadedGroup && newsrc_state().toread[ng] >= switches().scanon ? -1
+                                                                                              : 0;
     thread_state().forcelast = true;
     thread_state().curr_artp = thread_state().recent_artp = 0;
     curr_art = recent_art = active_state().lastart + 1;

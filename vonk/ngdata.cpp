@@ -156,20 +156,21 @@ long findact(char* buffer, const char* name, int len, long hint) {
 }
 
 art_num getngsize(int r) {
-    softtries++;
+    newsrc_state().softtries++;
     char line[1024];
-    int len = rcnums[r] - 1;
-    long off = findact(line, rc_name(r), len, softptr[r]);
+    int len = newsrc_state().rcnums[r] - 1;
+    long off = findact(line, rc_name(r), len, newsrc_state().softptr[r]);
     if (off < 0) {
-        softptr[r] = 0;
-        if (rcchar[r] == ':' || rcchar[r] == '0') rcchar[r] = '!';
+        newsrc_state().softptr[r] = 0;
+        if (newsrc_state().rcchar[r] == ':' || newsrc_state().rcchar[r] == '0')
+            newsrc_state().rcchar[r] = '!';
         return TR_BOGUS;
     }
-    if (off != softptr[r]) {
-        softmisses++;
-        writesoft = true;
+    if (off != newsrc_state().softptr[r]) {
+        newsrc_state().softmisses++;
+        newsrc_state().writesoft = true;
     }
-    softptr[r] = off;
+    newsrc_state().softptr[r] = off;
     long last = 0, first = 0;
     char flag = ' ';
     // a name longer than the line buffer leaves no fields
@@ -178,7 +179,7 @@ art_num getngsize(int r) {
     auto clamp = [](long v) { return v < 0 ? 0L : v > 2147483647L ? 2147483647L : v; };
     last = clamp(last);
     first = clamp(first);
-    if (!abs1st[r]) abs1st[r] = static_cast<art_num>(first);
+    if (!newsrc_state().abs1st[r]) newsrc_state().abs1st[r] = static_cast<art_num>(first);
     if (!reader_state().in_ng) {
         active_state().redirected.clear();
         active_state().is_redirected = false;
@@ -204,20 +205,20 @@ art_num getngsize(int r) {
             active_state().moderated.clear();
         }
     }
-    if (last > ngmax[r]) ngmax[r] = static_cast<art_num>(last);
-    return ngmax[r];
+    if (last > newsrc_state().ngmax[r]) newsrc_state().ngmax[r] = static_cast<art_num>(last);
+    return newsrc_state().ngmax[r];
 }
 
 bool access_ng() {
     int r = ng;
-    art_num old_first = abs1st[r];
+    art_num old_first = newsrc_state().abs1st[r];
     if (!nntp_group(reader_state().ngname.c_str(), r)) {
-        toread[r] = TR_BOGUS;
+        newsrc_state().toread[r] = TR_BOGUS;
         return false;
     }
     if (getngsize(r) < 0) return false;
-    active_state().absfirst = abs1st[r];
-    active_state().lastart = ngmax[r];
+    active_state().absfirst = newsrc_state().abs1st[r];
+    active_state().lastart = newsrc_state().ngmax[r];
     if (old_first < active_state().absfirst) checkexpired(r, active_state().absfirst);
     reader_state().dmcount = 0;
     reader_state().in_ng = true;
@@ -229,7 +230,7 @@ void grow_ng(art_num n) {
     if (n <= active_state().lastart) return;
     art_num oldlast = active_state().lastart;
     long more = n - active_state().lastart;
-    toread[ng] += more;
+    newsrc_state().toread[ng] += more;
     grow_cache(n);
     active_state().lastart = n;
     sc_grow(oldlast, n);

@@ -76,20 +76,21 @@ int ng_search(char* patbuf, bool get_cmd) {
     for (;;) {
         if (dir == '?') {
             if (ng == 0)
-                ng = nextrcline;
+                ng = newsrc_state().nextrcline;
             else
                 ng--;
-        } else if (++ng > nextrcline)
+        } else if (++ng > newsrc_state().nextrcline)
             ng = 0;
         if (int_count) {
             int_count = 0;
             return NGS_INTR;
         }
-        if (ng == current_ng) return NGS_NOTFOUND;
-        if (ng == nextrcline || toread[ng] < 0 || !ng_wanted()) continue;
-        if (toread[ng] == 0) set_toread(ng);
-        if (toread[ng] > 0) return NGS_FOUND;
-        if (toread[ng] == 0) {
+        if (ng == newsrc_state().current_ng) return NGS_NOTFOUND;
+        if (ng == newsrc_state().nextrcline || newsrc_state().toread[ng] < 0 || !ng_wanted())
+            continue;
+        if (newsrc_state().toread[ng] == 0) set_toread(ng);
+        if (newsrc_state().toread[ng] > 0) return NGS_FOUND;
+        if (newsrc_state().toread[ng] == 0) {
             if (ng_doread) return NGS_FOUND;
             printf("\n[0 unread in %s -- skipping]", rc_name(ng));
             fflush(stdout);

@@ -531,10 +531,11 @@ bool nntp_group(const char* name, int row) {
         long count = 0, first = 0, last = 0;
         sscanf(server_state().ser_line, "%*d%ld%ld%ld", &count, &first, &last);
         if (count) {
-            abs1st[row] = static_cast<art_num>(first);
-            if (last > ngmax[row]) ngmax[row] = static_cast<art_num>(last);
+            newsrc_state().abs1st[row] = static_cast<art_num>(first);
+            if (last > newsrc_state().ngmax[row])
+                newsrc_state().ngmax[row] = static_cast<art_num>(last);
         } else
-            abs1st[row] = ngmax[row] + 1;
+            newsrc_state().abs1st[row] = newsrc_state().ngmax[row] + 1;
     }
     return true;
 }

@@ -311,7 +311,7 @@ bool initialize(int argc, char** argv) {
         have_group_default = true;
     }
     if (!reader_state().use_runback && !switches().quickstart && find_new_groups()) {
-        starthere = 0;
+        newsrc_state().starthere = 0;
         found = true;
     }
     lasttime = static_cast<long>(time(nullptr));
@@ -353,7 +353,7 @@ struct Loop {
 // "q" (the article level does its per-group work and leaves); the others
 // are passed with n.
 void Loop::runback_group() {
-    if (toread[ng] > 0) {
+    if (newsrc_state().toread[ng] > 0) {
         printf("\n%s: ", rc_name(ng));
         fflush(stdout);
         pass_read = true;
@@ -364,26 +364,27 @@ void Loop::runback_group() {
 
 void Loop::prompt() {
     if (reader_state().use_runback) return;
-    if (ng == nextrcline) {
+    if (ng == newsrc_state().nextrcline) {
         dfltcmd = pass_read ? "npq" : "qnp";
         printf(switches().verbose ? "\n****** End of newsgroups -- what next? [%s] "
                                   : "\n**** End -- next? [%s] ",
                dfltcmd.c_str());
     } else {
-        ThreadedGroup = switches().use_threads && rcchar[ng] != '0';
+        ThreadedGroup = switches().use_threads && newsrc_state().rcchar[ng] != '0';
         if (have_group_default)
             dfltcmd = group_default;
-        else if (switches().select_on && toread[ng] >= switches().select_on)
+        else if (switches().select_on && newsrc_state().toread[ng] >= switches().select_on)
             dfltcmd = "+ynq";
         else
             dfltcmd = "ynq";
         const char* stars = ThreadedGroup ? "======" : "******";
         if (switches().verbose)
-            printf("\n%s %3ld unread article%s in %s -- read now? [%s] ", stars, toread[ng],
-                   toread[ng] == 1 ? "" : "s", rc_name(ng), dfltcmd.c_str());
+            printf("\n%s %3ld unread article%s in %s -- read now? [%s] ", stars,
+                   newsrc_state().toread[ng], newsrc_state().toread[ng] == 1 ? "" : "s",
+                   rc_name(ng), dfltcmd.c_str());
         else
-            printf("\n%s %3ld in %s -- read? [%s] ", stars + 2, toread[ng], rc_name(ng),
-                   dfltcmd.c_str());
+            printf("\n%s %3ld in %s -- read? [%s] ", stars + 2, newsrc_state().toread[ng],
+                   rc_name(ng), dfltcmd.c_str());
     }
     fflush(stdout);
 }
@@ -420,7 +421,7 @@ bool Loop::read_command() {
 
 Next Loop::enter_group() {
     char c = *buf;
-    if (ng == nextrcline) {
+    if (ng == newsrc_state().nextrcline) {
         fputs("\nNot on a newsgroup.", stdout);
         return Next::Prompt;
     }
@@ -434,7 +435,7 @@ Next Loop::enter_group() {
         save_typeahead(start + 1, 1024);
     } else
         save_typeahead(start, 1024);
-    if (toread[ng]) pass_read = true;
+    if (newsrc_state().toread[ng]) pass_read = true;
     int r = do_newsgroup(*start ? start : nullptr);
     switch (r) {
     case 1:
@@ -468,18 +469,18 @@ Next Loop::goto_group() {
         name[--n] = '\0';
     std::string want = name;
     if (is_m && want.empty()) {
-        if (current_ng >= nextrcline) return Next::Prompt;
-        want = rc_name(current_ng);
+        if (newsrc_state().current_ng >= newsrc_state().nextrcline) return Next::Prompt;
+        want = rc_name(newsrc_state().current_ng);
     } else if (strspn(name, "0123456789") == n) {
         int line = atoi(name);
-        if (line >= nextrcline) {
-            printf("\nOnly %d groups. Try again.\n", nextrcline);
+        if (line >= newsrc_state().nextrcline) {
+            printf("\nOnly %d groups. Try again.\n", newsrc_state().nextrcline);
             return Next::Prompt;
         }
         want = rc_name(line);
     }
     set_ngname(want.c_str());
-    if (!get_ng(want.c_str(), is_m ? 3 : 2)) ng = current_ng;
+    if (!get_ng(want.c_str(), is_m ? 3 : 2)) ng = newsrc_state().current_ng;
     show = true;
     return Next::Move;
 }
@@ -521,7 +522,7 @@ Next Loop::list_command() {
 }
 
 Next Loop::abandon_command() {
-    if (ng == nextrcline) return Next::Prompt;
+    if (ng == newsrc_state().nextrcline) return Next::Prompt;
     for (;;) {
         char a =
             in_char(switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
@@ -548,8 +549,8 @@ Next Loop::abandon_command() {
 // The newsgroup-level commands, one handler per key or group of keys.
 
 static Next next_group(Loop& l) {
-    if (ng < nextrcline) {
-        if (toread[ng] > 0) l.pass_read = true;
+    if (ng < newsrc_state().nextrcline) {
+        if (newsrc_state().toread[ng] > 0) l.pass_read = true;
     } else {
         putchar('\n');
         l.pass_read = true;
@@ -568,7 +569,7 @@ static Next move_back(Loop& l, bool show) {
 static Next quit(Loop& l) {
     putchar('\n');
     l.pass_read = false;
-    ng = nextrcline + 1;
+    ng = newsrc_state().nextrcline + 1;
     return Next::Move;
 }
 
@@ -581,7 +582,7 @@ static Next exit_abandoning(Loop& l) {
     putchar('\n');
     l.abandon = true;
     l.pass_read = false;
-    ng = nextrcline + 1;
+    ng = newsrc_state().nextrcline + 1;
     return Next::Move;
 }
 
@@ -594,24 +595,24 @@ static Next search_groups(Loop& l) {
         return Next::Move;
     case NGS_INTR:
         fputs(switches().verbose ? "\n(Interrupted)\n" : "\n(Intr)\n", stdout);
-        ng = current_ng;
+        ng = newsrc_state().current_ng;
         return Next::Prompt;
     case NGS_NOTFOUND:
         fputs(switches().verbose ? "\n\nNot found -- use a or g to add newsgroups\n"
                                  : "\n\nNot found\n",
               stdout);
-        ng = current_ng;
+        ng = newsrc_state().current_ng;
         return Next::Prompt;
     default:
-        ng = current_ng;
+        ng = newsrc_state().current_ng;
         return Next::Prompt;
     }
 }
 
 static Next catch_up(Loop&) {
-    if (ng < nextrcline) {
+    if (ng < newsrc_state().nextrcline) {
         ask_catchup();
-        if (toread[ng] == 0) {
+        if (newsrc_state().toread[ng] == 0) {
             ng++;
             return Next::Move;
         }
@@ -620,12 +621,12 @@ static Next catch_up(Loop&) {
 }
 
 static Next unsubscribe(Loop&) {
-    if (ng < nextrcline && toread[ng] >= 0) {
+    if (ng < newsrc_state().nextrcline && newsrc_state().toread[ng] >= 0) {
         printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(ng));
-        rcchar[ng] = '!';
-        toread[ng] = TR_UNSUB;
+        newsrc_state().rcchar[ng] = '!';
+        newsrc_state().toread[ng] = TR_UNSUB;
         reader_state().rc_changed = true;
-        sg_changed_newsrc = true;
+        newsrc_state().sg_changed_newsrc = true;
         ng++;
         return Next::Move;
     }
@@ -637,9 +638,10 @@ static Next toggle_threaded(Loop& l) {
         fputs("\n\nNot running in thread mode.\n", stdout);
         return Next::Prompt;
     }
-    if (ng < nextrcline && toread[ng] >= 0) {
-        rcchar[ng] = rcchar[ng] == '0' ? ':' : '0';
-        printf("\n\n%s will be read %sthreaded.\n", rc_name(ng), rcchar[ng] == '0' ? "un" : "");
+    if (ng < newsrc_state().nextrcline && newsrc_state().toread[ng] >= 0) {
+        newsrc_state().rcchar[ng] = newsrc_state().rcchar[ng] == '0' ? ':' : '0';
+        printf("\n\n%s will be read %sthreaded.\n", rc_name(ng),
+               newsrc_state().rcchar[ng] == '0' ? "un" : "");
         reader_state().rc_changed = true;
         set_toread(ng);
     }
@@ -673,7 +675,7 @@ static const NgCommand ng_commands[] = {
     {"P", [](Loop& l) { return move_back(l, true); }},
     {"-",
      [](Loop& l) {
-         if (l.prev_name.empty() || !get_ng(l.prev_name.c_str(), 0)) ng = current_ng;
+         if (l.prev_name.empty() || !get_ng(l.prev_name.c_str(), 0)) ng = newsrc_state().current_ng;
          l.show = true;
          return Next::Move;
      }},
@@ -691,7 +693,7 @@ static const NgCommand ng_commands[] = {
      }},
     {"$",
      [](Loop& l) {
-         ng = nextrcline;
+         ng = newsrc_state().nextrcline;
          l.pass_read = true;
          return Next::Move;
      }},
@@ -757,22 +759,22 @@ void Loop::run() {
         pass_read = false;
         if (switches().findlast) {
             switches().findlast = false;
-            starthere = 0;
+            newsrc_state().starthere = 0;
             ng = 0;
             if (!lastngname.empty()) {
                 int r = find_ng(lastngname.c_str());
-                if (r < nextrcline) {
+                if (r < newsrc_state().nextrcline) {
                     set_ngname(lastngname.c_str());
                     set_toread(r);
-                    if (toread[r] > 0) ng = r;
+                    if (newsrc_state().toread[r] > 0) ng = r;
                 }
             }
         } else {
-            ng = starthere;
-            starthere = 0;
+            ng = newsrc_state().starthere;
+            newsrc_state().starthere = 0;
         }
-        while (ng <= nextrcline) {
-            if (ng == nextrcline) {
+        while (ng <= newsrc_state().nextrcline) {
+            if (ng == newsrc_state().nextrcline) {
                 reader_state().mode = 'f';
                 if (maxngtodo && !reader_state().use_runback) {
                     if (!pass_read) {
@@ -789,22 +791,22 @@ void Loop::run() {
             } else {
                 reader_state().mode = 'n';
                 bool fits = false;
-                if (toread[ng] >= 0) {
+                if (newsrc_state().toread[ng] >= 0) {
                     set_ngname(rc_name(ng));
                     fits = inlist(reader_state().ngname.c_str());
                     if (fits) set_toread(ng);
-                    if (paranoid) {
-                        int keep = current_ng;
-                        current_ng = ng;
+                    if (newsrc_state().paranoid) {
+                        int keep = newsrc_state().current_ng;
+                        newsrc_state().current_ng = ng;
                         cleanup_rc();
-                        ng = current_ng;
-                        current_ng = keep;
-                        if (ng < nextrcline) set_ngname(rc_name(ng));
+                        ng = newsrc_state().current_ng;
+                        newsrc_state().current_ng = keep;
+                        if (ng < newsrc_state().nextrcline) set_ngname(rc_name(ng));
                     }
                 }
-                if (ng >= nextrcline) continue;
-                if (toread[ng] < 0 || !fits ||
-                    (toread[ng] < 1 && !show && !reader_state().emptyOnly)) {
+                if (ng >= newsrc_state().nextrcline) continue;
+                if (newsrc_state().toread[ng] < 0 || !fits ||
+                    (newsrc_state().toread[ng] < 1 && !show && !reader_state().emptyOnly)) {
                     ng += direction;
                     if (ng < 0) {
                         ng = 1;
@@ -814,14 +816,15 @@ void Loop::run() {
                 }
             }
             show = false;
-            if (ng != current_ng) {
-                prevng = current_ng;
-                if (current_ng < nextrcline) prev_name = rc_name(current_ng);
-                current_ng = ng;
+            if (ng != newsrc_state().current_ng) {
+                prevng = newsrc_state().current_ng;
+                if (newsrc_state().current_ng < newsrc_state().nextrcline)
+                    prev_name = rc_name(newsrc_state().current_ng);
+                newsrc_state().current_ng = ng;
             }
             Next next = Next::Prompt;
             if (reader_state().use_runback) {
-                if (ng < nextrcline) {
+                if (ng < newsrc_state().nextrcline) {
                     runback_group();
                     continue;
                 }
@@ -878,16 +881,16 @@ int ruv_main(int argc, char** argv) {
     switches().select_on = 1;
     bool found = initialize(argc, argv);
     if (maxngtodo)
-        starthere = 0;
+        newsrc_state().starthere = 0;
     else if (!found) {
         if (switches().verbose)
             fputs(
                 "No unread news in subscribed-to newsgroups.  To subscribe to a new\nnewsgroup use "
                 "the g<newsgroup> command.\n",
                 stdout);
-        starthere = nextrcline;
+        newsrc_state().starthere = newsrc_state().nextrcline;
     }
-    current_ng = 0;
+    newsrc_state().current_ng = 0;
     Loop loop;
     loop.run();
     write_rc();

@@ -89,7 +89,8 @@ int pointed() {
 }
 
 bool group_empty(int row) {
-    return ngmax[static_cast<size_t>(row)] < abs1st[static_cast<size_t>(row)];
+    return newsrc_state().ngmax[static_cast<size_t>(row)] <
+           newsrc_state().abs1st[static_cast<size_t>(row)];
 }
 
 void press_any_key() {
@@ -101,11 +102,11 @@ void press_any_key() {
 void sg_relookup() {
     for (sg_group_rec& g : sg_groups) {
         int r = find_ng(g.name.c_str());
-        g.row = r < nextrcline ? r : -1;
+        g.row = r < newsrc_state().nextrcline ? r : -1;
         g.flags &= ~SGF_COUNTED;
     }
     sg_look_num = 0;
-    sg_changed_newsrc = false;
+    newsrc_state().sg_changed_newsrc = false;
 }
 
 // a level made from ready entries; the current context is saved first
@@ -144,8 +145,8 @@ const sg_context_rec* file_level() {
 void sg_build_groups() {
     if (groups_built) return;
     groups_built = true;
-    for (int r = 0; r < nextrcline; r++) {
-        if (toread[static_cast<size_t>(r)] < TR_UNSUB) continue;
+    for (int r = 0; r < newsrc_state().nextrcline; r++) {
+        if (newsrc_state().toread[static_cast<size_t>(r)] < TR_UNSUB) continue;
         group_index.emplace(rc_name(r), static_cast<int>(sg_groups.size()));
         sg_groups.push_back(sg_group_rec{rc_name(r), "", r, 0});
         group_names.push_back(rc_name(r));
@@ -167,11 +168,11 @@ void sg_toread(int g, bool force) {
     sg_group_rec& grp = sg_groups[static_cast<size_t>(g)];
     if ((grp.flags & SGF_COUNTED) && !force) return;
     grp.flags |= SGF_COUNTED;
-    if (grp.row < 0 || grp.row >= nextrcline) return;
+    if (grp.row < 0 || grp.row >= newsrc_state().nextrcline) return;
     sg_quiet_toread = true;
     set_toread(grp.row);
     sg_quiet_toread = false;
-    if (toread[static_cast<size_t>(grp.row)] >= TR_UNSUB &&
+    if (newsrc_state().toread[static_cast<size_t>(grp.row)] >= TR_UNSUB &&
         active_state().moderated == getval("MODSTRING", " (moderated)"))
         grp.flags |= SGF_MODERATED;
     else
@@ -229,8 +230,8 @@ bool sg_eligible(int e) {
     if (g < 0) return false;
     sg_toread(g, false);
     int row = sg_groups[static_cast<size_t>(g)].row;
-    if (row < 0 || row >= nextrcline) return false;
-    long c = toread[static_cast<size_t>(row)];
+    if (row < 0 || row >= newsrc_state().nextrcline) return false;
+    long c = newsrc_state().toread[static_cast<size_t>(row)];
     bool empty = group_empty(row);
     if (empty && c > 0) c = 0;
     if (sg_mode_allgroups) return true;
@@ -255,9 +256,9 @@ std::string sg_get_statchars(int e, int line) {
     }
     int g = group_of(e);
     int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
-    if (row < 0 || row >= nextrcline) return "*BUG*";
+    if (row < 0 || row >= newsrc_state().nextrcline) return "*BUG*";
     sg_toread(g, false);
-    long c = toread[static_cast<size_t>(row)];
+    long c = newsrc_state().toread[static_cast<size_t>(row)];
     bool empty = group_empty(row);
     char s[32] = ".....";
     s[0] = c == TR_UNSUB   ? '!'
@@ -505,14 +506,14 @@ void sg_refill_fallback() {
 
 void subscribe(int row) {
     const char* list = rc_list(row);
-    rcchar[static_cast<size_t>(row)] = list[0] && list[1] == '0' ? '0' : ':';
-    toread[static_cast<size_t>(row)] = 0;
+    newsrc_state().rcchar[static_cast<size_t>(row)] = list[0] && list[1] == '0' ? '0' : ':';
+    newsrc_state().toread[static_cast<size_t>(row)] = 0;
     reader_state().rc_changed = true;
 }
 
 void unsubscribe(int row) {
-    rcchar[static_cast<size_t>(row)] = '!';
-    toread[static_cast<size_t>(row)] = TR_UNSUB;
+    newsrc_state().rcchar[static_cast<size_t>(row)] = '!';
+    newsrc_state().toread[static_cast<size_t>(row)] = TR_UNSUB;
     reader_state().rc_changed = true;
 }
 
@@ -536,7 +537,7 @@ void go_group(char key) {
         int g = group_of(e);
         sg_toread(g, true);
         int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
-        if (row < 0 || row >= nextrcline) {
+        if (row < 0 || row >= newsrc_state().nextrcline) {
             s_beep();
             s_clear_bottom();
             fputs("This group no longer exists.\n", stdout);
@@ -545,7 +546,7 @@ void go_group(char key) {
             return;
         }
         const std::string& name = sg_groups[static_cast<size_t>(g)].name;
-        long c = toread[static_cast<size_t>(row)];
+        long c = newsrc_state().toread[static_cast<size_t>(row)];
         if (c < TR_UNSUB) {
             s_beep();
             return;
@@ -559,7 +560,7 @@ void go_group(char key) {
             if (k != ' ' && k != 'y' && k != 'Y') return;
             subscribe(row);
             sg_toread(g, true);
-            c = toread[static_cast<size_t>(row)];
+            c = newsrc_state().toread[static_cast<size_t>(row)];
         }
         bool empty = group_empty(row);
         if (c == 0) {
@@ -572,7 +573,7 @@ void go_group(char key) {
         char start = key == 'y' ? '^' : key;
         if (c == 0 && !empty) sg_force_read = true;
         ng = row;
-        current_ng = row;
+        newsrc_state().current_ng = row;
         set_ngname(name.c_str());
         printf("Going to newsgroup %s\n", name.c_str());
         fflush(stdout);
@@ -656,7 +657,7 @@ void act_on_entry(char key) {
             s_beep();
         reader_state().mode = 'g';
         s_change_context(level().context);
-        if (sg_changed_newsrc) sg_relookup();
+        if (newsrc_state().sg_changed_newsrc) sg_relookup();
         scan_state().s_cur.ref_all = true;
         return;
     case 5:
@@ -758,7 +759,7 @@ int sg_on_group(char key) {
     int g = group_of(pointed());
     sg_toread(g, true);
     int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
-    if (row < 0 || row >= nextrcline) {
+    if (row < 0 || row >= newsrc_state().nextrcline) {
         s_beep();
         s_clear_bottom();
         fputs(key == 'u' ? "This newsgroup no longer exists.\n"
@@ -770,7 +771,7 @@ int sg_on_group(char key) {
     }
     if (key == 'c') {
         s_clear_bottom();
-        ng = current_ng = row;
+        ng = newsrc_state().current_ng = row;
         set_ngname(rc_name(row));
         printf("Newsgroup %s:\n", rc_name(row));
         char old = reader_state().mode;
@@ -778,7 +779,7 @@ int sg_on_group(char key) {
         ask_catchup();
         reader_state().mode = old;
     } else {
-        long cnt = toread[static_cast<size_t>(row)];
+        long cnt = newsrc_state().toread[static_cast<size_t>(row)];
         if (cnt == TR_UNSUB)
             subscribe(row);
         else if (cnt >= 0)
@@ -876,7 +877,7 @@ int sg_main() {
     for (;;) {
         s_change_context(level().context);
         reader_state().mode = 'g';
-        if (sg_changed_newsrc) sg_relookup();
+        if (newsrc_state().sg_changed_newsrc) sg_relookup();
         sg_force_read = false;
         scan_state().s_cur.ref_all = true;
         if (scan_state().s_cur.top_ent <= 0 || !ent_of(scan_state().s_cur.top_ent))

@@ -123,14 +123,14 @@ bool open_group(const std::string& name) {
     if (gi == cur_group) return true;
     close_group();
     int row = find_ng(name.c_str());
-    if (row >= nextrcline) {
+    if (row >= newsrc_state().nextrcline) {
         printf("\n(group %s not in .newsrc)\n", name.c_str());
         return false;
     }
     sg_quiet_toread = true;
     set_toread(row);
     sg_quiet_toread = false;
-    long c = toread[static_cast<size_t>(row)];
+    long c = newsrc_state().toread[static_cast<size_t>(row)];
     if (c == TR_BOGUS) return false;
     if (c == TR_UNSUB) {
         printf("\n(group %s is unsubscribed).\n", name.c_str());
@@ -404,13 +404,13 @@ void read_settings(sv_context_rec& lv) {
 bool was_read_group(const sv_ent_rec& r) {
     if (r.num == 0 || r.group < 0) return true;
     int row = find_ng(level().groups[static_cast<size_t>(r.group)].name.c_str());
-    if (row >= nextrcline) return true;
-    if (!abs1st[static_cast<size_t>(row)]) {
+    if (row >= newsrc_state().nextrcline) return true;
+    if (!newsrc_state().abs1st[static_cast<size_t>(row)]) {
         sg_quiet_toread = true;
         set_toread(row);
         sg_quiet_toread = false;
     }
-    if (toread[static_cast<size_t>(row)] < 0) return true;
+    if (newsrc_state().toread[static_cast<size_t>(row)] < 0) return true;
     const char* list = rc_list(row);
     while (*list == ' ')
         list++;
@@ -534,15 +534,15 @@ int sv_go_art(int e) {
     const std::string& g = level().groups[static_cast<size_t>(r.group)].name;
     printf("going to group %s, art #%d\n", g.c_str(), static_cast<int>(r.num));
     int row = find_ng(g.c_str());
-    if (row >= nextrcline) {
+    if (row >= newsrc_state().nextrcline) {
         printf("\nsv_go_art(%s): attempted to go to group not in .newsrc.\n", g.c_str());
         return 0;
     }
-    if (toread[static_cast<size_t>(row)] == TR_UNSUB) {
+    if (newsrc_state().toread[static_cast<size_t>(row)] == TR_UNSUB) {
         printf("\n group %s unsubscribed, ignoring article.\n", g.c_str());
         return 0;
     }
-    ng = current_ng = row;
+    ng = newsrc_state().current_ng = row;
     set_ngname(g.c_str());
     sv_article = r.num;
     s_follow_temp = false;

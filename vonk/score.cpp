@@ -58,7 +58,9 @@ bool scored(art_num n) {
 }
 
 long unread_count() {
-    return ng >= 0 && ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
+    return ng >= 0 && ng < static_cast<int>(newsrc_state().toread.size())
+               ? newsrc_state().toread[ng]
+               : 0;
 }
 
 bool rules_exist() {

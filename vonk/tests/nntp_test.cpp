@@ -134,15 +134,15 @@ TEST_F(NewsTest, GoodbyeWhereAReplyIsDueReconnects) {
 TEST_F(NewsTest, GroupReplies) {
     active("g 10 3 y\n");
     newsrc("g: 1-2\n");
-    ngmax[0] = 12;
+    newsrc_state().ngmax[0] = 12;
     reply("211 0 0 0 g\r\n411 no such group\r\n");
     EXPECT_TRUE(nntp_group("g", 0));
-    EXPECT_EQ(abs1st[0], 13);
+    EXPECT_EQ(newsrc_state().abs1st[0], 13);
     EXPECT_FALSE(nntp_group("g", 0));
     reply("211 5 4 20 g\r\n");
     EXPECT_TRUE(nntp_group("g", 0));
-    EXPECT_EQ(abs1st[0], 4);
-    EXPECT_EQ(ngmax[0], 20);
+    EXPECT_EQ(newsrc_state().abs1st[0], 4);
+    EXPECT_EQ(newsrc_state().ngmax[0], 20);
     // a server that numbers STAT 0: the number comes from the Xref line
     reader_state().ngname = "g";
     reply("223 0 <m@x> status\r\n221 xref\r\n<m@x> host other:4 g:17\r\n.\r\n");

@@ -398,12 +398,12 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
     rcstuff_init();
     thread_init();
     ng = find_ng(argv[argc - 1]);
-    if (ng < 0 || ng >= nextrcline) {
+    if (ng < 0 || ng >= newsrc_state().nextrcline) {
         fprintf(stderr, "vonkdrv: %s is not in the .newsrc\n", argv[argc - 1]);
         return 1;
     }
     set_ngname(rc_name(ng));
-    ThreadedGroup = switches().use_threads && rcchar[ng] != '0';
+    ThreadedGroup = switches().use_threads && newsrc_state().rcchar[ng] != '0';
     if (!access_ng()) return 1;
     // the selector caches what it lists before it shows it
     if (!cache_range(cache_state().sel_rereading || switches().thread_always
