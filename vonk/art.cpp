@@ -215,10 +215,10 @@ static std::string first_line() {
     std::string s = b;
     uint16_t fl_art = flags_of(reader_state().art);
     bool unread = !(fl_art & af_read);
-    long more = newsrc_state().toread[ng] - (unread ? 1 : 0);
+    long more = newsrc_state().toread[top_state().ng] - (unread ? 1 : 0);
     if (reader_state().selected_only) {
         long sel = reader_state().selected_count - (unread && (fl_art & af_sel) ? 1 : 0);
-        long rest = newsrc_state().toread[ng] - reader_state().selected_count -
+        long rest = newsrc_state().toread[top_state().ng] - reader_state().selected_count -
                     (unread && !(fl_art & af_sel) ? 1 : 0);
         snprintf(b, sizeof b, " (%ld + %ld more)", sel, rest);
         s += b;

@@ -42,7 +42,7 @@ uint16_t& flags_of(art_num n) {
 }
 
 void rc_to_bits() {
-    int r = ng;
+    int r = top_state().ng;
     if (active_state().lastart >= active_state().absfirst) grow_cache(active_state().lastart);
     std::vector<ReadItem> items = parse_readlist(rc_list(r));
     size_t k = 0;
@@ -72,7 +72,7 @@ void rc_to_bits() {
 }
 
 void bits_to_rc() {
-    int r = ng;
+    int r = top_state().ng;
     art_num f = active_state().absfirst;
     while (f <= active_state().lastart && (flags_of(f) & af_read))
         f++;
@@ -114,7 +114,7 @@ void oneless_artnum(art_num n) {
         clear_flags(fl, af_sel);
         reader_state().selected_count--;
     }
-    if (newsrc_state().toread[ng] > 0) newsrc_state().toread[ng]--;
+    if (newsrc_state().toread[top_state().ng] > 0) newsrc_state().toread[top_state().ng]--;
 }
 
 void chase_later(art_num n) {
@@ -145,7 +145,7 @@ void onemore(art_num n) {
     if (!(fl & af_read)) return;
     check_first(n);
     clear_flags(fl, af_read | af_del);
-    newsrc_state().toread[ng]++;
+    newsrc_state().toread[top_state().ng]++;
 }
 
 void delay_unmark(art_num n) {

@@ -352,7 +352,7 @@ void cache_init() {
         art_ref r = ref_of_num(static_cast<art_num>(n));
         article_rec* a = rec_of(r);
         if (!a) return;
-        if (ThreadedGroup && !(a->flags & af_threaded)) {
+        if (top_state().ThreadedGroup && !(a->flags & af_threaded)) {
             if (!valid_article(r)) return;
             art_ref keep = thread_state().artp;
             references = header_value(REFS_LINE);
@@ -464,7 +464,7 @@ bool art_data(art_num first, art_num last, bool in_background, bool all_articles
     art_num i = first;
     for (; i <= last; i++) {
         article_rec* a = article_ptr(i);
-        if (!a || (a->flags & (ThreadedGroup ? af_threaded : af_cached))) continue;
+        if (!a || (a->flags & (top_state().ThreadedGroup ? af_threaded : af_cached))) continue;
         if (!all_articles && (a->flags & af_read)) continue;
         if (int_count) {
             int_count = 0;
@@ -498,11 +498,11 @@ bool cache_range(art_num first, art_num last) {
     if (!count) return true;
     if (cache_state().first_cached > cache_state().last_cached) {
         if (cache_state().sel_rereading) {
-            if (cache_state().first_subject) count -= newsrc_state().toread[ng];
+            if (cache_state().first_subject) count -= newsrc_state().toread[top_state().ng];
         } else if (first == firstart && last == active_state().lastart && !all)
-            count = newsrc_state().toread[ng];
+            count = newsrc_state().toread[top_state().ng];
     }
-    printf("\n%sing %ld article%s.", ThreadedGroup ? "Thread" : "Cach", count,
+    printf("\n%sing %ld article%s.", top_state().ThreadedGroup ? "Thread" : "Cach", count,
            count == 1 ? "" : "s");
     fflush(stdout);
     setspin(2);
@@ -598,13 +598,13 @@ void cache_until_key() {
     if (reader_state().mode == 't') {
         if (cache_subjects() && cache_xrefs()) {
             chase_xrefs(true);
-            if (ThreadedGroup)
+            if (top_state().ThreadedGroup)
                 cache_all_arts();
             else
                 cache_unread_arts();
         }
-    } else if ((!ThreadedGroup || cache_all_arts()) && cache_subjects() && cache_unread_arts() &&
-               cache_xrefs())
+    } else if ((!top_state().ThreadedGroup || cache_all_arts()) && cache_subjects() &&
+               cache_unread_arts() && cache_xrefs())
         chase_xrefs(true);
     if (!input_pending() && !macro_pending() && sc_initialized) sc_lookahead(true);
     setspin(0);
@@ -612,7 +612,7 @@ void cache_until_key() {
 }
 
 void look_ahead() {
-    if (ThreadedGroup) {
+    if (top_state().ThreadedGroup) {
         thread_state().artp = thread_state().curr_artp;
         reader_state().art =
             thread_state().curr_artp ? article_num(thread_state().curr_artp) : reader_state().art;

@@ -365,8 +365,9 @@ void mention_count(long n, const char* what) {
 
 int do_kfile(FILE* kfp, bool entering) {
     KfileRun run{entering, entering && !killfirst};
-    long oldunread =
-        ng < static_cast<int>(newsrc_state().toread.size()) ? newsrc_state().toread[ng] : 0;
+    long oldunread = top_state().ng < static_cast<int>(newsrc_state().toread.size())
+                         ? newsrc_state().toread[top_state().ng]
+                         : 0;
     long oldselected = reader_state().selected_count;
     reader_state().art = active_state().lastart + 1;
     thread_state().artp = 0;
@@ -379,8 +380,9 @@ int do_kfile(FILE* kfp, bool entering) {
     }
     mention_count(run.kill_cnt, "kill");
     mention_count(run.select_cnt, "select");
-    long unread =
-        ng < static_cast<int>(newsrc_state().toread.size()) ? newsrc_state().toread[ng] : 0;
+    long unread = top_state().ng < static_cast<int>(newsrc_state().toread.size())
+                      ? newsrc_state().toread[top_state().ng]
+                      : 0;
     long killed = oldunread - unread, selected = reader_state().selected_count - oldselected;
     if (switches().verbose && (killed > 0 || selected > 0)) {
         putchar('\n');
@@ -397,8 +399,9 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
     char oldmode = reader_state().mode;
     reader_state().mode = 'k';
     bool intr = false;
-    long oldunread =
-        ng < static_cast<int>(newsrc_state().toread.size()) ? newsrc_state().toread[ng] : 0;
+    long oldunread = top_state().ng < static_cast<int>(newsrc_state().toread.size())
+                         ? newsrc_state().toread[top_state().ng]
+                         : 0;
     if ((entering || exitcmds) && (localkfp || globkfp)) {
         exitcmds = false;
         art_num oldfirst = firstart;

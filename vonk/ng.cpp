@@ -69,10 +69,10 @@ void mark_as_read() {
 }
 
 void setdfltcmd() {
-    if (newsrc_state().toread[ng] > 0)
-        dfltcmd = thread_state().srchahead ? "^Nnpq" : "npq";
+    if (newsrc_state().toread[top_state().ng] > 0)
+        top_state().dfltcmd = thread_state().srchahead ? "^Nnpq" : "npq";
     else
-        dfltcmd = reader_state().art > active_state().lastart ? "qnp" : "npq";
+        top_state().dfltcmd = reader_state().art > active_state().lastart ? "qnp" : "npq";
 }
 
 void setmail(bool force) {
@@ -100,7 +100,7 @@ void show_prompt() {
     setdfltcmd();
     if (switches().erase_screen && switches().can_home_clear) tputs_str(CD);
     tputs_str(SO);
-    printf(prompt, mail_notice().c_str(), current_charsubst(), dfltcmd.c_str());
+    printf(prompt, mail_notice().c_str(), current_charsubst(), top_state().dfltcmd.c_str());
     tputs_str(SE);
     putchar(' ');
     fflush(stdout);
@@ -134,7 +134,7 @@ char ask_catchup() {
         if (c == 'y' || c == ' ' || c == 'u') {
             if (reader_state().mode == 'n') {
                 putchar('\n');
-                catch_up(ng, keep);
+                catch_up(top_state().ng, keep);
             } else {
                 for (art_num i = firstart; i <= active_state().lastart - keep; i++) {
                     uint16_t& fl = flags_of(i);
@@ -148,12 +148,12 @@ char ask_catchup() {
                 reader_state().selected_only = false;
                 thread_state().selected_subj_cnt = 0;
                 reader_state().selected_count = 0;
-                newsrc_state().toread[ng] = keep > 0 ? keep : 0;
+                newsrc_state().toread[top_state().ng] = keep > 0 ? keep : 0;
                 if (reader_state().dmcount) yankback();
                 putchar('\n');
             }
             if (c == 'u') {
-                newsrc_state().rcchar[ng] = '!';
+                newsrc_state().rcchar[top_state().ng] = '!';
                 fputs("(If you meant to hit 'y' instead of 'u', press '-'.)\n", stdout);
             }
             return c == 'u' ? 'u' : 'y';
@@ -291,7 +291,7 @@ static bool no_article() {
 }
 
 static bool not_threaded() {
-    if (ThreadedGroup) return false;
+    if (top_state().ThreadedGroup) return false;
     fputs(switches().verbose ? "\nThis group is not threaded.\n" : "\nUnthreaded group.\n", stdout);
     return true;
 }
@@ -389,7 +389,7 @@ static int enter_selector(char key) {
     case 'q':
         return as_leave;
     default:
-        return newsrc_state().toread[ng] > 0 ? as_step : as_leave;
+        return newsrc_state().toread[top_state().ng] > 0 ? as_step : as_leave;
     }
 }
 
@@ -457,7 +457,7 @@ static int set_unread() {
                 uint16_t& fl = flags_of(i);
                 if ((fl & af_read) && !(fl & af_missing)) {
                     fl = static_cast<uint16_t>(fl & ~af_read);
-                    newsrc_state().toread[ng]++;
+                    newsrc_state().toread[top_state().ng]++;
                 }
             }
             count_subjects(1);
@@ -501,7 +501,7 @@ static int two_key() {
     switch (c) {
     case '+':
         if (no_article()) return as_prompt;
-        if (ThreadedGroup) {
+        if (top_state().ThreadedGroup) {
             select_arts_thread(thread_state().artp, 0);
             fputs("\nSelected all articles in this thread.\n", stdout);
         } else {
@@ -632,18 +632,18 @@ static int next_command() {
     int d = default_key_rule();
     if (d >= 0) return d;
     if (reader_state().art > active_state().lastart) {
-        if (newsrc_state().toread[ng] <= 0) return as_leave;
+        if (newsrc_state().toread[top_state().ng] <= 0) return as_leave;
         top_article();
         if (sa_in) return as_to_scan;
         if (sv_reading) return as_leave_next;
         thread_state().srchahead = 0;
         return as_step;
     }
-    if (switches().scanon && !ThreadedGroup && thread_state().srchahead) {
+    if (switches().scanon && !top_state().ThreadedGroup && thread_state().srchahead) {
         *buf = 016;
         return -1;
     }
-    if (sa_in && ThreadedGroup) {
+    if (sa_in && top_state().ThreadedGroup) {
         art_ref old = thread_state().artp;
         inc_art(reader_state().selected_only, false);
         article_rec *o = rec_of(old), *a = rec_of(thread_state().artp);
@@ -746,7 +746,8 @@ static int cmd_kill_subject(unsigned char) {
     if (no_article()) return as_prompt;
     if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
         kill_subject(a->subject, kill_all);
-    if (ThreadedGroup && cache_state().last_cached >= active_state().lastart) return back_to_list();
+    if (top_state().ThreadedGroup && cache_state().last_cached >= active_state().lastart)
+        return back_to_list();
     return run_search('k');
 }
 
@@ -762,7 +763,7 @@ static int cmd_kill_subject_search(unsigned char) {
 
 static int cmd_kill_subthread(unsigned char) {
     if (no_article()) return as_prompt;
-    if (ThreadedGroup)
+    if (top_state().ThreadedGroup)
         kill_subthread(thread_state().artp, kill_all);
     else
         mark_as_read();
@@ -771,7 +772,7 @@ static int cmd_kill_subthread(unsigned char) {
 
 static int cmd_kill_thread(unsigned char) {
     if (no_article()) return as_prompt;
-    if (!ThreadedGroup) {
+    if (!top_state().ThreadedGroup) {
         if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
             kill_subject(a->subject, kill_all);
         if (cache_state().last_cached >= active_state().lastart) return back_to_list();
@@ -941,7 +942,7 @@ static const ArtCommand art_commands[] = {
     {"c", cmd_catchup},
     {"u",
      [](unsigned char) -> int {
-         newsrc_state().rcchar[ng] = '!';
+         newsrc_state().rcchar[top_state().ng] = '!';
          return as_leave;
      }},
     {"q", [](unsigned char) -> int { return as_leave; }},
@@ -1059,7 +1060,7 @@ int art_switch() {
                 t[static_cast<unsigned char>(*k)] = c.run;
         return t;
     }();
-    setdef(buf, dfltcmd.c_str());
+    setdef(buf, top_state().dfltcmd.c_str());
     printcmd();
     unsigned char key = static_cast<unsigned char>(*buf);
     if (key == 'n') {
@@ -1092,7 +1093,7 @@ static void leave_group(bool quick) {
     reader_state().doing_ng = false;
     // the group's marks reach the disk as it is left, not only at the end
     // of the run: a kill or a lost server later keeps them
-    if (!switches().unsafe_rc_saves || !(write_less || sv_loop)) {
+    if (!switches().unsafe_rc_saves || !(top_state().write_less || sv_loop)) {
         write_rc();
         reader_state().rc_changed = false;
     }
@@ -1109,12 +1110,13 @@ static void refresh_group() {
     art_num last = active_state().lastart;
     if ((reader_state().art > last || forcegrow) && !switches().keep_the_group_static) {
         forcegrow = false;
-        if (!nntp_group(reader_state().ngname.c_str(), ng)) {
+        if (!nntp_group(reader_state().ngname.c_str(), top_state().ng)) {
             fprintf(stderr, "Your server went south for the winter:\n%s\n",
                     server_state().ser_line);
             server_end();
         }
-        if (newsrc_state().ngmax[ng] > active_state().lastart) grow_ng(newsrc_state().ngmax[ng]);
+        if (newsrc_state().ngmax[top_state().ng] > active_state().lastart)
+            grow_ng(newsrc_state().ngmax[top_state().ng]);
         if (thread_state().forcelast && reader_state().art > last)
             reader_state().art = active_state().lastart + 1;
     }
@@ -1123,7 +1125,7 @@ static void refresh_group() {
 // Past the last article: the end-of-group prompt.
 static int end_of_group() {
     reader_state().art = active_state().lastart + 1;
-    if (!thread_state().forcelast && newsrc_state().toread[ng] > 0 &&
+    if (!thread_state().forcelast && newsrc_state().toread[top_state().ng] > 0 &&
         reader_state().selected_only && !reader_state().selected_count) {
         back_to_current();
         strcpy(buf, "+");
@@ -1146,7 +1148,7 @@ static int end_of_group() {
         fputs("\n\n", stdout);
     printf(switches().verbose ? "End of newsgroup %s." : "End of %s",
            reader_state().ngname.c_str());
-    long left = newsrc_state().toread[ng];
+    long left = newsrc_state().toread[top_state().ng];
     if (left > 0) {
         if (reader_state().selected_only)
             printf("  (%ld + %ld articles still unread)", reader_state().selected_count,
@@ -1278,9 +1280,10 @@ int do_newsgroup(const char* start_cmds) {
     reader_state().extractdest.clear();
     reader_state().extractprog.clear();
     if (!access_ng()) return -1;
-    thread_state().srchahead =
-        switches().scanon && !ThreadedGroup && newsrc_state().toread[ng] >= switches().scanon ? -1
-                                                                                              : 0;
+    thread_state().srchahead = switches().scanon && !top_state().ThreadedGroup &&
+                                       newsrc_state().toread[top_state().ng] >= switches().scanon
+                                   ? -1
+                                   : 0;
     thread_state().forcelast = true;
     thread_state().curr_artp = thread_state().recent_artp = 0;
     curr_art = recent_art = active_state().lastart + 1;

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "common.h"
+#include "ruv.h"
 
 namespace vonk {
 
 extern const char* prompt; // printf format with three %s slots
-extern std::string dfltcmd;
 extern std::string mailcall;
 extern int exit_code;
 extern art_num curr_art, recent_art;

@@ -210,7 +210,7 @@ art_num getngsize(int r) {
 }
 
 bool access_ng() {
-    int r = ng;
+    int r = top_state().ng;
     art_num old_first = newsrc_state().abs1st[r];
     if (!nntp_group(reader_state().ngname.c_str(), r)) {
         newsrc_state().toread[r] = TR_BOGUS;
@@ -230,7 +230,7 @@ void grow_ng(art_num n) {
     if (n <= active_state().lastart) return;
     art_num oldlast = active_state().lastart;
     long more = n - active_state().lastart;
-    newsrc_state().toread[ng] += more;
+    newsrc_state().toread[top_state().ng] += more;
     grow_cache(n);
     active_state().lastart = n;
     sc_grow(oldlast, n);

@@ -44,7 +44,7 @@ const char* ng_comp(COMPEX* c, const char* pattern, bool regex, bool fold) {
 }
 
 bool ng_wanted() {
-    return execute(&ngcompex, rc_name(ng)) != nullptr;
+    return execute(&ngcompex, rc_name(top_state().ng)) != nullptr;
 }
 
 int ng_search(char* patbuf, bool get_cmd) {
@@ -75,24 +75,25 @@ int ng_search(char* patbuf, bool get_cmd) {
     fflush(stdout);
     for (;;) {
         if (dir == '?') {
-            if (ng == 0)
-                ng = newsrc_state().nextrcline;
+            if (top_state().ng == 0)
+                top_state().ng = newsrc_state().nextrcline;
             else
-                ng--;
-        } else if (++ng > newsrc_state().nextrcline)
-            ng = 0;
+                top_state().ng--;
+        } else if (++top_state().ng > newsrc_state().nextrcline)
+            top_state().ng = 0;
         if (int_count) {
             int_count = 0;
             return NGS_INTR;
         }
-        if (ng == newsrc_state().current_ng) return NGS_NOTFOUND;
-        if (ng == newsrc_state().nextrcline || newsrc_state().toread[ng] < 0 || !ng_wanted())
+        if (top_state().ng == newsrc_state().current_ng) return NGS_NOTFOUND;
+        if (top_state().ng == newsrc_state().nextrcline ||
+            newsrc_state().toread[top_state().ng] < 0 || !ng_wanted())
             continue;
-        if (newsrc_state().toread[ng] == 0) set_toread(ng);
-        if (newsrc_state().toread[ng] > 0) return NGS_FOUND;
-        if (newsrc_state().toread[ng] == 0) {
+        if (newsrc_state().toread[top_state().ng] == 0) set_toread(top_state().ng);
+        if (newsrc_state().toread[top_state().ng] > 0) return NGS_FOUND;
+        if (newsrc_state().toread[top_state().ng] == 0) {
             if (ng_doread) return NGS_FOUND;
-            printf("\n[0 unread in %s -- skipping]", rc_name(ng));
+            printf("\n[0 unread in %s -- skipping]", rc_name(top_state().ng));
             fflush(stdout);
         }
     }

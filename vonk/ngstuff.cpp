@@ -370,7 +370,7 @@ int thread_perform() {
     art_num oldart = reader_state().art;
     art_ref oldartp = thread_state().artp;
     subject_rec* start = one_thread ? rec_of(thread_state().artp)->subject : nullptr;
-    if (start && ThreadedGroup && start->thread)
+    if (start && top_state().ThreadedGroup && start->thread)
         for (subject_rec* t = start; (t = prev_subj(t, 0)) && t->thread == start->thread;)
             start = t;
     auto subject_counts = [&](subject_rec* sp) {
@@ -381,7 +381,8 @@ int thread_perform() {
         if (one_thread) {
             if (!sp) return start;
             subject_rec* n = next_subj(sp, 0);
-            return n && ThreadedGroup && start && start->thread && n->thread == start->thread
+            return n && top_state().ThreadedGroup && start && start->thread &&
+                           n->thread == start->thread
                        ? n
                        : nullptr;
         }
@@ -447,7 +448,7 @@ int thread_perform() {
                     break;
                 }
             }
-            if (ThreadedGroup && sp->thread) // the walk covered the whole thread
+            if (top_state().ThreadedGroup && sp->thread) // the walk covered the whole thread
                 while (subject_rec* n = next_subj(sp, 0)) {
                     if (n->thread != sp->thread) break;
                     sp = n;

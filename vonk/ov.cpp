@@ -30,7 +30,7 @@ namespace {
 bool done_with(art_num n) {
     article_rec* a = article_ptr(n);
     if (!a) return true;
-    return (a->flags & (ThreadedGroup ? af_threaded : af_cached)) != 0;
+    return (a->flags & (top_state().ThreadedGroup ? af_threaded : af_cached)) != 0;
 }
 
 } // namespace
@@ -170,7 +170,7 @@ bool ov_data(art_num first, art_num last, bool in_background) {
                     if (article_rec* b = article_ptr(k); b && !b->xrefs) b->xrefs = &nullstr;
                 ov_files_have_xrefs = true;
             }
-            if (ThreadedGroup) {
+            if (top_state().ThreadedGroup) {
                 if (valid_article(r)) thread_article(r);
             } else if (!(a.flags & af_cached))
                 cache_article(r);

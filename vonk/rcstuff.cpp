@@ -550,21 +550,21 @@ bool get_ng(const char* what, int flags) {
             offer_close = true;
         } else {
             set_ngname(name.c_str());
-            ng = find_ng(name.c_str());
-            if (ng < newsrc_state().nextrcline) {
+            top_state().ng = find_ng(name.c_str());
+            if (top_state().ng < newsrc_state().nextrcline) {
                 if (reader_state().mode == 'i') return false;
-                if (newsrc_state().rcchar[ng] == '!') {
+                if (newsrc_state().rcchar[top_state().ng] == '!') {
                     if (!ask_resubscribe(name.c_str())) return false;
-                    std::string& s = newsrc_state().rcline[ng];
-                    size_t j = static_cast<size_t>(newsrc_state().rcnums[ng]);
+                    std::string& s = newsrc_state().rcline[top_state().ng];
+                    size_t j = static_cast<size_t>(newsrc_state().rcnums[top_state().ng]);
                     while (j < s.size() && s[j] == ' ')
                         j++;
                     if (j < s.size() && s[j] == '0') {
-                        newsrc_state().rcchar[ng] = '0';
+                        newsrc_state().rcchar[top_state().ng] = '0';
                         s[j] = '1';
                     } else
-                        newsrc_state().rcchar[ng] = ':';
-                    newsrc_state().toread[ng] = 0;
+                        newsrc_state().rcchar[top_state().ng] = ':';
+                    newsrc_state().toread[top_state().ng] = 0;
                     flags &= ~1;
                     reader_state().rc_changed = true;
                     newsrc_state().sg_changed_newsrc = true;
@@ -574,7 +574,7 @@ bool get_ng(const char* what, int flags) {
                     grow_rc_arrays(newsrc_state().maxrcline + 25);
                 char actline[1024];
                 long off = findact(actline, name.c_str(), static_cast<int>(name.size()), 0);
-                newsrc_state().softptr[ng] = off > 0 ? off : 0;
+                newsrc_state().softptr[top_state().ng] = off > 0 ? off : 0;
                 if (off < 0) {
                     bell();
                     printf(switches().verbose ? "\nNewsgroup %s does not exist!\n" : "\nNo %s!\n",
@@ -585,8 +585,8 @@ bool get_ng(const char* what, int flags) {
                 } else {
                     char sep = 0;
                     if (!decide_new(name.c_str(), flags, sep)) return false;
-                    ng = add_newsgroup(name.c_str(), sep);
-                    newsrc_state().softptr[ng] = off > 0 ? off : 0;
+                    top_state().ng = add_newsgroup(name.c_str(), sep);
+                    newsrc_state().softptr[top_state().ng] = off > 0 ? off : 0;
                 }
             }
         }
@@ -599,13 +599,13 @@ bool get_ng(const char* what, int flags) {
         }
         break;
     }
-    set_toread(ng);
+    set_toread(top_state().ng);
     if (flags & 1) {
-        int to = relocate_newsgroup(ng, -1);
+        int to = relocate_newsgroup(top_state().ng, -1);
         if (to < 0) return false;
-        ng = to;
+        top_state().ng = to;
     }
-    return newsrc_state().toread[ng] >= 0;
+    return newsrc_state().toread[top_state().ng] >= 0;
 }
 
 // ----------------------------------------------------------------- moving

@@ -46,7 +46,7 @@ art_ref generation_first(art_ref a) {
 }
 
 art_ref raw_next(art_ref a) {
-    if (!ThreadedGroup) return R(a).next_in_subject;
+    if (!top_state().ThreadedGroup) return R(a).next_in_subject;
     if (!switches().breadth_first) return bump_art(a);
     if (R(a).next_sibling) return R(a).next_sibling;
     art_ref gen = generation_first(a);
@@ -68,7 +68,7 @@ art_ref last_descendant(art_ref a) {
 }
 
 art_ref raw_prev(art_ref a) {
-    if (!ThreadedGroup) {
+    if (!top_state().ThreadedGroup) {
         subject_rec* s = R(a).subject;
         if (!s || s->first_article == a) return 0;
         art_ref p = s->first_article;
@@ -128,7 +128,7 @@ void thread_init() {
 
 void thread_open() {
     msgid_table_open();
-    if (ThreadedGroup && cache_state().first_subject) {
+    if (top_state().ThreadedGroup && cache_state().first_subject) {
         cache_state().first_cached = firstart;
         cache_state().last_cached = firstart - 1;
         parsed_art = 0;
@@ -253,14 +253,14 @@ art_ref prev_art(art_ref a) {
 }
 
 art_ref first_art(subject_rec* s) {
-    art_ref a = ThreadedGroup && s->thread ? s->thread : s->first_article;
+    art_ref a = top_state().ThreadedGroup && s->thread ? s->thread : s->first_article;
     if (a && missing(a)) a = next_art(a);
     return a;
 }
 
 art_ref last_art(subject_rec* s) {
     art_ref a;
-    if (!ThreadedGroup || !s->thread) {
+    if (!top_state().ThreadedGroup || !s->thread) {
         a = s->first_article;
         while (a && R(a).next_in_subject)
             a = R(a).next_in_subject;
@@ -315,7 +315,7 @@ static Stepped step_in_threads(bool forward, bool sel_only, bool include_read) {
     auto step = forward ? next_art : prev_art;
     auto start = forward ? first_art : last_art;
     subject_rec* s = thread_state().artp ? R(thread_state().artp).subject : subj(nullptr, mask);
-    if (!(ThreadedGroup || thread_state().srchahead) || !s) return Stepped::NotThreaded;
+    if (!(top_state().ThreadedGroup || thread_state().srchahead) || !s) return Stepped::NotThreaded;
     art_ref a = thread_state().artp ? step(thread_state().artp) : start(s);
     while (s) {
         for (; a; a = step(a))
@@ -408,8 +408,8 @@ void top_article() {
 }
 
 art_ref subj_art(subject_rec* s) {
-    bool keep = ThreadedGroup;
-    ThreadedGroup = thread_state().sel_mode == 0 && s->thread;
+    bool keep = top_state().ThreadedGroup;
+    top_state().ThreadedGroup = thread_state().sel_mode == 0 && s->thread;
     art_ref a = first_art(s);
     for (; a; a = next_art(a)) {
         const article_rec& r = R(a);
@@ -427,7 +427,7 @@ art_ref subj_art(subject_rec* s) {
                     break;
                 }
     }
-    ThreadedGroup = keep;
+    top_state().ThreadedGroup = keep;
     return a;
 }
 

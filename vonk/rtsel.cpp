@@ -256,9 +256,9 @@ int mode_prompt() {
             return selector().clean_screen ? sr_prompt : sr_page;
         }
         int old = thread_state().sel_mode;
-        bool threaded = ThreadedGroup;
+        bool threaded = top_state().ThreadedGroup;
         set_sel_mode(c);
-        if (ThreadedGroup != threaded) selector().clean_screen = false;
+        if (top_state().ThreadedGroup != threaded) selector().clean_screen = false;
         if (old == 2 && thread_state().sel_mode != 2) thread_state().have_artptr_list = false;
         relist(false);
         return sr_page;
@@ -631,7 +631,7 @@ static int sel_yank(int) {
 }
 
 static int sel_memorize_thread(int key) {
-    if (!ThreadedGroup) {
+    if (!top_state().ThreadedGroup) {
         selector().status = "Group is not threaded.";
         return sr_status;
     }
@@ -941,7 +941,7 @@ static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
         thread_state().artptr_list.clear();
         thread_state().artptr = 0;
         sort_subjects();
-        if (!ThreadedGroup) thread_state().srchahead = -1;
+        if (!top_state().ThreadedGroup) thread_state().srchahead = -1;
     } else
         thread_state().srchahead = 0;
     reader_state().selected_only = reader_state().selected_count > 0;

@@ -97,7 +97,7 @@ std::string subj_column(art_ref a, int width) {
     if (!a || !R(a).subject) return "<MISSING>";
     const article_rec& r = R(a);
     const subject_rec* s = r.subject;
-    art_ref first = ThreadedGroup && s->thread ? s->thread : s->first_article;
+    art_ref first = top_state().ThreadedGroup && s->thread ? s->thread : s->first_article;
     bool marked = a != first || (r.flags & af_has_re) || !article_visible(r);
     return screen_safe(
         compress_subj_text(s->text.size() > 4 ? s->text.substr(4) : "", marked, width));
@@ -251,16 +251,17 @@ bool set_sel_mode(int ch) {
         set_selector(1, selector().sel_threadsort);
         return true;
     case 't':
-        if (reader_state().doing_ng && !ThreadedGroup) {
+        if (reader_state().doing_ng && !top_state().ThreadedGroup) {
             bool keep = switches().thread_always;
-            ThreadedGroup = true;
+            top_state().ThreadedGroup = true;
             switches().thread_always = true;
             if (cache_state().sel_rereading) firstart = active_state().absfirst;
             fputs("\nThreading the group. ", stdout);
             fflush(stdout);
             thread_open();
             switches().thread_always = keep;
-            if (cache_state().last_cached < active_state().lastart) ThreadedGroup = false;
+            if (cache_state().last_cached < active_state().lastart)
+                top_state().ThreadedGroup = false;
         }
         [[fallthrough]];
     case 'T':
@@ -312,7 +313,7 @@ void set_selector(int mode, int sort) {
     static const char* const mode_names[] = {"threads", "subjects", "articles"};
     static const char* const sort_names[] = {"date",   "subject",  "author", "count",
                                              "number", "SubjDate", "score"};
-    if (mode == 0 && !ThreadedGroup) mode = 1;
+    if (mode == 0 && !top_state().ThreadedGroup) mode = 1;
     if (mode != 2 && (sort == 2 || sort == 4 || sort == 5)) sort = 0;
     if (mode == 2 && sort == 3) sort = 0;
     thread_state().sel_mode = mode;

@@ -192,7 +192,7 @@ void init_tree() {
     tree_article = thread_state().curr_artp;
     tree_recent = thread_state().recent_artp;
     art_ref root = thread_root(thread_state().curr_artp);
-    if (!root || !ThreadedGroup) return;
+    if (!root || !top_state().ThreadedGroup) return;
     number_subjects(root);
     max_depth = my_depth = my_line = 0;
     int lines = 0;
@@ -237,7 +237,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     int indent = 0;
     bool underline = false;
     const char* value = line.c_str();
-    if (ThreadedGroup && subject_line && line[0] != ' ' && thread_state().curr_artp) {
+    if (top_state().ThreadedGroup && subject_line && line[0] != ' ' && thread_state().curr_artp) {
         if (switches().erase_screen) o_cap(CE);
         o_cap(SO);
         o_ch('[');
@@ -351,13 +351,13 @@ void entire_tree(art_ref a) {
         fputs(switches().verbose ? "\nNo article tree to display.\n" : "\nNo tree.\n", stdout);
         return;
     }
-    if (!ThreadedGroup) {
-        ThreadedGroup = true;
+    if (!top_state().ThreadedGroup) {
+        top_state().ThreadedGroup = true;
         fputs("Threading the group. ", stdout);
         fflush(stdout);
         thread_open();
-        if (!ThreadedGroup || cache_state().last_cached < active_state().lastart) {
-            ThreadedGroup = false;
+        if (!top_state().ThreadedGroup || cache_state().last_cached < active_state().lastart) {
+            top_state().ThreadedGroup = false;
             fputs("*failed*\n", stdout);
             return;
         }

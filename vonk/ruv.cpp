@@ -56,18 +56,10 @@
 
 namespace vonk {
 
-// Owned by the top level: the current .newsrc line, the default commands the
-// prompts offer, whether the group is read threaded, two start-up settings,
-// and this process's number.
-int ng = 0;
-std::string dfltcmd;
-bool ThreadedGroup = false, write_less = false, sc_have_newsclip = false;
-long our_pid = 0;
-static std::string group_default;
-static bool have_group_default = false;
-static bool auto_started = false;
-static int lock_fd = -1;
-static std::string private_dir; // the spool directory this run made
+static TopState the_top;
+TopState& top_state() {
+    return the_top;
+}
 
 static const char* const version_line = "vonk 1.0, the Zarn news reader";
 static const char* const parent_ident = "jup, a threaded news reader";
@@ -92,33 +84,33 @@ static void make_private_dir() {
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     if (mkdtemp(name.data())) {
-        private_dir = name.data();
-        chmod(private_dir.c_str(), 0700);
-        spool = private_dir;
+        top_state().private_dir = name.data();
+        chmod(top_state().private_dir.c_str(), 0700);
+        spool = top_state().private_dir;
     }
-    if (private_dir.empty() || chdir(spool.c_str()) != 0) {
+    if (top_state().private_dir.empty() || chdir(spool.c_str()) != 0) {
         printf("Can't chdir to directory %s\n", spool.c_str());
         finalize(1);
     }
 }
 
 static void remove_private_dir() {
-    if (private_dir.empty()) return;
-    if (DIR* d = opendir(private_dir.c_str())) {
+    if (top_state().private_dir.empty()) return;
+    if (DIR* d = opendir(top_state().private_dir.c_str())) {
         while (dirent* e = readdir(d)) {
             if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
-            unlink((private_dir + "/" + e->d_name).c_str());
+            unlink((top_state().private_dir + "/" + e->d_name).c_str());
         }
         closedir(d);
     }
-    rmdir(private_dir.c_str());
-    private_dir.clear();
+    rmdir(top_state().private_dir.c_str());
+    top_state().private_dir.clear();
 }
 
 static void cleanup_at_exit() {
     nntp_cleanup();
-    if (lock_fd >= 0) close(lock_fd);
-    lock_fd = -1;
+    if (top_state().lock_fd >= 0) close(top_state().lock_fd);
+    top_state().lock_fd = -1;
     remove_private_dir();
 }
 
@@ -187,10 +179,10 @@ void lock_check() {
         printf("Can't create %s\n", name.c_str());
         sig_catcher(0);
     }
-    lock_fd = fd;
+    top_state().lock_fd = fd;
     reader_state().lockname = name;
     char text[32];
-    int n = snprintf(text, sizeof text, "%ld\n", our_pid);
+    int n = snprintf(text, sizeof text, "%ld\n", top_state().our_pid);
     if (write(fd, text, static_cast<size_t>(n)) != n) {
         printf("Can't create %s\n", name.c_str());
         sig_catcher(0);
@@ -258,7 +250,7 @@ static void mouse_setting(const char* argv0) {
 
 bool initialize(int argc, char** argv) {
     static char scratch[1024];
-    our_pid = static_cast<long>(getpid());
+    top_state().our_pid = static_cast<long>(getpid());
     term_init();
     search_init();
     if (argc >= 2 && !strcmp(argv[1], "-c")) switches().checkflag = true;
@@ -287,8 +279,8 @@ bool initialize(int argc, char** argv) {
     util_init();
     respond_init();
     const char* nclip = getval("NCLIP", dflt::NCLIP);
-    sc_have_newsclip = strcmp(nclip, "///") != 0;
-    if (sc_have_newsclip) {
+    top_state().sc_have_newsclip = strcmp(nclip, "///") != 0;
+    if (top_state().sc_have_newsclip) {
         const char* xm = getval("XTERMMOUSE", dflt::XTERMMOUSE);
         const char* term = getenv("TERM");
         bool xterm = term && !strncmp(term, "xterm", 5);
@@ -305,10 +297,10 @@ bool initialize(int argc, char** argv) {
         runback_init();
         switches().suppress_cn = true;
     }
-    write_less = !strcmp(getval("WRITE_LESS", dflt::WRITE_LESS), "TRUE");
+    top_state().write_less = !strcmp(getval("WRITE_LESS", dflt::WRITE_LESS), "TRUE");
     if (const char* g = getval("GROUPDEFAULT", nullptr)) {
-        group_default = g;
-        have_group_default = true;
+        top_state().group_default = g;
+        top_state().have_group_default = true;
     }
     if (!reader_state().use_runback && !switches().quickstart && find_new_groups()) {
         newsrc_state().starthere = 0;
@@ -353,38 +345,42 @@ struct Loop {
 // "q" (the article level does its per-group work and leaves); the others
 // are passed with n.
 void Loop::runback_group() {
-    if (newsrc_state().toread[ng] > 0) {
-        printf("\n%s: ", rc_name(ng));
+    if (newsrc_state().toread[top_state().ng] > 0) {
+        printf("\n%s: ", rc_name(top_state().ng));
         fflush(stdout);
         pass_read = true;
         do_newsgroup("q");
     }
-    ng++;
+    top_state().ng++;
 }
 
 void Loop::prompt() {
     if (reader_state().use_runback) return;
-    if (ng == newsrc_state().nextrcline) {
-        dfltcmd = pass_read ? "npq" : "qnp";
+    if (top_state().ng == newsrc_state().nextrcline) {
+        top_state().dfltcmd = pass_read ? "npq" : "qnp";
         printf(switches().verbose ? "\n****** End of newsgroups -- what next? [%s] "
                                   : "\n**** End -- next? [%s] ",
-               dfltcmd.c_str());
+               top_state().dfltcmd.c_str());
     } else {
-        ThreadedGroup = switches().use_threads && newsrc_state().rcchar[ng] != '0';
-        if (have_group_default)
-            dfltcmd = group_default;
-        else if (switches().select_on && newsrc_state().toread[ng] >= switches().select_on)
-            dfltcmd = "+ynq";
+        top_state().ThreadedGroup =
+            switches().use_threads && newsrc_state().rcchar[top_state().ng] != '0';
+        if (top_state().have_group_default)
+            top_state().dfltcmd = top_state().group_default;
+        else if (switches().select_on &&
+                 newsrc_state().toread[top_state().ng] >= switches().select_on)
+            top_state().dfltcmd = "+ynq";
         else
-            dfltcmd = "ynq";
-        const char* stars = ThreadedGroup ? "======" : "******";
+            top_state().dfltcmd = "ynq";
+        const char* stars = top_state().ThreadedGroup ? "======" : "******";
         if (switches().verbose)
             printf("\n%s %3ld unread article%s in %s -- read now? [%s] ", stars,
-                   newsrc_state().toread[ng], newsrc_state().toread[ng] == 1 ? "" : "s",
-                   rc_name(ng), dfltcmd.c_str());
+                   newsrc_state().toread[top_state().ng],
+                   newsrc_state().toread[top_state().ng] == 1 ? "" : "s", rc_name(top_state().ng),
+                   top_state().dfltcmd.c_str());
         else
-            printf("\n%s %3ld in %s -- read? [%s] ", stars + 2, newsrc_state().toread[ng],
-                   rc_name(ng), dfltcmd.c_str());
+            printf("\n%s %3ld in %s -- read? [%s] ", stars + 2,
+                   newsrc_state().toread[top_state().ng], rc_name(top_state().ng),
+                   top_state().dfltcmd.c_str());
     }
     fflush(stdout);
 }
@@ -398,8 +394,8 @@ bool Loop::read_command() {
         buf[1] = '\0';
         return true;
     }
-    if (!auto_started) {
-        auto_started = true;
+    if (!top_state().auto_started) {
+        top_state().auto_started = true;
         if (const char* s = getval("STARTCMD", nullptr); s && *s) {
             if (*s == ':') {
                 safecpy(buf, s, sizeof buf);
@@ -414,14 +410,14 @@ bool Loop::read_command() {
         putchar('\n');
         return false;
     }
-    setdef(buf, dfltcmd.c_str());
+    setdef(buf, top_state().dfltcmd.c_str());
     printcmd();
     return true;
 }
 
 Next Loop::enter_group() {
     char c = *buf;
-    if (ng == newsrc_state().nextrcline) {
+    if (top_state().ng == newsrc_state().nextrcline) {
         fputs("\nNot on a newsgroup.", stdout);
         return Next::Prompt;
     }
@@ -435,23 +431,23 @@ Next Loop::enter_group() {
         save_typeahead(start + 1, 1024);
     } else
         save_typeahead(start, 1024);
-    if (newsrc_state().toread[ng]) pass_read = true;
+    if (newsrc_state().toread[top_state().ng]) pass_read = true;
     int r = do_newsgroup(*start ? start : nullptr);
     switch (r) {
     case 1:
         return Next::Prompt;
     case 2:
-        ng = prevng;
+        top_state().ng = prevng;
         show = true;
         return Next::Move;
     case 3:
         direction = -1;
-        if (ng > 0) ng--;
+        if (top_state().ng > 0) top_state().ng--;
         return Next::Move;
     case 4:
     case 0:
     case -1:
-        ng++;
+        top_state().ng++;
         return Next::Move;
     default:
         return Next::Move;
@@ -480,7 +476,7 @@ Next Loop::goto_group() {
         want = rc_name(line);
     }
     set_ngname(want.c_str());
-    if (!get_ng(want.c_str(), is_m ? 3 : 2)) ng = newsrc_state().current_ng;
+    if (!get_ng(want.c_str(), is_m ? 3 : 2)) top_state().ng = newsrc_state().current_ng;
     show = true;
     return Next::Move;
 }
@@ -501,7 +497,7 @@ Next Loop::restrict_command() {
         reader_state().emptyOnly = c == 'o' && maxngtodo;
     } else
         reader_state().emptyOnly = false;
-    ng = 0;
+    top_state().ng = 0;
     pass_read = false;
     return Next::Move;
 }
@@ -522,7 +518,7 @@ Next Loop::list_command() {
 }
 
 Next Loop::abandon_command() {
-    if (ng == newsrc_state().nextrcline) return Next::Prompt;
+    if (top_state().ng == newsrc_state().nextrcline) return Next::Prompt;
     for (;;) {
         char a =
             in_char(switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
@@ -535,7 +531,7 @@ Next Loop::abandon_command() {
             continue;
         }
         if (a == 'y') {
-            abandon_ng(ng);
+            abandon_ng(top_state().ng);
             break;
         }
         if (a == 'n' || a == 'q') break;
@@ -549,19 +545,19 @@ Next Loop::abandon_command() {
 // The newsgroup-level commands, one handler per key or group of keys.
 
 static Next next_group(Loop& l) {
-    if (ng < newsrc_state().nextrcline) {
-        if (newsrc_state().toread[ng] > 0) l.pass_read = true;
+    if (top_state().ng < newsrc_state().nextrcline) {
+        if (newsrc_state().toread[top_state().ng] > 0) l.pass_read = true;
     } else {
         putchar('\n');
         l.pass_read = true;
     }
-    ng++;
+    top_state().ng++;
     return Next::Move;
 }
 
 static Next move_back(Loop& l, bool show) {
     l.direction = -1;
-    if (ng > 0) ng--;
+    if (top_state().ng > 0) top_state().ng--;
     if (show) l.show = true;
     return Next::Move;
 }
@@ -569,7 +565,7 @@ static Next move_back(Loop& l, bool show) {
 static Next quit(Loop& l) {
     putchar('\n');
     l.pass_read = false;
-    ng = newsrc_state().nextrcline + 1;
+    top_state().ng = newsrc_state().nextrcline + 1;
     return Next::Move;
 }
 
@@ -582,7 +578,7 @@ static Next exit_abandoning(Loop& l) {
     putchar('\n');
     l.abandon = true;
     l.pass_read = false;
-    ng = newsrc_state().nextrcline + 1;
+    top_state().ng = newsrc_state().nextrcline + 1;
     return Next::Move;
 }
 
@@ -595,25 +591,25 @@ static Next search_groups(Loop& l) {
         return Next::Move;
     case NGS_INTR:
         fputs(switches().verbose ? "\n(Interrupted)\n" : "\n(Intr)\n", stdout);
-        ng = newsrc_state().current_ng;
+        top_state().ng = newsrc_state().current_ng;
         return Next::Prompt;
     case NGS_NOTFOUND:
         fputs(switches().verbose ? "\n\nNot found -- use a or g to add newsgroups\n"
                                  : "\n\nNot found\n",
               stdout);
-        ng = newsrc_state().current_ng;
+        top_state().ng = newsrc_state().current_ng;
         return Next::Prompt;
     default:
-        ng = newsrc_state().current_ng;
+        top_state().ng = newsrc_state().current_ng;
         return Next::Prompt;
     }
 }
 
 static Next catch_up(Loop&) {
-    if (ng < newsrc_state().nextrcline) {
+    if (top_state().ng < newsrc_state().nextrcline) {
         ask_catchup();
-        if (newsrc_state().toread[ng] == 0) {
-            ng++;
+        if (newsrc_state().toread[top_state().ng] == 0) {
+            top_state().ng++;
             return Next::Move;
         }
     }
@@ -621,13 +617,13 @@ static Next catch_up(Loop&) {
 }
 
 static Next unsubscribe(Loop&) {
-    if (ng < newsrc_state().nextrcline && newsrc_state().toread[ng] >= 0) {
-        printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(ng));
-        newsrc_state().rcchar[ng] = '!';
-        newsrc_state().toread[ng] = TR_UNSUB;
+    if (top_state().ng < newsrc_state().nextrcline && newsrc_state().toread[top_state().ng] >= 0) {
+        printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(top_state().ng));
+        newsrc_state().rcchar[top_state().ng] = '!';
+        newsrc_state().toread[top_state().ng] = TR_UNSUB;
         reader_state().rc_changed = true;
         newsrc_state().sg_changed_newsrc = true;
-        ng++;
+        top_state().ng++;
         return Next::Move;
     }
     return Next::Prompt;
@@ -638,12 +634,13 @@ static Next toggle_threaded(Loop& l) {
         fputs("\n\nNot running in thread mode.\n", stdout);
         return Next::Prompt;
     }
-    if (ng < newsrc_state().nextrcline && newsrc_state().toread[ng] >= 0) {
-        newsrc_state().rcchar[ng] = newsrc_state().rcchar[ng] == '0' ? ':' : '0';
-        printf("\n\n%s will be read %sthreaded.\n", rc_name(ng),
-               newsrc_state().rcchar[ng] == '0' ? "un" : "");
+    if (top_state().ng < newsrc_state().nextrcline && newsrc_state().toread[top_state().ng] >= 0) {
+        newsrc_state().rcchar[top_state().ng] =
+            newsrc_state().rcchar[top_state().ng] == '0' ? ':' : '0';
+        printf("\n\n%s will be read %sthreaded.\n", rc_name(top_state().ng),
+               newsrc_state().rcchar[top_state().ng] == '0' ? "un" : "");
         reader_state().rc_changed = true;
-        set_toread(ng);
+        set_toread(top_state().ng);
     }
     l.show = true;
     return Next::Move;
@@ -667,7 +664,7 @@ static const NgCommand ng_commands[] = {
     {"n", next_group},
     {"N",
      [](Loop& l) {
-         ng++;
+         top_state().ng++;
          l.show = true;
          return Next::Move;
      }},
@@ -675,25 +672,26 @@ static const NgCommand ng_commands[] = {
     {"P", [](Loop& l) { return move_back(l, true); }},
     {"-",
      [](Loop& l) {
-         if (l.prev_name.empty() || !get_ng(l.prev_name.c_str(), 0)) ng = newsrc_state().current_ng;
+         if (l.prev_name.empty() || !get_ng(l.prev_name.c_str(), 0))
+             top_state().ng = newsrc_state().current_ng;
          l.show = true;
          return Next::Move;
      }},
     {"1",
      [](Loop& l) {
-         ng = 0;
+         top_state().ng = 0;
          l.show = true;
          return Next::Move;
      }},
     {"^",
      [](Loop&) {
          putchar('\n');
-         ng = 0;
+         top_state().ng = 0;
          return Next::Move;
      }},
     {"$",
      [](Loop& l) {
-         ng = newsrc_state().nextrcline;
+         top_state().ng = newsrc_state().nextrcline;
          l.pass_read = true;
          return Next::Move;
      }},
@@ -760,21 +758,21 @@ void Loop::run() {
         if (switches().findlast) {
             switches().findlast = false;
             newsrc_state().starthere = 0;
-            ng = 0;
+            top_state().ng = 0;
             if (!lastngname.empty()) {
                 int r = find_ng(lastngname.c_str());
                 if (r < newsrc_state().nextrcline) {
                     set_ngname(lastngname.c_str());
                     set_toread(r);
-                    if (newsrc_state().toread[r] > 0) ng = r;
+                    if (newsrc_state().toread[r] > 0) top_state().ng = r;
                 }
             }
         } else {
-            ng = newsrc_state().starthere;
+            top_state().ng = newsrc_state().starthere;
             newsrc_state().starthere = 0;
         }
-        while (ng <= newsrc_state().nextrcline) {
-            if (ng == newsrc_state().nextrcline) {
+        while (top_state().ng <= newsrc_state().nextrcline) {
+            if (top_state().ng == newsrc_state().nextrcline) {
                 reader_state().mode = 'f';
                 if (maxngtodo && !reader_state().use_runback) {
                     if (!pass_read) {
@@ -791,40 +789,42 @@ void Loop::run() {
             } else {
                 reader_state().mode = 'n';
                 bool fits = false;
-                if (newsrc_state().toread[ng] >= 0) {
-                    set_ngname(rc_name(ng));
+                if (newsrc_state().toread[top_state().ng] >= 0) {
+                    set_ngname(rc_name(top_state().ng));
                     fits = inlist(reader_state().ngname.c_str());
-                    if (fits) set_toread(ng);
+                    if (fits) set_toread(top_state().ng);
                     if (newsrc_state().paranoid) {
                         int keep = newsrc_state().current_ng;
-                        newsrc_state().current_ng = ng;
+                        newsrc_state().current_ng = top_state().ng;
                         cleanup_rc();
-                        ng = newsrc_state().current_ng;
+                        top_state().ng = newsrc_state().current_ng;
                         newsrc_state().current_ng = keep;
-                        if (ng < newsrc_state().nextrcline) set_ngname(rc_name(ng));
+                        if (top_state().ng < newsrc_state().nextrcline)
+                            set_ngname(rc_name(top_state().ng));
                     }
                 }
-                if (ng >= newsrc_state().nextrcline) continue;
-                if (newsrc_state().toread[ng] < 0 || !fits ||
-                    (newsrc_state().toread[ng] < 1 && !show && !reader_state().emptyOnly)) {
-                    ng += direction;
-                    if (ng < 0) {
-                        ng = 1;
+                if (top_state().ng >= newsrc_state().nextrcline) continue;
+                if (newsrc_state().toread[top_state().ng] < 0 || !fits ||
+                    (newsrc_state().toread[top_state().ng] < 1 && !show &&
+                     !reader_state().emptyOnly)) {
+                    top_state().ng += direction;
+                    if (top_state().ng < 0) {
+                        top_state().ng = 1;
                         direction = 1;
                     }
                     continue;
                 }
             }
             show = false;
-            if (ng != newsrc_state().current_ng) {
+            if (top_state().ng != newsrc_state().current_ng) {
                 prevng = newsrc_state().current_ng;
                 if (newsrc_state().current_ng < newsrc_state().nextrcline)
                     prev_name = rc_name(newsrc_state().current_ng);
-                newsrc_state().current_ng = ng;
+                newsrc_state().current_ng = top_state().ng;
             }
             Next next = Next::Prompt;
             if (reader_state().use_runback) {
-                if (ng < newsrc_state().nextrcline) {
+                if (top_state().ng < newsrc_state().nextrcline) {
                     runback_group();
                     continue;
                 }

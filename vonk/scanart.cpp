@@ -563,7 +563,7 @@ static int sa_quit_scan_and_read(char c, int e) {
 }
 
 static int sa_enter_selector(char, int e) {
-    if (!ThreadedGroup) {
+    if (!top_state().ThreadedGroup) {
         s_beep();
         return 0;
     }

@@ -572,7 +572,7 @@ void go_group(char key) {
         }
         char start = key == 'y' ? '^' : key;
         if (c == 0 && !empty) sg_force_read = true;
-        ng = row;
+        top_state().ng = row;
         newsrc_state().current_ng = row;
         set_ngname(name.c_str());
         printf("Going to newsgroup %s\n", name.c_str());
@@ -771,7 +771,7 @@ int sg_on_group(char key) {
     }
     if (key == 'c') {
         s_clear_bottom();
-        ng = newsrc_state().current_ng = row;
+        top_state().ng = newsrc_state().current_ng = row;
         set_ngname(rc_name(row));
         printf("Newsgroup %s:\n", rc_name(row));
         char old = reader_state().mode;

@@ -142,7 +142,7 @@ bool open_group(const std::string& name) {
     }
     printf("\n(Opening group %s)\n", name.c_str());
     fflush(stdout);
-    ng = row;
+    top_state().ng = row;
     set_ngname(name.c_str());
     if (!access_ng()) return false;
     rc_to_bits();
@@ -542,7 +542,7 @@ int sv_go_art(int e) {
         printf("\n group %s unsubscribed, ignoring article.\n", g.c_str());
         return 0;
     }
-    ng = newsrc_state().current_ng = row;
+    top_state().ng = newsrc_state().current_ng = row;
     set_ngname(g.c_str());
     sv_article = r.num;
     s_follow_temp = false;

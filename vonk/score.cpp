@@ -58,8 +58,8 @@ bool scored(art_num n) {
 }
 
 long unread_count() {
-    return ng >= 0 && ng < static_cast<int>(newsrc_state().toread.size())
-               ? newsrc_state().toread[ng]
+    return top_state().ng >= 0 && top_state().ng < static_cast<int>(newsrc_state().toread.size())
+               ? newsrc_state().toread[top_state().ng]
                : 0;
 }
 
@@ -101,7 +101,7 @@ std::string header_text(art_num n, int kind) {
 }
 
 bool filter_in_use() {
-    return sc_have_newsclip && sc_use_filter && clip_running;
+    return top_state().sc_have_newsclip && sc_use_filter && clip_running;
 }
 
 // The article open before scoring began and where it was read; while the
@@ -471,7 +471,7 @@ void sc_score_cmd(const char* line) {
         s++;
         while (*s == ' ' || *s == '\t')
             s++;
-        bool ok = sc_have_newsclip && filter_command(s);
+        bool ok = top_state().sc_have_newsclip && filter_command(s);
         fputs(ok ? "Filter command accepted.\n" : "Filter command rejected.\n", stdout);
         break;
     }

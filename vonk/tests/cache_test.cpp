@@ -22,7 +22,7 @@ class CacheTest : public NewsTest {
         switches().try_ov = switches().try_mt = 0;
         active("a.b 0000000010 0000000001 y\n");
         newsrc("a.b: 1-3\n");
-        ng = 0;
+        top_state().ng = 0;
         reader_state().ngname = "a.b";
         active_state().absfirst = 1;
         active_state().lastart = 10;

@@ -86,7 +86,7 @@ TEST_F(SelectorKeys, EachKeyAndWhatItAsks) {
         SCOPED_TRACE(c.key);
         TearDown();
         SetUp();
-        ThreadedGroup = c.threaded;
+        top_state().ThreadedGroup = c.threaded;
         EXPECT_EQ(sel_command(c.key), c.result);
         EXPECT_EQ(state(), c.after ? c.after : fresh);
     }

@@ -80,7 +80,7 @@ TEST_F(NewsTest, ExpiringAndMarkingOtherGroups) {
 TEST_F(NewsTest, FlagsRoundTrip) {
     active("g 7 1 y\n");
     newsrc("g: 1-3,5\n");
-    ng = 0;
+    top_state().ng = 0;
     active_state().absfirst = 1;
     active_state().lastart = 7;
     rc_to_bits();

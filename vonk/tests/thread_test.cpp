@@ -150,10 +150,10 @@ TEST_F(ThreadTest, Orders) {
     EXPECT_EQ(reader_state().art, 4);
 
     // unthreaded: the subject chain by date
-    ThreadedGroup = false;
+    top_state().ThreadedGroup = false;
     EXPECT_EQ(thread_order(s), "<root@x> <r1@x> <r2@x> <r3@x>");
     EXPECT_EQ(id(prev_art(N(3))), "<r1@x>");
-    ThreadedGroup = true;
+    top_state().ThreadedGroup = true;
 
     // a missing first root: the walk starts at the next article
     uncache_article(N(1), false);
@@ -398,7 +398,7 @@ TEST_F(ThreadTest, OverviewInterruptReadsTheCommandAheadAway) {
 }
 
 TEST_F(ThreadTest, XhdrRangeWithGaps) {
-    ThreadedGroup = false;
+    top_state().ThreadedGroup = false;
     reply("221 subject fields follow\r\n10 ten\r\n13 thirteen\r\n.\r\n");
     EXPECT_EQ(prefetchlines(10, SUBJ_LINE), "ten");
     EXPECT_EQ(sent(), "XHDR subject 10-14\r\n");
@@ -567,7 +567,7 @@ TEST_F(ThreadTest, OwnPostingsSelected) {
 
 TEST_F(ThreadTest, CachingAnnounced) {
     open_group(10, " 1-9");
-    ThreadedGroup = false;
+    top_state().ThreadedGroup = false;
     // one unread article of an untouched group, fetched by its header
     reply("221 10 <t@x> head\r\nSubject: last\r\nMessage-ID: <t@x>\r\n\r\n.\r\n");
     testing::internal::CaptureStdout();
@@ -583,7 +583,7 @@ TEST_F(ThreadTest, CachingAnnounced) {
 
 TEST_F(ThreadTest, BackgroundSubjectsResume) {
     open_group(10, "");
-    ThreadedGroup = false;
+    top_state().ThreadedGroup = false;
     cache_state().subj_to_get = 1;
     pushchar('x'); // a key waits: nothing is fetched, the place is kept
     EXPECT_FALSE(cache_subjects());

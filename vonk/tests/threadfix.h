@@ -26,7 +26,8 @@ class ThreadTest : public NewsTest {
         selector() = SelectorState{};
         thread_state() = ThreadState{};
         reader_state().mode = 'n';
-        ThreadedGroup = true;
+        top_state() = TopState{};
+        top_state().ThreadedGroup = true;
         cache_state() = CacheState{}; // the last test's TearDown closed it
         cache_init();
         open_group(20, "");
@@ -40,7 +41,7 @@ class ThreadTest : public NewsTest {
         rc_reset();
         active("g 0000000020 0000000001 y\n");
         newsrc(std::string("g:") + readlist + "\n");
-        ng = 0;
+        top_state().ng = 0;
         reader_state().ngname = "g";
         active_state().absfirst = 1;
         active_state().lastart = last;

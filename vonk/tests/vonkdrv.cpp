@@ -397,13 +397,14 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
     ngdata_init();
     rcstuff_init();
     thread_init();
-    ng = find_ng(argv[argc - 1]);
-    if (ng < 0 || ng >= newsrc_state().nextrcline) {
+    top_state().ng = find_ng(argv[argc - 1]);
+    if (top_state().ng < 0 || top_state().ng >= newsrc_state().nextrcline) {
         fprintf(stderr, "vonkdrv: %s is not in the .newsrc\n", argv[argc - 1]);
         return 1;
     }
-    set_ngname(rc_name(ng));
-    ThreadedGroup = switches().use_threads && newsrc_state().rcchar[ng] != '0';
+    set_ngname(rc_name(top_state().ng));
+    top_state().ThreadedGroup =
+        switches().use_threads && newsrc_state().rcchar[top_state().ng] != '0';
     if (!access_ng()) return 1;
     // the selector caches what it lists before it shows it
     if (!cache_range(cache_state().sel_rereading || switches().thread_always
