@@ -606,7 +606,7 @@ void cache_until_key() {
     } else if ((!top_state().ThreadedGroup || cache_all_arts()) && cache_subjects() &&
                cache_unread_arts() && cache_xrefs())
         chase_xrefs(true);
-    if (!input_pending() && !macro_pending() && sc_initialized) sc_lookahead(true);
+    if (!input_pending() && !macro_pending() && score_state().sc_initialized) sc_lookahead(true);
     setspin(0);
     cache_state().untrim_cache = false;
 }

@@ -236,7 +236,7 @@ void grow_ng(art_num n) {
     sc_grow(oldlast, n);
     sa_grow(oldlast, n);
     thread_grow();
-    if (sc_initialized)
+    if (score_state().sc_initialized)
         for (art_num a = oldlast + 1; a <= n; a++)
             sc_score_art(a);
     if (switches().verbose)

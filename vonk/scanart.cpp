@@ -74,7 +74,7 @@ bool valid(int e) {
 }
 
 bool scoring() {
-    return sc_initialized;
+    return score_state().sc_initialized;
 }
 
 bool art_read(art_num a) {
