@@ -599,7 +599,7 @@ int do_article() {
     if (!do_hiding) server_state().htype_body_start = server_state().fetched_body_start;
     snprintf(art_prompt, sizeof art_prompt, "%%sEnd of article %ld (of %ld) %%s-- what next? [%%s]",
              static_cast<long>(reader_state().art), static_cast<long>(active_state().lastart));
-    prompt = art_prompt;
+    group_loop().prompt = art_prompt;
     int_count = 0;
     firstpage = topline < 0;
     if (firstpage) {

@@ -46,19 +46,11 @@
 
 namespace vonk {
 
-// Owned by the newsgroup loop: the prompt it shows, its result for the
-// caller, the current and the previously shown article, and whether to look
-// for new articles before the next step.
-const char* prompt = "%s%sWhat next? [%s]";
+static GroupLoopState the_loop;
+GroupLoopState& group_loop() {
+    return the_loop;
+}
 static const char* const article_prompt = "%s%sWhat next? [%s]";
-int exit_code = 0;
-art_num curr_art = 0, recent_art = 0;
-bool forcegrow = false;
-std::string mailcall;
-// Set by the article scan (sa_*) and the virtual-group scan (sv_*), and by
-// the commands that hand over to them; the loop reads them at every step.
-bool sa_in, sa_go, sa_go_explicit, sa_follow, sa_do_selthreads;
-bool sv_reading, sv_follow, s_follow_temp;
 
 void mark_as_read() {
     if (reader_state().art < active_state().absfirst || reader_state().art > active_state().lastart)
@@ -82,16 +74,16 @@ void setmail(bool force) {
         struct stat st;
         const char* name = filexp(getval("MAILFILE", dflt::MAILFILE));
         if (!stat(name, &st) && st.st_size && st.st_mtime >= st.st_atime)
-            mailcall = getval("MAILCALL", dflt::MAILCALL);
+            group_loop().mailcall = getval("MAILCALL", dflt::MAILCALL);
         else
-            mailcall.clear();
+            group_loop().mailcall.clear();
     }
     mailcount %= 5;
 }
 
 std::string mail_notice() {
     char cmd_buf[512];
-    interp(cmd_buf, sizeof cmd_buf, mailcall.c_str());
+    interp(cmd_buf, sizeof cmd_buf, group_loop().mailcall.c_str());
     return cmd_buf;
 }
 
@@ -100,7 +92,8 @@ void show_prompt() {
     setdfltcmd();
     if (switches().erase_screen && switches().can_home_clear) tputs_str(CD);
     tputs_str(SO);
-    printf(prompt, mail_notice().c_str(), current_charsubst(), top_state().dfltcmd.c_str());
+    printf(group_loop().prompt, mail_notice().c_str(), current_charsubst(),
+           top_state().dfltcmd.c_str());
     tputs_str(SE);
     putchar(' ');
     fflush(stdout);
@@ -297,21 +290,27 @@ static bool not_threaded() {
 }
 
 static int back_to_list() {
-    if (sa_in && !sa_follow && !s_follow_temp) return as_to_scan;
-    if (sv_reading && !sv_follow && !s_follow_temp) return as_leave_next;
+    if (group_loop().sa_in && !group_loop().sa_follow && !group_loop().s_follow_temp)
+        return as_to_scan;
+    if (group_loop().sv_reading && !group_loop().sv_follow && !group_loop().s_follow_temp)
+        return as_leave_next;
     return as_step;
 }
 
 // The default-key rule: -1 when the command goes on.
 static int default_key_rule() {
-    if (sa_in && s_default_cmd && !sa_follow && !s_follow_temp) return as_to_scan;
-    if (sv_reading && s_default_cmd && !sv_follow && !s_follow_temp) return as_leave_next;
-    if (!s_default_cmd) s_follow_temp = true;
+    if (group_loop().sa_in && s_default_cmd && !group_loop().sa_follow &&
+        !group_loop().s_follow_temp)
+        return as_to_scan;
+    if (group_loop().sv_reading && s_default_cmd && !group_loop().sv_follow &&
+        !group_loop().s_follow_temp)
+        return as_leave_next;
+    if (!s_default_cmd) group_loop().s_follow_temp = true;
     return -1;
 }
 
 static void back_to_current() {
-    reader_state().art = curr_art;
+    reader_state().art = group_loop().curr_art;
     thread_state().artp = thread_state().curr_artp;
 }
 
@@ -332,8 +331,8 @@ static int search_result(int r) {
     case 3:
         fputs("\n\n\n\nNot found.\n", stdout);
         back_to_current();
-        if (sa_in) return as_to_scan;
-        if (sv_reading) return as_leave_next;
+        if (group_loop().sa_in) return as_to_scan;
+        if (group_loop().sv_reading) return as_leave_next;
         return as_prompt;
     case 4:
         fputs("done\n", stdout);
@@ -346,8 +345,8 @@ static int search_result(int r) {
         back_to_current();
         return as_prompt;
     case 5:
-        if (sa_in) return as_to_scan;
-        if (sv_reading) return as_leave_next;
+        if (group_loop().sa_in) return as_to_scan;
+        if (group_loop().sv_reading) return as_leave_next;
         top_article();
         thread_state().reread = false;
         return as_step;
@@ -365,8 +364,8 @@ static int run_search(char key) {
 }
 
 static int enter_selector(char key) {
-    sa_in = false;
-    s_follow_temp = true;
+    group_loop().sa_in = false;
+    group_loop().s_follow_temp = true;
     xmouse_on();
     *buf = do_selector(key);
     xmouse_off();
@@ -375,16 +374,16 @@ static int enter_selector(char key) {
         putchar('\n');
         return as_prompt;
     case ';':
-        sa_do_selthreads = sa_go_explicit = true;
+        group_loop().sa_do_selthreads = group_loop().sa_go_explicit = true;
         return as_to_scan;
     case 'N':
-        exit_code = 4;
+        group_loop().exit_code = 4;
         return as_leave;
     case 'P':
-        exit_code = 3;
+        group_loop().exit_code = 3;
         return as_leave;
     case 'Q':
-        exit_code = 1;
+        group_loop().exit_code = 1;
         return as_leave;
     case 'q':
         return as_leave;
@@ -558,7 +557,7 @@ static int two_key() {
 }
 
 static int previous(bool any) {
-    s_follow_temp = true;
+    group_loop().s_follow_temp = true;
     if (!any) {
         for (;;) {
             dec_art(reader_state().selected_only, false);
@@ -615,7 +614,7 @@ static int tree_move(char key) {
     }
     if (!found) return as_prompt;
     thread_state().reread = true;
-    s_follow_temp = true;
+    group_loop().s_follow_temp = true;
     return as_step;
 }
 
@@ -634,8 +633,8 @@ static int next_command() {
     if (reader_state().art > active_state().lastart) {
         if (newsrc_state().toread[top_state().ng] <= 0) return as_leave;
         top_article();
-        if (sa_in) return as_to_scan;
-        if (sv_reading) return as_leave_next;
+        if (group_loop().sa_in) return as_to_scan;
+        if (group_loop().sv_reading) return as_leave_next;
         thread_state().srchahead = 0;
         return as_step;
     }
@@ -643,7 +642,7 @@ static int next_command() {
         *buf = 016;
         return -1;
     }
-    if (sa_in && top_state().ThreadedGroup) {
+    if (group_loop().sa_in && top_state().ThreadedGroup) {
         art_ref old = thread_state().artp;
         inc_art(reader_state().selected_only, false);
         article_rec *o = rec_of(old), *a = rec_of(thread_state().artp);
@@ -698,15 +697,15 @@ static int cmd_same_subject(unsigned char key) {
 }
 
 static int cmd_recent(unsigned char) {
-    if (recent_art >= 0) {
-        reader_state().art = recent_art;
+    if (group_loop().recent_art >= 0) {
+        reader_state().art = group_loop().recent_art;
         thread_state().artp = thread_state().recent_artp;
         thread_state().reread = true;
         thread_state().forcelast = true;
         if (thread_state().srchahead) thread_state().srchahead = -1;
         return as_step;
     }
-    exit_code = 2;
+    group_loop().exit_code = 2;
     return as_leave;
 }
 
@@ -780,8 +779,9 @@ static int cmd_kill_thread(unsigned char) {
     }
     if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
         kill_thread(a->subject->thread, kill_all);
-    if (sa_in) return as_to_scan;
-    if (sv_reading && !sv_follow && !s_follow_temp) return as_leave_next;
+    if (group_loop().sa_in) return as_to_scan;
+    if (group_loop().sv_reading && !group_loop().sv_follow && !group_loop().s_follow_temp)
+        return as_leave_next;
     return as_step;
 }
 
@@ -948,14 +948,14 @@ static const ArtCommand art_commands[] = {
     {"q", [](unsigned char) -> int { return as_leave; }},
     {"Q",
      [](unsigned char) -> int {
-         exit_code = 1;
+         group_loop().exit_code = 1;
          return as_leave;
      }},
     {"U", [](unsigned char) -> int { return set_unread(); }},
     {"+", [](unsigned char) -> int { return enter_selector('+'); }},
     {";",
      [](unsigned char) -> int {
-         sa_go_explicit = true;
+         group_loop().sa_go_explicit = true;
          return as_to_scan;
      }},
     {"AT", cmd_memorize},
@@ -1016,7 +1016,7 @@ static const ArtCommand art_commands[] = {
     {"fF",
      [](unsigned char key) -> int {
          followup(key == 'F');
-         forcegrow = true;
+         group_loop().forcegrow = true;
          return as_prompt;
      }},
     {"\006",
@@ -1097,7 +1097,7 @@ static void leave_group(bool quick) {
         write_rc();
         reader_state().rc_changed = false;
     }
-    sa_in = sa_go = false;
+    group_loop().sa_in = group_loop().sa_go = false;
 }
 
 // What the walk hands to the prompt besides as_prompt and as_read_key.
@@ -1108,8 +1108,9 @@ constexpr int kEndOfGroup = -3; // nothing left: leave
 // New articles are looked for past the end, or when a command asked.
 static void refresh_group() {
     art_num last = active_state().lastart;
-    if ((reader_state().art > last || forcegrow) && !switches().keep_the_group_static) {
-        forcegrow = false;
+    if ((reader_state().art > last || group_loop().forcegrow) &&
+        !switches().keep_the_group_static) {
+        group_loop().forcegrow = false;
         if (!nntp_group(reader_state().ngname.c_str(), top_state().ng)) {
             fprintf(stderr, "Your server went south for the winter:\n%s\n",
                     server_state().ser_line);
@@ -1132,14 +1133,14 @@ static int end_of_group() {
         return kDispatch; // the selector at once
     }
     count_subjects(0);
-    if (curr_art != reader_state().art) {
-        recent_art = curr_art;
+    if (group_loop().curr_art != reader_state().art) {
+        group_loop().recent_art = group_loop().curr_art;
         thread_state().recent_artp = thread_state().curr_artp;
-        curr_art = reader_state().art;
+        group_loop().curr_art = reader_state().art;
         thread_state().curr_artp = 0;
     }
-    if (sa_in) {
-        sa_go = true;
+    if (group_loop().sa_in) {
+        group_loop().sa_go = true;
         return kDispatch;
     }
     if (switches().erase_screen)
@@ -1164,7 +1165,7 @@ static int end_of_group() {
     } else if (left <= 0 && !thread_state().forcelast)
         return kEndOfGroup;
     reader_state().mode = 'e';
-    prompt = article_prompt;
+    group_loop().prompt = article_prompt;
     thread_state().srchahead = 0;
     fputs("\n\n", stdout);
     return as_prompt;
@@ -1180,10 +1181,11 @@ static int show_article() {
         inc_art(reader_state().selected_only, false);
         return kWalkOn;
     }
-    if (thread_state().artp != thread_state().curr_artp || reader_state().art != curr_art) {
-        recent_art = curr_art;
+    if (thread_state().artp != thread_state().curr_artp ||
+        reader_state().art != group_loop().curr_art) {
+        group_loop().recent_art = group_loop().curr_art;
         thread_state().recent_artp = thread_state().curr_artp;
-        curr_art = reader_state().art;
+        group_loop().curr_art = reader_state().art;
         thread_state().curr_artp = thread_state().artp;
     }
     if (!parseheader(reader_state().art)) {
@@ -1202,7 +1204,7 @@ static int show_article() {
     } else {
         printf("%s: article is not available.\n", reader_state().ngname.c_str());
         vwtary(artline, 0);
-        prompt = article_prompt;
+        group_loop().prompt = article_prompt;
         thread_state().srchahead = 0;
     }
     if (r == 1) return kDispatch; // the pager's key is in buf
@@ -1216,19 +1218,19 @@ static int show_article() {
 
 // The command the article scan or art_switch makes of the key in buf.
 static int dispatch() {
-    if (sa_go) {
-        sa_go = false;
+    if (group_loop().sa_go) {
+        group_loop().sa_go = false;
         int s = sa_main();
         if (s == 0) return as_step;
         if (s == -5 || s == -4) {
-            exit_code = s == -5 ? 3 : 4;
+            group_loop().exit_code = s == -5 ? 3 : 4;
             return as_leave;
         }
         if (s == -2 || s == -1) return as_leave;
         if (s == -3) lastchar = *buf;
         return art_switch();
     }
-    sa_go = false;
+    group_loop().sa_go = false;
     return art_switch();
 }
 
@@ -1263,11 +1265,11 @@ static int command_loop(int next) {
             continue;
         }
         if (r == as_to_scan) {
-            sa_go = true;
+            group_loop().sa_go = true;
             next = kDispatch;
             continue;
         }
-        if (r == as_leave_next) exit_code = 4;
+        if (r == as_leave_next) group_loop().exit_code = 4;
         return r;
     }
 }
@@ -1276,7 +1278,7 @@ int do_newsgroup(const char* start_cmds) {
     char oldmode = reader_state().mode;
     backpage_init();
     reset_charsubst();
-    exit_code = 0;
+    group_loop().exit_code = 0;
     reader_state().extractdest.clear();
     reader_state().extractprog.clear();
     if (!access_ng()) return -1;
@@ -1286,15 +1288,15 @@ int do_newsgroup(const char* start_cmds) {
                                    : 0;
     thread_state().forcelast = true;
     thread_state().curr_artp = thread_state().recent_artp = 0;
-    curr_art = recent_art = active_state().lastart + 1;
-    prompt = article_prompt;
+    group_loop().curr_art = group_loop().recent_art = active_state().lastart + 1;
+    group_loop().prompt = article_prompt;
     if (!reader_state().use_runback) writelast();
     kill_enter();
     sc_init(start_cmds && *start_cmds == ';');
     if (reader_state().use_runback) {
         leave_group(false);
         reader_state().mode = oldmode;
-        return exit_code;
+        return group_loop().exit_code;
     }
     if (!reader_state().selected_count) reader_state().selected_only = false;
     top_article();
@@ -1303,7 +1305,7 @@ int do_newsgroup(const char* start_cmds) {
     reader_state().rc_changed = true;
     if (!switches().unsafe_rc_saves) checkcount = 0;
     do_fseek = false;
-    s_follow_temp = false;
+    group_loop().s_follow_temp = false;
     bool pending_start = start_cmds != nullptr;
     for (;;) {
         reader_state().mode = 'a';
@@ -1313,7 +1315,7 @@ int do_newsgroup(const char* start_cmds) {
             pending_start = false;
             hide_pending();
             pushstring(start_cmds, 0);
-            curr_art = reader_state().art = active_state().lastart + 1;
+            group_loop().curr_art = reader_state().art = active_state().lastart + 1;
             thread_state().artp = thread_state().curr_artp = 0;
             next = macro_pending() || input_pending() ? as_read_key : as_prompt;
         } else if (reader_state().art > active_state().lastart)
@@ -1326,11 +1328,11 @@ int do_newsgroup(const char* start_cmds) {
         if (r == as_step) continue;
         leave_group(r == as_leave_quick);
         reader_state().mode = oldmode;
-        return exit_code;
+        return group_loop().exit_code;
     }
     leave_group(false);
     reader_state().mode = oldmode;
-    return exit_code;
+    return group_loop().exit_code;
 }
 
 } // namespace vonk

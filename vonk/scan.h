@@ -110,7 +110,6 @@ void s_go_top_page();
 void s_go_bot_page();
 
 // --- the command loop and the commands every mode shares
-extern bool s_follow_temp; // the user moved explicitly while reading
 int s_cmdloop();
 // The commands of every mode, the key in buf run by its handler in a
 // table; scan_pass for a key that is not one of them (a ScanResult).

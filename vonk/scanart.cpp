@@ -227,7 +227,7 @@ void read_settings() {
     long m = atol(getval("SAMODE", "9"));
     sa_mode_order = (m & 0x01) ? 2 : 1;
     score_newfirst = m & 0x02;
-    sa_follow = m & 0x08;
+    group_loop().sa_follow = m & 0x08;
     sa_mode_fold = m & 0x10;
     sa_mode_zoom = m & 0x20;
     sa_mark_stay = m & 0x80;
@@ -314,7 +314,7 @@ void sa_refresh_top() {
     t += sa_mode_read_elig ? " unread+read" : " unread";
     if (sa_mode_zoom) t += " zoom";
     if (sa_mode_fold) t += " Fold";
-    if (sa_follow) t += " follow";
+    if (group_loop().sa_follow) t += " follow";
     s_put_cut(t);
     tputs_str(SE);
     tputs_str(CE);
@@ -558,7 +558,7 @@ static int sa_read(char, int e) {
 }
 
 static int sa_quit_scan_and_read(char c, int e) {
-    sa_in = false;
+    group_loop().sa_in = false;
     return sa_read(c, e);
 }
 
@@ -814,7 +814,7 @@ static const SaCommand sa_commands[] = {
     {"U", sa_read_eligible},
     {"f",
      [](char, int) {
-         sa_follow = !sa_follow;
+         group_loop().sa_follow = !group_loop().sa_follow;
          scan_state().s_cur.ref_top = true;
          return 0;
      }},
@@ -956,15 +956,15 @@ void sa_cleanup() {
     }
     sa_scan_context = -1;
     sa_mode_read_elig = false;
-    sa_in = false;
+    group_loop().sa_in = false;
     sa_initialized = false;
     clear_screen();
 }
 
 int sa_main() {
-    sa_in = true;
-    sa_go = false;
-    s_follow_temp = false;
+    group_loop().sa_in = true;
+    group_loop().sa_go = false;
+    group_loop().s_follow_temp = false;
     if (active_state().lastart < active_state().absfirst) {
         s_beep();
         return -1;
@@ -978,7 +978,7 @@ int sa_main() {
         }
     }
     s_change_context(sa_scan_context);
-    if (!sa_go_explicit) {
+    if (!group_loop().sa_go_explicit) {
         if (int e = first_marked()) {
             ent(e).flags &= ~sa_marked;
             reader_state().art = ent(e).artnum;
@@ -988,7 +988,7 @@ int sa_main() {
             return 0;
         }
     }
-    sa_go_explicit = false;
+    group_loop().sa_go_explicit = false;
     char oldmode = reader_state().mode;
     reader_state().mode = 's';
     if (sa_mode_order == 2 && !scoring() && !sc_start()) sa_mode_order = 1;

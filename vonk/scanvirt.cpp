@@ -545,13 +545,13 @@ int sv_go_art(int e) {
     top_state().ng = newsrc_state().current_ng = row;
     set_ngname(g.c_str());
     sv_article = r.num;
-    s_follow_temp = false;
-    sv_reading = true;
-    sv_follow = level().follow;
+    group_loop().s_follow_temp = false;
+    group_loop().sv_reading = true;
+    group_loop().sv_follow = level().follow;
     // the article's number as the group's first command goes straight to it
     std::string start = std::to_string(r.num);
     int code = do_newsgroup(start.c_str());
-    sv_reading = false;
+    group_loop().sv_reading = false;
     return code;
 }
 
@@ -722,7 +722,7 @@ int sv_toggle_order(char, int) {
 int sv_toggle_follow(char, int) {
     sv_context_rec& lv = level();
     lv.follow = !lv.follow;
-    sv_follow = lv.follow;
+    group_loop().sv_follow = lv.follow;
     scan_state().s_cur.ref_top = true;
     return scan_stay;
 }
