@@ -56,13 +56,13 @@ static void offer_names(FILE* fp, int flags) {
 }
 
 bool find_new_groups() {
-    if (use_runback || quickstart) return false;
+    if (reader_state().use_runback || switches().quickstart) return false;
     FILE* fp = open_names();
     if (!fp) return false;
-    int oldcount = nextrcline;
+    int oldcount = newsrc_state().nextrcline;
     time_t now = nntp_time();
     if (!nntp_newgroups(static_cast<time_t>(lastnewtime))) {
-        printf("Can't get new groups from server:\n%s\n", ser_line);
+        printf("Can't get new groups from server:\n%s\n", server_state().ser_line);
         fclose(fp);
         return false;
     }
@@ -88,7 +88,7 @@ bool find_new_groups() {
         lastnewtime = static_cast<long>(now);
     } else
         fclose(fp);
-    return nextrcline != oldcount;
+    return newsrc_state().nextrcline != oldcount;
 }
 
 // Whether an active line's group is one to offer; the name is returned.
@@ -100,7 +100,7 @@ static bool wanted_line(const char* line, std::string& name) {
     if (!name.compare(0, 3, "to.") || flag == 'x' || flag == '=') return false;
     if (!safe_ngname(name.c_str()) || !inlist(name.c_str())) return false;
     int r = find_ng(name.c_str());
-    return r >= nextrcline || toread[r] == TR_UNSUB;
+    return r >= newsrc_state().nextrcline || newsrc_state().toread[r] == TR_UNSUB;
 }
 
 bool newlist(bool from_server) {
@@ -116,13 +116,15 @@ bool newlist(bool from_server) {
     std::string name, line;
     bool more = true;
     size_t pos = 0;
-    if (from_server) line = ser_line[0] == '.' ? ser_line + 1 : ser_line;
+    if (from_server)
+        line = server_state().ser_line[0] == '.' ? server_state().ser_line + 1
+                                                 : server_state().ser_line;
     while (more) {
         if (!from_server) {
-            if (pos >= actfile.size()) break;
-            size_t end = actfile.find('\n', pos);
-            if (end == std::string::npos) end = actfile.size();
-            line.assign(actfile, pos, end - pos);
+            if (pos >= active_state().actfile.size()) break;
+            size_t end = active_state().actfile.find('\n', pos);
+            if (end == std::string::npos) end = active_state().actfile.size();
+            line.assign(active_state().actfile, pos, end - pos);
             pos = end + 1;
         }
         if (int_count) {
@@ -140,14 +142,14 @@ bool newlist(bool from_server) {
 }
 
 bool scanactive() {
-    int oldcount = nextrcline;
-    if (actfp) {
+    int oldcount = newsrc_state().nextrcline;
+    if (active_state().actfp) {
         newlist(false);
     } else {
-        std::string arg = maxngtodo == 1 ? "*" + ngtodo[0] + "*" : "*";
+        std::string arg = maxngtodo == 1 ? "*" + reader_state().ngtodo[0] + "*" : "*";
         if (nntp_list("active", arg.c_str(), static_cast<int>(arg.size())) == 1) newlist(true);
     }
-    return nextrcline != oldcount;
+    return newsrc_state().nextrcline != oldcount;
 }
 
 } // namespace vonk

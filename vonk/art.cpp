@@ -179,7 +179,7 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
             col += used;
             continue;
         }
-        if (dont_filter_control && !c1_utf8) {
+        if (switches().dont_filter_control && !c1_utf8) {
             if (showing) putchar(c);
             col++;
             continue;
@@ -210,14 +210,16 @@ static std::string first_line() {
         interp(b, sizeof b, fl);
         return b;
     }
-    snprintf(b, sizeof b, "%s%s #%ld", ngname.c_str(), moderated.c_str(), static_cast<long>(art));
+    snprintf(b, sizeof b, "%s%s #%ld", reader_state().ngname.c_str(),
+             active_state().moderated.c_str(), static_cast<long>(reader_state().art));
     std::string s = b;
-    uint16_t fl_art = flags_of(art);
+    uint16_t fl_art = flags_of(reader_state().art);
     bool unread = !(fl_art & af_read);
-    long more = toread[ng] - (unread ? 1 : 0);
-    if (selected_only) {
-        long sel = selected_count - (unread && (fl_art & af_sel) ? 1 : 0);
-        long rest = toread[ng] - selected_count - (unread && !(fl_art & af_sel) ? 1 : 0);
+    long more = newsrc_state().toread[top_state().ng] - (unread ? 1 : 0);
+    if (reader_state().selected_only) {
+        long sel = reader_state().selected_count - (unread && (fl_art & af_sel) ? 1 : 0);
+        long rest = newsrc_state().toread[top_state().ng] - reader_state().selected_count -
+                    (unread && !(fl_art & af_sel) ? 1 : 0);
         snprintf(b, sizeof b, " (%ld + %ld more)", sel, rest);
         s += b;
     } else if (more > 0) {
@@ -238,11 +240,11 @@ static bool show_header_line(std::string& line, int kind) {
     case NGS_LINE: {
         std::string v = value;
         if (!v.empty() && v.back() == '\n') v.pop_back();
-        return v.find(',') != std::string::npos || v != ngname;
+        return v.find(',') != std::string::npos || v != reader_state().ngname;
     }
     case DATE_LINE:
         if (do_hiding) {
-            article_rec* a = article_ptr(art);
+            article_rec* a = article_ptr(reader_state().art);
             if (a && a->date != -1 && a->date) {
                 time_t t = a->date;
                 char d[1019];
@@ -281,10 +283,10 @@ static void mime_from_header() {
     mime_article = false;
     art_encoding = 'p';
     size_t p = 0;
-    while (p < headbuf.size() && !mime_article) {
-        size_t e = headbuf.find('\n', p);
-        if (e == std::string::npos) e = headbuf.size();
-        std::string line = headbuf.substr(p, e - p) + "\n";
+    while (p < server_state().headbuf.size() && !mime_article) {
+        size_t e = server_state().headbuf.find('\n', p);
+        if (e == std::string::npos) e = server_state().headbuf.size();
+        std::string line = server_state().headbuf.substr(p, e - p) + "\n";
         p = e + 1;
         if (line == "\n") break;
         auto value = [&](size_t n) {
@@ -300,14 +302,14 @@ static void mime_from_header() {
 
 int display_mime() {
     if (getenv("NOMIME")) return 1;
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     fputs("Process MIME article? [yn]", stdout);
     fflush(stdout);
     eat_typeahead();
     cache_until_key();
-    mode = 'p';
+    reader_state().mode = 'p';
     getcmd(buf);
-    mode = oldmode;
+    reader_state().mode = oldmode;
     char c = *buf == ' ' || *buf == '\n' || *buf == '\r' ? 'y' : *buf;
     putchar(c);
     putchar('\r');
@@ -336,7 +338,7 @@ static void more_prompt(long artpos_, long artsize) {
     out(SO);
     printf("%s--MORE--(%s%%)", current_charsubst(), pct);
     out(SE);
-    if (erase_screen && can_home_clear) out(CE);
+    if (switches().erase_screen && switches().can_home_clear) out(CE);
     fflush(stdout);
 }
 
@@ -348,11 +350,11 @@ static bool innermore() {
         isrchline = artline;
         highlight = innerlight ? innerlight : artline - 1;
         if (hide_everything) {
-            topline = std::max(-1, artline - gline - 1);
+            topline = std::max(-1, artline - switches().gline - 1);
             return false;
         }
     }
-    return artline < gline + isrchline;
+    return artline < switches().gline + isrchline;
 }
 
 static void line_done(int old_artline) {
@@ -364,11 +366,12 @@ static void line_done(int old_artline) {
 // The next header line at artpos in the header buffer ("\n" past its end).
 static const char* header_line() {
     size_t p = static_cast<size_t>(artpos);
-    if (p >= headbuf.size() || artpos >= htype_body_start) return strcpy(art_buf, "\n");
-    size_t e = headbuf.find('\n', p);
-    e = e == std::string::npos ? headbuf.size() : e + 1;
+    if (p >= server_state().headbuf.size() || artpos >= server_state().htype_body_start)
+        return strcpy(art_buf, "\n");
+    size_t e = server_state().headbuf.find('\n', p);
+    e = e == std::string::npos ? server_state().headbuf.size() : e + 1;
     size_t n = std::min(e - p, sizeof art_buf - 2);
-    memcpy(art_buf, headbuf.data() + p, n);
+    memcpy(art_buf, server_state().headbuf.data() + p, n);
     art_buf[n] = 0;
     artpos = static_cast<long>(e);
     return art_buf;
@@ -387,20 +390,20 @@ static void skip_notes_heading() {
         skip[1023] = 0;
         if (strchr(skip, '!')) readart(skip, 1024);
     }
-    htype_body_start = artpos = nntp_tellart();
+    server_state().htype_body_start = artpos = nntp_tellart();
     alinebeg = artpos;
     vwtary(artline, artpos);
 }
 
 // Back to the page position a pager command asked for.
 static void seek_to_page() {
-    parseheader(art);
+    parseheader(reader_state().art);
     mime_from_header();
     artpos = firstpage ? 0 : std::labs(vrdary(artline));
-    if (artpos < htype_body_start) {
+    if (artpos < server_state().htype_body_start) {
         in_header = SOME_LINE;
         notes_subject = false;
-        nntp_seekart(htype_body_start);
+        nntp_seekart(server_state().htype_body_start);
     } else {
         in_header = PAST_HEADER;
         nntp_seekart(artpos);
@@ -417,9 +420,10 @@ static void page_header_line(const char* text, int& n, int old, bool showing) {
     if (*text == '\n' || !*text) {
         // the empty line ends the header
         in_header = PAST_HEADER;
-        artpos = htype_body_start;
+        artpos = server_state().htype_body_start;
         // once moved, the body start is past the heading already
-        notes_pending = notes_subject && do_hiding && htype_body_start == fetched_body_start;
+        notes_pending = notes_subject && do_hiding &&
+                        server_state().htype_body_start == server_state().fetched_body_start;
         n += finish_tree(n - 1, showing);
         if (showing) putchar('\n');
         n++;
@@ -469,21 +473,21 @@ static bool page_body_line(const char* text, bool fresh, long linepos, int& n, i
         vwtary(artline, artpos);
         return true;
     }
-    if (mime_article && do_hiding && mime_offered != art) {
-        mime_offered = art;
+    if (mime_article && do_hiding && mime_offered != reader_state().art) {
+        mime_offered = reader_state().art;
         if (display_mime() == 0) return false;
     }
-    if (showing && erase_screen && can_home_clear) out(CE);
+    if (showing && switches().erase_screen && switches().can_home_clear) out(CE);
     bool lit = artline == highlight;
     if (lit && showing) {
-        out(marking == 1 ? SO : US);
+        out(switches().marking == 1 ? SO : US);
         if (*text == '\n' || !*text) putchar(' ');
     }
     bool stop = fresh && have_page && execute(&page_compex, text);
     bool page_ends = false;
     restart = render_body_line(text, showing, page_ends);
     if (lit) {
-        if (showing) out(marking == 1 ? SE : UE);
+        if (showing) out(switches().marking == 1 ? SE : UE);
         highlight = -1;
         page_ends = false;
     }
@@ -506,7 +510,7 @@ static bool show_page(int& n, bool showing, char oldmode) {
         if (int_count) {
             putchar('\n');
             int_count = 0;
-            mode = oldmode;
+            reader_state().mode = oldmode;
             special = false;
             hide_everything = 0;
             innersearch = 0;
@@ -538,12 +542,12 @@ static bool show_page(int& n, bool showing, char oldmode) {
 
 // The key typed at the --MORE-- prompt goes to `buf`.
 static void read_pager_key() {
-    mode = 'p';
+    reader_state().mode = 'p';
     errno = 0;
     getcmd(buf);
     if (errno) *buf = LINES > 99 || int_count ? 'q' : '\f';
     putchar('\r');
-    out(erase_screen && can_home_clear ? CD : CE);
+    out(switches().erase_screen && switches().can_home_clear ? CD : CE);
     putchar('\r');
     fflush(stdout);
 }
@@ -558,8 +562,8 @@ static bool end_of_page(int n) {
     if (!restart && artsize >= 0 && artpos >= artsize) return false;
     more_prompt(artpos, artsize);
     eat_typeahead();
-    if (checkcount >= docheckwhen && n == LINES &&
-        (artline > 40 || checkcount >= docheckwhen + 10)) {
+    if (checkcount >= switches().docheckwhen && n == LINES &&
+        (artline > 40 || checkcount >= switches().docheckwhen + 10)) {
         checkcount = 0;
         checkpoint_rc();
     }
@@ -590,20 +594,20 @@ static int pager_command() {
 }
 
 int do_article() {
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     // all lines shown: the heading a hiding page skipped is body again
-    if (!do_hiding) htype_body_start = fetched_body_start;
+    if (!do_hiding) server_state().htype_body_start = server_state().fetched_body_start;
     snprintf(art_prompt, sizeof art_prompt, "%%sEnd of article %ld (of %ld) %%s-- what next? [%%s]",
-             static_cast<long>(art), static_cast<long>(lastart));
-    prompt = art_prompt;
+             static_cast<long>(reader_state().art), static_cast<long>(active_state().lastart));
+    group_loop().prompt = art_prompt;
     int_count = 0;
     firstpage = topline < 0;
     if (firstpage) {
-        if (!parseheader(art)) return 0;
-        nntp_seekart(htype_body_start);
+        if (!parseheader(reader_state().art)) return 0;
+        nntp_seekart(server_state().htype_body_start);
     }
     mime_from_header();
-    if (mime_offered != art) mime_offered = 0;
+    if (mime_offered != reader_state().art) mime_offered = 0;
     for (;;) {
         if (do_fseek) seek_to_page();
         int n = 1;
@@ -612,7 +616,7 @@ int do_article() {
             n = put_header(first_line(), showing) + 1;
             in_header = SOME_LINE;
             notes_subject = false;
-            forcelast = false;
+            thread_state().forcelast = false;
             restart = nullptr;
             artline = 0;
             artpos = 0;
@@ -628,12 +632,12 @@ int do_article() {
                 more = end_of_page(n);
         }
         if (!more) {
-            mode = oldmode;
+            reader_state().mode = oldmode;
             return 0;
         }
         int r = pager_command();
         if (r >= 0) {
-            mode = oldmode;
+            reader_state().mode = oldmode;
             return r;
         }
     }
@@ -651,8 +655,8 @@ static void redraw() {
 }
 
 static void next_screen() {
-    if (erase_screen) {
-        if (can_home_clear) {
+    if (switches().erase_screen) {
+        if (switches().can_home_clear) {
             home_cursor();
             out(CD);
         } else
@@ -669,19 +673,19 @@ static void next_screen() {
 // top line of the new page.
 static void overlap(char key) {
     if (last_ends_page || !blinebeg) return;
-    if (!special || (marking && (key != 'd' || (marking_areas & 1)))) {
+    if (!special || (switches().marking && (key != 'd' || (switches().marking_areas & 1)))) {
         restart = blinebeg;
         artline--;
         artpos = alinebeg;
         if (special) out(UP);
-        if (marking) highlight = artline;
+        if (switches().marking) highlight = artline;
     } else
         slines--;
 }
 
 void back_page(int target) {
     do_fseek = true;
-    if (marking && (marking_areas & 2)) highlight = topline;
+    if (switches().marking && (switches().marking_areas & 2)) highlight = topline;
     int l = topline;
     if (l >= 0)
         while (l >= 0 && l > target && vrdary(l - 1) >= 0)
@@ -692,7 +696,7 @@ void back_page(int target) {
 }
 
 static int back_page_key(int target) {
-    if (can_home_clear) {
+    if (switches().can_home_clear) {
         home_cursor();
         out(CD);
     } else
@@ -708,7 +712,8 @@ static int back_line() {
     if (topline < 0) return pg_prompt;
     long above = std::labs(vrdary(topline - 1));
     // a header line above is shown as the header is, which only a redraw does
-    if (IL.empty() || HO.empty() || above < htype_body_start) return back_page_key(topline - 1);
+    if (IL.empty() || HO.empty() || above < server_state().htype_body_start)
+        return back_page_key(topline - 1);
     home_cursor();
     out(IL);
     putchar('\r');
@@ -747,10 +752,10 @@ static int inner_search() {
         fputs("(Not found)", stdout);
         return pg_prompt;
     }
-    if (gline < 0 || gline > LINES - 2) gline = LINES - 2;
-    int l = gline + topline + 1;
+    if (switches().gline < 0 || switches().gline > LINES - 2) switches().gline = LINES - 2;
+    int l = switches().gline + topline + 1;
     long start = *buf == '\t' || l >= artline ? artpos : std::labs(vrdary(l));
-    if (start < htype_body_start) start = htype_body_start;
+    if (start < server_state().htype_body_start) start = server_state().htype_body_start;
     nntp_seekart(start);
     char line[1025];
     for (;;) {
@@ -774,7 +779,7 @@ static int inner_search() {
     while (k < artline && std::labs(vrdary(k)) < innersearch)
         k++;
     highlight = k - 1;
-    topline = std::max(-1, highlight - gline);
+    topline = std::max(-1, highlight - switches().gline);
     innersearch = 0;
     nntp_seekart(artpos);
     redraw();
@@ -795,12 +800,12 @@ static bool set_gcompex(const char* pat) {
 
 // Tab: the next line that does not begin like the last non-empty line shown.
 static int tab_search() {
-    gline = 3;
+    switches().gline = 3;
     char first = '\n';
     char line[1025];
     for (int l = artline - 1; l > topline && l >= 0; l--) {
         long off = std::labs(vrdary(l));
-        if (off < htype_body_start) break;
+        if (off < server_state().htype_body_start) break;
         nntp_seekart(off);
         if (!readart(line, 1024)) break;
         if (line[0] != '\n') {
@@ -817,7 +822,7 @@ static int tab_search() {
 
 static int leave_pager(unsigned char c) {
     rotate = false;
-    reread = false;
+    thread_state().reread = false;
     do_hiding = true;
     nntp_finishbody(1);
     // the keys that read an argument line get the prompt to type it after
@@ -871,7 +876,7 @@ static int page_grep(unsigned char) {
 }
 
 static int page_subject_line(unsigned char) {
-    gline = 3;
+    switches().gline = 3;
     if (!set_gcompex("^Subject:")) return pg_prompt;
     return inner_search();
 }
@@ -900,7 +905,7 @@ static int page_scan_help(unsigned char) {
 
 static int page_tree(unsigned char) {
     page_line = 1;
-    entire_tree(curr_artp);
+    entire_tree(thread_state().curr_artp);
     return pg_prompt;
 }
 

@@ -19,14 +19,14 @@ bool artopen_full = false;
 char art_encoding = 'p';
 
 FILE* artopen(art_num n) {
-    if (n == openart && artfp) {
-        nntp_seekart(htype_body_start);
-        return artfp;
+    if (n == openart && server_state().artfp) {
+        nntp_seekart(server_state().htype_body_start);
+        return server_state().artfp;
     }
     openart = 0;
     // the transfer puts the raw header into the buffer; the header
     // reader's decoded text stays the one shown
-    std::string parsed = parsed_art == n ? headbuf : std::string();
+    std::string parsed = parsed_art == n ? server_state().headbuf : std::string();
     FILE* f;
     do {
         errno = 0;
@@ -39,10 +39,10 @@ FILE* artopen(art_num n) {
     }
     openart = n;
     if (!parsed.empty())
-        headbuf = std::move(parsed);
+        server_state().headbuf = std::move(parsed);
     else if (parsed_art != n)
         parsed_art = 0; // the transfer left n's raw header in the buffer
-    nntp_seekart(htype_body_start);
+    nntp_seekart(server_state().htype_body_start);
     return f;
 }
 

@@ -41,11 +41,11 @@ constexpr char ctl_n = 016, ctl_p = 020;
 // The form the %/ escape shows: only the scopes it knows.
 void publish_search() {
     static const int shown[] = {0, 1, 2, 3, 0, 0, 4};
-    art_srch_scope = shown[art_howmuch];
-    art_srch_doread = art_doread;
-    art_srchhdr = art_srchhdr_name.empty()
-                      ? std::string()
-                      : art_srchhdr_name.substr(0, art_srchhdr_name.size() - 1);
+    reader_state().art_srch_scope = shown[art_howmuch];
+    reader_state().art_srch_doread = art_doread;
+    reader_state().art_srchhdr = art_srchhdr_name.empty()
+                                     ? std::string()
+                                     : art_srchhdr_name.substr(0, art_srchhdr_name.size() - 1);
 }
 
 bool matches(COMPEX* c, const std::string& text) {
@@ -109,10 +109,10 @@ bool wanted(COMPEX* compex, art_num n, int scope) {
         if (h.empty()) return false;
         int kind = set_line_type(h.c_str(), h.c_str() + h.size() - 1);
         if (kind == SOME_LINE) return false;
-        bool keep = untrim_cache;
-        untrim_cache = true;
+        bool keep = cache_state().untrim_cache;
+        cache_state().untrim_cache = true;
         std::string v = prefetchlines(n, kind, true);
-        untrim_cache = keep;
+        cache_state().untrim_cache = keep;
         return matches(compex, h + " " + v);
     }
     default:
@@ -120,7 +120,7 @@ bool wanted(COMPEX* compex, art_num n, int scope) {
     }
     if (scope == 3 || scope == 6) {
         if (!parseheader(n)) return false;
-        if (matches(compex, headbuf)) return true;
+        if (matches(compex, server_state().headbuf)) return true;
         if (scope == 3) return false;
     }
     return body_matches(compex, n, scope == 4);
@@ -210,8 +210,8 @@ static void pattern_search(Search& q, const char* s) {
     std::string text(strlen(s) + 1, '\0');
     s = cpytill(text.data(), s, q.cmdchr);
     text.resize(strlen(text.c_str()));
-    if (!text.empty()) lastpat = text;
-    q.pattern = lastpat;
+    if (!text.empty()) reader_state().lastpat = text;
+    q.pattern = reader_state().lastpat;
     if (*s) s++; // the closing delimiter
     s = search_modifiers(q, s);
     while (*s && (isspace(static_cast<unsigned char>(*s)) || *s == ':'))
@@ -228,7 +228,7 @@ static void pattern_search(Search& q, const char* s) {
     art_srchhdr_name = q.hdr;
     art_doread = q.doread;
     publish_search();
-    if (srchahead) srchahead = -1;
+    if (thread_state().srchahead) thread_state().srchahead = -1;
 }
 
 // The searches for the current subject (^N, ^P, k, K, ',', '+', '.');
@@ -254,17 +254,18 @@ static bool subject_search(Search& q, char* patbuf, int patbufsiz) {
             q.ignorethru = 1;
         } else {
             q.cmdlst = cmdchr == ',' ? "," : "j";
-            if (artp)
-                set_read(artp);
+            if (thread_state().artp)
+                set_read(thread_state().artp);
             else
-                oneless_artnum(art);
+                oneless_artnum(reader_state().art);
         }
         q.has_cmds = true;
         if (!*esc) {
-            fputs(verbose ? "\nCannot process a null subject.\n" : "\nNull subject.\n", stdout);
+            fputs(switches().verbose ? "\nCannot process a null subject.\n" : "\nNull subject.\n",
+                  stdout);
             return false;
         }
-        if (verbose) {
+        if (switches().verbose) {
             char shown[1024];
             interp(shown, sizeof shown, "%s");
             printf(cmdchr == '+' || cmdchr == '.' ? "\nSelecting subject \"%s\".\n"
@@ -273,7 +274,7 @@ static bool subject_search(Search& q, char* patbuf, int patbufsiz) {
         }
         break;
     default:
-        if (!srchahead) srchahead = -1;
+        if (!thread_state().srchahead) thread_state().srchahead = -1;
         break;
     }
     // at most 24 characters of the subject, an escaped one counting once
@@ -290,58 +291,61 @@ static bool subject_search(Search& q, char* patbuf, int patbufsiz) {
 
 // Where the walk starts: the article before the first one it looks at.
 static art_num search_start(Search& q) {
-    if (!q.ignorethru && kill_thru_kludge && q.has_cmds &&
+    if (!q.ignorethru && switches().kill_thru_kludge && q.has_cmds &&
         (q.cmdlst[0] == '+' || q.cmdlst[0] == '.'))
         q.ignorethru = 1;
-    art_num lowest = q.doread ? absfirst : mode == 'k' && q.ignorethru != 1 ? killfirst : firstart;
-    if (q.topstart || art == 0) art = lastart + 1;
+    art_num lowest = q.doread                                          ? active_state().absfirst
+                     : reader_state().mode == 'k' && q.ignorethru != 1 ? killfirst
+                                                                       : firstart;
+    if (q.topstart || reader_state().art == 0) reader_state().art = active_state().lastart + 1;
     if (q.backward) {
-        if (q.has_cmds && art <= lastart) art++;
-    } else if (art > lastart) {
-        art = lowest - 1;
-    } else if (q.has_cmds && art >= absfirst) {
-        art--;
+        if (q.has_cmds && reader_state().art <= active_state().lastart) reader_state().art++;
+    } else if (reader_state().art > active_state().lastart) {
+        reader_state().art = lowest - 1;
+    } else if (q.has_cmds && reader_state().art >= active_state().absfirst) {
+        reader_state().art--;
     }
-    if (srchahead > 0) {
-        if (!q.backward) art = srchahead - 1;
-        srchahead = -1;
+    if (thread_state().srchahead > 0) {
+        if (!q.backward) reader_state().art = thread_state().srchahead - 1;
+        thread_state().srchahead = -1;
     }
     return lowest;
 }
 
 // Walks the articles, running the commands on each match.
 static int search_walk(Search& q, art_num lowest) {
-    perform_cnt = 0;
+    reader_state().perform_cnt = 0;
     std::string cmds = q.cmdlst; // perform may write into its copy
     // A KILL file line that acts on more articles than a screen holds
     // shows the rest on one line that it rewrites, with the count at its end.
     struct OneLineAfterScreenful {
         long screenful = LINES > 4 ? LINES - 4 : 1;
         ~OneLineAfterScreenful() {
-            if (!perform_one_line) return;
-            perform_one_line = false;
-            printf(" (%ld in all)\n", perform_cnt);
+            if (!reader_state().perform_one_line) return;
+            reader_state().perform_one_line = false;
+            printf(" (%ld in all)\n", reader_state().perform_cnt);
         }
     } collapse;
     for (;;) {
         if (q.backward) {
-            if (--art < lowest) break;
-        } else if (++art > lastart) {
+            if (--reader_state().art < lowest) break;
+        } else if (++reader_state().art > active_state().lastart) {
             break;
         }
         if (int_count) {
             int_count = 0;
             return srch_intr;
         }
-        artp = ref_of_num(art);
-        if (!q.doread && (flags_of(art) & af_read)) continue;
-        if (wanted(q.compex, art, q.howmuch)) {
+        thread_state().artp = ref_of_num(reader_state().art);
+        if (!q.doread && (flags_of(reader_state().art) & af_read)) continue;
+        if (wanted(q.compex, reader_state().art, q.howmuch)) {
             if (!q.has_cmds) return srch_found;
             cmds = q.cmdlst;
-            perform_one_line = mode == 'k' && verbose && perform_cnt >= collapse.screenful;
+            reader_state().perform_one_line = reader_state().mode == 'k' && switches().verbose &&
+                                              reader_state().perform_cnt >= collapse.screenful;
             if (perform(cmds.data(), true) < 0) return srch_intr;
-        } else if (!q.has_cmds && art % 50 == 0) {
-            printf("...%ld", static_cast<long>(art));
+        } else if (!q.has_cmds && reader_state().art % 50 == 0) {
+            printf("...%ld", static_cast<long>(reader_state().art));
             fflush(stdout);
         }
     }
@@ -375,12 +379,12 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
         fputs("\nSearching...\n", stdout);
         fflush(stdout);
     }
-    if (mode == 't') {
+    if (reader_state().mode == 't') {
         if (!q.has_cmds) {
-            q.cmdlst = sel_mode == 2 ? "+" : "++";
+            q.cmdlst = thread_state().sel_mode == 2 ? "+" : "++";
             q.has_cmds = true;
         }
-        if (sel_rereading) q.doread = true;
+        if (cache_state().sel_rereading) q.doread = true;
         q.ret = srch_done;
     }
     art_num lowest = search_start(q);

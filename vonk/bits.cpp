@@ -33,7 +33,7 @@ static void mark_unread(uint16_t& fl) {
 }
 
 uint16_t& flags_of(art_num n) {
-    article_rec* a = n <= lastart ? article_ptr(n) : nullptr;
+    article_rec* a = n <= active_state().lastart ? article_ptr(n) : nullptr;
     if (!a) {
         dummy_flags = af_read | af_missing;
         return dummy_flags;
@@ -42,22 +42,22 @@ uint16_t& flags_of(art_num n) {
 }
 
 void rc_to_bits() {
-    int r = ng;
-    if (lastart >= absfirst) grow_cache(lastart);
+    int r = top_state().ng;
+    if (active_state().lastart >= active_state().absfirst) grow_cache(active_state().lastart);
     std::vector<ReadItem> items = parse_readlist(rc_list(r));
     size_t k = 0;
     if (!items.empty() && items[0].range && items[0].lo == 1) {
-        firstart = std::max(items[0].hi + 1, absfirst);
+        firstart = std::max(items[0].hi + 1, active_state().absfirst);
         k = 1;
     } else
-        firstart = absfirst;
-    for (art_num i = absfirst; i < firstart && i <= lastart; i++)
+        firstart = active_state().absfirst;
+    for (art_num i = active_state().absfirst; i < firstart && i <= active_state().lastart; i++)
         flags_of(i) |= af_read;
-    long unread = static_cast<long>(lastart) - firstart + 1;
+    long unread = static_cast<long>(active_state().lastart) - firstart + 1;
     art_num pos = firstart;
     for (; k < items.size(); k++) {
-        art_num lo = std::min(std::max(items[k].lo, firstart), lastart + 1);
-        art_num hi = std::min(items[k].hi, lastart);
+        art_num lo = std::min(std::max(items[k].lo, firstart), active_state().lastart + 1);
+        art_num hi = std::min(items[k].hi, active_state().lastart);
         for (; pos < lo; pos++)
             mark_unread(flags_of(pos));
         for (art_num i = lo; i <= hi; i++) {
@@ -66,28 +66,28 @@ void rc_to_bits() {
         }
         if (hi + 1 > pos) pos = hi + 1;
     }
-    for (; pos <= lastart; pos++)
+    for (; pos <= active_state().lastart; pos++)
         mark_unread(flags_of(pos));
-    toread[r] = unread < 0 ? 0 : unread;
+    newsrc_state().toread[r] = unread < 0 ? 0 : unread;
 }
 
 void bits_to_rc() {
-    int r = ng;
-    art_num f = absfirst;
-    while (f <= lastart && (flags_of(f) & af_read))
+    int r = top_state().ng;
+    art_num f = active_state().absfirst;
+    while (f <= active_state().lastart && (flags_of(f) & af_read))
         f++;
     char b[64];
     std::string list;
     snprintf(b, sizeof b, " 1-%ld,", static_cast<long>(f - 1));
     list = b;
     long unread = 0;
-    for (art_num i = f; i <= lastart; i++) {
+    for (art_num i = f; i <= active_state().lastart; i++) {
         if (!(flags_of(i) & af_read)) {
             unread++;
             continue;
         }
         art_num a = i;
-        while (i < lastart && (flags_of(i + 1) & af_read))
+        while (i < active_state().lastart && (flags_of(i + 1) & af_read))
             i++;
         if (i > a)
             snprintf(b, sizeof b, "%ld-%ld,", static_cast<long>(a), static_cast<long>(i));
@@ -97,24 +97,24 @@ void bits_to_rc() {
     }
     list.pop_back();
     set_rc_list(r, list);
-    rc_changed = true;
-    if (rcchar[r] == '!') {
+    reader_state().rc_changed = true;
+    if (newsrc_state().rcchar[r] == '!') {
         printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(r));
-        toread[r] = TR_UNSUB;
+        newsrc_state().toread[r] = TR_UNSUB;
     } else
-        toread[r] = unread;
+        newsrc_state().toread[r] = unread;
 }
 
 void oneless_artnum(art_num n) {
-    if (n < absfirst || n > lastart) return;
+    if (n < active_state().absfirst || n > active_state().lastart) return;
     uint16_t& fl = flags_of(n);
     if (fl & af_read) return;
     fl |= af_read;
     if (fl & af_sel) {
         clear_flags(fl, af_sel);
-        selected_count--;
+        reader_state().selected_count--;
     }
-    if (toread[ng] > 0) toread[ng]--;
+    if (newsrc_state().toread[top_state().ng] > 0) newsrc_state().toread[top_state().ng]--;
 }
 
 void chase_later(art_num n) {
@@ -127,7 +127,7 @@ void chase_later(art_num n) {
 
 void onemissing(art_num n) {
     oneless_artnum(n);
-    if (n >= absfirst && n <= lastart) {
+    if (n >= active_state().absfirst && n <= active_state().lastart) {
         uint16_t& fl = flags_of(n);
         fl |= af_missing | af_cached | af_threaded;
         clear_flags(fl, af_has_re | af_delayed_unmark | af_from_short);
@@ -135,53 +135,53 @@ void onemissing(art_num n) {
 }
 
 void check_first(art_num n) {
-    art_num m = std::max(n, absfirst);
+    art_num m = std::max(n, active_state().absfirst);
     if (m < firstart) firstart = m;
 }
 
 void onemore(art_num n) {
-    if (n < absfirst || n > lastart) return;
+    if (n < active_state().absfirst || n > active_state().lastart) return;
     uint16_t& fl = flags_of(n);
     if (!(fl & af_read)) return;
     check_first(n);
     clear_flags(fl, af_read | af_del);
-    toread[ng]++;
+    newsrc_state().toread[top_state().ng]++;
 }
 
 void delay_unmark(art_num n) {
     uint16_t& fl = flags_of(n);
     if (fl & af_delayed_unmark) return;
     fl |= af_delayed_unmark;
-    dmcount++;
+    reader_state().dmcount++;
 }
 
 void yankback() {
-    if (!dmcount) return;
-    const char* s = dmcount == 1 ? "" : "s";
-    if (mode == 't')
-        snprintf(buf, sizeof buf, "Returned %ld Marked article%s.", dmcount, s);
+    if (!reader_state().dmcount) return;
+    const char* s = reader_state().dmcount == 1 ? "" : "s";
+    if (reader_state().mode == 't')
+        snprintf(buf, sizeof buf, "Returned %ld Marked article%s.", reader_state().dmcount, s);
     else
-        printf("\nReturning %ld Marked article%s...\n", dmcount, s);
-    for (art_num i = absfirst; i <= lastart; i++) {
+        printf("\nReturning %ld Marked article%s...\n", reader_state().dmcount, s);
+    for (art_num i = active_state().absfirst; i <= active_state().lastart; i++) {
         uint16_t& fl = flags_of(i);
         if ((fl & af_delayed_unmark) && !(fl & af_missing)) {
-            art = i;
+            reader_state().art = i;
             onemore(i);
         }
         clear_flags(fl, af_delayed_unmark);
     }
-    dmcount = 0;
+    reader_state().dmcount = 0;
 }
 
 void setmissingbits() {
     if (!nntp_listgroup()) return;
-    art_num next = absfirst;
+    art_num next = active_state().absfirst;
     char line[512];
     for (;;) {
         int whole = nntp_gets(line, sizeof line);
         if (whole && nntp_at_end(line)) break;
         art_num listed = atoi(line);
-        for (; next < listed && next <= lastart; next++)
+        for (; next < listed && next <= active_state().lastart; next++)
             onemissing(next);
         if (listed >= next) next = listed + 1;
     }
@@ -207,8 +207,9 @@ void chase_xref_text(art_num n, const char* xref, bool really) {
         art_num num = atoi(word.c_str() + colon + 1);
         if (num <= 0 || !really) continue;
         std::string group = word.substr(0, colon);
-        if (group == ngname) {
-            if (num >= absfirst && num <= lastart) oneless_artnum(num);
+        if (group == reader_state().ngname) {
+            if (num >= active_state().absfirst && num <= active_state().lastart)
+                oneless_artnum(num);
         } else
             addartnum(num, group.c_str());
     }
@@ -219,7 +220,7 @@ void chase_xref_text(art_num n, const char* xref, bool really) {
 namespace vonk {
 
 bool chase_xrefs(bool until_key) {
-    for (art_num n = absfirst; chase_count > 0 && n <= lastart; n++) {
+    for (art_num n = active_state().absfirst; chase_count > 0 && n <= active_state().lastart; n++) {
         article_rec* a = article_ptr(n);
         if (!a || !(a->flags & af_chase_xref)) continue;
         if (until_key && input_pending()) return false;

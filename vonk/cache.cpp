@@ -35,39 +35,24 @@ const char* shared_rec_str::intern(std::string_view s) {
     static std::unordered_set<std::string> texts;
     return texts.emplace(s).first->c_str();
 }
-std::vector<article_rec> article_list;
-size_t cached_cnt;
-std::string cached_ng;
-art_num cached_absfirst;
-time_t cached_time;
-subject_rec *first_subject, *last_subject;
-long subject_count;
-art_num first_cached, last_cached, subj_to_get, xref_to_get;
-bool cached_all_in_range, untrim_cache, sel_rereading;
-art_ref sentinel_artp;
-time_t (*cache_clock)() = [] { return time(nullptr); };
+static CacheState the_cache;
+CacheState& cache_state() {
+    return the_cache;
+}
 
 namespace {
 
-bool have_cache = false;
-std::vector<std::unique_ptr<article_rec>> detached;
-std::vector<std::unique_ptr<subject_rec>> subjects;
 // Cross-reference texts are owned through plain pointers (the records are
 // copied when the list grows); the program's end frees what the last group
 // left, before the lists themselves go.
 struct ReleaseAtExit {
     ~ReleaseAtExit() {
-        for (article_rec& a : article_list)
+        for (article_rec& a : cache_state().article_list)
             clear_article(a);
-        for (auto& d : detached)
+        for (auto& d : cache_state().detached)
             clear_article(*d);
     }
 } release_at_exit;
-// subject key (the text after "Re: ") → record; grows with its load
-std::unordered_map<std::string_view, subject_rec*> subj_hash;
-// the first join_subject_len bytes of a subject → record; made on first use
-std::unordered_map<std::string, subject_rec*> shortsubj_hash;
-bool have_shortsubj = false;
 
 // the key views the record's own text, which outlives its table entry
 std::string_view key_of(const subject_rec* s) {
@@ -75,30 +60,34 @@ std::string_view key_of(const subject_rec* s) {
 }
 
 void drop_subject(subject_rec* s) {
-    (s->prev ? s->prev->next : first_subject) = s->next;
-    (s->next ? s->next->prev : last_subject) = s->prev;
-    subj_hash.erase(key_of(s));
-    subject_count--;
-    auto it = std::find_if(subjects.begin(), subjects.end(), [s](auto& p) { return p.get() == s; });
-    if (it != subjects.end()) subjects.erase(it);
+    (s->prev ? s->prev->next : cache_state().first_subject) = s->next;
+    (s->next ? s->next->prev : cache_state().last_subject) = s->prev;
+    cache_state().subj_hash.erase(key_of(s));
+    cache_state().subject_count--;
+    auto it = std::find_if(cache_state().subjects.begin(), cache_state().subjects.end(),
+                           [s](auto& p) { return p.get() == s; });
+    if (it != cache_state().subjects.end()) cache_state().subjects.erase(it);
 }
 
 } // namespace
 
 article_rec* rec_of(art_ref r) {
     if (r > 0)
-        return static_cast<size_t>(r) <= article_list.size() ? &article_list[size_t(r - 1)]
-                                                             : nullptr;
+        return static_cast<size_t>(r) <= cache_state().article_list.size()
+                   ? &cache_state().article_list[size_t(r - 1)]
+                   : nullptr;
     if (r < 0)
-        return static_cast<size_t>(-r) <= detached.size() ? detached[size_t(-r - 1)].get()
-                                                          : nullptr;
+        return static_cast<size_t>(-r) <= cache_state().detached.size()
+                   ? cache_state().detached[size_t(-r - 1)].get()
+                   : nullptr;
     return nullptr;
 }
 
 art_ref ref_of_num(art_num n) {
-    if (n < absfirst || n > lastart || static_cast<size_t>(n - absfirst) >= article_list.size())
+    if (n < active_state().absfirst || n > active_state().lastart ||
+        static_cast<size_t>(n - active_state().absfirst) >= cache_state().article_list.size())
         return 0;
-    return n - absfirst + 1;
+    return n - active_state().absfirst + 1;
 }
 
 article_rec* article_ptr(art_num n) {
@@ -106,76 +95,79 @@ article_rec* article_ptr(art_num n) {
 }
 
 art_num article_num(art_ref r) {
-    return r > 0 ? r - 1 + absfirst : 0;
+    return r > 0 ? r - 1 + active_state().absfirst : 0;
 }
 
 art_ref new_detached() {
-    detached.push_back(std::make_unique<article_rec>());
-    detached.back()->flags = af_detached;
-    return -static_cast<art_ref>(detached.size());
+    cache_state().detached.push_back(std::make_unique<article_rec>());
+    cache_state().detached.back()->flags = af_detached;
+    return -static_cast<art_ref>(cache_state().detached.size());
 }
 
 bool article_visible(const article_rec& a) {
     if (a.flags & af_missing) return false;
-    return sel_rereading ? (a.flags & af_read) != 0 : !(a.flags & af_read);
+    return cache_state().sel_rereading ? (a.flags & af_read) != 0 : !(a.flags & af_read);
 }
 
 void drop_detached() {
-    for (auto& d : detached)
+    for (auto& d : cache_state().detached)
         clear_article(*d);
-    detached.clear();
+    cache_state().detached.clear();
 }
 
 void close_cache() {
-    subj_hash.clear();
-    shortsubj_hash.clear();
-    have_shortsubj = false;
-    subjects.clear();
-    first_subject = last_subject = nullptr;
-    subject_count = 0;
+    cache_state().subj_hash.clear();
+    cache_state().shortsubj_hash.clear();
+    cache_state().have_shortsubj = false;
+    cache_state().subjects.clear();
+    cache_state().first_subject = cache_state().last_subject = nullptr;
+    cache_state().subject_count = 0;
     parsed_art = 0;
-    for (article_rec& a : article_list)
+    for (article_rec& a : cache_state().article_list)
         clear_article(a);
-    article_list.clear();
+    cache_state().article_list.clear();
     thread_close();
-    cached_cnt = 0;
-    cached_ng.clear();
-    have_cache = false;
+    cache_state().cached_cnt = 0;
+    cache_state().cached_ng.clear();
+    cache_state().have_cache = false;
 }
 
 void build_cache() {
-    time_t now = cache_clock();
-    if (have_cache && cached_ng == ngname && cached_absfirst == absfirst &&
-        now - cached_time < 21600) {
-        grow_cache(lastart);
+    time_t now = cache_state().cache_clock();
+    if (cache_state().have_cache && cache_state().cached_ng == reader_state().ngname &&
+        cache_state().cached_absfirst == active_state().absfirst &&
+        now - cache_state().cached_time < 21600) {
+        grow_cache(active_state().lastart);
         rc_to_bits();
         thread_grow();
         return;
     }
     close_cache();
-    have_cache = true;
-    cached_ng = ngname;
-    cached_absfirst = absfirst;
-    cached_time = now;
-    cached_cnt = static_cast<size_t>(std::max<long>(0, long(lastart) - absfirst + 12));
-    article_list.clear();
-    article_list.resize(cached_cnt);
-    subj_hash.reserve(201);
+    cache_state().have_cache = true;
+    cache_state().cached_ng = reader_state().ngname;
+    cache_state().cached_absfirst = active_state().absfirst;
+    cache_state().cached_time = now;
+    cache_state().cached_cnt = static_cast<size_t>(
+        std::max<long>(0, long(active_state().lastart) - active_state().absfirst + 12));
+    cache_state().article_list.clear();
+    cache_state().article_list.resize(cache_state().cached_cnt);
+    cache_state().subj_hash.reserve(201);
     rc_to_bits();
-    first_cached = thread_always ? absfirst : firstart;
-    last_cached = first_cached - 1;
-    cached_all_in_range = false;
-    subj_to_get = xref_to_get = firstart;
+    cache_state().first_cached = switches().thread_always ? active_state().absfirst : firstart;
+    cache_state().last_cached = cache_state().first_cached - 1;
+    cache_state().cached_all_in_range = false;
+    cache_state().subj_to_get = cache_state().xref_to_get = firstart;
     thread_open();
 }
 
 void grow_cache(art_num newlast) {
     // links are references, not addresses: a moved array needs no rebasing
-    if (long(newlast) - absfirst + 2 > static_cast<long>(cached_cnt)) {
-        cached_cnt = static_cast<size_t>(long(newlast) - absfirst + 12);
-        article_list.resize(cached_cnt);
+    if (long(newlast) - active_state().absfirst + 2 > static_cast<long>(cache_state().cached_cnt)) {
+        cache_state().cached_cnt =
+            static_cast<size_t>(long(newlast) - active_state().absfirst + 12);
+        cache_state().article_list.resize(cache_state().cached_cnt);
     }
-    cached_time = cache_clock();
+    cache_state().cached_time = cache_state().cache_clock();
 }
 
 void set_subj_line(art_ref r, const char* text, int len) {
@@ -209,25 +201,26 @@ void set_subj_line(art_ref r, const char* text, int len) {
         t.pop_back();
     if (ap->subject) {
         subject_rec* sj = ap->subject;
-        subj_hash.erase(key_of(sj));
+        cache_state().subj_hash.erase(key_of(sj));
         sj->text = t;
-        subj_hash[key_of(sj)] = sj;
+        cache_state().subj_hash[key_of(sj)] = sj;
         return;
     }
-    auto it = subj_hash.find(std::string_view(t).substr(4));
-    if (it != subj_hash.end()) {
+    auto it = cache_state().subj_hash.find(std::string_view(t).substr(4));
+    if (it != cache_state().subj_hash.end()) {
         ap->subject = it->second;
         return;
     }
-    subjects.push_back(std::make_unique<subject_rec>());
-    subject_rec* sj = subjects.back().get();
+    cache_state().subjects.push_back(std::make_unique<subject_rec>());
+    subject_rec* sj = cache_state().subjects.back().get();
     sj->text = t;
     sj->thread_ring = sj;
-    sj->prev = last_subject;
-    (last_subject ? last_subject->next : first_subject) = sj;
-    last_subject = sj;
-    subject_count++;
-    subj_hash[key_of(sj)] = sj;
+    sj->prev = cache_state().last_subject;
+    (cache_state().last_subject ? cache_state().last_subject->next : cache_state().first_subject) =
+        sj;
+    cache_state().last_subject = sj;
+    cache_state().subject_count++;
+    cache_state().subj_hash[key_of(sj)] = sj;
     ap->subject = sj;
 }
 
@@ -257,7 +250,7 @@ void cache_article(art_ref r) {
         else
             sj->flags |= sjf_visit;
     }
-    if (join_subject_len) check_for_near_subj(r);
+    if (switches().join_subject_len) check_for_near_subj(r);
 }
 
 void uncache_article(art_ref r, bool remove_empty) {
@@ -359,13 +352,13 @@ void cache_init() {
         art_ref r = ref_of_num(static_cast<art_num>(n));
         article_rec* a = rec_of(r);
         if (!a) return;
-        if (ThreadedGroup && !(a->flags & af_threaded)) {
+        if (top_state().ThreadedGroup && !(a->flags & af_threaded)) {
             if (!valid_article(r)) return;
-            art_ref keep = artp;
+            art_ref keep = thread_state().artp;
             references = header_value(REFS_LINE);
             thread_article(r);
             references.clear();
-            artp = keep;
+            thread_state().artp = keep;
         } else if (!(a->flags & af_cached))
             cache_article(r);
         else
@@ -382,12 +375,12 @@ namespace vonk {
 // ------------------------------------------------------- near subjects
 
 static void join_near(subject_rec* s) {
-    size_t n = static_cast<size_t>(join_subject_len);
+    size_t n = static_cast<size_t>(switches().join_subject_len);
     if (s->text.size() - 4 < n || !s->thread) return;
     std::string key = s->text.substr(4, n);
-    auto it = shortsubj_hash.find(key);
-    if (it == shortsubj_hash.end()) {
-        shortsubj_hash.emplace(key, s);
+    auto it = cache_state().shortsubj_hash.find(key);
+    if (it == cache_state().shortsubj_hash.end()) {
+        cache_state().shortsubj_hash.emplace(key, s);
         return;
     }
     if (it->second != s && it->second->thread != s->thread) merge_threads(it->second, s);
@@ -395,33 +388,34 @@ static void join_near(subject_rec* s) {
 
 void check_for_near_subj(art_ref ap) {
     article_rec* a = rec_of(ap);
-    if (!have_shortsubj) {
-        have_shortsubj = true;
-        for (subject_rec* s = first_subject; s; s = s->next)
+    if (!cache_state().have_shortsubj) {
+        cache_state().have_shortsubj = true;
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             join_near(s);
         return;
     }
-    if (a && a->subject && a->subject == last_subject) join_near(a->subject);
+    if (a && a->subject && a->subject == cache_state().last_subject) join_near(a->subject);
 }
 
 void change_join_subject_len(int len) {
-    if (len == join_subject_len) return;
-    shortsubj_hash.clear();
-    have_shortsubj = false;
-    join_subject_len = len;
-    if (len && first_subject && first_subject->first_article) check_for_near_subj(0);
+    if (len == switches().join_subject_len) return;
+    cache_state().shortsubj_hash.clear();
+    cache_state().have_shortsubj = false;
+    switches().join_subject_len = len;
+    if (len && cache_state().first_subject && cache_state().first_subject->first_article)
+        check_for_near_subj(0);
 }
 
 // ------------------------------------------------------ own postings
 
 void check_poster(art_ref r) {
     article_rec* a = rec_of(r);
-    if (!auto_select_postings || !a || (a->flags & af_missing) || !a->from) return;
+    if (!switches().auto_select_postings || !a || (a->flags & af_missing) || !a->from) return;
     if (a->flags & af_from_short) {
         if (compress_name(realname, 16) == *a->from && article_num(r)) {
-            untrim_cache = true;
+            cache_state().untrim_cache = true;
             prefetchlines(article_num(r), FROM_LINE);
-            untrim_cache = false;
+            cache_state().untrim_cache = false;
         }
         if (a->flags & af_from_short) return;
     }
@@ -447,7 +441,7 @@ void check_poster(art_ref r) {
         user = addr.substr(at + 1);
     }
     if (user != loginName || !instr(host.c_str(), phostname.c_str(), false)) return;
-    switch (auto_select_postings) {
+    switch (switches().auto_select_postings) {
     case '+':
         select_arts_thread(r, auto_select_subthread);
         break;
@@ -466,11 +460,11 @@ void check_poster(art_ref r) {
 
 bool art_data(art_num first, art_num last, bool in_background, bool all_articles) {
     setspin(in_background ? 3 : 2);
-    art_ref sentinel = curr_artp;
+    art_ref sentinel = thread_state().curr_artp;
     art_num i = first;
     for (; i <= last; i++) {
         article_rec* a = article_ptr(i);
-        if (!a || (a->flags & (ThreadedGroup ? af_threaded : af_cached))) continue;
+        if (!a || (a->flags & (top_state().ThreadedGroup ? af_threaded : af_cached))) continue;
         if (!all_articles && (a->flags & af_read)) continue;
         if (int_count) {
             int_count = 0;
@@ -478,7 +472,7 @@ bool art_data(art_num first, art_num last, bool in_background, bool all_articles
         }
         if (in_background) {
             if (input_pending()) break;
-            if (curr_artp != sentinel) {
+            if (thread_state().curr_artp != sentinel) {
                 pushchar(static_cast<char>(0x8C));
                 break;
             }
@@ -486,48 +480,48 @@ bool art_data(art_num first, art_num last, bool in_background, bool all_articles
         parseheader(i);
     }
     setspin(1);
-    if (i - 1 > last_cached) last_cached = i - 1;
+    if (i - 1 > cache_state().last_cached) cache_state().last_cached = i - 1;
     if (i <= last) return false;
-    if (first < first_cached) first_cached = first;
+    if (first < cache_state().first_cached) cache_state().first_cached = first;
     return true;
 }
 
 bool cache_range(art_num first, art_num last) {
-    bool all = sel_rereading || thread_always;
-    if (sel_rereading && !cached_all_in_range) {
-        first_cached = first;
-        last_cached = first - 1;
+    bool all = cache_state().sel_rereading || switches().thread_always;
+    if (cache_state().sel_rereading && !cache_state().cached_all_in_range) {
+        cache_state().first_cached = first;
+        cache_state().last_cached = first - 1;
     }
     long count = 0;
-    if (first < first_cached) count += first_cached - first;
-    if (last > last_cached) count += last - last_cached;
+    if (first < cache_state().first_cached) count += cache_state().first_cached - first;
+    if (last > cache_state().last_cached) count += last - cache_state().last_cached;
     if (!count) return true;
-    if (first_cached > last_cached) {
-        if (sel_rereading) {
-            if (first_subject) count -= toread[ng];
-        } else if (first == firstart && last == lastart && !all)
-            count = toread[ng];
+    if (cache_state().first_cached > cache_state().last_cached) {
+        if (cache_state().sel_rereading) {
+            if (cache_state().first_subject) count -= newsrc_state().toread[top_state().ng];
+        } else if (first == firstart && last == active_state().lastart && !all)
+            count = newsrc_state().toread[top_state().ng];
     }
-    printf("\n%sing %ld article%s.", ThreadedGroup ? "Thread" : "Cach", count,
+    printf("\n%sing %ld article%s.", top_state().ThreadedGroup ? "Thread" : "Cach", count,
            count == 1 ? "" : "s");
     fflush(stdout);
     setspin(2);
     bool ok = true;
-    if (first < first_cached) {
+    if (first < cache_state().first_cached) {
         if (ov_opened) {
-            ov_data(absfirst, first_cached - 1, false);
-            ok = first_cached == absfirst;
+            ov_data(active_state().absfirst, cache_state().first_cached - 1, false);
+            ok = cache_state().first_cached == active_state().absfirst;
             ov_close();
         } else {
-            ok = art_data(first, first_cached - 1, false, all);
-            cached_all_in_range = all;
+            ok = art_data(first, cache_state().first_cached - 1, false, all);
+            cache_state().cached_all_in_range = all;
         }
     }
-    if (ok && last > last_cached) {
-        art_num from = last_cached + 1;
+    if (ok && last > cache_state().last_cached) {
+        art_num from = cache_state().last_cached + 1;
         if (ov_opened) ov_data(from, last, false);
         ok = art_data(from, last, false, all);
-        cached_all_in_range = all;
+        cache_state().cached_all_in_range = all;
     }
     setspin(1);
     return ok;
@@ -536,104 +530,113 @@ bool cache_range(art_num first, art_num last) {
 // prefetches one kind for the unread articles from `pos` on that lack
 // it, until a key waits; true when the end was reached
 static bool prefetch_unread(art_num& pos, int kind, bool (*has)(const article_rec&)) {
-    if (pos > lastart) return true;
+    if (pos > active_state().lastart) return true;
     setspin(3);
-    for (; pos <= lastart; pos++) {
+    for (; pos <= active_state().lastart; pos++) {
         if (input_pending()) break;
         article_rec* a = article_ptr(pos);
         if (a && !(a->flags & af_read) && !has(*a)) prefetchlines(pos, kind);
     }
     setspin(1);
-    return pos > lastart;
+    return pos > active_state().lastart;
 }
 
 bool cache_subjects() {
-    return prefetch_unread(subj_to_get, SUBJ_LINE,
+    return prefetch_unread(cache_state().subj_to_get, SUBJ_LINE,
                            [](const article_rec& a) { return a.subject != nullptr; });
 }
 
 bool cache_xrefs() {
-    if (olden_days) return true;
-    return prefetch_unread(xref_to_get, XREF_LINE,
+    if (switches().olden_days) return true;
+    return prefetch_unread(cache_state().xref_to_get, XREF_LINE,
                            [](const article_rec& a) { return a.xrefs != nullptr; });
 }
 
 bool cache_unread_arts() {
-    return art_data(last_cached + 1, lastart, true, false);
+    return art_data(cache_state().last_cached + 1, active_state().lastart, true, false);
 }
 
 bool cache_all_arts() {
-    art_num saved = last_cached;
-    if (!cached_all_in_range) last_cached = first_cached - 1;
-    if (last_cached >= lastart && first_cached <= absfirst) return true;
-    if (last_cached < lastart) {
-        if (ov_opened) ov_data(last_cached + 1, lastart, true);
-        if (!art_data(last_cached + 1, lastart, true, true)) {
-            last_cached = std::max(saved, last_cached);
+    art_num saved = cache_state().last_cached;
+    if (!cache_state().cached_all_in_range)
+        cache_state().last_cached = cache_state().first_cached - 1;
+    if (cache_state().last_cached >= active_state().lastart &&
+        cache_state().first_cached <= active_state().absfirst)
+        return true;
+    if (cache_state().last_cached < active_state().lastart) {
+        if (ov_opened) ov_data(cache_state().last_cached + 1, active_state().lastart, true);
+        if (!art_data(cache_state().last_cached + 1, active_state().lastart, true, true)) {
+            cache_state().last_cached = std::max(saved, cache_state().last_cached);
             return false;
         }
-        cached_all_in_range = true;
+        cache_state().cached_all_in_range = true;
     }
-    if (first_cached > absfirst) {
-        if (ov_opened) ov_data(absfirst, first_cached - 1, true);
-        if (!art_data(absfirst, first_cached - 1, true, true)) return false;
+    if (cache_state().first_cached > active_state().absfirst) {
+        if (ov_opened) ov_data(active_state().absfirst, cache_state().first_cached - 1, true);
+        if (!art_data(active_state().absfirst, cache_state().first_cached - 1, true, true))
+            return false;
     }
-    if (artp && !(rec_of(artp)->flags & af_cached) && !input_pending())
+    if (thread_state().artp && !(rec_of(thread_state().artp)->flags & af_cached) &&
+        !input_pending())
         pushchar(static_cast<char>(0x8C));
-    if (mode != 't' && !article_count && !selected_only) thread_grow();
+    if (reader_state().mode != 't' && !thread_state().article_count &&
+        !reader_state().selected_only)
+        thread_grow();
     return true;
 }
 
 void cache_until_key() {
-    if (!in_ng || input_pending()) return;
-    untrim_cache = true;
-    sentinel_artp = curr_artp;
-    if (body_pos >= 0) {
+    if (!reader_state().in_ng || input_pending()) return;
+    cache_state().untrim_cache = true;
+    cache_state().sentinel_artp = thread_state().curr_artp;
+    if (server_state().body_pos >= 0) {
         nntp_finishbody(0);
         setspin(0);
-        untrim_cache = false;
+        cache_state().untrim_cache = false;
         return;
     }
-    if (mode == 't') {
+    if (reader_state().mode == 't') {
         if (cache_subjects() && cache_xrefs()) {
             chase_xrefs(true);
-            if (ThreadedGroup)
+            if (top_state().ThreadedGroup)
                 cache_all_arts();
             else
                 cache_unread_arts();
         }
-    } else if ((!ThreadedGroup || cache_all_arts()) && cache_subjects() && cache_unread_arts() &&
-               cache_xrefs())
+    } else if ((!top_state().ThreadedGroup || cache_all_arts()) && cache_subjects() &&
+               cache_unread_arts() && cache_xrefs())
         chase_xrefs(true);
-    if (!input_pending() && !macro_pending() && sc_initialized) sc_lookahead(true);
+    if (!input_pending() && !macro_pending() && score_state().sc_initialized) sc_lookahead(true);
     setspin(0);
-    untrim_cache = false;
+    cache_state().untrim_cache = false;
 }
 
 void look_ahead() {
-    if (ThreadedGroup) {
-        artp = curr_artp;
-        art = curr_artp ? article_num(curr_artp) : art;
-        inc_art(selected_only, false);
-        if (artp && art) parseheader(art);
+    if (top_state().ThreadedGroup) {
+        thread_state().artp = thread_state().curr_artp;
+        reader_state().art =
+            thread_state().curr_artp ? article_num(thread_state().curr_artp) : reader_state().art;
+        inc_art(reader_state().selected_only, false);
+        if (thread_state().artp && reader_state().art) parseheader(reader_state().art);
         return;
     }
-    if (art + 1 <= lastart) parseheader(art + 1);
+    if (reader_state().art + 1 <= active_state().lastart) parseheader(reader_state().art + 1);
 }
 
 bool fetchcache(art_num n, int kind, bool fill, std::string& out) {
     article_rec* a = article_ptr(n);
-    if (n < absfirst || n > lastart || !a || (a->flags & af_missing)) {
+    if (n < active_state().absfirst || n > active_state().lastart || !a ||
+        (a->flags & af_missing)) {
         out = nullstr;
         return true;
     }
-    if (get_cached_line(ref_of_num(n), kind, untrim_cache, out)) return true;
+    if (get_cached_line(ref_of_num(n), kind, cache_state().untrim_cache, out)) return true;
     if (!fill) return false;
     if (!parseheader(n)) {
         out = nullstr;
         return true;
     }
-    return get_cached_line(ref_of_num(n), kind, untrim_cache, out);
+    return get_cached_line(ref_of_num(n), kind, cache_state().untrim_cache, out);
 }
 
 } // namespace vonk

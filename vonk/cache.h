@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vonk {
@@ -145,17 +146,38 @@ struct subject_rec {
     int16_t visible_count = 0;
 };
 
-extern std::vector<article_rec> article_list;
-extern size_t cached_cnt;
-extern std::string cached_ng;
-extern art_num cached_absfirst;
-extern time_t cached_time;
-extern subject_rec *first_subject, *last_subject;
-extern long subject_count;
-extern art_num first_cached, last_cached, subj_to_get, xref_to_get;
-extern bool cached_all_in_range, untrim_cache, sel_rereading;
-extern art_ref sentinel_artp;   // the current article when background caching began
-extern time_t (*cache_clock)(); // the time source (tests set their own)
+// The open group's article cache: its records, its subjects and how far its
+// background filling has come. A fresh one is an empty cache that was never
+// built (close_cache first, so the old records' cross-references are freed).
+struct CacheState {
+    std::vector<article_rec> article_list; // the records, by art_ref - 1
+    size_t cached_cnt = 0;                 // slots of article_list
+    std::string cached_ng;                 // the group the cache was built for
+    art_num cached_absfirst = 0;           // that group's first article then
+    time_t cached_time = 0;                // when it was built or last grown
+    subject_rec* first_subject = nullptr;  // the subjects' list, in order
+    subject_rec* last_subject = nullptr;   // its end
+    long subject_count = 0;                // the subjects in it
+    art_num first_cached = 0;              // the first article with its headers cached
+    art_num last_cached = 0;               // the last, below which all are cached
+    art_num subj_to_get = 0;               // the next article whose subject is fetched
+    art_num xref_to_get = 0;               // the next article whose cross-references are fetched
+    bool cached_all_in_range = false;      // first_cached..last_cached is complete
+    bool untrim_cache = false;             // the records before firstart are kept filled
+    bool sel_rereading = false;            // read articles are the visible ones
+    art_ref sentinel_artp = 0;             // the current article when background caching began
+    time_t (*cache_clock)() = [] { return time(nullptr); }; // the time source (tests set their own)
+    bool have_cache = false;                                // article_list holds a built cache
+    // records not in the group's range (references to unseen articles)
+    std::vector<std::unique_ptr<article_rec>> detached;
+    std::vector<std::unique_ptr<subject_rec>> subjects; // the owners of the subjects' records
+    // subject key (the text after "Re: ") to record; grows with its load
+    std::unordered_map<std::string_view, subject_rec*> subj_hash;
+    // the first join_subject_len bytes of a subject to record; made on first use
+    std::unordered_map<std::string, subject_rec*> shortsubj_hash;
+    bool have_shortsubj = false; // shortsubj_hash is made
+};
+CacheState& cache_state();
 
 article_rec* rec_of(art_ref r);      // null for 0
 article_rec* article_ptr(art_num n); // null outside absfirst..lastart

@@ -139,7 +139,7 @@ size_t b64_span(const char* src, size_t n, char* dst) {
 } // namespace
 
 void reset_charsubst() {
-    charsubst = charsets.c_str();
+    charsubst = switches().charsets.c_str();
 }
 
 void advance_charsubst() {
@@ -150,11 +150,11 @@ void advance_charsubst() {
 const char* current_charsubst() {
     switch (mode()) {
     case 'a':
-        return verbose ? "[ISO->ASCII] " : "[A] ";
+        return switches().verbose ? "[ISO->ASCII] " : "[A] ";
     case 'm':
-        return verbose ? "[ISO->monosp] " : "[M] ";
+        return switches().verbose ? "[ISO->monosp] " : "[M] ";
     case 't':
-        return verbose ? "[TeX->ISO] " : "[T] ";
+        return switches().verbose ? "[TeX->ISO] " : "[T] ";
     default:
         return "";
     }

@@ -244,7 +244,7 @@ std::string compress_subj_text(const std::string& subject, bool marked, int widt
     }
     if (width < 0) width = 0;
     if (len(s) <= width) return s;
-    if (!unbroken_subjects && s.find(' ') != std::string::npos) {
+    if (!switches().unbroken_subjects && s.find(' ') != std::string::npos) {
         int over = len(s) - width;
         // where a break falls is counted in columns, as the width is
         auto column = [&s](size_t at) { return len(s.substr(0, at)); };
@@ -293,7 +293,7 @@ void setspin(int how) {
 }
 
 void spin(int every) {
-    if (!spin_mode || (spin_mode == 3 && !bkgnd_spinner)) return;
+    if (!spin_mode || (spin_mode == 3 && !switches().bkgnd_spinner)) return;
     if (every <= 0) every = 1;
     if (spin_count++ % every) return;
     if (spin_mode == 2) {

@@ -9,44 +9,52 @@ namespace vonk {
 
 using art_num = int;
 
-// --- the group and article being read (filled by the article level)
-extern std::string ngname;      // current group, dot form ("" when none)
-extern std::string ngdir;       // current group, directory form
-extern bool doing_ng;           // a group is being read
-extern bool in_ng;              // an article of the group is current (escapes may use it)
-extern art_num art;             // current article number
-extern long toread_count;       // unread articles in the current group (%u)
-extern bool art_unread;         // the current article is unread
-extern bool art_selected;       // the current article is selected
-extern bool selected_only;      // reading only selected articles
-extern long selected_count;     // selected unread articles
-extern long selected_threads;   // selected threads (%Z)
-extern long dmcount;            // articles marked with M (%M)
-extern std::string savedest;    // destination of the last save (%b)
-extern long savefrom;           // bytes to skip of the last saved article (%B)
-extern std::string extractprog; // last extraction command (%e), "" = none
-extern std::string extractdest; // last extraction directory (%E)
-extern long perform_cnt;        // counter of a multi-article save (%#)
-extern bool perform_one_line;   // perform rewrites one line instead of adding lines
+// The reader's state shared by many modules: the group and article being
+// read, the last save and search, and the run's own marks. A fresh one is the
+// reader before any group is entered.
+struct ReaderState {
+    // --- the group and article being read (filled by the article level)
+    std::string ngname;            // current group, dot form ("" when none)
+    std::string ngdir;             // current group, directory form
+    bool doing_ng = false;         // a group is being read
+    bool in_ng = false;            // an article of the group is current (escapes may use it)
+    art_num art = 0;               // current article number
+    long toread_count = 0;         // unread articles in the current group (%u)
+    bool art_unread = false;       // the current article is unread
+    bool art_selected = false;     // the current article is selected
+    bool selected_only = false;    // reading only selected articles
+    long selected_count = 0;       // selected unread articles
+    long selected_threads = 0;     // selected threads (%Z)
+    long dmcount = 0;              // articles marked with M (%M)
+    std::string savedest;          // destination of the last save (%b)
+    long savefrom = 0;             // bytes to skip of the last saved article (%B)
+    std::string extractprog;       // last extraction command (%e), "" = none
+    std::string extractdest;       // last extraction directory (%E)
+    long perform_cnt = 0;          // counter of a multi-article save (%#)
+    bool perform_one_line = false; // perform rewrites one line instead of adding lines
 
-// --- the last article search (%/)
-extern std::string lastpat;     // last search pattern
-extern int art_srch_scope;      // 0 subject, 1..4 = f, H, h, a
-extern bool art_srch_doread;    // the search also reads articles
-extern std::string art_srchhdr; // header name for the header scope
+    // --- the last article search (%/)
+    std::string lastpat;          // last search pattern
+    int art_srch_scope = 0;       // 0 subject, 1..4 = f, H, h, a
+    bool art_srch_doread = false; // the search also reads articles
+    std::string art_srchhdr;      // header name for the header scope
 
-extern bool active_file_open; // an active file is open (set by the active-file module)
-extern bool use_runback;      // background (runback) mode
-extern bool rc_changed;       // the .newsrc lines changed since they were written
-extern std::string lockname;  // path of the lock file ("" = none)
-extern int mailcount;         // prompts since the last mail check (0 = check at the next)
+    // --- the run's own marks
+    bool active_file_open = false; // an active file is open (set by the active-file module)
+    bool use_runback = false;      // background (runback) mode
+    bool rc_changed = false;       // the .newsrc lines changed since they were written
+    std::string lockname;          // path of the lock file ("" = none)
+    int mailcount = 0;             // prompts since the last mail check (0 = check at the next)
 
-// --- the interaction mode letter
-extern char mode;
+    // --- the interaction mode letter ('i' starting, 'n' the newsgroup prompt,
+    // 'a' an article, 't' the selector ...), shown by %m
+    char mode = 'i';
 
-// --- restriction list (group patterns; compiled by the restriction module)
-extern std::vector<std::string> ngtodo;
-extern bool emptyOnly;
+    // --- restriction list (group patterns; compiled by the restriction module)
+    std::vector<std::string> ngtodo; // the patterns the groups are restricted to
+    bool emptyOnly = false;          // the restricted groups are listed even when nothing is unread
+};
+ReaderState& reader_state();
 
 // The seams between the foundation library and the modules above it: the
 // foundation (this library, linked and tested without them) reaches the

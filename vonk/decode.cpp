@@ -254,7 +254,7 @@ bool search_line(FILE* in, char* line, int size) {
     if (sscanf(line + 6, "%o%1023s", &mode, name) == 2) {
         Xflag = x;
         decode_fname = name;
-        decode_dest = extractdest + "/" + decode_fname;
+        decode_dest = reader_state().extractdest + "/" + decode_fname;
         decode_fp.reset(create_output(decode_fname, mode));
         if (!decode_fp) {
             printf("Cannot create file: %s\n", caret_text(decode_dest).c_str());
@@ -531,7 +531,7 @@ enum ShipState { LOOKING, COMMANDS, DATA, DATA_REST, SKIP_REST };
 bool ship_open(const char* name) {
     decode_end();
     decode_fname = strcmp(name, "-") ? name : "unnamed";
-    decode_dest = extractdest + "/" + decode_fname;
+    decode_dest = reader_state().extractdest + "/" + decode_fname;
     printf("Decoding: %s\n", caret_text(decode_fname).c_str());
     struct stat st;
     if (!overwrite && lstat(decode_dest.c_str(), &st) == 0) {

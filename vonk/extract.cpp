@@ -45,7 +45,7 @@ static void run_extractor() {
 // A shell archive runs only when the user says so.
 static bool shar_confirmed() {
     for (;;) {
-        printf("Run shell archive through %s? [yn] ", extractprog.c_str());
+        printf("Run shell archive through %s? [yn] ", reader_state().extractprog.c_str());
         fflush(stdout);
         eat_typeahead();
         getcmd(buf);
@@ -64,14 +64,14 @@ static bool shar_confirmed() {
 static void decode_from(bool ship, const std::string& shown) {
     printf("Extracting %s file into %s:\n", ship ? "shipped" : "uuencoded", shown.c_str());
     fflush(stdout);
-    extractprog = "-";
-    fseek(artfp, savefrom, SEEK_SET);
+    reader_state().extractprog = "-";
+    fseek(server_state().artfp, reader_state().savefrom, SEEK_SET);
     if (ship)
-        unship(artfp);
+        unship(server_state().artfp);
     else {
         uud_start();
-        uud_next_part(fetchlines(art, SUBJ_LINE).c_str());
-        uudecode(artfp);
+        uud_next_part(fetchlines(reader_state().art, SUBJ_LINE).c_str());
+        uudecode(server_state().artfp);
     }
 }
 
@@ -90,13 +90,13 @@ static std::string extract_target(const char* arg, bool& use_prog) {
     use_prog = false;
     if (line.empty()) {
         use_prog = custom_extract;
-        return extractdest;
+        return reader_state().extractdest;
     }
     size_t bar = line.find('|');
     std::string dir = trimmed_end(line.substr(0, bar));
     if (bar != std::string::npos) {
         size_t p = line.find_first_not_of(' ', bar + 1);
-        if (p != std::string::npos) extractprog = line.substr(p);
+        if (p != std::string::npos) reader_state().extractprog = line.substr(p);
         use_prog = true;
     }
     return dir;
@@ -106,39 +106,40 @@ static std::string extract_target(const char* arg, bool& use_prog) {
 static std::string absolute_extract_dir(const std::string& dir) {
     if (!dir.empty() && dir[0] == '/') return dir;
     std::string base = filexp(getval("SAVEDIR", dflt::SAVEDIR));
-    if (makedir(base.c_str(), 0) != 0) base = cwd;
+    if (makedir(base.c_str(), 0) != 0) base = switches().cwd;
     std::string out = dir.empty() ? base : base + "/" + dir;
-    if (out[0] != '/') out = cwd + "/" + out;
+    if (out[0] != '/') out = switches().cwd + "/" + out;
     return out;
 }
 
 // the next part of the file being decoded, wherever the user points
 static void continue_decoding(const std::string& dir) {
     printf("Continuing %s:%s\n", caret_text(decode_fname).c_str(),
-           dir != extractdest ? " (Ignoring conflicting directory)" : "");
+           dir != reader_state().extractdest ? " (Ignoring conflicting directory)" : "");
     fflush(stdout);
     nntp_finishbody(2);
-    fseek(artfp, savefrom, SEEK_SET);
+    fseek(server_state().artfp, reader_state().savefrom, SEEK_SET);
     if (decode_type)
-        unship(artfp);
+        unship(server_state().artfp);
     else {
-        uud_next_part(fetchlines(art, SUBJ_LINE).c_str());
-        uudecode(artfp);
+        uud_next_part(fetchlines(reader_state().art, SUBJ_LINE).c_str());
+        uudecode(server_state().artfp);
     }
 }
 
 // A shell archive starting at `at`: through the program, decoded when it
 // holds an uuencoded file, else through UNSHAR once confirmed.
 static void extract_shar(long at, bool use_prog, const std::string& shown) {
-    savefrom = at;
-    fseek(artfp, at, SEEK_SET);
+    reader_state().savefrom = at;
+    fseek(server_state().artfp, at, SEEK_SET);
     if (use_prog) {
-        printf("Extracting shar into %s using %s:\n", shown.c_str(), extractprog.c_str());
+        printf("Extracting shar into %s using %s:\n", shown.c_str(),
+               reader_state().extractprog.c_str());
         run_extractor();
         return;
     }
     char ahead[1024];
-    while (fgets(ahead, sizeof ahead, artfp)) {
+    while (fgets(ahead, sizeof ahead, server_state().artfp)) {
         if (!strncmp(ahead, "Xbegin ", 7)) {
             decode_from(false, shown);
             return;
@@ -146,7 +147,7 @@ static void extract_shar(long at, bool use_prog, const std::string& shown) {
         if (!shar_preamble(ahead)) break;
     }
     printf("Extracting shar into %s:\n", shown.c_str());
-    extractprog = filexp(getval("UNSHAR", dflt::UNSHAR));
+    reader_state().extractprog = filexp(getval("UNSHAR", dflt::UNSHAR));
     if (shar_confirmed()) run_extractor();
 }
 
@@ -154,21 +155,21 @@ static void extract_shar(long at, bool use_prog, const std::string& shown) {
 // an uuencoded one starting with `text` at `at`: true when it was decoded.
 static bool extract_encoded(const char* text, long at, bool cut_seen, const std::string& shown) {
     if (!strcmp(text, "$\n") || !strcmp(text, "$ f\n")) {
-        long after = ftell(artfp);
+        long after = ftell(server_state().artfp);
         char next[1024];
         bool ship = cut_seen;
-        if (!ship && fgets(next, sizeof next, artfp))
+        if (!ship && fgets(next, sizeof next, server_state().artfp))
             ship = !strncmp(next, "ship ", 5) || !strncmp(next, "cont ", 5);
         if (ship) {
-            savefrom = at;
+            reader_state().savefrom = at;
             decode_from(true, shown);
             return true;
         }
-        fseek(artfp, after, SEEK_SET);
+        fseek(server_state().artfp, after, SEEK_SET);
         return false;
     }
     if (!strcmp(text, "table\n") || !strncmp(text, "begin ", 6)) {
-        savefrom = at;
+        reader_state().savefrom = at;
         decode_from(false, shown);
         return true;
     }
@@ -179,17 +180,18 @@ static bool extract_encoded(const char* text, long at, bool cut_seen, const std:
 // cut line is unpacked into `shown`.
 static void extract_from_body(bool use_prog, const std::string& shown) {
     nntp_finishbody(2);
-    fseek(artfp, savefrom, SEEK_SET);
+    fseek(server_state().artfp, reader_state().savefrom, SEEK_SET);
     char text[1024];
     bool cut_seen = false;
     int others = 0;
     for (;;) {
-        long at = ftell(artfp);
-        if (!fgets(text, sizeof text, artfp)) break;
+        long at = ftell(server_state().artfp);
+        if (!fgets(text, sizeof text, server_state().artfp)) break;
         unsigned char first = static_cast<unsigned char>(*text);
         if (first <= ' ' || first >= 127) continue;
         if (cut_seen && use_prog) {
-            printf("Extracting data into %s using %s:\n", shown.c_str(), extractprog.c_str());
+            printf("Extracting data into %s using %s:\n", shown.c_str(),
+                   reader_state().extractprog.c_str());
             run_extractor();
             return;
         }
@@ -199,14 +201,15 @@ static void extract_from_body(bool use_prog, const std::string& shown) {
         }
         if (!use_prog && extract_encoded(text, at, cut_seen, shown)) return;
         if (cut_line(text)) {
-            savefrom = ftell(artfp);
+            reader_state().savefrom = ftell(server_state().artfp);
             cut_seen = true;
             continue;
         }
         if (cut_seen || ++others >= 300) break;
     }
     if (use_prog)
-        printf("Didn't find cut line for extraction to '%s'.\n", extractprog.c_str());
+        printf("Didn't find cut line for extraction to '%s'.\n",
+               reader_state().extractprog.c_str());
     else
         fputs("Unable to determine type of file.\n", stdout);
 }
@@ -214,16 +217,16 @@ static void extract_from_body(bool use_prog, const std::string& shown) {
 void extract_article(const char* arg) {
     bool use_prog = false;
     std::string dir = extract_target(arg, use_prog);
-    if (extractprog.empty() || extractprog == "-") use_prog = false;
+    if (reader_state().extractprog.empty() || reader_state().extractprog == "-") use_prog = false;
     if (use_prog && decode_active()) decode_end();
     custom_extract = use_prog;
-    nntp_seekart(savefrom);
+    nntp_seekart(reader_state().savefrom);
     dir = absolute_extract_dir(dir);
     if (!use_prog && decode_active()) {
         continue_decoding(dir);
         return;
     }
-    extractdest = dir;
+    reader_state().extractdest = dir;
     if (makedir(dir.c_str(), 0) != 0) {
         int_count = int_count + 1;
         nntp_finishbody(2);

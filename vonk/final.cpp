@@ -137,7 +137,7 @@ static void do_stop(int sig) {
     kill(0, sig); // the process stops here
     // continued
     savetty();
-    mailcount = 0; // time has passed: look for mail at the next prompt
+    reader_state().mailcount = 0; // time has passed: look for mail at the next prompt
     if (!panic && !waiting) {
         noecho_cbreak();
         push_redraw_key();
@@ -173,16 +173,16 @@ void sig_poll() {
     }
     signal(SIGILL, SIG_DFL);
     panic = true;
-    if (doing_ng) {
+    if (reader_state().doing_ng) {
         if (upper.fold_marks) upper.fold_marks();
-        doing_ng = false;
+        reader_state().doing_ng = false;
     }
-    if (rc_changed) {
+    if (reader_state().rc_changed) {
         if (upper.write_rc) upper.write_rc();
-        rc_changed = false;
+        reader_state().rc_changed = false;
     }
     if (sig != SIGHUP) {
-        if (verbose)
+        if (switches().verbose)
             printf("\nCaught %s%s--.newsrc restored\n", sig ? "a SIG" : "an internal error",
                    signal_name(sig));
         else
@@ -199,7 +199,7 @@ void sig_poll() {
     termlib_reset();
     if (bizarre) resetty();
     xmouse_off();
-    if (!lockname.empty()) unlink(lockname.c_str());
+    if (!reader_state().lockname.empty()) unlink(reader_state().lockname.c_str());
     if (upper.nntp_cleanup) upper.nntp_cleanup();
     fflush(stdout);
     fflush(stderr);

@@ -80,7 +80,7 @@ bool blank(char c) {
 long value_start(int kind) {
     long p = htype[kind].minpos + htype[kind].length + 1;
     long end = htype[kind].maxpos;
-    while (p < end && blank(headbuf[static_cast<size_t>(p)]))
+    while (p < end && blank(server_state().headbuf[static_cast<size_t>(p)]))
         p++;
     return p;
 }
@@ -95,12 +95,12 @@ void head_init() {
         if (letter >= 0 && letter < 26 && !htypeix[letter])
             htypeix[letter] = static_cast<unsigned char>(i);
     }
-    headbuf.reserve(8192);
+    server_state().headbuf.reserve(8192);
 }
 
 bool parseheader(long n) {
     if (n == parsed_art) return true;
-    if (n > lastart) return false;
+    if (n > active_state().lastart) return false;
     spin(20);
     raw_header.clear();
     if (!nntp_header(n)) {
@@ -108,7 +108,7 @@ bool parseheader(long n) {
         return false;
     }
     start_header(n);
-    headbuf.clear();
+    server_state().headbuf.clear();
     std::string raw;
     bool at_start = true, at_end = false;
     char piece[1025];
@@ -118,8 +118,8 @@ bool parseheader(long n) {
         if (at_start && *p == '.') {
             if (whole && (!p[1] || (p[1] == '\r' && !p[2]))) {
                 // the header ends without its empty line
-                artpos = static_cast<long>(headbuf.size());
-                headbuf += '\n';
+                artpos = static_cast<long>(server_state().headbuf.size());
+                server_state().headbuf += '\n';
                 raw += '\n';
                 parseline("\n", false, false);
                 at_end = true;
@@ -133,8 +133,8 @@ bool parseheader(long n) {
         if (whole) raw += '\n';
         std::string line = decode_header(p);
         if (whole) line += '\n';
-        artpos = static_cast<long>(headbuf.size());
-        headbuf += line;
+        artpos = static_cast<long>(server_state().headbuf.size());
+        server_state().headbuf += line;
         if (at_start) parseline(line.c_str(), false, false);
         at_start = whole != 0;
     }
@@ -145,7 +145,7 @@ bool parseheader(long n) {
             raw += rest + '\n';
         raw += '\n';
     }
-    artpos = static_cast<long>(headbuf.size());
+    artpos = static_cast<long>(server_state().headbuf.size());
     end_header();
     raw_header = std::move(raw);
     return true;
@@ -233,9 +233,12 @@ void end_header() {
 std::string header_value(int kind) {
     if (kind < 0 || kind >= HEAD_LAST || htype[kind].minpos < 0) return "";
     long p = value_start(kind), end = htype[kind].maxpos;
-    if (end > static_cast<long>(headbuf.size())) end = static_cast<long>(headbuf.size());
-    if (end > p && headbuf[static_cast<size_t>(end - 1)] == '\n') end--;
-    return end > p ? headbuf.substr(static_cast<size_t>(p), static_cast<size_t>(end - p)) : "";
+    if (end > static_cast<long>(server_state().headbuf.size()))
+        end = static_cast<long>(server_state().headbuf.size());
+    if (end > p && server_state().headbuf[static_cast<size_t>(end - 1)] == '\n') end--;
+    return end > p
+               ? server_state().headbuf.substr(static_cast<size_t>(p), static_cast<size_t>(end - p))
+               : "";
 }
 
 const char* header_type_name(int type) {
@@ -271,7 +274,7 @@ std::string prefetchlines(long n, int kind, bool copy) {
         return trimmed(v);
     spin(20);
     bool cached = kind > 1 && kind < HEAD_LAST && (htype[kind].flags & HT_CACHED);
-    long last = cached ? std::min<long>(n + 4, lastart) : n;
+    long last = cached ? std::min<long>(n + 4, active_state().lastart) : n;
     if (last < n) last = n;
     char cmd[128];
     if (cached)
@@ -313,23 +316,28 @@ std::string prefetchlines(long n, int kind, bool copy) {
 
 bool current_header(const char* name, std::string& value) {
     value.clear();
-    if (art < absfirst || art > lastart || !parseheader(art)) return false;
+    if (reader_state().art < active_state().absfirst ||
+        reader_state().art > active_state().lastart || !parseheader(reader_state().art))
+        return false;
     size_t n = strlen(name);
-    for (size_t at = 0; at < headbuf.size();) {
-        size_t end = headbuf.find('\n', at);
-        if (end == std::string::npos) end = headbuf.size();
+    for (size_t at = 0; at < server_state().headbuf.size();) {
+        size_t end = server_state().headbuf.find('\n', at);
+        if (end == std::string::npos) end = server_state().headbuf.size();
         if (end == at) break; // the empty line ends the header
-        if (end - at > n && headbuf[at + n] == ':' && !strncasecmp(&headbuf[at], name, n)) {
+        if (end - at > n && server_state().headbuf[at + n] == ':' &&
+            !strncasecmp(&server_state().headbuf[at], name, n)) {
             size_t v = at + n + 1;
-            while (v < end && (headbuf[v] == ' ' || headbuf[v] == '\t'))
+            while (v < end &&
+                   (server_state().headbuf[v] == ' ' || server_state().headbuf[v] == '\t'))
                 v++;
             // continuation lines belong to the value
-            while (end + 1 < headbuf.size() &&
-                   (headbuf[end + 1] == ' ' || headbuf[end + 1] == '\t')) {
-                size_t next = headbuf.find('\n', end + 1);
-                end = next == std::string::npos ? headbuf.size() : next;
+            while (end + 1 < server_state().headbuf.size() &&
+                   (server_state().headbuf[end + 1] == ' ' ||
+                    server_state().headbuf[end + 1] == '\t')) {
+                size_t next = server_state().headbuf.find('\n', end + 1);
+                end = next == std::string::npos ? server_state().headbuf.size() : next;
             }
-            value = headbuf.substr(v, end - v);
+            value = server_state().headbuf.substr(v, end - v);
             return true;
         }
         at = end + 1;

@@ -213,7 +213,7 @@ int help_ng_for(bool on_group) {
 }
 
 int help_ng() {
-    return help_ng_for(ng < nextrcline);
+    return help_ng_for(top_state().ng < newsrc_state().nextrcline);
 }
 
 int help_subs() {

@@ -175,7 +175,7 @@ void intrp_init(char* scratch) {
     char cwdbuf[4096];
     origdir = getcwd(cwdbuf, sizeof cwdbuf) ? cwdbuf : "";
     headname = filexp("%./.ruvhead");
-    if (checkflag) return;
+    if (switches().checkflag) return;
     realname = getrealname(getuid());
     phostname = hostname_setting();
     if (loginName == "news")
@@ -207,7 +207,7 @@ std::string shell_quote(const std::string& s) {
 
 static bool article_header(const char* name, std::string& value) {
     value.clear();
-    if (!in_ng || !upper.fetch_header) return false;
+    if (!reader_state().in_ng || !upper.fetch_header) return false;
     return upper.fetch_header(name, value);
 }
 
@@ -712,12 +712,13 @@ static std::string ask_question(const char* prompt) {
 static std::string search_command(char before) {
     std::string s;
     if (before != '/' && before != '?' && before != 'g') s += '/';
-    s += lastpat;
+    s += reader_state().lastpat;
     if (before != 'g') {
         s += (before == '/' || before == '?') ? before : '/';
-        if (art_srch_doread) s += 'r';
-        if (art_srch_scope >= 1 && art_srch_scope <= 4) s += "fHha"[art_srch_scope - 1];
-        if (art_srch_scope == 2) s += art_srchhdr + ":";
+        if (reader_state().art_srch_doread) s += 'r';
+        if (reader_state().art_srch_scope >= 1 && reader_state().art_srch_scope <= 4)
+            s += "fHha"[reader_state().art_srch_scope - 1];
+        if (reader_state().art_srch_scope == 2) s += reader_state().art_srchhdr + ":";
     }
     return s;
 }
@@ -736,7 +737,7 @@ struct Escape {
 };
 
 static void escape_article_path(Escape& e) {
-    if (in_ng && upper.article_file) {
+    if (reader_state().in_ng && upper.article_file) {
         std::string f = upper.article_file();
         if (!f.empty()) e.v = spool + "/" + f;
     }
@@ -749,10 +750,10 @@ static void escape_message_id(Escape& e) {
 static void escape_indent(Escape& e) {
     // in a shell command the prefix is quoted with the other values
     if (shell_raw && shell_depth) {
-        e.v = indstr;
+        e.v = switches().indstr;
         e.outside = true;
     } else
-        e.v = "'" + indstr + "'";
+        e.v = "'" + switches().indstr + "'";
 }
 
 static void escape_last_reference(Escape& e) {
@@ -767,7 +768,7 @@ static void escape_last_reference(Escape& e) {
 
 static void escape_followup_references(Escape& e) {
     std::string refs, id;
-    if (!in_ng) {
+    if (!reader_state().in_ng) {
         e.outside = false;
         return;
     }
@@ -815,7 +816,7 @@ static void escape_reply_address(Escape& e) {
 static void escape_file_size(Escape& e) {
     struct stat st;
     char b[32];
-    std::string f = number(art);
+    std::string f = number(reader_state().art);
     snprintf(b, sizeof b, "%5ld", stat(f.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L);
     e.v = b;
 }
@@ -955,17 +956,20 @@ struct EscapeKind {
 static const EscapeKind escape_kinds[] = {
     {'a', false,
      [](Escape& e) {
-         if (in_ng) e.v = number(art);
+         if (reader_state().in_ng) e.v = number(reader_state().art);
      }},
     {'A', false, escape_article_path},
-    {'b', false, [](Escape& e) { e.v = savedest; }},
-    {'B', false, [](Escape& e) { e.v = number(savefrom); }},
-    {'c', true, [](Escape& e) { e.v = ngdir; }},
-    {'C', true, [](Escape& e) { e.v = ngname; }},
-    {'d', true, [](Escape& e) { e.v = spool + "/" + ngdir; }},
+    {'b', false, [](Escape& e) { e.v = reader_state().savedest; }},
+    {'B', false, [](Escape& e) { e.v = number(reader_state().savefrom); }},
+    {'c', true, [](Escape& e) { e.v = reader_state().ngdir; }},
+    {'C', true, [](Escape& e) { e.v = reader_state().ngname; }},
+    {'d', true, [](Escape& e) { e.v = spool + "/" + reader_state().ngdir; }},
     {'D', true, [](Escape& e) { article_header("Distribution", e.v); }},
-    {'e', false, [](Escape& e) { e.v = extractprog.empty() ? "-" : extractprog; }},
-    {'E', false, [](Escape& e) { e.v = extractdest; }},
+    {'e', false,
+     [](Escape& e) {
+         e.v = reader_state().extractprog.empty() ? "-" : reader_state().extractprog;
+     }},
+    {'E', false, [](Escape& e) { e.v = reader_state().extractdest; }},
     {'f', true,
      [](Escape& e) {
          if (e.m.name || !article_header("Reply-To", e.v)) article_header("From", e.v);
@@ -980,13 +984,13 @@ static const EscapeKind escape_kinds[] = {
     {'I', false, escape_indent},
     {'l', false, [](Escape& e) { e.v = newsadmin; }},
     {'L', false, [](Escape& e) { e.v = loginName; }},
-    {'m', false, [](Escape& e) { e.v = std::string(1, mode); }},
-    {'M', false, [](Escape& e) { e.v = number(dmcount); }},
+    {'m', false, [](Escape& e) { e.v = std::string(1, reader_state().mode); }},
+    {'M', false, [](Escape& e) { e.v = number(reader_state().dmcount); }},
     {'n', true, [](Escape& e) { article_header("Newsgroups", e.v); }},
     {'N', false, [](Escape& e) { e.v = getval("NAME", realname.c_str()); }},
     {'o', false, [](Escape& e) { e.v = org_name(); }},
     {'O', false, [](Escape& e) { e.v = origdir; }},
-    {'p', false, [](Escape& e) { e.v = cwd; }},
+    {'p', false, [](Escape& e) { e.v = switches().cwd; }},
     {'P', false, [](Escape& e) { e.v = spool; }},
     {'q', false, [](Escape& e) { e.v = input_str; }},
     {'r', true, escape_last_reference},
@@ -995,15 +999,18 @@ static const EscapeKind escape_kinds[] = {
     {'S', true, escape_subject_one_re},
     {'t', true, escape_reply_address},
     {'T', true, escape_reply_address},
-    {'u', false, [](Escape& e) { e.v = number(toread_count); }},
+    {'u', false, [](Escape& e) { e.v = number(reader_state().toread_count); }},
     {'U', false,
      [](Escape& e) {
-         e.v = number(selected_only ? selected_count - (art_unread && art_selected ? 1 : 0)
-                                    : toread_count - (art_unread ? 1 : 0));
+         e.v = number(reader_state().selected_only
+                          ? reader_state().selected_count -
+                                (reader_state().art_unread && reader_state().art_selected ? 1 : 0)
+                          : reader_state().toread_count - (reader_state().art_unread ? 1 : 0));
      }},
     {'v', false,
      [](Escape& e) {
-         e.v = number(toread_count - selected_count - (art_unread && !art_selected ? 1 : 0));
+         e.v = number(reader_state().toread_count - reader_state().selected_count -
+                      (reader_state().art_unread && !reader_state().art_selected ? 1 : 0));
      }},
     {'W', false, [](Escape& e) { e.v = threaddir; }},
     {'x', false, [](Escape& e) { e.v = lib; }},
@@ -1014,11 +1021,11 @@ static const EscapeKind escape_kinds[] = {
          if (article_header("From", e.v)) e.v = from_abbreviated(e.v);
      }},
     {'z', false, escape_file_size},
-    {'Z', false, [](Escape& e) { e.v = number(selected_threads); }},
+    {'Z', false, [](Escape& e) { e.v = number(reader_state().selected_threads); }},
     {'~', false, [](Escape& e) { e.v = homedir; }},
     {'.', false, [](Escape& e) { e.v = dotdir; }},
     {'$', false, [](Escape& e) { e.v = number(static_cast<long>(getpid())); }},
-    {'#', false, [](Escape& e) { e.v = number(perform_cnt); }},
+    {'#', false, [](Escape& e) { e.v = number(reader_state().perform_cnt); }},
     {'/', false, [](Escape& e) { e.v = search_command(e.before); }},
     {'0', true, escape_bracket_group},
     {'1', true, escape_bracket_group},

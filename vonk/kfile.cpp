@@ -114,7 +114,7 @@ FILE* open_kfile(bool local) {
 }
 
 void mention(const char* text) {
-    if (verbose) {
+    if (switches().verbose) {
         standout_text(text);
         putchar('\n');
     } else {
@@ -126,9 +126,9 @@ void mention(const char* text) {
 void kf_append(const char* line) {
     std::string path = local_path();
     if (makedir(path.c_str(), 1) == 0) {
-        printf(verbose ? "\nDepositing command in %s..." : "\n--> %s...", path.c_str());
+        printf(switches().verbose ? "\nDepositing command in %s..." : "\n--> %s...", path.c_str());
         fflush(stdout);
-        if (novice_delays) sleep(2);
+        if (switches().novice_delays) sleep(2);
         FILE* f = fopen(path.c_str(), "a+");
         if (f) {
             if (fseek(f, -1, SEEK_END) == 0 && getc(f) != '\n') putc('\n', f);
@@ -241,15 +241,15 @@ KillResult kl_switches(char* bp, KfileRun&) {
 // "/": a search through the group and the commands it runs
 KillResult kl_search(char* bp, KfileRun&) {
     has_normal_kills = true;
-    if (lastart < firstart) return kl_next;
+    if (active_state().lastart < firstart) return kl_next;
     mention(bp);
     kill_mentioned = true;
     char search[1025];
     safecpy(search, bp, sizeof search);
     switch (art_search(search, sizeof search, false)) {
     case srch_intr:
-        printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
-               static_cast<long>(art));
+        printf(switches().verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+               static_cast<long>(reader_state().art));
         return kl_interrupted;
     case srch_found:
         fputs("\tfound\n", stdout);
@@ -289,17 +289,17 @@ KillResult kl_thread(char* bp, KfileRun& run) {
         else if (r->auto_flags & (auto_kill_thread | auto_kill_subthread))
             run.kill_cnt++;
     }
-    art = lastart + 1;
-    artp = 0;
+    reader_state().art = active_state().lastart + 1;
+    thread_state().artp = 0;
     return kl_next;
 }
 
 // "*j" marks read what is unread after the THRU mark, "*X" what is neither
 // read nor selected; the selections go
 KillResult kl_star(char* bp, KfileRun&) {
-    unsigned mask = bp[1] == 'X' ? (sel_mask | af_read) : bp[1] == 'j' ? af_read : 0;
+    unsigned mask = bp[1] == 'X' ? (thread_state().sel_mask | af_read) : bp[1] == 'j' ? af_read : 0;
     if (mask)
-        for (art_num a = killfirst; a <= lastart; a++) {
+        for (art_num a = killfirst; a <= active_state().lastart; a++) {
             uint16_t& f = flags_of(a);
             if (f & af_missing) continue;
             if (!(f & mask)) {
@@ -307,9 +307,9 @@ KillResult kl_star(char* bp, KfileRun&) {
                     set_read(r);
                 else
                     oneless_artnum(a);
-            } else if (f & sel_mask) {
-                f = static_cast<uint16_t>(f & ~sel_mask);
-                if (selected_count > 0) selected_count--;
+            } else if (f & thread_state().sel_mask) {
+                f = static_cast<uint16_t>(f & ~thread_state().sel_mask);
+                if (reader_state().selected_count > 0) reader_state().selected_count--;
             }
         }
     has_normal_kills = true;
@@ -333,8 +333,8 @@ const KillCommand kill_commands[] = {
 KillResult kill_line(char* line, KfileRun& run) {
     if (!strncmp(line, "THRU", 4)) {
         art_num a = static_cast<art_num>(atol(line + 4)) + 1;
-        if (a < absfirst) a = absfirst;
-        if (a > lastart + 1) a = lastart + 1;
+        if (a < active_state().absfirst) a = active_state().absfirst;
+        if (a > active_state().lastart + 1) a = active_state().lastart + 1;
         killfirst = a;
         return kl_next;
     }
@@ -365,10 +365,12 @@ void mention_count(long n, const char* what) {
 
 int do_kfile(FILE* kfp, bool entering) {
     KfileRun run{entering, entering && !killfirst};
-    long oldunread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
-    long oldselected = selected_count;
-    art = lastart + 1;
-    artp = 0;
+    long oldunread = top_state().ng < static_cast<int>(newsrc_state().toread.size())
+                         ? newsrc_state().toread[top_state().ng]
+                         : 0;
+    long oldselected = reader_state().selected_count;
+    reader_state().art = active_state().lastart + 1;
+    thread_state().artp = 0;
     killfirst = firstart;
     rewind(kfp);
     char line[1025];
@@ -378,9 +380,11 @@ int do_kfile(FILE* kfp, bool entering) {
     }
     mention_count(run.kill_cnt, "kill");
     mention_count(run.select_cnt, "select");
-    long unread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
-    long killed = oldunread - unread, selected = selected_count - oldselected;
-    if (verbose && (killed > 0 || selected > 0)) {
+    long unread = top_state().ng < static_cast<int>(newsrc_state().toread.size())
+                      ? newsrc_state().toread[top_state().ng]
+                      : 0;
+    long killed = oldunread - unread, selected = reader_state().selected_count - oldselected;
+    if (switches().verbose && (killed > 0 || selected > 0)) {
         putchar('\n');
         if (killed > 0) printf("Killed %ld article%s", killed, killed == 1 ? "" : "s");
         if (killed > 0 && selected > 0) fputs("; ", stdout);
@@ -392,16 +396,18 @@ int do_kfile(FILE* kfp, bool entering) {
 }
 
 int kill_unwanted(art_num starting, const char* message, bool entering) {
-    char oldmode = mode;
-    mode = 'k';
+    char oldmode = reader_state().mode;
+    reader_state().mode = 'k';
     bool intr = false;
-    long oldunread = ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
+    long oldunread = top_state().ng < static_cast<int>(newsrc_state().toread.size())
+                         ? newsrc_state().toread[top_state().ng]
+                         : 0;
     if ((entering || exitcmds) && (localkfp || globkfp)) {
         exitcmds = false;
         art_num oldfirst = firstart;
         firstart = starting;
         tputs_str(CL);
-        if (message && (verbose || entering)) fputs(message, stdout);
+        if (message && (switches().verbose || entering)) fputs(message, stdout);
         kill_mentioned = false;
         if (localkfp) {
             if (entering) localkf_changes |= 1;
@@ -410,17 +416,17 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
         if (globkfp && !intr) intr = do_kfile(globkfp, entering) < 0;
         putchar('\n');
         fflush(stdout);
-        if (entering && kill_mentioned && novice_delays) {
-            if (verbose)
+        if (entering && kill_mentioned && switches().novice_delays) {
+            if (switches().verbose)
                 get_anything();
             else
                 pad(just_a_sec);
         }
-        if (oldunread > 0) forcelast = false;
+        if (oldunread > 0) thread_state().forcelast = false;
         firstart = oldfirst;
     }
-    if (!entering && localkf_changes && !intr) rewrite_kfile(lastart);
-    mode = oldmode;
+    if (!entering && localkf_changes && !intr) rewrite_kfile(active_state().lastart);
+    reader_state().mode = oldmode;
     return intr ? -1 : 0;
 }
 
@@ -431,7 +437,8 @@ void kill_enter() {
     open_kfile(false);
     open_kfile(true);
     kill_unwanted(firstart,
-                  verbose ? "Processing memorized commands...\n\n" : "Auto-processing...\n\n",
+                  switches().verbose ? "Processing memorized commands...\n\n"
+                                     : "Auto-processing...\n\n",
                   true);
 }
 
@@ -442,9 +449,9 @@ void kill_leave() {
 }
 
 int edit_kfile(bool in_group) {
-    if (in_group && localkf_changes) rewrite_kfile(lastart);
+    if (in_group && localkf_changes) rewrite_kfile(active_state().lastart);
     if (in_group) {
-        for (subject_rec* s = first_subject; s; s = s->next)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             clear_subject(s);
         localkf_changes = 0;
     }

@@ -53,7 +53,7 @@ void last_init(char* scratch) {
 }
 
 void writelast() {
-    if (use_runback) return;
+    if (reader_state().use_runback) return;
     if (lastname.empty()) lastname = filexp("%./.ruvlast");
     // replaced as a whole, so that a failed write keeps the previous file
     std::string tmp = lastname + ".tmp";
@@ -62,8 +62,8 @@ void writelast() {
         printf("Can't create %s\n", lastname.c_str());
         return;
     }
-    fprintf(fp, "%s\n%ld\n%ld\n%ld\n%ld\n", ngname.c_str(), lasttime, lastactsiz, lastnewtime,
-            lastnewsize);
+    fprintf(fp, "%s\n%ld\n%ld\n%ld\n%ld\n", reader_state().ngname.c_str(), lasttime, lastactsiz,
+            lastnewtime, lastnewsize);
     bool ok = fflush(fp) == 0 && fsync(fileno(fp)) == 0;
     ok = fclose(fp) == 0 && ok;
     if (!ok || rename(tmp.c_str(), lastname.c_str()) != 0) {

@@ -122,9 +122,9 @@ void arrow_macros(char* area) {
 
 void mac_init(char* scratch) {
     set_macro("\033[M", "\003");
-    if (auto_arrow_macros) arrow_macros(scratch);
+    if (switches().auto_arrow_macros) arrow_macros(scratch);
     FILE* fp = nullptr;
-    if (use_threads) fp = fopen(filexp(getval("JUPMACRO", dflt::JUPMACRO)), "r");
+    if (switches().use_threads) fp = fopen(filexp(getval("JUPMACRO", dflt::JUPMACRO)), "r");
     if (!fp) fp = fopen(filexp(getval("RUVMACRO", dflt::RUVMACRO)), "r");
     if (!fp) return;
     char line[1024];

@@ -83,12 +83,12 @@ bool read_exact(void* dest, size_t len) {
 
 void discard_rest() {
     char junk[4096];
-    while (rawbytes > 0 && nntp_read(junk, sizeof junk) > 0) {
+    while (server_state().rawbytes > 0 && nntp_read(junk, sizeof junk) > 0) {
     }
 }
 
 bool quiet() {
-    return use_runback;
+    return reader_state().use_runback;
 }
 
 void dot() {
@@ -188,7 +188,8 @@ bool read_articles(Database& db) {
         unsigned char r[24];
         if (!read_exact(r, sizeof r)) return false;
         art_num num = static_cast<art_num>(L(r));
-        art_ref ref = num >= absfirst && num <= lastart ? ref_of_num(num) : 0;
+        art_ref ref =
+            num >= active_state().absfirst && num <= active_state().lastart ? ref_of_num(num) : 0;
         // one article listed twice would be linked and cached twice over,
         // and its lists would run in circles
         if (ref && !seen.insert(ref).second) return false;
@@ -201,7 +202,7 @@ bool read_articles(Database& db) {
         a.date = static_cast<int32_t>(L(r + 4));
         int sidx = SW(r + 8), aidx = SW(r + 10);
         unsigned flags = W(r + 12);
-        if (olden_days <= 1 && !(flags & 4)) a.xrefs = &nullstr;
+        if (switches().olden_days <= 1 && !(flags & 4)) a.xrefs = &nullstr;
         if (aidx >= static_cast<int>(db.nauthor) || sidx >= static_cast<int>(db.nsubject))
             return false;
         if (aidx >= 0) a.from = shared_rec_str(db.authors[size_t(aidx)]);
@@ -299,7 +300,7 @@ void link_and_cache(const Database& db, art_num last) {
         article_rec& a = *rec_of(recs[i]);
         if (!(a.flags & af_missing) && a.subject) cache_article(recs[i]);
     }
-    for (art_num n = absfirst; n <= last; n++) {
+    for (art_num n = active_state().absfirst; n <= last; n++) {
         art_ref r = ref_of_num(n);
         article_rec* a = rec_of(r);
         if (!a) continue;
@@ -308,9 +309,9 @@ void link_and_cache(const Database& db, art_num last) {
         else
             uncache_article(r, false);
     }
-    first_cached = absfirst;
-    last_cached = std::max(last, absfirst - 1);
-    cached_all_in_range = true;
+    cache_state().first_cached = active_state().absfirst;
+    cache_state().last_cached = std::max(last, active_state().absfirst - 1);
+    cache_state().cached_all_in_range = true;
 }
 
 // the database proper; false when it is damaged
@@ -318,8 +319,8 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
                    unsigned nauthor, unsigned ndomain, uint32_t s1, uint32_t s2) {
     // the blocks must fit in what the reply still holds: their sizes come
     // from the server and are not trusted to size a buffer
-    if (s1 > static_cast<unsigned long>(std::max(rawbytes, 0L)) ||
-        s2 > static_cast<unsigned long>(std::max(rawbytes, 0L)))
+    if (s1 > static_cast<unsigned long>(std::max(server_state().rawbytes, 0L)) ||
+        s2 > static_cast<unsigned long>(std::max(server_state().rawbytes, 0L)))
         return false;
     Database db{nroot, narticle, nsubject, nauthor, ndomain, {}, {}, {}, {}, {}, {}};
     if (!read_names(db, s1) || !read_roots(db) || !read_articles(db) || !read_message_ids(db, s2) ||
@@ -355,7 +356,7 @@ bool mt_init() {
 bool mt_data() {
     nntp_command("XTHREAD THREAD");
     if (nntp_readcheck() < 0) return true;
-    if (verbose && !quiet()) {
+    if (switches().verbose && !quiet()) {
         fputs("\nGetting thread file.", stdout);
         fflush(stdout);
     }
@@ -372,16 +373,16 @@ bool mt_data() {
         discard_rest();
         return true;
     }
-    if (last > lastart) last = lastart;
+    if (last > active_state().lastart) last = active_state().lastart;
     bool ok = read_database(last, nroot, narticle, nsubject, nauthor, ndomain, s1, s2);
     discard_rest();
     if (ok) return true;
     // a damaged database: this group is read without it
     close_cache();
-    int keep = try_mt;
-    try_mt = 0;
+    int keep = switches().try_mt;
+    switches().try_mt = 0;
     build_cache();
-    try_mt = keep;
+    switches().try_mt = keep;
     return false;
 }
 

@@ -46,32 +46,25 @@
 
 namespace vonk {
 
-// Owned by the newsgroup loop: the prompt it shows, its result for the
-// caller, the current and the previously shown article, and whether to look
-// for new articles before the next step.
-const char* prompt = "%s%sWhat next? [%s]";
+static GroupLoopState the_loop;
+GroupLoopState& group_loop() {
+    return the_loop;
+}
 static const char* const article_prompt = "%s%sWhat next? [%s]";
-int exit_code = 0;
-art_num curr_art = 0, recent_art = 0;
-bool forcegrow = false;
-std::string mailcall;
-// Set by the article scan (sa_*) and the virtual-group scan (sv_*), and by
-// the commands that hand over to them; the loop reads them at every step.
-bool sa_in, sa_go, sa_go_explicit, sa_follow, sa_do_selthreads;
-bool sv_reading, sv_follow, s_follow_temp;
 
 void mark_as_read() {
-    if (art < absfirst || art > lastart) return;
-    if (!(flags_of(art) & af_read)) checkcount++;
-    oneless_artnum(art);
-    chase_later(art);
+    if (reader_state().art < active_state().absfirst || reader_state().art > active_state().lastart)
+        return;
+    if (!(flags_of(reader_state().art) & af_read)) checkcount++;
+    oneless_artnum(reader_state().art);
+    chase_later(reader_state().art);
 }
 
 void setdfltcmd() {
-    if (toread[ng] > 0)
-        dfltcmd = srchahead ? "^Nnpq" : "npq";
+    if (newsrc_state().toread[top_state().ng] > 0)
+        top_state().dfltcmd = thread_state().srchahead ? "^Nnpq" : "npq";
     else
-        dfltcmd = art > lastart ? "qnp" : "npq";
+        top_state().dfltcmd = reader_state().art > active_state().lastart ? "qnp" : "npq";
 }
 
 void setmail(bool force) {
@@ -81,25 +74,26 @@ void setmail(bool force) {
         struct stat st;
         const char* name = filexp(getval("MAILFILE", dflt::MAILFILE));
         if (!stat(name, &st) && st.st_size && st.st_mtime >= st.st_atime)
-            mailcall = getval("MAILCALL", dflt::MAILCALL);
+            group_loop().mailcall = getval("MAILCALL", dflt::MAILCALL);
         else
-            mailcall.clear();
+            group_loop().mailcall.clear();
     }
     mailcount %= 5;
 }
 
 std::string mail_notice() {
     char cmd_buf[512];
-    interp(cmd_buf, sizeof cmd_buf, mailcall.c_str());
+    interp(cmd_buf, sizeof cmd_buf, group_loop().mailcall.c_str());
     return cmd_buf;
 }
 
 void show_prompt() {
     setmail(false);
     setdfltcmd();
-    if (erase_screen && can_home_clear) tputs_str(CD);
+    if (switches().erase_screen && switches().can_home_clear) tputs_str(CD);
     tputs_str(SO);
-    printf(prompt, mail_notice().c_str(), current_charsubst(), dfltcmd.c_str());
+    printf(group_loop().prompt, mail_notice().c_str(), current_charsubst(),
+           top_state().dfltcmd.c_str());
     tputs_str(SE);
     putchar(' ');
     fflush(stdout);
@@ -108,12 +102,13 @@ void show_prompt() {
 // ---------------------------------------------------------------- dialogs
 
 char ask_catchup() {
-    bool in_sel = mode == 't';
+    bool in_sel = reader_state().mode == 't';
     if (!in_sel) putchar('\n');
     int keep = 0;
     for (;;) {
-        char c = in_char(verbose ? "Do you really want to mark everything as read?" : "Really?",
-                         'C', verbose ? "yn#h" : "ynh");
+        char c = in_char(switches().verbose ? "Do you really want to mark everything as read?"
+                                            : "Really?",
+                         'C', switches().verbose ? "yn#h" : "ynh");
         printcmd();
         if (c == '#') {
             c = in_char("\nEnter the number of articles to leave unread:", 'C', "0");
@@ -130,34 +125,34 @@ char ask_catchup() {
             c = 'y';
         }
         if (c == 'y' || c == ' ' || c == 'u') {
-            if (mode == 'n') {
+            if (reader_state().mode == 'n') {
                 putchar('\n');
-                catch_up(ng, keep);
+                catch_up(top_state().ng, keep);
             } else {
-                for (art_num i = firstart; i <= lastart - keep; i++) {
+                for (art_num i = firstart; i <= active_state().lastart - keep; i++) {
                     uint16_t& fl = flags_of(i);
                     // only copies already known: asking the server for the
                     // Xref line of every article of a big group would take
                     // longer than the catch-up is worth
                     article_rec* a = article_ptr(i);
-                    if (!(fl & af_read) && !olden_days && a && a->xrefs) chase_later(i);
-                    fl = static_cast<uint16_t>((fl | af_read) & ~sel_mask);
+                    if (!(fl & af_read) && !switches().olden_days && a && a->xrefs) chase_later(i);
+                    fl = static_cast<uint16_t>((fl | af_read) & ~thread_state().sel_mask);
                 }
-                selected_only = false;
-                selected_subj_cnt = 0;
-                selected_count = 0;
-                toread[ng] = keep > 0 ? keep : 0;
-                if (dmcount) yankback();
+                reader_state().selected_only = false;
+                thread_state().selected_subj_cnt = 0;
+                reader_state().selected_count = 0;
+                newsrc_state().toread[top_state().ng] = keep > 0 ? keep : 0;
+                if (reader_state().dmcount) yankback();
                 putchar('\n');
             }
             if (c == 'u') {
-                rcchar[ng] = '!';
+                newsrc_state().rcchar[top_state().ng] = '!';
                 fputs("(If you meant to hit 'y' instead of 'u', press '-'.)\n", stdout);
             }
             return c == 'u' ? 'u' : 'y';
         }
         if (c == 'h') {
-            fputs(verbose
+            fputs(switches().verbose
                       ? "\nType y or SP to mark all articles as read.\nType n to leave articles "
                         "marked as they are.\nEnter a number to mark all but the last # "
                         "articles as read.\nType u to mark everything read and unsubscribe.\n\n"
@@ -182,23 +177,23 @@ char ask_memorize(char kind) {
     bool subject = kind == 'A';
     const char* w = subject ? "subject" : "thread";
     const char* p = subject ? "this subject and all replies" : "replies to this article";
-    bool in_sel = mode == 't';
+    bool in_sel = reader_state().mode == 't';
     if (!in_sel) putchar('\n');
-    art_num save_art = art;
-    art_ref save_artp = artp;
+    art_num save_art = reader_state().art;
+    art_ref save_artp = thread_state().artp;
     char text[80];
     snprintf(text, sizeof text, "Memorize %s command:", w);
     auto subject_search = [&](char key) {
         buf[0] = key;
         buf[1] = '\0';
         art_search(buf, sizeof buf, false);
-        art = save_art;
-        artp = save_artp;
+        reader_state().art = save_art;
+        thread_state().artp = save_artp;
     };
     for (;;) {
         char c = in_char(text, 'm', "+.j,cC");
         printcmd();
-        article_rec* a = rec_of(artp);
+        article_rec* a = rec_of(thread_state().artp);
         switch (c) {
         case '+':
             if (subject)
@@ -206,9 +201,9 @@ char ask_memorize(char kind) {
             else if (in_sel)
                 return '+';
             if (a && subject)
-                select_arts_subject(artp, 0);
+                select_arts_subject(thread_state().artp, 0);
             else if (a)
-                select_arts_thread(artp, auto_select_thread);
+                select_arts_thread(thread_state().artp, auto_select_thread);
             if (!in_sel) fputs("\nSelection memorized.\n", stdout);
             break;
         case '.':
@@ -216,13 +211,14 @@ char ask_memorize(char kind) {
                 subject_search('.');
             else if (in_sel)
                 return '+';
-            if (a) select_subthread(artp, subject ? 0 : auto_select_subthread);
-            if (mode != 't') fputs("\nSelection memorized.\n", stdout);
+            if (a) select_subthread(thread_state().artp, subject ? 0 : auto_select_subthread);
+            if (reader_state().mode != 't') fputs("\nSelection memorized.\n", stdout);
             break;
         case ',':
             if (subject) subject_search(',');
-            if (a) kill_subthread(artp, subject ? kill_all : kill_all | kill_remember);
-            if (mode != 't') fputs("\nKill memorized.\n", stdout);
+            if (a)
+                kill_subthread(thread_state().artp, subject ? kill_all : kill_all | kill_remember);
+            if (reader_state().mode != 't') fputs("\nKill memorized.\n", stdout);
             break;
         case 'j':
             if (subject) {
@@ -230,7 +226,7 @@ char ask_memorize(char kind) {
                 if (a && a->subject) kill_subject(a->subject, kill_all);
             } else if (a && a->subject)
                 kill_thread(a->subject->thread, kill_all | kill_remember);
-            if (mode != 't') fputs("\nKill memorized.\n", stdout);
+            if (reader_state().mode != 't') fputs("\nKill memorized.\n", stdout);
             break;
         case 'c':
             if (a && a->subject) {
@@ -241,10 +237,10 @@ char ask_memorize(char kind) {
             }
             break;
         case 'C':
-            if (a) clear_subthread(artp);
+            if (a) clear_subthread(thread_state().artp);
             break;
         case 'h':
-            if (verbose)
+            if (switches().verbose)
                 printf(
                     "\nType + or SP to auto-select this %s (i.e. includes future articles).\nType "
                     ". to auto-select %s.\nType j to auto-kill (junk) this %s.\nType , to "
@@ -282,34 +278,40 @@ static int not_a_command() {
 }
 
 static bool no_article() {
-    if (art <= lastart && artp) return false;
-    fputs(verbose ? "\nYou're at the end of the group.\n" : "\nEnd of group.\n", stdout);
+    if (reader_state().art <= active_state().lastart && thread_state().artp) return false;
+    fputs(switches().verbose ? "\nYou're at the end of the group.\n" : "\nEnd of group.\n", stdout);
     return true;
 }
 
 static bool not_threaded() {
-    if (ThreadedGroup) return false;
-    fputs(verbose ? "\nThis group is not threaded.\n" : "\nUnthreaded group.\n", stdout);
+    if (top_state().ThreadedGroup) return false;
+    fputs(switches().verbose ? "\nThis group is not threaded.\n" : "\nUnthreaded group.\n", stdout);
     return true;
 }
 
 static int back_to_list() {
-    if (sa_in && !sa_follow && !s_follow_temp) return as_to_scan;
-    if (sv_reading && !sv_follow && !s_follow_temp) return as_leave_next;
+    if (group_loop().sa_in && !group_loop().sa_follow && !group_loop().s_follow_temp)
+        return as_to_scan;
+    if (group_loop().sv_reading && !group_loop().sv_follow && !group_loop().s_follow_temp)
+        return as_leave_next;
     return as_step;
 }
 
 // The default-key rule: -1 when the command goes on.
 static int default_key_rule() {
-    if (sa_in && s_default_cmd && !sa_follow && !s_follow_temp) return as_to_scan;
-    if (sv_reading && s_default_cmd && !sv_follow && !s_follow_temp) return as_leave_next;
-    if (!s_default_cmd) s_follow_temp = true;
+    if (group_loop().sa_in && s_default_cmd && !group_loop().sa_follow &&
+        !group_loop().s_follow_temp)
+        return as_to_scan;
+    if (group_loop().sv_reading && s_default_cmd && !group_loop().sv_follow &&
+        !group_loop().s_follow_temp)
+        return as_leave_next;
+    if (!s_default_cmd) group_loop().s_follow_temp = true;
     return -1;
 }
 
 static void back_to_current() {
-    art = curr_art;
-    artp = curr_artp;
+    reader_state().art = group_loop().curr_art;
+    thread_state().artp = thread_state().curr_artp;
 }
 
 // The result of an article search as the article level takes it.
@@ -319,34 +321,34 @@ static int search_result(int r) {
         back_to_current();
         return as_read_key;
     case 1:
-        printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
-               static_cast<long>(art));
+        printf(switches().verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+               static_cast<long>(reader_state().art));
         back_to_current();
         return as_prompt;
     case 2:
-        reread = false;
+        thread_state().reread = false;
         return as_step;
     case 3:
         fputs("\n\n\n\nNot found.\n", stdout);
         back_to_current();
-        if (sa_in) return as_to_scan;
-        if (sv_reading) return as_leave_next;
+        if (group_loop().sa_in) return as_to_scan;
+        if (group_loop().sv_reading) return as_leave_next;
         return as_prompt;
     case 4:
         fputs("done\n", stdout);
         pad(just_a_sec / 3);
-        if (srchahead) {
+        if (thread_state().srchahead) {
             top_article();
-            reread = false;
+            thread_state().reread = false;
             return as_step;
         }
         back_to_current();
         return as_prompt;
     case 5:
-        if (sa_in) return as_to_scan;
-        if (sv_reading) return as_leave_next;
+        if (group_loop().sa_in) return as_to_scan;
+        if (group_loop().sv_reading) return as_leave_next;
         top_article();
-        reread = false;
+        thread_state().reread = false;
         return as_step;
     case 6:
         back_to_current();
@@ -362,8 +364,8 @@ static int run_search(char key) {
 }
 
 static int enter_selector(char key) {
-    sa_in = false;
-    s_follow_temp = true;
+    group_loop().sa_in = false;
+    group_loop().s_follow_temp = true;
     xmouse_on();
     *buf = do_selector(key);
     xmouse_off();
@@ -372,28 +374,28 @@ static int enter_selector(char key) {
         putchar('\n');
         return as_prompt;
     case ';':
-        sa_do_selthreads = sa_go_explicit = true;
+        group_loop().sa_do_selthreads = group_loop().sa_go_explicit = true;
         return as_to_scan;
     case 'N':
-        exit_code = 4;
+        group_loop().exit_code = 4;
         return as_leave;
     case 'P':
-        exit_code = 3;
+        group_loop().exit_code = 3;
         return as_leave;
     case 'Q':
-        exit_code = 1;
+        group_loop().exit_code = 1;
         return as_leave;
     case 'q':
         return as_leave;
     default:
-        return toread[ng] > 0 ? as_step : as_leave;
+        return newsrc_state().toread[top_state().ng] > 0 ? as_step : as_leave;
     }
 }
 
 // The article-level redraw: the current page again from its top line.
 static int redraw_article() {
-    if (art > lastart) return as_step;
-    reread = true;
+    if (reader_state().art > active_state().lastart) return as_step;
+    thread_state().reread = true;
     clear_screen();
     do_fseek = true;
     artline = topline < 0 ? 0 : topline;
@@ -401,37 +403,40 @@ static int redraw_article() {
 }
 
 static void to_subject_start() {
-    article_rec* a = rec_of(artp);
+    article_rec* a = rec_of(thread_state().artp);
     if (!a || !a->subject) return;
     art_ref first = first_art(a->subject);
     if (first) set_current(first);
 }
 
 static int set_unread() {
-    bool have = art <= lastart && artp;
+    bool have = reader_state().art <= active_state().lastart && thread_state().artp;
     const char* answers = have ? "+tsan" : "+an";
-    const char* q = !verbose ? "\nSet unread?"
-                    : have   ? "\nSet unread: +select, thread, subthread, or all?"
-                             : "\nSet unread: +select or all?";
+    const char* q = !switches().verbose ? "\nSet unread?"
+                    : have              ? "\nSet unread: +select, thread, subthread, or all?"
+                                        : "\nSet unread: +select or all?";
     for (;;) {
         char c = in_char(q, 'u', answers);
         printcmd();
         putchar('\n');
-        article_rec* a = rec_of(artp);
+        article_rec* a = rec_of(thread_state().artp);
         if (c == 'h') {
-            fputs(verbose ? "Type + to enter select thread mode using all the already-read "
-                            "articles.\n(The selected threads will be marked as unread and "
-                            "displayed as usual.)\n"
-                          : "+ to select threads from the unread.\n",
+            fputs(switches().verbose
+                      ? "Type + to enter select thread mode using all the already-read "
+                        "articles.\n(The selected threads will be marked as unread and "
+                        "displayed as usual.)\n"
+                      : "+ to select threads from the unread.\n",
                   stdout);
             if (have)
-                fputs(verbose ? "Type t or SP to mark this thread's articles as unread.\nType s "
-                                "to mark the current article and its descendants as unread.\n"
-                              : "t or SP to mark thread unread.\ns to mark subthread unread.\n",
+                fputs(switches().verbose
+                          ? "Type t or SP to mark this thread's articles as unread.\nType s "
+                            "to mark the current article and its descendants as unread.\n"
+                          : "t or SP to mark thread unread.\ns to mark subthread unread.\n",
                       stdout);
-            fputs(verbose ? "Type a to mark all articles in this group as unread.\nType n to "
-                            "change nothing.\n"
-                          : "a to mark all articles unread.\nn to change nothing.\n",
+            fputs(switches().verbose
+                      ? "Type a to mark all articles in this group as unread.\nType n to "
+                        "change nothing.\n"
+                      : "a to mark all articles unread.\nn to change nothing.\n",
                   stdout);
             continue;
         }
@@ -442,16 +447,16 @@ static int set_unread() {
             return as_step;
         }
         if (have && c == 's') {
-            unkill_subthread(artp);
+            unkill_subthread(thread_state().artp);
             return as_step;
         }
         if (c == 'a') {
-            check_first(absfirst);
-            for (art_num i = absfirst; i <= lastart; i++) {
+            check_first(active_state().absfirst);
+            for (art_num i = active_state().absfirst; i <= active_state().lastart; i++) {
                 uint16_t& fl = flags_of(i);
                 if ((fl & af_read) && !(fl & af_missing)) {
                     fl = static_cast<uint16_t>(fl & ~af_read);
-                    toread[ng]++;
+                    newsrc_state().toread[top_state().ng]++;
                 }
             }
             count_subjects(1);
@@ -464,17 +469,17 @@ static int set_unread() {
 }
 
 static int subject_list() {
-    art_num save = art;
+    art_num save = reader_state().art;
     const char* subjline = getval("SUBJLINE", nullptr);
     page_init();
-    for (art_num i = firstart; i <= lastart && !int_count; i++) {
+    for (art_num i = firstart; i <= active_state().lastart && !int_count; i++) {
         if (flags_of(i) & af_read) continue;
         std::string subj = prefetchlines(i, SUBJ_LINE, false);
         if (subj.empty()) continue;
         char line[300];
         int n = snprintf(line, sizeof line, "%5ld ", static_cast<long>(i));
         if (subjline) {
-            art = i;
+            reader_state().art = i;
             interp(line + n, 256, subjline);
         } else
             snprintf(line + n, 256, "%s", subj.c_str());
@@ -485,7 +490,7 @@ static int subject_list() {
         }
     }
     int_count = 0;
-    art = save;
+    reader_state().art = save;
     return as_prompt;
 }
 
@@ -495,23 +500,23 @@ static int two_key() {
     switch (c) {
     case '+':
         if (no_article()) return as_prompt;
-        if (ThreadedGroup) {
-            select_arts_thread(artp, 0);
+        if (top_state().ThreadedGroup) {
+            select_arts_thread(thread_state().artp, 0);
             fputs("\nSelected all articles in this thread.\n", stdout);
         } else {
-            select_arts_subject(artp, 0);
+            select_arts_subject(thread_state().artp, 0);
             fputs("\nSelected all articles in this subject.\n", stdout);
         }
         to_subject_start();
-        if (artp == curr_artp) return as_prompt;
+        if (thread_state().artp == thread_state().curr_artp) return as_prompt;
         return as_step;
     case '-':
         if (no_article()) return as_prompt;
-        if (sel_mode == 0) {
-            deselect_arts_thread(artp);
+        if (thread_state().sel_mode == 0) {
+            deselect_arts_thread(thread_state().artp);
             fputs("\nDeselected all articles in this thread.\n", stdout);
         } else {
-            deselect_arts_subject(artp);
+            deselect_arts_subject(thread_state().artp);
             fputs("\nDeselected all articles in this subject.\n", stdout);
         }
         return as_prompt;
@@ -520,14 +525,15 @@ static int two_key() {
         redraw_article();
         return as_step;
     case 'N':
-        art = art > lastart ? absfirst : art + 1;
-        artp = ref_of_num(art);
-        if (art <= lastart) reread = true;
-        srchahead = 0;
+        reader_state().art = reader_state().art > active_state().lastart ? active_state().absfirst
+                                                                         : reader_state().art + 1;
+        thread_state().artp = ref_of_num(reader_state().art);
+        if (reader_state().art <= active_state().lastart) thread_state().reread = true;
+        thread_state().srchahead = 0;
         return as_step;
     case 'P':
-        art--;
-        artp = ref_of_num(art);
+        reader_state().art--;
+        thread_state().artp = ref_of_num(reader_state().art);
         break;
     case 'T':
     case 'a':
@@ -538,41 +544,42 @@ static int two_key() {
         return not_a_command();
     }
     // _P goes on as the last step of P, with the key not P
-    if (art >= absfirst) {
-        reread = true;
-        srchahead = 0;
+    if (reader_state().art >= active_state().absfirst) {
+        thread_state().reread = true;
+        thread_state().srchahead = 0;
         return as_step;
     }
-    printf(verbose ? "\nThere are no%s%s articles prior to this one.\n"
-                   : "\nNo previous%s%s articles\n",
-           " unread", selected_only ? " selected" : "");
+    printf(switches().verbose ? "\nThere are no%s%s articles prior to this one.\n"
+                              : "\nNo previous%s%s articles\n",
+           " unread", reader_state().selected_only ? " selected" : "");
     back_to_current();
     return as_prompt;
 }
 
 static int previous(bool any) {
-    s_follow_temp = true;
+    group_loop().s_follow_temp = true;
     if (!any) {
         for (;;) {
-            dec_art(selected_only, false);
-            if (art < firstart) break;
-            if (!(flags_of(art) & (af_read | af_missing)) && parseheader(art)) {
-                srchahead = 0;
+            dec_art(reader_state().selected_only, false);
+            if (reader_state().art < firstart) break;
+            if (!(flags_of(reader_state().art) & (af_read | af_missing)) &&
+                parseheader(reader_state().art)) {
+                thread_state().srchahead = 0;
                 return as_step;
             }
         }
-        art = absfirst;
-        artp = ref_of_num(art);
+        reader_state().art = active_state().absfirst;
+        thread_state().artp = ref_of_num(reader_state().art);
     }
     dec_art(false, true);
-    if (art >= absfirst) {
-        reread = true;
-        srchahead = 0;
+    if (reader_state().art >= active_state().absfirst) {
+        thread_state().reread = true;
+        thread_state().srchahead = 0;
         return as_step;
     }
-    printf(verbose ? "\nThere are no%s%s articles prior to this one.\n"
-                   : "\nNo previous%s%s articles\n",
-           any ? "" : " unread", selected_only ? " selected" : "");
+    printf(switches().verbose ? "\nThere are no%s%s articles prior to this one.\n"
+                              : "\nNo previous%s%s articles\n",
+           any ? "" : " unread", reader_state().selected_only ? " selected" : "");
     back_to_current();
     return as_prompt;
 }
@@ -586,25 +593,28 @@ static int tree_move(char key) {
     case '{':
         found = find_parent(key == '{');
         if (!found)
-            printf(verbose ? "\nThere is no %s article prior to this one.\n" : "\nNo prior %s.\n",
+            printf(switches().verbose ? "\nThere is no %s article prior to this one.\n"
+                                      : "\nNo prior %s.\n",
                    key == '[' ? "parent" : "root");
         break;
     case ']':
     case '}':
         found = find_leaf(key == '}');
         if (!found)
-            fputs(verbose ? "\nThis is the last leaf in this tree.\n" : "\nLast leaf.\n", stdout);
+            fputs(switches().verbose ? "\nThis is the last leaf in this tree.\n" : "\nLast leaf.\n",
+                  stdout);
         break;
     default:
         found = key == '(' ? find_prev_sib() : find_next_sib();
         if (!found)
-            printf(verbose ? "\nThis article has no %s sibling.\n" : "\nNo %s sibling.\n",
+            printf(switches().verbose ? "\nThis article has no %s sibling.\n"
+                                      : "\nNo %s sibling.\n",
                    key == '(' ? "previous" : "next");
         break;
     }
     if (!found) return as_prompt;
-    reread = true;
-    s_follow_temp = true;
+    thread_state().reread = true;
+    group_loop().s_follow_temp = true;
     return as_step;
 }
 
@@ -620,33 +630,33 @@ static bool read_line_after(const char* notice, const char* start) {
 static int next_command() {
     int d = default_key_rule();
     if (d >= 0) return d;
-    if (art > lastart) {
-        if (toread[ng] <= 0) return as_leave;
+    if (reader_state().art > active_state().lastart) {
+        if (newsrc_state().toread[top_state().ng] <= 0) return as_leave;
         top_article();
-        if (sa_in) return as_to_scan;
-        if (sv_reading) return as_leave_next;
-        srchahead = 0;
+        if (group_loop().sa_in) return as_to_scan;
+        if (group_loop().sv_reading) return as_leave_next;
+        thread_state().srchahead = 0;
         return as_step;
     }
-    if (scanon && !ThreadedGroup && srchahead) {
+    if (switches().scanon && !top_state().ThreadedGroup && thread_state().srchahead) {
         *buf = 016;
         return -1;
     }
-    if (sa_in && ThreadedGroup) {
-        art_ref old = artp;
-        inc_art(selected_only, false);
-        article_rec *o = rec_of(old), *a = rec_of(artp);
+    if (group_loop().sa_in && top_state().ThreadedGroup) {
+        art_ref old = thread_state().artp;
+        inc_art(reader_state().selected_only, false);
+        article_rec *o = rec_of(old), *a = rec_of(thread_state().artp);
         if (!o || !a) return as_to_scan;
-        if (sel_mode == 0 &&
+        if (thread_state().sel_mode == 0 &&
             (!o->subject || !a->subject || o->subject->thread != a->subject->thread))
             return as_to_scan;
-        if (sel_mode == 1 && o->subject != a->subject) return as_to_scan;
-        if (sel_mode == 2 && s_default_cmd) return as_to_scan;
+        if (thread_state().sel_mode == 1 && o->subject != a->subject) return as_to_scan;
+        if (thread_state().sel_mode == 2 && s_default_cmd) return as_to_scan;
     } else {
-        inc_art(selected_only, false);
-        if (art > lastart) top_article();
+        inc_art(reader_state().selected_only, false);
+        if (reader_state().art > active_state().lastart) top_article();
     }
-    srchahead = 0;
+    thread_state().srchahead = 0;
     return as_step;
 }
 
@@ -656,22 +666,22 @@ static int next_command() {
 static int cmd_next_any(unsigned char) {
     int d = default_key_rule();
     if (d >= 0) return d;
-    if (art > lastart) {
-        art_ref first = first_subject ? first_art(first_subject) : 0;
+    if (reader_state().art > active_state().lastart) {
+        art_ref first = cache_state().first_subject ? first_art(cache_state().first_subject) : 0;
         if (first)
             set_current(first);
         else {
-            art = absfirst;
-            artp = ref_of_num(art);
+            reader_state().art = active_state().absfirst;
+            thread_state().artp = ref_of_num(reader_state().art);
         }
-        article_rec* a = rec_of(artp);
+        article_rec* a = rec_of(thread_state().artp);
         if (!a || (a->flags & af_missing)) inc_art(false, true);
-        forcelast = true;
+        thread_state().forcelast = true;
     } else {
         inc_art(false, true);
-        reread = true;
+        thread_state().reread = true;
     }
-    srchahead = 0;
+    thread_state().srchahead = 0;
     return as_step;
 }
 
@@ -687,54 +697,56 @@ static int cmd_same_subject(unsigned char key) {
 }
 
 static int cmd_recent(unsigned char) {
-    if (recent_art >= 0) {
-        art = recent_art;
-        artp = recent_artp;
-        reread = true;
-        forcelast = true;
-        if (srchahead) srchahead = -1;
+    if (group_loop().recent_art >= 0) {
+        reader_state().art = group_loop().recent_art;
+        thread_state().artp = thread_state().recent_artp;
+        thread_state().reread = true;
+        thread_state().forcelast = true;
+        if (thread_state().srchahead) thread_state().srchahead = -1;
         return as_step;
     }
-    exit_code = 2;
+    group_loop().exit_code = 2;
     return as_leave;
 }
 
 static int cmd_top(unsigned char) {
     top_article();
-    srchahead = 0;
+    thread_state().srchahead = 0;
     return as_step;
 }
 
 static int cmd_end(unsigned char) {
-    art = lastart + 1;
-    artp = 0;
-    forcelast = true;
-    srchahead = 0;
+    reader_state().art = active_state().lastart + 1;
+    thread_state().artp = 0;
+    thread_state().forcelast = true;
+    thread_state().srchahead = 0;
     return as_step;
 }
 
 static int cmd_numnum(unsigned char) {
-    forcelast = true;
+    thread_state().forcelast = true;
     int r = numnum();
     if (r == 1) return as_read_key;
     if (r == 2) {
-        reread = true;
-        if (srchahead) srchahead = -1;
+        thread_state().reread = true;
+        if (thread_state().srchahead) thread_state().srchahead = -1;
         return as_step;
     }
     return as_prompt;
 }
 
 static int cmd_search(unsigned char key) {
-    reread = true;
+    thread_state().reread = true;
     page_line = 1;
     return run_search(static_cast<char>(key));
 }
 
 static int cmd_kill_subject(unsigned char) {
     if (no_article()) return as_prompt;
-    if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
-    if (ThreadedGroup && last_cached >= lastart) return back_to_list();
+    if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
+        kill_subject(a->subject, kill_all);
+    if (top_state().ThreadedGroup && cache_state().last_cached >= active_state().lastart)
+        return back_to_list();
     return run_search('k');
 }
 
@@ -743,14 +755,15 @@ static int cmd_kill_subject_search(unsigned char) {
     buf[0] = 'K';
     art_search(buf, sizeof buf, false);
     back_to_current();
-    if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
+    if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
+        kill_subject(a->subject, kill_all);
     return back_to_list();
 }
 
 static int cmd_kill_subthread(unsigned char) {
     if (no_article()) return as_prompt;
-    if (ThreadedGroup)
-        kill_subthread(artp, kill_all);
+    if (top_state().ThreadedGroup)
+        kill_subthread(thread_state().artp, kill_all);
     else
         mark_as_read();
     return back_to_list();
@@ -758,14 +771,17 @@ static int cmd_kill_subthread(unsigned char) {
 
 static int cmd_kill_thread(unsigned char) {
     if (no_article()) return as_prompt;
-    if (!ThreadedGroup) {
-        if (article_rec* a = rec_of(artp); a && a->subject) kill_subject(a->subject, kill_all);
-        if (last_cached >= lastart) return back_to_list();
+    if (!top_state().ThreadedGroup) {
+        if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
+            kill_subject(a->subject, kill_all);
+        if (cache_state().last_cached >= active_state().lastart) return back_to_list();
         return run_search('k');
     }
-    if (article_rec* a = rec_of(artp); a && a->subject) kill_thread(a->subject->thread, kill_all);
-    if (sa_in) return as_to_scan;
-    if (sv_reading && !sv_follow && !s_follow_temp) return as_leave_next;
+    if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
+        kill_thread(a->subject->thread, kill_all);
+    if (group_loop().sa_in) return as_to_scan;
+    if (group_loop().sv_reading && !group_loop().sv_follow && !group_loop().s_follow_temp)
+        return as_leave_next;
     return as_step;
 }
 
@@ -776,18 +792,19 @@ static int cmd_mark_read(unsigned char) {
 }
 
 static int cmd_unmark(unsigned char) {
-    if (art >= absfirst && art <= lastart) {
-        onemore(art);
-        printf("\nArticle %ld marked as still unread.\n", static_cast<long>(art));
+    if (reader_state().art >= active_state().absfirst &&
+        reader_state().art <= active_state().lastart) {
+        onemore(reader_state().art);
+        printf("\nArticle %ld marked as still unread.\n", static_cast<long>(reader_state().art));
     }
     return as_prompt;
 }
 
 static int cmd_delay_unmark(unsigned char) {
-    if (art <= lastart) {
-        delay_unmark(art);
-        oneless_artnum(art);
-        printf("\nArticle %ld will return.\n", static_cast<long>(art));
+    if (reader_state().art <= active_state().lastart) {
+        delay_unmark(reader_state().art);
+        oneless_artnum(reader_state().art);
+        printf("\nArticle %ld will return.\n", static_cast<long>(reader_state().art));
     }
     return as_prompt;
 }
@@ -796,9 +813,9 @@ static int cmd_catchup(unsigned char) {
     char r = ask_catchup();
     if (r == 'n') return as_prompt;
     if (r == 'u') return as_leave;
-    art = lastart + 1;
-    artp = 0;
-    forcelast = false;
+    reader_state().art = active_state().lastart + 1;
+    thread_state().artp = 0;
+    thread_state().forcelast = false;
     return as_step;
 }
 
@@ -812,10 +829,10 @@ static int cmd_memorize(unsigned char key) {
 
 static int cmd_entire_tree(unsigned char) {
     putchar('\r');
-    tputs_str(erase_screen && can_home_clear ? CD : CE);
+    tputs_str(switches().erase_screen && switches().can_home_clear ? CD : CE);
     fflush(stdout);
     page_line = 1;
-    entire_tree(curr_artp);
+    entire_tree(thread_state().curr_artp);
     return as_prompt;
 }
 
@@ -828,8 +845,8 @@ static int cmd_thread_perform(unsigned char) {
 }
 
 static int cmd_show_all_headers(unsigned char) {
-    if (art <= lastart) {
-        reread = true;
+    if (reader_state().art <= active_state().lastart) {
+        thread_state().reread = true;
         do_hiding = false;
     }
     return as_step;
@@ -838,17 +855,17 @@ static int cmd_show_all_headers(unsigned char) {
 // ^R and ^X
 static int cmd_rot13(unsigned char key) {
     rotate = key == 030;
-    if (art > lastart)
-        forcelast = true;
+    if (reader_state().art > active_state().lastart)
+        thread_state().forcelast = true;
     else
-        reread = true;
+        thread_state().reread = true;
     return as_step;
 }
 
 // ^B, B and b
 static int cmd_back_page(unsigned char key) {
-    if (art <= lastart) {
-        reread = true;
+    if (reader_state().art <= active_state().lastart) {
+        thread_state().reread = true;
         clear_screen();
         do_fseek = true;
         back_page(key == 'B' ? topline - 1 : topline - LINES + 2);
@@ -925,20 +942,20 @@ static const ArtCommand art_commands[] = {
     {"c", cmd_catchup},
     {"u",
      [](unsigned char) -> int {
-         rcchar[ng] = '!';
+         newsrc_state().rcchar[top_state().ng] = '!';
          return as_leave;
      }},
     {"q", [](unsigned char) -> int { return as_leave; }},
     {"Q",
      [](unsigned char) -> int {
-         exit_code = 1;
+         group_loop().exit_code = 1;
          return as_leave;
      }},
     {"U", [](unsigned char) -> int { return set_unread(); }},
     {"+", [](unsigned char) -> int { return enter_selector('+'); }},
     {";",
      [](unsigned char) -> int {
-         sa_go_explicit = true;
+         group_loop().sa_go_explicit = true;
          return as_to_scan;
      }},
     {"AT", cmd_memorize},
@@ -956,7 +973,8 @@ static const ArtCommand art_commands[] = {
     {"=", [](unsigned char) -> int { return subject_list(); }},
     {"#",
      [](unsigned char) -> int {
-         printf(verbose ? "\nThe last article is %ld.\n" : "\n%ld\n", static_cast<long>(lastart));
+         printf(switches().verbose ? "\nThe last article is %ld.\n" : "\n%ld\n",
+                static_cast<long>(active_state().lastart));
          return as_prompt;
      }},
     {"v", cmd_show_all_headers},
@@ -998,7 +1016,7 @@ static const ArtCommand art_commands[] = {
     {"fF",
      [](unsigned char key) -> int {
          followup(key == 'F');
-         forcegrow = true;
+         group_loop().forcegrow = true;
          return as_prompt;
      }},
     {"\006",
@@ -1042,7 +1060,7 @@ int art_switch() {
                 t[static_cast<unsigned char>(*k)] = c.run;
         return t;
     }();
-    setdef(buf, dfltcmd.c_str());
+    setdef(buf, top_state().dfltcmd.c_str());
     printcmd();
     unsigned char key = static_cast<unsigned char>(*buf);
     if (key == 'n') {
@@ -1063,23 +1081,23 @@ static void leave_group(bool quick) {
     if (!quick) {
         if (decode_active()) decode_end();
         chase_xrefs(false);
-        in_ng = false;
+        reader_state().in_ng = false;
         artclose();
     }
-    if (!use_runback) {
+    if (!reader_state().use_runback) {
         putchar('\n');
         deselect_all();
         yankback();
     }
     bits_to_rc();
-    doing_ng = false;
+    reader_state().doing_ng = false;
     // the group's marks reach the disk as it is left, not only at the end
     // of the run: a kill or a lost server later keeps them
-    if (!unsafe_rc_saves || !(write_less || sv_loop)) {
+    if (!switches().unsafe_rc_saves || !(top_state().write_less || sv_loop)) {
         write_rc();
-        rc_changed = false;
+        reader_state().rc_changed = false;
     }
-    sa_in = sa_go = false;
+    group_loop().sa_in = group_loop().sa_go = false;
 }
 
 // What the walk hands to the prompt besides as_prompt and as_read_key.
@@ -1089,80 +1107,90 @@ constexpr int kEndOfGroup = -3; // nothing left: leave
 
 // New articles are looked for past the end, or when a command asked.
 static void refresh_group() {
-    art_num last = lastart;
-    if ((art > last || forcegrow) && !keep_the_group_static) {
-        forcegrow = false;
-        if (!nntp_group(ngname.c_str(), ng)) {
-            fprintf(stderr, "Your server went south for the winter:\n%s\n", ser_line);
+    art_num last = active_state().lastart;
+    if ((reader_state().art > last || group_loop().forcegrow) &&
+        !switches().keep_the_group_static) {
+        group_loop().forcegrow = false;
+        if (!nntp_group(reader_state().ngname.c_str(), top_state().ng)) {
+            fprintf(stderr, "Your server went south for the winter:\n%s\n",
+                    server_state().ser_line);
             server_end();
         }
-        if (ngmax[ng] > lastart) grow_ng(ngmax[ng]);
-        if (forcelast && art > last) art = lastart + 1;
+        if (newsrc_state().ngmax[top_state().ng] > active_state().lastart)
+            grow_ng(newsrc_state().ngmax[top_state().ng]);
+        if (thread_state().forcelast && reader_state().art > last)
+            reader_state().art = active_state().lastart + 1;
     }
 }
 
 // Past the last article: the end-of-group prompt.
 static int end_of_group() {
-    art = lastart + 1;
-    if (!forcelast && toread[ng] > 0 && selected_only && !selected_count) {
+    reader_state().art = active_state().lastart + 1;
+    if (!thread_state().forcelast && newsrc_state().toread[top_state().ng] > 0 &&
+        reader_state().selected_only && !reader_state().selected_count) {
         back_to_current();
         strcpy(buf, "+");
         return kDispatch; // the selector at once
     }
     count_subjects(0);
-    if (curr_art != art) {
-        recent_art = curr_art;
-        recent_artp = curr_artp;
-        curr_art = art;
-        curr_artp = 0;
+    if (group_loop().curr_art != reader_state().art) {
+        group_loop().recent_art = group_loop().curr_art;
+        thread_state().recent_artp = thread_state().curr_artp;
+        group_loop().curr_art = reader_state().art;
+        thread_state().curr_artp = 0;
     }
-    if (sa_in) {
-        sa_go = true;
+    if (group_loop().sa_in) {
+        group_loop().sa_go = true;
         return kDispatch;
     }
-    if (erase_screen)
+    if (switches().erase_screen)
         tputs_str(CL);
     else
         fputs("\n\n", stdout);
-    printf(verbose ? "End of newsgroup %s." : "End of %s", ngname.c_str());
-    long left = toread[ng];
+    printf(switches().verbose ? "End of newsgroup %s." : "End of %s",
+           reader_state().ngname.c_str());
+    long left = newsrc_state().toread[top_state().ng];
     if (left > 0) {
-        if (selected_only)
-            printf("  (%ld + %ld articles still unread)", selected_count, left - selected_count);
+        if (reader_state().selected_only)
+            printf("  (%ld + %ld articles still unread)", reader_state().selected_count,
+                   left - reader_state().selected_count);
         else
             printf("  (%ld article%s still unread)", left, left == 1 ? "" : "s");
     }
-    if (is_redirected) {
-        if (redirected.empty())
+    if (active_state().is_redirected) {
+        if (active_state().redirected.empty())
             fputs("\n\n** This group has been disabled by your news admin **", stdout);
         else
-            printf("\n\n** Please start using %s **", redirected.c_str());
-    } else if (left <= 0 && !forcelast)
+            printf("\n\n** Please start using %s **", active_state().redirected.c_str());
+    } else if (left <= 0 && !thread_state().forcelast)
         return kEndOfGroup;
-    mode = 'e';
-    prompt = article_prompt;
-    srchahead = 0;
+    reader_state().mode = 'e';
+    group_loop().prompt = article_prompt;
+    thread_state().srchahead = 0;
     fputs("\n\n", stdout);
     return as_prompt;
 }
 
 // The article at `art`, through the pager.
 static int show_article() {
-    artp = ref_of_num(art);
-    if (!reread && (art < absfirst || (flags_of(art) & (af_read | af_missing)) ||
-                    (selected_only && !(flags_of(art) & af_sel)))) {
-        inc_art(selected_only, false);
+    thread_state().artp = ref_of_num(reader_state().art);
+    if (!thread_state().reread &&
+        (reader_state().art < active_state().absfirst ||
+         (flags_of(reader_state().art) & (af_read | af_missing)) ||
+         (reader_state().selected_only && !(flags_of(reader_state().art) & af_sel)))) {
+        inc_art(reader_state().selected_only, false);
         return kWalkOn;
     }
-    if (artp != curr_artp || art != curr_art) {
-        recent_art = curr_art;
-        recent_artp = curr_artp;
-        curr_art = art;
-        curr_artp = artp;
+    if (thread_state().artp != thread_state().curr_artp ||
+        reader_state().art != group_loop().curr_art) {
+        group_loop().recent_art = group_loop().curr_art;
+        thread_state().recent_artp = thread_state().curr_artp;
+        group_loop().curr_art = reader_state().art;
+        thread_state().curr_artp = thread_state().artp;
     }
-    if (!parseheader(art)) {
-        oneless_artnum(art);
-        inc_art(selected_only, false);
+    if (!parseheader(reader_state().art)) {
+        oneless_artnum(reader_state().art);
+        inc_art(reader_state().selected_only, false);
         return as_prompt;
     }
     if (!do_fseek) {
@@ -1171,17 +1199,17 @@ static int show_article() {
     }
     tputs_str(CL);
     int r = 0;
-    if (artopen(art)) {
+    if (artopen(reader_state().art)) {
         r = do_article();
     } else {
-        printf("%s: article is not available.\n", ngname.c_str());
+        printf("%s: article is not available.\n", reader_state().ngname.c_str());
         vwtary(artline, 0);
-        prompt = article_prompt;
-        srchahead = 0;
+        group_loop().prompt = article_prompt;
+        thread_state().srchahead = 0;
     }
     if (r == 1) return kDispatch; // the pager's key is in buf
     if (r != 3) {
-        if (art >= absfirst) mark_as_read();
+        if (reader_state().art >= active_state().absfirst) mark_as_read();
         do_hiding = true;
         rotate = false;
     }
@@ -1190,19 +1218,19 @@ static int show_article() {
 
 // The command the article scan or art_switch makes of the key in buf.
 static int dispatch() {
-    if (sa_go) {
-        sa_go = false;
+    if (group_loop().sa_go) {
+        group_loop().sa_go = false;
         int s = sa_main();
         if (s == 0) return as_step;
         if (s == -5 || s == -4) {
-            exit_code = s == -5 ? 3 : 4;
+            group_loop().exit_code = s == -5 ? 3 : 4;
             return as_leave;
         }
         if (s == -2 || s == -1) return as_leave;
         if (s == -3) lastchar = *buf;
         return art_switch();
     }
-    sa_go = false;
+    group_loop().sa_go = false;
     return art_switch();
 }
 
@@ -1212,8 +1240,8 @@ static int command_loop(int next) {
     for (;;) {
         if (next == as_prompt) show_prompt();
         if (next == as_prompt || next == as_read_key) {
-            reread = false;
-            forcelast = false;
+            thread_state().reread = false;
+            thread_state().forcelast = false;
             eat_typeahead();
             cache_until_key();
             back_to_current();
@@ -1237,57 +1265,60 @@ static int command_loop(int next) {
             continue;
         }
         if (r == as_to_scan) {
-            sa_go = true;
+            group_loop().sa_go = true;
             next = kDispatch;
             continue;
         }
-        if (r == as_leave_next) exit_code = 4;
+        if (r == as_leave_next) group_loop().exit_code = 4;
         return r;
     }
 }
 
 int do_newsgroup(const char* start_cmds) {
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     backpage_init();
     reset_charsubst();
-    exit_code = 0;
-    extractdest.clear();
-    extractprog.clear();
+    group_loop().exit_code = 0;
+    reader_state().extractdest.clear();
+    reader_state().extractprog.clear();
     if (!access_ng()) return -1;
-    srchahead = scanon && !ThreadedGroup && toread[ng] >= scanon ? -1 : 0;
-    forcelast = true;
-    curr_artp = recent_artp = 0;
-    curr_art = recent_art = lastart + 1;
-    prompt = article_prompt;
-    if (!use_runback) writelast();
+    thread_state().srchahead = switches().scanon && !top_state().ThreadedGroup &&
+                                       newsrc_state().toread[top_state().ng] >= switches().scanon
+                                   ? -1
+                                   : 0;
+    thread_state().forcelast = true;
+    thread_state().curr_artp = thread_state().recent_artp = 0;
+    group_loop().curr_art = group_loop().recent_art = active_state().lastart + 1;
+    group_loop().prompt = article_prompt;
+    if (!reader_state().use_runback) writelast();
     kill_enter();
     sc_init(start_cmds && *start_cmds == ';');
-    if (use_runback) {
+    if (reader_state().use_runback) {
         leave_group(false);
-        mode = oldmode;
-        return exit_code;
+        reader_state().mode = oldmode;
+        return group_loop().exit_code;
     }
-    if (!selected_count) selected_only = false;
+    if (!reader_state().selected_count) reader_state().selected_only = false;
     top_article();
     pager_patterns(getval("HIDELINE", nullptr), getval("PAGESTOP", nullptr));
-    doing_ng = true;
-    rc_changed = true;
-    if (!unsafe_rc_saves) checkcount = 0;
+    reader_state().doing_ng = true;
+    reader_state().rc_changed = true;
+    if (!switches().unsafe_rc_saves) checkcount = 0;
     do_fseek = false;
-    s_follow_temp = false;
+    group_loop().s_follow_temp = false;
     bool pending_start = start_cmds != nullptr;
     for (;;) {
-        mode = 'a';
+        reader_state().mode = 'a';
         refresh_group();
         int next;
         if (pending_start) {
             pending_start = false;
             hide_pending();
             pushstring(start_cmds, 0);
-            curr_art = art = lastart + 1;
-            artp = curr_artp = 0;
+            group_loop().curr_art = reader_state().art = active_state().lastart + 1;
+            thread_state().artp = thread_state().curr_artp = 0;
             next = macro_pending() || input_pending() ? as_read_key : as_prompt;
-        } else if (art > lastart)
+        } else if (reader_state().art > active_state().lastart)
             next = end_of_group();
         else
             next = show_article();
@@ -1296,12 +1327,12 @@ int do_newsgroup(const char* start_cmds) {
         int r = command_loop(next);
         if (r == as_step) continue;
         leave_group(r == as_leave_quick);
-        mode = oldmode;
-        return exit_code;
+        reader_state().mode = oldmode;
+        return group_loop().exit_code;
     }
     leave_group(false);
-    mode = oldmode;
-    return exit_code;
+    reader_state().mode = oldmode;
+    return group_loop().exit_code;
 }
 
 } // namespace vonk

@@ -3,20 +3,30 @@
 #pragma once
 
 #include "common.h"
+#include "ruv.h"
 
 namespace vonk {
 
-extern const char* prompt; // printf format with three %s slots
-extern std::string dfltcmd;
-extern std::string mailcall;
-extern int exit_code;
-extern art_num curr_art, recent_art;
-extern bool forcegrow;
-
-// The article scan and the virtual-group scan set these while they drive
-// the group; the article level reads them for its return rules.
-extern bool sa_in, sa_go, sa_go_explicit, sa_follow, sa_do_selthreads;
-extern bool sv_reading, sv_follow, s_follow_temp;
+// The newsgroup loop's state. A fresh one is the loop before its first group.
+struct GroupLoopState {
+    const char* prompt = "%s%sWhat next? [%s]"; // printf format with three %s slots
+    std::string mailcall;   // the notice of new mail shown in the prompt, "" = none
+    int exit_code = 0;      // the loop's result for its caller
+    art_num curr_art = 0;   // the article shown
+    art_num recent_art = 0; // the one shown before it (for '-')
+    bool forcegrow = false; // look for new articles before the next step
+    // The article scan and the virtual-group scan set these while they drive
+    // the group; the article level reads them for its return rules.
+    bool sa_in = false;          // article scan is the way of reading
+    bool sa_go = false;          // the article level enters article scan at its next chance
+    bool sa_go_explicit = false; // entered by a command: show the list
+    bool sa_follow = false; // reading goes on to the next article, not back to the scan (SAMODE)
+    bool sa_do_selthreads = false; // ; entered the scan to read the selected threads
+    bool sv_reading = false;       // an article is being read from virtual scan
+    bool sv_follow = false;     // reading goes on to the next article, not back to the virtual scan
+    bool s_follow_temp = false; // the user moved explicitly while reading
+};
+GroupLoopState& group_loop();
 
 enum ArtResult : int {
     as_step = 0,

@@ -25,14 +25,10 @@
 
 namespace vonk {
 
-FILE* actfp = nullptr;
-std::string active_name, actfile;
-HASHTABLE* acthash = nullptr;
-long activeitems = 0;
-time_t lastactfetch = 0;
-std::string moderated, redirected;
-bool is_redirected = false;
-art_num absfirst = 0, lastart = 0;
+static ActiveState the_active;
+ActiveState& active_state() {
+    return the_active;
+}
 
 // Reads the rest of a listing whose first line was taken.
 static void skip_listing() {
@@ -42,23 +38,23 @@ static void skip_listing() {
 }
 
 void ngdata_cleanup() {
-    if (actfp) fclose(actfp);
-    actfp = nullptr;
-    if (!active_name.empty()) unlink(active_name.c_str());
-    active_name.clear();
-    active_file_open = false;
+    if (active_state().actfp) fclose(active_state().actfp);
+    active_state().actfp = nullptr;
+    if (!active_state().active_name.empty()) unlink(active_state().active_name.c_str());
+    active_state().active_name.clear();
+    reader_state().active_file_open = false;
 }
 
 void ngdata_init() {
     int r = nntp_list("active", "control", 7);
     if (r >= 0) {
         if (r == 1) skip_listing();
-        fuzzyGet = false;
+        switches().fuzzyGet = false;
         ngdata_cleanup();
         return;
     }
     ngdatahash_init();
-    if (fseek(actfp, 0, SEEK_SET) != 0) {
+    if (fseek(active_state().actfp, 0, SEEK_SET) != 0) {
         fputs("Error seeking in active file.\n", stdout);
         finalize(1);
     }
@@ -67,45 +63,48 @@ void ngdata_init() {
 void ngdatahash_init() {
     nntp_command("LIST");
     if (nntp_check(true) != '2') {
-        printf("Can't get active file from server: \n%s\n", ser_line);
+        printf("Can't get active file from server: \n%s\n", server_state().ser_line);
         server_end();
     }
-    lastactfetch = time(nullptr);
+    active_state().lastactfetch = time(nullptr);
     ngdata_cleanup();
-    active_name = filexp("%P/nruvact.%$");
-    unlink(active_name.c_str());
-    int fd = open(active_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) actfp = fdopen(fd, "w+");
-    if (!actfp) {
+    active_state().active_name = filexp("%P/nruvact.%$");
+    unlink(active_state().active_name.c_str());
+    int fd = open(active_state().active_name.c_str(),
+                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) active_state().actfp = fdopen(fd, "w+");
+    if (!active_state().actfp) {
         if (fd >= 0) close(fd);
-        printf("Can't open %s\n", active_name.c_str());
-        active_name.clear();
+        printf("Can't open %s\n", active_state().active_name.c_str());
+        active_state().active_name.clear();
         server_end();
     }
-    active_file_open = true;
-    actfile.clear();
+    reader_state().active_file_open = true;
+    active_state().actfile.clear();
     std::string line;
     while (nntp_data_line(line)) {
-        actfile += line;
-        actfile += '\n';
+        active_state().actfile += line;
+        active_state().actfile += '\n';
     }
-    bool ok = fwrite(actfile.data(), 1, actfile.size(), actfp) == actfile.size();
-    ok = fflush(actfp) == 0 && ok;
+    bool ok = fwrite(active_state().actfile.data(), 1, active_state().actfile.size(),
+                     active_state().actfp) == active_state().actfile.size();
+    ok = fflush(active_state().actfp) == 0 && ok;
     if (!ok) {
-        printf("Error writing to active file %s.\n", active_name.c_str());
+        printf("Error writing to active file %s.\n", active_state().active_name.c_str());
         server_end();
     }
     index_active();
 }
 
 void index_active() {
-    if (acthash) hashdestroy(acthash);
-    acthash = hashcreate(static_cast<unsigned>(actfile.size() / 40 + 1), nullptr);
-    activeitems = 0;
-    char* base = actfile.data();
-    size_t pos = 0, n = actfile.size();
+    if (active_state().acthash) hashdestroy(active_state().acthash);
+    active_state().acthash =
+        hashcreate(static_cast<unsigned>(active_state().actfile.size() / 40 + 1), nullptr);
+    active_state().activeitems = 0;
+    char* base = active_state().actfile.data();
+    size_t pos = 0, n = active_state().actfile.size();
     while (pos < n) {
-        size_t end = actfile.find('\n', pos);
+        size_t end = active_state().actfile.find('\n', pos);
         end = end == std::string::npos ? n : end + 1;
         size_t blank = pos;
         while (blank < end && base[blank] != ' ' && base[blank] != '\n')
@@ -114,8 +113,8 @@ void index_active() {
         d.dat_ptr = base + pos;
         d.dat_len = static_cast<unsigned>(end - pos);
         if (blank > pos) {
-            hashstore(acthash, base + pos, static_cast<int>(blank - pos), d);
-            activeitems++;
+            hashstore(active_state().acthash, base + pos, static_cast<int>(blank - pos), d);
+            active_state().activeitems++;
         }
         pos = end;
     }
@@ -131,24 +130,25 @@ static long copy_line(char* buffer, const char* line, size_t len) {
 long findact(char* buffer, const char* name, int len, long hint) {
     *buffer = '\0';
     auto n = static_cast<size_t>(len);
-    if (actfp) {
-        if (hint > 0 && static_cast<size_t>(hint) + n < actfile.size() &&
-            !memcmp(actfile.data() + hint, name, n) &&
-            actfile[static_cast<size_t>(hint) + n] == ' ') {
-            size_t end = actfile.find('\n', static_cast<size_t>(hint));
-            if (end == std::string::npos) end = actfile.size();
-            copy_line(buffer, actfile.data() + hint, end - static_cast<size_t>(hint));
+    if (active_state().actfp) {
+        if (hint > 0 && static_cast<size_t>(hint) + n < active_state().actfile.size() &&
+            !memcmp(active_state().actfile.data() + hint, name, n) &&
+            active_state().actfile[static_cast<size_t>(hint) + n] == ' ') {
+            size_t end = active_state().actfile.find('\n', static_cast<size_t>(hint));
+            if (end == std::string::npos) end = active_state().actfile.size();
+            copy_line(buffer, active_state().actfile.data() + hint,
+                      end - static_cast<size_t>(hint));
             return hint;
         }
-        HASHDATUM d = hashfetch(acthash, name, len);
+        HASHDATUM d = hashfetch(active_state().acthash, name, len);
         if (!d.dat_ptr) return -1;
         size_t l = d.dat_len;
         if (l && d.dat_ptr[l - 1] == '\n') l--;
         copy_line(buffer, d.dat_ptr, l);
-        return d.dat_ptr - actfile.data();
+        return d.dat_ptr - active_state().actfile.data();
     }
     if (nntp_list("active", name, len) != 1) return -1;
-    const char* s = ser_line;
+    const char* s = server_state().ser_line;
     if (*s == '.') s++;
     copy_line(buffer, s, strlen(s));
     skip_listing();
@@ -156,20 +156,21 @@ long findact(char* buffer, const char* name, int len, long hint) {
 }
 
 art_num getngsize(int r) {
-    softtries++;
+    newsrc_state().softtries++;
     char line[1024];
-    int len = rcnums[r] - 1;
-    long off = findact(line, rc_name(r), len, softptr[r]);
+    int len = newsrc_state().rcnums[r] - 1;
+    long off = findact(line, rc_name(r), len, newsrc_state().softptr[r]);
     if (off < 0) {
-        softptr[r] = 0;
-        if (rcchar[r] == ':' || rcchar[r] == '0') rcchar[r] = '!';
+        newsrc_state().softptr[r] = 0;
+        if (newsrc_state().rcchar[r] == ':' || newsrc_state().rcchar[r] == '0')
+            newsrc_state().rcchar[r] = '!';
         return TR_BOGUS;
     }
-    if (off != softptr[r]) {
-        softmisses++;
-        writesoft = true;
+    if (off != newsrc_state().softptr[r]) {
+        newsrc_state().softmisses++;
+        newsrc_state().writesoft = true;
     }
-    softptr[r] = off;
+    newsrc_state().softptr[r] = off;
     long last = 0, first = 0;
     char flag = ' ';
     // a name longer than the line buffer leaves no fields
@@ -178,67 +179,67 @@ art_num getngsize(int r) {
     auto clamp = [](long v) { return v < 0 ? 0L : v > 2147483647L ? 2147483647L : v; };
     last = clamp(last);
     first = clamp(first);
-    if (!abs1st[r]) abs1st[r] = static_cast<art_num>(first);
-    if (!in_ng) {
-        redirected.clear();
-        is_redirected = false;
+    if (!newsrc_state().abs1st[r]) newsrc_state().abs1st[r] = static_cast<art_num>(first);
+    if (!reader_state().in_ng) {
+        active_state().redirected.clear();
+        active_state().is_redirected = false;
         switch (flag) {
         case '=': {
             const char* eq = strrchr(line, '=');
-            redirected = eq + 1;
-            is_redirected = true;
-            moderated = " (REDIRECTED)";
+            active_state().redirected = eq + 1;
+            active_state().is_redirected = true;
+            active_state().moderated = " (REDIRECTED)";
             break;
         }
         case 'm':
-            moderated = getval("MODSTRING", " (moderated)");
+            active_state().moderated = getval("MODSTRING", " (moderated)");
             break;
         case 'n':
-            moderated = getval("NOPOSTRING", " (no posting)");
+            active_state().moderated = getval("NOPOSTRING", " (no posting)");
             break;
         case 'x':
-            is_redirected = true;
-            moderated = " (DISABLED)";
+            active_state().is_redirected = true;
+            active_state().moderated = " (DISABLED)";
             break;
         default:
-            moderated.clear();
+            active_state().moderated.clear();
         }
     }
-    if (last > ngmax[r]) ngmax[r] = static_cast<art_num>(last);
-    return ngmax[r];
+    if (last > newsrc_state().ngmax[r]) newsrc_state().ngmax[r] = static_cast<art_num>(last);
+    return newsrc_state().ngmax[r];
 }
 
 bool access_ng() {
-    int r = ng;
-    art_num old_first = abs1st[r];
-    if (!nntp_group(ngname.c_str(), r)) {
-        toread[r] = TR_BOGUS;
+    int r = top_state().ng;
+    art_num old_first = newsrc_state().abs1st[r];
+    if (!nntp_group(reader_state().ngname.c_str(), r)) {
+        newsrc_state().toread[r] = TR_BOGUS;
         return false;
     }
     if (getngsize(r) < 0) return false;
-    absfirst = abs1st[r];
-    lastart = ngmax[r];
-    if (old_first < absfirst) checkexpired(r, absfirst);
-    dmcount = 0;
-    in_ng = true;
+    active_state().absfirst = newsrc_state().abs1st[r];
+    active_state().lastart = newsrc_state().ngmax[r];
+    if (old_first < active_state().absfirst) checkexpired(r, active_state().absfirst);
+    reader_state().dmcount = 0;
+    reader_state().in_ng = true;
     if (upper.build_cache) upper.build_cache();
     return true;
 }
 
 void grow_ng(art_num n) {
-    if (n <= lastart) return;
-    art_num oldlast = lastart;
-    long more = n - lastart;
-    toread[ng] += more;
+    if (n <= active_state().lastart) return;
+    art_num oldlast = active_state().lastart;
+    long more = n - active_state().lastart;
+    newsrc_state().toread[top_state().ng] += more;
     grow_cache(n);
-    lastart = n;
+    active_state().lastart = n;
     sc_grow(oldlast, n);
     sa_grow(oldlast, n);
     thread_grow();
-    if (sc_initialized)
+    if (score_state().sc_initialized)
         for (art_num a = oldlast + 1; a <= n; a++)
             sc_score_art(a);
-    if (verbose)
+    if (switches().verbose)
         snprintf(buf, sizeof buf,
                  "%ld more article%s arrived -- processing memorized commands...\n\n", more,
                  more == 1 ? " has" : "s have");
@@ -247,15 +248,15 @@ void grow_ng(art_num n) {
     if (localkfp || globkfp) {
         // the KILL files run over the new articles only; the reader goes on
         // where it was
-        art_num keep_art = art;
-        art_ref keep_artp = artp;
-        bool keep_forcelast = forcelast;
+        art_num keep_art = reader_state().art;
+        art_ref keep_artp = thread_state().artp;
+        bool keep_forcelast = thread_state().forcelast;
         char message[sizeof buf];
         safecpy(message, buf, sizeof message);
         kill_unwanted(oldlast + 1, message, true);
-        art = keep_art;
-        artp = keep_artp;
-        forcelast = keep_forcelast;
+        reader_state().art = keep_art;
+        thread_state().artp = keep_artp;
+        thread_state().forcelast = keep_forcelast;
     }
 }
 

@@ -12,14 +12,22 @@
 
 namespace vonk {
 
-extern FILE* actfp;
-extern std::string active_name, actfile;
-extern HASHTABLE* acthash;
-extern long activeitems;
-extern time_t lastactfetch;
-extern std::string moderated, redirected;
-extern bool is_redirected; // redirected holds a value (empty for a disabled group)
-extern art_num absfirst, lastart;
+// The active list's state and the open group's bounds. A fresh one has no
+// private copy (ngdata_cleanup and hashdestroy first, so nothing is left).
+struct ActiveState {
+    FILE* actfp = nullptr;        // the private copy of the whole list, open
+    std::string active_name;      // that copy's path, removed at cleanup ("" = none)
+    std::string actfile;          // the whole list's text, which acthash indexes
+    HASHTABLE* acthash = nullptr; // group name to its line in actfile
+    long activeitems = 0;         // the groups in actfile
+    time_t lastactfetch = 0;      // when the list was last fetched
+    std::string moderated;  // what the prompt adds for the open group's kind (MODSTRING ...), or ""
+    std::string redirected; // the group the open one is moved to
+    bool is_redirected = false; // redirected holds a value (empty for a disabled group)
+    art_num absfirst = 0;       // the open group's first article
+    art_num lastart = 0;        // and its last
+};
+ActiveState& active_state();
 
 void ngdata_init();
 void ngdatahash_init();

@@ -44,7 +44,7 @@ const char* ng_comp(COMPEX* c, const char* pattern, bool regex, bool fold) {
 }
 
 bool ng_wanted() {
-    return execute(&ngcompex, rc_name(ng)) != nullptr;
+    return execute(&ngcompex, rc_name(top_state().ng)) != nullptr;
 }
 
 int ng_search(char* patbuf, bool get_cmd) {
@@ -75,23 +75,25 @@ int ng_search(char* patbuf, bool get_cmd) {
     fflush(stdout);
     for (;;) {
         if (dir == '?') {
-            if (ng == 0)
-                ng = nextrcline;
+            if (top_state().ng == 0)
+                top_state().ng = newsrc_state().nextrcline;
             else
-                ng--;
-        } else if (++ng > nextrcline)
-            ng = 0;
+                top_state().ng--;
+        } else if (++top_state().ng > newsrc_state().nextrcline)
+            top_state().ng = 0;
         if (int_count) {
             int_count = 0;
             return NGS_INTR;
         }
-        if (ng == current_ng) return NGS_NOTFOUND;
-        if (ng == nextrcline || toread[ng] < 0 || !ng_wanted()) continue;
-        if (toread[ng] == 0) set_toread(ng);
-        if (toread[ng] > 0) return NGS_FOUND;
-        if (toread[ng] == 0) {
+        if (top_state().ng == newsrc_state().current_ng) return NGS_NOTFOUND;
+        if (top_state().ng == newsrc_state().nextrcline ||
+            newsrc_state().toread[top_state().ng] < 0 || !ng_wanted())
+            continue;
+        if (newsrc_state().toread[top_state().ng] == 0) set_toread(top_state().ng);
+        if (newsrc_state().toread[top_state().ng] > 0) return NGS_FOUND;
+        if (newsrc_state().toread[top_state().ng] == 0) {
             if (ng_doread) return NGS_FOUND;
-            printf("\n[0 unread in %s -- skipping]", rc_name(ng));
+            printf("\n[0 unread in %s -- skipping]", rc_name(top_state().ng));
             fflush(stdout);
         }
     }
@@ -151,7 +153,7 @@ static int check_distance(HASHDATUM* data, int) {
         len++;
     if (std::abs(len - nglen) > 5) return 0;
     // distances above the best so far are dropped anyway: stop there
-    int d = edit_limited(ngname.c_str(), nglen, line, len, std::min(7, best_match));
+    int d = edit_limited(reader_state().ngname.c_str(), nglen, line, len, std::min(7, best_match));
     if (d > 7) return 0;
     if (d < best_match) {
         ngptrs.clear();
@@ -164,14 +166,15 @@ static int check_distance(HASHDATUM* data, int) {
 }
 
 bool find_close_match() {
-    if (!acthash) return false;
+    if (!active_state().acthash) return false;
     ngptrs.clear();
     best_match = 1 << 20;
-    nglen = static_cast<int>(ngname.size());
-    hashwalk(acthash, check_distance, 0);
+    nglen = static_cast<int>(reader_state().ngname.size());
+    hashwalk(active_state().acthash, check_distance, 0);
     if (ngptrs.empty()) return false;
     if (ngptrs.size() == 1) {
-        printf(verbose ? "(I assume you meant %s)\n" : "(Using %s)\n", ngptrs[0].c_str());
+        printf(switches().verbose ? "(I assume you meant %s)\n" : "(Using %s)\n",
+               ngptrs[0].c_str());
         set_ngname(ngptrs[0].c_str());
         return true;
     }
@@ -179,7 +182,7 @@ bool find_close_match() {
 }
 
 bool get_near_miss() {
-    if (verbose) fputs("However, here are some close matches:\n", stdout);
+    if (switches().verbose) fputs("However, here are some close matches:\n", stdout);
     std::string answers;
     for (size_t i = 0; i < ngptrs.size(); i++) {
         printf("  %d.  %s\n", static_cast<int>(i + 1), ngptrs[i].c_str());
@@ -187,8 +190,8 @@ bool get_near_miss() {
     }
     answers += 'n';
     for (;;) {
-        char c =
-            in_char(verbose ? "Which of these would you like?" : "Which?", 'A', answers.c_str());
+        char c = in_char(switches().verbose ? "Which of these would you like?" : "Which?", 'A',
+                         answers.c_str());
         printcmd();
         putchar('\n');
         if (c >= '1' && c < static_cast<char>('1' + ngptrs.size())) {
@@ -197,7 +200,7 @@ bool get_near_miss() {
         }
         if (strchr("nNqQxX", c) && c) return false;
         if (c == 'h' || c == 'H') {
-            fputs(verbose
+            fputs(switches().verbose
                       ? "  You entered an illegal newsgroup name, and these are the nearest "
                         "possible\n  matches.  If you want one of these, then enter its number.  "
                         "Otherwise\n  just say 'n'.\n"

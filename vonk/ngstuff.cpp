@@ -49,7 +49,7 @@ size_t rest_length(const char* s) {
 }
 
 long art_long() {
-    return static_cast<long>(art);
+    return static_cast<long>(reader_state().art);
 }
 
 } // namespace
@@ -63,51 +63,51 @@ struct PerformStep {
 
 // J, and j after T
 static int perform_junk_thread(PerformStep& p) {
-    if (artp) {
+    if (thread_state().artp) {
         int kf = kill_all | (p.thread ? kill_remember : 0);
-        if (sel_mode)
-            kill_arts_subject(artp, kf);
+        if (thread_state().sel_mode)
+            kill_arts_subject(thread_state().artp, kf);
         else
-            kill_arts_thread(artp, kf);
+            kill_arts_thread(thread_state().artp, kf);
     }
     return 0;
 }
 
 static int perform_junk(PerformStep& p) {
     if (p.thread) return perform_junk_thread(p);
-    if (!(flags_of(art) & af_read)) {
-        if (artp)
-            set_read(artp);
+    if (!(flags_of(reader_state().art) & af_read)) {
+        if (thread_state().artp)
+            set_read(thread_state().artp);
         else
-            oneless_artnum(art);
-        if (verbose) fputs("\tJunked", stdout);
+            oneless_artnum(reader_state().art);
+        if (switches().verbose) fputs("\tJunked", stdout);
     }
-    if (sel_rereading && artp) deselect_article(artp);
+    if (cache_state().sel_rereading && thread_state().artp) deselect_article(thread_state().artp);
     return 0;
 }
 
 static int perform_kill(PerformStep&) {
-    if (!(flags_of(art) & af_read)) {
-        oneless_artnum(art);
-        if (verbose) fputs("\tKilled", stdout);
+    if (!(flags_of(reader_state().art) & af_read)) {
+        oneless_artnum(reader_state().art);
+        if (switches().verbose) fputs("\tKilled", stdout);
     }
-    if (sel_rereading && artp) deselect_article(artp);
+    if (cache_state().sel_rereading && thread_state().artp) deselect_article(thread_state().artp);
     return 0;
 }
 
 // + selects the article, ++ (or T+) its thread or subject
 static int perform_select(PerformStep& p) {
     char*& s = p.s;
-    if (!artp) return 0;
+    if (!thread_state().artp) return 0;
     if (p.thread || s[1] == '+') {
         if (s[1] == '+') s++;
         int reason = p.thread ? auto_select_thread : 0;
-        if (sel_mode)
-            select_arts_subject(artp, reason);
+        if (thread_state().sel_mode)
+            select_arts_subject(thread_state().artp, reason);
         else
-            select_arts_thread(artp, reason);
+            select_arts_thread(thread_state().artp, reason);
     } else {
-        select_article(artp, 0x8000);
+        select_article(thread_state().artp, 0x8000);
     }
     return 0;
 }
@@ -115,24 +115,24 @@ static int perform_select(PerformStep& p) {
 // - deselects the article, -- its thread or subject
 static int perform_deselect(PerformStep& p) {
     char*& s = p.s;
-    if (!artp) return 0;
+    if (!thread_state().artp) return 0;
     if (s[1] == '-') {
         s++;
-        if (sel_mode)
-            deselect_arts_subject(artp);
+        if (thread_state().sel_mode)
+            deselect_arts_subject(thread_state().artp);
         else
-            deselect_arts_thread(artp);
+            deselect_arts_thread(thread_state().artp);
     } else {
-        deselect_article(artp);
+        deselect_article(thread_state().artp);
     }
     return 0;
 }
 
 static int perform_mark_unread(PerformStep&) {
-    uint16_t fl = flags_of(art);
+    uint16_t fl = flags_of(reader_state().art);
     if ((fl & af_read) && !(fl & af_missing)) {
-        onemore(art);
-        if (verbose) fputs("\tMarked unread", stdout);
+        onemore(reader_state().art);
+        if (switches().verbose) fputs("\tMarked unread", stdout);
     }
     return 0;
 }
@@ -144,9 +144,9 @@ static int perform_expanded(PerformStep& p) {
     std::string templ(s, n + 1);
     char expanded[1024];
     if (!dointerp(expanded, sizeof expanded, templ.c_str(), nullptr)) return -1;
-    long counted = perform_cnt;
+    long counted = reader_state().perform_cnt;
     int r = perform(expanded, false);
-    perform_cnt = counted;
+    reader_state().perform_cnt = counted;
     if (r < 0) return -1;
     s += n;
     return 0;
@@ -163,15 +163,15 @@ static int perform_command_line(PerformStep& p) {
     s += n - 1;
     if (ch == '!') {
         escapade();
-        if (verbose) fputs("\tShell escaped", stdout);
+        if (switches().verbose) fputs("\tShell escaped", stdout);
     } else if (ch == '&') {
         bool quiet = !buf[1] || (buf[1] == '&' && !buf[2]);
         switcheroo();
-        if (verbose && !quiet) fputs("\tSwitched", stdout);
+        if (switches().verbose && !quiet) fputs("\tSwitched", stdout);
     } else {
         putchar('\t');
         save_article();
-        if (!verbose) putchar('\n');
+        if (!switches().verbose) putchar('\n');
     }
     return 0;
 }
@@ -187,28 +187,30 @@ static const PerformCommand perform_commands[] = {
     {"x", perform_kill},
     {",",
      [](PerformStep& p) {
-         if (artp) kill_subthread(artp, kill_all | (p.thread ? kill_remember : 0));
+         if (thread_state().artp)
+             kill_subthread(thread_state().artp, kill_all | (p.thread ? kill_remember : 0));
          return 0;
      }},
     {"+", perform_select},
     {".",
      [](PerformStep& p) {
-         if (artp) select_subthread(artp, p.thread ? auto_select_subthread : 0);
+         if (thread_state().artp)
+             select_subthread(thread_state().artp, p.thread ? auto_select_subthread : 0);
          return 0;
      }},
     {"-", perform_deselect},
     {"m", perform_mark_unread},
     {"M",
      [](PerformStep&) {
-         delay_unmark(art);
-         oneless_artnum(art);
-         if (verbose) fputs("\tWill return", stdout);
+         delay_unmark(reader_state().art);
+         oneless_artnum(reader_state().art);
+         if (switches().verbose) fputs("\tWill return", stdout);
          return 0;
      }},
     {"=",
      [](PerformStep&) {
-         printf("\t%s", fetchlines(art, SUBJ_LINE).c_str());
-         if (!verbose) putchar('\n');
+         printf("\t%s", fetchlines(reader_state().art, SUBJ_LINE).c_str());
+         if (!switches().verbose) putchar('\n');
          return 0;
      }},
     {"C",
@@ -219,7 +221,7 @@ static const PerformCommand perform_commands[] = {
      }},
     {"t",
      [](PerformStep&) {
-         entire_tree(curr_artp);
+         entire_tree(thread_state().curr_artp);
          return 0;
      }},
     {"%", perform_expanded},
@@ -229,14 +231,14 @@ static const PerformCommand perform_commands[] = {
 int perform(char* cmdlst, bool output_level) {
     bool ch_thread = false;
     if (output_level) {
-        if (perform_one_line) {
+        if (reader_state().perform_one_line) {
             putchar('\r');
             tputs_str(CE);
         }
         printf("%-6ld ", art_long());
         fflush(stdout);
     }
-    perform_cnt++;
+    reader_state().perform_cnt++;
     for (char* s = cmdlst; *s; s++) {
         char ch = *s;
         if (isspace(static_cast<unsigned char>(ch)) || ch == ':') continue;
@@ -259,7 +261,7 @@ int perform(char* cmdlst, bool output_level) {
         fflush(stdout);
         if (one_command) break;
     }
-    if (output_level && verbose && !perform_one_line) putchar('\n');
+    if (output_level && switches().verbose && !reader_state().perform_one_line) putchar('\n');
     if (int_count) {
         int_count = 0;
         return -1;
@@ -268,15 +270,15 @@ int perform(char* cmdlst, bool output_level) {
 }
 
 int numnum() {
-    art_num oldart = art;
-    art_ref oldartp = artp;
-    perform_cnt = 0;
+    art_num oldart = reader_state().art;
+    art_ref oldartp = thread_state().artp;
+    reader_state().perform_cnt = 0;
     if (!finish_command(true)) return 1;
-    if (lastart <= 0) {
+    if (active_state().lastart <= 0) {
         fputs("\nNo articles\n", stdout);
         return 3;
     }
-    if (srchahead) srchahead = -1;
+    if (thread_state().srchahead) thread_state().srchahead = -1;
     bool justone = true;
     char* s = buf;
     for (; *s && (isdigit(static_cast<unsigned char>(*s)) || strchr(" ,-.$", *s)); s++)
@@ -299,9 +301,9 @@ int numnum() {
             p++;
         if (!*p && !justone && comma == list.size() && at > 1) break; // a trailing comma
         art_num min = *p == '.' ? oldart : static_cast<art_num>(atol(p));
-        if (min < absfirst) {
-            min = absfirst;
-            printf("(First article is %ld)\n", static_cast<long>(absfirst));
+        if (min < active_state().absfirst) {
+            min = active_state().absfirst;
+            printf("(First article is %ld)\n", static_cast<long>(active_state().absfirst));
             pad(just_a_sec / 3);
         }
         art_num max = min;
@@ -309,12 +311,14 @@ int numnum() {
             dash++;
             while (*dash == ' ')
                 dash++;
-            max = *dash == '$' ? lastart : *dash == '.' ? oldart : static_cast<art_num>(atol(dash));
+            max = *dash == '$'   ? active_state().lastart
+                  : *dash == '.' ? oldart
+                                 : static_cast<art_num>(atol(dash));
         }
-        if (max > lastart) {
-            max = lastart;
+        if (max > active_state().lastart) {
+            max = active_state().lastart;
             if (min > max) min = max;
-            printf("(Last article is %ld)\n", static_cast<long>(lastart));
+            printf("(Last article is %ld)\n", static_cast<long>(active_state().lastart));
             pad(just_a_sec / 3);
         }
         if (max < min) {
@@ -322,24 +326,25 @@ int numnum() {
             return 3;
         }
         if (justone) {
-            art = min;
-            artp = ref_of_num(art);
+            reader_state().art = min;
+            thread_state().artp = ref_of_num(reader_state().art);
             return 2;
         }
-        for (art = min; art <= max; art++) {
-            artp = ref_of_num(art);
+        for (reader_state().art = min; reader_state().art <= max; reader_state().art++) {
+            thread_state().artp = ref_of_num(reader_state().art);
             std::string cmds = cmdlst;
             if (perform(cmds.data(), true) < 0) {
-                printf(verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
+                printf(switches().verbose ? "\n(Interrupted at article %ld)\n"
+                                          : "\n(Intr at %ld)\n",
                        art_long());
-                art = oldart;
-                artp = oldartp;
+                reader_state().art = oldart;
+                thread_state().artp = oldartp;
                 return 3;
             }
         }
     }
-    art = oldart;
-    artp = oldartp;
+    reader_state().art = oldart;
+    thread_state().artp = oldartp;
     return 0;
 }
 
@@ -352,31 +357,32 @@ int thread_perform() {
         cmdstr++;
     }
     if (*cmdstr == '.') {
-        if (!artp || art > lastart) return -1;
+        if (!thread_state().artp || reader_state().art > active_state().lastart) return -1;
         one_thread = true;
         cmdstr++;
     }
     if (!*cmdstr) return -1;
     std::string cmds = cmdstr;
     // read articles instead of unread ones
-    bool take_read = cmds[0] == 'm' || sel_rereading;
-    perform_cnt = 0;
+    bool take_read = cmds[0] == 'm' || cache_state().sel_rereading;
+    reader_state().perform_cnt = 0;
     page_line = 1;
-    art_num oldart = art;
-    art_ref oldartp = artp;
-    subject_rec* start = one_thread ? rec_of(artp)->subject : nullptr;
-    if (start && ThreadedGroup && start->thread)
+    art_num oldart = reader_state().art;
+    art_ref oldartp = thread_state().artp;
+    subject_rec* start = one_thread ? rec_of(thread_state().artp)->subject : nullptr;
+    if (start && top_state().ThreadedGroup && start->thread)
         for (subject_rec* t = start; (t = prev_subj(t, 0)) && t->thread == start->thread;)
             start = t;
     auto subject_counts = [&](subject_rec* sp) {
         if (!want_unsel && sp->visible_count <= 0) return false;
-        return ((sp->flags & sel_mask) != 0) != want_unsel;
+        return ((sp->flags & thread_state().sel_mask) != 0) != want_unsel;
     };
     auto next_subject = [&](subject_rec* sp) {
         if (one_thread) {
             if (!sp) return start;
             subject_rec* n = next_subj(sp, 0);
-            return n && ThreadedGroup && start && start->thread && n->thread == start->thread
+            return n && top_state().ThreadedGroup && start && start->thread &&
+                           n->thread == start->thread
                        ? n
                        : nullptr;
         }
@@ -386,7 +392,7 @@ int thread_perform() {
         const article_rec* r = rec_of(a);
         if (!r || (r->flags & af_missing)) return false;
         if (((r->flags & af_read) != 0) != take_read) return false;
-        return ((r->flags & sel_mask) != 0) != want_unsel;
+        return ((r->flags & thread_state().sel_mask) != 0) != want_unsel;
     };
     size_t len = cmds.size();
     bool per_thread = cmds == "t" || cmds == "J" ||
@@ -402,19 +408,21 @@ int thread_perform() {
                 fputs("\nInterrupted\n", stdout);
                 break;
             }
-            if (verbose && mode != 't' && cmds[0] != 't' && cmds[0] != 'T') putchar('\n');
+            if (switches().verbose && reader_state().mode != 't' && cmds[0] != 't' &&
+                cmds[0] != 'T')
+                putchar('\n');
             if (one_thread) break;
         }
     } else if (cmds == "E") {
         if (!decode_active()) return 2;
         decode_end();
     } else if (cmds[0] == 'p') {
-        art = lastart + 1;
-        artp = 0;
+        reader_state().art = active_state().lastart + 1;
+        thread_state().artp = 0;
         followup(false);
-    } else if (have_artptr_list && !artptr_list.empty()) {
+    } else if (thread_state().have_artptr_list && !thread_state().artptr_list.empty()) {
         subject_rec* only = one_thread ? rec_of(oldartp)->subject : nullptr;
-        for (art_ref a : artptr_list) {
+        for (art_ref a : thread_state().artptr_list) {
             const article_rec* r = rec_of(a);
             if (!r || !article_counts(a)) continue;
             if (only && r->subject != only &&
@@ -440,7 +448,7 @@ int thread_perform() {
                     break;
                 }
             }
-            if (ThreadedGroup && sp->thread) // the walk covered the whole thread
+            if (top_state().ThreadedGroup && sp->thread) // the walk covered the whole thread
                 while (subject_rec* n = next_subj(sp, 0)) {
                     if (n->thread != sp->thread) break;
                     sp = n;
@@ -448,8 +456,8 @@ int thread_perform() {
             if (one_thread) break;
         }
     }
-    art = oldart;
-    artp = oldartp;
+    reader_state().art = oldart;
+    thread_state().artp = oldartp;
     return 1;
 }
 
@@ -461,7 +469,7 @@ int escapade() {
     std::string whereiam;
     if (docd) {
         whereiam = current_dir();
-        std::string dir = cwd.empty() ? std::string(filexp("~/News")) : cwd;
+        std::string dir = switches().cwd.empty() ? std::string(filexp("~/News")) : switches().cwd;
         if (chdir(dir.c_str()) != 0) cannot_chdir(dir);
     }
     while (*s == ' ')
@@ -473,7 +481,7 @@ int escapade() {
     doshell(nullptr, cmd.c_str());
     noecho_cbreak();
     if (docd && chdir(whereiam.c_str()) != 0) cannot_chdir(whereiam);
-    mailcount = 0;
+    reader_state().mailcount = 0;
     return 0;
 }
 

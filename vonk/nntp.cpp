@@ -32,17 +32,10 @@
 
 namespace vonk {
 
-char ser_line[512];
-char last_command[512];
-FILE *ser_rd_fp = nullptr, *ser_wr_fp = nullptr;
-bool CompliantServer = false, listgroup_works = true, handling_timeout = false;
-long body_pos = -1, body_end = 0, rawbytes = -1;
-char artname[20];
-FILE* artfp = nullptr;
-std::string headbuf;
-long htype_body_start = 0, fetched_body_start = 0;
-
-static std::string server_name;
+static ServerState the_server;
+ServerState& server_state() {
+    return the_server;
+}
 
 namespace {
 // SIGINT waits while the server is read, so that an interrupt never splits
@@ -65,27 +58,22 @@ struct HoldInterrupt {
 };
 } // namespace
 
-// A BODY sent right behind a HEAD whose reply is not read yet.
-static bool body_outstanding = false;
-// The first line of a connection is read, which answers no command.
-static bool awaiting_greeting = false;
-
 static void close_streams() {
-    body_outstanding = false;
-    if (ser_rd_fp) fclose(ser_rd_fp);
-    if (ser_wr_fp) fclose(ser_wr_fp);
-    ser_rd_fp = ser_wr_fp = nullptr;
+    server_state().body_outstanding = false;
+    if (server_state().ser_rd_fp) fclose(server_state().ser_rd_fp);
+    if (server_state().ser_wr_fp) fclose(server_state().ser_wr_fp);
+    server_state().ser_rd_fp = server_state().ser_wr_fp = nullptr;
 }
 
 [[noreturn]] void server_end() {
     static bool ending = false;
     if (!ending) {
         ending = true;
-        if (doing_ng) {
+        if (reader_state().doing_ng) {
             if (upper.fold_marks) upper.fold_marks();
-            doing_ng = false;
+            reader_state().doing_ng = false;
         }
-        if (rc_changed && upper.write_rc) upper.write_rc();
+        if (reader_state().rc_changed && upper.write_rc) upper.write_rc();
     }
     finalize(1);
 }
@@ -127,7 +115,7 @@ int nntp_connect(int startup) {
         name.clear();
         if (!server_from_file(file.c_str(), name)) return 0;
     }
-    server_name = name;
+    server_state().server_name = name;
     int code = server_init(name.c_str());
     switch (code) {
     case 201:
@@ -137,7 +125,7 @@ int nntp_connect(int startup) {
     case 200:
         return 1;
     case 400: {
-        const char* text = ser_line + 3;
+        const char* text = server_state().ser_line + 3;
         while (*text == ' ')
             text++;
         fprintf(stderr, "News server %s unavailable: %s\n", name.c_str(), text);
@@ -265,26 +253,26 @@ int server_init(const char* name) {
     int s = get_tcp_socket(name);
     if (s < 0) return -1;
     int s2 = dup(s);
-    ser_rd_fp = nntp_reading_stream(s);
-    if (!ser_rd_fp) {
+    server_state().ser_rd_fp = nntp_reading_stream(s);
+    if (!server_state().ser_rd_fp) {
         perror("server_init: fdopen #1");
         close(s);
         if (s2 >= 0) close(s2);
         return -1;
     }
-    ser_wr_fp = s2 >= 0 ? fdopen(s2, "w") : nullptr;
-    if (!ser_wr_fp) {
+    server_state().ser_wr_fp = s2 >= 0 ? fdopen(s2, "w") : nullptr;
+    if (!server_state().ser_wr_fp) {
         perror("server_init: fdopen #2");
         close_streams();
         if (s2 >= 0) close(s2);
         return -1;
     }
     fcntl(s2, F_SETFD, FD_CLOEXEC);
-    CompliantServer = false;
-    awaiting_greeting = true;
+    server_state().CompliantServer = false;
+    server_state().awaiting_greeting = true;
     nntp_check(false);
-    awaiting_greeting = false;
-    if (*ser_line == '2') {
+    server_state().awaiting_greeting = false;
+    if (*server_state().ser_line == '2') {
         char line[512];
         nntp_command("XMODE READER");
         nntp_gets(line, sizeof line);
@@ -292,29 +280,31 @@ int server_init(const char* name) {
             nntp_command("MODE READER");
             nntp_gets(line, sizeof line);
         } else
-            CompliantServer = true;
-        if (atoi(line) != 500) safecpy(ser_line, line, sizeof ser_line);
+            server_state().CompliantServer = true;
+        if (atoi(line) != 500)
+            safecpy(server_state().ser_line, line, sizeof server_state().ser_line);
     }
-    return atoi(ser_line);
+    return atoi(server_state().ser_line);
 }
 
 // ------------------------------------------------------------------ lines
 
 // Write the command lines in text (each ending in CR LF) in one piece.
 static void send_lines(const std::string& line) {
-    if (!ser_wr_fp) return;
+    if (!server_state().ser_wr_fp) return;
     // a server that went away shows as the end of input at the next read;
     // the write itself must not raise SIGPIPE
-    write_all_polling(fileno(ser_wr_fp), line.data(), line.size(), MSG_NOSIGNAL, fatal_poll);
+    write_all_polling(fileno(server_state().ser_wr_fp), line.data(), line.size(), MSG_NOSIGNAL,
+                      fatal_poll);
     // A reply often comes as a status segment and a data segment that the
     // server holds back until the first is acknowledged: acknowledge at once
     // rather than after the delayed-ACK pause, or every round trip waits it.
     int one = 1;
-    setsockopt(fileno(ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    setsockopt(fileno(server_state().ser_wr_fp), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
 }
 
 void nntp_command(const char* text) {
-    safecpy(last_command, text, sizeof last_command);
+    safecpy(server_state().last_command, text, sizeof server_state().last_command);
     send_lines(std::string(text) + "\r\n");
 }
 
@@ -325,9 +315,9 @@ void nntp_command(const char* text) {
 static int read_byte() {
     for (;;) {
         errno = 0;
-        int c = getc_unlocked(ser_rd_fp);
-        if (c != EOF || errno != EINTR || !ferror(ser_rd_fp)) return c;
-        clearerr(ser_rd_fp);
+        int c = getc_unlocked(server_state().ser_rd_fp);
+        if (c != EOF || errno != EINTR || !ferror(server_state().ser_rd_fp)) return c;
+        clearerr(server_state().ser_rd_fp);
         // on the way out a pending signal is no news: the server has none
         if (panic) return EOF;
         fatal_poll();
@@ -338,7 +328,7 @@ static int read_byte() {
 // in CR LF (removed), 0 otherwise.  `got` is the number of bytes read.
 static int read_line(char* buffer, int size, size_t* got = nullptr) {
     size_t n = 0;
-    if (ser_rd_fp)
+    if (server_state().ser_rd_fp)
         while (n + 1 < static_cast<size_t>(size)) {
             int c = read_byte();
             if (c == EOF) break;
@@ -355,7 +345,7 @@ static int read_line(char* buffer, int size, size_t* got = nullptr) {
             if (got) *got = n + 1;
             return 1;
         }
-        if (c != EOF) ungetc(c, ser_rd_fp);
+        if (c != EOF) ungetc(c, server_state().ser_rd_fp);
     }
     buffer[n] = '\0';
     if (got) *got = n;
@@ -370,14 +360,14 @@ static int read_line(char* buffer, int size, size_t* got = nullptr) {
 // The next line as a status line, a longer one cut to the buffer; false
 // (nothing read) at the end of input.
 static bool read_status_line() {
-    if (!ser_rd_fp) return false;
+    if (!server_state().ser_rd_fp) return false;
     int c = read_byte();
     if (c == EOF) return false;
-    ungetc(c, ser_rd_fp);
+    ungetc(c, server_state().ser_rd_fp);
     size_t n;
-    if (read_line(ser_line, sizeof ser_line, &n)) return true;
-    if (ser_line[n - 1] == '\n') {
-        ser_line[n - 1] = '\0';
+    if (read_line(server_state().ser_line, sizeof server_state().ser_line, &n)) return true;
+    if (server_state().ser_line[n - 1] == '\n') {
+        server_state().ser_line[n - 1] = '\0';
         return true;
     }
     // longer than the buffer: the rest is not a line of its own
@@ -401,10 +391,11 @@ static char replay_command(bool fatal, const char* failure);
 // taken as a time-out (reconnect and ask again, once), except for the
 // greeting, the answer to QUIT and a replay that already runs.
 static bool dropped_reply(bool got_line) {
-    if (awaiting_greeting || handling_timeout || strncasecmp(last_command, "QUIT", 4) == 0)
+    if (server_state().awaiting_greeting || server_state().handling_timeout ||
+        strncasecmp(server_state().last_command, "QUIT", 4) == 0)
         return false;
     if (!got_line) return true;
-    int code = atoi(ser_line);
+    int code = atoi(server_state().ser_line);
     return code == 205 || code == 400;
 }
 
@@ -420,23 +411,23 @@ char nntp_check(bool fatal) {
     // reply is read as its own.
     // A greeting is no reply to anything, and a peer that is no news server
     // need not send a "." ever.
-    while (!awaiting_greeting && !is_status_line(ser_line)) {
+    while (!server_state().awaiting_greeting && !is_status_line(server_state().ser_line)) {
         std::string line;
-        if (!nntp_at_end(ser_line))
+        if (!nntp_at_end(server_state().ser_line))
             while (nntp_data_line(line)) {
             }
         if (!read_status_line()) lost_connection();
     }
-    if (atoi(ser_line) == 480) return nntp_handle_auth_err(fatal);
-    if (atoi(ser_line) == 503) {
-        for (const char* p = ser_line; *p; p++)
+    if (atoi(server_state().ser_line) == 480) return nntp_handle_auth_err(fatal);
+    if (atoi(server_state().ser_line) == 503) {
+        for (const char* p = server_state().ser_line; *p; p++)
             if (strncasecmp(p, "timeout", 7) == 0) return nntp_handle_timeout(fatal);
     }
-    if (fatal && *ser_line == '5') {
-        fprintf(stderr, "\n%s\n", ser_line);
+    if (fatal && *server_state().ser_line == '5') {
+        fprintf(stderr, "\n%s\n", server_state().ser_line);
         server_end();
     }
-    return *ser_line;
+    return *server_state().ser_line;
 }
 
 int nntp_gets(char* buffer, int size) {
@@ -463,7 +454,7 @@ bool nntp_data_line(std::string& line) {
 
 char nntp_handle_auth_err(bool fatal) {
     if (fatal) {
-        fprintf(stderr, "\n%s\n", ser_line);
+        fprintf(stderr, "\n%s\n", server_state().ser_line);
         server_end();
     }
     return '4';
@@ -473,19 +464,20 @@ char nntp_handle_auth_err(bool fatal) {
 // command once more; its status goes to the caller as if nothing had
 // happened.  A failed reconnection ends the program with `failure`.
 static char replay_command(bool fatal, const char* failure) {
-    if (handling_timeout) return '5';
-    handling_timeout = true;
+    if (server_state().handling_timeout) return '5';
+    server_state().handling_timeout = true;
     char command[512];
-    safecpy(command, last_command, sizeof command);
+    safecpy(command, server_state().last_command, sizeof command);
     close_streams();
-    if (!nntp_connect(0) || (in_ng && !nntp_group(ngname.c_str(), -1))) {
+    if (!nntp_connect(0) ||
+        (reader_state().in_ng && !nntp_group(reader_state().ngname.c_str(), -1))) {
         fputs(failure, stderr);
         close_streams();
         server_end();
     }
     nntp_command(command);
     char r = nntp_check(fatal);
-    handling_timeout = false;
+    server_state().handling_timeout = false;
     return r;
 }
 
@@ -494,23 +486,23 @@ char nntp_handle_timeout(bool fatal) {
 }
 
 void nntp_close(bool send_quit) {
-    if (send_quit && ser_wr_fp) {
+    if (send_quit && server_state().ser_wr_fp) {
         nntp_command("QUIT");
         // the answer to QUIT does not matter, nor does a server gone already
-        if (ser_rd_fp) {
+        if (server_state().ser_rd_fp) {
             char line[512];
-            if (!fgets(line, sizeof line, ser_rd_fp)) line[0] = '\0';
+            if (!fgets(line, sizeof line, server_state().ser_rd_fp)) line[0] = '\0';
         }
     }
     close_streams();
 }
 
 void nntp_cleanup() {
-    if (artfp) {
-        fclose(artfp);
-        artfp = nullptr;
+    if (server_state().artfp) {
+        fclose(server_state().artfp);
+        server_state().artfp = nullptr;
     }
-    if (*artname) unlink((spool + "/" + artname).c_str());
+    if (*server_state().artname) unlink((spool + "/" + server_state().artname).c_str());
     ngdata_cleanup();
     nntp_close(true);
 }
@@ -522,7 +514,7 @@ bool nntp_group(const char* name, int row) {
     snprintf(cmd, sizeof cmd, "GROUP %s", name);
     nntp_command(cmd);
     if (nntp_check(false) != '2') {
-        switch (atoi(ser_line)) {
+        switch (atoi(server_state().ser_line)) {
         case 411:
         case 480:
         case 482:
@@ -530,18 +522,20 @@ bool nntp_group(const char* name, int row) {
         case 502:
             return false;
         default:
-            fprintf(stderr, "\nServer's response to GROUP %s:\n%s\n", name, ser_line);
+            fprintf(stderr, "\nServer's response to GROUP %s:\n%s\n", name,
+                    server_state().ser_line);
             server_end();
         }
     }
     if (row >= 0) {
         long count = 0, first = 0, last = 0;
-        sscanf(ser_line, "%*d%ld%ld%ld", &count, &first, &last);
+        sscanf(server_state().ser_line, "%*d%ld%ld%ld", &count, &first, &last);
         if (count) {
-            abs1st[row] = static_cast<art_num>(first);
-            if (last > ngmax[row]) ngmax[row] = static_cast<art_num>(last);
+            newsrc_state().abs1st[row] = static_cast<art_num>(first);
+            if (last > newsrc_state().ngmax[row])
+                newsrc_state().ngmax[row] = static_cast<art_num>(last);
         } else
-            abs1st[row] = ngmax[row] + 1;
+            newsrc_state().abs1st[row] = newsrc_state().ngmax[row] + 1;
     }
     return true;
 }
@@ -552,14 +546,14 @@ long nntp_stat_id(const char* msgid) {
     nntp_command(cmd);
     if (nntp_check(true) != '2') return 0;
     long n = 0;
-    sscanf(ser_line, "%*d%ld", &n);
-    if (n || ngname.empty()) return n;
+    sscanf(server_state().ser_line, "%*d%ld", &n);
+    if (n || reader_state().ngname.empty()) return n;
     // a server that follows RFC 3977 says 0 here: the number in the current
     // group comes from the article's Xref line
     snprintf(cmd, sizeof cmd, "XHDR xref %s", msgid);
     nntp_command(cmd);
     if (nntp_check(false) != '2') return 0;
-    std::string want = " " + ngname + ":";
+    std::string want = " " + reader_state().ngname + ":";
     std::string line;
     while (nntp_data_line(line)) {
         size_t at = line.find(want);
@@ -571,34 +565,34 @@ long nntp_stat_id(const char* msgid) {
 // ------------------------------------------------------------ the article
 
 const char* nntp_artname() {
-    if (!*artname) snprintf(artname, sizeof artname, "nruv.%ld", static_cast<long>(getpid()));
-    return artname;
+    if (!*server_state().artname)
+        snprintf(server_state().artname, sizeof server_state().artname, "nruv.%ld",
+                 static_cast<long>(getpid()));
+    return server_state().artname;
 }
-
-// True while the file was last flushed by the copy itself at body_end and
-// nothing has moved it since: a seek there would make glibc reread the block.
-static bool written_to_end = false;
 
 // The article file lives in the reader's private directory; it is made once
 // (never following a link) and emptied for each article.
 static FILE* open_artfile() {
-    written_to_end = false;
-    if (artfp) {
-        fflush(artfp);
-        if (ftruncate(fileno(artfp), 0) == 0 && fseek(artfp, 0, SEEK_SET) == 0) return artfp;
-        fclose(artfp);
-        artfp = nullptr;
+    server_state().written_to_end = false;
+    if (server_state().artfp) {
+        fflush(server_state().artfp);
+        if (ftruncate(fileno(server_state().artfp), 0) == 0 &&
+            fseek(server_state().artfp, 0, SEEK_SET) == 0)
+            return server_state().artfp;
+        fclose(server_state().artfp);
+        server_state().artfp = nullptr;
     }
     std::string path = spool + "/" + nntp_artname();
     unlink(path.c_str());
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) artfp = fdopen(fd, "w+");
-    if (!artfp) {
+    if (fd >= 0) server_state().artfp = fdopen(fd, "w+");
+    if (!server_state().artfp) {
         if (fd >= 0) close(fd);
         fprintf(stderr, "\nUnable to write temporary file: '%s'.\n", path.c_str());
         finalize(1);
     }
-    return artfp;
+    return server_state().artfp;
 }
 
 bool nntp_header(long n) {
@@ -611,17 +605,17 @@ bool nntp_header(long n) {
 // The BODY sent behind a HEAD that failed: its reply (and any text it
 // brings) is read away, and the HEAD's status line stays the one to report.
 static void drop_outstanding_body(const char* body_cmd) {
-    if (!body_outstanding) return;
-    body_outstanding = false;
-    char head_line[sizeof ser_line];
-    safecpy(head_line, ser_line, sizeof head_line);
-    safecpy(last_command, body_cmd, sizeof last_command);
+    if (!server_state().body_outstanding) return;
+    server_state().body_outstanding = false;
+    char head_line[sizeof server_state().ser_line];
+    safecpy(head_line, server_state().ser_line, sizeof head_line);
+    safecpy(server_state().last_command, body_cmd, sizeof server_state().last_command);
     if (nntp_check(false) == '2') {
         std::string line;
         while (nntp_data_line(line)) {
         }
     }
-    safecpy(ser_line, head_line, sizeof ser_line);
+    safecpy(server_state().ser_line, head_line, sizeof server_state().ser_line);
 }
 
 // The header lines of article n into headbuf, from the server unless the
@@ -629,23 +623,23 @@ static void drop_outstanding_body(const char* body_cmd) {
 // goes out with the HEAD, so an article costs one round trip, not two.
 static bool fetch_header(long n, const char* body_cmd) {
     if (parsed_art == n && !raw_header.empty()) {
-        headbuf = raw_header;
+        server_state().headbuf = raw_header;
         return true;
     }
     char cmd[64];
     snprintf(cmd, sizeof cmd, "HEAD %ld", n);
-    safecpy(last_command, cmd, sizeof last_command);
+    safecpy(server_state().last_command, cmd, sizeof server_state().last_command);
     send_lines(std::string(cmd) + "\r\n" + body_cmd + "\r\n");
-    body_outstanding = ser_wr_fp != nullptr;
+    server_state().body_outstanding = server_state().ser_wr_fp != nullptr;
     if (nntp_check(true) != '2') {
         drop_outstanding_body(body_cmd);
         return false;
     }
-    headbuf.clear();
+    server_state().headbuf.clear();
     std::string line;
     while (nntp_data_line(line))
-        headbuf += line + '\n';
-    headbuf += '\n';
+        server_state().headbuf += line + '\n';
+    server_state().headbuf += '\n';
     return true;
 }
 
@@ -656,29 +650,30 @@ static bool start_body(long n) {
     open_artfile();
     // a reconnection while the header was read has dropped the BODY sent
     // with it; then it goes out now
-    if (body_outstanding) {
-        body_outstanding = false;
-        safecpy(last_command, cmd, sizeof last_command);
+    if (server_state().body_outstanding) {
+        server_state().body_outstanding = false;
+        safecpy(server_state().last_command, cmd, sizeof server_state().last_command);
     } else {
         nntp_command(cmd);
     }
     if (nntp_check(true) != '2') {
-        fclose(artfp);
-        artfp = nullptr;
+        fclose(server_state().artfp);
+        server_state().artfp = nullptr;
         errno = ENOENT;
         return false;
     }
-    fwrite(headbuf.data(), 1, headbuf.size(), artfp);
-    fflush(artfp);
-    body_end = htype_body_start = fetched_body_start = ftell(artfp);
+    fwrite(server_state().headbuf.data(), 1, server_state().headbuf.size(), server_state().artfp);
+    fflush(server_state().artfp);
+    server_state().body_end = server_state().htype_body_start = server_state().fetched_body_start =
+        ftell(server_state().artfp);
     return true;
 }
 
 FILE* nntp_body(long n) {
     if (!start_body(n)) return nullptr;
-    body_pos = 0;
-    rewind(artfp);
-    return artfp;
+    server_state().body_pos = 0;
+    rewind(server_state().artfp);
+    return server_state().artfp;
 }
 
 FILE* nntp_article(long n) {
@@ -686,48 +681,43 @@ FILE* nntp_article(long n) {
     std::string line;
     while (nntp_data_line(line)) {
         line += '\n';
-        fwrite(line.data(), 1, line.size(), artfp);
+        fwrite(line.data(), 1, line.size(), server_state().artfp);
     }
-    fflush(artfp);
-    body_end = ftell(artfp);
-    body_pos = -1;
-    rewind(artfp);
-    return artfp;
+    fflush(server_state().artfp);
+    server_state().body_end = ftell(server_state().artfp);
+    server_state().body_pos = -1;
+    rewind(server_state().artfp);
+    return server_state().artfp;
 }
 
-static bool body_at_line_start = true;
-// Where the piece nntp_copybody wrote last lies in its buffer and in the file,
-// so that a reader at the end of the body takes its line from memory.
-static const char* copied_text = nullptr;
-static long copied_at = -1;
-
 int nntp_copybody(char* buffer, int size, long offset) {
-    if (body_end >= offset) return 1;
-    if (!written_to_end) fseek(artfp, body_end, SEEK_SET);
-    written_to_end = false;
-    copied_at = -1;
+    if (server_state().body_end >= offset) return 1;
+    if (!server_state().written_to_end)
+        fseek(server_state().artfp, server_state().body_end, SEEK_SET);
+    server_state().written_to_end = false;
+    server_state().copied_at = -1;
     for (;;) {
         int whole = nntp_gets(buffer, size - 1);
         char* s = buffer;
-        if (body_at_line_start) {
+        if (server_state().body_at_line_start) {
             if (whole && nntp_at_end(buffer)) {
-                fflush(artfp);
-                fseek(artfp, body_pos, SEEK_SET);
-                body_pos = -1;
+                fflush(server_state().artfp);
+                fseek(server_state().artfp, server_state().body_pos, SEEK_SET);
+                server_state().body_pos = -1;
                 return 0;
             }
             if (*s == '.') s++;
         }
         size_t n = strlen(s);
         if (whole) s[n++] = '\n';
-        copied_text = s;
-        copied_at = body_end;
+        server_state().copied_text = s;
+        server_state().copied_at = server_state().body_end;
         // counted rather than asked: ftell costs a system call per line
-        body_end += static_cast<long>(fwrite(s, 1, n, artfp));
-        body_at_line_start = whole;
-        if (body_end >= offset && whole) break;
+        server_state().body_end += static_cast<long>(fwrite(s, 1, n, server_state().artfp));
+        server_state().body_at_line_start = whole;
+        if (server_state().body_end >= offset && whole) break;
     }
-    fflush(artfp);
+    fflush(server_state().artfp);
     return 1;
 }
 
@@ -737,20 +727,21 @@ static bool key_waiting() {
 }
 
 int nntp_finishbody(int mode_) {
-    written_to_end = false;
-    if (body_pos < 0) return 0;
+    server_state().written_to_end = false;
+    if (server_state().body_pos < 0) return 0;
     char b[1024];
     if (mode_ == 1) {
-        fputs(verbose ? "Receiving the rest of the article..." : "Receiving...", stdout);
+        fputs(switches().verbose ? "Receiving the rest of the article..." : "Receiving...", stdout);
         fflush(stdout);
     }
-    fseek(artfp, body_end, SEEK_SET);
+    fseek(server_state().artfp, server_state().body_end, SEEK_SET);
     if (mode_ == 1 || mode_ == 2) {
         nntp_copybody(b, sizeof b, 2147483647L);
     } else {
-        while (body_pos >= 0 && !macro_pending() && !key_waiting())
-            if (!nntp_copybody(b, sizeof b, body_end + 1)) break;
-        if (body_pos >= 0) fseek(artfp, body_pos, SEEK_SET);
+        while (server_state().body_pos >= 0 && !macro_pending() && !key_waiting())
+            if (!nntp_copybody(b, sizeof b, server_state().body_end + 1)) break;
+        if (server_state().body_pos >= 0)
+            fseek(server_state().artfp, server_state().body_pos, SEEK_SET);
     }
     if (mode_ == 1) {
         tputs_str(CR);
@@ -761,53 +752,55 @@ int nntp_finishbody(int mode_) {
 }
 
 int nntp_seekart(long offset) {
-    written_to_end = false;
-    if (body_pos >= 0) {
-        if (offset > body_end) {
+    server_state().written_to_end = false;
+    if (server_state().body_pos >= 0) {
+        if (offset > server_state().body_end) {
             char b[1024];
-            fseek(artfp, body_end, SEEK_SET);
+            fseek(server_state().artfp, server_state().body_end, SEEK_SET);
             nntp_copybody(b, sizeof b, offset);
-            if (body_pos >= 0) body_pos = offset;
+            if (server_state().body_pos >= 0) server_state().body_pos = offset;
         } else
-            body_pos = offset;
+            server_state().body_pos = offset;
     }
-    return fseek(artfp, offset, SEEK_SET);
+    return fseek(server_state().artfp, offset, SEEK_SET);
 }
 
 long nntp_tellart() {
-    return body_pos >= 0 ? body_pos : ftell(artfp);
+    return server_state().body_pos >= 0 ? server_state().body_pos : ftell(server_state().artfp);
 }
 
 char* nntp_readart(char* buffer, int size) {
-    if (body_pos < 0) return fgets(buffer, size, artfp);
-    if (body_pos == body_end) {
-        if (!nntp_copybody(buffer, size, body_pos + 1)) return nullptr;
+    if (server_state().body_pos < 0) return fgets(buffer, size, server_state().artfp);
+    if (server_state().body_pos == server_state().body_end) {
+        if (!nntp_copybody(buffer, size, server_state().body_pos + 1)) return nullptr;
         // the copied text is also the caller's line; when it came in one
         // piece it is still in the buffer, and reading it back from the file
         // would cost a seek and a read of the whole block for every line
-        long len = body_end - body_pos;
-        if (copied_at == body_pos && len < size) {
-            memmove(buffer, copied_text, static_cast<size_t>(len));
+        long len = server_state().body_end - server_state().body_pos;
+        if (server_state().copied_at == server_state().body_pos && len < size) {
+            memmove(buffer, server_state().copied_text, static_cast<size_t>(len));
             buffer[len] = '\0';
-            body_pos = body_end;
-            written_to_end = true;
+            server_state().body_pos = server_state().body_end;
+            server_state().written_to_end = true;
             return buffer;
         }
-        fseek(artfp, body_pos, SEEK_SET);
-        if (!fgets(buffer, size, artfp)) return nullptr;
-        body_pos = ftell(artfp);
-        if (body_pos >= body_end) fseek(artfp, body_end, SEEK_SET);
+        fseek(server_state().artfp, server_state().body_pos, SEEK_SET);
+        if (!fgets(buffer, size, server_state().artfp)) return nullptr;
+        server_state().body_pos = ftell(server_state().artfp);
+        if (server_state().body_pos >= server_state().body_end)
+            fseek(server_state().artfp, server_state().body_end, SEEK_SET);
         return buffer;
     }
-    fseek(artfp, body_pos, SEEK_SET);
-    if (!fgets(buffer, size, artfp)) return nullptr;
-    body_pos = ftell(artfp);
-    if (body_pos >= body_end) fseek(artfp, body_end, SEEK_SET);
+    fseek(server_state().artfp, server_state().body_pos, SEEK_SET);
+    if (!fgets(buffer, size, server_state().artfp)) return nullptr;
+    server_state().body_pos = ftell(server_state().artfp);
+    if (server_state().body_pos >= server_state().body_end)
+        fseek(server_state().artfp, server_state().body_end, SEEK_SET);
     return buffer;
 }
 
 long nntp_artsize() {
-    return body_pos < 0 ? body_end : -1;
+    return server_state().body_pos < 0 ? server_state().body_end : -1;
 }
 
 // ------------------------------------------------------- time and listings
@@ -846,9 +839,9 @@ time_t parse_date_reply(const char* line) {
 }
 
 time_t nntp_time() {
-    nntp_command(CompliantServer ? "XDATE" : "DATE");
+    nntp_command(server_state().CompliantServer ? "XDATE" : "DATE");
     nntp_check(false);
-    time_t t = parse_date_reply(ser_line);
+    time_t t = parse_date_reply(server_state().ser_line);
     return t < 0 ? time(nullptr) : t;
 }
 
@@ -863,10 +856,10 @@ bool nntp_newgroups(time_t t) {
 }
 
 bool nntp_listgroup() {
-    if (!listgroup_works) return false;
-    nntp_command(CompliantServer ? "XLISTGROUP" : "LISTGROUP");
+    if (!server_state().listgroup_works) return false;
+    nntp_command(server_state().CompliantServer ? "XLISTGROUP" : "LISTGROUP");
     if (nntp_check(false) == '2') return true;
-    listgroup_works = false;
+    server_state().listgroup_works = false;
     return false;
 }
 
@@ -874,34 +867,35 @@ int nntp_list(const char* type, const char* arg, int len) {
     std::string cmd =
         std::string("list ") + type + " " + std::string(arg, static_cast<size_t>(len));
     nntp_command(cmd.c_str());
-    if (nntp_check(false) != '2') return *ser_line == '5' ? -1 : 0;
-    nntp_gets(ser_line, sizeof ser_line);
-    if (nntp_at_end(ser_line)) return 0;
+    if (nntp_check(false) != '2') return *server_state().ser_line == '5' ? -1 : 0;
+    nntp_gets(server_state().ser_line, sizeof server_state().ser_line);
+    if (nntp_at_end(server_state().ser_line)) return 0;
     return 1;
 }
 
 long nntp_readcheck() {
     if (nntp_check(false) != '2') {
-        rawbytes = -1;
+        server_state().rawbytes = -1;
         return -1;
     }
     long n = -1;
-    if (sscanf(ser_line, "%*d%ld", &n) != 1) n = -1;
-    rawbytes = n;
+    if (sscanf(server_state().ser_line, "%*d%ld", &n) != 1) n = -1;
+    server_state().rawbytes = n;
     return n;
 }
 
 int nntp_read(char* buffer, long len) {
-    if (rawbytes < 0) return 0;
-    long want = len < rawbytes ? len : rawbytes;
-    size_t got = want > 0 ? fread(buffer, 1, static_cast<size_t>(want), ser_rd_fp) : 0;
+    if (server_state().rawbytes < 0) return 0;
+    long want = len < server_state().rawbytes ? len : server_state().rawbytes;
+    size_t got =
+        want > 0 ? fread(buffer, 1, static_cast<size_t>(want), server_state().ser_rd_fp) : 0;
     if (want > 0 && got == 0) lost_connection();
-    rawbytes -= static_cast<long>(got);
-    if (rawbytes == 0) {
+    server_state().rawbytes -= static_cast<long>(got);
+    if (server_state().rawbytes == 0) {
         char tail[5];
-        if (fread(tail, 1, sizeof tail, ser_rd_fp) != sizeof tail) {
+        if (fread(tail, 1, sizeof tail, server_state().ser_rd_fp) != sizeof tail) {
         }
-        rawbytes = -1;
+        server_state().rawbytes = -1;
     }
     return static_cast<int>(got);
 }

@@ -21,7 +21,7 @@ void only_setngtodo(const char* pattern) {
         printf("\n%s\n", err);
         finalize(1);
     }
-    ngtodo.emplace_back(pattern);
+    reader_state().ngtodo.emplace_back(pattern);
     maxngtodo++;
 }
 
@@ -34,15 +34,16 @@ bool inlist(const char* text) {
 
 void end_only() {
     if (!maxngtodo) return;
-    if (verbose)
-        printf("\nRestriction %s%s removed.\n", ngtodo[0].c_str(), maxngtodo > 1 ? ", etc." : "");
+    if (switches().verbose)
+        printf("\nRestriction %s%s removed.\n", reader_state().ngtodo[0].c_str(),
+               maxngtodo > 1 ? ", etc." : "");
     else
         fputs("\nExiting \"only\".\n", stdout);
     for (int i = 0; i < maxngtodo; i++)
         free_compex(&compextodo[i]);
-    ngtodo.clear();
+    reader_state().ngtodo.clear();
     maxngtodo = 0;
-    emptyOnly = false;
+    reader_state().emptyOnly = false;
 }
 
 void only_init() {}

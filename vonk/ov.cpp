@@ -30,7 +30,7 @@ namespace {
 bool done_with(art_num n) {
     article_rec* a = article_ptr(n);
     if (!a) return true;
-    return (a->flags & (ThreadedGroup ? af_threaded : af_cached)) != 0;
+    return (a->flags & (top_state().ThreadedGroup ? af_threaded : af_cached)) != 0;
 }
 
 } // namespace
@@ -38,7 +38,7 @@ bool done_with(art_num n) {
 bool ov_init() {
     nntp_command("XOVER");
     char c = nntp_check(false);
-    if (atoi(ser_line) == 500) return false;
+    if (atoi(server_state().ser_line) == 500) return false;
     if (c == '2') {
         std::string line;
         while (nntp_data_line(line)) {
@@ -111,7 +111,7 @@ void send_chunk(art_num n, art_num end) {
 
 bool ov_data(art_num first, art_num last, bool in_background) {
     setspin(in_background ? 3 : 2);
-    art_ref sentinel = curr_artp;
+    art_ref sentinel = thread_state().curr_artp;
     bool ok = true;
     std::string line;
     // In the foreground the command for the next chunk goes out before this
@@ -142,7 +142,7 @@ bool ov_data(art_num first, art_num last, bool in_background) {
             }
         }
         if (!ov_opened) {
-            if (verbose && !use_runback) {
+            if (switches().verbose && !reader_state().use_runback) {
                 fputs("\nGetting overview file.", stdout);
                 fflush(stdout);
             }
@@ -152,7 +152,7 @@ bool ov_data(art_num first, art_num last, bool in_background) {
         long count = 0;
         while (nntp_data_line(line)) {
             art_num an = static_cast<art_num>(atol(line.c_str()));
-            if (!use_runback && ++count % 100 == 0) spin(1);
+            if (!reader_state().use_runback && ++count % 100 == 0) spin(1);
             if (an < n || !ok) continue;
             if (an > end) {
                 seen = end;
@@ -170,7 +170,7 @@ bool ov_data(art_num first, art_num last, bool in_background) {
                     if (article_rec* b = article_ptr(k); b && !b->xrefs) b->xrefs = &nullstr;
                 ov_files_have_xrefs = true;
             }
-            if (ThreadedGroup) {
+            if (top_state().ThreadedGroup) {
                 if (valid_article(r)) thread_article(r);
             } else if (!(a.flags & af_cached))
                 cache_article(r);
@@ -182,10 +182,10 @@ bool ov_data(art_num first, art_num last, bool in_background) {
         }
         for (art_num k = n; k <= seen; k++)
             if (!done_with(k)) uncache_article(ref_of_num(k), false);
-        if (seen > last_cached) last_cached = seen;
+        if (seen > cache_state().last_cached) cache_state().last_cached = seen;
         if (!ok) break;
         if (in_background) {
-            if (curr_artp != sentinel) {
+            if (thread_state().curr_artp != sentinel) {
                 pushchar(static_cast<char>(0x8C));
                 ok = false;
                 break;
@@ -202,9 +202,9 @@ bool ov_data(art_num first, art_num last, bool in_background) {
         while (nntp_data_line(line)) {
         }
     setspin(1);
-    if (ok && first <= first_cached) {
-        first_cached = first;
-        cached_all_in_range = true;
+    if (ok && first <= cache_state().first_cached) {
+        cache_state().first_cached = first;
+        cache_state().cached_all_in_range = true;
     }
     return ok;
 }

@@ -68,25 +68,25 @@ std::string format_readlist(const std::vector<ReadItem>& items) {
 
 static void reset_group(int r, art_num highest) {
     if (!sg_quiet_toread) printf("\nSomebody reset %s--assuming nothing read.\n", rc_name(r));
-    toread[r] = highest;
+    newsrc_state().toread[r] = highest;
     set_rc_list(r, "");
-    paranoid = true;
-    rc_changed = true;
+    newsrc_state().paranoid = true;
+    reader_state().rc_changed = true;
 }
 
 void set_toread(int r) {
-    art_num known_first = abs1st[r];
+    art_num known_first = newsrc_state().abs1st[r];
     art_num highest = getngsize(r);
     if (highest == TR_BOGUS) {
         if (!sg_quiet_toread) printf("\nInvalid (bogus) newsgroup found: %s\n", rc_name(r));
-        paranoid = true;
-        toread[r] = TR_BOGUS;
+        newsrc_state().paranoid = true;
+        newsrc_state().toread[r] = TR_BOGUS;
         return;
     }
     if (!known_first) {
         char all[48];
         snprintf(all, sizeof all, " 1-%ld", static_cast<long>(highest));
-        if (strcmp(rc_list(r), all)) checkexpired(r, abs1st[r]);
+        if (strcmp(rc_list(r), all)) checkexpired(r, newsrc_state().abs1st[r]);
     }
     long unread = highest;
     art_num h = highest;
@@ -96,7 +96,7 @@ void set_toread(int r) {
                 reset_group(r, highest);
                 return;
             }
-            ngmax[r] = it.hi;
+            newsrc_state().ngmax[r] = it.hi;
             unread += it.hi - h;
             h = it.hi;
         }
@@ -109,8 +109,8 @@ void set_toread(int r) {
         reset_group(r, highest);
         return;
     }
-    toread[r] = unread;
-    if (rcchar[r] == '!') toread[r] = TR_UNSUB;
+    newsrc_state().toread[r] = unread;
+    if (newsrc_state().rcchar[r] == '!') newsrc_state().toread[r] = TR_UNSUB;
 }
 
 std::string expired_list(const char* list, art_num first) {
@@ -154,7 +154,7 @@ void checkexpired(int r, art_num first) {
     std::string s = expired_list(rc_list(r), first);
     if (s != rc_list(r)) {
         set_rc_list(r, s);
-        rc_changed = true;
+        reader_state().rc_changed = true;
     }
 }
 
@@ -162,31 +162,33 @@ void catch_up(int r, int keep) {
     art_num highest = getngsize(r);
     if (highest < 0) return;
     if (keep > 0) {
-        if (verbose)
+        if (switches().verbose)
             printf("\nMarking all but %d articles in %s as read.\n", keep, rc_name(r));
         else
             printf("\nAll but %d marked as read.\n", keep);
         checkexpired(r, highest - keep + 1);
         set_toread(r);
     } else {
-        if (verbose)
+        if (switches().verbose)
             printf("\nMarking %s as all read.\n", rc_name(r));
         else
             fputs("\nMarked read\n", stdout);
         char list[48];
         snprintf(list, sizeof list, " 1-%ld", static_cast<long>(highest));
         set_rc_list(r, list);
-        toread[r] = 0;
+        newsrc_state().toread[r] = 0;
     }
-    rc_changed = true;
+    reader_state().rc_changed = true;
     write_rc();
 }
 
 int addartnum(art_num n, const char* group) {
     if (n <= 0 || n == 2147483647) return 0;
     int r = find_ng(group);
-    if (r >= nextrcline || rcnums[r] <= 0 || toread[r] == TR_BOGUS) return 0;
-    if (!abs1st[r]) set_toread(r);
+    if (r >= newsrc_state().nextrcline || newsrc_state().rcnums[r] <= 0 ||
+        newsrc_state().toread[r] == TR_BOGUS)
+        return 0;
+    if (!newsrc_state().abs1st[r]) set_toread(r);
     std::vector<ReadItem> items = parse_readlist(rc_list(r));
     size_t k = 0;
     while (k < items.size() && items[k].lo <= n)
@@ -207,15 +209,15 @@ int addartnum(art_num n, const char* group) {
     } else
         items.insert(items.begin() + static_cast<long>(k), ReadItem{n, n, false});
     set_rc_list(r, format_readlist(items));
-    if (toread[r] > 0) toread[r]--;
-    rc_changed = true;
+    if (newsrc_state().toread[r] > 0) newsrc_state().toread[r]--;
+    reader_state().rc_changed = true;
     return 0;
 }
 
 void subartnum(art_num n, const char* group) {
     if (n <= 0 || n == 2147483647) return;
     int r = find_ng(group);
-    if (r >= nextrcline || rcnums[r] <= 0) return;
+    if (r >= newsrc_state().nextrcline || newsrc_state().rcnums[r] <= 0) return;
     std::vector<ReadItem> items = parse_readlist(rc_list(r));
     size_t k = 0;
     while (k < items.size() && !(items[k].lo <= n && n <= items[k].hi))
@@ -231,8 +233,8 @@ void subartnum(art_num n, const char* group) {
         items.insert(items.begin() + static_cast<long>(k), parts.begin(), parts.end());
     }
     set_rc_list(r, format_readlist(items));
-    if (toread[r] >= 0) toread[r]++;
-    rc_changed = true;
+    if (newsrc_state().toread[r] >= 0) newsrc_state().toread[r]++;
+    reader_state().rc_changed = true;
 }
 
 } // namespace vonk

@@ -25,57 +25,36 @@
 
 namespace vonk {
 
-std::vector<std::string> rcline;
-std::vector<char> rcchar;
-std::vector<int> rcnums;
-std::vector<long> toread;
-std::vector<long> softptr;
-std::vector<art_num> ngmax, abs1st;
-int nextrcline = 0, maxrcline = 0;
+static NewsrcState the_newsrc;
+NewsrcState& newsrc_state() {
+    return the_newsrc;
+}
 
-std::string rcname, rctname, rcbname, softname;
-bool writesoft = false, sg_changed_newsrc = false, paranoid = false;
-long softtries = 0, softmisses = 0;
-int starthere = 0, current_ng = 0;
-char addnewbydefault = 0;
-
-static HASHTABLE* rc_hash = nullptr;
 static char hash_marker; // the datum's pointer: non-null marks a stored row
 
 static int rcline_cmp(const char* key, int keylen, HASHDATUM data) {
     int r = static_cast<int>(data.dat_len);
-    if (r >= nextrcline || rcnums[r] - 1 != keylen) return 1;
-    return memcmp(key, rcline[r].data(), static_cast<size_t>(keylen));
+    if (r >= newsrc_state().nextrcline || newsrc_state().rcnums[r] - 1 != keylen) return 1;
+    return memcmp(key, newsrc_state().rcline[r].data(), static_cast<size_t>(keylen));
 }
 
 void rc_reset() {
-    if (rc_hash) hashdestroy(rc_hash);
-    rc_hash = nullptr;
-    rcline.clear();
-    rcchar.clear();
-    rcnums.clear();
-    toread.clear();
-    softptr.clear();
-    ngmax.clear();
-    abs1st.clear();
-    nextrcline = maxrcline = 0;
-    paranoid = writesoft = false;
-    starthere = current_ng = 0;
-    addnewbydefault = 0;
+    if (newsrc_state().rc_hash) hashdestroy(newsrc_state().rc_hash);
+    newsrc_state() = NewsrcState{};
 }
 
 void grow_rc_arrays(int n) {
-    if (n <= maxrcline) return;
+    if (n <= newsrc_state().maxrcline) return;
     auto sz = static_cast<size_t>(n);
-    rcline.resize(sz);
-    rcchar.resize(sz, ' ');
-    rcnums.resize(sz, 0);
-    toread.resize(sz, 0);
-    softptr.resize(sz, 0);
-    ngmax.resize(sz, 0);
-    abs1st.resize(sz, 0);
-    maxrcline = n;
-    sg_changed_newsrc = true;
+    newsrc_state().rcline.resize(sz);
+    newsrc_state().rcchar.resize(sz, ' ');
+    newsrc_state().rcnums.resize(sz, 0);
+    newsrc_state().toread.resize(sz, 0);
+    newsrc_state().softptr.resize(sz, 0);
+    newsrc_state().ngmax.resize(sz, 0);
+    newsrc_state().abs1st.resize(sz, 0);
+    newsrc_state().maxrcline = n;
+    newsrc_state().sg_changed_newsrc = true;
 }
 
 bool safe_ngname(const char* name) {
@@ -99,40 +78,39 @@ void set_rc_list(int r, const std::string& list) {
     std::string s(rc_name(r));
     s += '\0';
     s += list;
-    rcline[r] = std::move(s);
+    newsrc_state().rcline[r] = std::move(s);
 }
 
 void sethash(int r) {
     HASHDATUM d;
     d.dat_ptr = &hash_marker;
     d.dat_len = static_cast<unsigned>(r);
-    hashstore(rc_hash, rcline[r].data(), rcnums[r] - 1, d);
+    hashstore(newsrc_state().rc_hash, newsrc_state().rcline[r].data(), newsrc_state().rcnums[r] - 1,
+              d);
 }
 
 int find_ng(const char* name) {
-    if (!rc_hash) return nextrcline;
-    HASHDATUM d = hashfetch(rc_hash, name, static_cast<int>(strlen(name)));
-    return d.dat_ptr ? static_cast<int>(d.dat_len) : nextrcline;
+    if (!newsrc_state().rc_hash) return newsrc_state().nextrcline;
+    HASHDATUM d = hashfetch(newsrc_state().rc_hash, name, static_cast<int>(strlen(name)));
+    return d.dat_ptr ? static_cast<int>(d.dat_len) : newsrc_state().nextrcline;
 }
-
-// The hash holds row numbers: a move renumbers the rows between its ends
-// (looking entries up by name would compare them with rows mid-move).
-static int move_from, move_to;
 
 static int renumber(HASHDATUM* d, int) {
     int v = static_cast<int>(d->dat_len);
-    if (v == move_from)
-        v = move_to;
-    else if (move_from < move_to && v > move_from && v <= move_to)
+    if (v == newsrc_state().move_from)
+        v = newsrc_state().move_to;
+    else if (newsrc_state().move_from < newsrc_state().move_to && v > newsrc_state().move_from &&
+             v <= newsrc_state().move_to)
         v--;
-    else if (move_from > move_to && v >= move_to && v < move_from)
+    else if (newsrc_state().move_from > newsrc_state().move_to && v >= newsrc_state().move_to &&
+             v < newsrc_state().move_from)
         v++;
     d->dat_len = static_cast<unsigned>(v);
     return 0;
 }
 
 void parse_rcline(int r) {
-    std::string& s = rcline[r];
+    std::string& s = newsrc_state().rcline[r];
     size_t i = 0;
     while (i < s.size() && s[i] != ':' && s[i] != '!' && s[i] != ' ' && s[i] != '\t')
         i++;
@@ -146,11 +124,11 @@ void parse_rcline(int r) {
     while (j < s.size() && (s[j] == ' ' || s[j] == '\t'))
         j++;
     if (c == ':' && j < s.size() && s[j] == '0') {
-        rcchar[r] = '0';
+        newsrc_state().rcchar[r] = '0';
         s[j] = '1';
     } else
-        rcchar[r] = c;
-    rcnums[r] = static_cast<int>(i) + 1;
+        newsrc_state().rcchar[r] = c;
+    newsrc_state().rcnums[r] = static_cast<int>(i) + 1;
     s[i] = '\0';
 }
 
@@ -163,41 +141,42 @@ static off_t file_size(const std::string& name) {
 static void make_backup(FILE* fp) {
     struct stat st;
     if (fstat(fileno(fp), &st) != 0) {
-        perror(rcname.c_str());
+        perror(newsrc_state().rcname.c_str());
         finalize(1);
     }
-    off_t old = file_size(rcbname);
+    off_t old = file_size(newsrc_state().rcbname);
     if (st.st_size > 0 || old <= 0) {
-        unlink(rcbname.c_str());
-        safelink(rcname.c_str(), rcbname.c_str());
-        sg_changed_newsrc = true;
+        unlink(newsrc_state().rcbname.c_str());
+        safelink(newsrc_state().rcname.c_str(), newsrc_state().rcbname.c_str());
+        newsrc_state().sg_changed_newsrc = true;
         return;
     }
-    printf("Warning: %s is zero length but %s is not.\n", rcname.c_str(), rcbname.c_str());
+    printf("Warning: %s is zero length but %s is not.\n", newsrc_state().rcname.c_str(),
+           newsrc_state().rcbname.c_str());
     fputs("Either recover your newsrc or else remove the backup copy.\n", stdout);
     finalize(1);
 }
 
-static FILE* rcfp = nullptr;
-
 void newsrc_check() {
-    rcfp = fopen(rcname.c_str(), "r");
-    if (!rcfp) {
-        fputs(verbose ? "\nTrying to set up a .newsrc file -- running zetsetup...\n\n"
-                      : "Setting up .newsrc...\n",
+    newsrc_state().rcfp = fopen(newsrc_state().rcname.c_str(), "r");
+    if (!newsrc_state().rcfp) {
+        fputs(switches().verbose ? "\nTrying to set up a .newsrc file -- running zetsetup...\n\n"
+                                 : "Setting up .newsrc...\n",
               stdout);
         fflush(stdout);
-        if (doshell("/bin/sh", filexp("zetsetup")) == 0 && (rcfp = fopen(rcname.c_str(), "r"))) {
+        if (doshell("/bin/sh", filexp("zetsetup")) == 0 &&
+            (newsrc_state().rcfp = fopen(newsrc_state().rcname.c_str(), "r"))) {
             get_anything();
             putchar('\n');
         } else {
-            fputs(verbose ? "\nCan't create a .newsrc -- you must do it yourself.\n" : "(Fatal)\n",
+            fputs(switches().verbose ? "\nCan't create a .newsrc -- you must do it yourself.\n"
+                                     : "(Fatal)\n",
                   stdout);
             finalize(1);
         }
     }
     // the backup is made for a set-up file too, so that x can put it back
-    make_backup(rcfp);
+    make_backup(newsrc_state().rcfp);
 }
 
 static bool is_verbatim(const std::string& line) {
@@ -205,14 +184,15 @@ static bool is_verbatim(const std::string& line) {
 }
 
 int rc_store_line(const char* text, size_t len) {
-    if (nextrcline >= maxrcline) grow_rc_arrays(maxrcline + 500);
-    int r = nextrcline++;
-    rcline[r].assign(text, len);
-    ngmax[r] = abs1st[r] = 0;
-    if (is_verbatim(rcline[r])) {
-        toread[r] = TR_JUNK;
-        rcchar[r] = ' ';
-        rcnums[r] = 0;
+    if (newsrc_state().nextrcline >= newsrc_state().maxrcline)
+        grow_rc_arrays(newsrc_state().maxrcline + 500);
+    int r = newsrc_state().nextrcline++;
+    newsrc_state().rcline[r].assign(text, len);
+    newsrc_state().ngmax[r] = newsrc_state().abs1st[r] = 0;
+    if (is_verbatim(newsrc_state().rcline[r])) {
+        newsrc_state().toread[r] = TR_JUNK;
+        newsrc_state().rcchar[r] = ' ';
+        newsrc_state().rcnums[r] = 0;
         return -1;
     }
     parse_rcline(r);
@@ -222,72 +202,75 @@ int rc_store_line(const char* text, size_t len) {
 bool rcstuff_init() {
     if (getenv("NEWSRC"))
         fputs("NEWSRC environment variable ignored -- use DOTDIR to set the directory.\n", stdout);
-    rcname = filexp("%./.newsrc");
-    rctname = filexp("%./.newnewsrc");
-    rcbname = filexp("%./.oldnewsrc");
-    softname = filexp("%./.ruvsoft");
+    newsrc_state().rcname = filexp("%./.newsrc");
+    newsrc_state().rctname = filexp("%./.newnewsrc");
+    newsrc_state().rcbname = filexp("%./.oldnewsrc");
+    newsrc_state().softname = filexp("%./.ruvsoft");
     newsrc_check();
-    FILE* softfp = fopen(softname.c_str(), "r");
-    if (!softfp) writesoft = true;
+    FILE* softfp = fopen(newsrc_state().softname.c_str(), "r");
+    if (!softfp) newsrc_state().writesoft = true;
     grow_rc_arrays(1500);
     bool foundany = false, told_soft = false;
     char* lineptr = nullptr;
     size_t cap = 0;
     ssize_t len;
-    while ((len = getline(&lineptr, &cap, rcfp)) > 0) {
+    while ((len = getline(&lineptr, &cap, newsrc_state().rcfp)) > 0) {
         if (len == 1 && lineptr[0] == '\n') continue;
-        int r = nextrcline;
-        if (r >= maxrcline) grow_rc_arrays(maxrcline + 500);
+        int r = newsrc_state().nextrcline;
+        if (r >= newsrc_state().maxrcline) grow_rc_arrays(newsrc_state().maxrcline + 500);
         char soft[1024];
-        softptr[r] = softfp && fgets(soft, sizeof soft, softfp)
-                         ? atol(std::string(soft, strnlen(soft, 9)).c_str())
-                         : 0;
+        newsrc_state().softptr[r] = softfp && fgets(soft, sizeof soft, softfp)
+                                        ? atol(std::string(soft, strnlen(soft, 9)).c_str())
+                                        : 0;
         if (lineptr[len - 1] == '\n') lineptr[--len] = '\0';
         if (rc_store_line(lineptr, static_cast<size_t>(len)) < 0) continue;
-        if (rcchar[r] == '!')
-            toread[r] = TR_UNSUB;
-        else if (!inlist(rc_name(r)) || (suppress_cn && foundany && !paranoid))
-            toread[r] = 0;
+        if (newsrc_state().rcchar[r] == '!')
+            newsrc_state().toread[r] = TR_UNSUB;
+        else if (!inlist(rc_name(r)) ||
+                 (switches().suppress_cn && foundany && !newsrc_state().paranoid))
+            newsrc_state().toread[r] = 0;
         else {
             set_toread(r);
-            if (softmisses && !told_soft) {
+            if (newsrc_state().softmisses && !told_soft) {
                 fputs("(Revising soft pointers -- be patient.)\n", stdout);
                 told_soft = true;
             }
         }
-        if (toread[r] <= 0) continue;
+        if (newsrc_state().toread[r] <= 0) continue;
         if (!foundany) {
-            starthere = r;
+            newsrc_state().starthere = r;
             foundany = true;
         }
-        if (!suppress_cn) {
-            if (verbose)
-                printf("Unread news in %-40s %5ld article%s\n", rc_name(r), toread[r],
-                       toread[r] == 1 ? "" : "s");
+        if (!switches().suppress_cn) {
+            if (switches().verbose)
+                printf("Unread news in %-40s %5ld article%s\n", rc_name(r),
+                       newsrc_state().toread[r], newsrc_state().toread[r] == 1 ? "" : "s");
             else
-                printf("%s: %ld article%s\n", rc_name(r), toread[r], toread[r] == 1 ? "" : "s");
+                printf("%s: %ld article%s\n", rc_name(r), newsrc_state().toread[r],
+                       newsrc_state().toread[r] == 1 ? "" : "s");
             if (int_count) {
-                countdown = 1;
+                switches().countdown = 1;
                 int_count = 0;
             }
-            if (countdown && !--countdown) {
+            if (switches().countdown && !--switches().countdown) {
                 fputs("etc.\n", stdout);
-                suppress_cn = true;
-                if (checkflag) finalize(1);
+                switches().suppress_cn = true;
+                if (switches().checkflag) finalize(1);
             }
-        } else if (checkflag)
+        } else if (switches().checkflag)
             finalize(1);
     }
     free(lineptr);
-    fclose(rcfp);
-    rcfp = nullptr;
+    fclose(newsrc_state().rcfp);
+    newsrc_state().rcfp = nullptr;
     if (softfp) fclose(softfp);
-    if (checkflag) finalize(foundany ? 1 : 0);
-    if (paranoid) cleanup_rc();
-    if (rc_hash) hashdestroy(rc_hash);
-    rc_hash = hashcreate(static_cast<unsigned>(nextrcline + 50), rcline_cmp);
-    for (int r = 0; r < nextrcline; r++)
-        if (toread[r] >= TR_UNSUB) sethash(r);
+    if (switches().checkflag) finalize(foundany ? 1 : 0);
+    if (newsrc_state().paranoid) cleanup_rc();
+    if (newsrc_state().rc_hash) hashdestroy(newsrc_state().rc_hash);
+    newsrc_state().rc_hash =
+        hashcreate(static_cast<unsigned>(newsrc_state().nextrcline + 50), rcline_cmp);
+    for (int r = 0; r < newsrc_state().nextrcline; r++)
+        if (newsrc_state().toread[r] >= TR_UNSUB) sethash(r);
     return foundany;
 }
 
@@ -296,11 +279,11 @@ bool rcstuff_init() {
 // A group row as it goes into the file: the separator back in place, and
 // for a row that came with a leading 0 the 0 written again.
 static std::string row_text(int r) {
-    if (rcnums[r] <= 0) return rcline[r];
+    if (newsrc_state().rcnums[r] <= 0) return newsrc_state().rcline[r];
     std::string s(rc_name(r));
-    s += rcchar[r] == '0' ? ':' : rcchar[r];
+    s += newsrc_state().rcchar[r] == '0' ? ':' : newsrc_state().rcchar[r];
     std::string list = rc_list(r);
-    if (rcchar[r] == '0') {
+    if (newsrc_state().rcchar[r] == '0') {
         size_t j = list.find_first_not_of(" \t");
         if (j != std::string::npos && list[j] == '1' &&
             (j + 1 == list.size() || list[j + 1] == '-' || list[j + 1] == ','))
@@ -310,73 +293,74 @@ static std::string row_text(int r) {
 }
 
 static void write_soft() {
-    std::string tmp = softname + ".new";
+    std::string tmp = newsrc_state().softname + ".new";
     unlink(tmp.c_str());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        printf("Can't create %s\n", softname.c_str());
+        printf("Can't create %s\n", newsrc_state().softname.c_str());
         return;
     }
     std::string text;
     char num[32];
-    for (int r = 0; r < nextrcline; r++) {
-        snprintf(num, sizeof num, "%ld\n", softptr[r]);
+    for (int r = 0; r < newsrc_state().nextrcline; r++) {
+        snprintf(num, sizeof num, "%ld\n", newsrc_state().softptr[r]);
         text += num;
     }
     bool ok = write_all(fd, text.data(), text.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), softname.c_str()) != 0) {
+    if (!ok || rename(tmp.c_str(), newsrc_state().softname.c_str()) != 0) {
         unlink(tmp.c_str());
-        printf("Can't create %s\n", softname.c_str());
+        printf("Can't create %s\n", newsrc_state().softname.c_str());
         return;
     }
-    writesoft = false;
+    newsrc_state().writesoft = false;
 }
 
 void write_rc() {
-    unlink(rctname.c_str());
-    int fd = open(rctname.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    unlink(newsrc_state().rctname.c_str());
+    int fd = open(newsrc_state().rctname.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool ok = fd >= 0;
     if (ok) {
         struct stat st;
-        if (stat(rcname.c_str(), &st) == 0) {
+        if (stat(newsrc_state().rcname.c_str(), &st) == 0) {
             fchmod(fd, st.st_mode & 0666);
             if (fchown(fd, st.st_uid, st.st_gid) != 0) {
                 // a file of another owner keeps ours; the mode still follows
             }
         }
         std::string text;
-        for (int r = 0; r < nextrcline; r++) {
+        for (int r = 0; r < newsrc_state().nextrcline; r++) {
             text += row_text(r);
             text += '\n';
         }
         ok = write_all(fd, text.data(), text.size()) && fsync(fd) == 0;
         ok = close(fd) == 0 && ok;
     }
-    if (!ok || rename(rctname.c_str(), rcname.c_str()) != 0) {
+    if (!ok || rename(newsrc_state().rctname.c_str(), newsrc_state().rcname.c_str()) != 0) {
         printf("Can't recreate %s -- restoring older version.\n", ".newsrc");
-        unlink(rctname.c_str());
+        unlink(newsrc_state().rctname.c_str());
         finalize(1);
     }
-    rc_changed = false;
-    if (writesoft) write_soft();
+    reader_state().rc_changed = false;
+    if (newsrc_state().writesoft) write_soft();
 }
 
 void checkpoint_rc() {
-    if (doing_ng && upper.fold_marks) upper.fold_marks();
-    if (rc_changed) write_rc();
+    if (reader_state().doing_ng && upper.fold_marks) upper.fold_marks();
+    if (reader_state().rc_changed) write_rc();
 }
 
 void get_old_rc() {
-    unlink(rctname.c_str());
-    if (rename(rcname.c_str(), rctname.c_str()) != 0) return;
-    rename(rcbname.c_str(), rcname.c_str());
+    unlink(newsrc_state().rctname.c_str());
+    if (rename(newsrc_state().rcname.c_str(), newsrc_state().rctname.c_str()) != 0) return;
+    rename(newsrc_state().rcbname.c_str(), newsrc_state().rcname.c_str());
 }
 
 void abandon_ng(int r) {
-    FILE* fp = fopen(rcbname.c_str(), "r");
+    FILE* fp = fopen(newsrc_state().rcbname.c_str(), "r");
     if (!fp && errno != ENOENT) {
-        printf("Unable to open %s.\n", rcbname.c_str());
+        printf("Unable to open %s.\n", newsrc_state().rcbname.c_str());
         return;
     }
     std::string name = rc_name(r);
@@ -399,34 +383,35 @@ void abandon_ng(int r) {
     }
     if (found.empty()) {
         found = name + ": ";
-        abs1st[r] = 0;
+        newsrc_state().abs1st[r] = 0;
     }
-    rcline[r] = found;
+    newsrc_state().rcline[r] = found;
     parse_rcline(r);
-    if (rcchar[r] == '!') rcchar[r] = ':';
-    toread[r] = 0;
+    if (newsrc_state().rcchar[r] == '!') newsrc_state().rcchar[r] = ':';
+    newsrc_state().toread[r] = 0;
     set_toread(r);
-    rc_changed = true;
+    reader_state().rc_changed = true;
 }
 
 // ----------------------------------------------------- finding and adding
 
 int add_newsgroup(const char* name, char c) {
-    if (nextrcline >= maxrcline) grow_rc_arrays(maxrcline + 25);
-    int r = nextrcline++;
+    if (newsrc_state().nextrcline >= newsrc_state().maxrcline)
+        grow_rc_arrays(newsrc_state().maxrcline + 25);
+    int r = newsrc_state().nextrcline++;
     std::string s = name;
     s += '\0';
     s += ' ';
-    rcline[r] = std::move(s);
-    rcnums[r] = static_cast<int>(strlen(name)) + 1;
-    rcchar[r] = c;
-    toread[r] = 0;
-    ngmax[r] = abs1st[r] = 0;
-    if (!rc_hash) rc_hash = hashcreate(50, rcline_cmp);
+    newsrc_state().rcline[r] = std::move(s);
+    newsrc_state().rcnums[r] = static_cast<int>(strlen(name)) + 1;
+    newsrc_state().rcchar[r] = c;
+    newsrc_state().toread[r] = 0;
+    newsrc_state().ngmax[r] = newsrc_state().abs1st[r] = 0;
+    if (!newsrc_state().rc_hash) newsrc_state().rc_hash = hashcreate(50, rcline_cmp);
     sethash(r);
-    sg_changed_newsrc = true;
-    writesoft = true;
-    rc_changed = true;
+    newsrc_state().sg_changed_newsrc = true;
+    newsrc_state().writesoft = true;
+    reader_state().rc_changed = true;
     return r;
 }
 
@@ -437,7 +422,7 @@ static void bell() {
 
 // The answer to a one-key question; background mode answers for the user.
 static char ask(const std::string& prompt, const char* keys, char background) {
-    if (use_runback) return background;
+    if (reader_state().use_runback) return background;
     return in_char(prompt.c_str(), 'A', keys);
 }
 
@@ -448,7 +433,8 @@ static std::string fmt(const char* f, const char* a) {
 }
 
 static void forget_help() {
-    fputs(verbose ? "Type n to forget about this newsgroup.\n" : "n to forget it.\n", stdout);
+    fputs(switches().verbose ? "Type n to forget about this newsgroup.\n" : "n to forget it.\n",
+          stdout);
 }
 
 static void unknown_key() {
@@ -460,12 +446,12 @@ static void unknown_key() {
 // separator to add it with (and whether to ask for its place), false to skip.
 static bool decide_new(const char* name, int& flags, char& sep) {
     char c = 0;
-    if (mode == 'i') c = auto_subscribe(name);
-    if (!c) c = addnewbydefault;
-    if (use_runback) c = ':';
+    if (reader_state().mode == 'i') c = auto_subscribe(name);
+    if (!c) c = newsrc_state().addnewbydefault;
+    if (reader_state().use_runback) c = ':';
     if (c) {
         flags &= ~1;
-        if (append_unsub) {
+        if (switches().append_unsub) {
             printf("(Adding %s to end of your .newsrc %ssubscribed)\n", name, c == '!' ? "un" : "");
         } else if (c == '!') {
             printf("(Ignoring %s)\n", name);
@@ -476,27 +462,28 @@ static bool decide_new(const char* name, int& flags, char& sep) {
         return true;
     }
     for (;;) {
-        char a = ask(
-            fmt(verbose ? "\nNewsgroup %s not in .newsrc -- subscribe?" : "\nSubscribe %s?", name),
-            "ynYN", 'Y');
+        char a = ask(fmt(switches().verbose ? "\nNewsgroup %s not in .newsrc -- subscribe?"
+                                            : "\nSubscribe %s?",
+                         name),
+                     "ynYN", 'Y');
         printcmd();
         switch (a) {
         case 'y':
             sep = ':';
             return true;
         case 'Y':
-            addnewbydefault = ':';
+            newsrc_state().addnewbydefault = ':';
             flags &= ~1;
-            if (append_unsub)
+            if (switches().append_unsub)
                 printf("(Adding %s to end of your .newsrc subscribed)\n", name);
             else
                 printf("(Subscribing to %s)\n", name);
             sep = ':';
             return true;
         case 'N':
-            addnewbydefault = '!';
+            newsrc_state().addnewbydefault = '!';
             flags &= ~1;
-            if (append_unsub) {
+            if (switches().append_unsub) {
                 printf("(Adding %s to end of your .newsrc unsubscribed)\n", name);
                 sep = '!';
                 return true;
@@ -505,10 +492,10 @@ static bool decide_new(const char* name, int& flags, char& sep) {
             return false;
         case 'n':
         case 'q':
-            if (append_unsub) add_newsgroup(name, '!');
+            if (switches().append_unsub) add_newsgroup(name, '!');
             return false;
         case 'h':
-            if (verbose)
+            if (switches().verbose)
                 printf("Type y or SP to subscribe to %s.\nType Y to subscribe to this and all "
                        "remaining new groups.\nType N to leave all remaining new groups "
                        "unsubscribed.\n",
@@ -528,10 +515,10 @@ static bool decide_new(const char* name, int& flags, char& sep) {
 // The user's answer to resubscribing an unsubscribed row.
 static bool ask_resubscribe(const char* name) {
     for (;;) {
-        char a = ask(
-            fmt(verbose ? "\nNewsgroup %s is unsubscribed -- resubscribe?" : "\nResubscribe %s?",
-                name),
-            "yn", 'y');
+        char a = ask(fmt(switches().verbose ? "\nNewsgroup %s is unsubscribed -- resubscribe?"
+                                            : "\nResubscribe %s?",
+                         name),
+                     "yn", 'y');
         printcmd();
         switch (a) {
         case 'y':
@@ -540,7 +527,7 @@ static bool ask_resubscribe(const char* name) {
         case 'q':
             return false;
         case 'h':
-            if (verbose)
+            if (switches().verbose)
                 printf("Type y or SP to resubscribe to %s.\n", name);
             else
                 fputs("y or SP to resubscribe.\n", stdout);
@@ -563,61 +550,62 @@ bool get_ng(const char* what, int flags) {
             offer_close = true;
         } else {
             set_ngname(name.c_str());
-            ng = find_ng(name.c_str());
-            if (ng < nextrcline) {
-                if (mode == 'i') return false;
-                if (rcchar[ng] == '!') {
+            top_state().ng = find_ng(name.c_str());
+            if (top_state().ng < newsrc_state().nextrcline) {
+                if (reader_state().mode == 'i') return false;
+                if (newsrc_state().rcchar[top_state().ng] == '!') {
                     if (!ask_resubscribe(name.c_str())) return false;
-                    std::string& s = rcline[ng];
-                    size_t j = static_cast<size_t>(rcnums[ng]);
+                    std::string& s = newsrc_state().rcline[top_state().ng];
+                    size_t j = static_cast<size_t>(newsrc_state().rcnums[top_state().ng]);
                     while (j < s.size() && s[j] == ' ')
                         j++;
                     if (j < s.size() && s[j] == '0') {
-                        rcchar[ng] = '0';
+                        newsrc_state().rcchar[top_state().ng] = '0';
                         s[j] = '1';
                     } else
-                        rcchar[ng] = ':';
-                    toread[ng] = 0;
+                        newsrc_state().rcchar[top_state().ng] = ':';
+                    newsrc_state().toread[top_state().ng] = 0;
                     flags &= ~1;
-                    rc_changed = true;
-                    sg_changed_newsrc = true;
+                    reader_state().rc_changed = true;
+                    newsrc_state().sg_changed_newsrc = true;
                 }
             } else {
-                if (nextrcline >= maxrcline) grow_rc_arrays(maxrcline + 25);
+                if (newsrc_state().nextrcline >= newsrc_state().maxrcline)
+                    grow_rc_arrays(newsrc_state().maxrcline + 25);
                 char actline[1024];
                 long off = findact(actline, name.c_str(), static_cast<int>(name.size()), 0);
-                softptr[ng] = off > 0 ? off : 0;
+                newsrc_state().softptr[top_state().ng] = off > 0 ? off : 0;
                 if (off < 0) {
                     bell();
-                    printf(verbose ? "\nNewsgroup %s does not exist!\n" : "\nNo %s!\n",
+                    printf(switches().verbose ? "\nNewsgroup %s does not exist!\n" : "\nNo %s!\n",
                            name.c_str());
                     fflush(stdout);
-                    if (novice_delays) sleep(2);
+                    if (switches().novice_delays) sleep(2);
                     offer_close = true;
                 } else {
                     char sep = 0;
                     if (!decide_new(name.c_str(), flags, sep)) return false;
-                    ng = add_newsgroup(name.c_str(), sep);
-                    softptr[ng] = off > 0 ? off : 0;
+                    top_state().ng = add_newsgroup(name.c_str(), sep);
+                    newsrc_state().softptr[top_state().ng] = off > 0 ? off : 0;
                 }
             }
         }
         if (offer_close) {
-            if ((flags & 2) && fuzzyGet && find_close_match()) {
-                name = ngname;
+            if ((flags & 2) && switches().fuzzyGet && find_close_match()) {
+                name = reader_state().ngname;
                 continue;
             }
             return false;
         }
         break;
     }
-    set_toread(ng);
+    set_toread(top_state().ng);
     if (flags & 1) {
-        int to = relocate_newsgroup(ng, -1);
+        int to = relocate_newsgroup(top_state().ng, -1);
         if (to < 0) return false;
-        ng = to;
+        top_state().ng = to;
     }
-    return toread[ng] >= 0;
+    return newsrc_state().toread[top_state().ng] >= 0;
 }
 
 // ----------------------------------------------------------------- moving
@@ -633,26 +621,27 @@ static void move_row(int from, int to) {
                 v[static_cast<size_t>(i)] = std::move(v[static_cast<size_t>(i - 1)]);
         v[static_cast<size_t>(to)] = std::move(val);
     };
-    mv(rcline);
-    mv(rcchar);
-    mv(rcnums);
-    mv(toread);
-    mv(softptr);
-    mv(ngmax);
-    mv(abs1st);
-    if (rc_hash) {
-        move_from = from;
-        move_to = to;
-        hashwalk(rc_hash, renumber, 0);
+    mv(newsrc_state().rcline);
+    mv(newsrc_state().rcchar);
+    mv(newsrc_state().rcnums);
+    mv(newsrc_state().toread);
+    mv(newsrc_state().softptr);
+    mv(newsrc_state().ngmax);
+    mv(newsrc_state().abs1st);
+    if (newsrc_state().rc_hash) {
+        newsrc_state().move_from = from;
+        newsrc_state().move_to = to;
+        hashwalk(newsrc_state().rc_hash, renumber, 0);
     }
 }
 
 static void put_where_help(int last) {
-    if (verbose) {
+    if (switches().verbose) {
         printf("\n\nType ^ to put the newsgroup first (position 0).\nType $ to put the newsgroup "
                "last (position %d).\n",
                last);
-        printf("Type . to put it before the current newsgroup (position %d).\n", current_ng);
+        printf("Type . to put it before the current newsgroup (position %d).\n",
+               newsrc_state().current_ng);
         printf("Type -newsgroup name to put it before that newsgroup.\nType +newsgroup name to put "
                "it after that newsgroup.\nType a number between 0 and %d to put it at that "
                "position.\n",
@@ -662,7 +651,7 @@ static void put_where_help(int last) {
               stdout);
     } else {
         printf("\n\n^ to put newsgroup first (pos 0).\n$ to put last (pos %d).\n", last);
-        printf(". to put before current newsgroup (pos %d).\n", current_ng);
+        printf(". to put before current newsgroup (pos %d).\n", newsrc_state().current_ng);
         printf("-newsgroup to put before newsgroup.\n+newsgroup to put after.\nnumber in 0-%d to "
                "put at that pos.\n",
                last);
@@ -674,13 +663,13 @@ static void put_where_help(int last) {
 static int ask_position(bool was_current) {
     const char* dflt = was_current ? "$^.Lq" : "$^Lq";
     for (;;) {
-        printf(verbose ? "\nPut newsgroup where? [%s] " : "\nPut where? [%s] ", dflt);
+        printf(switches().verbose ? "\nPut newsgroup where? [%s] " : "\nPut where? [%s] ", dflt);
         fflush(stdout);
         eat_typeahead();
         getcmd(buf);
         if (errno == EINTR || *buf == '\f') continue;
         setdef(buf, dflt);
-        int last = nextrcline - 1;
+        int last = newsrc_state().nextrcline - 1;
         switch (*buf) {
         case '^':
             printcmd();
@@ -690,7 +679,7 @@ static int ask_position(bool was_current) {
             return last;
         case '.':
             printcmd();
-            return current_ng;
+            return newsrc_state().current_ng;
         case 'L':
             printcmd();
             list_newsgroups();
@@ -709,7 +698,7 @@ static int ask_position(bool was_current) {
             while (*p == ' ')
                 p++;
             int r = find_ng(p);
-            if (r >= nextrcline) {
+            if (r >= newsrc_state().nextrcline) {
                 fputs("Not found.", stdout);
                 continue;
             }
@@ -729,15 +718,15 @@ static int ask_position(bool was_current) {
 }
 
 int relocate_newsgroup(int r, int t) {
-    sg_changed_newsrc = true;
-    starthere = 0;
-    writesoft = true;
-    rc_changed = true;
-    bool was_current = r == current_ng;
-    int last = nextrcline - 1;
+    newsrc_state().sg_changed_newsrc = true;
+    newsrc_state().starthere = 0;
+    newsrc_state().writesoft = true;
+    reader_state().rc_changed = true;
+    bool was_current = r == newsrc_state().current_ng;
+    int last = newsrc_state().nextrcline - 1;
     if (r < last) {
         move_row(r, last);
-        if (current_ng > r) current_ng--;
+        if (newsrc_state().current_ng > r) newsrc_state().current_ng--;
     }
     if (t < 0) {
         t = ask_position(was_current);
@@ -745,7 +734,7 @@ int relocate_newsgroup(int r, int t) {
     }
     if (t >= last) return last;
     move_row(last, t);
-    if (current_ng >= t) current_ng++;
+    if (newsrc_state().current_ng >= t) newsrc_state().current_ng++;
     return t;
 }
 
@@ -767,13 +756,13 @@ static const char* status_word(long n) {
 void list_newsgroups() {
     page_init();
     print_lines("  #  Status  Newsgroup\n", 0);
-    for (int r = 0; r < nextrcline && !int_count; r++) {
-        if (toread[r] >= 0) set_toread(r);
+    for (int r = 0; r < newsrc_state().nextrcline && !int_count; r++) {
+        if (newsrc_state().toread[r] >= 0) set_toread(r);
         char head[64];
-        if (toread[r] < 1)
-            snprintf(head, sizeof head, "%3d %7s  ", r, status_word(toread[r]));
+        if (newsrc_state().toread[r] < 1)
+            snprintf(head, sizeof head, "%3d %7s  ", r, status_word(newsrc_state().toread[r]));
         else
-            snprintf(head, sizeof head, "%3d %6ld   ", r, toread[r]);
+            snprintf(head, sizeof head, "%3d %6ld   ", r, newsrc_state().toread[r]);
         std::string line = head + row_text(r).substr(0, 2034) + "\n";
         int i = print_lines(line.c_str(), 0);
         if (i) {
@@ -785,52 +774,58 @@ void list_newsgroups() {
 }
 
 void cleanup_rc() {
-    fputs(verbose ? "Checking out your .newsrc -- hang on a second...\n"
-                  : "Checking .newsrc -- hang on...\n",
+    fputs(switches().verbose ? "Checking out your .newsrc -- hang on a second...\n"
+                             : "Checking .newsrc -- hang on...\n",
           stdout);
-    int end_block = nextrcline;
-    while (end_block > 0 && toread[end_block - 1] == TR_BOGUS)
+    int end_block = newsrc_state().nextrcline;
+    while (end_block > 0 && newsrc_state().toread[end_block - 1] == TR_BOGUS)
         end_block--;
     int bogosity = 0;
     for (int r = 0; r < end_block; r++)
-        if (toread[r] == TR_BOGUS) bogosity++;
-    if (nextrcline > 5 && bogosity > nextrcline / 2) {
+        if (newsrc_state().toread[r] == TR_BOGUS) bogosity++;
+    if (newsrc_state().nextrcline > 5 && bogosity > newsrc_state().nextrcline / 2) {
         fputs("It looks like the active file is messed up.  Contact your news administrator,\n",
               stdout);
         fputs("leave the \"bogus\" groups alone, and they may come back to normal.  Maybe.\n",
               stdout);
     } else if (bogosity) {
-        fputs(verbose ? "Moving bogus newsgroups to the end of your .newsrc.\n"
-                      : "Moving boguses to the end.\n",
+        fputs(switches().verbose ? "Moving bogus newsgroups to the end of your .newsrc.\n"
+                                 : "Moving boguses to the end.\n",
               stdout);
         for (int r = end_block - 1; r >= 0; r--)
-            if (toread[r] == TR_BOGUS) relocate_newsgroup(r, nextrcline - 1);
+            if (newsrc_state().toread[r] == TR_BOGUS)
+                relocate_newsgroup(r, newsrc_state().nextrcline - 1);
         for (;;) {
             char a = ask("Delete bogus newsgroups?", "ny", 'n');
             printcmd();
             if (a == 'y') {
-                while (nextrcline > 0 && toread[nextrcline - 1] == TR_BOGUS) {
-                    int r = nextrcline - 1;
-                    if (rc_hash && rcnums[r] > 0 &&
-                        hashfetch(rc_hash, rcline[r].data(), rcnums[r] - 1).dat_ptr)
-                        hashdelete(rc_hash, rcline[r].data(), rcnums[r] - 1);
-                    nextrcline--;
+                while (newsrc_state().nextrcline > 0 &&
+                       newsrc_state().toread[newsrc_state().nextrcline - 1] == TR_BOGUS) {
+                    int r = newsrc_state().nextrcline - 1;
+                    if (newsrc_state().rc_hash && newsrc_state().rcnums[r] > 0 &&
+                        hashfetch(newsrc_state().rc_hash, newsrc_state().rcline[r].data(),
+                                  newsrc_state().rcnums[r] - 1)
+                            .dat_ptr)
+                        hashdelete(newsrc_state().rc_hash, newsrc_state().rcline[r].data(),
+                                   newsrc_state().rcnums[r] - 1);
+                    newsrc_state().nextrcline--;
                 }
-                rc_changed = true;
-                writesoft = true;
+                reader_state().rc_changed = true;
+                newsrc_state().writesoft = true;
                 break;
             }
             if (a == 'n' || a == 'q') break;
             if (a == 'h')
-                fputs(verbose ? "Type y to delete bogus newsgroups.\nType n or SP to leave them at "
-                                "the end in case they return.\n"
-                              : "y to delete, n to keep\n",
+                fputs(switches().verbose
+                          ? "Type y to delete bogus newsgroups.\nType n or SP to leave them at "
+                            "the end in case they return.\n"
+                          : "y to delete, n to keep\n",
                       stdout);
             else
                 unknown_key();
         }
     }
-    paranoid = false;
+    newsrc_state().paranoid = false;
 }
 
 } // namespace vonk

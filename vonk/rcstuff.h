@@ -3,28 +3,50 @@
 #pragma once
 
 #include "common.h"
+#include "hash.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace vonk {
 
-// row texts hold the name, a NUL, then the read list (from rcnums on)
-extern std::vector<std::string> rcline;
-extern std::vector<char> rcchar;
-extern std::vector<int> rcnums;
-extern std::vector<long> toread;
-extern std::vector<long> softptr;
-extern std::vector<art_num> ngmax, abs1st;
-extern int nextrcline, maxrcline;
-
 enum { TR_READ = 0, TR_UNSUB = -1, TR_BOGUS = -2, TR_JUNK = -3 };
 
-extern std::string rcname, rctname, rcbname, softname;
-extern bool writesoft, sg_changed_newsrc, paranoid;
-extern long softtries, softmisses;
-extern int starthere, current_ng;
-extern char addnewbydefault;
+// The .newsrc's rows, one per group, and its files. A fresh one has no rows
+// (rc_reset frees the name index and makes one).
+struct NewsrcState {
+    // row texts hold the name, a NUL, then the read list (from rcnums on)
+    std::vector<std::string> rcline;
+    std::vector<char> rcchar;       // each row's mark: ':' subscribed, '!' not ...
+    std::vector<int> rcnums;        // where each row's read list starts
+    std::vector<long> toread;       // each group's unread count, or a TR_ value
+    std::vector<long> softptr;      // each group's last place in the active list
+    std::vector<art_num> ngmax;     // each group's last article seen
+    std::vector<art_num> abs1st;    // each group's first article seen
+    int nextrcline = 0;             // the rows in use
+    int maxrcline = 0;              // the rows the arrays hold
+    std::string rcname;             // the .newsrc's path
+    std::string rctname;            // the new copy written beside it
+    std::string rcbname;            // the backup of the one read
+    std::string softname;           // the file of the active list's places
+    bool writesoft = false;         // the places changed and are written at the end
+    bool sg_changed_newsrc = false; // group scan changed the rows
+    bool paranoid =
+        false;           // a bogus or reset group was found: the rows are cleaned up after reading
+    long softtries = 0;  // places looked up in the active list
+    long softmisses = 0; // of them, places that had moved
+    int starthere = 0;   // the first row with unread articles, where the group loop starts
+    int current_ng = 0;  // the row of the group being read
+    char addnewbydefault = 0;     // the mark new groups get without asking, 0: ask
+    HASHTABLE* rc_hash = nullptr; // group name to row
+    // the hash holds row numbers: a move renumbers the rows between its ends
+    // (looking entries up by name would compare them with rows mid-move)
+    int move_from = 0;
+    int move_to = 0;
+    FILE* rcfp = nullptr; // the .newsrc while it is read
+};
+NewsrcState& newsrc_state();
 
 bool rcstuff_init();
 void parse_rcline(int r);
@@ -46,10 +68,10 @@ void sethash(int r);
 void grow_rc_arrays(int n);
 
 inline const char* rc_name(int r) {
-    return rcline[r].c_str();
+    return newsrc_state().rcline[r].c_str();
 }
 inline const char* rc_list(int r) {
-    return rcline[r].c_str() + rcnums[r];
+    return newsrc_state().rcline[r].c_str() + newsrc_state().rcnums[r];
 }
 // replaces the read list of a group row
 void set_rc_list(int r, const std::string& list);
@@ -58,7 +80,8 @@ void set_rc_list(int r, const std::string& list);
 // control character, no empty, "." or ".." component.
 bool safe_ngname(const char* name);
 
-// the rows as read from a .newsrc (for a fresh start and the tests)
+// no rows and no files: a fresh NewsrcState, its name index freed (for a
+// fresh start and the tests)
 void rc_reset();
 
 } // namespace vonk

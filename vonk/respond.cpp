@@ -28,17 +28,18 @@
 namespace vonk {
 
 static bool article_in_range() {
-    return art >= absfirst && art <= lastart;
+    return reader_state().art >= active_state().absfirst &&
+           reader_state().art <= active_state().lastart;
 }
 
 static bool open_article() {
-    return article_in_range() && artopen(art) != nullptr;
+    return article_in_range() && artopen(reader_state().art) != nullptr;
 }
 
 // Back to the spool directory, without which the reader cannot go on.
 static void back_to_spool() {
     if (chdir(spool.c_str()) != 0) {
-        printf("Can't chdir to directory %s\n", ngdir.c_str());
+        printf("Can't chdir to directory %s\n", reader_state().ngdir.c_str());
         sig_catcher(0);
     }
 }
@@ -70,7 +71,7 @@ static int existing_format(const std::string& path) {
     char head[1024];
     ssize_t n = read(fd, head, sizeof head);
     close(fd);
-    if (n <= 0) return mbox_always ? 1 : 0;
+    if (n <= 0) return switches().mbox_always ? 1 : 0;
     for (ssize_t i = 0; i < n; i++)
         if (!isspace(static_cast<unsigned char>(head[i]))) return head[i] == 'F' ? 1 : 0;
     return 0;
@@ -92,7 +93,7 @@ static int ask_format(const std::string& path, const char* savename) {
         case 'q':
             return -1;
         case 'h':
-            if (verbose)
+            if (switches().verbose)
                 printf("\nType y to create %s as a mailbox.\nType n to create it as a normal "
                        "file.\nType q to abort the save.\n",
                        path.c_str());
@@ -112,7 +113,9 @@ static void save_to_file(const char* shell, bool typed_here) {
     while (*s == ' ')
         s++;
     if (*s == '-') {
-        fputs(verbose ? "Warning: '-' ignored.  This isn't readnews.\n" : "'-' ignored.\n", stdout);
+        fputs(switches().verbose ? "Warning: '-' ignored.  This isn't readnews.\n"
+                                 : "'-' ignored.\n",
+              stdout);
         s++;
         while (*s == ' ')
             s++;
@@ -122,18 +125,21 @@ static void save_to_file(const char* shell, bool typed_here) {
     if (name.empty() || name[0] != '/') {
         char dir[1025];
         interp(dir, sizeof dir, getval("SAVEDIR", dflt::SAVEDIR));
-        path = makedir(dir, 0) != 0 ? cwd : std::string(dir);
+        path = makedir(dir, 0) != 0 ? switches().cwd : std::string(dir);
         if (!name.empty()) path += "/" + name;
     }
     for (bool first = true; is_directory(path); first = false)
         path += "/" + std::string(first ? filexp(savename) : "News");
     makedir(path.c_str(), 1);
-    if (path[0] != '/') path = cwd + "/" + path;
-    savedest = path;
+    if (path[0] != '/') path = switches().cwd + "/" + path;
+    reader_state().savedest = path;
 
     int format = existing_format(path);
     bool existed = format >= 0;
-    if (!existed) format = mbox_always ? 1 : norm_always ? 0 : ask_format(path, savename);
+    if (!existed)
+        format = switches().mbox_always   ? 1
+                 : switches().norm_always ? 0
+                                          : ask_format(path, savename);
     if (format < 0) return;
     bool mailbox = format == 1;
     std::string cmd = mailbox ? shell_interp(getval("MBOXSAVER", dflt::MBOXSAVER), "e")
@@ -153,7 +159,7 @@ static void pipe_article(const char* shell) {
     while (*s == ' ')
         s++;
     // the user's shell text; the values its escapes put in stay text
-    savedest = shell_filexp(s, "");
+    reader_state().savedest = shell_filexp(s, "");
     nntp_finishbody(2);
     // the pipe command is the user's own shell text
     std::string cmd = shell_interp(getval("PIPESAVER", dflt::PIPESAVER), "be");
@@ -166,16 +172,16 @@ int save_article() {
     char key = *buf;
     const char* shell = isupper(static_cast<unsigned char>(key)) ? nullptr : "/bin/sh";
     key = static_cast<char>(tolower(static_cast<unsigned char>(key)));
-    if (article_in_range()) parseheader(art);
+    if (article_in_range()) parseheader(reader_state().art);
     if (!open_article()) {
-        fputs(verbose ? "\nSaving null articles is not very productive!  :-)\n"
-                      : "\nNull article\n",
+        fputs(switches().verbose ? "\nSaving null articles is not very productive!  :-)\n"
+                                 : "\nNull article\n",
               stdout);
         return 1;
     }
-    savefrom = key == 'w' || key == 'e' ? htype_body_start : 0;
-    if (chdir(cwd.c_str()) != 0) {
-        printf("Can't chdir to directory %s\n", cwd.c_str());
+    reader_state().savefrom = key == 'w' || key == 'e' ? server_state().htype_body_start : 0;
+    if (chdir(switches().cwd.c_str()) != 0) {
+        printf("Can't chdir to directory %s\n", switches().cwd.c_str());
         sig_catcher(0);
     }
     if (key == 'e')
@@ -197,18 +203,18 @@ int invoke(const char* command, const char* dir) {
         return -1;
     }
     termlib_reset();
-    char oldmode = mode;
-    mode = 'x';
-    printf(verbose ? "\n(leaving cbreak mode; cwd=%s)" : "\n(-cbreak; cwd=%s)", dir);
+    char oldmode = reader_state().mode;
+    reader_state().mode = 'x';
+    printf(switches().verbose ? "\n(leaving cbreak mode; cwd=%s)" : "\n(-cbreak; cwd=%s)", dir);
     fputs("\n\n", stdout);
     fflush(stdout);
     resetty();
     int status = doshell("/bin/sh", command);
     noecho_cbreak();
-    fputs(verbose ? "\n(re-entering cbreak mode)\n" : "\n(+cbreak)\n", stdout);
+    fputs(switches().verbose ? "\n(re-entering cbreak mode)\n" : "\n(+cbreak)\n", stdout);
     fflush(stdout);
     termlib_init();
-    mode = oldmode;
+    reader_state().mode = oldmode;
     back_to_spool();
     return status;
 }
@@ -255,7 +261,7 @@ class HeaderFile {
 // Copies the article's lines from `from`: with a prefix and character
 // substitution for quoting, or as they are.
 void copy_article(HeaderFile& hf, long from, const char* prefix, bool substitute) {
-    if (from) parseheader(art);
+    if (from) parseheader(reader_state().art);
     nntp_seekart(from);
     std::vector<char> line(8192);
     std::string shown;
@@ -338,7 +344,8 @@ static void mail_answer(bool forwarding, bool quote) {
                                     : setting_text("MAILHEADER", dflt::MAILHEADER);
     hf.put(header);
     if (!instr(cmd.c_str(), "%h", true))
-        printf(verbose ? "\n%s\n(Above lines saved in file %s)\n" : "\n%s\n(Header in %s)\n",
+        printf(switches().verbose ? "\n%s\n(Above lines saved in file %s)\n"
+                                  : "\n%s\n(Header in %s)\n",
                header.c_str(), headname.c_str());
     if (opened && forwarding) {
         std::string start = setting_text("FORWARDMSG", dflt::FORWARDMSG);
@@ -348,7 +355,7 @@ static void mail_answer(bool forwarding, bool quote) {
         if (!end.empty()) hf.put(end + "\n");
     } else if (opened && quote) {
         hf.put(setting_text("YOUSAID", dflt::YOUSAID) + "\n");
-        copy_article(hf, htype_body_start, indstr.c_str(), true);
+        copy_article(hf, server_state().htype_body_start, switches().indstr.c_str(), true);
         hf.put("\n");
     }
     if (!hf.finish()) return;
@@ -364,30 +371,30 @@ void forward() {
 }
 
 void followup(bool quote) {
-    art_num saved = art;
-    if (!quote && art <= lastart) {
+    art_num saved = reader_state().art;
+    if (!quote && reader_state().art <= active_state().lastart) {
         char* a = in_answer("\n\nAre you starting an unrelated topic? [ynq] ", 'F');
         if (*a == 'q') return;
-        if (*a != 'n') art = lastart + 1;
+        if (*a != 'n') reader_state().art = active_state().lastart + 1;
     }
     bool opened = open_article();
     HeaderFile hf;
     if (!hf.create()) {
-        art = saved;
+        reader_state().art = saved;
         return;
     }
     hf.put(setting_text("NEWSHEADER", dflt::NEWSHEADER));
     if (quote && opened) {
-        if (verbose)
+        if (switches().verbose)
             fputs("\n(Be sure to double-check the attribution against the signature, and\ntrim "
                   "the quoted article down as much as possible.)\n",
                   stdout);
         hf.put(setting_text("ATTRIBUTION", dflt::ATTRIBUTION) + "\n");
-        copy_article(hf, htype_body_start, indstr.c_str(), true);
+        copy_article(hf, server_state().htype_body_start, switches().indstr.c_str(), true);
         hf.put("\n");
     }
     if (hf.finish()) post_with(getval("NEWSPOSTER", dflt::NEWSPOSTER), false);
-    art = saved;
+    reader_state().art = saved;
 }
 
 // ------------------------------------------------------- cancel, supersede
@@ -410,13 +417,14 @@ static bool owner_of_article() {
 
 int cancel_article() {
     if (!open_article()) {
-        fputs(verbose ? "\nCanceling null articles is your idea of fun?  :-)\n"
-                      : "\nNull article\n",
+        fputs(switches().verbose ? "\nCanceling null articles is your idea of fun?  :-)\n"
+                                 : "\nNull article\n",
               stdout);
         return -1;
     }
     if (!owner_of_article()) {
-        fputs(verbose ? "\nYou can't cancel someone else's article\n" : "\nNot your article\n",
+        fputs(switches().verbose ? "\nYou can't cancel someone else's article\n"
+                                 : "\nNot your article\n",
               stdout);
         return -1;
     }
@@ -432,20 +440,21 @@ int cancel_article() {
 
 int supersede_article(bool with_body) {
     if (!open_article()) {
-        fputs(verbose ? "\nSuperceding null articles is your idea of fun?  :-)\n"
-                      : "\nNull article\n",
+        fputs(switches().verbose ? "\nSuperceding null articles is your idea of fun?  :-)\n"
+                                 : "\nNull article\n",
               stdout);
         return -1;
     }
     if (!owner_of_article()) {
-        fputs(verbose ? "\nYou can't supersede someone else's article\n" : "\nNot your article\n",
+        fputs(switches().verbose ? "\nYou can't supersede someone else's article\n"
+                                 : "\nNot your article\n",
               stdout);
         return -1;
     }
     HeaderFile hf;
     if (!hf.create()) return -1;
     hf.put(setting_text("SUPERSEDEHEADER", dflt::SUPERSEDEHEADER));
-    if (with_body) copy_article(hf, htype_body_start, nullptr, false);
+    if (with_body) copy_article(hf, server_state().htype_body_start, nullptr, false);
     if (!hf.finish()) return -1;
     post_with(getval("NEWSPOSTER", dflt::NEWSPOSTER), false);
     return 0;
@@ -459,7 +468,7 @@ static std::string whole_article_file() {
 }
 
 void respond_init() {
-    if (actfp) export_env("NEWSACTIVE", filexp("%P/nruvact.%$"));
+    if (active_state().actfp) export_env("NEWSACTIVE", filexp("%P/nruvact.%$"));
     // until the article level installs its own
     if (!upper.article_file) upper.article_file = whole_article_file;
     if (!upper.fetch_header) upper.fetch_header = current_header;

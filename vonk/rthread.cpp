@@ -18,17 +18,10 @@
 
 namespace vonk {
 
-art_ref artp, curr_artp, recent_artp;
-int sel_mode;
-uint16_t sel_mask = 1;
-art_num srchahead;
-std::vector<art_ref> artptr_list;
-bool have_artptr_list;
-size_t artptr;
-bool reread, forcelast, sel_exclusive;
-long article_count, selected_subj_cnt, added_articles;
-subject_rec *sel_page_sp, *sel_last_sp;
-art_ref sel_page_app, sel_last_ap;
+static ThreadState the_threads;
+ThreadState& thread_state() {
+    return the_threads;
+}
 
 namespace {
 
@@ -44,7 +37,7 @@ bool qualifies(art_ref a, bool sel_only, bool include_read) {
     const article_rec& r = R(a);
     if (r.flags & af_missing) return false;
     if (!include_read && (r.flags & af_read)) return false;
-    return !sel_only || (r.flags & sel_mask);
+    return !sel_only || (r.flags & thread_state().sel_mask);
 }
 
 art_ref generation_first(art_ref a) {
@@ -53,8 +46,8 @@ art_ref generation_first(art_ref a) {
 }
 
 art_ref raw_next(art_ref a) {
-    if (!ThreadedGroup) return R(a).next_in_subject;
-    if (!breadth_first) return bump_art(a);
+    if (!top_state().ThreadedGroup) return R(a).next_in_subject;
+    if (!switches().breadth_first) return bump_art(a);
     if (R(a).next_sibling) return R(a).next_sibling;
     art_ref gen = generation_first(a);
     for (art_ref x = gen; x; x = R(x).next_sibling)
@@ -75,7 +68,7 @@ art_ref last_descendant(art_ref a) {
 }
 
 art_ref raw_prev(art_ref a) {
-    if (!ThreadedGroup) {
+    if (!top_state().ThreadedGroup) {
         subject_rec* s = R(a).subject;
         if (!s || s->first_article == a) return 0;
         art_ref p = s->first_article;
@@ -93,7 +86,7 @@ art_ref raw_prev(art_ref a) {
 
 subject_rec* step_subj(subject_rec* s, bool forward) {
     subject_rec* n = forward ? s->next : s->prev;
-    if (sel_mode != 0 || !s->thread) return n;
+    if (thread_state().sel_mode != 0 || !s->thread) return n;
     while (n && n->thread == s->thread)
         n = forward ? n->next : n->prev;
     return n;
@@ -117,87 +110,89 @@ art_ref descend_last(art_ref s, int d) {
 }
 
 void past_end() {
-    artp = 0;
-    art = lastart + 1;
+    thread_state().artp = 0;
+    reader_state().art = active_state().lastart + 1;
 }
 
 } // namespace
 
 void set_current(art_ref r) {
-    artp = r;
-    art = r ? article_num(r) : lastart + 1;
+    thread_state().artp = r;
+    reader_state().art = r ? article_num(r) : active_state().lastart + 1;
 }
 
 void thread_init() {
-    if (try_ov > 0) try_ov = ov_init() ? 1 : -1;
-    if (try_mt > 0) try_mt = mt_init() ? 1 : -1;
+    if (switches().try_ov > 0) switches().try_ov = ov_init() ? 1 : -1;
+    if (switches().try_mt > 0) switches().try_mt = mt_init() ? 1 : -1;
 }
 
 void thread_open() {
     msgid_table_open();
-    if (ThreadedGroup && first_subject) {
-        first_cached = firstart;
-        last_cached = firstart - 1;
+    if (top_state().ThreadedGroup && cache_state().first_subject) {
+        cache_state().first_cached = firstart;
+        cache_state().last_cached = firstart - 1;
         parsed_art = 0;
     }
-    if (sel_mode == 2)
-        set_selector(2, sel_artsort);
+    if (thread_state().sel_mode == 2)
+        set_selector(2, selector().sel_artsort);
     else
-        set_selector(sel_threadmode, sel_threadsort);
-    if (try_mt > 0 && !first_subject && !mt_data()) return;
-    if (try_ov > 0 && first_cached > last_cached) {
-        if (thread_always)
-            ov_data(absfirst, lastart, false);
-        else if (lastart < firstart) {
-            ov_data(absfirst, absfirst, false);
-            cached_all_in_range = false;
+        set_selector(selector().sel_threadmode, selector().sel_threadsort);
+    if (switches().try_mt > 0 && !cache_state().first_subject && !mt_data()) return;
+    if (switches().try_ov > 0 && cache_state().first_cached > cache_state().last_cached) {
+        if (switches().thread_always)
+            ov_data(active_state().absfirst, active_state().lastart, false);
+        else if (active_state().lastart < firstart) {
+            ov_data(active_state().absfirst, active_state().absfirst, false);
+            cache_state().cached_all_in_range = false;
         } else
-            ov_data(firstart, lastart, false);
+            ov_data(firstart, active_state().lastart, false);
     }
     if (!ov_opened) setmissingbits();
     thread_grow();
-    added_articles = 0;
-    sel_page_sp = nullptr;
-    sel_page_app = 0;
+    thread_state().added_articles = 0;
+    thread_state().sel_page_sp = nullptr;
+    thread_state().sel_page_app = 0;
 }
 
 void thread_grow() {
-    added_articles += lastart - last_cached;
-    if (added_articles && thread_always) cache_range(last_cached + 1, lastart);
+    thread_state().added_articles += active_state().lastart - cache_state().last_cached;
+    if (thread_state().added_articles && switches().thread_always)
+        cache_range(cache_state().last_cached + 1, active_state().lastart);
     count_subjects(1);
-    if (have_artptr_list)
+    if (thread_state().have_artptr_list)
         sort_articles();
     else
         sort_subjects();
 }
 
 void thread_close() {
-    artp = curr_artp = recent_artp = 0;
+    thread_state().artp = thread_state().curr_artp = thread_state().recent_artp = 0;
     init_tree();
     msgid_table_close();
     drop_detached();
-    sel_page_sp = sel_last_sp = nullptr;
-    sel_page_app = sel_last_ap = 0;
-    selected_only = sel_exclusive = false;
-    artptr_list.clear();
-    have_artptr_list = false;
+    thread_state().sel_page_sp = thread_state().sel_last_sp = nullptr;
+    thread_state().sel_page_app = thread_state().sel_last_ap = 0;
+    reader_state().selected_only = thread_state().sel_exclusive = false;
+    thread_state().artptr_list.clear();
+    thread_state().have_artptr_list = false;
     ov_close();
 }
 
 void count_subjects(int how) {
-    article_count = selected_count = selected_subj_cnt = 0;
-    if (last_cached >= lastart) firstart = lastart + 1;
+    thread_state().article_count = reader_state().selected_count =
+        thread_state().selected_subj_cnt = 0;
+    if (cache_state().last_cached >= active_state().lastart) firstart = active_state().lastart + 1;
     if (how)
-        for (subject_rec* s = first_subject; s; s = s->next)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             s->flags &= static_cast<uint16_t>(~sjf_visit);
-    for (subject_rec* s = first_subject; s; s = s->next) {
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next) {
         long count = 0, sel = 0;
         int32_t date = 0;
         for (art_ref a = s->first_article; a; a = R(a).next_in_subject) {
             article_rec& r = R(a);
             if (!article_visible(r)) continue;
             count++;
-            if (r.flags & sel_mask) sel++;
+            if (r.flags & thread_state().sel_mask) sel++;
             if (!date && r.date) date = r.date;
             art_num n = article_num(a);
             if (n && n < firstart) firstart = n;
@@ -213,22 +208,24 @@ void count_subjects(int how) {
             s->date = date;
         else if (!s->date && s->first_article)
             s->date = R(s->first_article).date;
-        article_count += count;
+        thread_state().article_count += count;
         if (sel) {
-            s->flags = static_cast<uint16_t>((s->flags & ~(sjf_sel | sjf_del)) | sel_mask);
-            selected_count += sel;
-            selected_subj_cnt++;
+            s->flags =
+                static_cast<uint16_t>((s->flags & ~(sjf_sel | sjf_del)) | thread_state().sel_mask);
+            reader_state().selected_count += sel;
+            thread_state().selected_subj_cnt++;
         } else if (how <= 2) {
-            if (s->flags & sel_mask) {
+            if (s->flags & thread_state().sel_mask) {
                 s->flags &= static_cast<uint16_t>(~sjf_del);
-                selected_subj_cnt++;
+                thread_state().selected_subj_cnt++;
             }
         } else
-            s->flags &= static_cast<uint16_t>(~sel_mask);
-        if (count && (!selected_only || (s->flags & sel_mask))) s->flags |= sjf_visit;
+            s->flags &= static_cast<uint16_t>(~thread_state().sel_mask);
+        if (count && (!reader_state().selected_only || (s->flags & thread_state().sel_mask)))
+            s->flags |= sjf_visit;
     }
-    if (how && !article_count && !selected_only)
-        for (subject_rec* s = first_subject; s; s = s->next)
+    if (how && !thread_state().article_count && !reader_state().selected_only)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             s->flags |= sjf_visit;
 }
 
@@ -256,14 +253,14 @@ art_ref prev_art(art_ref a) {
 }
 
 art_ref first_art(subject_rec* s) {
-    art_ref a = ThreadedGroup && s->thread ? s->thread : s->first_article;
+    art_ref a = top_state().ThreadedGroup && s->thread ? s->thread : s->first_article;
     if (a && missing(a)) a = next_art(a);
     return a;
 }
 
 art_ref last_art(subject_rec* s) {
     art_ref a;
-    if (!ThreadedGroup || !s->thread) {
+    if (!top_state().ThreadedGroup || !s->thread) {
         a = s->first_article;
         while (a && R(a).next_in_subject)
             a = R(a).next_in_subject;
@@ -283,14 +280,14 @@ art_ref last_art(subject_rec* s) {
 }
 
 subject_rec* next_subj(subject_rec* s, int mask) {
-    s = s ? step_subj(s, true) : first_subject;
+    s = s ? step_subj(s, true) : cache_state().first_subject;
     while (s && (s->flags & mask) != mask)
         s = step_subj(s, true);
     return s;
 }
 
 subject_rec* prev_subj(subject_rec* s, int mask) {
-    s = s ? step_subj(s, false) : last_subject;
+    s = s ? step_subj(s, false) : cache_state().last_subject;
     while (s && (s->flags & mask) != mask)
         s = step_subj(s, false);
     return s;
@@ -299,10 +296,13 @@ subject_rec* prev_subj(subject_rec* s, int mask) {
 // where the current article stands in the article order list (its size
 // when it is not there)
 static size_t artptr_index() {
-    if (artptr < artptr_list.size() && artptr_list[artptr] == artp) return artptr;
-    if (!artp) return artptr_list.size();
-    return static_cast<size_t>(std::find(artptr_list.begin(), artptr_list.end(), artp) -
-                               artptr_list.begin());
+    if (thread_state().artptr < thread_state().artptr_list.size() &&
+        thread_state().artptr_list[thread_state().artptr] == thread_state().artp)
+        return thread_state().artptr;
+    if (!thread_state().artp) return thread_state().artptr_list.size();
+    return static_cast<size_t>(std::find(thread_state().artptr_list.begin(),
+                                         thread_state().artptr_list.end(), thread_state().artp) -
+                               thread_state().artptr_list.begin());
 }
 
 enum class Stepped { NotThreaded, Found, None };
@@ -314,9 +314,9 @@ static Stepped step_in_threads(bool forward, bool sel_only, bool include_read) {
     auto subj = forward ? next_subj : prev_subj;
     auto step = forward ? next_art : prev_art;
     auto start = forward ? first_art : last_art;
-    subject_rec* s = artp ? R(artp).subject : subj(nullptr, mask);
-    if (!(ThreadedGroup || srchahead) || !s) return Stepped::NotThreaded;
-    art_ref a = artp ? step(artp) : start(s);
+    subject_rec* s = thread_state().artp ? R(thread_state().artp).subject : subj(nullptr, mask);
+    if (!(top_state().ThreadedGroup || thread_state().srchahead) || !s) return Stepped::NotThreaded;
+    art_ref a = thread_state().artp ? step(thread_state().artp) : start(s);
     while (s) {
         for (; a; a = step(a))
             if (qualifies(a, sel_only, include_read)) {
@@ -330,28 +330,30 @@ static Stepped step_in_threads(bool forward, bool sel_only, bool include_read) {
 }
 
 void inc_art(bool sel_only, bool include_read) {
-    if (have_artptr_list) {
+    if (thread_state().have_artptr_list) {
         size_t i = artptr_index();
-        for (size_t k = i >= artptr_list.size() ? 0 : i + 1; k < artptr_list.size(); k++)
-            if (qualifies(artptr_list[k], sel_only, include_read)) {
-                artptr = k;
-                set_current(artptr_list[k]);
+        for (size_t k = i >= thread_state().artptr_list.size() ? 0 : i + 1;
+             k < thread_state().artptr_list.size(); k++)
+            if (qualifies(thread_state().artptr_list[k], sel_only, include_read)) {
+                thread_state().artptr = k;
+                set_current(thread_state().artptr_list[k]);
                 return;
             }
-        artptr = 0;
+        thread_state().artptr = 0;
         past_end();
         return;
     }
     if (Stepped st = step_in_threads(true, sel_only, include_read); st != Stepped::NotThreaded) {
         if (st == Stepped::Found) return;
-        art_num n = std::max(art, last_cached) + 1;
-        if (n <= lastart)
+        art_num n = std::max(reader_state().art, cache_state().last_cached) + 1;
+        if (n <= active_state().lastart)
             set_current(ref_of_num(n));
         else
             past_end();
         return;
     }
-    for (art_num n = artp ? art + 1 : firstart; n <= lastart; n++) {
+    for (art_num n = thread_state().artp ? reader_state().art + 1 : firstart;
+         n <= active_state().lastart; n++) {
         art_ref a = ref_of_num(n);
         if (a && qualifies(a, sel_only, include_read)) {
             set_current(a);
@@ -362,82 +364,86 @@ void inc_art(bool sel_only, bool include_read) {
 }
 
 void dec_art(bool sel_only, bool include_read) {
-    if (have_artptr_list) {
-        if (artptr_list.empty()) {
+    if (thread_state().have_artptr_list) {
+        if (thread_state().artptr_list.empty()) {
             past_end();
             return;
         }
         for (size_t k = artptr_index(); k-- > 0;)
-            if (qualifies(artptr_list[k], sel_only, include_read)) {
-                artptr = k;
-                set_current(artptr_list[k]);
+            if (qualifies(thread_state().artptr_list[k], sel_only, include_read)) {
+                thread_state().artptr = k;
+                set_current(thread_state().artptr_list[k]);
                 return;
             }
-        artptr = 0;
-        set_current(artptr_list[0]);
+        thread_state().artptr = 0;
+        set_current(thread_state().artptr_list[0]);
         return;
     }
     if (Stepped st = step_in_threads(false, sel_only, include_read); st != Stepped::NotThreaded) {
         if (st == Stepped::Found) return;
-        artp = 0;
-        art = absfirst - 1;
+        thread_state().artp = 0;
+        reader_state().art = active_state().absfirst - 1;
         return;
     }
-    for (art_num n = artp ? art - 1 : lastart; n >= absfirst; n--) {
+    for (art_num n = thread_state().artp ? reader_state().art - 1 : active_state().lastart;
+         n >= active_state().absfirst; n--) {
         art_ref a = ref_of_num(n);
         if (a && qualifies(a, sel_only, include_read)) {
             set_current(a);
             return;
         }
     }
-    artp = 0;
-    art = absfirst - 1;
+    thread_state().artp = 0;
+    reader_state().art = active_state().absfirst - 1;
 }
 
 void top_article() {
     past_end();
-    inc_art(selected_only, false);
-    if (art > lastart && last_cached < lastart) {
-        art = firstart;
-        artp = ref_of_num(firstart);
+    inc_art(reader_state().selected_only, false);
+    if (reader_state().art > active_state().lastart &&
+        cache_state().last_cached < active_state().lastart) {
+        reader_state().art = firstart;
+        thread_state().artp = ref_of_num(firstart);
     }
 }
 
 art_ref subj_art(subject_rec* s) {
-    bool keep = ThreadedGroup;
-    ThreadedGroup = sel_mode == 0 && s->thread;
+    bool keep = top_state().ThreadedGroup;
+    top_state().ThreadedGroup = thread_state().sel_mode == 0 && s->thread;
     art_ref a = first_art(s);
     for (; a; a = next_art(a)) {
         const article_rec& r = R(a);
-        if (!(r.flags & af_read) && (!selected_only || (r.flags & sel_mask))) break;
+        if (!(r.flags & af_read) &&
+            (!reader_state().selected_only || (r.flags & thread_state().sel_mask)))
+            break;
     }
     if (!a) {
-        reread = true;
+        thread_state().reread = true;
         a = first_art(s);
-        if (selected_only)
+        if (reader_state().selected_only)
             for (art_ref b = a; b; b = next_art(b))
-                if (R(b).flags & sel_mask) {
+                if (R(b).flags & thread_state().sel_mask) {
                     a = b;
                     break;
                 }
     }
-    ThreadedGroup = keep;
+    top_state().ThreadedGroup = keep;
     return a;
 }
 
 static void visit_thread(bool forward) {
-    subject_rec* s = artp ? R(artp).subject : nullptr;
+    subject_rec* s = thread_state().artp ? R(thread_state().artp).subject : nullptr;
     s = forward ? next_subj(s, sjf_visit) : prev_subj(s, sjf_visit);
     while (s) {
         if (art_ref a = subj_art(s)) {
             set_current(a);
             return;
         }
-        reread = false;
+        thread_state().reread = false;
         s = forward ? next_subj(s, sjf_visit) : prev_subj(s, sjf_visit);
     }
     past_end();
-    forcelast = true;
+    thread_state().forcelast = true;
 }
 
 void visit_next_thread() {
@@ -449,38 +455,41 @@ void visit_prev_thread() {
 }
 
 bool next_art_with_subj() {
-    if (!artp) return false;
-    for (art_ref a = R(artp).next_in_subject; a; a = R(a).next_in_subject) {
+    if (!thread_state().artp) return false;
+    for (art_ref a = R(thread_state().artp).next_in_subject; a; a = R(a).next_in_subject) {
         const article_rec& r = R(a);
         if (r.flags & (af_read | af_missing)) continue;
-        if (selected_only && !(r.flags & sel_mask)) continue;
+        if (reader_state().selected_only && !(r.flags & thread_state().sel_mask)) continue;
         set_current(a);
-        srchahead = -1;
+        thread_state().srchahead = -1;
         return true;
     }
-    if (art == 0) art = firstart;
+    if (reader_state().art == 0) reader_state().art = firstart;
     return false;
 }
 
 bool prev_art_with_subj() {
-    if (!artp || !R(artp).subject) return false;
+    if (!thread_state().artp || !R(thread_state().artp).subject) return false;
     art_ref found = 0;
-    for (art_ref a = R(artp).subject->first_article; a && a != artp; a = R(a).next_in_subject) {
+    for (art_ref a = R(thread_state().artp).subject->first_article; a && a != thread_state().artp;
+         a = R(a).next_in_subject) {
         const article_rec& r = R(a);
-        if ((r.flags & af_missing) || (selected_only && !(r.flags & sel_mask))) continue;
+        if ((r.flags & af_missing) ||
+            (reader_state().selected_only && !(r.flags & thread_state().sel_mask)))
+            continue;
         found = a;
     }
     if (found) {
         set_current(found);
         return true;
     }
-    if (art == 0) art = lastart;
+    if (reader_state().art == 0) reader_state().art = active_state().lastart;
     return false;
 }
 
 bool find_parent(bool to_root) {
-    if (!artp || !R(artp).parent) return false;
-    art_ref a = R(artp).parent;
+    if (!thread_state().artp || !R(thread_state().artp).parent) return false;
+    art_ref a = R(thread_state().artp).parent;
     while (to_root && R(a).parent)
         a = R(a).parent;
     set_current(a);
@@ -488,8 +497,8 @@ bool find_parent(bool to_root) {
 }
 
 bool find_leaf(bool to_end) {
-    if (!artp || !R(artp).first_child) return false;
-    art_ref a = R(artp).first_child;
+    if (!thread_state().artp || !R(thread_state().artp).first_child) return false;
+    art_ref a = R(thread_state().artp).first_child;
     while (to_end && R(a).first_child)
         a = R(a).first_child;
     set_current(a);
@@ -498,7 +507,7 @@ bool find_leaf(bool to_end) {
 
 bool find_next_sib() {
     int d = 0;
-    for (art_ref ta = artp; ta; ta = R(ta).parent, d++)
+    for (art_ref ta = thread_state().artp; ta; ta = R(ta).parent, d++)
         for (art_ref s = R(ta).next_sibling; s; s = R(s).next_sibling)
             if (art_ref hit = descend(s, d)) {
                 set_current(hit);
@@ -509,7 +518,7 @@ bool find_next_sib() {
 
 bool find_prev_sib() {
     int d = 0;
-    for (art_ref ta = artp; ta; ta = R(ta).parent, d++) {
+    for (art_ref ta = thread_state().artp; ta; ta = R(ta).parent, d++) {
         std::vector<art_ref> before;
         for (art_ref s = generation_first(ta); s && s != ta; s = R(s).next_sibling)
             before.push_back(s);

@@ -9,18 +9,31 @@
 
 namespace vonk {
 
-extern art_ref artp, curr_artp, recent_artp;
-extern int sel_mode; // 0 threads, 1 subjects, 2 articles
-extern uint16_t sel_mask;
-extern art_num srchahead;
-extern std::vector<art_ref> artptr_list;
-extern bool have_artptr_list; // the article selector's order is followed
-extern size_t artptr;
-extern bool reread, forcelast, sel_exclusive;
-extern long article_count, selected_subj_cnt, added_articles;
-// the selector's remembered positions, reset when the structure changes
-extern subject_rec *sel_page_sp, *sel_last_sp;
-extern art_ref sel_page_app, sel_last_ap;
+// Where the reader is in the open group's threads, and what is selected.
+// A fresh one is a group with nothing current and nothing selected.
+struct ThreadState {
+    art_ref artp = 0;                 // the current article's record
+    art_ref curr_artp = 0;            // the article last shown
+    art_ref recent_artp = 0;          // the one shown before it (for '-')
+    int sel_mode = 0;                 // 0 threads, 1 subjects, 2 articles
+    uint16_t sel_mask = 1;            // the flag that marks an article selected
+    art_num srchahead = 0;            // a search ahead's find (its number + 1), 0 none, -1 off
+    std::vector<art_ref> artptr_list; // the article selector's order
+    bool have_artptr_list = false;    // the article selector's order is followed
+    size_t artptr = 0;                // the current article's place in artptr_list
+    bool reread = false;              // the current article is shown again
+    bool forcelast = false;           // an explicit move: the article is shown even when read
+    bool sel_exclusive = false;       // only the selected are listed and read
+    long article_count = 0;           // the articles that can be read
+    long selected_subj_cnt = 0;       // the subjects with a selected article
+    long added_articles = 0;          // the articles that came since the structure was built
+    // the selector's remembered positions, reset when the structure changes
+    subject_rec* sel_page_sp = nullptr;
+    subject_rec* sel_last_sp = nullptr;
+    art_ref sel_page_app = 0;
+    art_ref sel_last_ap = 0;
+};
+ThreadState& thread_state();
 
 void thread_init();
 void thread_open();

@@ -31,20 +31,11 @@
 
 namespace vonk {
 
-// Owned by the selector's loop: its result, and what the screen holds, which
-// the selector's commands change.
-char sel_ret;
-bool clean_screen, disp_status_line, empty_ok;
-
 namespace {
 
-std::string status;     // the message to show under the prompt
-char page_dflt = '>';   // the space bar before the last page
-char end_dflt = 'Z';    // and on it
-char last_action = '+'; // what a range repeats
 // the prompt sits on the line below the list
 int prompt_line() {
-    return sel_last_line;
+    return selector().sel_last_line;
 }
 
 article_rec& R(art_ref r) {
@@ -54,9 +45,9 @@ article_rec& R(art_ref r) {
 // the item's first article: in thread mode of the first subject of the run
 // that has visible articles
 art_ref item_article(const sel_item& it) {
-    if (sel_mode == 2) return it.ap;
+    if (thread_state().sel_mode == 2) return it.ap;
     subject_rec* s = it.sp;
-    if (sel_mode == 0 && s->thread)
+    if (thread_state().sel_mode == 0 && s->thread)
         for (subject_rec* t = s; t && t->thread == s->thread; t = t->next)
             if (t->visible_count) {
                 s = t;
@@ -68,18 +59,18 @@ art_ref item_article(const sel_item& it) {
 }
 
 void select_item(const sel_item& it) {
-    if (sel_mode == 2)
+    if (thread_state().sel_mode == 2)
         select_article(it.ap, 0);
-    else if (sel_mode == 0 && it.sp->thread)
+    else if (thread_state().sel_mode == 0 && it.sp->thread)
         select_thread(it.sp->thread, 0);
     else
         select_subject(it.sp, 0);
 }
 
 void deselect_item(const sel_item& it) {
-    if (sel_mode == 2)
+    if (thread_state().sel_mode == 2)
         deselect_article(it.ap);
-    else if (sel_mode == 0 && it.sp->thread)
+    else if (thread_state().sel_mode == 0 && it.sp->thread)
         deselect_thread(it.sp->thread);
     else
         deselect_subject(it.sp);
@@ -92,11 +83,11 @@ void delay_item(const sel_item& it) {
         if (article_visible(R(a)))
             if (art_num n = article_num(a)) delay_unmark(n);
     };
-    if (sel_mode == 2) {
+    if (thread_state().sel_mode == 2) {
         one(it.ap);
         return;
     }
-    if (sel_mode == 0 && it.sp->thread) {
+    if (thread_state().sel_mode == 0 && it.sp->thread) {
         for (art_ref a = it.sp->thread; a; a = bump_art(a))
             one(a);
         return;
@@ -106,7 +97,7 @@ void delay_item(const sel_item& it) {
 }
 
 void act(int i, char action) {
-    const sel_item& it = sel_items[i];
+    const sel_item& it = selector().sel_items[i];
     switch (action) {
     case '+':
         select_item(it);
@@ -119,50 +110,53 @@ void act(int i, char action) {
         [[fallthrough]];
     case 'k': {
         // deselected as the reread selector does it: the item keeps a "-"
-        bool keep = sel_rereading;
-        sel_rereading = true;
+        bool keep = cache_state().sel_rereading;
+        cache_state().sel_rereading = true;
         deselect_item(it);
-        sel_rereading = keep;
+        cache_state().sel_rereading = keep;
         break;
     }
     }
 }
 
 char toggle_action(int i) {
-    int m = item_mark(sel_items[i]);
+    int m = item_mark(selector().sel_items[i]);
     if (m != 1) return '+';
-    return sel_rereading ? 'k' : '-';
+    return cache_state().sel_rereading ? 'k' : '-';
 }
 
 void erase_status() {
-    if (!disp_status_line) return;
+    if (!selector().disp_status_line) return;
     sel_goto_line(prompt_line() + 1);
     tputs_str(CE);
-    disp_status_line = false;
+    selector().disp_status_line = false;
 }
 
 void show_sel_prompt() {
     sel_goto_line(prompt_line());
-    if (erase_screen) tputs_str(CD);
+    if (switches().erase_screen) tputs_str(CD);
     char pos[64];
-    if (sel_at_end)
-        snprintf(pos, sizeof pos, "%s [%c%c] --", sel_prior_arts > 0 ? "Bot" : "All", end_dflt,
-                 page_dflt);
+    if (selector().sel_at_end)
+        snprintf(pos, sizeof pos, "%s [%c%c] --", selector().sel_prior_arts > 0 ? "Bot" : "All",
+                 selector().end_dflt, selector().page_dflt);
     else {
-        long pct = sel_total_arts ? (sel_prior_arts + sel_page_arts) * 100 / sel_total_arts : 0;
-        snprintf(pos, sizeof pos, "%s%ld%% [%c%c] --", sel_prior_arts > 0 ? "" : "Top ", pct,
-                 page_dflt, end_dflt);
+        long pct = selector().sel_total_arts
+                       ? (selector().sel_prior_arts + selector().sel_page_arts) * 100 /
+                             selector().sel_total_arts
+                       : 0;
+        snprintf(pos, sizeof pos, "%s%ld%% [%c%c] --", selector().sel_prior_arts > 0 ? "" : "Top ",
+                 pct, selector().page_dflt, selector().end_dflt);
     }
     tputs_str(SO);
     printf("%s-- %s %s (%s%s order) -- %s", mail_notice().c_str(),
-           sel_exclusive ? "SELECTED" : "Select", sel_mode_string,
-           sel_direction < 0 ? "reverse " : "", sel_sort_string, pos);
+           thread_state().sel_exclusive ? "SELECTED" : "Select", selector().sel_mode_string,
+           selector().sel_direction < 0 ? "reverse " : "", selector().sel_sort_string, pos);
     tputs_str(SE);
-    if (!status.empty()) {
-        printf("\n%s", status.c_str());
-        status.clear();
-        disp_status_line = true;
-        sel_term_line++;
+    if (!selector().status.empty()) {
+        printf("\n%s", selector().status.c_str());
+        selector().status.clear();
+        selector().disp_status_line = true;
+        selector().sel_term_line++;
         sel_goto_line(prompt_line());
     }
     fflush(stdout);
@@ -170,7 +164,7 @@ void show_sel_prompt() {
 
 // Counts the articles marked "-" into the read marks or the kills.
 void apply_unless_rereading() {
-    if (!sel_rereading) sel_cleanup();
+    if (!cache_state().sel_rereading) sel_cleanup();
 }
 
 void relist(bool from_start, bool fill_last = true) {
@@ -189,7 +183,7 @@ bool is_command_key(int c) {
 int after_output() {
     int k = pause_getcmd();
     if (k <= 0) return sr_page;
-    if (strchr(sel_chars.c_str(), k) || !is_command_key(k)) {
+    if (strchr(selector().sel_chars.c_str(), k) || !is_command_key(k)) {
         pushchar(static_cast<char>(k | 0200));
         return sr_page;
     }
@@ -200,14 +194,14 @@ int order_prompt() {
     apply_unless_rereading();
     putchar('\r');
     tputs_str(CE);
-    bool arts = sel_mode == 2;
+    bool arts = thread_state().sel_mode == 2;
     for (;;) {
         char c = in_char(arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
                               : "Order by Date, Subject, Score, or Count?",
                          't', arts ? "dsangDSANG" : "dsxcDSXC");
         if (c == 'h') {
-            clean_screen = false;
-            if (verbose) {
+            selector().clean_screen = false;
+            if (switches().verbose) {
                 fputs("\nType d or SP to order the displayed items by date.\nType s to order the "
                       "items by subject.\n",
                       stdout);
@@ -230,7 +224,7 @@ int order_prompt() {
         if (c == 'q' || !strchr(arts ? "dsangDSANG" : "dsxcDSXC", c)) {
             putchar('\r');
             tputs_str(CE);
-            return clean_screen ? sr_prompt : sr_page;
+            return selector().clean_screen ? sr_prompt : sr_page;
         }
         set_sel_sort(c);
         relist(true);
@@ -245,26 +239,27 @@ int mode_prompt() {
     for (;;) {
         char c = in_char("Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
         if (c == 'h') {
-            clean_screen = false;
-            fputs(verbose ? "\nType t or SP to display/select thread groups (threads the group, "
-                            "if needed).\nType s to display/select subject groups.\nType a to "
-                            "display/select individual articles.\nType q to leave things as they "
-                            "are.\n\n"
-                          : "\nt or SP selects thread groups (threads the group too).\ns selects "
-                            "subject groups.\na selects individual articles.\nq does nothing.\n\n",
+            selector().clean_screen = false;
+            fputs(switches().verbose
+                      ? "\nType t or SP to display/select thread groups (threads the group, "
+                        "if needed).\nType s to display/select subject groups.\nType a to "
+                        "display/select individual articles.\nType q to leave things as they "
+                        "are.\n\n"
+                      : "\nt or SP selects thread groups (threads the group too).\ns selects "
+                        "subject groups.\na selects individual articles.\nq does nothing.\n\n",
                   stdout);
             continue;
         }
         if (c == 'q' || !strchr("tsa", c)) {
             putchar('\r');
             tputs_str(CE);
-            return clean_screen ? sr_prompt : sr_page;
+            return selector().clean_screen ? sr_prompt : sr_page;
         }
-        int old = sel_mode;
-        bool threaded = ThreadedGroup;
+        int old = thread_state().sel_mode;
+        bool threaded = top_state().ThreadedGroup;
         set_sel_mode(c);
-        if (ThreadedGroup != threaded) clean_screen = false;
-        if (old == 2 && sel_mode != 2) have_artptr_list = false;
+        if (top_state().ThreadedGroup != threaded) selector().clean_screen = false;
+        if (old == 2 && thread_state().sel_mode != 2) thread_state().have_artptr_list = false;
         relist(false);
         return sr_page;
     }
@@ -272,78 +267,79 @@ int mode_prompt() {
 
 // "D", "J" and "X"
 int junk_command(int ch) {
-    sel_ret = static_cast<char>(ch);
-    if (sel_rereading) {
+    selector().sel_ret = static_cast<char>(ch);
+    if (cache_state().sel_rereading) {
         if (ch != 'J') return sr_leave;
-        for (subject_rec* s = first_subject; s; s = s->next)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             deselect_subject(s);
-        selected_count = selected_subj_cnt = 0;
+        reader_state().selected_count = thread_state().selected_subj_cnt = 0;
         return sr_page;
     }
     bool want_sel = ch == 'J';
-    if (sel_mode == 2) {
+    if (thread_state().sel_mode == 2) {
         auto junk = [&](art_ref a) {
             const article_rec& r = R(a);
-            if (sel_exclusive && !(r.flags & af_listed)) return;
-            bool sel = (r.flags & sel_mask) != 0;
+            if (thread_state().sel_exclusive && !(r.flags & af_listed)) return;
+            bool sel = (r.flags & thread_state().sel_mask) != 0;
             if ((r.flags & af_del) || sel == want_sel) {
                 if (!(r.flags & af_read)) set_read(a);
             }
         };
         if (ch == 'D')
-            for (int i = 0; i < sel_item_cnt; i++)
-                junk(sel_items[i].ap);
+            for (int i = 0; i < selector().sel_item_cnt; i++)
+                junk(selector().sel_items[i].ap);
         else
-            for (art_ref a : artptr_list)
+            for (art_ref a : thread_state().artptr_list)
                 junk(a);
     } else {
         auto junk = [&](subject_rec* s) {
-            if (sel_exclusive && !(s->flags & sjf_listed)) return;
-            bool sel = (s->flags & sel_mask) != 0;
+            if (thread_state().sel_exclusive && !(s->flags & sjf_listed)) return;
+            bool sel = (s->flags & thread_state().sel_mask) != 0;
             if ((s->flags & sjf_del) || (s->visible_count && sel == want_sel))
                 kill_subject(s, want_sel ? kill_all : 0);
         };
         if (ch == 'D') {
-            for (int i = 0; i < sel_item_cnt; i++) {
-                subject_rec* s = sel_items[i].sp;
+            for (int i = 0; i < selector().sel_item_cnt; i++) {
+                subject_rec* s = selector().sel_items[i].sp;
                 junk(s);
-                if (sel_mode == 0 && s->thread)
+                if (thread_state().sel_mode == 0 && s->thread)
                     for (subject_rec* t = s->next; t && t->thread == s->thread; t = t->next)
                         junk(t);
             }
         } else
-            for (subject_rec* s = first_subject; s; s = s->next)
+            for (subject_rec* s = cache_state().first_subject; s; s = s->next)
                 junk(s);
     }
     count_subjects(3);
-    if (article_count && (ch == 'J' || (ch == 'D' && !selected_count))) {
+    if (thread_state().article_count &&
+        (ch == 'J' || (ch == 'D' && !reader_state().selected_count))) {
         relist(true);
         return sr_page;
     }
-    if (have_artptr_list) sort_articles();
+    if (thread_state().have_artptr_list) sort_articles();
     return sr_leave;
 }
 
 int memorize(int ch) {
-    if (!sel_item_cnt) return sr_prompt;
-    set_current(item_article(sel_items[sel_item_index]));
+    if (!selector().sel_item_cnt) return sr_prompt;
+    set_current(item_article(selector().sel_items[selector().sel_item_index]));
     char r = ask_memorize(ch == 'T' ? 'T' : 'A');
     switch (r) {
     case '+':
-        status = "Selection memorized.";
+        selector().status = "Selection memorized.";
         return sr_marks;
     case '.':
-        status = "Selection memorized.";
+        selector().status = "Selection memorized.";
         return sr_page;
     case ',':
     case 'j':
-        count_subjects(sel_rereading ? 1 : 3);
+        count_subjects(cache_state().sel_rereading ? 1 : 3);
         init_pages(true);
-        status = "Kill memorized.";
+        selector().status = "Kill memorized.";
         return sr_page;
     case 'c':
     case 'C':
-        status = "Auto-commands cleared.";
+        selector().status = "Auto-commands cleared.";
         return sr_page;
     case 'q':
     case 'Q':
@@ -362,34 +358,35 @@ int catch_up() {
         tputs_str(CE);
         return sr_prompt;
     }
-    clean_screen = false;
+    selector().clean_screen = false;
     if (r != 'y' && r != 'u') return sr_page;
     count_subjects(3);
-    if (r == 'y' && article_count) {
+    if (r == 'y' && thread_state().article_count) {
         relist(true);
         return sr_page;
     }
-    sel_ret = 'Z';
+    selector().sel_ret = 'Z';
     return sr_leave;
 }
 
 // "!", "&", "/" and ":": a command line, then the outcome
 int line_command(int ch) {
-    if (ch == ':' && sel_item_cnt) set_current(item_article(sel_items[sel_item_index]));
-    long before = selected_count;
+    if (ch == ':' && selector().sel_item_cnt)
+        set_current(item_article(selector().sel_items[selector().sel_item_index]));
+    long before = reader_state().selected_count;
     *buf = static_cast<char>(ch);
     buf[1] = '\177';
     putchar('\r');
     tputs_str(CE);
     if (!finish_command(true)) return sr_prompt;
-    clean_screen = false;
+    selector().clean_screen = false;
     if (ch == '!' || ch == '&') {
         perform(buf, false);
         putchar('\n');
         return after_output();
     }
     if (ch == '/') {
-        art = lastart + 1;
+        reader_state().art = active_state().lastart + 1;
         int r = art_search(buf, sizeof buf, false);
         if (r <= 1 || r == 6)
             fputs("\nInterrupted\n", stdout);
@@ -399,20 +396,20 @@ int line_command(int ch) {
             fputs("Done\n", stdout);
     } else {
         thread_perform();
-        if (!sel_rereading)
-            for (subject_rec* s = first_subject; s; s = s->next)
+        if (!cache_state().sel_rereading)
+            for (subject_rec* s = cache_state().first_subject; s; s = s->next)
                 if (s->flags & sjf_del) {
                     s->flags = 0;
-                    if (sel_mode == 0 && s->thread)
+                    if (thread_state().sel_mode == 0 && s->thread)
                         kill_thread(s->thread, 0);
                     else
                         kill_subject(s, 0);
                 }
     }
-    count_subjects(sel_rereading ? 1 : 3);
+    count_subjects(cache_state().sel_rereading ? 1 : 3);
     init_pages(false);
-    sel_item_index = 0;
-    long diff = selected_count - before;
+    selector().sel_item_index = 0;
+    long diff = reader_state().selected_count - before;
     if (diff) {
         long n = diff < 0 ? -diff : diff;
         printf("\n%selected %ld article%s.", diff > 0 ? "S" : "Des", n, n == 1 ? "" : "s");
@@ -425,29 +422,30 @@ int line_command(int ch) {
 
 void empty_complaint() {
     putchar('\n');
-    if (sel_rereading) {
-        fputs(verbose ? "\nNo articles to set unread.\n" : "\nNo articles.\n", stdout);
-        sel_rereading = false;
-        sel_mask = 1;
+    if (cache_state().sel_rereading) {
+        fputs(switches().verbose ? "\nNo articles to set unread.\n" : "\nNo articles.\n", stdout);
+        cache_state().sel_rereading = false;
+        thread_state().sel_mask = 1;
     } else {
-        fputs(verbose ? "\nNo unread articles to select." : "\nNo unread articles.", stdout);
+        fputs(switches().verbose ? "\nNo unread articles to select." : "\nNo unread articles.",
+              stdout);
         putchar('\n');
     }
-    selected_only = false;
-    set_current(curr_artp);
+    reader_state().selected_only = false;
+    set_current(thread_state().curr_artp);
     fflush(stdout);
 }
 
 void sel_cleanup() {
-    if (sel_rereading) {
-        sel_last_ap = 0;
-        sel_last_sp = nullptr;
-        for (subject_rec* s = first_subject; s; s = s->next)
+    if (cache_state().sel_rereading) {
+        thread_state().sel_last_ap = 0;
+        thread_state().sel_last_sp = nullptr;
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             unkill_subject(s);
         return;
     }
-    if (sel_mode == 2) {
-        for (art_num n = absfirst; n <= lastart; n++) {
+    if (thread_state().sel_mode == 2) {
+        for (art_num n = active_state().absfirst; n <= active_state().lastart; n++) {
             art_ref a = ref_of_num(n);
             if (!a || !(R(a).flags & af_del)) continue;
             R(a).flags &= static_cast<uint16_t>(~af_del);
@@ -455,10 +453,10 @@ void sel_cleanup() {
         }
         return;
     }
-    for (subject_rec* s = first_subject; s; s = s->next) {
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next) {
         if (!(s->flags & sjf_del)) continue;
         s->flags &= static_cast<uint16_t>(~sjf_del);
-        if (sel_mode == 0 && s->thread)
+        if (thread_state().sel_mode == 0 && s->thread)
             kill_thread(s->thread, 0);
         else
             kill_subject(s, 0);
@@ -503,16 +501,16 @@ void sel_mouse() {
         pushchar('<');
         return;
     }
-    if (row >= sel_last_line) {
+    if (row >= selector().sel_last_line) {
         pushchar(button == 0 ? ' ' : '>');
         return;
     }
     int hit = -1;
-    for (int i = 0; i < sel_item_cnt; i++)
-        if (sel_items[i].line <= row) hit = i;
+    for (int i = 0; i < selector().sel_item_cnt; i++)
+        if (selector().sel_items[i].line <= row) hit = i;
     if (hit < 0) return;
-    sel_item_index = hit;
-    sel_line = sel_items[hit].line;
+    selector().sel_item_index = hit;
+    selector().sel_line = selector().sel_items[hit].line;
     if (button == 0) pushchar('.');
 }
 
@@ -534,49 +532,52 @@ static int sel_clear_line(int) {
 
 // Return: the cursor item is taken when nothing is selected yet.
 static int sel_choose(int) {
-    if (!selected_count && sel_item_cnt &&
-        (sel_rereading || item_mark(sel_items[sel_item_index]) != 2))
-        act(sel_item_index, '+');
-    sel_ret = '\n';
+    if (!reader_state().selected_count && selector().sel_item_cnt &&
+        (cache_state().sel_rereading ||
+         item_mark(selector().sel_items[selector().sel_item_index]) != 2))
+        act(selector().sel_item_index, '+');
+    selector().sel_ret = '\n';
     return sr_leave;
 }
 
 static int sel_leave_with_key(int key) {
-    sel_ret = static_cast<char>(key);
+    selector().sel_ret = static_cast<char>(key);
     return sr_leave;
 }
 
 static int sel_leave_to_read(int) {
-    sel_ret = '+';
+    selector().sel_ret = '+';
     return sr_leave;
 }
 
 // "#": the cursor item alone is selected
 static int sel_only_cursor(int) {
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         s->flags &= static_cast<uint16_t>(~sjf_visit);
-    selected_count = 0;
-    if (sel_item_cnt) {
-        deselect_item(sel_items[sel_item_index]);
-        select_item(sel_items[sel_item_index]);
+    reader_state().selected_count = 0;
+    if (selector().sel_item_cnt) {
+        deselect_item(selector().sel_items[selector().sel_item_index]);
+        select_item(selector().sel_items[selector().sel_item_index]);
     }
-    sel_ret = '#';
+    selector().sel_ret = '#';
     return sr_leave;
 }
 
 // "=": between the article mode and the thread or subject mode
 static int sel_toggle_articles(int) {
     apply_unless_rereading();
-    if (sel_mode == 2) {
-        sel_page_sp =
-            sel_item_cnt && R(sel_items[0].ap).subject ? R(sel_items[0].ap).subject : nullptr;
-        sel_page_app = 0;
-        set_selector(sel_threadmode, sel_threadsort);
-        have_artptr_list = false;
+    if (thread_state().sel_mode == 2) {
+        thread_state().sel_page_sp =
+            selector().sel_item_cnt && R(selector().sel_items[0].ap).subject
+                ? R(selector().sel_items[0].ap).subject
+                : nullptr;
+        thread_state().sel_page_app = 0;
+        set_selector(selector().sel_threadmode, selector().sel_threadsort);
+        thread_state().have_artptr_list = false;
     } else {
-        sel_page_sp = sel_item_cnt ? sel_items[0].sp : nullptr;
-        sel_page_app = 0;
-        set_selector(2, sel_artsort);
+        thread_state().sel_page_sp = selector().sel_item_cnt ? selector().sel_items[0].sp : nullptr;
+        thread_state().sel_page_app = 0;
+        set_selector(2, selector().sel_artsort);
     }
     relist(false);
     return sr_page;
@@ -584,21 +585,21 @@ static int sel_toggle_articles(int) {
 
 static int sel_toggle_exclusive(int) {
     apply_unless_rereading();
-    sel_exclusive = !sel_exclusive;
-    empty_ok = true;
+    thread_state().sel_exclusive = !thread_state().sel_exclusive;
+    selector().empty_ok = true;
     relist(true);
     return sr_page;
 }
 
 static int sel_next_display(int) {
-    display_mode++;
-    if (display_mode >= select_order.size()) display_mode = 0;
+    selector().display_mode++;
+    if (selector().display_mode >= switches().select_order.size()) selector().display_mode = 0;
     return sr_page;
 }
 
 static int sel_reverse(int) {
     apply_unless_rereading();
-    sel_direction = -sel_direction;
+    selector().sel_direction = -selector().sel_direction;
     relist(true);
     return sr_page;
 }
@@ -606,31 +607,32 @@ static int sel_reverse(int) {
 // "U": between the unread articles and the read ones to make unread
 static int sel_toggle_rereading(int) {
     sel_cleanup();
-    sel_rereading = !sel_rereading;
-    sel_mask = sel_rereading ? 4 : 1;
-    if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) {
-        sel_rereading = !sel_rereading;
-        sel_mask = sel_rereading ? 4 : 1;
+    cache_state().sel_rereading = !cache_state().sel_rereading;
+    thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
+    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst : firstart,
+                     active_state().lastart)) {
+        cache_state().sel_rereading = !cache_state().sel_rereading;
+        thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
     }
-    empty_ok = true;
+    selector().empty_ok = true;
     return sr_relist;
 }
 
 static int sel_yank(int) {
-    if (!dmcount) {
-        status = "No marked articles to yank back.";
+    if (!reader_state().dmcount) {
+        selector().status = "No marked articles to yank back.";
         return sr_status;
     }
     yankback();
-    status = buf;
+    selector().status = buf;
     apply_unless_rereading();
     relist(false);
     return sr_page;
 }
 
 static int sel_memorize_thread(int key) {
-    if (!ThreadedGroup) {
-        status = "Group is not threaded.";
+    if (!top_state().ThreadedGroup) {
+        selector().status = "Group is not threaded.";
         return sr_status;
     }
     return memorize(key);
@@ -649,17 +651,17 @@ static int sel_scan_help(int) {
 }
 
 static int sel_help(int) {
-    clean_screen = false;
+    selector().clean_screen = false;
     putchar('\n');
     help_select();
     return after_output();
 }
 
 static int sel_unknown(int) {
-    status = "Type ? for help.";
-    if (!clean_screen) {
-        printf("\n%s\n", status.c_str());
-        status.clear();
+    selector().status = "Type ? for help.";
+    if (!selector().clean_screen) {
+        printf("\n%s\n", selector().status.c_str());
+        selector().status.clear();
         return after_output();
     }
     return sr_status;
@@ -706,7 +708,7 @@ int sel_command(int ch) {
         return t;
     }();
     sel_goto_line(prompt_line());
-    clean_screen = true;
+    selector().clean_screen = true;
     auto run = ch >= 0 && ch < 256 ? by_key[static_cast<size_t>(ch)] : nullptr;
     return run ? run(ch) : sel_unknown(ch);
 }
@@ -714,45 +716,47 @@ int sel_command(int ch) {
 // A full listing, on entering and after a command that changed what is
 // listed; false when there is nothing to list.
 static bool sel_listing(int how, bool& first_listing, art_ref before) {
-    if (sel_rereading) {
-        page_dflt = '>';
-        end_dflt = 'Z';
+    if (cache_state().sel_rereading) {
+        selector().page_dflt = '>';
+        selector().end_dflt = 'Z';
         reset_pages();
     } else {
-        page_dflt = page_select;
-        end_dflt = end_select;
-        sel_last_ap = before;
-        sel_last_sp = before ? R(before).subject : nullptr;
+        selector().page_dflt = switches().page_select;
+        selector().end_dflt = switches().end_select;
+        thread_state().sel_last_ap = before;
+        thread_state().sel_last_sp = before ? R(before).subject : nullptr;
     }
-    sel_mask = sel_rereading ? 4 : 1;
-    selected_only = true;
+    thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
+    reader_state().selected_only = true;
     count_subjects(first_listing && how ? 4 : 1);
-    if (!article_count && !empty_ok) {
+    if (!thread_state().article_count && !selector().empty_ok) {
         empty_complaint();
-        sel_ret = '+';
+        selector().sel_ret = '+';
         return false;
     }
     init_pages(true);
-    sel_item_index = 0;
-    status.clear();
-    if (added_articles) {
+    selector().sel_item_index = 0;
+    selector().status.clear();
+    if (thread_state().added_articles) {
         long unread = 0;
-        for (art_num n = lastart - added_articles + 1; n <= lastart; n++)
-            if (n >= absfirst && !(flags_of(n) & (af_read | af_missing))) unread++;
+        for (art_num n = active_state().lastart - thread_state().added_articles + 1;
+             n <= active_state().lastart; n++)
+            if (n >= active_state().absfirst && !(flags_of(n) & (af_read | af_missing))) unread++;
         char m[128];
-        if (unread == added_articles)
+        if (unread == thread_state().added_articles)
             snprintf(m, sizeof m, "** %ld new article%s arrived **  ", unread,
                      unread == 1 ? "" : "s");
         else
-            snprintf(m, sizeof m, "** %ld of %ld new articles unread **  ", unread, added_articles);
-        status = m;
-        added_articles = 0;
+            snprintf(m, sizeof m, "** %ld of %ld new articles unread **  ", unread,
+                     thread_state().added_articles);
+        selector().status = m;
+        thread_state().added_articles = 0;
     }
-    if (first_listing && how && selected_count) {
+    if (first_listing && how && reader_state().selected_count) {
         char m[64];
-        snprintf(m, sizeof m, "%ld article%s selected.", selected_count,
-                 selected_count == 1 ? " is" : "s are");
-        status += m;
+        snprintf(m, sizeof m, "%ld article%s selected.", reader_state().selected_count,
+                 reader_state().selected_count == 1 ? " is" : "s are");
+        selector().status += m;
     }
     first_listing = false;
     return true;
@@ -763,13 +767,13 @@ static bool sel_listing(int how, bool& first_listing, art_ref before) {
 static bool sel_draw(int code) {
     if (code == sr_page) {
         display_page();
-        if (!sel_total_arts && !empty_ok) {
+        if (!selector().sel_total_arts && !selector().empty_ok) {
             empty_complaint();
-            sel_ret = 'q';
+            selector().sel_ret = 'q';
             return false;
         }
-        empty_ok = false;
-        clean_screen = true;
+        selector().empty_ok = false;
+        selector().clean_screen = true;
         show_sel_prompt();
     } else if (code == sr_marks) {
         update_page();
@@ -782,23 +786,23 @@ static bool sel_draw(int code) {
 // An item's letter, alone or ending a range; false for a letter beyond the
 // items on the page.
 static bool sel_item_key(int i, bool& range) {
-    if (i >= sel_item_cnt) {
+    if (i >= selector().sel_item_cnt) {
         range = false;
         tputs_str(VB);
         fflush(stdout);
         return false;
     }
     if (range) {
-        int from = i >= sel_item_index ? sel_item_index : i;
-        int to = i >= sel_item_index ? i : sel_item_index - 1;
+        int from = i >= selector().sel_item_index ? selector().sel_item_index : i;
+        int to = i >= selector().sel_item_index ? i : selector().sel_item_index - 1;
         for (int k = from; k <= to; k++)
-            act(k, last_action);
-        sel_item_index = to;
+            act(k, selector().last_action);
+        selector().sel_item_index = to;
         range = false;
     } else {
-        last_action = toggle_action(i);
-        act(i, last_action);
-        sel_item_index = i;
+        selector().last_action = toggle_action(i);
+        act(i, selector().last_action);
+        selector().sel_item_index = i;
     }
     return true;
 }
@@ -807,19 +811,19 @@ static bool sel_item_key(int i, bool& range) {
 constexpr int kNextKey = -2;
 
 static int sel_mark_cursor_item(char action) {
-    last_action = action;
-    act(sel_item_index, action);
+    selector().last_action = action;
+    act(selector().sel_item_index, action);
     return sr_marks;
 }
 
 // "*": in article mode the whole subject of the cursor article
 static int sel_toggle_subject() {
-    if (sel_mode != 2) {
-        last_action = toggle_action(sel_item_index);
-        act(sel_item_index, last_action);
+    if (thread_state().sel_mode != 2) {
+        selector().last_action = toggle_action(selector().sel_item_index);
+        act(selector().sel_item_index, selector().last_action);
     } else {
-        int m = item_mark(sel_items[sel_item_index]);
-        art_ref a = sel_items[sel_item_index].ap;
+        int m = item_mark(selector().sel_items[selector().sel_item_index]);
+        art_ref a = selector().sel_items[selector().sel_item_index].ap;
         if (m == 1 || m == 3)
             deselect_arts_subject(a);
         else
@@ -830,14 +834,14 @@ static int sel_toggle_subject() {
 
 // "@": every item of the page
 static int sel_toggle_page() {
-    for (int i = 0; i < sel_item_cnt; i++) {
-        int m = item_mark(sel_items[i]);
-        if (sel_rereading)
+    for (int i = 0; i < selector().sel_item_cnt; i++) {
+        int m = item_mark(selector().sel_items[i]);
+        if (cache_state().sel_rereading)
             act(i, m == 2 ? '+' : 'k');
         else
             act(i, (m == 1 || m == 3) ? '-' : '+');
     }
-    sel_item_index = sel_item_cnt - 1;
+    selector().sel_item_index = selector().sel_item_cnt - 1;
     return sr_marks;
 }
 
@@ -846,7 +850,7 @@ static int sel_cursor_key(int ch) {
     switch (ch) {
     case '.':
     case 'y':
-        return sel_mark_cursor_item(toggle_action(sel_item_index));
+        return sel_mark_cursor_item(toggle_action(selector().sel_item_index));
     case '*':
         return sel_toggle_subject();
     case 'k':
@@ -862,11 +866,14 @@ static int sel_cursor_key(int ch) {
         return sel_toggle_page();
     case 'p':
     case '[':
-        sel_item_index = sel_item_index ? sel_item_index - 1 : sel_item_cnt - 1;
+        selector().sel_item_index =
+            selector().sel_item_index ? selector().sel_item_index - 1 : selector().sel_item_cnt - 1;
         return kNextKey;
     case 'n':
     case ']':
-        sel_item_index = sel_item_index + 1 < sel_item_cnt ? sel_item_index + 1 : 0;
+        selector().sel_item_index = selector().sel_item_index + 1 < selector().sel_item_cnt
+                                        ? selector().sel_item_index + 1
+                                        : 0;
         return kNextKey;
     default:
         return -1;
@@ -876,11 +883,13 @@ static int sel_cursor_key(int ch) {
 // Reads keys until one asks for a redraw or an end; returns its code.
 static int sel_read_key(bool& range) {
     for (;;) {
-        sel_line = sel_item_cnt ? sel_items[sel_item_index].line : prompt_line();
-        sel_goto_line(sel_line);
+        selector().sel_line = selector().sel_item_cnt
+                                  ? selector().sel_items[selector().sel_item_index].line
+                                  : prompt_line();
+        sel_goto_line(selector().sel_line);
         fflush(stdout);
         eat_typeahead();
-        spin_char = sel_letter(sel_item_index);
+        spin_char = sel_letter(selector().sel_item_index);
         cache_until_key();
         spin_char = ' ';
         errno = 0;
@@ -888,7 +897,7 @@ static int sel_read_key(bool& range) {
         int ch = static_cast<unsigned char>(*buf);
         if (errno == EINTR) ch = '\f';
         // NOLINTNEXTLINE(bugprone-signed-char-misuse): the defaults are command letters
-        if (ch == ' ') ch = sel_at_end ? end_dflt : page_dflt;
+        if (ch == ' ') ch = selector().sel_at_end ? selector().end_dflt : selector().page_dflt;
         erase_status();
         if (ch == 3) {
             sel_mouse();
@@ -902,18 +911,18 @@ static int sel_read_key(bool& range) {
             }
             continue;
         }
-        const char* at = strchr(sel_chars.c_str(), ch);
+        const char* at = strchr(selector().sel_chars.c_str(), ch);
         if (ch && at) {
-            if (!sel_item_key(static_cast<int>(at - sel_chars.c_str()), range)) continue;
+            if (!sel_item_key(static_cast<int>(at - selector().sel_chars.c_str()), range)) continue;
             return sr_marks;
         }
         range = false;
-        if (!sel_item_cnt && strchr(".y*kj,m\\M@pn[]", ch)) continue;
+        if (!selector().sel_item_cnt && strchr(".y*kj,m\\M@pn[]", ch)) continue;
         int code = sel_cursor_key(ch);
         if (code == kNextKey) continue;
         if (code < 0) code = sel_command(ch);
         if (code == sr_next_key) {
-            if (!clean_screen) return sr_page;
+            if (!selector().clean_screen) return sr_page;
             continue;
         }
         return code;
@@ -923,22 +932,23 @@ static int sel_read_key(bool& range) {
 static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
     sel_cleanup();
     if (output_chase_phrase) putchar('\n');
-    sel_rereading = false;
-    sel_mask = 1;
-    bool keep_order = sel_mode == 2 && sel_sort != 1 && sel_sort != 5;
+    cache_state().sel_rereading = false;
+    thread_state().sel_mask = 1;
+    bool keep_order =
+        thread_state().sel_mode == 2 && selector().sel_sort != 1 && selector().sel_sort != 5;
     if (!keep_order) {
-        have_artptr_list = false;
-        artptr_list.clear();
-        artptr = 0;
+        thread_state().have_artptr_list = false;
+        thread_state().artptr_list.clear();
+        thread_state().artptr = 0;
         sort_subjects();
-        if (!ThreadedGroup) srchahead = -1;
+        if (!top_state().ThreadedGroup) thread_state().srchahead = -1;
     } else
-        srchahead = 0;
-    selected_only = selected_count > 0;
-    if (sel_ret != '#') count_subjects(sel_ret == '+' ? 2 : 3);
-    selected_only = selected_count > 0;
-    mode = oldmode;
-    if (sel_ret == '+')
+        thread_state().srchahead = 0;
+    reader_state().selected_only = reader_state().selected_count > 0;
+    if (selector().sel_ret != '#') count_subjects(selector().sel_ret == '+' ? 2 : 3);
+    reader_state().selected_only = reader_state().selected_count > 0;
+    reader_state().mode = oldmode;
+    if (selector().sel_ret == '+')
         set_current(before);
     else
         top_article();
@@ -947,33 +957,35 @@ static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
 }
 
 char do_selector(int how) {
-    char oldmode = mode;
-    mode = 't';
-    art_ref before = curr_artp;
+    char oldmode = reader_state().mode;
+    reader_state().mode = 't';
+    art_ref before = thread_state().curr_artp;
     set_current(0);
-    sel_rereading = how == 'U';
+    cache_state().sel_rereading = how == 'U';
     bool old_clear_on_stop = clear_on_stop;
     clear_on_stop = true;
     if (how && how != 'U') set_sel_mode(how);
     xmouse_on();
-    sel_ret = '+';
+    selector().sel_ret = '+';
     bool first_listing = true;
     int code = sr_relist;
     bool range = false;
-    if (!cache_range(sel_rereading ? absfirst : firstart, lastart)) code = sr_leave;
+    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst : firstart,
+                     active_state().lastart))
+        code = sr_leave;
     for (;;) {
         if (code == sr_relist) {
             if (!sel_listing(how, first_listing, before)) break;
             code = sr_page;
         }
-        if (code == sr_status) code = clean_screen ? sr_prompt : sr_page;
-        if ((code == sr_prompt || code == sr_marks) && !clean_screen) code = sr_page;
+        if (code == sr_status) code = selector().clean_screen ? sr_prompt : sr_page;
+        if ((code == sr_prompt || code == sr_marks) && !selector().clean_screen) code = sr_page;
         if (!sel_draw(code)) break;
         code = sel_read_key(range);
         if (code == sr_leave) break;
     }
     sel_leave(before, oldmode, old_clear_on_stop);
-    return sel_ret;
+    return selector().sel_ret;
 }
 
 void rtsel_install() {

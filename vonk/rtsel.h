@@ -2,10 +2,11 @@
 // item keys with ranges and the xterm mouse, and every selector command.
 #pragma once
 
+#include "rtselpage.h"
+
 namespace vonk {
 
-extern char sel_ret;
-extern bool clean_screen, disp_status_line, empty_ok;
+// the selector's state is SelectorState (rtselpage.h)
 
 // `how`: 'U' lists read articles to make unread, a mode letter chooses the
 // mode, 0 keeps it.  The result is the key that ended the selector.

@@ -14,9 +14,6 @@
 
 namespace vonk {
 
-int sel_sort, sel_direction = 1, sel_threadsort, sel_artsort = 4;
-const char* sel_sort_string = "date";
-
 namespace {
 
 article_rec& R(art_ref r) {
@@ -51,18 +48,18 @@ template <class F> void walk_ring(art_ref root, F f) {
 }
 
 void mark_subject_selected(subject_rec* s) {
-    if (!(s->flags & sel_mask)) selected_subj_cnt++;
+    if (!(s->flags & thread_state().sel_mask)) thread_state().selected_subj_cnt++;
     clear(s->flags, sjf_del);
-    s->flags |= sel_mask | sjf_visit;
+    s->flags |= thread_state().sel_mask | sjf_visit;
 }
 
 // selects one article of a subtree or subject; true when it became selected
 bool select_one(art_ref x, int reason) {
     article_rec& r = R(x);
     r.auto_flags |= static_cast<uint16_t>(reason);
-    if (!article_visible(r) || (r.flags & sel_mask)) return false;
-    r.flags |= sel_mask;
-    selected_count++;
+    if (!article_visible(r) || (r.flags & thread_state().sel_mask)) return false;
+    r.flags |= thread_state().sel_mask;
+    reader_state().selected_count++;
     return true;
 }
 
@@ -80,23 +77,23 @@ void set_read(art_ref a) {
         return;
     }
     oneless_artnum(n);
-    if (!olden_days) chase_later(n);
+    if (!switches().olden_days) chase_later(n);
 }
 
 void select_article(art_ref a, int reason) {
     article_rec& r = R(a);
     if (article_visible(r)) {
-        if (!(r.flags & sel_mask)) {
-            selected_count++;
-            if ((reason & 0x8000) && verbose) fputs("\tSelected", stdout);
+        if (!(r.flags & thread_state().sel_mask)) {
+            reader_state().selected_count++;
+            if ((reason & 0x8000) && switches().verbose) fputs("\tSelected", stdout);
         }
         clear(r.flags, af_del);
-        r.flags |= sel_mask;
+        r.flags |= thread_state().sel_mask;
     }
     r.auto_flags |= static_cast<uint16_t>(reason & 0x7fff);
     note_reason(reason);
     if (r.subject) mark_subject_selected(r.subject);
-    if (selected_count) selected_only = true;
+    if (reader_state().selected_count) reader_state().selected_only = true;
 }
 
 void select_subthread(art_ref a, int reason) {
@@ -105,7 +102,7 @@ void select_subthread(art_ref a, int reason) {
     note_reason(reason);
     if (any && R(a).subject) {
         mark_subject_selected(R(a).subject);
-        selected_only = true;
+        reader_state().selected_only = true;
     }
 }
 
@@ -116,7 +113,7 @@ void select_subject(subject_rec* s, int reason) {
     note_reason(reason);
     if (any) {
         mark_subject_selected(s);
-        selected_only = true;
+        reader_state().selected_only = true;
     }
     s->flags |= sjf_auto_select;
 }
@@ -141,28 +138,28 @@ void select_arts_thread(art_ref a, int reason) {
 
 void deselect_article(art_ref a) {
     article_rec& r = R(a);
-    if (r.flags & sel_mask) {
-        clear(r.flags, sel_mask);
-        if (selected_count > 0) selected_count--;
-        if (mode != 't' && verbose) fputs("\tDeselected", stdout);
+    if (r.flags & thread_state().sel_mask) {
+        clear(r.flags, thread_state().sel_mask);
+        if (reader_state().selected_count > 0) reader_state().selected_count--;
+        if (reader_state().mode != 't' && switches().verbose) fputs("\tDeselected", stdout);
     }
-    if (sel_rereading && sel_mode == 2) r.flags |= af_del;
+    if (cache_state().sel_rereading && thread_state().sel_mode == 2) r.flags |= af_del;
 }
 
 void deselect_subject(subject_rec* s) {
     for (art_ref x = s->first_article; x; x = R(x).next_in_subject) {
         article_rec& r = R(x);
-        if (r.flags & sel_mask) {
-            clear(r.flags, sel_mask);
-            if (selected_count > 0) selected_count--;
+        if (r.flags & thread_state().sel_mask) {
+            clear(r.flags, thread_state().sel_mask);
+            if (reader_state().selected_count > 0) reader_state().selected_count--;
         }
     }
-    if (s->flags & sel_mask) {
-        clear(s->flags, sel_mask);
-        if (selected_subj_cnt > 0) selected_subj_cnt--;
+    if (s->flags & thread_state().sel_mask) {
+        clear(s->flags, thread_state().sel_mask);
+        if (thread_state().selected_subj_cnt > 0) thread_state().selected_subj_cnt--;
     }
     clear(s->flags, sjf_visit | sjf_auto_select);
-    if (sel_rereading)
+    if (cache_state().sel_rereading)
         s->flags |= sjf_del;
     else
         clear(s->flags, sjf_del);
@@ -187,16 +184,16 @@ void deselect_arts_thread(art_ref a) {
 }
 
 void deselect_all() {
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         deselect_subject(s);
-    selected_count = selected_subj_cnt = 0;
-    sel_page_sp = sel_last_sp = nullptr;
-    sel_page_app = sel_last_ap = 0;
-    selected_only = false;
+    reader_state().selected_count = thread_state().selected_subj_cnt = 0;
+    thread_state().sel_page_sp = thread_state().sel_last_sp = nullptr;
+    thread_state().sel_page_app = thread_state().sel_last_ap = 0;
+    reader_state().selected_only = false;
 }
 
 void kill_subject(subject_rec* s, int kflags) {
-    unsigned skip = (kflags & kill_all) ? af_read : (af_read | sel_mask);
+    unsigned skip = (kflags & kill_all) ? af_read : (af_read | thread_state().sel_mask);
     for (art_ref x = s->first_article; x; x = R(x).next_in_subject) {
         if (!(R(x).flags & skip)) set_read(x);
         if (kflags & kill_remember) R(x).auto_flags |= auto_kill_thread;
@@ -235,7 +232,7 @@ void kill_arts_thread(art_ref a, int kflags) {
 }
 
 void unkill_subject(subject_rec* s) {
-    bool reread_sel = sel_rereading && mode == 't';
+    bool reread_sel = cache_state().sel_rereading && reader_state().mode == 't';
     for (art_ref x = s->first_article; x; x = R(x).next_in_subject) {
         article_rec& r = R(x);
         if (reread_sel) {
@@ -252,15 +249,16 @@ void unkill_subject(subject_rec* s) {
         if ((r.flags & af_read) && !(r.flags & af_missing)) {
             if (art_num n = article_num(x)) onemore(n);
         }
-        if (selected_only && !(r.flags & (af_read | af_missing)) && !(r.flags & sel_mask)) {
+        if (reader_state().selected_only && !(r.flags & (af_read | af_missing)) &&
+            !(r.flags & thread_state().sel_mask)) {
             clear(r.flags, af_del);
-            r.flags |= sel_mask;
-            selected_count++;
+            r.flags |= thread_state().sel_mask;
+            reader_state().selected_count++;
         }
     }
-    if (!reread_sel && selected_only && !(s->flags & sjf_sel)) {
+    if (!reread_sel && reader_state().selected_only && !(s->flags & sjf_sel)) {
         s->flags |= sjf_sel | sjf_visit | sjf_auto_select;
-        selected_subj_cnt++;
+        thread_state().selected_subj_cnt++;
     }
     clear(s->flags, sjf_del | sjf_resel);
 }
@@ -275,17 +273,18 @@ void unkill_subthread(art_ref a) {
         if ((r.flags & af_read) && !(r.flags & af_missing)) {
             if (art_num n = article_num(x)) onemore(n);
         }
-        if (selected_only && !(r.flags & (af_read | af_missing)) && !(r.flags & sel_mask)) {
-            r.flags |= sel_mask;
-            selected_count++;
+        if (reader_state().selected_only && !(r.flags & (af_read | af_missing)) &&
+            !(r.flags & thread_state().sel_mask)) {
+            r.flags |= thread_state().sel_mask;
+            reader_state().selected_count++;
         }
     });
     if (subject_rec* s = R(a).subject) {
-        if (!(s->flags & sel_mask)) selected_subj_cnt++;
+        if (!(s->flags & thread_state().sel_mask)) thread_state().selected_subj_cnt++;
         clear(s->flags, sjf_del);
         s->flags |= sjf_sel | sjf_visit;
     }
-    if (selected_count) selected_only = true;
+    if (reader_state().selected_count) reader_state().selected_only = true;
 }
 
 void clear_subject(subject_rec* s) {
@@ -334,7 +333,7 @@ int threadorder_date(const subject_rec* a, const subject_rec* b) {
     if (same_thread(a, b)) return sign(long(a->date) - b->date);
     const subject_rec* fa = first_visible(a);
     const subject_rec* fb = first_visible(b);
-    if (fa->date != fb->date) return sign(long(fa->date) - fb->date) * sel_direction;
+    if (fa->date != fb->date) return sign(long(fa->date) - fb->date) * selector().sel_direction;
     return text_cmp(fa, fb);
 }
 
@@ -349,28 +348,29 @@ long ring_count(const subject_rec* s) {
 }
 
 int compare_subjects(const subject_rec* a, const subject_rec* b) {
-    switch (sel_sort) {
+    switch (selector().sel_sort) {
     case 1:
-        if (sel_mode == 1) return text_cmp(a, b) * sel_direction;
+        if (thread_state().sel_mode == 1) return text_cmp(a, b) * selector().sel_direction;
         if (same_thread(a, b)) return sign(long(a->date) - b->date);
         return text_cmp(rec_of(a->thread)->subject ? rec_of(a->thread)->subject : a,
                         rec_of(b->thread)->subject ? rec_of(b->thread)->subject : b) *
-               sel_direction;
+               selector().sel_direction;
     case 3: {
-        if (sel_mode == 1) {
+        if (thread_state().sel_mode == 1) {
             if (a->visible_count != b->visible_count)
-                return sign(long(a->visible_count) - b->visible_count) * sel_direction;
+                return sign(long(a->visible_count) - b->visible_count) * selector().sel_direction;
             return sign(long(a->date) - b->date);
         }
         bool same = same_thread(a, b);
         long ca = same ? a->visible_count : ring_count(a);
         long cb = same ? b->visible_count : ring_count(b);
-        if (ca != cb) return sign(ca - cb) * sel_direction;
+        if (ca != cb) return sign(ca - cb) * selector().sel_direction;
         return threadorder_date(a, b);
     }
     default:
         // scores are not kept yet: every thread scores the same
-        if (sel_mode == 1) return sign(long(a->date) - b->date) * sel_direction;
+        if (thread_state().sel_mode == 1)
+            return sign(long(a->date) - b->date) * selector().sel_direction;
         return threadorder_date(a, b);
     }
 }
@@ -378,44 +378,44 @@ int compare_subjects(const subject_rec* a, const subject_rec* b) {
 int compare_articles(art_ref x, art_ref y) {
     const article_rec &a = R(x), &b = R(y);
     auto date = [&] { return sign(long(a.date) - b.date); };
-    switch (sel_sort) {
+    switch (selector().sel_sort) {
     case 1:
         if (a.subject == b.subject) return date();
         if (!a.subject || !b.subject) return a.subject ? 1 : -1;
-        return text_cmp(a.subject, b.subject) * sel_direction;
+        return text_cmp(a.subject, b.subject) * selector().sel_direction;
     case 2: {
         int c = sign(strcasecmp(a.from.c_str(), b.from.c_str()));
-        return c ? c * sel_direction : date();
+        return c ? c * selector().sel_direction : date();
     }
     case 4:
-        return sign(long(article_num(x)) - article_num(y)) * sel_direction;
+        return sign(long(article_num(x)) - article_num(y)) * selector().sel_direction;
     case 5:
         if (a.subject == b.subject) return date();
         if (!a.subject || !b.subject) return a.subject ? 1 : -1;
-        return sign(long(a.subject->date) - b.subject->date) * sel_direction;
+        return sign(long(a.subject->date) - b.subject->date) * selector().sel_direction;
     default:
-        return date() * sel_direction;
+        return date() * selector().sel_direction;
     }
 }
 
 } // namespace
 
 void sort_subjects() {
-    if (subject_count < 2) return;
+    if (cache_state().subject_count < 2) return;
     std::vector<subject_rec*> v;
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         v.push_back(s);
     std::stable_sort(v.begin(), v.end(),
                      [](subject_rec* a, subject_rec* b) { return compare_subjects(a, b) < 0; });
     subject_rec* prev = nullptr;
     for (subject_rec* s : v) {
         s->prev = prev;
-        (prev ? prev->next : first_subject) = s;
+        (prev ? prev->next : cache_state().first_subject) = s;
         prev = s;
     }
     prev->next = nullptr;
-    last_subject = prev;
-    if (sel_mode != 0) return;
+    cache_state().last_subject = prev;
+    if (thread_state().sel_mode != 0) return;
     // rings follow the new order: one run of the same thread, one ring
     for (size_t i = 0; i < v.size();) {
         size_t j = i + 1;
@@ -428,19 +428,19 @@ void sort_subjects() {
 }
 
 void build_artptrs() {
-    artptr_list.clear();
-    for (art_num n = absfirst; n <= lastart; n++) {
+    thread_state().artptr_list.clear();
+    for (art_num n = active_state().absfirst; n <= active_state().lastart; n++) {
         art_ref r = ref_of_num(n);
-        if (r && article_visible(R(r))) artptr_list.push_back(r);
+        if (r && article_visible(R(r))) thread_state().artptr_list.push_back(r);
     }
-    have_artptr_list = true;
+    thread_state().have_artptr_list = true;
 }
 
 void sort_articles() {
     build_artptrs();
-    if (artptr_list.size() < 2) return;
-    sel_page_app = 0;
-    std::stable_sort(artptr_list.begin(), artptr_list.end(),
+    if (thread_state().artptr_list.size() < 2) return;
+    thread_state().sel_page_app = 0;
+    std::stable_sort(thread_state().artptr_list.begin(), thread_state().artptr_list.end(),
                      [](art_ref a, art_ref b) { return compare_articles(a, b) < 0; });
 }
 

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "cache.h"
+#include "rtselpage.h"
 
 namespace vonk {
 
 enum : int { kill_all = 1, kill_remember = 2 };
 
-extern int sel_sort, sel_direction, sel_threadsort, sel_artsort;
-extern const char* sel_sort_string;
+// the sort orders are fields of SelectorState
 
 void set_read(art_ref a); // marks read and queues the cross-posts
 void select_article(art_ref a, int reason);

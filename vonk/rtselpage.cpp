@@ -19,31 +19,20 @@
 
 namespace vonk {
 
-int sel_threadmode = 0;
-const char* sel_mode_string = "threads";
-std::string sel_chars = dflt::SELECTCHARS;
-int sel_max_cnt = 0;
-sel_item sel_items[64];
-int sel_item_cnt = 0, sel_item_index = 0, sel_line = 2, sel_last_line = 2;
-subject_rec* sel_next_sp = nullptr;
-long sel_total_arts = 0, sel_prior_arts = 0, sel_page_arts = 0;
-bool sel_at_end = false;
 const char sel_disp_char[] = " +-*";
-size_t display_mode = 0;
-int sel_term_line = 0;
+static SelectorState the_selector;
+SelectorState& selector() {
+    return the_selector;
+}
 
 namespace {
-
-art_ref sel_next_app = 0;
-// the page start lies past the last item (set by last_page on its way back)
-bool page_past_end = false;
 
 article_rec& R(art_ref r) {
     return *rec_of(r);
 }
 
 bool is_head(const subject_rec* s) {
-    return sel_mode != 0 || !s->prev || !s->thread || s->prev->thread != s->thread;
+    return thread_state().sel_mode != 0 || !s->prev || !s->thread || s->prev->thread != s->thread;
 }
 
 subject_rec* next_item(subject_rec* s) {
@@ -59,7 +48,7 @@ subject_rec* prev_item(subject_rec* s) {
 }
 
 subject_rec* last_item() {
-    subject_rec* s = last_subject;
+    subject_rec* s = cache_state().last_subject;
     while (s && !is_head(s))
         s = s->prev;
     return s;
@@ -69,7 +58,7 @@ subject_rec* last_item() {
 // subjects of its thread that follow it
 template <class F> void each_in_item(subject_rec* s, F f) {
     f(s);
-    if (sel_mode != 0 || !s->thread) return;
+    if (thread_state().sel_mode != 0 || !s->thread) return;
     for (subject_rec* t = s->next; t && t->thread == s->thread; t = t->next)
         f(t);
 }
@@ -81,21 +70,22 @@ long item_arts(subject_rec* s) {
 }
 
 int item_lines(subject_rec* s, int* state) {
-    return sel_mode == 0 ? count_thread_lines(s, state) : count_subject_lines(s, state);
+    return thread_state().sel_mode == 0 ? count_thread_lines(s, state)
+                                        : count_subject_lines(s, state);
 }
 
 size_t app_index(art_ref a) {
-    auto it = std::find(artptr_list.begin(), artptr_list.end(), a);
-    return static_cast<size_t>(it - artptr_list.begin());
+    auto it = std::find(thread_state().artptr_list.begin(), thread_state().artptr_list.end(), a);
+    return static_cast<size_t>(it - thread_state().artptr_list.begin());
 }
 
 void newline() {
     putchar('\n');
-    sel_term_line++;
+    selector().sel_term_line++;
 }
 
 void clear_line() {
-    if (erase_screen) tputs_str(CE);
+    if (switches().erase_screen) tputs_str(CE);
 }
 
 void letter_and_mark(char letter, int state) {
@@ -107,7 +97,7 @@ std::string subj_column(art_ref a, int width) {
     if (!a || !R(a).subject) return "<MISSING>";
     const article_rec& r = R(a);
     const subject_rec* s = r.subject;
-    art_ref first = ThreadedGroup && s->thread ? s->thread : s->first_article;
+    art_ref first = top_state().ThreadedGroup && s->thread ? s->thread : s->first_article;
     bool marked = a != first || (r.flags & af_has_re) || !article_visible(r);
     return screen_safe(
         compress_subj_text(s->text.size() > 4 ? s->text.substr(4) : "", marked, width));
@@ -126,41 +116,47 @@ art_ref first_visible_art(const subject_rec* s) {
 // Lays out the page from the current start; with `draw` it is also
 // written.  Fills the item table and the page counters.
 void layout_page(bool draw) {
-    sel_item_cnt = 0;
-    sel_page_arts = 0;
+    selector().sel_item_cnt = 0;
+    selector().sel_page_arts = 0;
     int line = 2;
-    sel_next_sp = nullptr;
-    sel_next_app = 0;
-    if (!sel_total_arts) {
-        sel_last_line = line;
+    selector().sel_next_sp = nullptr;
+    selector().sel_next_app = 0;
+    if (!selector().sel_total_arts) {
+        selector().sel_last_line = line;
         return;
     }
-    if (sel_mode == 2) {
-        size_t i = page_past_end ? artptr_list.size() : app_index(sel_page_app);
-        for (; i < artptr_list.size() && sel_item_cnt < sel_max_cnt; i++) {
-            art_ref a = artptr_list[i];
+    if (thread_state().sel_mode == 2) {
+        size_t i = selector().page_past_end ? thread_state().artptr_list.size()
+                                            : app_index(thread_state().sel_page_app);
+        for (; i < thread_state().artptr_list.size() &&
+               selector().sel_item_cnt < selector().sel_max_cnt;
+             i++) {
+            art_ref a = thread_state().artptr_list[i];
             if (!(R(a).flags & af_listed)) continue;
-            sel_item& it = sel_items[sel_item_cnt];
+            sel_item& it = selector().sel_items[selector().sel_item_cnt];
             it = {nullptr, a, line, item_mark({nullptr, a, 0, 0})};
-            if (article_visible(R(a))) sel_page_arts++;
+            if (article_visible(R(a))) selector().sel_page_arts++;
             if (draw) {
-                display_article(a, sel_letter(sel_item_cnt), it.sel);
-                if (a == sel_last_ap) sel_item_index = sel_item_cnt;
+                display_article(a, sel_letter(selector().sel_item_cnt), it.sel);
+                if (a == thread_state().sel_last_ap)
+                    selector().sel_item_index = selector().sel_item_cnt;
             }
-            sel_item_cnt++;
+            selector().sel_item_cnt++;
             line++;
         }
-        for (; i < artptr_list.size(); i++)
-            if (R(artptr_list[i]).flags & af_listed) {
-                sel_next_app = artptr_list[i];
+        for (; i < thread_state().artptr_list.size(); i++)
+            if (R(thread_state().artptr_list[i]).flags & af_listed) {
+                selector().sel_next_app = thread_state().artptr_list[i];
                 break;
             }
-        sel_last_line = line;
+        selector().sel_last_line = line;
         return;
     }
-    subject_rec* s = page_past_end ? nullptr : sel_page_sp ? sel_page_sp : first_subject;
+    subject_rec* s = selector().page_past_end     ? nullptr
+                     : thread_state().sel_page_sp ? thread_state().sel_page_sp
+                                                  : cache_state().first_subject;
     bool cut = false;
-    for (; s && sel_item_cnt < sel_max_cnt && !cut; s = next_item(s)) {
+    for (; s && selector().sel_item_cnt < selector().sel_max_cnt && !cut; s = next_item(s)) {
         if (!(s->flags & sjf_listed)) continue;
         int state;
         int l = item_lines(s, &state);
@@ -170,14 +166,14 @@ void layout_page(bool draw) {
             cut = true;
         }
         if (line + l > LINES - 3) break;
-        sel_items[sel_item_cnt] = {s, 0, line, state};
-        sel_page_arts += item_arts(s);
+        selector().sel_items[selector().sel_item_cnt] = {s, 0, line, state};
+        selector().sel_page_arts += item_arts(s);
         if (draw) {
             bool lettered = false, here = false;
             each_in_item(s, [&](subject_rec* t) {
-                if (t == sel_last_sp) here = true;
-                if (!t->visible_count || sel_term_line >= LINES - 3) return;
-                display_subject(t, lettered ? ' ' : sel_letter(sel_item_cnt), state);
+                if (t == thread_state().sel_last_sp) here = true;
+                if (!t->visible_count || selector().sel_term_line >= LINES - 3) return;
+                display_subject(t, lettered ? ' ' : sel_letter(selector().sel_item_cnt), state);
                 lettered = true;
             });
             if (cut) {
@@ -185,9 +181,9 @@ void layout_page(bool draw) {
                 fputs("      ...etc.", stdout);
                 newline();
             }
-            if (here) sel_item_index = sel_item_cnt;
+            if (here) selector().sel_item_index = selector().sel_item_cnt;
         }
-        sel_item_cnt++;
+        selector().sel_item_cnt++;
         line += l + (cut ? 1 : 0);
     }
     // the item after the page, skipping what is not listed
@@ -196,13 +192,13 @@ void layout_page(bool draw) {
             int state;
             if (item_lines(s, &state)) break;
         }
-    sel_next_sp = s;
-    sel_last_line = line;
+    selector().sel_next_sp = s;
+    selector().sel_last_line = line;
 }
 
 bool page_reaches_end() {
     layout_page(false);
-    return sel_prior_arts + sel_page_arts >= sel_total_arts;
+    return selector().sel_prior_arts + selector().sel_page_arts >= selector().sel_total_arts;
 }
 
 } // namespace
@@ -229,44 +225,47 @@ std::string screen_safe(std::string s) {
 }
 
 char sel_letter(int i) {
-    return i < static_cast<int>(sel_chars.size()) ? sel_chars[static_cast<size_t>(i)] : ' ';
+    return i < static_cast<int>(selector().sel_chars.size())
+               ? selector().sel_chars[static_cast<size_t>(i)]
+               : ' ';
 }
 
 char sel_style() {
-    if (select_order.empty()) return 'l';
-    if (display_mode >= select_order.size()) display_mode = 0;
-    return select_order[display_mode];
+    if (switches().select_order.empty()) return 'l';
+    if (selector().display_mode >= switches().select_order.size()) selector().display_mode = 0;
+    return switches().select_order[selector().display_mode];
 }
 
 void sel_goto_line(int line) {
-    goto_line(sel_term_line, line);
+    goto_line(selector().sel_term_line, line);
     putchar('\r');
-    sel_term_line = line;
+    selector().sel_term_line = line;
 }
 
 bool set_sel_mode(int ch) {
     switch (ch) {
     case 'a':
-        set_selector(2, sel_artsort);
+        set_selector(2, selector().sel_artsort);
         return true;
     case 's':
-        set_selector(1, sel_threadsort);
+        set_selector(1, selector().sel_threadsort);
         return true;
     case 't':
-        if (doing_ng && !ThreadedGroup) {
-            bool keep = thread_always;
-            ThreadedGroup = true;
-            thread_always = true;
-            if (sel_rereading) firstart = absfirst;
+        if (reader_state().doing_ng && !top_state().ThreadedGroup) {
+            bool keep = switches().thread_always;
+            top_state().ThreadedGroup = true;
+            switches().thread_always = true;
+            if (cache_state().sel_rereading) firstart = active_state().absfirst;
             fputs("\nThreading the group. ", stdout);
             fflush(stdout);
             thread_open();
-            thread_always = keep;
-            if (last_cached < lastart) ThreadedGroup = false;
+            switches().thread_always = keep;
+            if (cache_state().last_cached < active_state().lastart)
+                top_state().ThreadedGroup = false;
         }
         [[fallthrough]];
     case 'T':
-        set_selector(0, sel_threadsort);
+        set_selector(0, selector().sel_threadsort);
         return true;
     default:
         return false;
@@ -274,9 +273,9 @@ bool set_sel_mode(int ch) {
 }
 
 bool set_sel_sort(int ch) {
-    sel_direction = 1;
+    selector().sel_direction = 1;
     if (ch >= 'A' && ch <= 'Z') {
-        sel_direction = -1;
+        selector().sel_direction = -1;
         ch += 'a' - 'A';
     }
     int sort;
@@ -303,10 +302,10 @@ bool set_sel_sort(int ch) {
         sort = 6;
         break;
     default:
-        sel_direction = 1;
+        selector().sel_direction = 1;
         return false;
     }
-    set_selector(sel_mode, sort);
+    set_selector(thread_state().sel_mode, sort);
     return true;
 }
 
@@ -314,115 +313,122 @@ void set_selector(int mode, int sort) {
     static const char* const mode_names[] = {"threads", "subjects", "articles"};
     static const char* const sort_names[] = {"date",   "subject",  "author", "count",
                                              "number", "SubjDate", "score"};
-    if (mode == 0 && !ThreadedGroup) mode = 1;
+    if (mode == 0 && !top_state().ThreadedGroup) mode = 1;
     if (mode != 2 && (sort == 2 || sort == 4 || sort == 5)) sort = 0;
     if (mode == 2 && sort == 3) sort = 0;
-    sel_mode = mode;
-    sel_sort = sort;
+    thread_state().sel_mode = mode;
+    selector().sel_sort = sort;
     if (mode == 2)
-        sel_artsort = sort;
+        selector().sel_artsort = sort;
     else {
-        sel_threadmode = mode;
-        sel_threadsort = sort;
+        selector().sel_threadmode = mode;
+        selector().sel_threadsort = sort;
     }
-    sel_mode_string = mode_names[mode];
-    sel_sort_string = sort_names[sort];
+    selector().sel_mode_string = mode_names[mode];
+    selector().sel_sort_string = sort_names[sort];
 }
 
 void reset_pages() {
-    sel_page_sp = nullptr;
-    sel_page_app = 0;
-    page_past_end = false;
+    thread_state().sel_page_sp = nullptr;
+    thread_state().sel_page_app = 0;
+    selector().page_past_end = false;
 }
 
 void init_pages(bool fill_last) {
     for (;;) {
-        sel_total_arts = sel_prior_arts = 0;
+        selector().sel_total_arts = selector().sel_prior_arts = 0;
         bool have_start = false;
-        if (sel_mode == 2) {
+        if (thread_state().sel_mode == 2) {
             art_ref old = 0;
-            bool had_app = sel_page_app != 0 && !page_past_end;
+            bool had_app = thread_state().sel_page_app != 0 && !selector().page_past_end;
             if (had_app) {
-                for (size_t i = app_index(sel_page_app); i < artptr_list.size(); i++)
-                    if (article_visible(R(artptr_list[i]))) {
-                        old = artptr_list[i];
+                for (size_t i = app_index(thread_state().sel_page_app);
+                     i < thread_state().artptr_list.size(); i++)
+                    if (article_visible(R(thread_state().artptr_list[i]))) {
+                        old = thread_state().artptr_list[i];
                         break;
                     }
             }
-            bool from_subject = !had_app && !page_past_end && sel_page_sp;
+            bool from_subject = !had_app && !selector().page_past_end && thread_state().sel_page_sp;
             sort_articles();
             if (from_subject) {
-                while (sel_page_sp && !sel_page_sp->visible_count)
-                    sel_page_sp = sel_page_sp->next;
-                from_subject = sel_page_sp != nullptr;
+                while (thread_state().sel_page_sp && !thread_state().sel_page_sp->visible_count)
+                    thread_state().sel_page_sp = thread_state().sel_page_sp->next;
+                from_subject = thread_state().sel_page_sp != nullptr;
             }
-            sel_page_app = 0;
-            for (art_ref a : artptr_list) {
+            thread_state().sel_page_app = 0;
+            for (art_ref a : thread_state().artptr_list) {
                 article_rec& r = R(a);
-                if (sel_rereading && !(r.flags & sel_mask)) r.flags |= af_del;
-                if (!have_start &&
-                    ((had_app && a == old) || (from_subject && r.subject == sel_page_sp))) {
-                    sel_page_app = a;
-                    sel_prior_arts = sel_total_arts;
+                if (cache_state().sel_rereading && !(r.flags & thread_state().sel_mask))
+                    r.flags |= af_del;
+                if (!have_start && ((had_app && a == old) ||
+                                    (from_subject && r.subject == thread_state().sel_page_sp))) {
+                    thread_state().sel_page_app = a;
+                    selector().sel_prior_arts = selector().sel_total_arts;
                     have_start = true;
                 }
-                if (sel_exclusive && !(r.flags & sel_mask))
+                if (thread_state().sel_exclusive && !(r.flags & thread_state().sel_mask))
                     r.flags &= static_cast<uint16_t>(~af_listed);
                 else {
                     r.flags |= af_listed;
-                    sel_total_arts++;
+                    selector().sel_total_arts++;
                 }
             }
             // the old start no longer visible: the page starts past the end
-            if (had_app && !have_start) page_past_end = true;
+            if (had_app && !have_start) selector().page_past_end = true;
         } else {
-            if (sel_page_sp) {
-                subject_rec* s = sel_page_sp;
+            if (thread_state().sel_page_sp) {
+                subject_rec* s = thread_state().sel_page_sp;
                 while (s && !s->visible_count)
                     s = s->next;
-                sel_page_sp = s ? s : last_subject;
+                thread_state().sel_page_sp = s ? s : cache_state().last_subject;
             }
             sort_subjects();
-            for (subject_rec* s = first_subject; s;) {
-                if (sel_rereading && !(s->flags & sel_mask)) s->flags |= sjf_del;
-                bool listed = !sel_exclusive || (s->flags & sel_mask);
-                bool start = s == sel_page_sp && !page_past_end;
+            for (subject_rec* s = cache_state().first_subject; s;) {
+                if (cache_state().sel_rereading && !(s->flags & thread_state().sel_mask))
+                    s->flags |= sjf_del;
+                bool listed = !thread_state().sel_exclusive || (s->flags & thread_state().sel_mask);
+                bool start = s == thread_state().sel_page_sp && !selector().page_past_end;
                 long arts = s->visible_count;
                 subject_rec* t = s->next;
-                if (sel_mode == 0 && s->thread)
+                if (thread_state().sel_mode == 0 && s->thread)
                     for (; t && t->thread == s->thread; t = t->next) {
                         t->flags &= static_cast<uint16_t>(~sjf_listed);
-                        if (t->flags & sel_mask)
+                        if (t->flags & thread_state().sel_mask)
                             listed = true;
-                        else if (sel_rereading)
+                        else if (cache_state().sel_rereading)
                             t->flags |= sjf_del;
-                        if (t == sel_page_sp && !page_past_end) {
+                        if (t == thread_state().sel_page_sp && !selector().page_past_end) {
                             start = true;
-                            sel_page_sp = s;
+                            thread_state().sel_page_sp = s;
                         }
                         arts += t->visible_count;
                     }
                 if (start) {
-                    sel_prior_arts = sel_total_arts;
+                    selector().sel_prior_arts = selector().sel_total_arts;
                     have_start = true;
                 }
                 if (listed) {
                     s->flags |= sjf_listed;
-                    sel_total_arts += arts;
+                    selector().sel_total_arts += arts;
                 } else
                     s->flags &= static_cast<uint16_t>(~sjf_listed);
                 s = t;
             }
         }
-        if (sel_exclusive && !sel_total_arts) {
-            sel_exclusive = false;
+        if (thread_state().sel_exclusive && !selector().sel_total_arts) {
+            thread_state().sel_exclusive = false;
             continue;
         }
         break;
     }
-    bool at_end = page_past_end || (sel_mode != 2 && sel_page_sp && sel_page_sp == last_subject &&
-                                    sel_page_sp != first_subject);
-    if (!page_past_end && !at_end && !(sel_mode == 2 ? sel_page_app : sel_page_sp != nullptr)) {
+    bool at_end =
+        selector().page_past_end || (thread_state().sel_mode != 2 && thread_state().sel_page_sp &&
+                                     thread_state().sel_page_sp == cache_state().last_subject &&
+                                     thread_state().sel_page_sp != cache_state().first_subject);
+    if (!selector().page_past_end && !at_end &&
+        !(thread_state().sel_mode == 2 ? thread_state().sel_page_app
+                                       : thread_state().sel_page_sp != nullptr)) {
         first_page();
         return;
     }
@@ -430,65 +436,66 @@ void init_pages(bool fill_last) {
         last_page();
         return;
     }
-    if (fill_last && sel_prior_arts > 0 && page_reaches_end()) last_page();
+    if (fill_last && selector().sel_prior_arts > 0 && page_reaches_end()) last_page();
 }
 
 bool first_page() {
-    sel_prior_arts = 0;
-    bool was_end = page_past_end;
-    page_past_end = false;
-    if (sel_mode == 2) {
-        art_ref old = sel_page_app;
-        sel_page_app = 0;
-        for (art_ref a : artptr_list)
+    selector().sel_prior_arts = 0;
+    bool was_end = selector().page_past_end;
+    selector().page_past_end = false;
+    if (thread_state().sel_mode == 2) {
+        art_ref old = thread_state().sel_page_app;
+        thread_state().sel_page_app = 0;
+        for (art_ref a : thread_state().artptr_list)
             if (R(a).flags & af_listed) {
-                sel_page_app = a;
+                thread_state().sel_page_app = a;
                 break;
             }
-        return was_end || old != sel_page_app;
+        return was_end || old != thread_state().sel_page_app;
     }
-    subject_rec* old = sel_page_sp;
-    sel_page_sp = first_subject;
-    while (sel_page_sp && !(sel_page_sp->flags & sjf_listed))
-        sel_page_sp = next_item(sel_page_sp);
-    if (!sel_page_sp) sel_page_sp = first_subject;
-    return was_end || old != sel_page_sp;
+    subject_rec* old = thread_state().sel_page_sp;
+    thread_state().sel_page_sp = cache_state().first_subject;
+    while (thread_state().sel_page_sp && !(thread_state().sel_page_sp->flags & sjf_listed))
+        thread_state().sel_page_sp = next_item(thread_state().sel_page_sp);
+    if (!thread_state().sel_page_sp) thread_state().sel_page_sp = cache_state().first_subject;
+    return was_end || old != thread_state().sel_page_sp;
 }
 
 bool next_page() {
-    if (sel_mode == 2) {
-        if (!sel_next_app) return false;
-        sel_page_app = sel_next_app;
+    if (thread_state().sel_mode == 2) {
+        if (!selector().sel_next_app) return false;
+        thread_state().sel_page_app = selector().sel_next_app;
     } else {
-        if (!sel_next_sp) return false;
-        sel_page_sp = sel_next_sp;
+        if (!selector().sel_next_sp) return false;
+        thread_state().sel_page_sp = selector().sel_next_sp;
     }
-    sel_prior_arts += sel_page_arts;
+    selector().sel_prior_arts += selector().sel_page_arts;
     return true;
 }
 
 bool prev_page() {
     long arts = 0;
     int cnt = 0;
-    if (sel_mode == 2) {
-        size_t i = page_past_end ? artptr_list.size() : app_index(sel_page_app);
+    if (thread_state().sel_mode == 2) {
+        size_t i = selector().page_past_end ? thread_state().artptr_list.size()
+                                            : app_index(thread_state().sel_page_app);
         art_ref start = 0;
-        while (i-- > 0 && cnt < sel_max_cnt) {
-            art_ref a = artptr_list[i];
+        while (i-- > 0 && cnt < selector().sel_max_cnt) {
+            art_ref a = thread_state().artptr_list[i];
             if (!(R(a).flags & af_listed)) continue;
             start = a;
             cnt++;
             if (article_visible(R(a))) arts++;
         }
         if (!start) return false;
-        sel_page_app = start;
+        thread_state().sel_page_app = start;
     } else {
-        subject_rec* s = page_past_end ? last_item()
-                         : sel_page_sp ? prev_item(sel_page_sp)
-                                       : nullptr;
+        subject_rec* s = selector().page_past_end     ? last_item()
+                         : thread_state().sel_page_sp ? prev_item(thread_state().sel_page_sp)
+                                                      : nullptr;
         subject_rec* start = nullptr;
         int lines = 2;
-        for (; s && cnt < sel_max_cnt; s = prev_item(s)) {
+        for (; s && cnt < selector().sel_max_cnt; s = prev_item(s)) {
             if (!(s->flags & sjf_listed)) continue;
             int state;
             int l = item_lines(s, &state);
@@ -501,36 +508,37 @@ bool prev_page() {
             start = s;
         }
         if (!start) return false;
-        sel_page_sp = start;
+        thread_state().sel_page_sp = start;
     }
-    page_past_end = false;
-    sel_prior_arts = std::max(0L, sel_prior_arts - arts);
+    selector().page_past_end = false;
+    selector().sel_prior_arts = std::max(0L, selector().sel_prior_arts - arts);
     return true;
 }
 
 bool last_page() {
-    art_ref old_app = sel_page_app;
-    subject_rec* old_sp = sel_page_sp;
-    bool was_end = page_past_end;
-    sel_prior_arts = sel_total_arts;
-    page_past_end = true;
+    art_ref old_app = thread_state().sel_page_app;
+    subject_rec* old_sp = thread_state().sel_page_sp;
+    bool was_end = selector().page_past_end;
+    selector().sel_prior_arts = selector().sel_total_arts;
+    selector().page_past_end = true;
     if (!prev_page()) {
         first_page();
         return false;
     }
-    return was_end || (sel_mode == 2 ? old_app != sel_page_app : old_sp != sel_page_sp);
+    return was_end || (thread_state().sel_mode == 2 ? old_app != thread_state().sel_page_app
+                                                    : old_sp != thread_state().sel_page_sp);
 }
 
 int count_subject_lines(subject_rec* s, int* state) {
     if (state) {
         if (s->flags & sjf_del)
             *state = 2;
-        else if (!(s->flags & sel_mask))
+        else if (!(s->flags & thread_state().sel_mask))
             *state = 0;
         else {
             *state = 1;
             for (art_ref a = s->first_article; a; a = R(a).next_in_subject)
-                if (article_visible(R(a)) && !(R(a).flags & sel_mask)) {
+                if (article_visible(R(a)) && !(R(a).flags & thread_state().sel_mask)) {
                     *state = 3;
                     break;
                 }
@@ -561,9 +569,9 @@ int count_thread_lines(subject_rec* s, int* state) {
 
 int item_mark(const sel_item& it) {
     int st = 0;
-    if (sel_mode == 2) {
+    if (thread_state().sel_mode == 2) {
         const article_rec& r = R(it.ap);
-        return ((r.flags & sel_mask) ? 1 : 0) + ((r.flags & af_del) ? 2 : 0);
+        return ((r.flags & thread_state().sel_mask) ? 1 : 0) + ((r.flags & af_del) ? 2 : 0);
     }
     item_lines(it.sp, &st);
     return st;
@@ -590,7 +598,7 @@ void display_subject(subject_rec* s, char letter, int state) {
         if (article_visible(R(a)) && static_cast<int>(others.size()) < count - 1)
             others.push_back(a);
     auto own_line = [&](art_ref a) {
-        if (sel_term_line >= LINES - 3) return;
+        if (selector().sel_term_line >= LINES - 3) return;
         clear_line();
         printf("  %s", from_column(a, w).c_str());
         newline();
@@ -605,7 +613,7 @@ void display_subject(subject_rec* s, char letter, int state) {
     if (others.size() == 1) return;
     size_t in_row = 0;
     for (size_t i = 1; i + 1 < others.size(); i++) {
-        if (sel_term_line >= LINES - 3) return;
+        if (selector().sel_term_line >= LINES - 3) return;
         if (!in_row) clear_line();
         printf("  %s      ", from_column(others[i], w).c_str());
         if (++in_row == 3) {
@@ -634,67 +642,74 @@ void display_article(art_ref a, char letter, int state) {
 
 void display_page() {
     for (int round = 0;; round++) {
-        if (erase_screen && can_home) {
+        if (switches().erase_screen && can_home) {
             home_cursor();
             tputs_str(CE);
         } else
             clear_screen();
-        sel_term_line = 0;
-        standout_text(ngname.c_str());
-        printf("          %ld %sarticle%s", sel_total_arts, sel_rereading ? "read " : "",
-               article_count == 1 ? "" : "s");
-        if (sel_exclusive) printf(" out of %ld", article_count);
-        fputs(moderated.c_str(), stdout);
+        selector().sel_term_line = 0;
+        standout_text(reader_state().ngname.c_str());
+        printf("          %ld %sarticle%s", selector().sel_total_arts,
+               cache_state().sel_rereading ? "read " : "",
+               thread_state().article_count == 1 ? "" : "s");
+        if (thread_state().sel_exclusive) printf(" out of %ld", thread_state().article_count);
+        fputs(active_state().moderated.c_str(), stdout);
         newline();
         clear_line();
-        if (!redirected.empty()) printf("\t** Please start using %s **", redirected.c_str());
+        if (!active_state().redirected.empty())
+            printf("\t** Please start using %s **", active_state().redirected.c_str());
         newline();
         sel_page_init();
-        int keep = sel_item_index;
-        sel_item_index = -1;
+        int keep = selector().sel_item_index;
+        selector().sel_item_index = -1;
         layout_page(true);
         // a page whose articles were all killed gives way to the one before
-        if (sel_total_arts && !sel_page_arts && round < 2 && prev_page()) {
-            sel_item_index = keep;
+        if (selector().sel_total_arts && !selector().sel_page_arts && round < 2 && prev_page()) {
+            selector().sel_item_index = keep;
             continue;
         }
-        if (sel_item_index < 0) sel_item_index = std::min(keep, sel_item_cnt - 1);
-        if (sel_item_index < 0) sel_item_index = 0;
+        if (selector().sel_item_index < 0)
+            selector().sel_item_index = std::min(keep, selector().sel_item_cnt - 1);
+        if (selector().sel_item_index < 0) selector().sel_item_index = 0;
         break;
     }
-    sel_last_ap = 0;
-    sel_last_sp = nullptr;
-    sel_at_end = sel_prior_arts + sel_page_arts >= sel_total_arts;
-    sel_line = sel_item_cnt ? sel_items[sel_item_index].line : 2;
+    thread_state().sel_last_ap = 0;
+    thread_state().sel_last_sp = nullptr;
+    selector().sel_at_end =
+        selector().sel_prior_arts + selector().sel_page_arts >= selector().sel_total_arts;
+    selector().sel_line =
+        selector().sel_item_cnt ? selector().sel_items[selector().sel_item_index].line : 2;
 }
 
 void update_page() {
-    int keep = sel_item_index;
-    for (int i = 0; i < sel_item_cnt; i++) {
-        int m = item_mark(sel_items[i]);
-        if (m == sel_items[i].sel) continue;
-        sel_goto_line(sel_items[i].line);
-        sel_item_index = i;
+    int keep = selector().sel_item_index;
+    for (int i = 0; i < selector().sel_item_cnt; i++) {
+        int m = item_mark(selector().sel_items[i]);
+        if (m == selector().sel_items[i].sel) continue;
+        sel_goto_line(selector().sel_items[i].line);
+        selector().sel_item_index = i;
         output_sel(m);
     }
-    sel_item_index = keep;
-    if (sel_item_cnt && ++sel_item_index >= sel_item_cnt) sel_item_index = 0;
-    if (sel_item_cnt) sel_line = sel_items[sel_item_index].line;
+    selector().sel_item_index = keep;
+    if (selector().sel_item_cnt && ++selector().sel_item_index >= selector().sel_item_cnt)
+        selector().sel_item_index = 0;
+    if (selector().sel_item_cnt)
+        selector().sel_line = selector().sel_items[selector().sel_item_index].line;
 }
 
 void output_sel(int state) {
-    putchar(sel_letter(sel_item_index));
+    putchar(sel_letter(selector().sel_item_index));
     putchar(sel_disp_char[state & 3]);
-    sel_items[sel_item_index].sel = state;
+    selector().sel_items[selector().sel_item_index].sel = state;
 }
 
 void sel_page_init() {
-    sel_chars = getval("SELECTCHARS", dflt::SELECTCHARS);
-    sel_max_cnt = std::min<int>(static_cast<int>(sel_chars.size()), 64);
-    sel_max_cnt = std::max(1, std::min(sel_max_cnt, LINES - 5));
-    sel_line = 2;
-    sel_item_cnt = 0;
-    sel_page_arts = 0;
+    selector().sel_chars = getval("SELECTCHARS", dflt::SELECTCHARS);
+    selector().sel_max_cnt = std::min<int>(static_cast<int>(selector().sel_chars.size()), 64);
+    selector().sel_max_cnt = std::max(1, std::min(selector().sel_max_cnt, LINES - 5));
+    selector().sel_line = 2;
+    selector().sel_item_cnt = 0;
+    selector().sel_page_arts = 0;
 }
 
 } // namespace vonk

@@ -70,7 +70,7 @@ void number_subjects(art_ref root) {
 // where the current article stands
 void find_depth(art_ref a, int level, int& lines) {
     if (level > max_depth) max_depth = level;
-    if (a == curr_artp) {
+    if (a == thread_state().curr_artp) {
         my_depth = level;
         my_line = lines;
     }
@@ -96,7 +96,7 @@ struct Drawer {
         cur.text += (r.parent || (r.flags & af_has_re)) ? '-' : ' ';
         char open = '(', close = ')';
         if (unread_style(r)) {
-            bool angle = selected_only && !(r.flags & af_sel);
+            bool angle = reader_state().selected_only && !(r.flags & af_sel);
             open = angle ? '<' : '[';
             close = angle ? '>' : ']';
         }
@@ -105,7 +105,7 @@ struct Drawer {
         if (a == tree_recent) cur.recent_at = at + 1;
         cur.text += letter(a);
         cur.text += close;
-        if (a == curr_artp) {
+        if (a == thread_state().curr_artp) {
             cur.cur_from = at;
             cur.cur_len = 3;
         }
@@ -176,7 +176,9 @@ std::vector<tree_line> draw_thread(art_ref root) {
 
 char letter(art_ref a) {
     const article_rec& r = R(a);
-    bool incomplete = absfirst < first_cached || last_cached < lastart || !cached_all_in_range;
+    bool incomplete = active_state().absfirst < cache_state().first_cached ||
+                      cache_state().last_cached < active_state().lastart ||
+                      !cache_state().cached_all_in_range;
     if (!(r.flags & af_cached) && incomplete) return '?';
     if (r.flags & af_missing) return ' ';
     if (!r.subject) return ' ';
@@ -187,10 +189,10 @@ void init_tree() {
     tree_lines.clear();
     tree_width = 0;
     node_line_cnt = 0;
-    tree_article = curr_artp;
-    tree_recent = recent_artp;
-    art_ref root = thread_root(curr_artp);
-    if (!root || !ThreadedGroup) return;
+    tree_article = thread_state().curr_artp;
+    tree_recent = thread_state().recent_artp;
+    art_ref root = thread_root(thread_state().curr_artp);
+    if (!root || !top_state().ThreadedGroup) return;
     number_subjects(root);
     max_depth = my_depth = my_line = 0;
     int lines = 0;
@@ -204,7 +206,7 @@ void init_tree() {
     else
         first_depth = std::max(0, my_depth - 3);
     int shown = std::min(6, max_depth - first_depth + 1);
-    int want = std::clamp(max_tree_lines, 1, 11);
+    int want = std::clamp(switches().max_tree_lines, 1, 11);
     if (lines <= want)
         first_line = 0;
     else if (my_line >= lines - want / 2)
@@ -223,7 +225,9 @@ void init_tree() {
 int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     show = showing;
     // each display of an article starts at the first header line
-    if (n <= 1 || tree_article != curr_artp || tree_recent != recent_artp) init_tree();
+    if (n <= 1 || tree_article != thread_state().curr_artp ||
+        tree_recent != thread_state().recent_artp)
+        init_tree();
     std::string src(orig);
     size_t nl = src.find('\n');
     if (nl != std::string::npos) src.resize(nl);
@@ -233,11 +237,11 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     int indent = 0;
     bool underline = false;
     const char* value = line.c_str();
-    if (ThreadedGroup && subject_line && line[0] != ' ' && curr_artp) {
-        if (erase_screen) o_cap(CE);
+    if (top_state().ThreadedGroup && subject_line && line[0] != ' ' && thread_state().curr_artp) {
+        if (switches().erase_screen) o_cap(CE);
         o_cap(SO);
         o_ch('[');
-        o_ch(letter(curr_artp));
+        o_ch(letter(thread_state().curr_artp));
         o_ch(']');
         o_cap(SE);
         o_ch(' ');
@@ -250,7 +254,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
         indent = header_indent;
     } else {
         const char* colon = n ? strstr(value, ": ") : nullptr;
-        if (erase_screen) o_cap(CE);
+        if (switches().erase_screen) o_cap(CE);
         if (colon) {
             o_str(std::string(value, static_cast<size_t>(colon - value) + 1).c_str());
             o_ch(' ');
@@ -265,7 +269,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     bool first = !continuing;
     for (;;) {
         if (!first) {
-            if (erase_screen) o_cap(CE);
+            if (switches().erase_screen) o_cap(CE);
             o_ch('+');
             for (int i = 1; i < indent; i++)
                 o_ch(' ');
@@ -317,7 +321,7 @@ int finish_tree(int n, bool showing) {
     show = showing;
     int printed = 0;
     while (tree_part(n + printed)) {
-        if (erase_screen) o_cap(CE);
+        if (switches().erase_screen) o_cap(CE);
         o_ch(' ');
         for (int col = 1; col < COLS - tree_width - 1; col++)
             o_ch(' ');
@@ -344,16 +348,16 @@ int check_page_line() {
 
 void entire_tree(art_ref a) {
     if (!a) {
-        fputs(verbose ? "\nNo article tree to display.\n" : "\nNo tree.\n", stdout);
+        fputs(switches().verbose ? "\nNo article tree to display.\n" : "\nNo tree.\n", stdout);
         return;
     }
-    if (!ThreadedGroup) {
-        ThreadedGroup = true;
+    if (!top_state().ThreadedGroup) {
+        top_state().ThreadedGroup = true;
         fputs("Threading the group. ", stdout);
         fflush(stdout);
         thread_open();
-        if (!ThreadedGroup || last_cached < lastart) {
-            ThreadedGroup = false;
+        if (!top_state().ThreadedGroup || cache_state().last_cached < active_state().lastart) {
+            top_state().ThreadedGroup = false;
             fputs("*failed*\n", stdout);
             return;
         }
@@ -378,7 +382,7 @@ void entire_tree(art_ref a) {
     if (check_page_line()) return;
     putchar('\n');
     art_ref keep_recent = tree_recent;
-    tree_recent = recent_artp;
+    tree_recent = thread_state().recent_artp;
     show = true;
     // every line starts one column in, as the first one after the legend
     for (const tree_line& t : draw_thread(root)) {

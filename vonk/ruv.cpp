@@ -56,18 +56,10 @@
 
 namespace vonk {
 
-// Owned by the top level: the current .newsrc line, the default commands the
-// prompts offer, whether the group is read threaded, two start-up settings,
-// and this process's number.
-int ng = 0;
-std::string dfltcmd;
-bool ThreadedGroup = false, write_less = false, sc_have_newsclip = false;
-long our_pid = 0;
-static std::string group_default;
-static bool have_group_default = false;
-static bool auto_started = false;
-static int lock_fd = -1;
-static std::string private_dir; // the spool directory this run made
+static TopState the_top;
+TopState& top_state() {
+    return the_top;
+}
 
 static const char* const version_line = "vonk 1.0, the Zarn news reader";
 static const char* const parent_ident = "jup, a threaded news reader";
@@ -75,9 +67,9 @@ static const char* const parent_patch = "patch level 1";
 static const char* const report_address = "Send problem reports to the Zarn maintainers.";
 
 void set_ngname(const char* name) {
-    ngname = name;
-    ngdir = ngname;
-    for (char& c : ngdir)
+    reader_state().ngname = name;
+    reader_state().ngdir = reader_state().ngname;
+    for (char& c : reader_state().ngdir)
         if (c == '.') c = '/';
 }
 
@@ -92,33 +84,33 @@ static void make_private_dir() {
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     if (mkdtemp(name.data())) {
-        private_dir = name.data();
-        chmod(private_dir.c_str(), 0700);
-        spool = private_dir;
+        top_state().private_dir = name.data();
+        chmod(top_state().private_dir.c_str(), 0700);
+        spool = top_state().private_dir;
     }
-    if (private_dir.empty() || chdir(spool.c_str()) != 0) {
+    if (top_state().private_dir.empty() || chdir(spool.c_str()) != 0) {
         printf("Can't chdir to directory %s\n", spool.c_str());
         finalize(1);
     }
 }
 
 static void remove_private_dir() {
-    if (private_dir.empty()) return;
-    if (DIR* d = opendir(private_dir.c_str())) {
+    if (top_state().private_dir.empty()) return;
+    if (DIR* d = opendir(top_state().private_dir.c_str())) {
         while (dirent* e = readdir(d)) {
             if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
-            unlink((private_dir + "/" + e->d_name).c_str());
+            unlink((top_state().private_dir + "/" + e->d_name).c_str());
         }
         closedir(d);
     }
-    rmdir(private_dir.c_str());
-    private_dir.clear();
+    rmdir(top_state().private_dir.c_str());
+    top_state().private_dir.clear();
 }
 
 static void cleanup_at_exit() {
     nntp_cleanup();
-    if (lock_fd >= 0) close(lock_fd);
-    lock_fd = -1;
+    if (top_state().lock_fd >= 0) close(top_state().lock_fd);
+    top_state().lock_fd = -1;
     remove_private_dir();
 }
 
@@ -149,11 +141,11 @@ void lock_check() {
         fclose(fp);
     }
     if (pid) {
-        printf(verbose ? "You seem to have left a jup running, process %d.\n"
-                       : "Jup left running, #%d.\n",
+        printf(switches().verbose ? "You seem to have left a jup running, process %d.\n"
+                                  : "Jup left running, #%d.\n",
                static_cast<int>(pid));
         if (process_lives(pid) || lock_held(name)) {
-            fputs(verbose
+            fputs(switches().verbose
                       ? "\nYou may not have two copies of jup running simultaneously.  Goodbye.\n"
                       : "\nCan't start another.\n",
                   stdout);
@@ -164,13 +156,15 @@ void lock_check() {
         }
         fflush(stdout);
         sleep(2);
-        fputs(verbose ? "\nThat process does not seem to exist anymore.  The count of read "
-                        "articles\nmay be incorrect in the last newsgroup accessed by that other "
-                        "(defunct)\nprocess.\n\n"
-                      : "\nProcess crashed.\n",
+        fputs(switches().verbose
+                  ? "\nThat process does not seem to exist anymore.  The count of read "
+                    "articles\nmay be incorrect in the last newsgroup accessed by that other "
+                    "(defunct)\nprocess.\n\n"
+                  : "\nProcess crashed.\n",
               stdout);
         if (!lastngname.empty())
-            printf(verbose ? "(The last newsgroup accessed was %s.)\n\n" : "(In %s.)\n\n",
+            printf(switches().verbose ? "(The last newsgroup accessed was %s.)\n\n"
+                                      : "(In %s.)\n\n",
                    lastngname.c_str());
         get_anything();
         putchar('\n');
@@ -185,10 +179,10 @@ void lock_check() {
         printf("Can't create %s\n", name.c_str());
         sig_catcher(0);
     }
-    lock_fd = fd;
-    lockname = name;
+    top_state().lock_fd = fd;
+    reader_state().lockname = name;
     char text[32];
-    int n = snprintf(text, sizeof text, "%ld\n", our_pid);
+    int n = snprintf(text, sizeof text, "%ld\n", top_state().our_pid);
     if (write(fd, text, static_cast<size_t>(n)) != n) {
         printf("Can't create %s\n", name.c_str());
         sig_catcher(0);
@@ -235,7 +229,7 @@ static void runback_words(const char* text, int depth) {
 }
 
 void runback_init() {
-    use_runback = true;
+    reader_state().use_runback = true;
     runback_words("(BG_GROUPS)", 0);
 }
 
@@ -256,18 +250,18 @@ static void mouse_setting(const char* argv0) {
 
 bool initialize(int argc, char** argv) {
     static char scratch[1024];
-    our_pid = static_cast<long>(getpid());
+    top_state().our_pid = static_cast<long>(getpid());
     term_init();
     search_init();
-    if (argc >= 2 && !strcmp(argv[1], "-c")) checkflag = true;
+    if (argc >= 2 && !strcmp(argv[1], "-c")) switches().checkflag = true;
     intrp_init(scratch);
     char* b = scratch;
     sw_init(argc, argv, &b);
     final_init();
-    if (!checkflag) cwd_check();
+    if (!switches().checkflag) cwd_check();
     make_private_dir();
     scf_init();
-    if (!checkflag) {
+    if (!switches().checkflag) {
         term_set(scratch);
         last_init(scratch);
         lock_check();
@@ -285,8 +279,8 @@ bool initialize(int argc, char** argv) {
     util_init();
     respond_init();
     const char* nclip = getval("NCLIP", dflt::NCLIP);
-    sc_have_newsclip = strcmp(nclip, "///") != 0;
-    if (sc_have_newsclip) {
+    top_state().sc_have_newsclip = strcmp(nclip, "///") != 0;
+    if (top_state().sc_have_newsclip) {
         const char* xm = getval("XTERMMOUSE", dflt::XTERMMOUSE);
         const char* term = getenv("TERM");
         bool xterm = term && !strncmp(term, "xterm", 5);
@@ -301,15 +295,15 @@ bool initialize(int argc, char** argv) {
     }
     if (strcmp(getval("VONKBG", dflt::VONKBG), "FALSE")) {
         runback_init();
-        suppress_cn = true;
+        switches().suppress_cn = true;
     }
-    write_less = !strcmp(getval("WRITE_LESS", dflt::WRITE_LESS), "TRUE");
+    top_state().write_less = !strcmp(getval("WRITE_LESS", dflt::WRITE_LESS), "TRUE");
     if (const char* g = getval("GROUPDEFAULT", nullptr)) {
-        group_default = g;
-        have_group_default = true;
+        top_state().group_default = g;
+        top_state().have_group_default = true;
     }
-    if (!use_runback && !quickstart && find_new_groups()) {
-        starthere = 0;
+    if (!reader_state().use_runback && !switches().quickstart && find_new_groups()) {
+        newsrc_state().starthere = 0;
         found = true;
     }
     lasttime = static_cast<long>(time(nullptr));
@@ -351,37 +345,42 @@ struct Loop {
 // "q" (the article level does its per-group work and leaves); the others
 // are passed with n.
 void Loop::runback_group() {
-    if (toread[ng] > 0) {
-        printf("\n%s: ", rc_name(ng));
+    if (newsrc_state().toread[top_state().ng] > 0) {
+        printf("\n%s: ", rc_name(top_state().ng));
         fflush(stdout);
         pass_read = true;
         do_newsgroup("q");
     }
-    ng++;
+    top_state().ng++;
 }
 
 void Loop::prompt() {
-    if (use_runback) return;
-    if (ng == nextrcline) {
-        dfltcmd = pass_read ? "npq" : "qnp";
-        printf(verbose ? "\n****** End of newsgroups -- what next? [%s] "
-                       : "\n**** End -- next? [%s] ",
-               dfltcmd.c_str());
+    if (reader_state().use_runback) return;
+    if (top_state().ng == newsrc_state().nextrcline) {
+        top_state().dfltcmd = pass_read ? "npq" : "qnp";
+        printf(switches().verbose ? "\n****** End of newsgroups -- what next? [%s] "
+                                  : "\n**** End -- next? [%s] ",
+               top_state().dfltcmd.c_str());
     } else {
-        ThreadedGroup = use_threads && rcchar[ng] != '0';
-        if (have_group_default)
-            dfltcmd = group_default;
-        else if (select_on && toread[ng] >= select_on)
-            dfltcmd = "+ynq";
+        top_state().ThreadedGroup =
+            switches().use_threads && newsrc_state().rcchar[top_state().ng] != '0';
+        if (top_state().have_group_default)
+            top_state().dfltcmd = top_state().group_default;
+        else if (switches().select_on &&
+                 newsrc_state().toread[top_state().ng] >= switches().select_on)
+            top_state().dfltcmd = "+ynq";
         else
-            dfltcmd = "ynq";
-        const char* stars = ThreadedGroup ? "======" : "******";
-        if (verbose)
-            printf("\n%s %3ld unread article%s in %s -- read now? [%s] ", stars, toread[ng],
-                   toread[ng] == 1 ? "" : "s", rc_name(ng), dfltcmd.c_str());
+            top_state().dfltcmd = "ynq";
+        const char* stars = top_state().ThreadedGroup ? "======" : "******";
+        if (switches().verbose)
+            printf("\n%s %3ld unread article%s in %s -- read now? [%s] ", stars,
+                   newsrc_state().toread[top_state().ng],
+                   newsrc_state().toread[top_state().ng] == 1 ? "" : "s", rc_name(top_state().ng),
+                   top_state().dfltcmd.c_str());
         else
-            printf("\n%s %3ld in %s -- read? [%s] ", stars + 2, toread[ng], rc_name(ng),
-                   dfltcmd.c_str());
+            printf("\n%s %3ld in %s -- read? [%s] ", stars + 2,
+                   newsrc_state().toread[top_state().ng], rc_name(top_state().ng),
+                   top_state().dfltcmd.c_str());
     }
     fflush(stdout);
 }
@@ -395,8 +394,8 @@ bool Loop::read_command() {
         buf[1] = '\0';
         return true;
     }
-    if (!auto_started) {
-        auto_started = true;
+    if (!top_state().auto_started) {
+        top_state().auto_started = true;
         if (const char* s = getval("STARTCMD", nullptr); s && *s) {
             if (*s == ':') {
                 safecpy(buf, s, sizeof buf);
@@ -411,14 +410,14 @@ bool Loop::read_command() {
         putchar('\n');
         return false;
     }
-    setdef(buf, dfltcmd.c_str());
+    setdef(buf, top_state().dfltcmd.c_str());
     printcmd();
     return true;
 }
 
 Next Loop::enter_group() {
     char c = *buf;
-    if (ng == nextrcline) {
+    if (top_state().ng == newsrc_state().nextrcline) {
         fputs("\nNot on a newsgroup.", stdout);
         return Next::Prompt;
     }
@@ -432,23 +431,23 @@ Next Loop::enter_group() {
         save_typeahead(start + 1, 1024);
     } else
         save_typeahead(start, 1024);
-    if (toread[ng]) pass_read = true;
+    if (newsrc_state().toread[top_state().ng]) pass_read = true;
     int r = do_newsgroup(*start ? start : nullptr);
     switch (r) {
     case 1:
         return Next::Prompt;
     case 2:
-        ng = prevng;
+        top_state().ng = prevng;
         show = true;
         return Next::Move;
     case 3:
         direction = -1;
-        if (ng > 0) ng--;
+        if (top_state().ng > 0) top_state().ng--;
         return Next::Move;
     case 4:
     case 0:
     case -1:
-        ng++;
+        top_state().ng++;
         return Next::Move;
     default:
         return Next::Move;
@@ -466,18 +465,18 @@ Next Loop::goto_group() {
         name[--n] = '\0';
     std::string want = name;
     if (is_m && want.empty()) {
-        if (current_ng >= nextrcline) return Next::Prompt;
-        want = rc_name(current_ng);
+        if (newsrc_state().current_ng >= newsrc_state().nextrcline) return Next::Prompt;
+        want = rc_name(newsrc_state().current_ng);
     } else if (strspn(name, "0123456789") == n) {
         int line = atoi(name);
-        if (line >= nextrcline) {
-            printf("\nOnly %d groups. Try again.\n", nextrcline);
+        if (line >= newsrc_state().nextrcline) {
+            printf("\nOnly %d groups. Try again.\n", newsrc_state().nextrcline);
             return Next::Prompt;
         }
         want = rc_name(line);
     }
     set_ngname(want.c_str());
-    if (!get_ng(want.c_str(), is_m ? 3 : 2)) ng = current_ng;
+    if (!get_ng(want.c_str(), is_m ? 3 : 2)) top_state().ng = newsrc_state().current_ng;
     show = true;
     return Next::Move;
 }
@@ -495,10 +494,10 @@ Next Loop::restrict_command() {
         if (strstr(a.c_str(), "-d")) cwd_check();
         putchar('\n');
         if (c == 'a' && maxngtodo) scanactive();
-        emptyOnly = c == 'o' && maxngtodo;
+        reader_state().emptyOnly = c == 'o' && maxngtodo;
     } else
-        emptyOnly = false;
-    ng = 0;
+        reader_state().emptyOnly = false;
+    top_state().ng = 0;
     pass_read = false;
     return Next::Move;
 }
@@ -512,16 +511,18 @@ Next Loop::list_command() {
     snprintf(cmd, sizeof cmd, "%s '%s'", filexp("newsgroups"), pat);
     resetty();
     int st = doshell("/bin/sh", cmd);
-    if (st) fputs(verbose ? "    (Error from newsgroups program)\n" : "(Error)\n", stdout);
+    if (st)
+        fputs(switches().verbose ? "    (Error from newsgroups program)\n" : "(Error)\n", stdout);
     noecho_cbreak();
     return Next::Prompt;
 }
 
 Next Loop::abandon_command() {
-    if (ng == nextrcline) return Next::Prompt;
+    if (top_state().ng == newsrc_state().nextrcline) return Next::Prompt;
     for (;;) {
-        char a = in_char(verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?", 'B',
-                         verbose ? "yn" : "ynh");
+        char a =
+            in_char(switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
+                    'B', switches().verbose ? "yn" : "ynh");
         printcmd();
         if (a == 'h') {
             fputs("Type y or SP to abandon the changes to this group since you started jup.\n",
@@ -530,7 +531,7 @@ Next Loop::abandon_command() {
             continue;
         }
         if (a == 'y') {
-            abandon_ng(ng);
+            abandon_ng(top_state().ng);
             break;
         }
         if (a == 'n' || a == 'q') break;
@@ -544,19 +545,19 @@ Next Loop::abandon_command() {
 // The newsgroup-level commands, one handler per key or group of keys.
 
 static Next next_group(Loop& l) {
-    if (ng < nextrcline) {
-        if (toread[ng] > 0) l.pass_read = true;
+    if (top_state().ng < newsrc_state().nextrcline) {
+        if (newsrc_state().toread[top_state().ng] > 0) l.pass_read = true;
     } else {
         putchar('\n');
         l.pass_read = true;
     }
-    ng++;
+    top_state().ng++;
     return Next::Move;
 }
 
 static Next move_back(Loop& l, bool show) {
     l.direction = -1;
-    if (ng > 0) ng--;
+    if (top_state().ng > 0) top_state().ng--;
     if (show) l.show = true;
     return Next::Move;
 }
@@ -564,7 +565,7 @@ static Next move_back(Loop& l, bool show) {
 static Next quit(Loop& l) {
     putchar('\n');
     l.pass_read = false;
-    ng = nextrcline + 1;
+    top_state().ng = newsrc_state().nextrcline + 1;
     return Next::Move;
 }
 
@@ -577,7 +578,7 @@ static Next exit_abandoning(Loop& l) {
     putchar('\n');
     l.abandon = true;
     l.pass_read = false;
-    ng = nextrcline + 1;
+    top_state().ng = newsrc_state().nextrcline + 1;
     return Next::Move;
 }
 
@@ -589,25 +590,26 @@ static Next search_groups(Loop& l) {
         l.show = true;
         return Next::Move;
     case NGS_INTR:
-        fputs(verbose ? "\n(Interrupted)\n" : "\n(Intr)\n", stdout);
-        ng = current_ng;
+        fputs(switches().verbose ? "\n(Interrupted)\n" : "\n(Intr)\n", stdout);
+        top_state().ng = newsrc_state().current_ng;
         return Next::Prompt;
     case NGS_NOTFOUND:
-        fputs(verbose ? "\n\nNot found -- use a or g to add newsgroups\n" : "\n\nNot found\n",
+        fputs(switches().verbose ? "\n\nNot found -- use a or g to add newsgroups\n"
+                                 : "\n\nNot found\n",
               stdout);
-        ng = current_ng;
+        top_state().ng = newsrc_state().current_ng;
         return Next::Prompt;
     default:
-        ng = current_ng;
+        top_state().ng = newsrc_state().current_ng;
         return Next::Prompt;
     }
 }
 
 static Next catch_up(Loop&) {
-    if (ng < nextrcline) {
+    if (top_state().ng < newsrc_state().nextrcline) {
         ask_catchup();
-        if (toread[ng] == 0) {
-            ng++;
+        if (newsrc_state().toread[top_state().ng] == 0) {
+            top_state().ng++;
             return Next::Move;
         }
     }
@@ -615,28 +617,30 @@ static Next catch_up(Loop&) {
 }
 
 static Next unsubscribe(Loop&) {
-    if (ng < nextrcline && toread[ng] >= 0) {
-        printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(ng));
-        rcchar[ng] = '!';
-        toread[ng] = TR_UNSUB;
-        rc_changed = true;
-        sg_changed_newsrc = true;
-        ng++;
+    if (top_state().ng < newsrc_state().nextrcline && newsrc_state().toread[top_state().ng] >= 0) {
+        printf("\n\nUnsubscribed to newsgroup %s\n", rc_name(top_state().ng));
+        newsrc_state().rcchar[top_state().ng] = '!';
+        newsrc_state().toread[top_state().ng] = TR_UNSUB;
+        reader_state().rc_changed = true;
+        newsrc_state().sg_changed_newsrc = true;
+        top_state().ng++;
         return Next::Move;
     }
     return Next::Prompt;
 }
 
 static Next toggle_threaded(Loop& l) {
-    if (!use_threads) {
+    if (!switches().use_threads) {
         fputs("\n\nNot running in thread mode.\n", stdout);
         return Next::Prompt;
     }
-    if (ng < nextrcline && toread[ng] >= 0) {
-        rcchar[ng] = rcchar[ng] == '0' ? ':' : '0';
-        printf("\n\n%s will be read %sthreaded.\n", rc_name(ng), rcchar[ng] == '0' ? "un" : "");
-        rc_changed = true;
-        set_toread(ng);
+    if (top_state().ng < newsrc_state().nextrcline && newsrc_state().toread[top_state().ng] >= 0) {
+        newsrc_state().rcchar[top_state().ng] =
+            newsrc_state().rcchar[top_state().ng] == '0' ? ':' : '0';
+        printf("\n\n%s will be read %sthreaded.\n", rc_name(top_state().ng),
+               newsrc_state().rcchar[top_state().ng] == '0' ? "un" : "");
+        reader_state().rc_changed = true;
+        set_toread(top_state().ng);
     }
     l.show = true;
     return Next::Move;
@@ -660,7 +664,7 @@ static const NgCommand ng_commands[] = {
     {"n", next_group},
     {"N",
      [](Loop& l) {
-         ng++;
+         top_state().ng++;
          l.show = true;
          return Next::Move;
      }},
@@ -668,25 +672,26 @@ static const NgCommand ng_commands[] = {
     {"P", [](Loop& l) { return move_back(l, true); }},
     {"-",
      [](Loop& l) {
-         if (l.prev_name.empty() || !get_ng(l.prev_name.c_str(), 0)) ng = current_ng;
+         if (l.prev_name.empty() || !get_ng(l.prev_name.c_str(), 0))
+             top_state().ng = newsrc_state().current_ng;
          l.show = true;
          return Next::Move;
      }},
     {"1",
      [](Loop& l) {
-         ng = 0;
+         top_state().ng = 0;
          l.show = true;
          return Next::Move;
      }},
     {"^",
      [](Loop&) {
          putchar('\n');
-         ng = 0;
+         top_state().ng = 0;
          return Next::Move;
      }},
     {"$",
      [](Loop& l) {
-         ng = nextrcline;
+         top_state().ng = newsrc_state().nextrcline;
          l.pass_read = true;
          return Next::Move;
      }},
@@ -750,79 +755,83 @@ void Loop::run() {
     bool another_pass = true;
     while (another_pass) {
         pass_read = false;
-        if (findlast) {
-            findlast = false;
-            starthere = 0;
-            ng = 0;
+        if (switches().findlast) {
+            switches().findlast = false;
+            newsrc_state().starthere = 0;
+            top_state().ng = 0;
             if (!lastngname.empty()) {
                 int r = find_ng(lastngname.c_str());
-                if (r < nextrcline) {
+                if (r < newsrc_state().nextrcline) {
                     set_ngname(lastngname.c_str());
                     set_toread(r);
-                    if (toread[r] > 0) ng = r;
+                    if (newsrc_state().toread[r] > 0) top_state().ng = r;
                 }
             }
         } else {
-            ng = starthere;
-            starthere = 0;
+            top_state().ng = newsrc_state().starthere;
+            newsrc_state().starthere = 0;
         }
-        while (ng <= nextrcline) {
-            if (ng == nextrcline) {
-                mode = 'f';
-                if (maxngtodo && !use_runback) {
+        while (top_state().ng <= newsrc_state().nextrcline) {
+            if (top_state().ng == newsrc_state().nextrcline) {
+                reader_state().mode = 'f';
+                if (maxngtodo && !reader_state().use_runback) {
                     if (!pass_read) {
-                        fputs(verbose ? "\nNo articles under restriction."
-                                      : "\nNo \"only\" articles.",
+                        fputs(switches().verbose ? "\nNo articles under restriction."
+                                                 : "\nNo \"only\" articles.",
                               stdout);
                         end_only();
                         pass_read = true;
                     } else
-                        printf(verbose ? "\nRestriction %s%s still in effect.\n"
-                                       : "\n(\"Only\" mode.)\n",
-                               ngtodo[0].c_str(), maxngtodo > 1 ? ", etc." : "");
+                        printf(switches().verbose ? "\nRestriction %s%s still in effect.\n"
+                                                  : "\n(\"Only\" mode.)\n",
+                               reader_state().ngtodo[0].c_str(), maxngtodo > 1 ? ", etc." : "");
                 }
             } else {
-                mode = 'n';
+                reader_state().mode = 'n';
                 bool fits = false;
-                if (toread[ng] >= 0) {
-                    set_ngname(rc_name(ng));
-                    fits = inlist(ngname.c_str());
-                    if (fits) set_toread(ng);
-                    if (paranoid) {
-                        int keep = current_ng;
-                        current_ng = ng;
+                if (newsrc_state().toread[top_state().ng] >= 0) {
+                    set_ngname(rc_name(top_state().ng));
+                    fits = inlist(reader_state().ngname.c_str());
+                    if (fits) set_toread(top_state().ng);
+                    if (newsrc_state().paranoid) {
+                        int keep = newsrc_state().current_ng;
+                        newsrc_state().current_ng = top_state().ng;
                         cleanup_rc();
-                        ng = current_ng;
-                        current_ng = keep;
-                        if (ng < nextrcline) set_ngname(rc_name(ng));
+                        top_state().ng = newsrc_state().current_ng;
+                        newsrc_state().current_ng = keep;
+                        if (top_state().ng < newsrc_state().nextrcline)
+                            set_ngname(rc_name(top_state().ng));
                     }
                 }
-                if (ng >= nextrcline) continue;
-                if (toread[ng] < 0 || !fits || (toread[ng] < 1 && !show && !emptyOnly)) {
-                    ng += direction;
-                    if (ng < 0) {
-                        ng = 1;
+                if (top_state().ng >= newsrc_state().nextrcline) continue;
+                if (newsrc_state().toread[top_state().ng] < 0 || !fits ||
+                    (newsrc_state().toread[top_state().ng] < 1 && !show &&
+                     !reader_state().emptyOnly)) {
+                    top_state().ng += direction;
+                    if (top_state().ng < 0) {
+                        top_state().ng = 1;
                         direction = 1;
                     }
                     continue;
                 }
             }
             show = false;
-            if (ng != current_ng) {
-                prevng = current_ng;
-                if (current_ng < nextrcline) prev_name = rc_name(current_ng);
-                current_ng = ng;
+            if (top_state().ng != newsrc_state().current_ng) {
+                prevng = newsrc_state().current_ng;
+                if (newsrc_state().current_ng < newsrc_state().nextrcline)
+                    prev_name = rc_name(newsrc_state().current_ng);
+                newsrc_state().current_ng = top_state().ng;
             }
             Next next = Next::Prompt;
-            if (use_runback) {
-                if (ng < nextrcline) {
+            if (reader_state().use_runback) {
+                if (top_state().ng < newsrc_state().nextrcline) {
                     runback_group();
                     continue;
                 }
                 // the end of the run in the background: the user takes over
                 fputs("\nEnd of runback.\n", stdout);
                 fflush(stdout);
-                use_runback = false;
+                reader_state().use_runback = false;
                 next = Next::Reread;
             }
             while (next != Next::Move) {
@@ -836,7 +845,8 @@ void Loop::run() {
             }
         }
         another_pass = pass_read;
-        if (another_pass && actfp && actFetchTime && time(nullptr) - lastactfetch > actFetchTime) {
+        if (another_pass && active_state().actfp && switches().actFetchTime &&
+            time(nullptr) - active_state().lastactfetch > switches().actFetchTime) {
             fputs("Grabbing new active file...", stdout);
             fflush(stdout);
             ngdata_cleanup();
@@ -868,19 +878,19 @@ int ruv_main(int argc, char** argv) {
     artsrch_init();
     scan_install();
     cache_init();
-    select_on = 1;
+    switches().select_on = 1;
     bool found = initialize(argc, argv);
     if (maxngtodo)
-        starthere = 0;
+        newsrc_state().starthere = 0;
     else if (!found) {
-        if (verbose)
+        if (switches().verbose)
             fputs(
                 "No unread news in subscribed-to newsgroups.  To subscribe to a new\nnewsgroup use "
                 "the g<newsgroup> command.\n",
                 stdout);
-        starthere = nextrcline;
+        newsrc_state().starthere = newsrc_state().nextrcline;
     }
-    current_ng = 0;
+    newsrc_state().current_ng = 0;
     Loop loop;
     loop.run();
     write_rc();

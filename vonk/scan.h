@@ -62,14 +62,22 @@ struct scan_mode_ops {
     void (*lookahead)() = nullptr;
     int (*help)() = nullptr; // the mode's help page; null: none
 };
-extern scan_mode_ops s_mode_ops[5];
 
-extern std::vector<scan_context_rec> s_contexts;
-extern int s_num_contexts;
-extern int s_cur_context;
-// The live copy of the current context.
-extern scan_context_rec s_cur;
-extern bool s_order_changed;
+// The scan engine's state, one object for every mode; a fresh one has no
+// contexts and no mode's operations.
+struct ScanState {
+    scan_mode_ops s_mode_ops[5];              // each mode's slot, by scan_type
+    std::vector<scan_context_rec> s_contexts; // the saved contexts, one per list level
+    int s_num_contexts = 0;                   // slots of s_contexts in use
+    int s_cur_context = -1;                   // the context s_cur is a copy of, -1: none
+    scan_context_rec s_cur;                   // the live copy of the current context
+    bool s_order_changed = false;             // the entries' order is to be sorted again
+    int scr_height = 24;                      // the lines of the scan screen
+    int scr_width = 80;                       // the columns of the scan screen
+    int s_mode_vi = 0;       // 0 undecided, 1 plain keys, 2 'j'/'k' move the pointer
+    std::string search_text; // the last description search, lower-cased; an empty one repeats it
+};
+ScanState& scan_state();
 
 int s_new_context(int type);
 void s_change_context(int n);
@@ -88,7 +96,6 @@ int s_next_elig(int ent);
 int s_prev_elig(int ent);
 
 // Pages: the eligible entries that fit between the top and bottom areas.
-extern int scr_height;
 int s_ent_lines(int ent);
 bool s_fillpage_forward(int ent);
 bool s_fillpage_backward(int ent);
@@ -103,9 +110,6 @@ void s_go_top_page();
 void s_go_bot_page();
 
 // --- the command loop and the commands every mode shares
-extern int s_mode_vi;      // 0 undecided, 1 plain keys, 2 'j'/'k' move the pointer
-extern bool s_follow_temp; // the user moved explicitly while reading
-extern std::string search_text;
 int s_cmdloop();
 // The commands of every mode, the key in buf run by its handler in a
 // table; scan_pass for a key that is not one of them (a ScanResult).
@@ -123,7 +127,6 @@ void s_mouse_button();
 void s_do_button(int button, int column, int row);
 
 // --- the screen
-extern int scr_width;
 bool s_initscreen(); // true when the screen is too small
 // the description width of a mode whose status and pointer columns are given
 void s_set_geometry(int status_cols);

@@ -74,15 +74,16 @@ bool valid(int e) {
 }
 
 bool scoring() {
-    return sc_initialized;
+    return score_state().sc_initialized;
 }
 
 bool art_read(art_num a) {
-    return a < absfirst || (flags_of(a) & af_read);
+    return a < active_state().absfirst || (flags_of(a) & af_read);
 }
 
 bool art_exists(art_num a) {
-    return a >= absfirst && a <= lastart && !(flags_of(a) & af_missing);
+    return a >= active_state().absfirst && a <= active_state().lastart &&
+           !(flags_of(a) & af_missing);
 }
 
 std::string header_of(art_num a, const char* name) {
@@ -133,7 +134,9 @@ void all_threads() {
 
 int position(int e) {
     s_first(); // sorts when needed
-    return e < s_cur.ent_index_max ? s_cur.ent_index[static_cast<size_t>(e)] : -1;
+    return e < scan_state().s_cur.ent_index_max
+               ? scan_state().s_cur.ent_index[static_cast<size_t>(e)]
+               : -1;
 }
 
 int score_of(art_num a) {
@@ -224,7 +227,7 @@ void read_settings() {
     long m = atol(getval("SAMODE", "9"));
     sa_mode_order = (m & 0x01) ? 2 : 1;
     score_newfirst = m & 0x02;
-    sa_follow = m & 0x08;
+    group_loop().sa_follow = m & 0x08;
     sa_mode_fold = m & 0x10;
     sa_mode_zoom = m & 0x20;
     sa_mark_stay = m & 0x80;
@@ -289,7 +292,7 @@ std::string sa_get_desc(int e, int line, bool for_screen) {
     }
     d = clean(d);
     // by columns, never inside a character
-    if (for_screen) d.resize(fit_width(d, s_cur.desc_cols));
+    if (for_screen) d.resize(fit_width(d, scan_state().s_cur.desc_cols));
     return d;
 }
 
@@ -307,11 +310,11 @@ void sa_refresh_top() {
     long n = 0;
     for (const sa_ent_rec& r : sa_ents)
         if (art_exists(r.artnum) && (sa_mode_read_elig || !art_read(r.artnum))) n++;
-    std::string t = ngname + " | " + std::to_string(n);
+    std::string t = reader_state().ngname + " | " + std::to_string(n);
     t += sa_mode_read_elig ? " unread+read" : " unread";
     if (sa_mode_zoom) t += " zoom";
     if (sa_mode_fold) t += " Fold";
-    if (sa_follow) t += " follow";
+    if (group_loop().sa_follow) t += " follow";
     s_put_cut(t);
     tputs_str(SE);
     tputs_str(CE);
@@ -335,9 +338,9 @@ bool sa_fill_failed() {
     if (!sa_mode_zoom) return false;
     sa_mode_zoom = false;
     if (sa_unzoomrefold) sa_mode_fold = true;
-    s_cur.ref_top = true;
-    s_cur.top_ent = s_first();
-    s_cur.bot_ent = -1;
+    scan_state().s_cur.ref_top = true;
+    scan_state().s_cur.top_ent = s_first();
+    scan_state().s_cur.bot_ent = -1;
     return true;
 }
 
@@ -358,7 +361,7 @@ void act_one(int action, int e) {
         break;
     case 3:
         r.flags ^= sa_zoomed;
-        if (!(r.flags & sa_zoomed) && sa_mode_zoom) s_cur.refill = true;
+        if (!(r.flags & sa_zoomed) && sa_mode_zoom) scan_state().s_cur.refill = true;
         s_ref_status_onpage(e);
         break;
     case 4:
@@ -390,13 +393,17 @@ void sa_art_cmd(bool thread, int action, int e) {
 }
 
 int pointed() {
-    return s_cur.bot_ent < 0 ? 0 : s_cur.page_ents[static_cast<size_t>(s_cur.ptr_page_line)].entnum;
+    return scan_state().s_cur.bot_ent < 0
+               ? 0
+               : scan_state()
+                     .s_cur.page_ents[static_cast<size_t>(scan_state().s_cur.ptr_page_line)]
+                     .entnum;
 }
 
 std::vector<int> page_entries() {
     std::vector<int> v;
-    for (int i = 0; i <= s_cur.bot_ent; i++)
-        v.push_back(s_cur.page_ents[static_cast<size_t>(i)].entnum);
+    for (int i = 0; i <= scan_state().s_cur.bot_ent; i++)
+        v.push_back(scan_state().s_cur.page_ents[static_cast<size_t>(i)].entnum);
     return v;
 }
 
@@ -408,10 +415,10 @@ int read_on() {
 }
 
 void pointer_down_wrap() {
-    if (s_cur.ptr_page_line < s_cur.bot_ent)
-        s_cur.ptr_page_line++;
+    if (scan_state().s_cur.ptr_page_line < scan_state().s_cur.bot_ent)
+        scan_state().s_cur.ptr_page_line++;
     else
-        s_cur.ptr_page_line = 0;
+        scan_state().s_cur.ptr_page_line = 0;
 }
 
 void top_ents() {
@@ -426,12 +433,12 @@ void toggle_order() {
     }
     s_sort();
     top_ents();
-    s_cur.ref_bot = true;
+    scan_state().s_cur.ref_bot = true;
 }
 
 void open_pointed() {
     int e = pointed();
-    if (valid(e)) art = ent(e).artnum;
+    if (valid(e)) reader_state().art = ent(e).artnum;
 }
 
 // false when the question was not answered yes
@@ -458,8 +465,8 @@ bool junk_unmarked() {
 
 int after_junk() {
     if (int e = read_on()) return e;
-    s_cur.ref_top = true;
-    s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
     return 0;
 }
 
@@ -487,18 +494,18 @@ void extract() {
     if (which.empty() && valid(pointed())) which.push_back(pointed());
     for (int e : which) {
         ent(e).flags &= ~sa_marked;
-        art = ent(e).artnum;
+        reader_state().art = ent(e).artnum;
         snprintf(buf, sizeof buf, "e%s", sa_extract_dest.c_str());
         save_article();
-        if (mark) oneless_artnum(art);
+        if (mark) oneless_artnum(reader_state().art);
     }
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     get_anything();
 }
 
 void use_extracted() {
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     s_clear_bottom();
     if (decode_active()) {
         printf("\nIncomplete file: %s\n", caret_text(decode_fname).c_str());
@@ -546,17 +553,17 @@ void use_extracted() {
 // blank, newline, return: read from the entry under the pointer
 static int sa_read(char, int e) {
     if (int m = read_on()) return m;
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return e;
 }
 
 static int sa_quit_scan_and_read(char c, int e) {
-    sa_in = false;
+    group_loop().sa_in = false;
     return sa_read(c, e);
 }
 
 static int sa_enter_selector(char, int e) {
-    if (!ThreadedGroup) {
+    if (!top_state().ThreadedGroup) {
         s_beep();
         return 0;
     }
@@ -584,8 +591,8 @@ static int sa_select(char c, int e) {
 // j, k and ,
 static int sa_kill(char c, int e) {
     sa_art_cmd(c != 'j', 1, e);
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     return 0;
 }
 
@@ -596,8 +603,8 @@ static int sa_kill_page(char, int) {
         else if (ent(p).flags & sa_marked)
             sa_art_cmd(true, 1, p);
     }
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     return 0;
 }
 
@@ -613,7 +620,7 @@ static int sa_junk_page(char, int) {
 
 static int sa_junk_unmarked(char, int) {
     if (junk_unmarked()) return after_junk();
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return 0;
 }
 
@@ -622,14 +629,14 @@ static int sa_zoom(char c, int) {
     if (c == 'Z') {
         for (sa_ent_rec& r : sa_ents)
             r.flags &= ~sa_zoomed;
-        s_cur.ref_status = 0;
+        scan_state().s_cur.ref_status = 0;
         if (!sa_mode_zoom) return 0;
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
     }
     sa_mode_zoom = !sa_mode_zoom;
     if (!sa_mode_zoom && sa_unzoomrefold) sa_mode_fold = true;
     if (s_first() && (sa_eligible(s_first()) || s_next_elig(s_first()))) {
-        s_cur.ref_top = true;
+        scan_state().s_cur.ref_top = true;
         top_ents();
     } else {
         s_beep();
@@ -641,8 +648,8 @@ static int sa_zoom(char c, int) {
 static int sa_fold(char, int) {
     sa_mode_fold = !sa_mode_fold;
     if (sa_mode_fold) all_threads();
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     return 0;
 }
 
@@ -651,7 +658,7 @@ static int sa_read_eligible(char, int) {
     for (int x = 1; x <= static_cast<int>(sa_ents.size()); x++)
         s_order_add(x);
     if (!s_first() || (!sa_eligible(s_first()) && !s_next_elig(s_first()))) return -1;
-    s_cur.ref_top = true;
+    scan_state().s_cur.ref_top = true;
     s_rub_ptr();
     top_ents();
     return 0;
@@ -691,8 +698,8 @@ static int sa_kill_threshold(char, int) {
         return 0;
     }
     sc_kill_threshold(static_cast<int>(v));
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     return 0;
 }
 
@@ -704,10 +711,11 @@ static int sa_same_subject(char c, int e) {
         return 0;
     }
     s_rub_ptr();
-    for (int i = 0; i <= s_cur.bot_ent; i++)
-        if (s_cur.page_ents[static_cast<size_t>(i)].entnum == o &&
-            (c == 14 ? i > s_cur.ptr_page_line : i < s_cur.ptr_page_line)) {
-            s_cur.ptr_page_line = static_cast<short>(i);
+    for (int i = 0; i <= scan_state().s_cur.bot_ent; i++)
+        if (scan_state().s_cur.page_ents[static_cast<size_t>(i)].entnum == o &&
+            (c == 14 ? i > scan_state().s_cur.ptr_page_line
+                     : i < scan_state().s_cur.ptr_page_line)) {
+            scan_state().s_cur.ptr_page_line = static_cast<short>(i);
             return 0;
         }
     if (c == 14) {
@@ -716,15 +724,15 @@ static int sa_same_subject(char c, int e) {
     } else {
         s_fillpage_backward(o);
         s_go_bot_page();
-        s_cur.refill = true;
-        s_cur.ref_all = true;
+        scan_state().s_cur.refill = true;
+        scan_state().s_cur.ref_all = true;
     }
     return 0;
 }
 
 static int sa_edit_scores(char, int) {
     tputs_str(CD);
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     xmouse_off();
     sc_score_cmd("e");
     xmouse_on();
@@ -745,7 +753,7 @@ static int sa_score_command(char c, int) {
     open_pointed();
     if (c == '\'') {
         sc_score_cmd(buf + 1);
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
     } else
         sc_append(buf + 1);
     get_anything();
@@ -760,12 +768,12 @@ static int sa_virtual_group(char, int) {
     if (!finish_command(true)) return 0;
     putchar('\n');
     open_pointed();
-    if (art != openart) artopen(art);
+    if (reader_state().art != openart) artopen(reader_state().art);
     if (buf[1])
         sv_online(buf + 1, false);
     else
         sv_online_menu(false);
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     get_anything();
     return 0;
 }
@@ -773,8 +781,8 @@ static int sa_virtual_group(char, int) {
 static int sa_catchup(char, int) {
     s_clear_bottom();
     ask_catchup();
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return 0;
 }
 
@@ -787,7 +795,7 @@ static const SaCommand sa_commands[] = {
     {" \n\r", sa_read},
     {"r",
      [](char, int e) {
-         s_cur.ref_all = true;
+         scan_state().s_cur.ref_all = true;
          return e;
      }},
     {"Q", sa_quit_scan_and_read},
@@ -806,8 +814,8 @@ static const SaCommand sa_commands[] = {
     {"U", sa_read_eligible},
     {"f",
      [](char, int) {
-         sa_follow = !sa_follow;
-         s_cur.ref_top = true;
+         group_loop().sa_follow = !group_loop().sa_follow;
+         scan_state().s_cur.ref_top = true;
          return 0;
      }},
     {"o",
@@ -822,19 +830,19 @@ static const SaCommand sa_commands[] = {
      [](char, int) {
          desc_threadcount = !desc_threadcount;
          if (desc_threadcount) all_threads();
-         s_cur.ref_desc = 0;
+         scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
     {"#",
      [](char, int) {
          desc_artnum = !desc_artnum;
-         s_cur.ref_desc = 0;
+         scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
     {"a",
      [](char, int) {
          desc_author = !desc_author;
-         s_cur.ref_desc = 0;
+         scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
     {"\016\020", sa_same_subject},
@@ -867,7 +875,7 @@ int sa_docmd() {
 // Nothing unread is left in the group: firstart alone does not say so, as
 // it moves on only when the group is entered again.
 bool none_unread() {
-    for (art_num a = std::max(firstart, absfirst); a <= lastart; a++)
+    for (art_num a = std::max(firstart, active_state().absfirst); a <= active_state().lastart; a++)
         if (!(flags_of(a) & af_read)) return false;
     return true;
 }
@@ -875,7 +883,8 @@ bool none_unread() {
 bool set_up() {
     sa_scan_context = s_new_context(S_ART);
     s_change_context(sa_scan_context);
-    if (lastart == 0 || lastart < absfirst) return false;
+    if (active_state().lastart == 0 || active_state().lastart < active_state().absfirst)
+        return false;
     if (s_initscreen()) return false;
     read_settings();
     s_set_geometry(5);
@@ -885,7 +894,7 @@ bool set_up() {
     sa_mode_read_elig = sg_force_read || none_unread();
     sa_ents.clear();
     sa_initialized = true;
-    sa_grow(absfirst - 1, lastart);
+    sa_grow(active_state().absfirst - 1, active_state().lastart);
     s_save_context();
     return true;
 }
@@ -899,7 +908,7 @@ bool sa_basic_elig(int e) {
     if (!sa_mode_read_elig && art_read(a)) return false;
     if (sa_mode_zoom && !(r.flags & sa_zoomed)) return false;
     if (in_score_order() && !scored(a)) return false;
-    if (a < absfirst || a > lastart) return false;
+    if (a < active_state().absfirst || a > active_state().lastart) return false;
     if (flags_of(a) & af_missing) {
         if (!(flags_of(a) & af_read)) oneless_artnum(a);
         return false;
@@ -917,13 +926,13 @@ int sa_artnum_to_ent(art_num a) {
 
 void sa_grow(art_num last_old, art_num last_new) {
     if (!sa_initialized || sa_scan_context < 0) return;
-    int back = s_cur_context;
+    int back = scan_state().s_cur_context;
     if (back != sa_scan_context) {
         s_save_context();
         s_change_context(sa_scan_context);
     }
     for (art_num a = last_old + 1; a <= last_new; a++) {
-        if (a < absfirst || (flags_of(a) & af_missing)) continue;
+        if (a < active_state().absfirst || (flags_of(a) & af_missing)) continue;
         sa_ents.push_back(sa_ent_rec{a, 0, 0});
         s_order_add(static_cast<int>(sa_ents.size()));
         if (sa_mode_fold || desc_threadcount) subj_thread(static_cast<int>(sa_ents.size()));
@@ -942,21 +951,21 @@ void sa_cleanup() {
     sa_thread_ents.clear();
     sa_mode_zoom = false;
     if (sa_scan_context >= 0) {
-        if (s_cur_context == sa_scan_context) s_order_clean();
+        if (scan_state().s_cur_context == sa_scan_context) s_order_clean();
         s_delete_context(sa_scan_context);
     }
     sa_scan_context = -1;
     sa_mode_read_elig = false;
-    sa_in = false;
+    group_loop().sa_in = false;
     sa_initialized = false;
     clear_screen();
 }
 
 int sa_main() {
-    sa_in = true;
-    sa_go = false;
-    s_follow_temp = false;
-    if (lastart < absfirst) {
+    group_loop().sa_in = true;
+    group_loop().sa_go = false;
+    group_loop().s_follow_temp = false;
+    if (active_state().lastart < active_state().absfirst) {
         s_beep();
         return -1;
     }
@@ -969,43 +978,43 @@ int sa_main() {
         }
     }
     s_change_context(sa_scan_context);
-    if (!sa_go_explicit) {
+    if (!group_loop().sa_go_explicit) {
         if (int e = first_marked()) {
             ent(e).flags &= ~sa_marked;
-            art = ent(e).artnum;
-            reread = true;
-            selected_only = false;
+            reader_state().art = ent(e).artnum;
+            thread_state().reread = true;
+            reader_state().selected_only = false;
             s_save_context();
             return 0;
         }
     }
-    sa_go_explicit = false;
-    char oldmode = mode;
-    mode = 's';
+    group_loop().sa_go_explicit = false;
+    char oldmode = reader_state().mode;
+    reader_state().mode = 's';
     if (sa_mode_order == 2 && !scoring() && !sc_start()) sa_mode_order = 1;
-    if (s_cur.top_ent <= 0) s_cur.top_ent = s_first();
+    if (scan_state().s_cur.top_ent <= 0) scan_state().s_cur.top_ent = s_first();
     if (s_fillpage() <= 0) {
-        mode = oldmode;
+        reader_state().mode = oldmode;
         s_save_context();
         return -1;
     }
     int r = s_cmdloop();
-    mode = oldmode;
+    reader_state().mode = oldmode;
     if (r > 0) {
         sa_art = ent(r).artnum;
         r = 0;
     }
     if (r == 0 || r == -3) {
-        art = sa_art;
-        selected_only = false;
-        if (sa_mode_read_elig) reread = true;
+        reader_state().art = sa_art;
+        reader_state().selected_only = false;
+        if (sa_mode_read_elig) thread_state().reread = true;
     }
     s_save_context();
     return r;
 }
 
 void sa_install() {
-    scan_mode_ops& ops = s_mode_ops[S_ART];
+    scan_mode_ops& ops = scan_state().s_mode_ops[S_ART];
     ops.eligible = sa_eligible;
     ops.compare = sa_compare;
     ops.ent_lines = sa_ent_lines;

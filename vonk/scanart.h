@@ -3,12 +3,10 @@
 #pragma once
 
 #include "common.h"
+#include "ng.h"
 
 namespace vonk {
 
-extern bool sa_in;          // article scan is the way of reading
-extern bool sa_go;          // the article level enters article scan at its next chance
-extern bool sa_go_explicit; // entered by a command: show the list
 extern bool sa_mode_read_elig;
 
 int sa_main();

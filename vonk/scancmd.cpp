@@ -23,9 +23,6 @@
 
 namespace vonk {
 
-int s_mode_vi = 0;
-std::string search_text;
-
 namespace {
 
 int button_cmd[3];
@@ -34,21 +31,21 @@ bool s_m_initialized = false;
 std::string mouse_push;
 
 bool have_mode() {
-    return s_cur.type >= S_ART && s_cur.type <= S_VIRT;
+    return scan_state().s_cur.type >= S_ART && scan_state().s_cur.type <= S_VIRT;
 }
 
 int page_ent(int i) {
-    return s_cur.page_ents[static_cast<size_t>(i)].entnum;
+    return scan_state().s_cur.page_ents[static_cast<size_t>(i)].entnum;
 }
 
 int pointed() {
-    return s_cur.bot_ent < 0 ? 0 : page_ent(s_cur.ptr_page_line);
+    return scan_state().s_cur.bot_ent < 0 ? 0 : page_ent(scan_state().s_cur.ptr_page_line);
 }
 
 void decide_vi() {
     long vi = atol(getval("SCANVI", "-1"));
     if (vi == -1) vi = (atol(getval("SAMODE", "0")) & 0x40) ? 1 : 0;
-    s_mode_vi = (vi & 1) ? 2 : 1;
+    scan_state().s_mode_vi = (vi & 1) ? 2 : 1;
 }
 
 std::string lower(std::string s) {
@@ -64,45 +61,45 @@ void wait_key() {
 
 // the page index showing the entry, -1 when it is not on the page
 int on_page(int ent) {
-    for (int i = 0; i <= s_cur.bot_ent; i++)
+    for (int i = 0; i <= scan_state().s_cur.bot_ent; i++)
         if (page_ent(i) == ent) return i;
     return -1;
 }
 
 void pointer_down() {
     s_rub_ptr();
-    if (s_cur.ptr_page_line < s_cur.bot_ent) {
-        s_cur.ptr_page_line++;
+    if (scan_state().s_cur.ptr_page_line < scan_state().s_cur.bot_ent) {
+        scan_state().s_cur.ptr_page_line++;
         return;
     }
-    if (s_cur.bot_ent >= 0 && s_next_elig(page_ent(s_cur.bot_ent))) {
+    if (scan_state().s_cur.bot_ent >= 0 && s_next_elig(page_ent(scan_state().s_cur.bot_ent))) {
         s_go_next_page();
         return;
     }
     s_beep();
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
 }
 
 void pointer_up() {
     s_rub_ptr();
-    if (s_cur.ptr_page_line > 0) {
-        s_cur.ptr_page_line--;
+    if (scan_state().s_cur.ptr_page_line > 0) {
+        scan_state().s_cur.ptr_page_line--;
         return;
     }
-    if (s_cur.bot_ent >= 0 && s_prev_elig(page_ent(0))) {
+    if (scan_state().s_cur.bot_ent >= 0 && s_prev_elig(page_ent(0))) {
         s_go_prev_page();
         s_go_bot_page();
         return;
     }
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     s_beep();
 }
 
 void help_scan() {
     s_clear_bottom();
-    if (s_cur.type != S_HELP) {
+    if (scan_state().s_cur.type != S_HELP) {
         s_save_context();
-        int back = s_cur_context;
+        int back = scan_state().s_cur_context;
         sh_main();
         s_change_context(back);
     }
@@ -111,7 +108,7 @@ void help_scan() {
 
 void mode_help() {
     s_clear_bottom();
-    auto help = have_mode() ? s_mode_ops[s_cur.type].help : nullptr;
+    auto help = have_mode() ? scan_state().s_mode_ops[scan_state().s_cur.type].help : nullptr;
     if (help)
         help();
     else {
@@ -138,8 +135,8 @@ void s_beep() {
 }
 
 void s_go_bot() {
-    s_cur.ref_bot = true;
-    s_goxy(0, scr_height - s_cur.bot_lines);
+    scan_state().s_cur.ref_bot = true;
+    s_goxy(0, scan_state().scr_height - scan_state().s_cur.bot_lines);
     tputs_str(CE);
     fflush(stdout);
 }
@@ -152,12 +149,12 @@ bool s_finish_cmd(const char* prompt) {
 }
 
 bool s_match_description(int ent) {
-    if (search_text.empty()) return true;
+    if (scan_state().search_text.empty()) return true;
     int lines = s_ent_lines(ent);
     for (int l = 1; l <= lines; l++) {
         std::string d = s_get_desc(ent, l, false);
         if (d.size() > 1024) d.resize(1024);
-        if (lower(d).find(search_text) != std::string::npos) return true;
+        if (lower(d).find(scan_state().search_text) != std::string::npos) return true;
     }
     return false;
 }
@@ -184,22 +181,22 @@ void s_search() {
     s_go_bot();
     buf[1] = '\177';
     if (!finish_command(false)) {
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return;
     }
     const char* text = buf + 1;
     while (*text == ' ')
         text++;
-    if (*text) search_text = lower(text);
-    if (search_text.empty()) {
+    if (*text) scan_state().search_text = lower(text);
+    if (scan_state().search_text.empty()) {
         s_beep();
         fputs("\nNo previous search string.\n", stdout);
         wait_key();
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return;
     }
     s_go_bot();
-    printf("Searching for %s", search_text.c_str());
+    printf("Searching for %s", scan_state().search_text.c_str());
     fflush(stdout);
     int from = pointed();
     int found = how == '?' ? s_backward_search(from) : s_forward_search(from);
@@ -218,16 +215,16 @@ void s_search() {
         printf("\n%s\n", none);
         wait_key();
     } else if (int i = on_page(found); i >= 0) {
-        s_cur.ptr_page_line = static_cast<short>(i);
+        scan_state().s_cur.ptr_page_line = static_cast<short>(i);
     } else if (how == '?') {
         s_fillpage_backward(found);
         s_go_bot_page();
-        s_cur.refill = true;
+        scan_state().s_cur.refill = true;
     } else {
         s_fillpage_forward(found);
         s_go_top_page();
     }
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
 }
 
 void s_do_button(int button, int column, int row) {
@@ -235,20 +232,20 @@ void s_do_button(int button, int column, int row) {
     if (button < 0 || button > 2) return;
     int action = button_cmd[button];
     if (action == 3) {
-        mouse_push = row < scr_height / 2 ? "<" : ">";
+        mouse_push = row < scan_state().scr_height / 2 ? "<" : ">";
         return;
     }
     s_rub_ptr();
-    if (s_cur.bot_ent >= 0) {
-        int line = row - s_cur.top_lines;
+    if (scan_state().s_cur.bot_ent >= 0) {
+        int line = row - scan_state().s_cur.top_lines;
         if (line < 0)
-            s_cur.ptr_page_line = 0;
+            scan_state().s_cur.ptr_page_line = 0;
         else {
             s_go_bot_page();
-            for (int i = 0; i <= s_cur.bot_ent; i++) {
-                const page_ent_rec& p = s_cur.page_ents[static_cast<size_t>(i)];
+            for (int i = 0; i <= scan_state().s_cur.bot_ent; i++) {
+                const page_ent_rec& p = scan_state().s_cur.page_ents[static_cast<size_t>(i)];
                 if (line >= p.start_line && line < p.start_line + p.lines) {
-                    s_cur.ptr_page_line = static_cast<short>(i);
+                    scan_state().s_cur.ptr_page_line = static_cast<short>(i);
                     break;
                 }
             }
@@ -294,12 +291,12 @@ int sc_mouse(char) {
 
 int sc_mail(char) {
     setmail(true);
-    s_cur.ref_bot = true;
+    scan_state().s_cur.ref_bot = true;
     return scan_stay;
 }
 
 int sc_redraw(char) {
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
@@ -332,7 +329,7 @@ int sc_search(char) {
 int sc_turn_page(char key) {
     s_rub_ptr();
     bool prev = key == '<';
-    int edge = s_cur.bot_ent < 0 ? 0 : page_ent(prev ? 0 : s_cur.bot_ent);
+    int edge = scan_state().s_cur.bot_ent < 0 ? 0 : page_ent(prev ? 0 : scan_state().s_cur.bot_ent);
     if (edge && (prev ? s_prev_elig(edge) : s_next_elig(edge))) {
         if (prev)
             s_go_prev_page();
@@ -355,7 +352,7 @@ int sc_mode_help(char) {
 
 // j and k move the pointer only with vi keys on; else the mode has them
 int sc_vi_move(char key) {
-    if (s_mode_vi != 2) return scan_pass;
+    if (scan_state().s_mode_vi != 2) return scan_pass;
     if (key == 'j')
         pointer_down();
     else
@@ -408,12 +405,12 @@ int s_docmd() {
 }
 
 int s_cmdloop() {
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     eat_typeahead();
     for (;;) {
-        if (!s_mode_vi) decide_vi();
-        if (scr_height != LINES || scr_width != COLS) s_resize_win();
-        if (s_cur.refill && s_fillpage() <= 0) {
+        if (!scan_state().s_mode_vi) decide_vi();
+        if (scan_state().scr_height != LINES || scan_state().scr_width != COLS) s_resize_win();
+        if (scan_state().s_cur.refill && s_fillpage() <= 0) {
             xmouse_off();
             return -1;
         }
@@ -421,22 +418,23 @@ int s_cmdloop() {
         s_refresh();
         s_place_ptr();
         if (have_mode())
-            if (auto look = s_mode_ops[s_cur.type].lookahead) look();
+            if (auto look = scan_state().s_mode_ops[scan_state().s_cur.type].lookahead) look();
         getcmd(buf);
         if (errno == EINTR) {
-            s_cur.ref_all = true;
+            scan_state().s_cur.ref_all = true;
             continue;
         }
         int r = s_docmd();
         if (r == scan_pass) {
-            auto cmd = have_mode() ? s_mode_ops[s_cur.type].docmd : nullptr;
+            auto cmd =
+                have_mode() ? scan_state().s_mode_ops[scan_state().s_cur.type].docmd : nullptr;
             r = cmd ? cmd() : 0;
         }
         if (r) {
             xmouse_off();
             return r;
         }
-        if (s_cur.refill) {
+        if (scan_state().s_cur.refill) {
             int f = s_fillpage();
             if (f <= 0) {
                 xmouse_off();

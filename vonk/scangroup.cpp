@@ -81,11 +81,16 @@ int group_of(int e) {
 }
 
 int pointed() {
-    return s_cur.bot_ent < 0 ? 0 : s_cur.page_ents[static_cast<size_t>(s_cur.ptr_page_line)].entnum;
+    return scan_state().s_cur.bot_ent < 0
+               ? 0
+               : scan_state()
+                     .s_cur.page_ents[static_cast<size_t>(scan_state().s_cur.ptr_page_line)]
+                     .entnum;
 }
 
 bool group_empty(int row) {
-    return ngmax[static_cast<size_t>(row)] < abs1st[static_cast<size_t>(row)];
+    return newsrc_state().ngmax[static_cast<size_t>(row)] <
+           newsrc_state().abs1st[static_cast<size_t>(row)];
 }
 
 void press_any_key() {
@@ -97,11 +102,11 @@ void press_any_key() {
 void sg_relookup() {
     for (sg_group_rec& g : sg_groups) {
         int r = find_ng(g.name.c_str());
-        g.row = r < nextrcline ? r : -1;
+        g.row = r < newsrc_state().nextrcline ? r : -1;
         g.flags &= ~SGF_COUNTED;
     }
     sg_look_num = 0;
-    sg_changed_newsrc = false;
+    newsrc_state().sg_changed_newsrc = false;
 }
 
 // a level made from ready entries; the current context is saved first
@@ -140,8 +145,8 @@ const sg_context_rec* file_level() {
 void sg_build_groups() {
     if (groups_built) return;
     groups_built = true;
-    for (int r = 0; r < nextrcline; r++) {
-        if (toread[static_cast<size_t>(r)] < TR_UNSUB) continue;
+    for (int r = 0; r < newsrc_state().nextrcline; r++) {
+        if (newsrc_state().toread[static_cast<size_t>(r)] < TR_UNSUB) continue;
         group_index.emplace(rc_name(r), static_cast<int>(sg_groups.size()));
         sg_groups.push_back(sg_group_rec{rc_name(r), "", r, 0});
         group_names.push_back(rc_name(r));
@@ -163,12 +168,12 @@ void sg_toread(int g, bool force) {
     sg_group_rec& grp = sg_groups[static_cast<size_t>(g)];
     if ((grp.flags & SGF_COUNTED) && !force) return;
     grp.flags |= SGF_COUNTED;
-    if (grp.row < 0 || grp.row >= nextrcline) return;
+    if (grp.row < 0 || grp.row >= newsrc_state().nextrcline) return;
     sg_quiet_toread = true;
     set_toread(grp.row);
     sg_quiet_toread = false;
-    if (toread[static_cast<size_t>(grp.row)] >= TR_UNSUB &&
-        moderated == getval("MODSTRING", " (moderated)"))
+    if (newsrc_state().toread[static_cast<size_t>(grp.row)] >= TR_UNSUB &&
+        active_state().moderated == getval("MODSTRING", " (moderated)"))
         grp.flags |= SGF_MODERATED;
     else
         grp.flags &= ~SGF_MODERATED;
@@ -225,8 +230,8 @@ bool sg_eligible(int e) {
     if (g < 0) return false;
     sg_toread(g, false);
     int row = sg_groups[static_cast<size_t>(g)].row;
-    if (row < 0 || row >= nextrcline) return false;
-    long c = toread[static_cast<size_t>(row)];
+    if (row < 0 || row >= newsrc_state().nextrcline) return false;
+    long c = newsrc_state().toread[static_cast<size_t>(row)];
     bool empty = group_empty(row);
     if (empty && c > 0) c = 0;
     if (sg_mode_allgroups) return true;
@@ -251,9 +256,9 @@ std::string sg_get_statchars(int e, int line) {
     }
     int g = group_of(e);
     int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
-    if (row < 0 || row >= nextrcline) return "*BUG*";
+    if (row < 0 || row >= newsrc_state().nextrcline) return "*BUG*";
     sg_toread(g, false);
-    long c = toread[static_cast<size_t>(row)];
+    long c = newsrc_state().toread[static_cast<size_t>(row)];
     bool empty = group_empty(row);
     char s[32] = ".....";
     s[0] = c == TR_UNSUB   ? '!'
@@ -272,14 +277,14 @@ std::string sg_get_statchars(int e, int line) {
     else
         snprintf(s + 5, sizeof s - 5, "%5ld", c);
     std::string out = s;
-    if (static_cast<int>(out.size()) > s_cur.status_cols)
-        out.resize(static_cast<size_t>(s_cur.status_cols));
+    if (static_cast<int>(out.size()) > scan_state().s_cur.status_cols)
+        out.resize(static_cast<size_t>(scan_state().s_cur.status_cols));
     return out;
 }
 
 std::string cut(std::string d, bool for_screen) {
-    if (for_screen && static_cast<int>(d.size()) > s_cur.desc_cols)
-        d.resize(static_cast<size_t>(s_cur.desc_cols));
+    if (for_screen && static_cast<int>(d.size()) > scan_state().s_cur.desc_cols)
+        d.resize(static_cast<size_t>(scan_state().s_cur.desc_cols));
     return d;
 }
 
@@ -318,8 +323,8 @@ void sg_refresh_top() {
 bool sg_fill_failed() {
     if (no_autoleave || sg_contexts.size() < 2) return false;
     sg_old_context();
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return true;
 }
 
@@ -456,7 +461,7 @@ void sg_reuse_file() {
     old.start_label = level().start_label;
     old.patterns = level().patterns;
     old.all = level().all;
-    int top = s_cur.top_ent;
+    int top = scan_state().s_cur.top_ent;
     sg_old_context();
     if (old.all)
         sg_all_level();
@@ -467,7 +472,7 @@ void sg_reuse_file() {
             old.start_label.empty() ? old.fname : old.fname + " ->" + old.start_label;
         if (!sg_use_file(name, old.label)) return;
     }
-    s_cur.top_ent = top;
+    scan_state().s_cur.top_ent = top;
 }
 
 namespace {
@@ -478,7 +483,7 @@ namespace {
 // nothing is eligible.
 void sg_refill_fallback() {
     no_autoleave = true;
-    s_cur.bot_ent = -1;
+    scan_state().s_cur.bot_ent = -1;
     int f = s_fillpage();
     if (f <= 0) {
         fputs("Nothing eligible in the file.\n", stdout);
@@ -495,21 +500,21 @@ void sg_refill_fallback() {
         if (sg_contexts.size() > 1 && s_fillpage() <= 0) sg_old_context();
     }
     no_autoleave = false;
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
 }
 
 void subscribe(int row) {
     const char* list = rc_list(row);
-    rcchar[static_cast<size_t>(row)] = list[0] && list[1] == '0' ? '0' : ':';
-    toread[static_cast<size_t>(row)] = 0;
-    rc_changed = true;
+    newsrc_state().rcchar[static_cast<size_t>(row)] = list[0] && list[1] == '0' ? '0' : ':';
+    newsrc_state().toread[static_cast<size_t>(row)] = 0;
+    reader_state().rc_changed = true;
 }
 
 void unsubscribe(int row) {
-    rcchar[static_cast<size_t>(row)] = '!';
-    toread[static_cast<size_t>(row)] = TR_UNSUB;
-    rc_changed = true;
+    newsrc_state().rcchar[static_cast<size_t>(row)] = '!';
+    newsrc_state().toread[static_cast<size_t>(row)] = TR_UNSUB;
+    reader_state().rc_changed = true;
 }
 
 bool leave_level() {
@@ -519,8 +524,8 @@ bool leave_level() {
     }
     s_clear_bottom();
     sg_old_context();
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return true;
 }
 
@@ -532,7 +537,7 @@ void go_group(char key) {
         int g = group_of(e);
         sg_toread(g, true);
         int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
-        if (row < 0 || row >= nextrcline) {
+        if (row < 0 || row >= newsrc_state().nextrcline) {
             s_beep();
             s_clear_bottom();
             fputs("This group no longer exists.\n", stdout);
@@ -541,7 +546,7 @@ void go_group(char key) {
             return;
         }
         const std::string& name = sg_groups[static_cast<size_t>(g)].name;
-        long c = toread[static_cast<size_t>(row)];
+        long c = newsrc_state().toread[static_cast<size_t>(row)];
         if (c < TR_UNSUB) {
             s_beep();
             return;
@@ -555,7 +560,7 @@ void go_group(char key) {
             if (k != ' ' && k != 'y' && k != 'Y') return;
             subscribe(row);
             sg_toread(g, true);
-            c = toread[static_cast<size_t>(row)];
+            c = newsrc_state().toread[static_cast<size_t>(row)];
         }
         bool empty = group_empty(row);
         if (c == 0) {
@@ -567,8 +572,8 @@ void go_group(char key) {
         }
         char start = key == 'y' ? '^' : key;
         if (c == 0 && !empty) sg_force_read = true;
-        ng = row;
-        current_ng = row;
+        top_state().ng = row;
+        newsrc_state().current_ng = row;
         set_ngname(name.c_str());
         printf("Going to newsgroup %s\n", name.c_str());
         fflush(stdout);
@@ -580,24 +585,24 @@ void go_group(char key) {
         xmouse_on();
         eat_typeahead();
         sg_force_read = false;
-        mode = 'g';
+        reader_state().mode = 'g';
         s_change_context(level().context);
         sg_toread(g, true);
-        s_cur.refill = true;
-        s_cur.ref_all = true;
+        scan_state().s_cur.refill = true;
+        scan_state().s_cur.ref_all = true;
         if (r != 3 && r != 4) return;
         if (s_fillpage() <= 0) return;
         int at = pointed();
         int next = r == 4 ? s_next_elig(at) : s_prev_elig(at);
         if (!next) return;
         if (r == 4) {
-            if (s_cur.ptr_page_line < s_cur.bot_ent)
-                s_cur.ptr_page_line++;
+            if (scan_state().s_cur.ptr_page_line < scan_state().s_cur.bot_ent)
+                scan_state().s_cur.ptr_page_line++;
             else
                 s_go_next_page();
         } else {
-            if (s_cur.ptr_page_line > 0)
-                s_cur.ptr_page_line--;
+            if (scan_state().s_cur.ptr_page_line > 0)
+                scan_state().s_cur.ptr_page_line--;
             else {
                 s_go_prev_page();
                 s_go_bot_page();
@@ -611,8 +616,8 @@ void go_group(char key) {
 
 void act_on_entry(char key) {
     s_clear_bottom();
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     const sg_ent_rec* p = ent_of(pointed());
     if (!p) return;
     // the level may be left or replaced while acting: the texts are copied
@@ -640,8 +645,8 @@ void act_on_entry(char key) {
             sg_old_context();
         }
         no_autoleave = false;
-        s_cur.refill = true;
-        s_cur.ref_all = true;
+        scan_state().s_cur.refill = true;
+        scan_state().s_cur.ref_all = true;
         return;
     case 4:
         s_clear_bottom();
@@ -650,15 +655,15 @@ void act_on_entry(char key) {
             sg_run_virtual(e.target, e.label);
         } else
             s_beep();
-        mode = 'g';
+        reader_state().mode = 'g';
         s_change_context(level().context);
-        if (sg_changed_newsrc) sg_relookup();
-        s_cur.ref_all = true;
+        if (newsrc_state().sg_changed_newsrc) sg_relookup();
+        scan_state().s_cur.ref_all = true;
         return;
     case 5:
         s_clear_bottom();
         sg_show_text(e.target);
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return;
     default:
         fputs("Entry pointed to has an illegal type!\n", stdout);
@@ -724,8 +729,8 @@ int sg_toggle_shown(char key) {
         sg_mode_unsub = !sg_mode_unsub;
         sg_mode_allgroups = false;
     }
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
@@ -738,9 +743,9 @@ int sg_toggle_desc(char) {
         sg_use_desc = !sg_use_desc;
         if (sg_use_desc) sg_look_num = 0;
     }
-    s_cur.bot_ent = -1; // line counts change
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.bot_ent = -1; // line counts change
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
@@ -754,7 +759,7 @@ int sg_on_group(char key) {
     int g = group_of(pointed());
     sg_toread(g, true);
     int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
-    if (row < 0 || row >= nextrcline) {
+    if (row < 0 || row >= newsrc_state().nextrcline) {
         s_beep();
         s_clear_bottom();
         fputs(key == 'u' ? "This newsgroup no longer exists.\n"
@@ -766,23 +771,23 @@ int sg_on_group(char key) {
     }
     if (key == 'c') {
         s_clear_bottom();
-        ng = current_ng = row;
+        top_state().ng = newsrc_state().current_ng = row;
         set_ngname(rc_name(row));
         printf("Newsgroup %s:\n", rc_name(row));
-        char old = mode;
-        mode = 'n';
+        char old = reader_state().mode;
+        reader_state().mode = 'n';
         ask_catchup();
-        mode = old;
+        reader_state().mode = old;
     } else {
-        long cnt = toread[static_cast<size_t>(row)];
+        long cnt = newsrc_state().toread[static_cast<size_t>(row)];
         if (cnt == TR_UNSUB)
             subscribe(row);
         else if (cnt >= 0)
             unsubscribe(row);
     }
     sg_toread(g, true);
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
@@ -868,14 +873,15 @@ int sg_main() {
         sg_initialized = true;
     }
     sg_loop = true;
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     for (;;) {
         s_change_context(level().context);
-        mode = 'g';
-        if (sg_changed_newsrc) sg_relookup();
+        reader_state().mode = 'g';
+        if (newsrc_state().sg_changed_newsrc) sg_relookup();
         sg_force_read = false;
-        s_cur.ref_all = true;
-        if (s_cur.top_ent <= 0 || !ent_of(s_cur.top_ent)) s_cur.top_ent = s_first();
+        scan_state().s_cur.ref_all = true;
+        if (scan_state().s_cur.top_ent <= 0 || !ent_of(scan_state().s_cur.top_ent))
+            scan_state().s_cur.top_ent = s_first();
         no_autoleave = true;
         int f = s_fillpage();
         no_autoleave = false;
@@ -885,7 +891,7 @@ int sg_main() {
             if (sg_contexts.size() == 1) {
                 fputs("No News?  (is good news??? :-)\n", stdout);
                 sg_loop = false;
-                mode = oldmode;
+                reader_state().mode = oldmode;
                 return -4;
             }
             sg_old_context();
@@ -893,7 +899,7 @@ int sg_main() {
         }
         int r = s_cmdloop();
         s_save_context();
-        mode = oldmode;
+        reader_state().mode = oldmode;
         if (r == -1) {
             sg_loop = false;
             return -4;
@@ -903,7 +909,7 @@ int sg_main() {
 }
 
 void sg_install() {
-    scan_mode_ops& ops = s_mode_ops[S_GROUP];
+    scan_mode_ops& ops = scan_state().s_mode_ops[S_GROUP];
     ops.eligible = sg_eligible;
     ops.ent_lines = sg_ent_lines;
     ops.fill_failed = sg_fill_failed;
@@ -914,8 +920,8 @@ void sg_install() {
     ops.refresh_bot = scan_plain_bottom;
     ops.lookahead = sg_lookahead;
     ops.help = help_scangroup;
-    s_mode_ops[S_HELP].lookahead = sg_lookahead;
-    s_mode_ops[S_VIRT].lookahead = sg_lookahead;
+    scan_state().s_mode_ops[S_HELP].lookahead = sg_lookahead;
+    scan_state().s_mode_ops[S_VIRT].lookahead = sg_lookahead;
 }
 
 } // namespace vonk

@@ -130,18 +130,22 @@ bool leave_level() {
     if (sh_contexts.size() < 2) return false;
     s_clear_bottom();
     sh_old_context();
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
     return true;
 }
 
 int pointed() {
-    return s_cur.bot_ent < 0 ? 0 : s_cur.page_ents[static_cast<size_t>(s_cur.ptr_page_line)].entnum;
+    return scan_state().s_cur.bot_ent < 0
+               ? 0
+               : scan_state()
+                     .s_cur.page_ents[static_cast<size_t>(scan_state().s_cur.ptr_page_line)]
+                     .entnum;
 }
 
 void enter_entry() {
     s_clear_bottom();
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     const sh_ent* e = ent_of(pointed());
     if (!e) return;
     if (e->type == 1) {
@@ -155,7 +159,7 @@ void enter_entry() {
         if (s_fillpage() <= 0) {
             s_beep();
             sh_old_context();
-            s_cur.ref_all = true;
+            scan_state().s_cur.ref_all = true;
         }
     } else
         fputs("Help scan: Entry pointed to has an illegal type!\n", stdout);
@@ -174,7 +178,7 @@ int sh_docmd() {
             sh_edit_file(e->file, isalnum(static_cast<unsigned char>(e->file[0])));
             xmouse_on();
         }
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return 0;
     case 5:
         if (sh_contexts.empty()) {
@@ -182,7 +186,7 @@ int sh_docmd() {
             return 0;
         }
         sh_edit_file(level().fname, false);
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return 0;
     case 'q':
         if (sh_contexts.size() < 2) {
@@ -209,8 +213,8 @@ std::string sh_get_statchars(int e, int line) {
 std::string sh_get_desc(int e, int, bool for_screen) {
     const sh_ent* p = ent_of(e);
     std::string d = p ? p->desc : "";
-    if (for_screen && static_cast<int>(d.size()) > s_cur.desc_cols)
-        d.resize(static_cast<size_t>(s_cur.desc_cols));
+    if (for_screen && static_cast<int>(d.size()) > scan_state().s_cur.desc_cols)
+        d.resize(static_cast<size_t>(scan_state().s_cur.desc_cols));
     return d;
 }
 
@@ -242,12 +246,13 @@ int sh_main() {
         }
         sh_initialized = true;
     }
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     for (;;) {
         s_change_context(level().context);
-        mode = 'h';
-        s_cur.ref_all = true;
-        if (s_cur.top_ent <= 0 || !ent_of(s_cur.top_ent)) s_cur.top_ent = s_first();
+        reader_state().mode = 'h';
+        scan_state().s_cur.ref_all = true;
+        if (scan_state().s_cur.top_ent <= 0 || !ent_of(scan_state().s_cur.top_ent))
+            scan_state().s_cur.top_ent = s_first();
         if (s_fillpage() <= 0) {
             fputs("Help scan: No eligible files or topics at this level.\n", stdout);
             if (sh_contexts.size() == 1) {
@@ -265,12 +270,12 @@ int sh_main() {
             break;
         }
     }
-    mode = oldmode;
+    reader_state().mode = oldmode;
     return 0;
 }
 
 void sh_install() {
-    scan_mode_ops& ops = s_mode_ops[S_HELP];
+    scan_mode_ops& ops = scan_state().s_mode_ops[S_HELP];
     ops.docmd = sh_docmd;
     ops.get_statchars = sh_get_statchars;
     ops.get_desc = sh_get_desc;

@@ -13,8 +13,6 @@
 
 namespace vonk {
 
-int scr_width = 80;
-
 namespace {
 
 int putc_out(int c) {
@@ -22,15 +20,15 @@ int putc_out(int c) {
 }
 
 bool have_mode() {
-    return s_cur.type >= S_ART && s_cur.type <= S_VIRT;
+    return scan_state().s_cur.type >= S_ART && scan_state().s_cur.type <= S_VIRT;
 }
 
 const page_ent_rec& page(int i) {
-    return s_cur.page_ents[static_cast<size_t>(i)];
+    return scan_state().s_cur.page_ents[static_cast<size_t>(i)];
 }
 
 int row_of(int i, int line) {
-    return s_cur.top_lines + page(i).start_line + line;
+    return scan_state().s_cur.top_lines + page(i).start_line + line;
 }
 
 void clear_eol() {
@@ -40,40 +38,40 @@ void clear_eol() {
 } // namespace
 
 std::string s_get_statchars(int ent, int line) {
-    auto f = have_mode() ? s_mode_ops[s_cur.type].get_statchars : nullptr;
+    auto f = have_mode() ? scan_state().s_mode_ops[scan_state().s_cur.type].get_statchars : nullptr;
     return f ? f(ent, line) : std::string();
 }
 
 std::string s_get_desc(int ent, int line, bool for_screen) {
-    auto f = have_mode() ? s_mode_ops[s_cur.type].get_desc : nullptr;
+    auto f = have_mode() ? scan_state().s_mode_ops[scan_state().s_cur.type].get_desc : nullptr;
     return f ? f(ent, line, for_screen) : std::string();
 }
 
 bool s_initscreen() {
-    scr_height = LINES;
-    scr_width = COLS;
-    return scr_height < 3 || scr_width < 2;
+    scan_state().scr_height = LINES;
+    scan_state().scr_width = COLS;
+    return scan_state().scr_height < 3 || scan_state().scr_width < 2;
 }
 
 void s_set_geometry(int status_cols) {
-    s_cur.top_lines = 1;
-    s_cur.bot_lines = 1;
-    s_cur.status_cols = static_cast<short>(status_cols);
-    s_cur.cursor_cols = 2;
-    int desc = scr_width - status_cols - 3;
-    s_cur.desc_cols = static_cast<short>(desc < 1 ? 1 : desc);
+    scan_state().s_cur.top_lines = 1;
+    scan_state().s_cur.bot_lines = 1;
+    scan_state().s_cur.status_cols = static_cast<short>(status_cols);
+    scan_state().s_cur.cursor_cols = 2;
+    int desc = scan_state().scr_width - status_cols - 3;
+    scan_state().s_cur.desc_cols = static_cast<short>(desc < 1 ? 1 : desc);
 }
 
 void s_resize_win() {
-    if (s_cur_context < 0 || !have_mode()) return;
-    if (scr_height == LINES && scr_width == COLS) return;
-    scr_height = LINES;
-    scr_width = COLS;
-    s_set_geometry(s_cur.status_cols);
+    if (scan_state().s_cur_context < 0 || !have_mode()) return;
+    if (scan_state().scr_height == LINES && scan_state().scr_width == COLS) return;
+    scan_state().scr_height = LINES;
+    scan_state().scr_width = COLS;
+    s_set_geometry(scan_state().s_cur.status_cols);
     // the page is laid out again from its top entry at the new size
-    s_cur.bot_ent = -1;
-    s_cur.refill = true;
-    s_cur.ref_all = true;
+    scan_state().s_cur.bot_ent = -1;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_all = true;
 }
 
 void s_goxy(int column, int row) {
@@ -92,7 +90,7 @@ void s_refresh_status(int i) {
 void s_refresh_description(int i) {
     const page_ent_rec& p = page(i);
     for (int l = 0; l < p.lines; l++) {
-        s_goxy(s_cur.status_cols + s_cur.cursor_cols, row_of(i, l));
+        s_goxy(scan_state().s_cur.status_cols + scan_state().s_cur.cursor_cols, row_of(i, l));
         fputs(s_get_desc(p.entnum, l + 1, true).c_str(), stdout);
         clear_eol();
     }
@@ -110,7 +108,7 @@ void s_ref_entry(int i, bool move_first) {
 }
 
 void s_ref_status_onpage(int ent) {
-    for (int i = 0; i <= s_cur.bot_ent; i++)
+    for (int i = 0; i <= scan_state().s_cur.bot_ent; i++)
         if (page(i).entnum == ent) {
             s_refresh_status(i);
             return;
@@ -123,7 +121,7 @@ std::string s_mail_and_place() {
 }
 
 void s_put_cut(const std::string& text) {
-    size_t room = scr_width > 1 ? static_cast<size_t>(scr_width - 1) : 0;
+    size_t room = scan_state().scr_width > 1 ? static_cast<size_t>(scan_state().scr_width - 1) : 0;
     // on a UTF-8 terminal by the columns the characters take
     size_t cut =
         utf8_display() ? fit_width(text, static_cast<int>(room)) : std::min(text.size(), room);
@@ -137,66 +135,70 @@ void s_put_cut(const std::string& text) {
 
 void s_refresh() {
     if (!have_mode()) return;
-    if (s_cur.ref_all) {
+    if (scan_state().s_cur.ref_all) {
         clear_screen();
-        s_cur.ref_status = s_cur.ref_desc = 0;
+        scan_state().s_cur.ref_status = scan_state().s_cur.ref_desc = 0;
     }
-    if ((s_cur.ref_all || s_cur.ref_top) && s_cur.top_lines > 0) {
+    if ((scan_state().s_cur.ref_all || scan_state().s_cur.ref_top) &&
+        scan_state().s_cur.top_lines > 0) {
         home_cursor();
-        if (auto top = s_mode_ops[s_cur.type].refresh_top) top();
-        s_cur.ref_top = false;
+        if (auto top = scan_state().s_mode_ops[scan_state().s_cur.type].refresh_top) top();
+        scan_state().s_cur.ref_top = false;
     }
-    short st = s_cur.ref_status, de = s_cur.ref_desc;
-    if (s_cur.ref_all || (st >= 0 && de >= 0)) {
+    short st = scan_state().s_cur.ref_status, de = scan_state().s_cur.ref_desc;
+    if (scan_state().s_cur.ref_all || (st >= 0 && de >= 0)) {
         int low = st < de ? st : de, high = st < de ? de : st;
-        for (int i = low; i < high && i <= s_cur.bot_ent; i++)
+        for (int i = low; i < high && i <= scan_state().s_cur.bot_ent; i++)
             if (st < de)
                 s_refresh_description(i);
             else
                 s_refresh_status(i);
-        if (high <= s_cur.bot_ent) s_goxy(0, row_of(high, 0));
-        for (int i = high; i <= s_cur.bot_ent; i++)
+        if (high <= scan_state().s_cur.bot_ent) s_goxy(0, row_of(high, 0));
+        for (int i = high; i <= scan_state().s_cur.bot_ent; i++)
             s_ref_entry(i, false);
-        if (s_cur.bot_ent < 0 || high > s_cur.bot_ent)
-            s_goxy(0, s_cur.top_lines + (s_cur.bot_ent < 0 ? 0
-                                                           : page(s_cur.bot_ent).start_line +
-                                                                 page(s_cur.bot_ent).lines));
+        if (scan_state().s_cur.bot_ent < 0 || high > scan_state().s_cur.bot_ent)
+            s_goxy(0, scan_state().s_cur.top_lines +
+                          (scan_state().s_cur.bot_ent < 0
+                               ? 0
+                               : page(scan_state().s_cur.bot_ent).start_line +
+                                     page(scan_state().s_cur.bot_ent).lines));
         tputs_str(CD);
-        s_cur.ref_bot = true;
+        scan_state().s_cur.ref_bot = true;
     } else if (st >= 0) {
-        for (int i = st; i <= s_cur.bot_ent; i++)
+        for (int i = st; i <= scan_state().s_cur.bot_ent; i++)
             s_refresh_status(i);
     } else if (de >= 0) {
-        for (int i = de; i <= s_cur.bot_ent; i++)
+        for (int i = de; i <= scan_state().s_cur.bot_ent; i++)
             s_refresh_description(i);
     }
-    s_cur.ref_status = s_cur.ref_desc = -1;
-    if ((s_cur.ref_all || s_cur.ref_bot) && s_cur.bot_lines > 0) {
-        s_goxy(0, scr_height - s_cur.bot_lines);
-        if (auto bot = s_mode_ops[s_cur.type].refresh_bot) bot();
-        s_cur.ref_bot = false;
+    scan_state().s_cur.ref_status = scan_state().s_cur.ref_desc = -1;
+    if ((scan_state().s_cur.ref_all || scan_state().s_cur.ref_bot) &&
+        scan_state().s_cur.bot_lines > 0) {
+        s_goxy(0, scan_state().scr_height - scan_state().s_cur.bot_lines);
+        if (auto bot = scan_state().s_mode_ops[scan_state().s_cur.type].refresh_bot) bot();
+        scan_state().s_cur.ref_bot = false;
     }
-    s_cur.ref_all = false;
+    scan_state().s_cur.ref_all = false;
     fflush(stdout);
 }
 
 void s_place_ptr() {
-    if (s_cur.bot_ent < 0) return;
-    s_goxy(s_cur.status_cols, row_of(s_cur.ptr_page_line, 0));
+    if (scan_state().s_cur.bot_ent < 0) return;
+    s_goxy(scan_state().s_cur.status_cols, row_of(scan_state().s_cur.ptr_page_line, 0));
     putchar('>');
     fflush(stdout);
 }
 
 void s_rub_ptr() {
-    if (s_cur.bot_ent < 0) return;
-    s_goxy(s_cur.status_cols, row_of(s_cur.ptr_page_line, 0));
+    if (scan_state().s_cur.bot_ent < 0) return;
+    s_goxy(scan_state().s_cur.status_cols, row_of(scan_state().s_cur.ptr_page_line, 0));
     putchar(' ');
     fflush(stdout);
 }
 
 void s_clear_bottom() {
     s_go_bot();
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
 }
 
 std::string s_compress_from(const char* text, int width) {

@@ -115,7 +115,7 @@ void close_group() {
     cur_group = -1;
     artclose();
     bits_to_rc();
-    in_ng = false;
+    reader_state().in_ng = false;
 }
 
 bool open_group(const std::string& name) {
@@ -123,14 +123,14 @@ bool open_group(const std::string& name) {
     if (gi == cur_group) return true;
     close_group();
     int row = find_ng(name.c_str());
-    if (row >= nextrcline) {
+    if (row >= newsrc_state().nextrcline) {
         printf("\n(group %s not in .newsrc)\n", name.c_str());
         return false;
     }
     sg_quiet_toread = true;
     set_toread(row);
     sg_quiet_toread = false;
-    long c = toread[static_cast<size_t>(row)];
+    long c = newsrc_state().toread[static_cast<size_t>(row)];
     if (c == TR_BOGUS) return false;
     if (c == TR_UNSUB) {
         printf("\n(group %s is unsubscribed).\n", name.c_str());
@@ -142,7 +142,7 @@ bool open_group(const std::string& name) {
     }
     printf("\n(Opening group %s)\n", name.c_str());
     fflush(stdout);
-    ng = row;
+    top_state().ng = row;
     set_ngname(name.c_str());
     if (!access_ng()) return false;
     rc_to_bits();
@@ -158,7 +158,7 @@ bool within_limits(int score) {
 }
 
 bool sv_add_article(art_num n) {
-    if (cur_group < 0 || n < absfirst || n > lastart) return false;
+    if (cur_group < 0 || n < active_state().absfirst || n > active_state().lastart) return false;
     uint16_t fl = flags_of(n);
     if (fl & af_missing) return false;
     if (f_unread && (fl & af_read)) return false;
@@ -201,10 +201,11 @@ void sv_use_group(const std::string& name, bool add) {
         if (g.name == name && g.last) return;
     if (!open_group(name)) return;
     int added = 0;
-    art_num a = f_unread ? firstart : absfirst;
-    for (; a <= lastart && !int_count; a++)
+    art_num a = f_unread ? firstart : active_state().absfirst;
+    for (; a <= active_state().lastart && !int_count; a++)
         if (sv_add_article(a)) added++;
-    lv.groups[static_cast<size_t>(cur_group)].last = a > lastart ? lastart : a;
+    lv.groups[static_cast<size_t>(cur_group)].last =
+        a > active_state().lastart ? active_state().lastart : a;
     close_group();
     printf("(%d article%sadded)\n", added, added == 1 ? " " : "s ");
 }
@@ -243,7 +244,7 @@ void add_by_id(const std::string& id) {
     if (at != std::string::npos)
         for (size_t i = at; i < key.size(); i++)
             key[i] = static_cast<char>(tolower(static_cast<unsigned char>(key[i])));
-    for (art_num a = absfirst; a <= lastart; a++) {
+    for (art_num a = active_state().absfirst; a <= active_state().lastart; a++) {
         article_rec* p = article_ptr(a);
         if (!p || !p->msgid) continue;
         std::string m(*p->msgid);
@@ -403,13 +404,13 @@ void read_settings(sv_context_rec& lv) {
 bool was_read_group(const sv_ent_rec& r) {
     if (r.num == 0 || r.group < 0) return true;
     int row = find_ng(level().groups[static_cast<size_t>(r.group)].name.c_str());
-    if (row >= nextrcline) return true;
-    if (!abs1st[static_cast<size_t>(row)]) {
+    if (row >= newsrc_state().nextrcline) return true;
+    if (!newsrc_state().abs1st[static_cast<size_t>(row)]) {
         sg_quiet_toread = true;
         set_toread(row);
         sg_quiet_toread = false;
     }
-    if (toread[static_cast<size_t>(row)] < 0) return true;
+    if (newsrc_state().toread[static_cast<size_t>(row)] < 0) return true;
     const char* list = rc_list(row);
     while (*list == ' ')
         list++;
@@ -467,8 +468,8 @@ std::string sv_get_desc(int e, int line, bool for_screen) {
     if (!d.empty() && d.back() == ' ') d.pop_back();
     for (char& c : d)
         if (c == '\t' || c == '\n') c = ' ';
-    if (for_screen && static_cast<int>(d.size()) > s_cur.desc_cols)
-        d.resize(static_cast<size_t>(s_cur.desc_cols));
+    if (for_screen && static_cast<int>(d.size()) > scan_state().s_cur.desc_cols)
+        d.resize(static_cast<size_t>(scan_state().s_cur.desc_cols));
     return d;
 }
 
@@ -506,7 +507,11 @@ void sv_cleanup() {
 }
 
 int pointed() {
-    return s_cur.bot_ent < 0 ? 0 : s_cur.page_ents[static_cast<size_t>(s_cur.ptr_page_line)].entnum;
+    return scan_state().s_cur.bot_ent < 0
+               ? 0
+               : scan_state()
+                     .s_cur.page_ents[static_cast<size_t>(scan_state().s_cur.ptr_page_line)]
+                     .entnum;
 }
 
 int first_marked() {
@@ -529,24 +534,24 @@ int sv_go_art(int e) {
     const std::string& g = level().groups[static_cast<size_t>(r.group)].name;
     printf("going to group %s, art #%d\n", g.c_str(), static_cast<int>(r.num));
     int row = find_ng(g.c_str());
-    if (row >= nextrcline) {
+    if (row >= newsrc_state().nextrcline) {
         printf("\nsv_go_art(%s): attempted to go to group not in .newsrc.\n", g.c_str());
         return 0;
     }
-    if (toread[static_cast<size_t>(row)] == TR_UNSUB) {
+    if (newsrc_state().toread[static_cast<size_t>(row)] == TR_UNSUB) {
         printf("\n group %s unsubscribed, ignoring article.\n", g.c_str());
         return 0;
     }
-    ng = current_ng = row;
+    top_state().ng = newsrc_state().current_ng = row;
     set_ngname(g.c_str());
     sv_article = r.num;
-    s_follow_temp = false;
-    sv_reading = true;
-    sv_follow = level().follow;
+    group_loop().s_follow_temp = false;
+    group_loop().sv_reading = true;
+    group_loop().sv_follow = level().follow;
     // the article's number as the group's first command goes straight to it
     std::string start = std::to_string(r.num);
     int code = do_newsgroup(start.c_str());
-    sv_reading = false;
+    group_loop().sv_reading = false;
     return code;
 }
 
@@ -556,11 +561,11 @@ void sv_save() {
 
 void sv_restore() {
     s_change_context(level().context);
-    mode = 'v';
+    reader_state().mode = 'v';
 }
 
 void read_pointed() {
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     s_clear_bottom();
     int e = pointed();
     for (;;) {
@@ -577,8 +582,8 @@ void read_pointed() {
             sv_cleanup();
         sv_loop = true;
         sv_restore();
-        s_cur.ref_all = true;
-        s_cur.refill = true;
+        scan_state().s_cur.ref_all = true;
+        scan_state().s_cur.refill = true;
         if (code != 4) return;
         e = first_marked();
         if (!e) return;
@@ -587,7 +592,7 @@ void read_pointed() {
 }
 
 void redraw_unless_unread() {
-    if (!level().e_unread) s_cur.ref_all = true;
+    if (!level().e_unread) scan_state().s_cur.ref_all = true;
 }
 
 bool ask_yes(const char* prompt) {
@@ -599,7 +604,7 @@ bool ask_yes(const char* prompt) {
 
 // Space and return: the first marked entry if any, else the pointed one
 int sv_read_next(char, int) {
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     if (int m = first_marked()) {
         ent(m).flags &= ~1;
         s_fillpage_forward(m);
@@ -624,15 +629,17 @@ int sv_toggle_mark(char, int e) {
     if (valid(e)) ent(e).flags ^= 1;
     s_ref_status_onpage(e);
     if (!(atol(getval("SAMODE", "9")) & 0x80))
-        s_cur.ptr_page_line =
-            static_cast<short>(s_cur.ptr_page_line < s_cur.bot_ent ? s_cur.ptr_page_line + 1 : 0);
+        scan_state().s_cur.ptr_page_line =
+            static_cast<short>(scan_state().s_cur.ptr_page_line < scan_state().s_cur.bot_ent
+                                   ? scan_state().s_cur.ptr_page_line + 1
+                                   : 0);
     return scan_stay;
 }
 
 // 'y' keeps the pointed entry, the others junk it
 int sv_junk_pointed(char key, int e) {
     junk(e, key != 'y');
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     redraw_unless_unread();
     return scan_stay;
 }
@@ -641,14 +648,14 @@ int sv_junk_pointed(char key, int e) {
 // marked ones are read next
 int sv_junk_unmarked(char key, int) {
     if (key == 'X' && !ask_yes("Junk all unmarked articles")) {
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return scan_stay;
     }
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     std::vector<int> which;
     if (key == 'D')
-        for (int i = 0; i <= s_cur.bot_ent; i++)
-            which.push_back(s_cur.page_ents[static_cast<size_t>(i)].entnum);
+        for (int i = 0; i <= scan_state().s_cur.bot_ent; i++)
+            which.push_back(scan_state().s_cur.page_ents[static_cast<size_t>(i)].entnum);
     else
         for (int x = s_first(); x; x = s_next(x))
             if (sv_eligible(x)) which.push_back(x);
@@ -663,10 +670,10 @@ int sv_junk_unmarked(char key, int) {
 // 'J' junks every marked entry, 'Y' keeps them; the marks go
 int sv_junk_marked(char key, int) {
     if (key == 'J' && !ask_yes("Junk all marked articles")) {
-        s_cur.ref_all = true;
+        scan_state().s_cur.ref_all = true;
         return scan_stay;
     }
-    s_cur.refill = true;
+    scan_state().s_cur.refill = true;
     for (int x = s_first(); x; x = s_next(x))
         if (sv_eligible(x) && (ent(x).flags & 1)) {
             junk(x, key == 'J');
@@ -679,8 +686,8 @@ int sv_junk_marked(char key, int) {
 int sv_toggle_unread(char, int) {
     sv_context_rec& lv = level();
     lv.e_unread = !lv.e_unread;
-    s_cur.refill = true;
-    s_cur.ref_top = true;
+    scan_state().s_cur.refill = true;
+    scan_state().s_cur.ref_top = true;
     s_go_top_ents();
     return scan_stay;
 }
@@ -692,14 +699,14 @@ int sv_toggle_shown(char key, int) {
         lv.subjects_only = !lv.subjects_only;
     else
         lv.show_groups = !lv.show_groups;
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
 int sv_toggle_author(char, int) {
     sv_context_rec& lv = level();
     lv.show_author = !lv.show_author;
-    s_cur.ref_desc = 0;
+    scan_state().s_cur.ref_desc = 0;
     return scan_stay;
 }
 
@@ -708,15 +715,15 @@ int sv_toggle_order(char, int) {
     lv.score_order = !lv.score_order;
     s_sort();
     s_go_top_ents();
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
 int sv_toggle_follow(char, int) {
     sv_context_rec& lv = level();
     lv.follow = !lv.follow;
-    sv_follow = lv.follow;
-    s_cur.ref_top = true;
+    group_loop().sv_follow = lv.follow;
+    scan_state().s_cur.ref_top = true;
     return scan_stay;
 }
 
@@ -728,7 +735,7 @@ int sv_edit_level_file(char, int) {
     else
         scan_edit_file("group scan topic file", lv.path);
     xmouse_on();
-    s_cur.ref_all = true;
+    scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
@@ -809,8 +816,9 @@ int sv_continue() {
     for (;;) {
         sv_loop = true;
         sv_restore();
-        s_cur.ref_all = true;
-        if (s_cur.top_ent <= 0 || !valid(s_cur.top_ent)) s_cur.top_ent = s_first();
+        scan_state().s_cur.ref_all = true;
+        if (scan_state().s_cur.top_ent <= 0 || !valid(scan_state().s_cur.top_ent))
+            scan_state().s_cur.top_ent = s_first();
         if (s_fillpage() <= 0) {
             if (level().e_unread) {
                 level().e_unread = false;
@@ -885,8 +893,9 @@ int sv_append(const char* text) {
             subj = "\"" + subj + "\" ";
         }
         // what %C, %a and %i give: the group, the number or the Message-ID
-        std::string what = cmd == "A" ? std::to_string(art) : fetchlines(art, MSGID_LINE);
-        out = "group " + ngname + "\n" + subj + "+" + what + "\n";
+        std::string what = cmd == "A" ? std::to_string(reader_state().art)
+                                      : fetchlines(reader_state().art, MSGID_LINE);
+        out = "group " + reader_state().ngname + "\n" + subj + "+" + what + "\n";
     } else
         out = cmd + "\n";
     bool ok = fputs(out.c_str(), f) >= 0;
@@ -904,10 +913,10 @@ int sv_main(const std::string& file, const std::string& label) {
         return -4;
     }
     if (s_initscreen()) return -4;
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     sv_use_file(file, label);
     int r = sv_continue();
-    mode = oldmode;
+    reader_state().mode = oldmode;
     return r;
 }
 
@@ -929,10 +938,13 @@ int sv_online(const char* command, bool from_article_level) {
         while (!rest.empty() && rest[0] == ' ')
             rest.erase(0, 1);
         if (rest.empty()) {
-            if (art < absfirst || art > lastart || (flags_of(art) & af_missing)) return -1;
+            if (reader_state().art < active_state().absfirst ||
+                reader_state().art > active_state().lastart ||
+                (flags_of(reader_state().art) & af_missing))
+                return -1;
             std::string label = filexp("%s");
-            artopen(art);
-            std::string path = artname[0] ? artname : "";
+            artopen(reader_state().art);
+            std::string path = server_state().artname[0] ? server_state().artname : "";
             artclose();
             bits_to_rc();
             sv_ng_quit_fast = true;
@@ -994,7 +1006,7 @@ bool sv_online_from_article(const char* text) {
 }
 
 void sv_install() {
-    scan_mode_ops& ops = s_mode_ops[S_VIRT];
+    scan_mode_ops& ops = scan_state().s_mode_ops[S_VIRT];
     ops.eligible = sv_eligible;
     ops.compare = sv_compare;
     ops.docmd = sv_docmd;

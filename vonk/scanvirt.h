@@ -4,13 +4,13 @@
 #pragma once
 
 #include "common.h"
+#include "ng.h"
 
 #include <string>
 
 namespace vonk {
 
 extern bool sv_loop;         // virtual scan is active
-extern bool sv_reading;      // an article is being read from virtual scan
 extern art_num sv_article;   // the article the article level starts with
 extern bool sv_in_setup;     // a virtual file is being read
 extern bool sv_ng_quit_fast; // the article level leaves its group at once

@@ -208,7 +208,7 @@ void misc_menu() {
             return;
         case '1':
             store_int("SCANVI", vi ^ 1);
-            s_mode_vi = 0;
+            scan_state().s_mode_vi = 0;
             break;
         case '2': {
             store_int("VONKARROWLEVEL", arrow ^ 1);

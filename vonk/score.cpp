@@ -15,6 +15,7 @@
 #include "rcstuff.h"
 #include "rthread.h"
 #include "ruv.h"
+#include "scan.h"
 #include "scorefile.h"
 #include "scoresave.h"
 #include "settings.h"
@@ -30,32 +31,31 @@
 
 namespace vonk {
 
-bool sc_initialized = false, sc_delay = false, sc_rescoring = false;
-art_num sc_fill_max = 0;
+static ScoreState the_scores;
+ScoreState& score_state() {
+    return the_scores;
+}
 
 namespace {
 
 constexpr int unavailable = -999999;
 constexpr unsigned char sf_scored = 0x10, sf_author = 0x01;
 
-std::vector<int> scores;
-std::vector<unsigned char> scoreflags;
-std::vector<int> filter_scores; // the filter's part of each computed score
-bool sc_sf_delay = false, sc_sf_force_init = false, sc_fill_read = false;
-SavedScoreCounts saved_counts;
-long sc_save_new = -1;
-
 bool in_group(art_num n) {
-    return n >= absfirst && n <= lastart && static_cast<size_t>(n - absfirst) < scoreflags.size() &&
+    return n >= active_state().absfirst && n <= active_state().lastart &&
+           static_cast<size_t>(n - active_state().absfirst) < score_state().scoreflags.size() &&
            !(flags_of(n) & af_missing);
 }
 
 bool scored(art_num n) {
-    return in_group(n) && (scoreflags[static_cast<size_t>(n - absfirst)] & sf_scored);
+    return in_group(n) &&
+           (score_state().scoreflags[static_cast<size_t>(n - active_state().absfirst)] & sf_scored);
 }
 
 long unread_count() {
-    return ng >= 0 && ng < static_cast<int>(toread.size()) ? toread[ng] : 0;
+    return top_state().ng >= 0 && top_state().ng < static_cast<int>(newsrc_state().toread.size())
+               ? newsrc_state().toread[top_state().ng]
+               : 0;
 }
 
 bool rules_exist() {
@@ -70,7 +70,7 @@ std::string header_text(art_num n, int kind) {
     if (kind >= HEAD_LAST) {
         std::string name = sf_header_name(kind);
         if (!parseheader(n)) return "";
-        const std::string& h = headbuf;
+        const std::string& h = server_state().headbuf;
         for (size_t at = 0; at < h.size();) {
             size_t nl = h.find('\n', at);
             if (nl == std::string::npos) nl = h.size();
@@ -96,7 +96,7 @@ std::string header_text(art_num n, int kind) {
 }
 
 bool filter_in_use() {
-    return sc_have_newsclip && sc_use_filter && clip_running;
+    return top_state().sc_have_newsclip && sc_use_filter && clip_running;
 }
 
 // The article open before scoring began and where it was read; while the
@@ -105,7 +105,6 @@ struct OpenArticle {
     art_num n = 0;
     long at = 0;
 };
-bool reopen_deferred = false;
 
 OpenArticle remember_open() {
     OpenArticle o;
@@ -140,41 +139,41 @@ int filter_part(art_num n) {
     int score = 0;
     if (got) {
         std::string path = spool + "/" + nntp_artname();
-        filter_art(path.c_str(), nullptr, ngname.c_str(), n);
+        filter_art(path.c_str(), nullptr, reader_state().ngname.c_str(), n);
         score = filter_score_art(n);
     }
-    if (!reopen_deferred) restore_open(was);
+    if (!score_state().reopen_deferred) restore_open(was);
     return score;
 }
 
 void read_delayed_files() {
-    if (!sc_sf_delay) return;
-    sc_sf_delay = false;
-    sf_init(ngname);
+    if (!score_state().sc_sf_delay) return;
+    score_state().sc_sf_delay = false;
+    sf_init(reader_state().ngname);
     pause_after_file_errors();
 }
 
 void store(art_num n, int score) {
     if (!in_group(n)) return;
-    size_t i = static_cast<size_t>(n - absfirst);
+    size_t i = static_cast<size_t>(n - active_state().absfirst);
     if (kill_thresh_active && score <= kill_thresh && !(flags_of(n) & af_read)) oneless_artnum(n);
-    scores[i] = score;
-    scoreflags[i] |= sf_scored;
-    s_order_changed = true;
+    score_state().scores[i] = score;
+    score_state().scoreflags[i] |= sf_scored;
+    scan_state().s_order_changed = true;
 }
 
 bool eligible(art_num n) {
-    return in_group(n) && (sc_fill_read || !(flags_of(n) & af_read));
+    return in_group(n) && (score_state().sc_fill_read || !(flags_of(n) & af_read));
 }
 
 // Sets scoring up when a command or a score needs it.
 bool ensure_init() {
-    if (!sc_initialized) {
-        sc_delay = false;
-        sc_sf_force_init = true;
+    if (!score_state().sc_initialized) {
+        score_state().sc_delay = false;
+        score_state().sc_sf_force_init = true;
         sc_init(false);
     }
-    if (!sc_initialized) {
+    if (!score_state().sc_initialized) {
         fputs("\nScoring is not initialized, aborting command.\n", stdout);
         return false;
     }
@@ -185,53 +184,53 @@ bool ensure_init() {
 } // namespace
 
 void sc_init(bool lookahead) {
-    if (lastart == 0 || lastart < absfirst) return;
-    if (use_runback) {
+    if (active_state().lastart == 0 || active_state().lastart < active_state().absfirst) return;
+    if (reader_state().use_runback) {
         if (unread_count() <= 0) return;
-        sc_delay = false;
+        score_state().sc_delay = false;
         lookahead = true;
     }
-    sc_sf_force_init = true;
-    if (sc_delay) return;
-    sc_sf_delay = false;
+    score_state().sc_sf_force_init = true;
+    if (score_state().sc_delay) return;
+    score_state().sc_sf_delay = false;
     int m = atoi(getval("SCOREMODE", dflt::SCOREMODE));
     if (m >= 0) sf_verbose = (m & 0x02) != 0;
-    if (use_runback) sf_verbose = false;
+    if (reader_state().use_runback) sf_verbose = false;
     kill_thresh_active = false;
     kill_thresh = unavailable;
     sc_savescores = true;
     sc_use_filter = false;
-    size_t size = static_cast<size_t>(lastart - absfirst + 1);
-    scores.assign(size, 0);
-    scoreflags.assign(size, 0);
-    filter_scores.assign(size, 0);
-    sc_fill_max = absfirst - 1;
-    sc_fill_read = unread_count() <= 0;
-    if (sf_verbose && !use_runback) {
+    size_t size = static_cast<size_t>(active_state().lastart - active_state().absfirst + 1);
+    score_state().scores.assign(size, 0);
+    score_state().scoreflags.assign(size, 0);
+    score_state().filter_scores.assign(size, 0);
+    score_state().sc_fill_max = active_state().absfirst - 1;
+    score_state().sc_fill_read = unread_count() <= 0;
+    if (sf_verbose && !reader_state().use_runback) {
         fputs("\nScoring articles...", stdout);
         fflush(stdout);
     }
-    sc_initialized = true;
-    if (!sc_rescoring) sc_load_scores();
+    score_state().sc_initialized = true;
+    if (!score_state().sc_rescoring) sc_load_scores();
     sf_score_dir = filexp(getval("SCOREDIR", dflt::SCOREDIR));
-    sf_init(ngname);
+    sf_init(reader_state().ngname);
     pause_after_file_errors();
-    sc_sf_force_init = false;
-    art_num a = lastart;
-    for (; a >= absfirst; a--) {
+    score_state().sc_sf_force_init = false;
+    art_num a = active_state().lastart;
+    for (; a >= active_state().absfirst; a--) {
         if (!in_group(a)) continue;
         sc_score_art(a);
         if (scored(a)) break;
     }
-    if (a < absfirst) {
+    if (a < active_state().absfirst) {
         if (sf_verbose) fputs("\nNo articles available for scoring\n", stdout);
         sc_cleanup();
         return;
     }
     if (!rules_exist() && !sc_use_filter)
-        for (a = lastart; a >= absfirst; a--)
+        for (a = active_state().lastart; a >= active_state().absfirst; a--)
             if (in_group(a) && !scored(a)) store(a, 0);
-    bool interactive = !use_runback;
+    bool interactive = !reader_state().use_runback;
     if (lookahead) {
         if (interactive && sf_verbose) {
             fputs("(press key to start reading)", stdout);
@@ -245,31 +244,34 @@ void sc_init(bool lookahead) {
 }
 
 int sc_score_art(art_num n) {
-    if (n < absfirst || n > lastart || (flags_of(n) & af_missing)) return unavailable;
-    if (!sc_initialized) {
-        sc_delay = false;
-        sc_sf_force_init = true;
+    if (n < active_state().absfirst || n > active_state().lastart || (flags_of(n) & af_missing))
+        return unavailable;
+    if (!score_state().sc_initialized) {
+        score_state().sc_delay = false;
+        score_state().sc_sf_force_init = true;
         sc_init(false);
-        if (!sc_initialized) return unavailable;
+        if (!score_state().sc_initialized) return unavailable;
     }
     if (!scored(n)) {
         read_delayed_files();
         sc_score_art_basic(n);
     }
-    return scored(n) ? scores[static_cast<size_t>(n - absfirst)] : unavailable;
+    return scored(n) ? score_state().scores[static_cast<size_t>(n - active_state().absfirst)]
+                     : unavailable;
 }
 
 void sc_score_art_basic(art_num n) {
     if (!in_group(n)) return;
     int from_filter = filter_in_use() ? filter_part(n) : 0;
     if (!in_group(n)) return;
-    filter_scores[static_cast<size_t>(n - absfirst)] = from_filter;
-    bool keep = untrim_cache;
-    untrim_cache = true;
+    score_state().filter_scores[static_cast<size_t>(n - active_state().absfirst)] = from_filter;
+    bool keep = cache_state().untrim_cache;
+    cache_state().untrim_cache = true;
     bool author = false;
     int sum = sf_score([n](int kind) { return header_text(n, kind); }, &author);
-    untrim_cache = keep;
-    if (author) scoreflags[static_cast<size_t>(n - absfirst)] |= sf_author;
+    cache_state().untrim_cache = keep;
+    if (author)
+        score_state().scoreflags[static_cast<size_t>(n - active_state().absfirst)] |= sf_author;
     store(n, sum + from_filter);
 }
 
@@ -278,37 +280,39 @@ void sc_set_score(art_num n, int score) {
 }
 
 void sc_lookahead(bool interactive) {
-    if (!sc_initialized) return;
-    if (!use_runback && (macro_pending() || input_pending())) return;
+    if (!score_state().sc_initialized) return;
+    if (!reader_state().use_runback && (macro_pending() || input_pending())) return;
     // only the filter needs the article file
-    bool outer = !reopen_deferred && filter_in_use();
+    bool outer = !score_state().reopen_deferred && filter_in_use();
     OpenArticle was;
     if (outer) {
         was = remember_open();
-        reopen_deferred = true;
+        score_state().reopen_deferred = true;
     }
-    if (!sc_fill_read && sc_fill_max < firstart - 1) sc_fill_max = firstart - 1;
+    if (!score_state().sc_fill_read && score_state().sc_fill_max < firstart - 1)
+        score_state().sc_fill_max = firstart - 1;
     auto waiting = [&] {
-        return !use_runback && interactive && (input_pending() || macro_pending());
+        return !reader_state().use_runback && interactive && (input_pending() || macro_pending());
     };
-    while (sc_fill_max < lastart && !waiting()) {
-        art_num a = sc_fill_max + 1;
-        while (a < lastart && (scored(a) || !eligible(a)))
+    while (score_state().sc_fill_max < active_state().lastart && !waiting()) {
+        art_num a = score_state().sc_fill_max + 1;
+        while (a < active_state().lastart && (scored(a) || !eligible(a)))
             a++;
-        sc_fill_max = a;
+        score_state().sc_fill_max = a;
         if (eligible(a) && !scored(a)) sc_score_art(a);
     }
     if (outer) {
-        reopen_deferred = false;
+        score_state().reopen_deferred = false;
         restore_open(was);
     }
 }
 
 int sc_percent_scored() {
-    if (!sc_initialized) return 0;
-    if (sc_fill_max == lastart) return 100;
+    if (!score_state().sc_initialized) return 0;
+    if (score_state().sc_fill_max == active_state().lastart) return 100;
     long total = 0, done = 0;
-    for (art_num a = sc_fill_read ? absfirst : firstart; a <= lastart; a++) {
+    for (art_num a = score_state().sc_fill_read ? active_state().absfirst : firstart;
+         a <= active_state().lastart; a++) {
         if (!eligible(a)) continue;
         total++;
         if (scored(a)) done++;
@@ -324,46 +328,46 @@ void sc_fill_scorelist(art_num first, art_num last) {
 void sc_rescore_arts() {
     if (!ensure_init()) return;
     setspin(1);
-    for (art_num a = absfirst; a <= lastart; a++)
+    for (art_num a = active_state().absfirst; a <= active_state().lastart; a++)
         if (in_group(a)) sc_score_art_basic(a);
     setspin(0);
 }
 
 void sc_rescore() {
-    sc_rescoring = true;
-    if (sc_initialized) sc_cleanup();
+    score_state().sc_rescoring = true;
+    if (score_state().sc_initialized) sc_cleanup();
     sc_init(true);
-    sc_rescoring = false;
+    score_state().sc_rescoring = false;
 }
 
 void sc_grow(art_num oldlast, art_num newlast) {
     (void)oldlast;
-    if (!sc_initialized || newlast < absfirst) return;
-    size_t size = static_cast<size_t>(newlast - absfirst + 1);
-    scores.resize(size, 0);
-    scoreflags.resize(size, 0);
-    filter_scores.resize(size, 0);
+    if (!score_state().sc_initialized || newlast < active_state().absfirst) return;
+    size_t size = static_cast<size_t>(newlast - active_state().absfirst + 1);
+    score_state().scores.resize(size, 0);
+    score_state().scoreflags.resize(size, 0);
+    score_state().filter_scores.resize(size, 0);
 }
 
 void sc_cleanup() {
-    if (!sc_initialized) return;
+    if (!score_state().sc_initialized) return;
     if (sc_savescores) sc_save_scores();
-    bool talk = sf_verbose && !use_runback;
+    bool talk = sf_verbose && !reader_state().use_runback;
     if (talk) {
         fputs("\nCleaning up scoring...", stdout);
         fflush(stdout);
     }
-    scores.clear();
-    scoreflags.clear();
-    filter_scores.clear();
-    if (!sc_sf_delay) sf_clean();
-    sc_initialized = false;
+    score_state().scores.clear();
+    score_state().scoreflags.clear();
+    score_state().filter_scores.clear();
+    if (!score_state().sc_sf_delay) sf_clean();
+    score_state().sc_initialized = false;
     if (talk) fputs("Done.\n", stdout);
 }
 
 void sc_load_scores() {
-    saved_counts = SavedScoreCounts();
-    sc_save_new = -1;
+    score_state().saved_counts = SavedScoreCounts();
+    score_state().sc_save_new = -1;
     const char* mode_text = getval("SCOREMODE", dflt::SCOREMODE_SAVED);
     bool talk = (atoi(mode_text) & 0x04) != 0;
     static bool have_file = false;
@@ -371,49 +375,51 @@ void sc_load_scores() {
         sc_sv_getfile(filexp(getval("SAVESCOREFILE", dflt::SAVESCOREFILE)));
         have_file = true;
     }
-    std::string head = "!" + ngname;
+    std::string head = "!" + reader_state().ngname;
     bool found = false;
     for (const std::string& l : sc_sv_lines)
         if (l == head) found = true;
     if (!found) return;
-    if (talk) fputs(use_runback ? "(load) " : "\nLoading scores...", stdout);
+    if (talk) fputs(reader_state().use_runback ? "(load) " : "\nLoading scores...", stdout);
     sc_sv_load_group(
-        ngname,
+        reader_state().ngname,
         [](long a, int score) {
             art_num n = static_cast<art_num>(a);
             if (!in_group(n) || (flags_of(n) & af_read)) return false;
             sc_set_score(n, score);
             return true;
         },
-        saved_counts);
-    sc_save_new = 0;
-    for (art_num a = sc_fill_read ? absfirst : firstart; a <= lastart; a++)
-        if (eligible(a) && !scored(a)) sc_save_new++;
-    if (talk && !use_runback)
-        printf("(%d/%d/%ld scores loaded/used/unscored)\n", saved_counts.loaded, saved_counts.used,
-               sc_save_new);
+        score_state().saved_counts);
+    score_state().sc_save_new = 0;
+    for (art_num a = score_state().sc_fill_read ? active_state().absfirst : firstart;
+         a <= active_state().lastart; a++)
+        if (eligible(a) && !scored(a)) score_state().sc_save_new++;
+    if (talk && !reader_state().use_runback)
+        printf("(%d/%d/%ld scores loaded/used/unscored)\n", score_state().saved_counts.loaded,
+               score_state().saved_counts.used, score_state().sc_save_new);
 }
 
 void sc_save_scores() {
     sc_sv_save_group(
-        ngname, firstart, lastart,
+        reader_state().ngname, firstart, active_state().lastart,
         [](long a, int* score) {
             art_num n = static_cast<art_num>(a);
             if (!scored(n) || (flags_of(n) & af_read)) return false;
-            *score = scores[static_cast<size_t>(n - absfirst)];
+            *score = score_state().scores[static_cast<size_t>(n - active_state().absfirst)];
             return true;
         },
-        saved_counts);
-    if (use_runback) {
-        if (sc_save_new < 0)
-            printf("(%d saved)", saved_counts.saved);
+        score_state().saved_counts);
+    if (reader_state().use_runback) {
+        if (score_state().sc_save_new < 0)
+            printf("(%d saved)", score_state().saved_counts.saved);
         else
-            printf("(%d saved, %ld new)", saved_counts.saved, sc_save_new);
+            printf("(%d saved, %ld new)", score_state().saved_counts.saved,
+                   score_state().sc_save_new);
     }
 }
 
 void sc_kill_threshold(int threshold) {
-    for (art_num a = firstart; a <= lastart; a++)
+    for (art_num a = firstart; a <= active_state().lastart; a++)
         if (in_group(a) && !(flags_of(a) & af_read) && sc_score_art(a) <= threshold)
             oneless_artnum(a);
 }
@@ -463,7 +469,7 @@ void sc_score_cmd(const char* line) {
         s++;
         while (*s == ' ' || *s == '\t')
             s++;
-        bool ok = sc_have_newsclip && filter_command(s);
+        bool ok = top_state().sc_have_newsclip && filter_command(s);
         fputs(ok ? "Filter command accepted.\n" : "Filter command rejected.\n", stdout);
         break;
     }
@@ -473,24 +479,28 @@ void sc_score_cmd(const char* line) {
         sc_rescore();
         break;
     case 's': {
-        if (!in_group(art)) break;
-        long total = sc_score_art(art);
+        if (!in_group(reader_state().art)) break;
+        long total = sc_score_art(reader_state().art);
         if (filter_in_use())
             printf("\nNewsClip filter score: %d\n",
-                   filter_scores[static_cast<size_t>(art - absfirst)]);
-        bool keep = untrim_cache;
-        untrim_cache = true;
+                   score_state().filter_scores[static_cast<size_t>(reader_state().art -
+                                                                   active_state().absfirst)]);
+        bool keep = cache_state().untrim_cache;
+        cache_state().untrim_cache = true;
         long file_total = 0;
         for (size_t i = 0; i < sf_entries.size(); i++) {
             int kind = sf_entries[i].kind;
             if (kind < 2) continue;
-            std::string text = header_text(art, kind);
+            std::string text = header_text(reader_state().art, kind);
             if (text.empty() || !score_match(text, i)) continue;
             sf_print_match(i);
             file_total += sf_entries[i].value;
         }
-        untrim_cache = keep;
-        if (newauthor_active && !(scoreflags[static_cast<size_t>(art - absfirst)] & sf_author)) {
+        cache_state().untrim_cache = keep;
+        if (newauthor_active &&
+            !(score_state()
+                  .scoreflags[static_cast<size_t>(reader_state().art - active_state().absfirst)] &
+              sf_author)) {
             printf("newauthor %d\n", newauthor);
             file_total += newauthor;
         }
@@ -505,8 +515,8 @@ void sc_score_cmd(const char* line) {
 }
 
 bool sc_start() {
-    if (!sc_initialized) sc_init(false);
-    return sc_initialized;
+    if (!score_state().sc_initialized) sc_init(false);
+    return score_state().sc_initialized;
 }
 
 bool sc_scored(art_num n) {

@@ -444,7 +444,7 @@ void sf_print_match(size_t i) {
 
 // The file a file character stands for ("" for an unknown abbreviation).
 static std::string file_of(char c) {
-    if (c == '"') return sf_score_dir + "/" + ngname;
+    if (c == '"') return sf_score_dir + "/" + reader_state().ngname;
     if (c == '*') return sf_score_dir + "/global";
     const std::string& a = sf_abbr[static_cast<unsigned char>(c)];
     return a.empty() ? a : cmd_fname(a);
@@ -498,7 +498,7 @@ void sf_append(const char* text) {
             interp(from, sizeof from, "%Y");
             line = score + " from: " + from;
         } else if (*q == 'S') {
-            std::string subj = fetchlines(art, SUBJ_LINE);
+            std::string subj = fetchlines(reader_state().art, SUBJ_LINE);
             if (!strncasecmp(subj.c_str(), "Re: ", 4)) subj.erase(0, 4);
             if (subj.empty()) {
                 fputs("No subject: score entry aborted.\n", stdout);

@@ -281,8 +281,8 @@ void sg_ext_menu() {
             }
             sg_edit_file();
             sg_reuse_file();
-            s_cur.refill = true;
-            s_cur.ref_all = true;
+            scan_state().s_cur.refill = true;
+            scan_state().s_cur.ref_all = true;
             return;
         case '3':
             make_top_file();

@@ -17,23 +17,11 @@
 namespace vonk {
 
 // The switches: set only by decode_switch (command line, environment and the
-// & command), read throughout the reader.
-bool checkflag = false, use_threads = true, thread_always = false, auto_arrow_macros = true;
-bool breadth_first = false, bkgnd_spinner = false, erase_screen = false, novice_delays = true;
-bool fuzzyGet = false, append_unsub = false, dont_filter_control = false;
-bool kill_thru_kludge = true, keep_the_group_static = false, muck_up_clear = false;
-bool can_home_clear = false, mbox_always = false, norm_always = false, quickstart = false;
-bool findlast = false, suppress_cn = false, verbose = true, typeahead = false;
-bool unbroken_subjects = false, unsafe_rc_saves = false, verify = false;
-int docheckwhen = 20, gline = 0, join_subject_len = 0, marking = 0, marking_areas = 0;
-int olden_days = 0;
-char auto_select_postings = 0;
-std::string charsets = "patm", indstr = ">", cwd, select_order = "lms";
-int countdown = 5, scanon = 0, max_tree_lines = 6, select_on = 0;
-char end_select = 'Z', page_select = '>';
-long actFetchTime = 300;
-int try_ov = 1, try_mt = 1;
-bool sw_in_startup = false;
+// & command), read throughout the reader: one object of them.
+static Switches the_switches;
+Switches& switches() {
+    return the_switches;
+}
 
 // The settings of this build, shown by -V and the version command.
 static const char* PATCHLEVEL = "4.4 (vonk 1.0)";
@@ -122,7 +110,7 @@ struct Switch {
 };
 
 static void sw_save_names(const Switch& w) {
-    if (checkflag) return;
+    if (switches().checkflag) return;
     if (w.on) {
         export_env("SAVEDIR", "%p/%c");
         export_env("SAVENAME", "%a");
@@ -133,11 +121,11 @@ static void sw_save_names(const Switch& w) {
 }
 
 static void sw_save_dir(const Switch& w) {
-    if (checkflag) return;
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
+    if (switches().checkflag) return;
+    if (!switches().cwd.empty() && chdir(switches().cwd.c_str()) != 0) {
         // the previous save directory is gone; the name is taken as given
     }
-    cwd = skip_eq(w.arg);
+    switches().cwd = skip_eq(w.arg);
 }
 
 static void sw_environment(const Switch& w) {
@@ -153,14 +141,14 @@ static void sw_environment(const Switch& w) {
 
 static void sw_fuzzy_get(const Switch& w) {
     if (!w.on)
-        fuzzyGet = false;
-    else if (sw_in_startup || active_file_open)
-        fuzzyGet = true;
+        switches().fuzzyGet = false;
+    else if (switches().sw_in_startup || reader_state().active_file_open)
+        switches().fuzzyGet = true;
 }
 
 // -h hides the header kinds of a name prefix, -H gives them the special treatment
 static void sw_header_flags(const Switch& w) {
-    if (checkflag) return;
+    if (switches().checkflag) return;
     std::string prefix;
     for (const char* s = w.arg; *s; s++)
         prefix += static_cast<char>(tolower(static_cast<unsigned char>(*s)));
@@ -173,26 +161,26 @@ static void sw_join_subject(const Switch& w) {
     if (upper.change_join_subject_len)
         upper.change_join_subject_len(len);
     else
-        join_subject_len = len;
+        switches().join_subject_len = len;
 }
 
 static void sw_marking(const Switch& w) {
     const char* s = w.arg;
     if (isdigit(static_cast<unsigned char>(*s))) {
-        marking_areas = atoi(s);
+        switches().marking_areas = atoi(s);
         while (isdigit(static_cast<unsigned char>(*s)))
             s++;
     } else
-        marking_areas = 1;
+        switches().marking_areas = 1;
     s = skip_eq(s);
-    marking = w.on ? (*s == 'u' ? 2 : 1) : 0;
+    switches().marking = w.on ? (*s == 'u' ? 2 : 1) : 0;
 }
 
 static void sw_selector_order(const Switch& w) {
     const char* s = skip_eq(w.arg);
     if (!*s) return;
     auto refuse = [](char ch) {
-        if (verbose)
+        if (switches().verbose)
             printf("\nIgnoring unrecognized -O option: %c\n", ch);
         else
             printf("\nIgnoring -O with %c\n", ch);
@@ -204,73 +192,76 @@ static void sw_selector_order(const Switch& w) {
 static void sw_auto_select_postings(const Switch& w) {
     const char* s = skip_eq(w.arg);
     if (w.on)
-        auto_select_postings = (*s == '+' || *s == '.' || *s == 'p') ? *s : '.';
+        switches().auto_select_postings = (*s == '+' || *s == '.' || *s == 'p') ? *s : '.';
     else
-        auto_select_postings = 0;
+        switches().auto_select_postings = 0;
 }
 
 static void sw_countdown(const Switch& w) {
     const char* s = skip_eq(w.arg);
     if (isdigit(static_cast<unsigned char>(*s))) {
-        countdown = atoi(s);
-        suppress_cn = false;
+        switches().countdown = atoi(s);
+        switches().suppress_cn = false;
     } else if (w.on)
-        suppress_cn = true;
+        switches().suppress_cn = true;
     else {
-        countdown = 5;
-        suppress_cn = false;
+        switches().countdown = 5;
+        switches().suppress_cn = false;
     }
 }
 
 static void sw_version(const Switch&) {
     jup_version();
     putchar('\n');
-    if (sw_in_startup) finalize(0);
+    if (switches().sw_in_startup) finalize(0);
 }
 
 static void sw_threads(const Switch& w) {
     const char* s = skip_eq(w.arg);
     if (isdigit(static_cast<unsigned char>(*s))) {
-        max_tree_lines = atoi(s);
-        if (max_tree_lines > 11 || max_tree_lines < 0) max_tree_lines = 11;
+        switches().max_tree_lines = atoi(s);
+        if (switches().max_tree_lines > 11 || switches().max_tree_lines < 0)
+            switches().max_tree_lines = 11;
         while (isdigit(static_cast<unsigned char>(*s)))
             s++;
     } else
-        max_tree_lines = 6;
-    if (*s) select_order = std::string(s).substr(0, 3);
-    use_threads = w.on;
+        switches().max_tree_lines = 6;
+    if (*s) switches().select_order = std::string(s).substr(0, 3);
+    switches().use_threads = w.on;
 }
 
 static void sw_select_on(const Switch& w) {
     const char* s = skip_eq(w.arg);
     if (isdigit(static_cast<unsigned char>(*s))) {
-        select_on = atoi(s);
+        switches().select_on = atoi(s);
         while (isdigit(static_cast<unsigned char>(*s)))
             s++;
     } else
-        select_on = w.on ? 1 : 0;
-    if (*s) end_select = *s++;
-    if (*s) page_select = *s;
+        switches().select_on = w.on ? 1 : 0;
+    if (*s) switches().end_select = *s++;
+    if (*s) switches().page_select = *s;
 }
 
 static void sw_active_fetch(const Switch& w) {
     const char* s = skip_eq(w.arg);
     if (*s)
-        actFetchTime = atol(s) * 60;
+        switches().actFetchTime = atol(s) * 60;
     else
-        actFetchTime = w.on ? 300 : 0;
+        switches().actFetchTime = w.on ? 300 : 0;
 }
 
 static void sw_overview_and_thread_files(const Switch& w) {
     const char* s = skip_eq(w.arg);
-    if (try_ov > 0) try_ov = 0;
-    if (try_mt > 0) try_mt = 0;
+    if (switches().try_ov > 0) switches().try_ov = 0;
+    if (switches().try_mt > 0) switches().try_mt = 0;
     if (!w.on) return;
     for (; *s; s++) {
-        if (*s == 'o' && try_ov == 0)
-            try_ov = sw_in_startup || !upper.ov_init ? 1 : (upper.ov_init() ? 1 : -1);
-        else if (*s == 't' && try_mt == 0)
-            try_mt = sw_in_startup || !upper.mt_init ? 1 : (upper.mt_init() ? 1 : -1);
+        if (*s == 'o' && switches().try_ov == 0)
+            switches().try_ov =
+                switches().sw_in_startup || !upper.ov_init ? 1 : (upper.ov_init() ? 1 : -1);
+        else if (*s == 't' && switches().try_mt == 0)
+            switches().try_mt =
+                switches().sw_in_startup || !upper.mt_init ? 1 : (upper.mt_init() ? 1 : -1);
     }
 }
 
@@ -281,18 +272,18 @@ struct SwitchKind {
 
 static const SwitchKind switch_kinds[] = {
     {'/', sw_save_names},
-    {'a', [](const Switch& w) { thread_always = w.on; }},
-    {'A', [](const Switch& w) { auto_arrow_macros = w.on; }},
-    {'b', [](const Switch& w) { breadth_first = w.on; }},
-    {'B', [](const Switch& w) { bkgnd_spinner = w.on; }},
-    {'c', [](const Switch& w) { checkflag = w.on; }},
-    {'C', [](const Switch& w) { docheckwhen = atoi(skip_eq(w.arg)); }},
+    {'a', [](const Switch& w) { switches().thread_always = w.on; }},
+    {'A', [](const Switch& w) { switches().auto_arrow_macros = w.on; }},
+    {'b', [](const Switch& w) { switches().breadth_first = w.on; }},
+    {'B', [](const Switch& w) { switches().bkgnd_spinner = w.on; }},
+    {'c', [](const Switch& w) { switches().checkflag = w.on; }},
+    {'C', [](const Switch& w) { switches().docheckwhen = atoi(skip_eq(w.arg)); }},
     {'d', sw_save_dir},
-    {'e', [](const Switch& w) { erase_screen = w.on; }},
+    {'e', [](const Switch& w) { switches().erase_screen = w.on; }},
     {'E', sw_environment},
-    {'f', [](const Switch& w) { novice_delays = !w.on; }},
-    {'F', [](const Switch& w) { indstr = w.arg; }},
-    {'g', [](const Switch& w) { gline = atoi(w.arg) - 1; }},
+    {'f', [](const Switch& w) { switches().novice_delays = !w.on; }},
+    {'F', [](const Switch& w) { switches().indstr = w.arg; }},
+    {'g', [](const Switch& w) { switches().gline = atoi(w.arg) - 1; }},
     {'G', sw_fuzzy_get},
     {'h', sw_header_flags},
     {'H', sw_header_flags},
@@ -301,46 +292,46 @@ static const SwitchKind switch_kinds[] = {
          initlines = atoi(skip_eq(w.arg));
          initlines_specified = true;
      }},
-    {'I', [](const Switch& w) { append_unsub = w.on; }},
-    {'j', [](const Switch& w) { dont_filter_control = w.on; }},
+    {'I', [](const Switch& w) { switches().append_unsub = w.on; }},
+    {'j', [](const Switch& w) { switches().dont_filter_control = w.on; }},
     {'J', sw_join_subject},
-    {'k', [](const Switch& w) { kill_thru_kludge = w.on; }},
-    {'K', [](const Switch& w) { keep_the_group_static = w.on; }},
-    {'l', [](const Switch& w) { muck_up_clear = w.on; }},
-    {'L', [](const Switch& w) { can_home_clear = w.on; }},
+    {'k', [](const Switch& w) { switches().kill_thru_kludge = w.on; }},
+    {'K', [](const Switch& w) { switches().keep_the_group_static = w.on; }},
+    {'l', [](const Switch& w) { switches().muck_up_clear = w.on; }},
+    {'L', [](const Switch& w) { switches().can_home_clear = w.on; }},
     {'m', sw_marking},
-    {'M', [](const Switch& w) { mbox_always = w.on; }},
-    {'N', [](const Switch& w) { norm_always = w.on; }},
+    {'M', [](const Switch& w) { switches().mbox_always = w.on; }},
+    {'N', [](const Switch& w) { switches().norm_always = w.on; }},
     {'n', [](const Switch&) { fputs("This isn't readnews.  Don't use -n.\n\n", stdout); }},
     {'o',
      [](const Switch& w) {
          const char* s = skip_eq(w.arg);
-         olden_days = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : w.on;
+         switches().olden_days = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : w.on;
      }},
     {'O', sw_selector_order},
     {'p', sw_auto_select_postings},
-    {'q', [](const Switch& w) { quickstart = w.on; }},
+    {'q', [](const Switch& w) { switches().quickstart = w.on; }},
     {'Q',
      [](const Switch& w) {
          const char* s = skip_eq(w.arg);
-         if (*s) charsets = s;
+         if (*s) switches().charsets = s;
      }},
-    {'r', [](const Switch& w) { findlast = w.on; }},
+    {'r', [](const Switch& w) { switches().findlast = w.on; }},
     {'s', sw_countdown},
     {'S',
      [](const Switch& w) {
          const char* s = skip_eq(w.arg);
-         scanon = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : (w.on ? 3 : 0);
+         switches().scanon = isdigit(static_cast<unsigned char>(*s)) ? atoi(s) : (w.on ? 3 : 0);
      }},
     {'t',
      [](const Switch& w) {
-         verbose = !w.on;
-         if (w.on) novice_delays = false;
+         switches().verbose = !w.on;
+         if (w.on) switches().novice_delays = false;
      }},
-    {'T', [](const Switch& w) { typeahead = w.on; }},
-    {'u', [](const Switch& w) { unbroken_subjects = w.on; }},
-    {'U', [](const Switch& w) { unsafe_rc_saves = w.on; }},
-    {'v', [](const Switch& w) { verify = w.on; }},
+    {'T', [](const Switch& w) { switches().typeahead = w.on; }},
+    {'u', [](const Switch& w) { switches().unbroken_subjects = w.on; }},
+    {'U', [](const Switch& w) { switches().unsafe_rc_saves = w.on; }},
+    {'v', [](const Switch& w) { switches().verify = w.on; }},
     {'V', sw_version},
     {'x', sw_threads},
     {'X', sw_select_on},
@@ -374,7 +365,7 @@ void decode_switch(const char* s) {
         s++;
     if (*s != '-' && *s != '+') {
         setngtodo(s);
-        emptyOnly = true;
+        reader_state().emptyOnly = true;
         return;
     }
     bool upordown = *s++ == '-';
@@ -383,19 +374,19 @@ void decode_switch(const char* s) {
     char c = *s++;
     for (const SwitchKind& k : switch_kinds)
         if (k.letter == c) return k.run(Switch{c, upordown, s});
-    if (verbose)
+    if (switches().verbose)
         printf("\nIgnoring unrecognized switch: -%c\n", c);
     else
         printf("\nIgnoring -%c\n", c);
 }
 
 void sw_init(int argc, char** argv, char** buffer) {
-    sw_in_startup = true;
-    if (argc >= 2 && strcmp(argv[1], "-c") == 0) checkflag = true;
+    switches().sw_in_startup = true;
+    if (argc >= 2 && strcmp(argv[1], "-c") == 0) switches().checkflag = true;
     interp(*buffer, 1024, "%X/INIT");
     sw_file(buffer, false);
     const char* env = nullptr;
-    if (use_threads) {
+    if (switches().use_threads) {
         env = getenv("JUPINIT");
         if (env && !*env) env = nullptr;
     }
@@ -411,7 +402,7 @@ void sw_init(int argc, char** argv, char** buffer) {
     }
     for (int i = 1; i < argc; i++)
         decode_switch(argv[i]);
-    sw_in_startup = false;
+    switches().sw_in_startup = false;
 }
 
 static char sign(bool on) {
@@ -422,11 +413,13 @@ void pr_switches() {
     fputs("\nCurrent switch settings:\n", stdout);
     const char* sd = getval("SAVEDIR", "%p");
     printf("%c/ ", strcmp(sd, "%p/%c") == 0 ? '-' : '+');
-    printf("%ca %cA %cb %cB %cc ", sign(thread_always), sign(auto_arrow_macros),
-           sign(breadth_first), sign(bkgnd_spinner), sign(checkflag));
-    printf("-C%d -d%s %ce %cf -F\"%s\" -g%d %cG\n", docheckwhen, cwd.c_str(), sign(erase_screen),
-           sign(!novice_delays), indstr.c_str(), gline + 1, sign(fuzzyGet));
-    if (verbose && upper.header_type_name) {
+    printf("%ca %cA %cb %cB %cc ", sign(switches().thread_always),
+           sign(switches().auto_arrow_macros), sign(switches().breadth_first),
+           sign(switches().bkgnd_spinner), sign(switches().checkflag));
+    printf("-C%d -d%s %ce %cf -F\"%s\" -g%d %cG\n", switches().docheckwhen, switches().cwd.c_str(),
+           sign(switches().erase_screen), sign(!switches().novice_delays),
+           switches().indstr.c_str(), switches().gline + 1, sign(switches().fuzzyGet));
+    if (switches().verbose && upper.header_type_name) {
         for (int i = 1; i <= 39; i++) {
             bool hidden = upper.header_type_hidden && upper.header_type_hidden(i);
             const char* name = upper.header_type_name(i);
@@ -434,73 +427,77 @@ void pr_switches() {
         }
         putchar('\n');
     }
-    printf("-i%d %cI %cj ", initlines, sign(append_unsub), sign(dont_filter_control));
-    if (join_subject_len)
-        printf("-J%d ", join_subject_len);
+    printf("-i%d %cI %cj ", initlines, sign(switches().append_unsub),
+           sign(switches().dont_filter_control));
+    if (switches().join_subject_len)
+        printf("-J%d ", switches().join_subject_len);
     else
         fputs("+J ", stdout);
-    printf("%ck %cK %cl %cL ", sign(kill_thru_kludge), sign(keep_the_group_static),
-           sign(muck_up_clear), sign(can_home_clear));
-    if (marking)
-        printf("-m%d%c ", marking_areas, marking == 2 ? 'u' : 's');
+    printf("%ck %cK %cl %cL ", sign(switches().kill_thru_kludge),
+           sign(switches().keep_the_group_static), sign(switches().muck_up_clear),
+           sign(switches().can_home_clear));
+    if (switches().marking)
+        printf("-m%d%c ", switches().marking_areas, switches().marking == 2 ? 'u' : 's');
     else
         fputs("+m ", stdout);
-    printf("%cM %cN ", sign(mbox_always), sign(norm_always));
-    if (olden_days)
-        printf("-o%d ", olden_days);
+    printf("%cM %cN ", sign(switches().mbox_always), sign(switches().norm_always));
+    if (switches().olden_days)
+        printf("-o%d ", switches().olden_days);
     else
         fputs("+o ", stdout);
-    if (auto_select_postings)
-        printf("-p%c ", auto_select_postings);
+    if (switches().auto_select_postings)
+        printf("-p%c ", switches().auto_select_postings);
     else
         fputs("+p ", stdout);
-    printf("%cq -Q%s %cr ", sign(quickstart), charsets.c_str(), sign(findlast));
-    if (countdown)
-        printf("-s%d ", countdown);
+    printf("%cq -Q%s %cr ", sign(switches().quickstart), switches().charsets.c_str(),
+           sign(switches().findlast));
+    if (switches().countdown)
+        printf("-s%d ", switches().countdown);
     else
-        printf("%cs ", sign(suppress_cn));
-    if (scanon)
-        printf("-S%d ", scanon);
+        printf("%cs ", sign(switches().suppress_cn));
+    if (switches().scanon)
+        printf("-S%d ", switches().scanon);
     else
         fputs("+S ", stdout);
     putchar('\n');
-    printf("%ct %cT %cu %cU %cv ", sign(!verbose), sign(typeahead), sign(unbroken_subjects),
-           sign(unsafe_rc_saves), sign(verify));
-    if (use_threads)
-        printf("-x%d%s ", max_tree_lines, select_order.c_str());
+    printf("%ct %cT %cu %cU %cv ", sign(!switches().verbose), sign(switches().typeahead),
+           sign(switches().unbroken_subjects), sign(switches().unsafe_rc_saves),
+           sign(switches().verify));
+    if (switches().use_threads)
+        printf("-x%d%s ", switches().max_tree_lines, switches().select_order.c_str());
     else
         fputs("+x ", stdout);
-    if (select_on)
-        printf("-X%d%c%c ", select_on, end_select, page_select);
+    if (switches().select_on)
+        printf("-X%d%c%c ", switches().select_on, switches().end_select, switches().page_select);
     else
         fputs("+X ", stdout);
-    if (actFetchTime)
-        printf("-z%ld ", actFetchTime / 60);
+    if (switches().actFetchTime)
+        printf("-z%ld ", switches().actFetchTime / 60);
     else
         fputs("+z ", stdout);
-    if (try_ov > 0 || try_mt > 0) {
+    if (switches().try_ov > 0 || switches().try_mt > 0) {
         fputs("-Z", stdout);
-        if (try_ov > 0) putchar('o');
-        if (try_mt > 0) putchar('t');
+        if (switches().try_ov > 0) putchar('o');
+        if (switches().try_mt > 0) putchar('t');
         putchar(' ');
     } else
         fputs("+Z ", stdout);
     fputs("\n\n", stdout);
-    if (!ngtodo.empty()) {
-        fputs(verbose ? "Current restriction:" : "Only:", stdout);
-        for (const std::string& p : ngtodo)
+    if (!reader_state().ngtodo.empty()) {
+        fputs(switches().verbose ? "Current restriction:" : "Only:", stdout);
+        for (const std::string& p : reader_state().ngtodo)
             printf(" %s", p.c_str());
         fputs("\n\n", stdout);
-    } else if (verbose)
+    } else if (switches().verbose)
         fputs("No restriction.\n\n", stdout);
 }
 
 void cwd_check() {
-    if (cwd.empty()) cwd = filexp("~/News");
-    std::string wanted = cwd;
-    if (chdir(cwd.c_str()) != 0) {
+    if (switches().cwd.empty()) switches().cwd = filexp("~/News");
+    std::string wanted = switches().cwd;
+    if (chdir(switches().cwd.c_str()) != 0) {
         char name[1024];
-        safecpy(name, filexp(cwd.c_str()), sizeof name);
+        safecpy(name, filexp(switches().cwd.c_str()), sizeof name);
         if (makedir(name, 0) >= 0 && chdir(name) == 0) {
             // made it
         } else {
@@ -510,7 +507,7 @@ void cwd_check() {
             if (chdir(used.c_str()) != 0 && chdir(homedir.c_str()) != 0) {
                 // nowhere to go; the directory stays as it was
             }
-            if (verbose)
+            if (switches().verbose)
                 printf("Cannot make directory %s--\n\tarticles will be saved to %s\n\n",
                        wanted.c_str(), used.c_str());
             else
@@ -520,7 +517,7 @@ void cwd_check() {
     char where[4096];
     std::string here = getcwd(where, sizeof where) ? where : homedir;
     if (access(here.c_str(), W_OK) != 0) {
-        if (verbose)
+        if (switches().verbose)
             printf("Current directory %s is not writeable--\n\tarticles will be saved to home "
                    "directory\n\n",
                    here.c_str());
@@ -528,7 +525,7 @@ void cwd_check() {
             printf("%s not writeable--using ~\n\n", here.c_str());
         here = homedir;
     }
-    cwd = here;
+    switches().cwd = here;
 }
 
 } // namespace vonk

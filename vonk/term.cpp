@@ -172,8 +172,8 @@ void term_set(char* scratch) {
     static std::string up_for_lib;
     up_for_lib = UP;
     ::UP = up_for_lib.empty() ? nullptr : up_for_lib.data();
-    if (UP.empty()) marking = 0;
-    CL = muck_up_clear ? "\n\n\n\n" : cap("cl");
+    if (UP.empty()) switches().marking = 0;
+    CL = switches().muck_up_clear ? "\n\n\n\n" : cap("cl");
     CE = cap("ce");
     TI = cap("ti");
     TE = cap("te");
@@ -185,7 +185,7 @@ void term_set(char* scratch) {
     can_home = !CM.empty() || !HO.empty();
     CD = cap("cd");
     if (CE.empty()) CE = CD;
-    if (CE.empty() || CD.empty() || !can_home) can_home_clear = false;
+    if (CE.empty() || CD.empty() || !can_home) switches().can_home_clear = false;
     upcost = static_cast<int>(UP.size());
     SO = cap("so");
     SE = cap("se");
@@ -262,7 +262,7 @@ void winch_process() {
     if (upper.s_resize_win) upper.s_resize_win();
     export_env("LINES", std::to_string(LINES).c_str());
     export_env("COLUMNS", std::to_string(COLS).c_str());
-    if (mode && strchr("aptsghv", mode)) push_redraw_key();
+    if (reader_state().mode && strchr("aptsghv", reader_state().mode)) push_redraw_key();
 }
 
 void termlib_init() {}
@@ -282,7 +282,7 @@ void clear_screen() {
 
 void page_init() {
     page_line = 1;
-    if (erase_screen)
+    if (switches().erase_screen)
         clear_screen();
     else
         putchar('\n');
@@ -317,10 +317,10 @@ int print_lines(const char* text, int kind) {
         }
         page_line++;
         if (kind == 1) {
-            if (erase_screen) no_sofire();
+            if (switches().erase_screen) no_sofire();
             tputs_str(SO);
         } else if (kind == 2) {
-            if (erase_screen) no_ulfire();
+            if (switches().erase_screen) no_ulfire();
             tputs_str(US);
         }
         int col = 0;
@@ -370,7 +370,7 @@ void goto_line(int from, int to) {
     if (from == to) return;
     int cmcost = 9999;
     const char* motion = nullptr;
-    if (!CM.empty() && !muck_up_clear) {
+    if (!CM.empty() && !switches().muck_up_clear) {
         motion = tgoto(CM.c_str(), 0, to);
         cmcost = static_cast<int>(strlen(motion));
     }
@@ -472,7 +472,7 @@ void reprint() {
 }
 
 void printcmd() {
-    if (!verify || buf[1] != '\177') return;
+    if (!switches().verify || buf[1] != '\177') return;
     unsigned char c = static_cast<unsigned char>(buf[0]);
     int width = 1;
     if (c < ' ' || c == 127) {
@@ -492,7 +492,7 @@ static bool queue_empty() {
 }
 
 void pushchar(char c) {
-    if (use_runback || (upper.sv_in_setup && upper.sv_in_setup())) return;
+    if (reader_state().use_runback || (upper.sv_in_setup && upper.sv_in_setup())) return;
     nextout = (nextout + PUSHSIZE - 1) % PUSHSIZE;
     if (nextout == nextin) {
         nextout = (nextout + 1) % PUSHSIZE;
@@ -560,7 +560,7 @@ bool input_pending() {
 }
 
 void eat_typeahead() {
-    if (typeahead) return;
+    if (switches().typeahead) return;
     if (macro_pending()) return;
     char junk[256];
     for (int rounds = 0; rounds < 1000; rounds++) {
@@ -591,10 +591,10 @@ void settle_down() {
     fflush(stdout);
     nextout = nextin;
     not_echoing = 0;
-    bool t = typeahead;
-    typeahead = false;
+    bool t = switches().typeahead;
+    switches().typeahead = false;
     eat_typeahead();
-    typeahead = t;
+    switches().typeahead = t;
 }
 
 // The last character came from the terminal rather than from the queue,
@@ -666,7 +666,7 @@ static bool next_char(char* c) {
 }
 
 void getcmd(char* dest) {
-    if (use_runback) {
+    if (reader_state().use_runback) {
         *dest = 'q';
         if (dest == buf) buf[1] = '\177';
         return;
@@ -909,12 +909,12 @@ bool finish_dblchar() {
 }
 
 char in_char(const char* prompt, char newmode, const char* answers) {
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     for (;;) {
         printf("%s [%s] ", prompt, answers);
         fflush(stdout);
         eat_typeahead();
-        mode = newmode;
+        reader_state().mode = newmode;
         getcmd(buf);
         if (errno == EINTR || *buf == '\f') {
             putchar('\n');
@@ -923,16 +923,16 @@ char in_char(const char* prompt, char newmode, const char* answers) {
         break;
     }
     setdef(buf, answers);
-    mode = oldmode;
+    reader_state().mode = oldmode;
     return *buf;
 }
 
 char* in_answer(const char* prompt, char newmode) {
-    char oldmode = mode;
+    char oldmode = reader_state().mode;
     fputs(prompt, stdout);
     fflush(stdout);
     eat_typeahead();
-    mode = newmode;
+    reader_state().mode = newmode;
     for (;;) {
         getcmd(buf);
         if (errno == EINTR || *buf == '\f') {
@@ -944,7 +944,7 @@ char* in_answer(const char* prompt, char newmode) {
         if (*buf == ' ' || *buf == '\n') break;
         if (finish_command(true)) break;
     }
-    mode = oldmode;
+    reader_state().mode = oldmode;
     return buf;
 }
 
@@ -962,9 +962,9 @@ void pause_after_file_errors() {
 }
 
 int get_anything() {
-    if (use_runback) return 0;
+    if (reader_state().use_runback) return 0;
     for (;;) {
-        standout_text(verbose ? "[Type space to continue] " : "[MORE] ");
+        standout_text(switches().verbose ? "[Type space to continue] " : "[MORE] ");
         fflush(stdout);
         eat_typeahead();
         if (int_count) return -1;
@@ -976,14 +976,14 @@ int get_anything() {
             continue;
         }
         if (c == 'h') {
-            fputs(verbose ? "\nType q to quit or space to continue.\n"
-                          : "\nq to quit, space to continue.\n",
+            fputs(switches().verbose ? "\nType q to quit or space to continue.\n"
+                                     : "\nq to quit, space to continue.\n",
                   stdout);
             continue;
         }
         if (c == ' ') {
             page_line = 1;
-            if (erase_screen)
+            if (switches().erase_screen)
                 clear_screen();
             else
                 clear_prompt_line();
@@ -999,7 +999,7 @@ int get_anything() {
 }
 
 int pause_getcmd() {
-    standout_text(verbose ? "[Type space or a command] " : "[CMD] ");
+    standout_text(switches().verbose ? "[Type space or a command] " : "[CMD] ");
     fflush(stdout);
     eat_typeahead();
     if (int_count) return -1;

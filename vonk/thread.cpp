@@ -109,8 +109,8 @@ void normalise_msgid(char* id) {
 }
 
 art_ref allocate_article(art_num n) {
-    if (n < absfirst) return new_detached();
-    if (n > lastart) grow_cache(n);
+    if (n < active_state().absfirst) return new_detached();
+    if (n > active_state().lastart) grow_cache(n);
     return ref_of_num(n) ? ref_of_num(n) : new_detached();
 }
 
@@ -203,9 +203,9 @@ bool valid_article(art_ref a) {
         ar.auto_flags |= ph.auto_flags;
         localkf_changes = 2;
     }
-    if (curr_artp == p) curr_artp = a;
-    if (recent_artp == p) recent_artp = a;
-    if (artp == p) set_current(a);
+    if (thread_state().curr_artp == p) thread_state().curr_artp = a;
+    if (thread_state().recent_artp == p) thread_state().recent_artp = a;
+    if (thread_state().artp == p) set_current(a);
     if (ph.parent || ph.subject) {
         art_ref* head = ph.parent ? &R(ph.parent).first_child : &ph.subject->thread;
         if (!ph.parent && *head == p)
@@ -240,7 +240,7 @@ void merge_threads(subject_rec* keep, subject_rec* absorb) {
     art_ref old_top = absorb->thread;
     set_ring_thread(absorb, keep->thread);
     std::swap(keep->thread_ring, absorb->thread_ring);
-    if (sel_mode == 0 && mode != 't') {
+    if (thread_state().sel_mode == 0 && reader_state().mode != 't') {
         // the thread's subjects stay together in the list
         subject_rec *first = absorb, *last = absorb;
         while (first->prev && first->prev->thread == keep->thread)
@@ -253,10 +253,10 @@ void merge_threads(subject_rec* keep, subject_rec* absorb) {
             if (s == last) break;
         }
         if (!keep_inside) {
-            (first->prev ? first->prev->next : first_subject) = last->next;
-            (last->next ? last->next->prev : last_subject) = first->prev;
+            (first->prev ? first->prev->next : cache_state().first_subject) = last->next;
+            (last->next ? last->next->prev : cache_state().last_subject) = first->prev;
             last->next = keep->next;
-            (keep->next ? keep->next->prev : last_subject) = last;
+            (keep->next ? keep->next->prev : cache_state().last_subject) = last;
             keep->next = first;
             first->prev = keep;
         }
@@ -359,19 +359,19 @@ void thread_article(art_ref a) {
     }
 
     if (!(ar.flags & af_cached)) cache_article(a);
-    if (sel_mode == 0 && ar.subject && ar.subject->first_article == a) {
+    if (thread_state().sel_mode == 0 && ar.subject && ar.subject->first_article == a) {
         for (subject_rec* s = ar.subject->thread_ring; s && s != ar.subject; s = s->thread_ring)
             if (s->first_article) thread_flags |= R(s->first_article).auto_flags;
     }
     if (thread_flags & auto_select_thread) {
-        if (sel_mode == 0)
+        if (thread_state().sel_mode == 0)
             select_arts_thread(a, auto_select_thread);
         else
             select_arts_subject(a, auto_select_thread);
     } else if (sub_flags & auto_select_subthread)
         select_subthread(a, auto_select_subthread);
     if (thread_flags & auto_kill_thread) {
-        if (sel_mode == 0)
+        if (thread_state().sel_mode == 0)
             kill_arts_thread(a, kill_all | kill_remember);
         else
             kill_arts_subject(a, kill_all | kill_remember);

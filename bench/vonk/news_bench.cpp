@@ -13,9 +13,10 @@
 using namespace vonk;
 
 static void BM_NearMiss(benchmark::State& state) {
-    actfile.clear();
+    active_state().actfile.clear();
     for (int i = 0; i < 20000; i++)
-        actfile += "comp.group" + std::to_string(i) + ".talk 0000000010 0000000001 y\n";
+        active_state().actfile +=
+            "comp.group" + std::to_string(i) + ".talk 0000000010 0000000001 y\n";
     index_active();
     // the "(I assume you meant ...)" lines go nowhere while timing
     fflush(stdout);
@@ -24,7 +25,7 @@ static void BM_NearMiss(benchmark::State& state) {
     dup2(null, 1);
     long found = 0;
     for (auto _ : state) {
-        ngname = "comp.gruop12345.talk"; // one exchange away from one name
+        reader_state().ngname = "comp.gruop12345.talk"; // one exchange away from one name
         if (find_close_match()) found++;
     }
     fflush(stdout);

@@ -65,9 +65,9 @@ static void BM_InterpHeader(benchmark::State& state) {
     setenv("NAME", "Vonk Reader", 1);
     char scratch[1024];
     intrp_init(scratch);
-    ngname = "comp.os.linux.misc";
-    ngdir = "comp/os/linux/misc";
-    in_ng = true;
+    reader_state().ngname = "comp.os.linux.misc";
+    reader_state().ngdir = "comp/os/linux/misc";
+    reader_state().in_ng = true;
     upper.fetch_header = fetch;
     char out[2048];
     for (auto _ : state) {

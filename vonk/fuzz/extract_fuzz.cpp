@@ -21,7 +21,7 @@ std::string scratch() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!size) return 0;
-    vonk::extractdest = scratch();
+    vonk::reader_state().extractdest = scratch();
     vonk::decode_sleep = [](unsigned) {};
     std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
     // The first byte picks the decoder and how many articles the body spans.

@@ -16,14 +16,14 @@ inline void fuzz_group(vonk::art_num last) {
         return true;
     }();
     (void)once;
-    ng = 0;
-    ngname = "g";
-    absfirst = 1;
-    lastart = last;
-    listgroup_works = false;
-    try_ov = try_mt = 0;
-    verbose = false;
-    ThreadedGroup = true;
+    top_state().ng = 0;
+    reader_state().ngname = "g";
+    active_state().absfirst = 1;
+    active_state().lastart = last;
+    server_state().listgroup_works = false;
+    switches().try_ov = switches().try_mt = 0;
+    switches().verbose = false;
+    top_state().ThreadedGroup = true;
     close_cache();
     build_cache();
 }

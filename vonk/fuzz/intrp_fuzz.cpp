@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         headers[name] = in.substr(at, end - at);
         at = end + 1;
     }
-    vonk::in_ng = true;
+    vonk::reader_state().in_ng = true;
     char out[4096];
     try {
         vonk::interp(out, sizeof out, templ.c_str());

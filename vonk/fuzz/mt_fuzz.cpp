@@ -42,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv)) abort();
         int big = 1 << 20;
         setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-        ser_rd_fp = fdopen(sv[0], "r");
-        ser_wr_fp = fdopen(dup(sv[0]), "w");
+        server_state().ser_rd_fp = fdopen(sv[0], "r");
+        server_state().ser_wr_fp = fdopen(dup(sv[0]), "w");
         peer = sv[1];
         return true;
     }();
     (void)once;
-    use_runback = true;
+    reader_state().use_runback = true;
     fuzz_group(30);
     bool big = size && (data[0] & 1);
     std::string init =
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char junk[4096];
     while (recv(peer, junk, sizeof junk, MSG_DONTWAIT) > 0) {
     }
-    long bound = 4 * (lastart + 70000L);
-    for (subject_rec* s = first_subject; s; s = s->next) {
+    long bound = 4 * (active_state().lastart + 70000L);
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next) {
         long steps = 0;
         for (art_ref a = first_art(s); a; a = next_art(a))
             if (++steps > bound) abort();

@@ -19,11 +19,11 @@
 using namespace vonk;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    breadth_first = size && (data[0] & 1);
+    switches().breadth_first = size && (data[0] & 1);
     fuzz_group(40);
     std::string text(reinterpret_cast<const char*>(data), size);
     art_num n = 1;
-    for (size_t at = 0; at < text.size() && n <= lastart; n++) {
+    for (size_t at = 0; at < text.size() && n <= active_state().lastart; n++) {
         size_t nl = text.find('\n', at);
         std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
         at += line.size() + 1;
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (valid_article(r)) thread_article(r);
         }
     }
-    long bound = 4 * (lastart + static_cast<long>(msgid_count()) + 4);
-    for (subject_rec* s = first_subject; s; s = s->next) {
+    long bound = 4 * (active_state().lastart + static_cast<long>(msgid_count()) + 4);
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next) {
         long steps = 0;
         for (art_ref a = first_art(s); a; a = next_art(a))
             if (++steps > bound) abort();
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (art_ref a = last_art(s); a; a = prev_art(a))
             if (++steps > bound) abort();
     }
-    for (art_num k = 1; k <= lastart; k++) {
+    for (art_num k = 1; k <= active_state().lastart; k++) {
         long steps = 0;
         for (art_ref a = ref_of_num(k); a; a = rec_of(a)->parent)
             if (++steps > bound) abort();

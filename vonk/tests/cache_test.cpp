@@ -17,16 +17,17 @@ class CacheTest : public NewsTest {
   protected:
     void SetUp() override {
         NewsTest::SetUp();
-        listgroup_works = false;
-        try_ov = try_mt = 0;
+        cache_state() = CacheState{}; // the last test's TearDown closed it
+        server_state().listgroup_works = false;
+        switches().try_ov = switches().try_mt = 0;
         active("a.b 0000000010 0000000001 y\n");
         newsrc("a.b: 1-3\n");
-        ng = 0;
-        ngname = "a.b";
-        absfirst = 1;
-        lastart = 10;
+        top_state().ng = 0;
+        reader_state().ngname = "a.b";
+        active_state().absfirst = 1;
+        active_state().lastart = 10;
         fake_now = 1000000;
-        cache_clock = [] { return fake_now; };
+        cache_state().cache_clock = [] { return fake_now; };
         close_cache();
         build_cache();
     }
@@ -43,7 +44,7 @@ class CacheTest : public NewsTest {
 } // namespace
 
 TEST_F(CacheTest, SubjectsAndLines) {
-    EXPECT_EQ(cached_cnt, 21u);
+    EXPECT_EQ(cache_state().cached_cnt, 21u);
     EXPECT_EQ(firstart, 4);
     EXPECT_TRUE(article_ptr(3)->flags & af_read);
     EXPECT_FALSE(article_ptr(4)->flags & af_read);
@@ -69,7 +70,7 @@ TEST_F(CacheTest, SubjectsAndLines) {
         EXPECT_EQ(article_ptr(n)->subject->text, c.text) << c.in;
         n++;
     }
-    EXPECT_EQ(subject_count, 5);
+    EXPECT_EQ(cache_state().subject_count, 5);
 
     // a cut subject made whole: the record takes the new text
     subject_rec* s = article_ptr(6)->subject;
@@ -106,11 +107,11 @@ TEST_F(CacheTest, ChainsByDateAndGone) {
 
     for (art_num n : {5, 7, 4})
         uncache_article(ref_of_num(n), true);
-    EXPECT_EQ(subject_count, 1);
+    EXPECT_EQ(cache_state().subject_count, 1);
     EXPECT_TRUE(article_ptr(5)->flags & af_missing);
     uncache_article(ref_of_num(6), true);
-    EXPECT_EQ(subject_count, 0);
-    EXPECT_EQ(first_subject, nullptr);
+    EXPECT_EQ(cache_state().subject_count, 0);
+    EXPECT_EQ(cache_state().first_subject, nullptr);
     EXPECT_EQ(article_ptr(6)->subject, nullptr);
 }
 
@@ -119,17 +120,17 @@ TEST_F(CacheTest, GrowthAndReuse) {
     article_ptr(5)->parent = placeholder;
     article_ptr(6)->parent = ref_of_num(5);
     set_cached_line(ref_of_num(5), SUBJ_LINE, "kept");
-    lastart = 20; // 10 above the old high number: the spare records hold it
-    grow_cache(lastart);
-    EXPECT_EQ(cached_cnt, 21u);
-    lastart = 5000;
-    grow_cache(lastart);
-    EXPECT_EQ(cached_cnt, 5011u);
+    active_state().lastart = 20; // 10 above the old high number: the spare records hold it
+    grow_cache(active_state().lastart);
+    EXPECT_EQ(cache_state().cached_cnt, 21u);
+    active_state().lastart = 5000;
+    grow_cache(active_state().lastart);
+    EXPECT_EQ(cache_state().cached_cnt, 5011u);
     EXPECT_EQ(article_ptr(6)->parent, ref_of_num(5));
     EXPECT_EQ(rec_of(article_ptr(5)->parent)->flags & af_detached, af_detached);
     EXPECT_EQ(subj(5), "kept");
 
-    lastart = 10;
+    active_state().lastart = 10;
     fake_now += 21599;
     build_cache();
     EXPECT_EQ(subj(5), "kept");
@@ -138,7 +139,7 @@ TEST_F(CacheTest, GrowthAndReuse) {
     EXPECT_EQ(subj(5), "(none)");
 
     set_cached_line(ref_of_num(5), SUBJ_LINE, "again");
-    absfirst = 2;
+    active_state().absfirst = 2;
     build_cache();
-    EXPECT_EQ(subject_count, 0);
+    EXPECT_EQ(cache_state().subject_count, 0);
 }

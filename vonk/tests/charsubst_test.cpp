@@ -50,13 +50,13 @@ TEST(Decode, Table) {
 }
 
 TEST(Substitute, Modes) {
-    charsets = "patm";
+    switches().charsets = "patm";
     reset_charsubst();
     EXPECT_EQ(*charsubst, 'p');
     EXPECT_EQ(putsubstchar(177, 10, false), 1);
     advance_charsubst();
     EXPECT_EQ(*charsubst, 'a');
-    EXPECT_STREQ(current_charsubst(), verbose ? "[ISO->ASCII] " : "[A] ");
+    EXPECT_STREQ(current_charsubst(), switches().verbose ? "[ISO->ASCII] " : "[A] ");
     EXPECT_EQ(putsubstchar(177, 10, false), 3);
     EXPECT_EQ(putsubstchar(177, 2, false), -1);
     EXPECT_EQ(strcharsubst("x\xb1\xa3\xe4y"), "x+/-aey");

@@ -75,7 +75,7 @@ TEST(Compress, Subjects) {
     EXPECT_EQ(r.size(), 39u);
     EXPECT_EQ(r, "The quick brown fox jumps ...and later.");
     EXPECT_EQ(compress_subj_text("nospacesatallinthissubject", false, 10), "nospacesat");
-    unbroken_subjects = true;
+    switches().unbroken_subjects = true;
     EXPECT_EQ(compress_subj_text(sixty, false, 40), sixty.substr(0, 40));
-    unbroken_subjects = false;
+    switches().unbroken_subjects = false;
 }

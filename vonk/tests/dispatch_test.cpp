@@ -29,26 +29,27 @@ class SelectorKeys : public ThreadTest {
         add(1, "<a@x>", "alpha", "", 100);
         add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
         add(3, "<b@x>", "beta", "", 120);
-        firstart = absfirst;
-        mode = 't';
-        sel_rereading = sel_exclusive = empty_ok = false;
-        sel_mask = 1;
-        selected_only = true;
-        display_mode = 0;
-        dmcount = 0;
-        sel_ret = '+';
+        firstart = active_state().absfirst;
+        reader_state().mode = 't';
+        cache_state().sel_rereading = thread_state().sel_exclusive = false;
+        thread_state().sel_mask = 1;
+        reader_state().selected_only = true;
+        reader_state().dmcount = 0;
+        selector().sel_ret = '+';
         reset_pages();
         count_subjects(1);
         init_pages(true);
-        sel_item_index = 0;
+        selector().sel_item_index = 0;
         display_page();
     }
     // what the keys below change, in one line
     static std::string state() {
         char s[128];
         snprintf(s, sizeof s, "ret=%c mode=%d show=%zu excl=%d dir=%d sel=%ld reread=%d",
-                 sel_ret == '\n' ? 'N' : sel_ret, sel_mode, display_mode, sel_exclusive ? 1 : 0,
-                 sel_direction, selected_count, sel_rereading ? 1 : 0);
+                 selector().sel_ret == '\n' ? 'N' : selector().sel_ret, thread_state().sel_mode,
+                 selector().display_mode, thread_state().sel_exclusive ? 1 : 0,
+                 selector().sel_direction, reader_state().selected_count,
+                 cache_state().sel_rereading ? 1 : 0);
         return s;
     }
 };
@@ -85,7 +86,7 @@ TEST_F(SelectorKeys, EachKeyAndWhatItAsks) {
         SCOPED_TRACE(c.key);
         TearDown();
         SetUp();
-        ThreadedGroup = c.threaded;
+        top_state().ThreadedGroup = c.threaded;
         EXPECT_EQ(sel_command(c.key), c.result);
         EXPECT_EQ(state(), c.after ? c.after : fresh);
     }
@@ -102,10 +103,10 @@ class PagerKeys : public ThreadTest {
         add(1, "<a@x>", "alpha", "", 100);
         add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
         add(3, "<b@x>", "beta", "", 120);
-        firstart = absfirst;
-        mode = 'p';
-        art = 2;
-        artp = N(2);
+        firstart = active_state().absfirst;
+        reader_state().mode = 'p';
+        reader_state().art = 2;
+        thread_state().artp = N(2);
         rotate = false;
         do_hiding = false;
     }
@@ -204,7 +205,7 @@ TEST_F(GroupScanKeys, EachKeyAndWhatItAsks) {
         SetUp();
         buf[0] = c.key;
         buf[1] = '\177';
-        EXPECT_EQ(s_mode_ops[S_GROUP].docmd(), c.result);
+        EXPECT_EQ(scan_state().s_mode_ops[S_GROUP].docmd(), c.result);
         EXPECT_EQ(state(), c.after ? c.after : fresh);
     }
 }
@@ -234,14 +235,14 @@ TEST_F(GroupScanKeys, CommonKeysAndWhatTheyAsk) {
         SCOPED_TRACE(c.key);
         TearDown();
         SetUp();
-        s_mode_vi = c.vi;
-        s_cur.ptr_page_line = 0;
-        s_cur.ref_all = false;
+        scan_state().s_mode_vi = c.vi;
+        scan_state().s_cur.ptr_page_line = 0;
+        scan_state().s_cur.ref_all = false;
         buf[0] = c.key;
         buf[1] = '\177';
         EXPECT_EQ(s_docmd(), c.result);
-        EXPECT_EQ(s_cur.ptr_page_line, c.line);
-        EXPECT_EQ(s_cur.ref_all, c.redraw);
+        EXPECT_EQ(scan_state().s_cur.ptr_page_line, c.line);
+        EXPECT_EQ(scan_state().s_cur.ref_all, c.redraw);
     }
 }
 

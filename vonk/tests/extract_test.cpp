@@ -24,7 +24,7 @@ class Extract : public ::testing::Test {
   protected:
     zarntest::ScratchDir dir{"vonk-extract"};
     void SetUp() override {
-        extractdest = dir.path();
+        reader_state().extractdest = dir.path();
         decode_sleep = [](unsigned) {};
         overwrite = true;
         decode_fp_reset();

@@ -82,7 +82,7 @@ TEST(Head, Kinds) {
 
 TEST_F(NewsTest, HeadParse) {
     use_sink();
-    lastart = 100;
+    active_state().lastart = 100;
     parsed_art = 0;
     reply("221 5 <a@b> head\r\n"
           "Path: x!y\r\n"
@@ -101,9 +101,10 @@ TEST_F(NewsTest, HeadParse) {
     EXPECT_EQ(got[MSGID_LINE], "<a@b>");
     EXPECT_EQ(got[XREF_LINE], "");
     EXPECT_EQ(got_date, 884600430);
-    EXPECT_EQ(headbuf.substr(static_cast<size_t>(htype[SOME_LINE].minpos), 11), ".dotted: ye");
+    EXPECT_EQ(server_state().headbuf.substr(static_cast<size_t>(htype[SOME_LINE].minpos), 11),
+              ".dotted: ye");
     EXPECT_EQ(header_value(26), "x!y");
-    EXPECT_EQ(htype[0].minpos, static_cast<long>(headbuf.size()) + 1);
+    EXPECT_EQ(htype[0].minpos, static_cast<long>(server_state().headbuf.size()) + 1);
     EXPECT_TRUE(parseheader(5)); // already in the buffer: nothing sent
     EXPECT_EQ(sent(), "");
 

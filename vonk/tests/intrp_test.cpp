@@ -41,13 +41,13 @@ class VonkInterp : public ::testing::Test {
         intrp_init(scratch);
         hdrs.clear();
         upper.fetch_header = fetch;
-        in_ng = false;
+        reader_state().in_ng = false;
         set_group("");
     }
     void set_group(const std::string& g) {
-        ngname = g;
-        ngdir = g;
-        for (char& c : ngdir)
+        reader_state().ngname = g;
+        reader_state().ngdir = g;
+        for (char& c : reader_state().ngdir)
             if (c == '.') c = '/';
     }
     std::string x(const char* templ, int size = 1024) {
@@ -98,8 +98,8 @@ TEST_F(VonkInterp, Conditionals) {
 }
 
 TEST_F(VonkInterp, ArticleHeaders) {
-    in_ng = true;
-    art = 4711;
+    reader_state().in_ng = true;
+    reader_state().art = 4711;
     hdrs["Subject"] = "Re: Re^2: Re(3): hello world - (nf)";
     hdrs["From"] = "joe@news.cs.example.edu (Joe Bloggs)";
     hdrs["Message-ID"] = "abc@x";
@@ -119,7 +119,7 @@ TEST_F(VonkInterp, ArticleHeaders) {
     EXPECT_EQ(x("%[message-id]|%[Message-ID]"), "|abc@x");
     hdrs["Reply-To"] = "Jane <jane@y.org>";
     EXPECT_EQ(x("%t|%f"), "jane@y.org|Jane <jane@y.org>");
-    in_ng = false;
+    reader_state().in_ng = false;
     EXPECT_EQ(x("[%a%s%f]"), "[]");
 }
 
@@ -145,7 +145,7 @@ TEST_F(VonkInterp, SettingsAndPaths) {
     EXPECT_EQ(x("%."), home);
     EXPECT_EQ(x("%h"), home + "/.ruvhead");
     EXPECT_EQ(x("%e"), "-");
-    EXPECT_EQ(x("%I"), "'" + indstr + "'");
+    EXPECT_EQ(x("%I"), "'" + switches().indstr + "'");
 }
 
 TEST_F(VonkInterp, OrganizationFromFile) {
@@ -161,7 +161,7 @@ TEST_F(VonkInterp, OrganizationFromFile) {
 }
 
 TEST_F(VonkInterp, QuotingForTheShell) {
-    in_ng = true;
+    reader_state().in_ng = true;
     hdrs["Subject"] = "it's a \"test\"";
     EXPECT_EQ(x("'%'s'"), "'it'\\''s a \"test\"'");
     EXPECT_EQ(x("\"%''s\""), "\"it'\\''s a \\\"test\\\"\"");
@@ -176,7 +176,7 @@ TEST_F(VonkInterp, QuotingForTheShell) {
 }
 
 TEST_F(VonkInterp, HostileHeadersStayTextInEveryQuotingState) {
-    in_ng = true;
+    reader_state().in_ng = true;
     std::string m = home + "/pwned";
     const std::string subjects[] = {
         "a b; touch " + m + "; echo c",
@@ -246,13 +246,13 @@ TEST_F(VonkInterp, DeepTemplatesTakeTheOverflowPath) {
 }
 
 TEST_F(VonkInterp, SaverTemplatesKeepOutsideTextQuoted) {
-    in_ng = true;
-    art = 12;
+    reader_state().in_ng = true;
+    reader_state().art = 12;
     std::string marker = home + "/pwned";
     set_group("alt.x$(touch " + marker + ")");
     hdrs["From"] = "a`touch " + marker + "`'b <evil$(touch " + marker + ")@x>";
     upper.article_file = [] { return std::string("art12"); };
-    savedest = "dest";
+    reader_state().savedest = "dest";
     std::string t = dflt::MBOXSAVER;
     t.replace(0, strlen("%X/mbox.saver"), "printf '<%%s>'");
     std::string cmd = shell_interp(t.c_str(), "e");
@@ -288,36 +288,36 @@ static std::string words_of(const std::string& cmd) {
 }
 
 TEST_F(VonkInterp, ShellTemplatesQuoteValuesButNotCommands) {
-    in_ng = true;
-    art = 7;
+    reader_state().in_ng = true;
+    reader_state().art = 7;
     set_group("alt.$(id)");
     upper.article_file = [] { return std::string("my art;x"); };
     spool = home + "/sp ool";
-    savedest = "~/a \"b\" $HOME `x`";
-    indstr = "> '";
+    reader_state().savedest = "~/a \"b\" $HOME `x`";
+    switches().indstr = "> '";
     // every path, number and group is one word, whatever it holds
     EXPECT_EQ(words_of(shell_interp("printf '<%%s>' %A %a %c %C \"%b\" %I", "e")),
               "<" + spool + "/my art;x><7><alt/$(id)><alt.$(id)><~/a \"b\" $HOME `x`><> '>");
     // the pipe command and the extraction program are commands themselves
-    savedest = "tr a-z A-Z";
-    savefrom = 0;
+    reader_state().savedest = "tr a-z A-Z";
+    reader_state().savefrom = 0;
     std::string art_file = home + "/art";
     std::ofstream(art_file) << "abc\n";
     upper.article_file = [] { return std::string("art"); };
     spool = home;
     EXPECT_EQ(words_of(shell_interp(dflt::PIPESAVER, "be")), "ABC\n");
-    extractprog = "wc -c";
-    savefrom = 2;
+    reader_state().extractprog = "wc -c";
+    reader_state().savefrom = 2;
     EXPECT_EQ(words_of(shell_interp(dflt::EXSAVER, "e")), "3\n");
     upper.article_file = nullptr;
-    extractprog.clear();
-    savefrom = 0;
-    savedest.clear();
-    indstr = ">";
+    reader_state().extractprog.clear();
+    reader_state().savefrom = 0;
+    reader_state().savedest.clear();
+    switches().indstr = ">";
 }
 
 TEST_F(VonkInterp, HeaderTemplatesGrowWithLongHeaders) {
-    in_ng = true;
+    reader_state().in_ng = true;
     std::string refs;
     for (int i = 0; i < 60; ++i)
         refs += "<reference-number-" + std::to_string(i) + "@some.long.host.name> ";
@@ -354,7 +354,7 @@ TEST_F(VonkInterp, ReferencesNormalised) {
 }
 
 TEST_F(VonkInterp, ReferencesDeepInAThreadKeepTheirLastEntries) {
-    in_ng = true;
+    reader_state().in_ng = true;
     std::string refs;
     for (int i = 0; i < 60; ++i)
         refs += "<article" + std::to_string(i) + "@news.example.org> ";
@@ -387,7 +387,7 @@ TEST_F(VonkInterp, InstrAndEnvironment) {
 }
 
 TEST_F(VonkInterp, OverflowEndsTheProgram) {
-    in_ng = true;
+    reader_state().in_ng = true;
     hdrs["Subject"] = "01234567890123456789";
     EXPECT_EXIT(
         {

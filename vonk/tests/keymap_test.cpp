@@ -56,7 +56,7 @@ TEST_F(VonkKeys, MacroTextIsFedBackLiterally) {
     push("x");
     EXPECT_EQ(read_keys(3), "bye");
     define("^Ab \\101%m");
-    mode = 'n';
+    reader_state().mode = 'n';
     push("\001b");
     EXPECT_EQ(read_keys(2), "An"); // keys and text both go through the escapes
     EXPECT_EQ(buf[1], '\177');     // a one-key command
@@ -96,15 +96,15 @@ TEST_F(VonkKeys, ArrowTextsDependOnTheMode) {
     set_macro("\033[A", "%(%m=[ap]?\\(:%(%m=t?[:p))");
     const std::pair<char, char> cases[] = {{'a', '('}, {'p', '('}, {'t', '['}, {'n', 'p'}};
     for (auto [m, want] : cases) {
-        mode = m;
+        reader_state().mode = m;
         push("\033[A");
         EXPECT_EQ(read_keys(1), std::string(1, want)) << m;
     }
     set_macro("\033[C", "%(%m=n?^j:%(%m=[ap]?\\]:>))");
-    mode = 'n';
+    reader_state().mode = 'n';
     push("\033[C");
     EXPECT_EQ(read_keys(1), "\n");
-    mode = 's';
+    reader_state().mode = 's';
     push("\033[C");
     EXPECT_EQ(read_keys(1), ">");
 }
@@ -175,7 +175,7 @@ TEST_F(VonkKeys, CommandLineEditingKeys) {
         {"a\033m\n", true, ":an"},          // ESC and a letter: its %-escape
         {"x\fy\n", true, ":xy"},            // a form feed redraws like Ctrl-R
     };
-    mode = 'n';
+    reader_state().mode = 'n';
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         buf[0] = ':';

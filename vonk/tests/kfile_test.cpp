@@ -18,11 +18,11 @@ class KfileTest : public NewsTest {
     std::string local;
     void SetUp() override {
         NewsTest::SetUp();
-        cwd = home;
-        ngdir = "a/b";
+        switches().cwd = home;
+        reader_state().ngdir = "a/b";
         local = home + "/a/b/KILL";
-        verbose = true;
-        novice_delays = false;
+        switches().verbose = true;
+        switches().novice_delays = false;
         localkf_changes = 0;
         kfile_thread_actions = nullptr;
         if (localkfp) fclose(localkfp);
@@ -135,8 +135,8 @@ TEST_F(KfileTest, AppendAddsMissingNewline) {
     EXPECT_TRUE(has_normal_kills);
 
     // A new group's directory is made; the terse message.
-    ngdir = "c/d";
-    verbose = false;
+    reader_state().ngdir = "c/d";
+    switches().verbose = false;
     testing::internal::CaptureStdout();
     kf_append("/z/:m");
     out = testing::internal::GetCapturedStdout();
@@ -147,7 +147,7 @@ TEST_F(KfileTest, AppendAddsMissingNewline) {
 TEST_F(KfileTest, EditorGetsTheQuotedPath) {
     // A group directory with a quote and a space, and an editor that
     // records its argument and adds a '*' line.
-    ngdir = "it's a/b";
+    reader_state().ngdir = "it's a/b";
     std::string path = home + "/it's a/b/KILL";
     std::string stub = home + "/ed.sh";
     put(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" + home + "/ed.args\"\necho '*j' >> \"$1\"\n");

@@ -34,26 +34,26 @@ class NewsTest : public ::testing::Test {
         vonk::set_utf8_display(false);
         int sv[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        // no connection yet (the last test's TearDown closed its files)
+        vonk::server_state() = vonk::ServerState{};
         // the stream the reader reads the server through
-        vonk::ser_rd_fp = vonk::nntp_reading_stream(sv[0]);
-        vonk::ser_wr_fp = fdopen(dup(sv[0]), "w");
+        vonk::server_state().ser_rd_fp = vonk::nntp_reading_stream(sv[0]);
+        vonk::server_state().ser_wr_fp = fdopen(dup(sv[0]), "w");
         peer = sv[1];
         fcntl(peer, F_SETFL, O_NONBLOCK);
+        vonk::switches() = vonk::Switches{};
+        vonk::reader_state() = vonk::ReaderState{};
         vonk::rc_reset();
         vonk::ngdata_cleanup();
-        vonk::CompliantServer = false;
-        vonk::listgroup_works = true;
-        vonk::in_ng = false;
-        vonk::ngname.clear();
-        vonk::suppress_cn = false;
-        vonk::countdown = 5;
-        vonk::fuzzyGet = false;
+        if (vonk::active_state().acthash) vonk::hashdestroy(vonk::active_state().acthash);
+        vonk::active_state() = vonk::ActiveState{};
     }
     void TearDown() override {
         vonk::ngdata_cleanup();
-        if (vonk::ser_rd_fp) fclose(vonk::ser_rd_fp);
-        if (vonk::ser_wr_fp) fclose(vonk::ser_wr_fp);
-        vonk::ser_rd_fp = vonk::ser_wr_fp = nullptr;
+        vonk::ServerState& server = vonk::server_state();
+        for (FILE* fp : {server.ser_rd_fp, server.ser_wr_fp, server.artfp})
+            if (fp) fclose(fp);
+        server = vonk::ServerState{};
         close(peer);
     }
     void reply(const std::string& text) {

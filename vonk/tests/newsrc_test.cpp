@@ -33,9 +33,9 @@ TEST_F(NewsTest, CountingUnread) {
         rc_reset();
         active("g 100 1 y\n");
         newsrc(std::string("g:") + c.list + "\n");
-        EXPECT_EQ(toread[0], c.unread) << c.list;
+        EXPECT_EQ(newsrc_state().toread[0], c.unread) << c.list;
         EXPECT_STREQ(rc_list(0), c.after) << c.list;
-        EXPECT_EQ(ngmax[0], c.ngmax) << c.list;
+        EXPECT_EQ(newsrc_state().ngmax[0], c.ngmax) << c.list;
     }
 }
 
@@ -80,11 +80,11 @@ TEST_F(NewsTest, ExpiringAndMarkingOtherGroups) {
 TEST_F(NewsTest, FlagsRoundTrip) {
     active("g 7 1 y\n");
     newsrc("g: 1-3,5\n");
-    ng = 0;
-    absfirst = 1;
-    lastart = 7;
+    top_state().ng = 0;
+    active_state().absfirst = 1;
+    active_state().lastart = 7;
     rc_to_bits();
-    EXPECT_EQ(toread[0], 3);
+    EXPECT_EQ(newsrc_state().toread[0], 3);
     EXPECT_EQ(firstart, 4);
     for (art_num n = 1; n <= 7; n++)
         EXPECT_EQ((flags_of(n) & af_read) != 0, n <= 3 || n == 5) << n;
@@ -99,7 +99,7 @@ TEST_F(NewsTest, FlagsRoundTrip) {
     rc_reset();
     active("g1 20 1 y\ng2 20 1 y\ng3 20 1 y\n");
     newsrc("g1: 1-5\ng2: 1-5\ng3: 1-5\n");
-    ngname = "elsewhere";
+    reader_state().ngname = "elsewhere";
     chase_xref_text(1, "host g1:10 g2:0 g3:7", true);
     EXPECT_STREQ(rc_list(0), " 1-5,10");
     EXPECT_STREQ(rc_list(1), " 1-5");
@@ -115,11 +115,11 @@ TEST_F(NewsTest, RewrittenByteForByte) {
                              "b.sep 1-100\n"
                              "c.unsub! 1-3\n";
     newsrc(text);
-    EXPECT_EQ(rcchar[0], '0');
+    EXPECT_EQ(newsrc_state().rcchar[0], '0');
     EXPECT_STREQ(rc_list(0), " 1-25");
-    EXPECT_EQ(toread[0], 5);
-    EXPECT_EQ(toread[1], TR_JUNK);
-    EXPECT_EQ(toread[3], 100); // no separator: subscribed, nothing read
+    EXPECT_EQ(newsrc_state().toread[0], 5);
+    EXPECT_EQ(newsrc_state().toread[1], TR_JUNK);
+    EXPECT_EQ(newsrc_state().toread[3], 100); // no separator: subscribed, nothing read
     chmod((home + "/.newsrc").c_str(), 0640);
     write_rc();
     EXPECT_EQ(file(".newsrc"),
@@ -146,17 +146,17 @@ TEST_F(NewsTest, LongNamesAndGrowth) {
     }
     active(act);
     newsrc(rc);
-    EXPECT_EQ(maxrcline, 2000);
-    EXPECT_EQ(toread[0], 3);
+    EXPECT_EQ(newsrc_state().maxrcline, 2000);
+    EXPECT_EQ(newsrc_state().toread[0], 3);
     EXPECT_EQ(find_ng(longname.c_str()), 0);
     EXPECT_EQ(find_ng("grp1599"), 1600);
     write_rc();
     EXPECT_EQ(file(".newsrc"), rc);
-    int before = maxrcline;
-    while (nextrcline < maxrcline)
-        add_newsgroup(("new" + std::to_string(nextrcline)).c_str(), ':');
+    int before = newsrc_state().maxrcline;
+    while (newsrc_state().nextrcline < newsrc_state().maxrcline)
+        add_newsgroup(("new" + std::to_string(newsrc_state().nextrcline)).c_str(), ':');
     add_newsgroup("one.more", ':');
-    EXPECT_EQ(maxrcline, before + 25);
+    EXPECT_EQ(newsrc_state().maxrcline, before + 25);
 }
 
 TEST_F(NewsTest, MovingKeepsOrderAndLookups) {
@@ -167,14 +167,14 @@ TEST_F(NewsTest, MovingKeepsOrderAndLookups) {
     }
     active(act);
     newsrc(rc);
-    current_ng = 5;
+    newsrc_state().current_ng = 5;
     EXPECT_EQ(relocate_newsgroup(3, 0), 0);
     const char* order[] = {"g3", "g0", "g1", "g2", "g4", "g5", "g6", "g7", "g8", "g9"};
     for (int r = 0; r < 10; r++) {
         EXPECT_STREQ(rc_name(r), order[r]);
         EXPECT_EQ(find_ng(order[r]), r);
     }
-    EXPECT_EQ(current_ng, 5); // g5 stayed where it was
+    EXPECT_EQ(newsrc_state().current_ng, 5); // g5 stayed where it was
     EXPECT_EQ(relocate_newsgroup(0, 99), 9);
     EXPECT_STREQ(rc_name(9), "g3");
     EXPECT_EQ(find_ng("g3"), 9);
@@ -196,7 +196,7 @@ TEST_F(NewsTest, BogusGroups) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("It looks like the active file is messed up."), std::string::npos);
     EXPECT_STREQ(rc_name(0), "g0");
-    EXPECT_EQ(rcchar[0], '!'); // a vanished group is no longer subscribed
+    EXPECT_EQ(newsrc_state().rcchar[0], '!'); // a vanished group is no longer subscribed
 }
 
 TEST_F(NewsTest, EmptyNewsrcWithBackupStops) {

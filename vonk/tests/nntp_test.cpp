@@ -56,13 +56,13 @@ TEST_F(NewsTest, NewgroupsTimeFormat) {
 }
 
 TEST_F(NewsTest, CompliantServerCommands) {
-    CompliantServer = true;
+    server_state().CompliantServer = true;
     reply("111 20000301123000\r\n211 list\r\n");
     EXPECT_EQ(nntp_time(), 951913800);
     EXPECT_TRUE(nntp_listgroup());
     EXPECT_EQ(sent(), "XDATE\r\nXLISTGROUP\r\n");
     // a refused list-group command is never sent again
-    CompliantServer = false;
+    server_state().CompliantServer = false;
     reply("500 What?\r\n");
     EXPECT_FALSE(nntp_listgroup());
     EXPECT_FALSE(nntp_listgroup());
@@ -78,12 +78,12 @@ TEST_F(NewsTest, StatusClasses) {
     reply("200 " + std::string(700, 'y') + "\r\n211 next\r\n");
     EXPECT_EQ(nntp_check(false), '2');
     EXPECT_EQ(nntp_check(false), '2');
-    EXPECT_STREQ(ser_line, "211 next");
+    EXPECT_STREQ(server_state().ser_line, "211 next");
     // single listings: a line, an empty list, a 5xx and another refusal
     reply("215 ok\r\ng 5 1 y\r\n.\r\n215 ok\r\n.\r\n500 What?\r\n480 Auth\r\n");
     EXPECT_EQ(nntp_list("active", "gxyz", 1), 1);
-    EXPECT_STREQ(ser_line, "g 5 1 y");
-    EXPECT_TRUE(nntp_gets(ser_line, sizeof ser_line));
+    EXPECT_STREQ(server_state().ser_line, "g 5 1 y");
+    EXPECT_TRUE(nntp_gets(server_state().ser_line, sizeof server_state().ser_line));
     EXPECT_EQ(nntp_list("active", "none", 4), 0);
     EXPECT_EQ(nntp_list("active", "x", 1), -1);
     EXPECT_EQ(nntp_list("active", "y", 1), 0);
@@ -95,7 +95,7 @@ TEST_F(NewsTest, FatalEndsKeepMarks) {
     active("g 10 1 y\n");
     newsrc("g: 1-2\n");
     addartnum(5, "g");
-    rc_changed = true;
+    reader_state().rc_changed = true;
     reply("480 Authentication required\r\n");
     EXPECT_EXIT(
         {
@@ -134,17 +134,17 @@ TEST_F(NewsTest, GoodbyeWhereAReplyIsDueReconnects) {
 TEST_F(NewsTest, GroupReplies) {
     active("g 10 3 y\n");
     newsrc("g: 1-2\n");
-    ngmax[0] = 12;
+    newsrc_state().ngmax[0] = 12;
     reply("211 0 0 0 g\r\n411 no such group\r\n");
     EXPECT_TRUE(nntp_group("g", 0));
-    EXPECT_EQ(abs1st[0], 13);
+    EXPECT_EQ(newsrc_state().abs1st[0], 13);
     EXPECT_FALSE(nntp_group("g", 0));
     reply("211 5 4 20 g\r\n");
     EXPECT_TRUE(nntp_group("g", 0));
-    EXPECT_EQ(abs1st[0], 4);
-    EXPECT_EQ(ngmax[0], 20);
+    EXPECT_EQ(newsrc_state().abs1st[0], 4);
+    EXPECT_EQ(newsrc_state().ngmax[0], 20);
     // a server that numbers STAT 0: the number comes from the Xref line
-    ngname = "g";
+    reader_state().ngname = "g";
     reply("223 0 <m@x> status\r\n221 xref\r\n<m@x> host other:4 g:17\r\n.\r\n");
     EXPECT_EQ(nntp_stat_id("<m@x>"), 17);
     EXPECT_EQ(sent(), "GROUP g\r\nGROUP g\r\nGROUP g\r\nSTAT <m@x>\r\nXHDR xref <m@x>\r\n");
@@ -211,11 +211,11 @@ TEST_F(NewsTest, BodyOnDemandInPiecesAndReread) {
 TEST_F(NewsTest, BodyAfterHeaderRead) {
     // the header just read is not asked for again, and the file gets it as
     // sent: encoded words and dotted lines as on the server
-    lastart = 100;
+    active_state().lastart = 100;
     parsed_art = 0;
     // a second HEAD would wait for more replies: end that wait
     timeval limit{2, 0};
-    setsockopt(fileno(ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fileno(server_state().ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     reply("221 4 <a@b> head\r\nSubject: =?iso-8859-1?q?Gr=FC?=\r\n..dot: x\r\n.\r\n"
           "222 4 body\r\ntext\r\n.\r\n");
     ASSERT_TRUE(parseheader(4));
@@ -236,7 +236,7 @@ TEST_F(NewsTest, MissingArticleKeepsRepliesInStep) {
     reply("423 no such article\r\n423 no such article number\r\n");
     EXPECT_EQ(nntp_body(8), nullptr);
     EXPECT_EQ(sent(), "HEAD 8\r\nBODY 8\r\n");
-    EXPECT_STREQ(ser_line, "423 no such article");
+    EXPECT_STREQ(server_state().ser_line, "423 no such article");
     reply("430 gone\r\n222 body\r\nstray\r\n.\r\n"
           "221 head\r\nSubject: s\r\n.\r\n222 body\r\nok\r\n.\r\n");
     EXPECT_EQ(nntp_article(9), nullptr);
@@ -260,8 +260,8 @@ TEST_F(NewsTest, LineEndsAtEveryReadBoundary) {
     // wrongly joined line would swallow the "." and the wait would end at
     // the receive limit instead
     timeval limit{static_cast<time_t>(10 * wait_scale()), 0};
-    setsockopt(fileno(ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    lastart = 100;
+    setsockopt(fileno(server_state().ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    active_state().lastart = 100;
     for (size_t len : {509, 510, 511, 1021, 1022, 1023}) {
         SCOPED_TRACE(len);
         std::string lng(len, 'L');
@@ -276,7 +276,7 @@ TEST_F(NewsTest, LineEndsAtEveryReadBoundary) {
         EXPECT_EQ(line, "2\tshort");
         EXPECT_FALSE(nntp_data_line(line));
         EXPECT_EQ(nntp_check(false), '2');
-        EXPECT_STREQ(ser_line, "211 next");
+        EXPECT_STREQ(server_state().ser_line, "211 next");
         // a header, the line's text as a header field
         std::string field = "X-L: " + lng.substr(5);
         parsed_art = 0;
@@ -302,7 +302,7 @@ TEST_F(NewsTest, LineEndsAtEveryReadBoundary) {
 TEST_F(NewsTest, StrayDotCostsOneArticle) {
     // a "." inside a header ends it early; what the server sends after it
     // is read away and the article after is read in step
-    lastart = 100;
+    active_state().lastart = 100;
     parsed_art = 0;
     reply("221 head\r\nSubject: s\r\n.\r\nX-After: dot\r\nFrom: f\r\n.\r\n"
           "222 body\r\nbody one\r\n.\r\n");
@@ -354,7 +354,7 @@ TEST_F(NewsTest, InterruptedReceiveReadsOn) {
     EXPECT_EQ(nntp_check(false), '2');
     server.join();
     sigaction(SIGWINCH, &old, nullptr);
-    EXPECT_STREQ(ser_line, "200 partial");
+    EXPECT_STREQ(server_state().ser_line, "200 partial");
     EXPECT_EQ(winches, 1);
 }
 
@@ -371,7 +371,7 @@ TEST_F(NewsTest, EndingSignalsEndAWaitOnTheServer) {
         rc_reset();
         newsrc("g: 1-2\n");
         addartnum(5, "g");
-        rc_changed = true;
+        reader_state().rc_changed = true;
         reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\npartial\r\n");
         EXPECT_EXIT(
             {
@@ -414,7 +414,7 @@ TEST_F(NewsTest, RawTransfer) {
     EXPECT_STREQ(b, "0123456789");
     EXPECT_EQ(nntp_read(b, 4), 0); // over, the terminator taken
     EXPECT_EQ(nntp_check(false), '2');
-    EXPECT_STREQ(ser_line, "221 next");
+    EXPECT_STREQ(server_state().ser_line, "221 next");
 }
 
 TEST(VonkNames, EditDistance) {
@@ -444,25 +444,25 @@ TEST_F(NewsTest, NearMisses) {
         act += "comp.lang.c" + std::to_string(i) + " 3 1 y\n";
     act += "alt.something.else 3 1 y\nbad/name.x 3 1 y\n";
     active(act);
-    fuzzyGet = true;
+    switches().fuzzyGet = true;
     // ten equally close: nine offered; the answer picks the fourth
     testing::internal::CaptureStdout();
-    ngname = "comp.lang.c";
+    reader_state().ngname = "comp.lang.c";
     pushchar('4');
     bool chosen = find_close_match();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(chosen);
     EXPECT_NE(out.find("  9.  "), std::string::npos);
     EXPECT_EQ(out.find("  10.  "), std::string::npos);
-    EXPECT_EQ(ngname.rfind("comp.lang.c", 0), 0u);
+    EXPECT_EQ(reader_state().ngname.rfind("comp.lang.c", 0), 0u);
     // one close name is taken at once; a name too far off finds nothing
-    ngname = "alt.somethin.else";
+    reader_state().ngname = "alt.somethin.else";
     testing::internal::CaptureStdout();
     EXPECT_TRUE(find_close_match());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "(I assume you meant alt.something.else)\n");
-    ngname = "zzzzzzzzzzzzzzz";
+    reader_state().ngname = "zzzzzzzzzzzzzzz";
     EXPECT_FALSE(find_close_match());
-    ngname = "bad.name.x";
+    reader_state().ngname = "bad.name.x";
     testing::internal::CaptureStdout();
     bool took = find_close_match();
     std::string o2 = testing::internal::GetCapturedStdout();

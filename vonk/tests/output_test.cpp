@@ -29,8 +29,8 @@ class VonkOutput : public ::testing::Test {
         HO = "<ho>";
         CM = "\033[%i%p1%d;%p2%dH"; // the form ncurses hands out
         CL = "<cl>";
-        erase_screen = false;
-        muck_up_clear = false;
+        switches().erase_screen = false;
+        switches().muck_up_clear = false;
         page_line = 1;
         int_count = 0;
     }

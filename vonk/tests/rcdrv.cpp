@@ -13,15 +13,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[1];
-    rcname = dir + "/.newsrc";
-    rctname = dir + "/.newnewsrc";
-    rcbname = dir + "/.oldnewsrc";
-    softname = dir + "/.ruvsoft";
+    newsrc_state().rcname = dir + "/.newsrc";
+    newsrc_state().rctname = dir + "/.newnewsrc";
+    newsrc_state().rcbname = dir + "/.oldnewsrc";
+    newsrc_state().softname = dir + "/.ruvsoft";
     for (int i = 0; i < 5000; i++)
         add_newsgroup(("group.number" + std::to_string(i)).c_str(), ':');
     for (long round = 1;; round++) {
         std::string list = " 1-" + std::to_string(round);
-        for (int r = 0; r < nextrcline; r++)
+        for (int r = 0; r < newsrc_state().nextrcline; r++)
             set_rc_list(r, list);
         write_rc();
         if (round == 1) {

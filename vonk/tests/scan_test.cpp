@@ -30,8 +30,8 @@ class VonkScan : public ::testing::Test {
     void SetUp() override {
         reset_scan_contexts();
         hidden.clear();
-        s_mode_ops[S_HELP] = {not_hidden, nullptr};
-        s_mode_ops[S_ART] = {not_hidden, descending};
+        scan_state().s_mode_ops[S_HELP] = {not_hidden, nullptr};
+        scan_state().s_mode_ops[S_ART] = {not_hidden, descending};
     }
 };
 
@@ -41,8 +41,8 @@ TEST_F(VonkScan, OrderGrowsSortsAndWalks) {
     EXPECT_EQ(s_last(), 0);
     for (int e : {250, 3, 99, 100, 3, 1, 250})
         s_order_add(e);
-    EXPECT_EQ(s_cur.ent_sort_max, 4);    // duplicates are not added again
-    EXPECT_EQ(s_cur.ent_index_max, 300); // next multiple of 100 above 250
+    EXPECT_EQ(scan_state().s_cur.ent_sort_max, 4);    // duplicates are not added again
+    EXPECT_EQ(scan_state().s_cur.ent_index_max, 300); // next multiple of 100 above 250
     EXPECT_EQ(walk(), (std::vector<int>{1, 3, 99, 100, 250}));
     EXPECT_EQ(s_last(), 250);
     EXPECT_EQ(s_prev(99), 3);
@@ -62,8 +62,10 @@ TEST_F(VonkScan, OrderGrowsSortsAndWalks) {
     for (int e = 1000; e > 300; e--)
         s_order_add(e);
     s_sort();
-    for (int i = 0; i <= s_cur.ent_sort_max; i++)
-        ASSERT_EQ(s_cur.ent_index[static_cast<size_t>(s_cur.ent_sort[static_cast<size_t>(i)])], i);
+    for (int i = 0; i <= scan_state().s_cur.ent_sort_max; i++)
+        ASSERT_EQ(scan_state().s_cur.ent_index[static_cast<size_t>(
+                      scan_state().s_cur.ent_sort[static_cast<size_t>(i)])],
+                  i);
 }
 
 TEST_F(VonkScan, ArticleModeUsesItsComparison) {
@@ -77,7 +79,7 @@ TEST_F(VonkScan, ContextsKeepTheirStateAndSlotsAreReused) {
     int a = s_new_context(S_HELP);
     s_change_context(a);
     s_order_add(4);
-    s_cur.top_ent = 4;
+    scan_state().s_cur.top_ent = 4;
     s_save_context();
     int b = s_new_context(S_HELP);
     EXPECT_NE(a, b);
@@ -87,23 +89,23 @@ TEST_F(VonkScan, ContextsKeepTheirStateAndSlotsAreReused) {
     s_save_context();
     s_change_context(a);
     EXPECT_EQ(walk(), (std::vector<int>{4}));
-    EXPECT_EQ(s_cur.top_ent, 4);
+    EXPECT_EQ(scan_state().s_cur.top_ent, 4);
     // deleting another level leaves the current one's order alone
     s_delete_context(b);
     EXPECT_EQ(walk(), (std::vector<int>{4}));
     int c = s_new_context(S_GROUP);
     EXPECT_EQ(c, b);
     s_change_context(c);
-    EXPECT_EQ(s_cur.type, S_GROUP);
+    EXPECT_EQ(scan_state().s_cur.type, S_GROUP);
     EXPECT_EQ(s_first(), 0);
-    EXPECT_EQ(s_cur.page_ents.size(), 256u);
-    EXPECT_EQ(s_cur.bot_ent, -1);
-    EXPECT_TRUE(s_cur.refill && s_cur.ref_all);
+    EXPECT_EQ(scan_state().s_cur.page_ents.size(), 256u);
+    EXPECT_EQ(scan_state().s_cur.bot_ent, -1);
+    EXPECT_TRUE(scan_state().s_cur.refill && scan_state().s_cur.ref_all);
 
     testing::internal::CaptureStdout();
     s_change_context(7);
     s_delete_context(-1);
-    s_cur.type = 9;
+    scan_state().s_cur.type = 9;
     EXPECT_FALSE(s_eligible(1));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "s_change_context: bad context number 7!\n"
@@ -121,8 +123,8 @@ int two_for_three(int e) {
 
 std::vector<int> page() {
     std::vector<int> v;
-    for (int i = 0; i <= s_cur.bot_ent; i++)
-        v.push_back(s_cur.page_ents[static_cast<size_t>(i)].entnum);
+    for (int i = 0; i <= scan_state().s_cur.bot_ent; i++)
+        v.push_back(scan_state().s_cur.page_ents[static_cast<size_t>(i)].entnum);
     return v;
 }
 
@@ -138,11 +140,11 @@ class VonkScanPage : public VonkScan {
   protected:
     void SetUp() override {
         VonkScan::SetUp();
-        s_mode_ops[S_HELP] = {not_hidden, nullptr, two_for_three, unhide_all};
+        scan_state().s_mode_ops[S_HELP] = {not_hidden, nullptr, two_for_three, unhide_all};
         fallbacks = 0;
-        scr_height = 7; // a list area of five lines
+        scan_state().scr_height = 7; // a list area of five lines
         s_change_context(s_new_context(S_HELP));
-        s_cur.top_lines = s_cur.bot_lines = 1;
+        scan_state().s_cur.top_lines = scan_state().s_cur.bot_lines = 1;
         for (int e = 1; e <= 12; e++)
             s_order_add(e);
     }
@@ -152,7 +154,7 @@ TEST_F(VonkScanPage, FillsByLinesAndPages) {
     hidden = {2};
     ASSERT_EQ(s_fillpage(), 1);
     EXPECT_EQ(page(), (std::vector<int>{1, 3, 4, 5})); // 3 takes two lines
-    EXPECT_EQ(s_cur.page_ents[2].start_line, 3);
+    EXPECT_EQ(scan_state().s_cur.page_ents[2].start_line, 3);
     EXPECT_STREQ(s_place_word(), "-TOP-");
     s_go_next_page();
     EXPECT_EQ(page(), (std::vector<int>{6, 7, 8, 9, 10}));
@@ -174,23 +176,23 @@ TEST_F(VonkScanPage, FillsByLinesAndPages) {
     hidden = {2};
     EXPECT_TRUE(s_fillpage_backward(5));
     EXPECT_EQ(page(), (std::vector<int>{1, 3, 4, 5}));
-    EXPECT_EQ(s_cur.top_ent, 1);
+    EXPECT_EQ(scan_state().s_cur.top_ent, 1);
 }
 
 TEST_F(VonkScanPage, RefillKeepsTheUnchangedHead) {
     ASSERT_EQ(s_fillpage(), 1);
     EXPECT_EQ(page(), (std::vector<int>{1, 2, 3, 4}));
-    s_cur.ptr_page_line = 3;
+    scan_state().s_cur.ptr_page_line = 3;
     hidden = {3};
     ASSERT_EQ(s_fillpage(), 1);
     EXPECT_EQ(page(), (std::vector<int>{1, 2, 4, 5, 6}));
-    EXPECT_EQ(s_cur.ref_status, 1); // entries from the last kept one are redrawn
-    EXPECT_EQ(s_cur.ref_desc, 1);
+    EXPECT_EQ(scan_state().s_cur.ref_status, 1); // entries from the last kept one are redrawn
+    EXPECT_EQ(scan_state().s_cur.ref_desc, 1);
     // a top entry that went away: the page ends at it, or starts after it
     hidden = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     ASSERT_EQ(s_fillpage(), 1);
     EXPECT_EQ(page(), (std::vector<int>{12}));
-    EXPECT_EQ(s_cur.ptr_page_line, 0); // the pointer follows the short page
+    EXPECT_EQ(scan_state().s_cur.ptr_page_line, 0); // the pointer follows the short page
     EXPECT_STREQ(s_place_word(), "-ALL-");
 }
 
@@ -199,11 +201,11 @@ TEST_F(VonkScanPage, NothingToShow) {
     EXPECT_EQ(s_fillpage(), 1); // the mode's fallback made everything eligible
     EXPECT_EQ(fallbacks, 1);
     hidden = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    s_mode_ops[S_HELP].fill_failed = nullptr;
-    s_cur.top_ent = 0;
+    scan_state().s_mode_ops[S_HELP].fill_failed = nullptr;
+    scan_state().s_cur.top_ent = 0;
     EXPECT_EQ(s_fillpage(), -1);
     s_order_clean();
-    s_cur.top_ent = 0;
+    scan_state().s_cur.top_ent = 0;
     EXPECT_EQ(s_fillpage(), 0);
 }
 

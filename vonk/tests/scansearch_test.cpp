@@ -24,12 +24,12 @@ class VonkScanSearch : public ::testing::Test {
         scan_mode_ops ops;
         ops.eligible = [](int e) { return !hidden.count(e); };
         ops.get_desc = [](int e, int, bool) { return descs[static_cast<size_t>(e - 1)]; };
-        s_mode_ops[S_HELP] = ops;
+        scan_state().s_mode_ops[S_HELP] = ops;
         s_change_context(s_new_context(S_HELP));
         for (int e = 1; e <= 5; e++)
             s_order_add(e);
     }
-    void TearDown() override { s_mode_ops[S_HELP] = scan_mode_ops{}; }
+    void TearDown() override { scan_state().s_mode_ops[S_HELP] = scan_mode_ops{}; }
 };
 
 TEST_F(VonkScanSearch, MatchesInAnyCaseAndSkipsIneligibleEntries) {
@@ -48,12 +48,12 @@ TEST_F(VonkScanSearch, MatchesInAnyCaseAndSkipsIneligibleEntries) {
         {"zeta", 0, true, 0},
     };
     for (const Case& c : cases) {
-        search_text = c.text;
+        scan_state().search_text = c.text;
         int got = c.forward ? s_forward_search(c.from) : s_backward_search(c.from);
         EXPECT_EQ(got, c.found) << c.text << " from " << c.from;
     }
     hidden = {4};
-    search_text = "news";
+    scan_state().search_text = "news";
     EXPECT_EQ(s_forward_search(1), 0);
     EXPECT_EQ(s_backward_search(5), 1);
 }

@@ -107,17 +107,17 @@ TEST_F(VonkStore, LastRunFile) {
     std::ofstream(home + "/.ruvlast") << "\n1000\n77\n0\n5\n";
     last_init(nullptr);
     EXPECT_NEAR(lastnewtime, now - 172800, 5);
-    ngname = "rec.humor";
+    reader_state().ngname = "rec.humor";
     lasttime = 2000;
     writelast();
     EXPECT_EQ(slurp(home + "/.ruvlast"),
               "rec.humor\n2000\n77\n" + std::to_string(lastnewtime) + "\n5\n");
-    use_runback = true;
-    ngname = "other";
+    reader_state().use_runback = true;
+    reader_state().ngname = "other";
     writelast(); // nothing in runback mode
-    use_runback = false;
+    reader_state().use_runback = false;
     EXPECT_EQ(slurp(home + "/.ruvlast").rfind("rec.humor\n", 0), 0u);
-    ngname.clear();
+    reader_state().ngname.clear();
     std::filesystem::remove(home + "/.ruvlast");
     std::filesystem::create_directory(home + "/.ruvlast.tmp");
     testing::internal::CaptureStdout();

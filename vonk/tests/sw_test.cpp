@@ -24,9 +24,9 @@ class VonkSwitches : public ::testing::Test {
         scf_reset();
         char scratch[1024];
         intrp_init(scratch);
-        ngtodo.clear();
-        emptyOnly = false;
-        verbose = true;
+        reader_state().ngtodo.clear();
+        reader_state().emptyOnly = false;
+        switches().verbose = true;
         just_a_sec = 960;
     }
     std::string shown() {
@@ -38,131 +38,131 @@ class VonkSwitches : public ::testing::Test {
 
 TEST_F(VonkSwitches, NumericArguments) {
     decode_switch("-x20");
-    EXPECT_EQ(max_tree_lines, 11);
-    EXPECT_TRUE(use_threads);
+    EXPECT_EQ(switches().max_tree_lines, 11);
+    EXPECT_TRUE(switches().use_threads);
     decode_switch("-xlms");
-    EXPECT_EQ(max_tree_lines, 6);
-    EXPECT_EQ(select_order, "lms");
+    EXPECT_EQ(switches().max_tree_lines, 6);
+    EXPECT_EQ(switches().select_order, "lms");
     decode_switch("+x5");
-    EXPECT_FALSE(use_threads);
-    EXPECT_EQ(max_tree_lines, 5);
+    EXPECT_FALSE(switches().use_threads);
+    EXPECT_EQ(switches().max_tree_lines, 5);
     decode_switch("-x3tsl");
-    EXPECT_EQ(select_order, "tsl");
+    EXPECT_EQ(switches().select_order, "tsl");
     decode_switch("-z");
-    EXPECT_EQ(actFetchTime, 300);
+    EXPECT_EQ(switches().actFetchTime, 300);
     decode_switch("+z");
-    EXPECT_EQ(actFetchTime, 0);
+    EXPECT_EQ(switches().actFetchTime, 0);
     decode_switch("-z=15");
-    EXPECT_EQ(actFetchTime, 900);
+    EXPECT_EQ(switches().actFetchTime, 900);
     decode_switch("-S");
-    EXPECT_EQ(scanon, 3);
+    EXPECT_EQ(switches().scanon, 3);
     decode_switch("+S");
-    EXPECT_EQ(scanon, 0);
+    EXPECT_EQ(switches().scanon, 0);
     decode_switch("+S7");
-    EXPECT_EQ(scanon, 7);
+    EXPECT_EQ(switches().scanon, 7);
     decode_switch("-C=40");
-    EXPECT_EQ(docheckwhen, 40);
+    EXPECT_EQ(switches().docheckwhen, 40);
     decode_switch("-g5");
-    EXPECT_EQ(gline, 4);
+    EXPECT_EQ(switches().gline, 4);
     decode_switch("-J");
-    EXPECT_EQ(join_subject_len, 30);
+    EXPECT_EQ(switches().join_subject_len, 30);
     decode_switch("+J");
-    EXPECT_EQ(join_subject_len, 0);
+    EXPECT_EQ(switches().join_subject_len, 0);
     decode_switch("+J12");
-    EXPECT_EQ(join_subject_len, 12);
+    EXPECT_EQ(switches().join_subject_len, 12);
     decode_switch("-m3=u");
-    EXPECT_EQ(marking_areas, 3);
-    EXPECT_EQ(marking, 2);
+    EXPECT_EQ(switches().marking_areas, 3);
+    EXPECT_EQ(switches().marking, 2);
     decode_switch("+m");
-    EXPECT_EQ(marking, 0);
-    EXPECT_EQ(marking_areas, 1);
+    EXPECT_EQ(switches().marking, 0);
+    EXPECT_EQ(switches().marking_areas, 1);
     decode_switch("-X5ep");
-    EXPECT_EQ(select_on, 5);
-    EXPECT_EQ(end_select, 'e');
-    EXPECT_EQ(page_select, 'p');
+    EXPECT_EQ(switches().select_on, 5);
+    EXPECT_EQ(switches().end_select, 'e');
+    EXPECT_EQ(switches().page_select, 'p');
     decode_switch("-pz");
-    EXPECT_EQ(auto_select_postings, '.');
+    EXPECT_EQ(switches().auto_select_postings, '.');
     decode_switch("-p+");
-    EXPECT_EQ(auto_select_postings, '+');
+    EXPECT_EQ(switches().auto_select_postings, '+');
     decode_switch("-s12");
-    EXPECT_EQ(countdown, 12);
+    EXPECT_EQ(switches().countdown, 12);
     decode_switch("-s");
-    EXPECT_TRUE(suppress_cn);
+    EXPECT_TRUE(switches().suppress_cn);
     decode_switch("+s");
-    EXPECT_FALSE(suppress_cn);
-    EXPECT_EQ(countdown, 5);
+    EXPECT_FALSE(switches().suppress_cn);
+    EXPECT_EQ(switches().countdown, 5);
     decode_switch("-Q=ab");
-    EXPECT_EQ(charsets, "ab");
+    EXPECT_EQ(switches().charsets, "ab");
     decode_switch("-Z");
-    EXPECT_EQ(try_ov, 0);
+    EXPECT_EQ(switches().try_ov, 0);
     decode_switch("-Zo");
-    EXPECT_EQ(try_ov, 1); // no overview module: taken without a test
+    EXPECT_EQ(switches().try_ov, 1); // no overview module: taken without a test
     decode_switch("+Z");
-    EXPECT_EQ(try_ov, 0);
-    EXPECT_EQ(try_mt, 0);
+    EXPECT_EQ(switches().try_ov, 0);
+    EXPECT_EQ(switches().try_mt, 0);
 }
 
 TEST_F(VonkSwitches, FuzzyGetOnlyWhenGroupsAreKnown) {
-    fuzzyGet = false;
-    active_file_open = false;
-    sw_in_startup = false;
+    switches().fuzzyGet = false;
+    reader_state().active_file_open = false;
+    switches().sw_in_startup = false;
     decode_switch("-G"); // no active file yet: refused
-    EXPECT_FALSE(fuzzyGet);
-    active_file_open = true;
+    EXPECT_FALSE(switches().fuzzyGet);
+    reader_state().active_file_open = true;
     decode_switch("-G");
-    EXPECT_TRUE(fuzzyGet);
-    active_file_open = false;
+    EXPECT_TRUE(switches().fuzzyGet);
+    reader_state().active_file_open = false;
     decode_switch("-G"); // a refused -G leaves the setting as it was
-    EXPECT_TRUE(fuzzyGet);
+    EXPECT_TRUE(switches().fuzzyGet);
     decode_switch("+G");
-    EXPECT_FALSE(fuzzyGet);
-    sw_in_startup = true;
+    EXPECT_FALSE(switches().fuzzyGet);
+    switches().sw_in_startup = true;
     decode_switch("-G");
-    EXPECT_TRUE(fuzzyGet);
-    sw_in_startup = false;
-    fuzzyGet = false;
+    EXPECT_TRUE(switches().fuzzyGet);
+    switches().sw_in_startup = false;
+    switches().fuzzyGet = false;
 }
 
 TEST_F(VonkSwitches, TerminalAndSpeedConditions) {
     setenv("TERM", "vt100", 1);
-    erase_screen = false;
+    switches().erase_screen = false;
     decode_switch("-=vt100-e");
-    EXPECT_TRUE(erase_screen);
+    EXPECT_TRUE(switches().erase_screen);
     decode_switch("+=vt100+e");
-    EXPECT_TRUE(erase_screen); // TERM is vt100: not applied
+    EXPECT_TRUE(switches().erase_screen); // TERM is vt100: not applied
     decode_switch("-=xterm+e");
-    EXPECT_TRUE(erase_screen);
+    EXPECT_TRUE(switches().erase_screen);
     decode_switch("+=xterm+e");
-    EXPECT_FALSE(erase_screen);
-    verbose = true;
+    EXPECT_FALSE(switches().erase_screen);
+    switches().verbose = true;
     just_a_sec = 120; // 1200 baud
     decode_switch("-1200-t");
-    EXPECT_FALSE(verbose);
-    verbose = true;
+    EXPECT_FALSE(switches().verbose);
+    switches().verbose = true;
     just_a_sec = 960;
     decode_switch("-1200-t");
-    EXPECT_TRUE(verbose);
+    EXPECT_TRUE(switches().verbose);
     decode_switch("+9600-t");
-    EXPECT_FALSE(verbose);
+    EXPECT_FALSE(switches().verbose);
     decode_switch("-9600"); // a condition with nothing to apply
-    EXPECT_TRUE(ngtodo.empty());
-    EXPECT_FALSE(emptyOnly);
+    EXPECT_TRUE(reader_state().ngtodo.empty());
+    EXPECT_FALSE(reader_state().emptyOnly);
 }
 
 TEST_F(VonkSwitches, ListSyntax) {
     sw_list("-F'> ' # a comment -e\n  a\\ b \"-Qx y\" -\\\nT");
-    EXPECT_EQ(indstr, "> ");
-    ASSERT_EQ(ngtodo.size(), 1u);
-    EXPECT_EQ(ngtodo[0], "a b");
-    EXPECT_TRUE(emptyOnly);
-    EXPECT_EQ(charsets, "x y");
-    EXPECT_TRUE(typeahead);
-    typeahead = false;
+    EXPECT_EQ(switches().indstr, "> ");
+    ASSERT_EQ(reader_state().ngtodo.size(), 1u);
+    EXPECT_EQ(reader_state().ngtodo[0], "a b");
+    EXPECT_TRUE(reader_state().emptyOnly);
+    EXPECT_EQ(switches().charsets, "x y");
+    EXPECT_TRUE(switches().typeahead);
+    switches().typeahead = false;
     testing::internal::CaptureStdout();
     sw_list("-T 'open");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unmatched ' in switch\n");
-    EXPECT_TRUE(typeahead);
-    typeahead = false;
+    EXPECT_TRUE(switches().typeahead);
+    switches().typeahead = false;
 }
 
 TEST_F(VonkSwitches, SwitchFilesWithAndWithoutTheFinalLineEnd) {
@@ -176,9 +176,9 @@ TEST_F(VonkSwitches, SwitchFilesWithAndWithoutTheFinalLineEnd) {
         testing::internal::CaptureStdout();
         sw_file(&buffer, true);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(indstr, ">> ");
-        EXPECT_EQ(max_tree_lines, 5); // the last word keeps its last digit
-        max_tree_lines = 6;
+        EXPECT_EQ(switches().indstr, ">> ");
+        EXPECT_EQ(switches().max_tree_lines, 5); // the last word keeps its last digit
+        switches().max_tree_lines = 6;
     }
 }
 
@@ -186,9 +186,9 @@ TEST_F(VonkSwitches, Messages) {
     testing::internal::CaptureStdout();
     decode_switch("-Y");
     decode_switch("-n");
-    verbose = false;
+    switches().verbose = false;
     decode_switch("-w");
-    verbose = true;
+    switches().verbose = true;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nIgnoring unrecognized switch: -Y\n"
                                                       "This isn't readnews.  Don't use -n.\n\n"
                                                       "\nIgnoring -w\n");
@@ -203,8 +203,8 @@ TEST_F(VonkSwitches, Display) {
     EXPECT_NE(s.find("-t "), std::string::npos);
     EXPECT_NE(s.find(" -x4"), std::string::npos);
     EXPECT_NE(s.find("Only: comp.lang.*\n\n"), std::string::npos);
-    ngtodo.clear();
-    verbose = true;
+    reader_state().ngtodo.clear();
+    switches().verbose = true;
     decode_switch("-/");
     s = shown();
     EXPECT_EQ(s.compare(0, 28, "\nCurrent switch settings:\n-/"), 0);
@@ -227,29 +227,29 @@ TEST_F(VonkSwitches, ExportsAndEnvironmentSource) {
     char arg0[] = "vonk", arg1[] = "-C7";
     char* argv[] = {arg0, arg1};
     sw_init(2, argv, &bp);
-    EXPECT_EQ(charsets, "fromfile");
-    EXPECT_EQ(docheckwhen, 7);
+    EXPECT_EQ(switches().charsets, "fromfile");
+    EXPECT_EQ(switches().docheckwhen, 7);
     // the library INIT file of the fixture directory sets -K
-    EXPECT_TRUE(keep_the_group_static);
+    EXPECT_TRUE(switches().keep_the_group_static);
     setenv("JUPINIT", "-Q=fromlist", 1);
     sw_init(1, argv, &bp);
-    EXPECT_EQ(charsets, "fromlist");
+    EXPECT_EQ(switches().charsets, "fromlist");
     setenv("JUPINIT", (home + "/missing").c_str(), 1);
     testing::internal::CaptureStdout();
     sw_init(1, argv, &bp);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can't open " + home + "/missing\n");
     unsetenv("JUPINIT");
-    keep_the_group_static = false;
+    switches().keep_the_group_static = false;
 }
 
 TEST_F(VonkSwitches, SaveDirectoryCheck) {
-    cwd = home + "/a/b/c";
+    switches().cwd = home + "/a/b/c";
     cwd_check();
-    EXPECT_EQ(cwd, home + "/a/b/c");
+    EXPECT_EQ(switches().cwd, home + "/a/b/c");
     EXPECT_TRUE(std::filesystem::is_directory(home + "/a/b/c"));
-    cwd.clear();
+    switches().cwd.clear();
     cwd_check();
-    EXPECT_EQ(cwd, home + "/News");
+    EXPECT_EQ(switches().cwd, home + "/News");
 }
 
 } // namespace

@@ -27,15 +27,15 @@ TEST_F(ThreadTest, PlaceholderTakenOverInPlace) {
     ASSERT_LT(ph, 0);
     EXPECT_EQ(rec_of(ph)->flags & (af_placeholder | af_missing), af_placeholder | af_missing);
     EXPECT_EQ(rec_of(ph)->date, 200); // the reply's date
-    curr_artp = ph;
+    thread_state().curr_artp = ph;
     set_current(ph);
-    EXPECT_EQ(art, 0);
+    EXPECT_EQ(reader_state().art, 0);
     add(3, "<p@x>", "topic", "", 100);
     EXPECT_EQ(rec_of(N(2))->parent, N(3));
     EXPECT_EQ(rec_of(N(3))->first_child, N(2));
-    EXPECT_EQ(curr_artp, N(3));
-    EXPECT_EQ(artp, N(3));
-    EXPECT_EQ(art, 3);
+    EXPECT_EQ(thread_state().curr_artp, N(3));
+    EXPECT_EQ(thread_state().artp, N(3));
+    EXPECT_EQ(reader_state().art, 3);
     EXPECT_EQ(rec_of(N(2))->subject->thread, N(3));
     EXPECT_FALSE(rec_of(N(3))->flags & (af_placeholder | af_missing));
     EXPECT_EQ(find_article("<p@x>"), N(3));
@@ -113,7 +113,7 @@ TEST_F(ThreadTest, RememberedKillsOnPlaceholders) {
     rec_of(N(3))->auto_flags = auto_select_subthread;
     add(4, "<t1@x>", "Re: keep", "<t@x>", 110);
     EXPECT_TRUE(rec_of(N(4))->flags & af_sel);
-    EXPECT_TRUE(selected_only);
+    EXPECT_TRUE(reader_state().selected_only);
     EXPECT_FALSE(rec_of(N(3))->flags & af_sel); // the mark acts on arrivals
 }
 
@@ -124,9 +124,9 @@ TEST_F(ThreadTest, Orders) {
     add(4, "<r3@x>", "Re: t", "<root@x> <r1@x>", 130);
     subject_rec* s = rec_of(N(1))->subject;
     EXPECT_EQ(thread_order(s), "<root@x> <r1@x> <r3@x> <r2@x>");
-    breadth_first = true;
+    switches().breadth_first = true;
     EXPECT_EQ(thread_order(s), "<root@x> <r1@x> <r2@x> <r3@x>");
-    breadth_first = false;
+    switches().breadth_first = false;
     EXPECT_EQ(id(prev_art(N(3))), "<r3@x>");
     EXPECT_EQ(id(prev_art(N(2))), "<root@x>");
     EXPECT_EQ(prev_art(N(1)), 0);
@@ -134,26 +134,26 @@ TEST_F(ThreadTest, Orders) {
 
     set_current(N(2));
     EXPECT_TRUE(find_next_sib());
-    EXPECT_EQ(art, 3);
+    EXPECT_EQ(reader_state().art, 3);
     EXPECT_TRUE(find_prev_sib());
-    EXPECT_EQ(art, 2);
+    EXPECT_EQ(reader_state().art, 2);
     set_current(N(4));
     EXPECT_FALSE(find_next_sib()); // r2 has no reply at r3's depth
     EXPECT_TRUE(find_parent(false));
-    EXPECT_EQ(art, 2);
+    EXPECT_EQ(reader_state().art, 2);
     set_current(N(4));
     EXPECT_TRUE(find_parent(true));
-    EXPECT_EQ(art, 1);
+    EXPECT_EQ(reader_state().art, 1);
     EXPECT_FALSE(find_parent(false));
-    EXPECT_EQ(art, 1);
+    EXPECT_EQ(reader_state().art, 1);
     EXPECT_TRUE(find_leaf(true));
-    EXPECT_EQ(art, 4);
+    EXPECT_EQ(reader_state().art, 4);
 
     // unthreaded: the subject chain by date
-    ThreadedGroup = false;
+    top_state().ThreadedGroup = false;
     EXPECT_EQ(thread_order(s), "<root@x> <r1@x> <r2@x> <r3@x>");
     EXPECT_EQ(id(prev_art(N(3))), "<r1@x>");
-    ThreadedGroup = true;
+    top_state().ThreadedGroup = true;
 
     // a missing first root: the walk starts at the next article
     uncache_article(N(1), false);
@@ -167,45 +167,45 @@ TEST_F(ThreadTest, MovesAndCounts) {
     add(3, "<b@x>", "beta", "", 120);
     add(4, "<g@x>", "gamma", "<b@x>", 130); // one thread, two subjects
     add(5, "<d@x>", "delta", "", 140);
-    last_cached = 5;
+    cache_state().last_cached = 5;
     count_subjects(1);
-    EXPECT_EQ(article_count, 3);
+    EXPECT_EQ(thread_state().article_count, 3);
     EXPECT_EQ(firstart, 3);
     sort_subjects();
 
     // subj_art on a thread read through: reread, first article
-    reread = false;
+    thread_state().reread = false;
     EXPECT_EQ(subj_art(rec_of(N(1))->subject), N(1));
-    EXPECT_TRUE(reread);
+    EXPECT_TRUE(thread_state().reread);
     // next thread never stops twice in one thread
     set_current(N(3));
     visit_next_thread();
-    EXPECT_EQ(art, 5);
+    EXPECT_EQ(reader_state().art, 5);
     visit_next_thread();
-    EXPECT_EQ(artp, 0);
-    EXPECT_EQ(art, lastart + 1);
-    EXPECT_TRUE(forcelast);
+    EXPECT_EQ(thread_state().artp, 0);
+    EXPECT_EQ(reader_state().art, active_state().lastart + 1);
+    EXPECT_TRUE(thread_state().forcelast);
 
     top_article();
-    EXPECT_EQ(art, 3);
+    EXPECT_EQ(reader_state().art, 3);
     inc_art(false, false);
-    EXPECT_EQ(art, 4);
+    EXPECT_EQ(reader_state().art, 4);
     inc_art(false, false);
-    EXPECT_EQ(art, 5);
+    EXPECT_EQ(reader_state().art, 5);
     // past the threaded articles: the first number above the cached range
     inc_art(false, false);
-    EXPECT_EQ(art, 6);
+    EXPECT_EQ(reader_state().art, 6);
     set_current(N(5));
     dec_art(false, false);
-    EXPECT_EQ(art, 4);
+    EXPECT_EQ(reader_state().art, 4);
     dec_art(false, true);
-    EXPECT_EQ(art, 3);
+    EXPECT_EQ(reader_state().art, 3);
     dec_art(false, true);
-    EXPECT_EQ(art, 2);
+    EXPECT_EQ(reader_state().art, 2);
 
     // a selection whose articles were read: kept by 1, dropped by 3
     select_article(N(3), 0);
-    EXPECT_EQ(selected_count, 1);
+    EXPECT_EQ(reader_state().selected_count, 1);
     set_read(N(3));
     count_subjects(1);
     EXPECT_TRUE(rec_of(N(3))->subject->flags & sjf_sel);
@@ -215,9 +215,9 @@ TEST_F(ThreadTest, MovesAndCounts) {
     // nothing visible: every subject is visited
     for (art_num n = 4; n <= 5; n++)
         set_read(N(n));
-    selected_only = false;
+    reader_state().selected_only = false;
     count_subjects(1);
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         EXPECT_TRUE(s->flags & sjf_visit) << s->text;
 }
 
@@ -226,7 +226,7 @@ TEST_F(ThreadTest, SelectAndKill) {
     add(1, "<a@x>", "alpha", "", 100); // read
     subject_rec* s = rec_of(N(1))->subject;
     select_thread(N(1), 0);
-    EXPECT_EQ(selected_count, 0);
+    EXPECT_EQ(reader_state().selected_count, 0);
     EXPECT_TRUE(s->flags & sjf_auto_select);
     add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
     EXPECT_TRUE(rec_of(N(2))->flags & af_sel); // selected on arrival
@@ -239,9 +239,9 @@ TEST_F(ThreadTest, SelectAndKill) {
     EXPECT_FALSE(rec_of(N(3))->flags & af_sel);
 
     deselect_all();
-    EXPECT_EQ(selected_count, 0);
+    EXPECT_EQ(reader_state().selected_count, 0);
     deselect_article(N(2));
-    EXPECT_EQ(selected_count, 0);
+    EXPECT_EQ(reader_state().selected_count, 0);
 
     add(4, "<c@x>", "gamma", "", 130);
     add(5, "<c1@x>", "Re: gamma", "<c@x>", 140);
@@ -283,29 +283,29 @@ TEST_F(ThreadTest, SortOrders) {
     count_subjects(1);
     sort_subjects();
     std::string order;
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         order += s->text.substr(4) + ";";
     EXPECT_EQ(order, "other subject;mike;alpha;zulu;");
-    sel_direction = -1;
+    selector().sel_direction = -1;
     sort_subjects();
     order.clear();
-    for (subject_rec* s = first_subject; s; s = s->next)
+    for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         order += s->text.substr(4) + ";";
     // the thread's subjects keep their own date order whatever the direction
     EXPECT_EQ(order, "alpha;zulu;other subject;mike;");
 
-    sel_sort = 4; // article numbers, newest first
+    selector().sel_sort = 4; // article numbers, newest first
     sort_articles();
-    ASSERT_EQ(artptr_list.size(), 4u);
-    EXPECT_EQ(artptr_list[0], N(4));
-    EXPECT_EQ(artptr_list[3], N(1));
-    sel_sort = 2; // authors, equal: by date, equal dates in number order
-    sel_direction = 1;
+    ASSERT_EQ(thread_state().artptr_list.size(), 4u);
+    EXPECT_EQ(thread_state().artptr_list[0], N(4));
+    EXPECT_EQ(thread_state().artptr_list[3], N(1));
+    selector().sel_sort = 2; // authors, equal: by date, equal dates in number order
+    selector().sel_direction = 1;
     sort_articles();
-    EXPECT_EQ(artptr_list[0], N(4));
-    EXPECT_EQ(artptr_list[2], N(1));
-    EXPECT_EQ(artptr_list[3], N(2));
-    have_artptr_list = false;
+    EXPECT_EQ(thread_state().artptr_list[0], N(4));
+    EXPECT_EQ(thread_state().artptr_list[2], N(1));
+    EXPECT_EQ(thread_state().artptr_list[3], N(2));
+    thread_state().have_artptr_list = false;
 }
 
 TEST_F(ThreadTest, NearSubjectsJoin) {
@@ -325,13 +325,13 @@ TEST_F(ThreadTest, NearSubjectsJoin) {
 TEST_F(ThreadTest, GrowthHoldsLinks) {
     add(1, "<p@x>", "t", "", 100);
     add(2, "<c@x>", "Re: t", "<p@x> <gone@x>", 110);
-    curr_artp = N(2);
+    thread_state().curr_artp = N(2);
     set_current(N(2));
-    lastart = 5000;
-    grow_cache(lastart);
+    active_state().lastart = 5000;
+    grow_cache(active_state().lastart);
     add(4000, "<late@x>", "Re: t", "<c@x>", 120);
     EXPECT_EQ(rec_of(N(4000))->parent, N(2));
-    EXPECT_EQ(curr_artp, N(2));
+    EXPECT_EQ(thread_state().curr_artp, N(2));
     EXPECT_TRUE(rec_of(rec_of(N(2))->parent)->flags & af_detached);
     EXPECT_EQ(id(rec_of(N(2))->parent), "<gone@x>");
     EXPECT_EQ(thread_order(rec_of(N(1))->subject), "<p@x> <c@x> <late@x>");
@@ -369,7 +369,7 @@ TEST_F(ThreadTest, OverviewChunksAndXrefs) {
     EXPECT_TRUE(rec_of(N(50))->flags & af_missing); // and absent from chunk two
     EXPECT_TRUE(rec_of(N(40))->flags & af_threaded);
     EXPECT_EQ(rec_of(N(41))->xrefs, &nullstr);
-    EXPECT_EQ(last_cached, 100);
+    EXPECT_EQ(cache_state().last_cached, 100);
     EXPECT_EQ(rec_of(N(1))->date, 883612800);
     ov_close();
     ov_files_have_xrefs = false;
@@ -393,12 +393,12 @@ TEST_F(ThreadTest, OverviewInterruptReadsTheCommandAheadAway) {
     EXPECT_FALSE(rec_of(N(41))->msgid);
     nntp_command("DATE");
     EXPECT_EQ(nntp_check(false), '1');
-    EXPECT_STREQ(ser_line, "111 19980101000000");
+    EXPECT_STREQ(server_state().ser_line, "111 19980101000000");
     ov_close();
 }
 
 TEST_F(ThreadTest, XhdrRangeWithGaps) {
-    ThreadedGroup = false;
+    top_state().ThreadedGroup = false;
     reply("221 subject fields follow\r\n10 ten\r\n13 thirteen\r\n.\r\n");
     EXPECT_EQ(prefetchlines(10, SUBJ_LINE), "ten");
     EXPECT_EQ(sent(), "XHDR subject 10-14\r\n");
@@ -496,8 +496,8 @@ TEST_F(ThreadTest, DatabaseBothByteOrders) {
         EXPECT_EQ(rec_of(N(2))->xrefs, nullptr); // has an Xref line
         EXPECT_TRUE(rec_of(N(5))->subject->flags & sjf_short_text);
         EXPECT_EQ(find_article("<b@x>"), N(2));
-        EXPECT_EQ(last_cached, 5);
-        EXPECT_TRUE(cached_all_in_range);
+        EXPECT_EQ(cache_state().last_cached, 5);
+        EXPECT_TRUE(cache_state().cached_all_in_range);
     }
 }
 
@@ -516,22 +516,22 @@ TEST_F(ThreadTest, DatabaseRefused) {
     ASSERT_TRUE(mt_init());
     reply(database(false, 9));
     EXPECT_FALSE(mt_data());
-    EXPECT_EQ(subject_count, 0);
+    EXPECT_EQ(cache_state().subject_count, 0);
     EXPECT_EQ(find_article("<a@x>"), 0);
-    EXPECT_EQ(cached_ng, "g");
+    EXPECT_EQ(cache_state().cached_ng, "g");
     // links that do not make trees (here a root chain back to the first
     // root) would make walks endless: damaged as well
     reply(database(false, 3, -3));
     EXPECT_FALSE(mt_data());
-    EXPECT_EQ(subject_count, 0);
+    EXPECT_EQ(cache_state().subject_count, 0);
     // one article number given to two records: its subject list would loop
     reply(database(false, 3, 0, 1));
     EXPECT_FALSE(mt_data());
-    EXPECT_EQ(subject_count, 0);
+    EXPECT_EQ(cache_state().subject_count, 0);
     // a short reply leaves the group to the other sources
     reply("281 10\r\n0123456789\r\n.\r\n");
     EXPECT_TRUE(mt_data());
-    EXPECT_EQ(subject_count, 0);
+    EXPECT_EQ(cache_state().subject_count, 0);
 }
 
 TEST_F(ThreadTest, OwnPostingsSelected) {
@@ -550,7 +550,7 @@ TEST_F(ThreadTest, OwnPostingsSelected) {
     };
     art_num n = 1;
     for (auto& c : cases) {
-        auto_select_postings = '.';
+        switches().auto_select_postings = '.';
         std::string sid = "<o" + std::to_string(n) + "@x>";
         article_rec& a = *rec_of(N(n));
         a.from = shared_rec_str(c.from);
@@ -562,39 +562,39 @@ TEST_F(ThreadTest, OwnPostingsSelected) {
         EXPECT_EQ((a.flags & af_sel) != 0, c.selected) << c.from;
         n++;
     }
-    auto_select_postings = 0;
+    switches().auto_select_postings = 0;
 }
 
 TEST_F(ThreadTest, CachingAnnounced) {
     open_group(10, " 1-9");
-    ThreadedGroup = false;
+    top_state().ThreadedGroup = false;
     // one unread article of an untouched group, fetched by its header
     reply("221 10 <t@x> head\r\nSubject: last\r\nMessage-ID: <t@x>\r\n\r\n.\r\n");
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(cache_range(firstart, lastart));
+    EXPECT_TRUE(cache_range(firstart, active_state().lastart));
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("\nCaching 1 article.", 0), 0u);
     EXPECT_EQ(sent(), "HEAD 10\r\n");
     EXPECT_TRUE(rec_of(N(10))->flags & af_cached);
-    EXPECT_EQ(last_cached, 10);
+    EXPECT_EQ(cache_state().last_cached, 10);
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(cache_range(firstart, lastart)); // nothing left to fetch
+    EXPECT_TRUE(cache_range(firstart, active_state().lastart)); // nothing left to fetch
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(ThreadTest, BackgroundSubjectsResume) {
     open_group(10, "");
-    ThreadedGroup = false;
-    subj_to_get = 1;
+    top_state().ThreadedGroup = false;
+    cache_state().subj_to_get = 1;
     pushchar('x'); // a key waits: nothing is fetched, the place is kept
     EXPECT_FALSE(cache_subjects());
-    EXPECT_EQ(subj_to_get, 1);
+    EXPECT_EQ(cache_state().subj_to_get, 1);
     EXPECT_EQ(sent(), "");
     settle_down();
     reply("221 ok\r\n1 one\r\n2 two\r\n3 three\r\n4 four\r\n5 five\r\n.\r\n"
           "221 ok\r\n6 six\r\n7 seven\r\n8 eight\r\n9 nine\r\n10 ten\r\n.\r\n");
     EXPECT_TRUE(cache_subjects());
     EXPECT_EQ(sent(), "XHDR subject 1-5\r\nXHDR subject 6-10\r\n");
-    EXPECT_EQ(subj_to_get, 11);
+    EXPECT_EQ(cache_state().subj_to_get, 11);
     EXPECT_EQ(rec_of(N(7))->subject->text, "Re: seven");
 }
 
@@ -629,7 +629,7 @@ TEST_F(ThreadTest, KillFileLineKinds) {
             std::string msgid = "<" + std::to_string(n) + "@x>";
             add(n, msgid.c_str(), subjects[n - 1], "", static_cast<int32_t>(100 + n));
         }
-        firstart = absfirst;
+        firstart = active_state().absfirst;
         killfirst = 0;
         exitcmds = false;
         std::ofstream(path) << c.text;

@@ -21,17 +21,14 @@ class ThreadTest : public NewsTest {
   protected:
     void SetUp() override {
         NewsTest::SetUp();
-        listgroup_works = false;
-        try_ov = try_mt = 0;
-        join_subject_len = 0;
-        breadth_first = thread_always = false;
-        sel_mode = sel_threadmode = 0;
-        sel_sort = sel_threadsort = 0;
-        sel_artsort = 4;
-        sel_direction = 1;
-        selected_only = false;
-        mode = 'n';
-        ThreadedGroup = true;
+        server_state().listgroup_works = false;
+        switches().try_ov = switches().try_mt = 0;
+        selector() = SelectorState{};
+        thread_state() = ThreadState{};
+        reader_state().mode = 'n';
+        top_state() = TopState{};
+        top_state().ThreadedGroup = true;
+        cache_state() = CacheState{}; // the last test's TearDown closed it
         cache_init();
         open_group(20, "");
     }
@@ -44,10 +41,10 @@ class ThreadTest : public NewsTest {
         rc_reset();
         active("g 0000000020 0000000001 y\n");
         newsrc(std::string("g:") + readlist + "\n");
-        ng = 0;
-        ngname = "g";
-        absfirst = 1;
-        lastart = last;
+        top_state().ng = 0;
+        reader_state().ngname = "g";
+        active_state().absfirst = 1;
+        active_state().lastart = last;
         build_cache();
     }
     // article n arrives with its header data, as from an overview line

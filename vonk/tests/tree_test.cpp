@@ -24,9 +24,9 @@ class TreeTest : public ThreadTest {
   protected:
     void SetUp() override {
         ThreadTest::SetUp();
-        curr_artp = recent_artp = 0;
-        max_tree_lines = 6;
-        cached_all_in_range = true;
+        thread_state().curr_artp = thread_state().recent_artp = 0;
+        switches().max_tree_lines = 6;
+        cache_state().cached_all_in_range = true;
     }
     std::vector<std::string> texts(const std::vector<tree_line>& lines) {
         std::vector<std::string> v;
@@ -38,9 +38,9 @@ class TreeTest : public ThreadTest {
     void cached(art_num n) {
         for (art_num i = 1; i <= n; i++)
             rec_of(N(i))->flags |= af_cached;
-        first_cached = 1;
-        last_cached = lastart = n;
-        cached_all_in_range = true;
+        cache_state().first_cached = 1;
+        cache_state().last_cached = active_state().lastart = n;
+        cache_state().cached_all_in_range = true;
     }
 };
 
@@ -52,19 +52,19 @@ TEST_F(TreeTest, Shapes) {
     add(4, "<4@x>", "Re: topic", "<1@x>", 130);
     add(5, "<5@x>", "alone", "", 140);
     cached(5);
-    curr_artp = N(1);
+    thread_state().curr_artp = N(1);
     init_tree();
     EXPECT_EQ(texts(draw_thread(N(1))), (std::vector<std::string>{" [1]+-[1]--[1]", "    \\-[1]"}));
-    curr_artp = N(5);
+    thread_state().curr_artp = N(5);
     init_tree();
     EXPECT_EQ(texts(draw_thread(N(5))), (std::vector<std::string>{" [1]"}));
     // read articles in parentheses; unread unselected ones in angle brackets
     // while only selected articles are read
     oneless_artnum(2);
-    selected_only = true;
+    reader_state().selected_only = true;
     rec_of(N(3))->flags |= af_sel;
-    curr_artp = N(3);
-    recent_artp = N(2);
+    thread_state().curr_artp = N(3);
+    thread_state().recent_artp = N(2);
     init_tree();
     auto lines = draw_thread(N(1));
     EXPECT_EQ(texts(lines), (std::vector<std::string>{" <1>+-(1)--[1]", "    \\-<1>"}));
@@ -84,7 +84,7 @@ TEST_F(TreeTest, DepthAndLineWindows) {
         refs += " " + id;
     }
     cached(9);
-    curr_artp = N(9);
+    thread_state().curr_artp = N(9);
     init_tree();
     ASSERT_EQ(tree_lines.size(), 1u);
     // level 2 gives only its connector, then six whole levels
@@ -101,12 +101,12 @@ TEST_F(TreeTest, LineWindowFollowsTheArticle) {
     }
     cached(21);
     // 20 lines, 6 shown: centred on the current article
-    curr_artp = N(11);
+    thread_state().curr_artp = N(11);
     init_tree();
     ASSERT_EQ(tree_lines.size(), 6u);
     EXPECT_GE(tree_lines[2].cur_from, 0);
     // near the end: the last six lines
-    curr_artp = N(20);
+    thread_state().curr_artp = N(20);
     init_tree();
     ASSERT_EQ(tree_lines.size(), 6u);
     EXPECT_GE(tree_lines[4].cur_from, 0);
@@ -122,7 +122,7 @@ TEST_F(TreeTest, LabelsOfManySubjectsAndUncachedArticles) {
         add(i, id.c_str(), subj.c_str(), "<m@x>", 100 + i);
     }
     cached(71);
-    curr_artp = N(1);
+    thread_state().curr_artp = N(1);
     init_tree();
     // subjects are numbered along the ring from the root's: 61 labels, then
     // "+" for the rest
@@ -138,7 +138,7 @@ TEST_F(TreeTest, LabelsOfManySubjectsAndUncachedArticles) {
     // an article the cache has not reached while the cache is incomplete
     rec_of(N(71))->flags &= static_cast<uint16_t>(~af_cached);
     EXPECT_EQ(letter(N(71)), seen[70]);
-    last_cached = 70;
+    cache_state().last_cached = 70;
     EXPECT_EQ(letter(N(71)), '?');
 }
 
@@ -168,9 +168,9 @@ TEST_F(TreeTest, HeaderLinesWrapBesideTheTree) {
     add(1, "<h1@x>", "short", "", 100);
     add(2, "<h2@x>", "Re: short", "<h1@x>", 110);
     cached(2);
-    curr_artp = N(2);
+    thread_state().curr_artp = N(2);
     COLS = 80;
-    erase_screen = false;
+    switches().erase_screen = false;
     std::string words;
     for (int i = 0; i < 14; i++)
         words += (i ? " word" : "word") + std::to_string(i);
@@ -206,7 +206,7 @@ TEST_F(TreeTest, WholeTreeWithItsSubjects) {
     add(2, "<e2@x>", "second", "<e1@x>", 110);
     add(3, "<e3@x>", "Re: first", "<e1@x>", 120);
     cached(3);
-    curr_artp = N(3);
+    thread_state().curr_artp = N(3);
     LINES = 24;
     COLS = 80;
     std::string out = captured(home, [&] {
@@ -226,10 +226,10 @@ TEST_F(TreeTest, SubstitutionsLongerThanTheirBytes) {
     // a header of fractions only: each byte can become four characters
     add(1, "<f1@x>", "frac", "", 100);
     cached(1);
-    curr_artp = N(1);
+    thread_state().curr_artp = N(1);
     COLS = 200;
-    erase_screen = false;
-    charsets = "patm";
+    switches().erase_screen = false;
+    switches().charsets = "patm";
     struct {
         char mode;
         unsigned char byte;

@@ -66,28 +66,28 @@ static int cmd_interp(int argc, char** argv) {
         if (i + 1 >= argc) return usage();
         const char* v = argv[++i];
         if (o == "-g") {
-            ngname = v;
-            ngdir = v;
-            for (char& c : ngdir)
+            reader_state().ngname = v;
+            reader_state().ngdir = v;
+            for (char& c : reader_state().ngdir)
                 if (c == '.') c = '/';
         } else if (o == "-a") {
-            art = atoi(v);
-            in_ng = true;
+            reader_state().art = atoi(v);
+            reader_state().in_ng = true;
         } else if (o == "-H") {
             const char* colon = strchr(v, ':');
             if (!colon) return usage();
             std::string val = colon + 1;
             if (!val.empty() && val[0] == ' ') val.erase(0, 1);
             headers[std::string(v, colon)] = val;
-            in_ng = true;
+            reader_state().in_ng = true;
         } else if (o == "-s")
             size = atoi(v);
         else if (o == "-p")
-            cwd = v;
+            switches().cwd = v;
         else if (o == "-m")
-            mode = v[0];
+            reader_state().mode = v[0];
         else if (o == "-u")
-            toread_count = atol(v);
+            reader_state().toread_count = atol(v);
         else
             return usage();
     }
@@ -193,7 +193,7 @@ static int cmd_writelast(int argc, char** argv) {
     if (argc < 2) return usage();
     setup_identity();
     last_init(scratch);
-    ngname = argv[0];
+    reader_state().ngname = argv[0];
     lasttime = atol(argv[1]);
     writelast();
     return 0;
@@ -204,7 +204,7 @@ static int cmd_cwdcheck(int argc, char** argv) {
     for (int i = 0; i < argc; i++)
         decode_switch(argv[i]);
     cwd_check();
-    printf("cwd=%s\n", cwd.c_str());
+    printf("cwd=%s\n", switches().cwd.c_str());
     return 0;
 }
 
@@ -276,7 +276,7 @@ static int key_loop() {
             continue;
         }
         if (c == '\f') {
-            printf("redraw %dx%d mailcount=%d\n", LINES, COLS, mailcount);
+            printf("redraw %dx%d mailcount=%d\n", LINES, COLS, reader_state().mailcount);
             continue;
         }
         if (c == 'Q') {
@@ -300,7 +300,7 @@ static int cmd_term(int argc, char** argv) {
     sw_init(static_cast<int>(args.size()), args.data(), &b);
     final_init();
     term_set(scratch);
-    mode = 'a';
+    reader_state().mode = 'a';
     printf("term %s %dx%d\n", getenv("TERM") ? getenv("TERM") : "(unset)", LINES, COLS);
     return key_loop();
 }
@@ -324,10 +324,10 @@ static int cmd_signals(int argc, char** argv) {
     upper.fold_marks = fake_fold;
     upper.write_rc = fake_write_rc;
     upper.checkpoint_rc = fake_checkpoint;
-    doing_ng = true;
-    rc_changed = true;
-    mailcount = 3; // a continue starts the mail checks afresh
-    mode = 'a';
+    reader_state().doing_ng = true;
+    reader_state().rc_changed = true;
+    reader_state().mailcount = 3; // a continue starts the mail checks afresh
+    reader_state().mode = 'a';
     printf("ready %ld\n", static_cast<long>(getpid()));
     fflush(stdout);
     return key_loop();
@@ -397,20 +397,25 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
     ngdata_init();
     rcstuff_init();
     thread_init();
-    ng = find_ng(argv[argc - 1]);
-    if (ng < 0 || ng >= nextrcline) {
+    top_state().ng = find_ng(argv[argc - 1]);
+    if (top_state().ng < 0 || top_state().ng >= newsrc_state().nextrcline) {
         fprintf(stderr, "vonkdrv: %s is not in the .newsrc\n", argv[argc - 1]);
         return 1;
     }
-    set_ngname(rc_name(ng));
-    ThreadedGroup = use_threads && rcchar[ng] != '0';
+    set_ngname(rc_name(top_state().ng));
+    top_state().ThreadedGroup =
+        switches().use_threads && newsrc_state().rcchar[top_state().ng] != '0';
     if (!access_ng()) return 1;
     // the selector caches what it lists before it shows it
-    if (!cache_range(sel_rereading || thread_always ? absfirst : firstart, lastart)) return 1;
+    if (!cache_range(cache_state().sel_rereading || switches().thread_always
+                         ? active_state().absfirst
+                         : firstart,
+                     active_state().lastart))
+        return 1;
     count_subjects(1);
     sort_subjects();
     if (subjects) {
-        for (subject_rec* s = first_subject; s; s = s->next)
+        for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             fprintf(res, "%s\n", s->text.c_str());
     } else {
         for (subject_rec* s = next_subj(nullptr, sjf_visit); s; s = next_subj(s, sjf_visit)) {
