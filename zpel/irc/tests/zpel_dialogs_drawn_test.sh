@@ -31,11 +31,7 @@ set -u
 work=$1 Z=$2 STEPS=$3
 . "$ZARN_TESTS_DIR/xlib.sh"
 . "$STEPS"
-python3 "$ZARN_TESTS_DIR/scripted-server.py" --port-file "$work/port" --log "$work/server.log" \
-  --timeout "$((30 * ${ZARN_WAIT_SCALE:-1}))" "$work/server.script" 2>"$work/server.err" &
-srv=$!
-x_wait_until 20 test -s "$work/port"
-printf 'Test:Land::Town:127.0.0.1:%s\n' "$(cat "$work/port")" >"$work/.servers"
+start_scripted_server
 start_zpel "$Z"
 # drawn NAME: the window NAME maps and shows a picture; prints its id.
 drawn() {

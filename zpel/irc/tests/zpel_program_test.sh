@@ -36,11 +36,7 @@ set -u
 work=$1 Z=$2
 . "$ZARN_TESTS_DIR/xlib.sh"
 . "$STEPS"
-python3 "$ZARN_TESTS_DIR/scripted-server.py" --port-file "$work/port" --log "$work/server.log" \
-  --timeout 30 "$work/server.script" 2>"$work/server.err" &
-srv=$!
-x_wait_until 20 test -s "$work/port" || { bad "no server"; exit 0; }
-printf 'Test:Land::Town:127.0.0.1:%s\n' "$(cat "$work/port")" >"$work/.servers"
+start_scripted_server || { bad "no server"; exit 0; }
 cd "$work/run"
 "$Z" >"$work/zpel.out" 2>"$work/zpel.err" &
 zp=$!

@@ -4,6 +4,8 @@
 #                                network), the server list naming it and the
 #                                resources that make zpel read that list
 #   start_ngircd, start_zpel Z   start them (pids in ng and zp)
+#   start_scripted_server        the scripted server on work/server.script
+#                                (pid in srv) and the server list naming it
 # For the run scripts under Xvfb (with the window manager):
 #   zpel_register NICK           nickname, the first server, connect; waits
 #                                for the caption "zPel- NICK"
@@ -130,4 +132,12 @@ offer_chat() {
   xdotool type --delay 20 "$1"
   eval "$(xdotool getwindowgeometry --shell "$w")"
   x_click "$w" $((WIDTH * 345 / 1000)) $((HEIGHT - 28))
+}
+
+start_scripted_server() {
+  python3 "$ZARN_TESTS_DIR/scripted-server.py" --port-file "$work/port" --log "$work/server.log" \
+    --timeout "$((30 * ${ZARN_WAIT_SCALE:-1}))" "$work/server.script" 2>"$work/server.err" &
+  srv=$!
+  x_wait_until 20 test -s "$work/port" || return 1
+  printf 'Test:Land::Town:127.0.0.1:%s\n' "$(cat "$work/port")" >"$work/.servers"
 }
