@@ -19,7 +19,9 @@ using vonktest::ThreadTest;
 
 namespace {
 
-class SelectorKeys : public ThreadTest {
+// A group of three articles, the second answering the first, on a 24x80
+// screen.
+class ThreeArticles : public ThreadTest {
   protected:
     void SetUp() override {
         ThreadTest::SetUp();
@@ -30,6 +32,13 @@ class SelectorKeys : public ThreadTest {
         add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
         add(3, "<b@x>", "beta", "", 120);
         firstart = active_state().absfirst;
+    }
+};
+
+class SelectorKeys : public ThreeArticles {
+  protected:
+    void SetUp() override {
+        ThreeArticles::SetUp();
         reader_state().mode = 't';
         cache_state().sel_rereading = thread_state().sel_exclusive = false;
         thread_state().sel_mask = 1;
@@ -93,17 +102,10 @@ TEST_F(SelectorKeys, EachKeyAndWhatItAsks) {
 }
 
 // The pager at article 2 of the group, on its first page.
-class PagerKeys : public ThreadTest {
+class PagerKeys : public ThreeArticles {
   protected:
     void SetUp() override {
-        ThreadTest::SetUp();
-        LINES = 24;
-        COLS = 80;
-        open_group(3, "");
-        add(1, "<a@x>", "alpha", "", 100);
-        add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
-        add(3, "<b@x>", "beta", "", 120);
-        firstart = active_state().absfirst;
+        ThreeArticles::SetUp();
         reader_state().mode = 'p';
         reader_state().art = 2;
         thread_state().artp = N(2);
