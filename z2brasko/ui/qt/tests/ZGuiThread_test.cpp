@@ -82,6 +82,11 @@ TEST_F(ZGuiThreadTest, UserInputBlocksTheCallerUntilTheUIHandsOver) {
 // Without room for its command pipe the proxy does not start: the failure
 // goes up to main with the message and status the run ends with.
 TEST_F(ZGuiThreadTest, NoCommandPipeIsAStartFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' run-time checks memory through a pipe of its own,
+    // which the tightened limit refuses it too.
+    GTEST_SKIP() << "the sanitizers need descriptors the test takes away";
+#endif
     // The lowest free descriptor is the only one left under the limit.
     int lowest = ::dup(0);
     ASSERT_GE(lowest, 0);
