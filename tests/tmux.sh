@@ -45,14 +45,13 @@ tmux_start() {
 # shellcheck disable=SC2120 # callers pass capture-pane options
 tmux_capture() { tmux_cmd capture-pane -p "$@" -t t; }
 
+# Whether the pane shows TEXT, or the cursor's line holds it.
+tmux_shows() { tmux_capture | grep -qF -- "$1"; }
+tmux_cursor_holds() { tmux_cursor_line | grep -qF -- "$1"; }
+
 tmux_wait() {
-  local text=$1 limit i
-  limit=$(zarn_wait "${2:-10}")
-  for ((i = 0; i < limit * 20; i++)); do
-    tmux_capture | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  echo "tmux_wait: no '$text' within ${limit}s; the pane shows:" >&2
+  zarn_wait_until "${2:-10}" tmux_shows "$1" 2>/dev/null && return 0
+  echo "tmux_wait: no '$1' within $(zarn_wait "${2:-10}")s; the pane shows:" >&2
   tmux_capture >&2
   return 1
 }
@@ -64,13 +63,8 @@ tmux_cursor_line() {
 }
 
 tmux_wait_cursor() {
-  local text=$1 limit i
-  limit=$(zarn_wait "${2:-10}")
-  for ((i = 0; i < limit * 20; i++)); do
-    tmux_cursor_line | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  echo "tmux_wait_cursor: no '$text' under the cursor within ${limit}s; it shows '$(tmux_cursor_line)'" >&2
+  zarn_wait_until "${2:-10}" tmux_cursor_holds "$1" 2>/dev/null && return 0
+  echo "tmux_wait_cursor: no '$1' under the cursor within $(zarn_wait "${2:-10}")s; it shows '$(tmux_cursor_line)'" >&2
   return 1
 }
 
