@@ -8,13 +8,9 @@ set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 Z=$(readlink -f "$1")
 STEPS=$(readlink -f "$(dirname "$0")/zpel_x_steps.sh")
-for t in Xvfb xdotool mwm; do
-  command -v $t >/dev/null || { echo "$t missing: skipped"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_RUNTIME_DIR=$work
-unset QT_QPA_PLATFORM
+# shellcheck source=zpel/irc/tests/zpel_x_work.sh
+. "$(dirname "$0")/zpel_x_work.sh"
+zpel_x_work Xvfb xdotool mwm
 mkdir "$work/run"
 printf 'ZPEL*ServerDialog.Path: %s\n' "$work" >"$work/.Xdefaults"
 

@@ -9,13 +9,9 @@ set -uo pipefail
 Z=$(readlink -f "$1")
 CLIENT=$(readlink -f "$(dirname "$0")/irc_script_client.py")
 LIB=$(readlink -f "$(dirname "$0")/zpel_ngircd.sh")
-for t in ngircd Xvfb xdotool; do
-  command -v $t >/dev/null || { echo "$t missing: skipped"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_RUNTIME_DIR=$work
-unset QT_QPA_PLATFORM
+# shellcheck source=zpel/irc/tests/zpel_x_work.sh
+. "$(dirname "$0")/zpel_x_work.sh"
+zpel_x_work ngircd Xvfb xdotool
 
 # shellcheck source=zpel/irc/tests/zpel_ngircd.sh
 . "$LIB"
