@@ -68,11 +68,22 @@ if [ "${ZARN_PRIVATE_INNER:-}" != 1 ]; then
   exec unshare "${flags[@]}" -- "$0" -- "$@"
 fi
 
+# keep_home ROOT: the caller's home directory stays a directory under ROOT.
+# A home under a directory that starts empty here (the suite runs with a
+# fresh home under TMPDIR) is made again, empty, so that a program that
+# writes its settings there finds it as a user's program would.
+keep_home() {
+  if [ -n "${HOME:-}" ] && [ "${HOME:0:1}" = / ] && [ ! -d "$1$HOME" ]; then
+    mkdir -p -m 700 "$1$HOME"
+  fi
+}
+
 if [ "$ZARN_PRIVATE_MOUNTSONLY" = 1 ]; then
   while IFS= read -r d; do
     [ -n "$d" ] && [ -d "$d" ] || continue
     mount -t tmpfs -o mode=755 private-wipe "$d"
   done <<<"$ZARN_PRIVATE_WIPES"
+  keep_home ""
   [ "$ZARN_PRIVATE_NET" = 1 ] && { ip link set lo up 2>/dev/null || true; }
   unset ZARN_PRIVATE_INNER ZARN_PRIVATE_BINDS ZARN_PRIVATE_WIPES ZARN_PRIVATE_NET ZARN_PRIVATE_PID ZARN_PRIVATE_MOUNTSONLY
   exec "$@"
@@ -124,6 +135,7 @@ while IFS= read -r d; do
   mkdir -p "$new$d"
   mount -t tmpfs -o mode=755 private-wipe "$new$d"
 done <<<"$ZARN_PRIVATE_WIPES"
+keep_home "$new"
 
 if [ "$ZARN_PRIVATE_NET" = 1 ]; then
   ip link set lo up 2>/dev/null || true

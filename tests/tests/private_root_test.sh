@@ -25,6 +25,18 @@ expect_eq "mounts only: fresh directory for the command" "$out" new
 expect_eq "mounts only: the machine's directory unchanged" "$(cat "$T/over/file")" machine
 expect_eq "mounts only: scratch left" "$(ls -A "$T/tmp")" ""
 
+# A home under a directory that starts empty inside (the suite runs with a
+# home under TMPDIR, and /tmp starts empty) is still a directory there, empty,
+# in both modes, and what is written there stays inside.
+home=$T/wiped/home
+mkdir -p "$home"
+for mode in "" -m; do
+  # shellcheck disable=SC2086
+  out=$(HOME=$home bash "$pr" $mode -w "$T/wiped" -- sh -c 'test -d "$HOME" && ls -A "$HOME" && touch "$HOME/.probe" && echo ok' 2>&1) || true
+  expect_eq "home under a fresh directory kept (mode '$mode')" "$out" ok
+done
+expect_eq "home writes stay inside" "$(ls -A "$home")" ""
+
 # A checkout whose build tree is a symbolic link to a directory elsewhere:
 # inside, build/... is the real build tree, writable.
 mkdir -p "$T/co/tests" "$T/elsewhere"
