@@ -30,6 +30,20 @@ failed_names() {
   if [ -n "$names" ]; then echo " ($names)"; fi
 }
 
+# failure_tails LOG: for each test that failed in LOG, its result line and
+# the last lines of the output ctest printed after it.
+failure_tails() {
+  awk '
+    function flush() { if (name != "") { print "--- " name; k = n > 25 ? n - 25 : 0; for (i = k + 1; i <= n; i++) print buf[i] } name = ""; n = 0 }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / || /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ {
+      flush()
+      if ($0 ~ /\*\*\*(Failed|Timeout|Exception)|Exit code|Child aborted|SEGFAULT/ && $0 ~ / Test +#/) name = $0
+      next
+    }
+    name != "" { buf[++n] = $0 }
+    END { flush() }' "$1"
+}
+
 # The tests and checks run with a home directory of their own, which they
 # must leave as they found it: a test writes only into its own directory,
 # never into the user's.
@@ -51,7 +65,13 @@ for step in tests/ci.d/*.sh; do
   fi
 done
 # The failed tests once more, at the end where a cut log still shows them:
-# their output, and whether they fail again on a quiet machine.
+# the end of what each printed when it failed (a failure under load may not
+# come again), then whether they fail again on a quiet machine.
+for l in "$log" build-asan/ctest-summary.log; do
+  if [ ! -f "$l" ] || ! grep -q "^The following tests FAILED:" "$l"; then continue; fi
+  echo "=== the end of each failed test's output in $l"
+  failure_tails "$l"
+done
 if grep -q '^The following tests FAILED:' "$log"; then
   echo "=== the failed tests again, one at a time"
   ctest --test-dir build --rerun-failed --output-on-failure --timeout 900 2>&1 | tail -n 120 || true
