@@ -142,11 +142,11 @@ x_wait_focus() {
 }
 
 # x_snap WINDOW [WxH+X+Y]: a checksum of what the window, or that part of
-# it, shows (windows over it included).
+# it, shows (windows over it included), read as the drawn check reads it.
 x_snap() {
   local img
   # A window that went away shows nothing: "gone", not the sum of no bytes.
-  img=$(xwd -id "$1" -silent 2>/dev/null | convert xwd:- ${2:+-crop "$2"} rgb:- 2>/dev/null | md5sum | cut -d' ' -f1)
+  img=$(_x_import "$1" rgb:- ${2:+-crop "$2"} | md5sum | cut -d' ' -f1)
   [ "$img" = d41d8cd98f00b204e9800998ecf8427e ] && img=gone
   echo "$img"
 }

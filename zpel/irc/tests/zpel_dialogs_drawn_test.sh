@@ -3,9 +3,9 @@
 # every dialog of a login (its error box too) and of a server's first lines
 # shows a picture, read from outside the program, within a few seconds after
 # it maps.  The dialogs open over others ("Server Connect" over "Server
-# Selection", the pop-ups over the channel window), where a reader that goes
-# by the windows' colormaps saw them black; a window hidden and shown again
-# draws anew.
+# Selection", the pop-ups over the channel window, the entry editor over its
+# list), where a reader that goes by the windows' colormaps saw them black; a
+# window hidden and shown again draws anew.
 set -uo pipefail
 . "$ZARN_TESTS_DIR/check.sh"
 Z=$(readlink -f "$1")
@@ -37,8 +37,18 @@ drawn() {
   step "$1"
   echo "$w"
 }
-run() {
+# captionless: the id of the nick action dialog, which has no caption (only
+# the program's name as its _NET_WM_NAME, which xdotool's --name does not
+# read).
+captionless() {
   local w
+  for w in $(xdotool search --onlyvisible --classname '^zpel$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = zpel ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+run() {
+  local w main e
   w=$(drawn Nickname) || return
   # Escape leaves the Nickname dialog without a name: an error box, then the
   # dialog again.
@@ -58,6 +68,24 @@ run() {
   w=$(drawn "Channels & People") || return
   x_click "$w" 480 40; xdotool key Return
   drawn "New Message From: pal" >/dev/null || return
+  # The nick action dialog, then the people entry editor over its list.
+  main=$(x_wait_window "zPel- zpeltest" 20) || { bad "no main window"; return; }
+  xdotool windowraise "$main"
+  x_menu_open "$main" 80 11 || { bad "no Nick menu"; return; }
+  x_click "$main" 114 67
+  x_wait_until 10 captionless >/dev/null || { bad "no nick action dialog"; return; }
+  x_wait_drawn "$(captionless)" 5 || { bad "the nick action dialog not drawn"; return; }
+  step "nick action"
+  xdotool windowraise "$main"
+  x_menu_pick "$main" 138 11 192 67 "Ignore List" || { bad "no ignore list"; return; }
+  w=$(drawn "Ignore List") || return
+  xdotool windowraise "$w"
+  x_menu_pick "$w" 80 11 100 67 "Ignore Entry Edit" || { bad "no entry editor"; return; }
+  xdotool windowraise "$(x_wait_window "Ignore Entry Edit" 5)"
+  e=$(drawn "Ignore Entry Edit") || return
+  # Cancel, then Done: the editor is modal and the list covers the menus.
+  click_until_gone "Ignore Entry Edit" "$e" 390 -30 || { bad "the editor stayed"; return; }
+  click_until_gone "Ignore List" "$w" 626 -28 || { bad "the ignore list stayed"; return; }
   # A window shown again after it was hidden draws anew.
   w=$(x_wait_window "zPel- zpeltest" 20) || { bad "no main window"; return; }
   xdotool windowraise "$w"
@@ -77,7 +105,7 @@ for wm in "" --wm; do
   "$ZARN_TESTS_DIR/xvfb-session.sh" $wm -- bash "$work/run.sh" "$work" "$Z" "$STEPS"
   [ -e "$work/errors" ] && fail "${wm:-no wm}: $(cat "$work/errors")"
   expect_eq "${wm:-no wm}: the dialogs drawn" "$(tr '\n' '|' <"$work/steps" 2>/dev/null)" \
-    "Nickname|Error|Nickname|Server Selection|Server Connect|Invitation|Channels & People|New Message From: pal|Channels & People|"
+    "Nickname|Error|Nickname|Server Selection|Server Connect|Invitation|Channels & People|New Message From: pal|nick action|Ignore List|Ignore Entry Edit|Channels & People|"
 done
 [ "$failures" = 0 ] || cat "$work/server.log" "$work/zpel.err" >&2 2>/dev/null
 finish
