@@ -6,10 +6,12 @@
 #include "xColorNames.h"
 #include "xResources.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -94,6 +96,22 @@ void setDefFont(QWidget* widget, const xWidgetResInfo* path) {
                         weight ? weight : nowWeight.constData()));
 }
 
+// The palette of these four colours, built once: hundreds of widgets share a
+// few colour sets, and a widget keeps the brushes of the palette it is given,
+// so one palette per set keeps one set of brushes instead of one per widget.
+static QPalette sharedPalette(const QColor& foreground, const QColor& background,
+                              const QColor& text, const QColor& base) {
+    static std::map<std::array<QRgb, 4>, QPalette> built;
+    const std::array<QRgb, 4> key = {foreground.rgba(), background.rgba(), text.rgba(),
+                                     base.rgba()};
+    auto found = built.find(key);
+    if (found != built.end()) return found->second;
+    xColorGroup normal = xShadedGroup(foreground, background, text, base);
+    xColorGroup disabled = normal;
+    disabled.base = background;
+    return built.emplace(key, xBuildPalette(normal, disabled)).first->second;
+}
+
 void setDefPalette(QWidget* widget, const xWidgetResInfo* path) {
     xResources* db = xResources::instance();
     auto res = [&](const char* name, const char* cls) {
@@ -108,8 +126,5 @@ void setDefPalette(QWidget* widget, const xWidgetResInfo* path) {
     setStrColor(base, res("basecolor", "BaseColor"));
     setStrColor(text, res("textcolor", "TextColor"));
 
-    xColorGroup normal = xShadedGroup(foreground, background, text, base);
-    xColorGroup disabled = normal;
-    disabled.base = background;
-    xSetPalette(widget, xBuildPalette(normal, disabled));
+    xSetPalette(widget, sharedPalette(foreground, background, text, base));
 }
