@@ -102,11 +102,21 @@ zPelNickListEntry* zPelNickList::last() const {
     return tail_;
 }
 
+zPelNickListEntry* zPelNickList::indexed(const QByteArray& key) const {
+    const uint h = qHash(key);
+    for (auto it = byName_.constFind(h); it != byName_.cend() && it.key() == h; ++it)
+        if (nameKey(it.value()->getNick(true)) == key) return it.value();
+    return nullptr;
+}
+
 void zPelNickList::append(zPelNickListEntry* entry) {
     entry->insertAfter(tail_);
     if (!head_) head_ = entry;
     tail_ = entry;
-    byName_.insert(nameKey(entry->getNick(true)), entry);
+    // A later entry of the same name takes the name over.
+    const QByteArray key = nameKey(entry->getNick(true));
+    if (zPelNickListEntry* earlier = indexed(key)) byName_.remove(qHash(key), earlier);
+    byName_.insert(qHash(key), entry);
 }
 
 void zPelNickList::merge(const char* text, char separator) {
@@ -139,7 +149,7 @@ void zPelNickList::remove(zPelNickListEntry* entry, bool deleteEntry) {
     if (entry == head_) head_ = entry->next();
     if (entry == tail_) tail_ = entry->prev();
     const QByteArray key = nameKey(entry->getNick(true));
-    if (byName_.value(key) == entry) byName_.remove(key);
+    if (indexed(key) == entry) byName_.remove(qHash(key), entry);
     entry->unlink();
     if (deleteEntry) delete entry;
 }
@@ -167,7 +177,7 @@ const char* zPelNickList::addresses(char separator) {
 }
 
 zPelNickListEntry* zPelNickList::find(const char* text, bool byName) const {
-    if (byName) return byName_.value(nameKey(text));
+    if (byName) return indexed(nameKey(text));
     for (zPelNickListEntry* e = head_; e; e = e->next())
         if (e->is(text, byName)) return e;
     return nullptr;

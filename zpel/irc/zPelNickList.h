@@ -59,11 +59,15 @@ class zPelNickList {
 
   private:
     void append(zPelNickListEntry* entry);
+    // The entry of the name key (upper-cased, without the operator mark)
+    // in the index, if any.
+    zPelNickListEntry* indexed(const QByteArray& key) const;
 
     zPelNickListEntry* head_ = nullptr;
     zPelNickListEntry* tail_ = nullptr;
-    // Upper-cased names without the operator mark.
-    QHash<QByteArray, zPelNickListEntry*> byName_;
+    // The entries by the hash of their name key, one entry a key: the key
+    // itself is not kept, as a copy of every name of a big channel would be.
+    QMultiHash<uint, zPelNickListEntry*> byName_;
     QByteArray joined_;
 };
 
