@@ -17,13 +17,23 @@ void zPelNickCombo::removeItemText(const char* text) {
 }
 
 void zPelNickCombo::merge(const char* text, char separator) {
+    zPelNickListEntry* before = last();
     zPelNickList::merge(text, separator);
     insertItemsSort(text, ' ');
+    shareNames(before ? before->next() : next(nullptr));
 }
 
 void zPelNickCombo::merge(zPelNickListEntry* entry) {
+    zPelNickListEntry* before = last();
     zPelNickList::merge(entry);
     if (entry) insertItemsSort(entry->getNick(false), ' ');
+    shareNames(before ? before->next() : next(nullptr));
+}
+
+void zPelNickCombo::shareNames(zPelNickListEntry* from) {
+    xListBox* box = listBox();
+    for (zPelNickListEntry* e = from; e && box; e = e->next())
+        box->shareText(box->findSorted(e->fullNick()), e->fullNick());
 }
 
 void zPelNickCombo::remove(const char* text, bool deleteEntry, char separator) {

@@ -33,4 +33,7 @@ class zPelNickCombo : public xEditList, public zPelNickList {
 
   private:
     void removeItemText(const char* text);
+    // The list box rows of the entries from this one on hold the entries'
+    // own names, not copies: a big channel's names are stored once.
+    void shareNames(zPelNickListEntry* from);
 };

@@ -17,6 +17,8 @@ class zPelNickListEntry {
     ~zPelNickListEntry();
 
     const char* getNick(bool fullName) const;
+    // The nickname with its operator mark, to share rather than copy.
+    const QByteArray& fullNick() const { return nick_; }
     void setNick(const char* text);
     void setAddress(const char* text);
     const char* address() const { return address_.constData(); }

@@ -27,6 +27,11 @@ void xListBoxModel::insert(int row, const QByteArray& bytes, const QString& show
     endInsertRows();
 }
 
+void xListBoxModel::share(int row, const QByteArray& same) {
+    if (row < 0 || row >= rows_.size() || rows_.at(row).bytes != same) return;
+    rows_[row].bytes = same;
+}
+
 void xListBoxModel::remove(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     rows_.remove(row);
@@ -82,6 +87,10 @@ void xQListBox::inSort(const QByteArray& text) {
 int xQListBox::findSorted(const QByteArray& text) const {
     const int i = lowerBound(text);
     return i < count() && model_->bytes(i) == text ? i : -1;
+}
+
+void xQListBox::shareText(int index, const QByteArray& same) {
+    model_->share(index, same);
 }
 
 QByteArray xQListBox::text(int index) const {

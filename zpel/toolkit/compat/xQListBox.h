@@ -28,6 +28,9 @@ class xListBoxModel : public QAbstractListModel {
     void remove(int row);
     void clear();
     QByteArray bytes(int row) const { return rows_.at(row).bytes; }
+    // The row keeps the caller's copy of its bytes when they are equal, so
+    // that one name held elsewhere too is stored once.
+    void share(int row, const QByteArray& same);
     QString shown(int row) const;
 
   private:
@@ -50,6 +53,8 @@ class xQListBox : public xHooked<QListView> {
     void inSort(const QByteArray& text);
     // The index of the text in a list kept in order by inSort, or -1.
     int findSorted(const QByteArray& text) const;
+    // The item at index keeps this copy of its text when they are equal.
+    void shareText(int index, const QByteArray& same);
     QByteArray text(int index) const; // null for no such item
     // What the row draws; null for no such item.
     QString shownText(int index) const;
