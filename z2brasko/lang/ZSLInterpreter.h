@@ -305,6 +305,9 @@ class ZSLBasicInterpreter {
     // without making the evaluated term first.
     static constexpr int maxCallArguments = 4;
     ZSLValue evaluateCall(const ZSLTermRep* t, int code);
+    // Any other term: its arguments evaluated into a term that the user
+    // definitions, the hooks and the builtins are asked in turn.
+    ZSLValue evaluateInGeneral(const ZSLTermRep* t, int code);
     static ZSLTerm evaluatedTerm(const ZSLTermRep* t, const ZSLValue* arguments, int n);
     void enterParameters(const ZSLDeclTermRep& declaration, const ZSLValue* arguments, int n);
     bool hooksArePlain() const {
@@ -363,3 +366,10 @@ class ZSLInterpreter : public ZSLBasicInterpreter {
     ZSLBasicInterpreter* newChild() override { return new ZSLInterpreter(this); }
     ZSLValue evaluateBuiltin(const ZSLTerm& term) override;
 };
+
+inline ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
+                                     bool& continueFlag, bool& returnFlag) {
+    if (runsAsSequence() && interpreter->scopesHoldOnlyVariables())
+        return executeSequence(interpreter, breakFlag, continueFlag, returnFlag);
+    return executeInOwnScope(interpreter, breakFlag, continueFlag, returnFlag);
+}

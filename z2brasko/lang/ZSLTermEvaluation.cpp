@@ -74,7 +74,13 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     // definition takes it.
     if (!t->isQuoted() && t->size() <= maxCallArguments && hasDefinition(t->symbolRep()))
         return evaluateCall(t, code);
+    return evaluateInGeneral(t, code);
+}
 
+// Kept out of evaluateTerm, whose shortcuts then run without the frame this
+// needs.
+__attribute__((noinline)) ZSLValue ZSLBasicInterpreter::evaluateInGeneral(const ZSLTermRep* t,
+                                                                          int code) {
     ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
     ZSLTermRep* e = evaluated.rep();
     e->reserve(t->size());
