@@ -68,7 +68,7 @@ class ZSLBlock;
 
 // ---------------------------------------------------------------- reps
 
-// Reps come from per-thread free lists by size class of 16 bytes; a block
+// Reps come from per-thread free lists by size class of 8 bytes; a block
 // freed by another thread than the one that made it simply joins that
 // thread's list.  Sanitized builds use the general heap, so that the
 // sanitizer sees every block.
@@ -81,8 +81,8 @@ class ZSLBlock;
 #endif
 #ifndef ZSL_PLAIN_HEAP
 namespace zslpool {
-constexpr size_t poolGranule = 16;
-constexpr size_t poolClasses = 16;
+constexpr size_t poolGranule = 8;
+constexpr size_t poolClasses = 32;
 constexpr size_t poolChunk = 64;
 struct FreeBlock {
     FreeBlock* next;
