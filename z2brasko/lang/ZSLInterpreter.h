@@ -162,6 +162,10 @@ class ZSLBasicInterpreter {
     struct Slot {
         int name;
         ZSLVariable variable;
+        Slot(int n, ZSLVariable v) : name(n), variable(std::move(v)) {}
+        // A parameter, made in its place.
+        Slot(int n, ZSLDeclaration declaration, const ZSLValue& value)
+            : name(n), variable{std::move(declaration), value, ZSLStatement(ZSLNull())} {}
     };
     // A scope's table comes from the free lists the scope itself comes from:
     // a definition call enters its parameters into a fresh one.

@@ -593,9 +593,8 @@ void ZSLBasicInterpreter::enterParameters(const ZSLDeclTermRep& declaration,
                                           const ZSLValue* arguments, int n) {
     variables_.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        variables_.push_back(
-            Slot{declaration.fieldNameId(i), ZSLVariable{declaration.fieldDeclaration(i),
-                                                         arguments[i], ZSLStatement(ZSLNull())}});
+        variables_.emplace_back(declaration.fieldNameId(i), declaration.fieldDeclaration(i),
+                                arguments[i]);
     ++zslVariableEpoch;
 }
 
