@@ -153,7 +153,7 @@ class ZSLBasicInterpreter {
         Definitions entries;
         // By interned name: whether entries has one, so that terms of other
         // names skip the table.
-        std::vector<bool> definedNames;
+        std::vector<unsigned char> definedNames;
         // The entries of the name called last (by interned name), kept until
         // the next definition: recursive calls ask for the same name.
         int calledName = -1;
@@ -193,7 +193,7 @@ class ZSLBasicInterpreter {
         const DefinitionTable* table = root_->definitions_.get();
         if (!table) return false;
         size_t id = static_cast<size_t>(name->internedName());
-        const std::vector<bool>& defined = table->definedNames;
+        const std::vector<unsigned char>& defined = table->definedNames;
         return id < defined.size() && defined[id];
     }
     ZSLValue evaluateArguments(const ZSLTermRep* t, int code);

@@ -19,6 +19,7 @@ extern "C" void* __libc_stack_end; // NOLINT(bugprone-reserved-identifier): glib
 
 namespace zslstack {
 thread_local uintptr_t limit __attribute__((tls_model("initial-exec"))) = 0;
+thread_local uintptr_t outsideLimit __attribute__((tls_model("initial-exec"))) = 0;
 namespace {
 thread_local uintptr_t low = 0;
 thread_local uintptr_t reserve = 0;
@@ -67,11 +68,11 @@ bool mainThreadStack(void*& address, size_t& size) {
     if (rl.rlim_cur >= top || here >= top || here < top - rl.rlim_cur) return false;
     // Its size counted, as pthread_getattr_np counts it, up to the page
     // above where the program's frames begin.
-    uintptr_t low = top - rl.rlim_cur;
+    uintptr_t bottom = top - rl.rlim_cur;
     uintptr_t end = (reinterpret_cast<uintptr_t>(__libc_stack_end) & ~(p - 1)) + p;
     if (end > top || end <= here) return false;
-    address = reinterpret_cast<void*>(low);
-    size = end - low;
+    address = reinterpret_cast<void*>(bottom);
+    size = end - bottom;
     return true;
 }
 } // namespace
@@ -101,15 +102,10 @@ uintptr_t measure() {
     low = reinterpret_cast<uintptr_t>(address);
     reserve = r;
     limit = low + reserve;
+    outsideLimit = low + reserve / 2;
     return limit;
 }
 } // namespace zslstack
-
-bool zslStackHasRoomOutsideEvaluation() {
-    if (zslstack::limit == 0) zslstack::measure();
-    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    return here > zslstack::low + zslstack::reserve / 2;
-}
 
 void zslStackUsedUp(const std::string& what) {
     // A refusal inside the evaluation of a log entry is the logger's, not

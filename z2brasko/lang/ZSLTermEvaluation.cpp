@@ -544,7 +544,7 @@ ZSLValue ZSLBasicInterpreter::evaluateDefine(const ZSLTerm& term) {
     DefinitionTable& table = *definitions_;
     size_t id = static_cast<size_t>(declaration->symbol()->internedName());
     if (table.definedNames.size() <= id) table.definedNames.resize(id + 1);
-    table.definedNames[id] = true;
+    table.definedNames[id] = 1;
     table.calledName = -1;
     Definitions& entries = table.entries;
     auto first = entries.lower_bound(name);
