@@ -48,7 +48,6 @@ void beQuietWhileUnwinding() {
 }
 } // namespace
 
-namespace {
 // The main thread's stack as the kernel lays it out: it ends at the page
 // above the program's file name, the first string exec puts on it, and
 // grows down as far as the stack limit allows.  pthread_getattr_np finds the
@@ -75,7 +74,6 @@ bool mainThreadStack(void*& address, size_t& size) {
     size = end - bottom;
     return true;
 }
-} // namespace
 
 uintptr_t measure() {
     void* address = nullptr;

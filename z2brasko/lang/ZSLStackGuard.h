@@ -17,6 +17,10 @@ extern thread_local uintptr_t limit __attribute__((tls_model("initial-exec")));
 // below it.
 extern thread_local uintptr_t outsideLimit __attribute__((tls_model("initial-exec")));
 uintptr_t measure();
+// The main thread's stack (its lowest address and size) as
+// pthread_getattr_np gives it, worked out without reading /proc; false on
+// any other thread or where the stack has no limit.
+bool mainThreadStack(void*& address, size_t& size);
 } // namespace zslstack
 
 // Whether the current thread may go one level deeper.
