@@ -34,6 +34,7 @@ class ZSLBasicInterpreter {
     // from the same per-thread free lists as values.
     static void* operator new(size_t size) { return ZSLElementRep::operator new(size); }
     static void operator delete(void* p, size_t size) { ZSLElementRep::operator delete(p, size); }
+    static void* operator new(size_t, std::align_val_t) = delete;
 
     virtual ZSLValue evaluateLocale(const ZSLLocale& locale);
     virtual ZSLBasicInterpreter* newChild() = 0;

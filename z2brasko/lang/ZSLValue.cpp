@@ -35,6 +35,8 @@ namespace {
 constexpr size_t firstRegion = size_t{64} << 10;
 constexpr size_t largestRegion = size_t{2} << 20;
 constexpr size_t populateStep = size_t{64} << 10;
+// Every chunk is then cut at a multiple of 16 bytes (see operator new).
+static_assert(poolChunk * poolGranule % 16 == 0 && firstRegion % 16 == 0);
 constinit thread_local char* regionNext __attribute__((tls_model("initial-exec"))) = nullptr;
 constinit thread_local char* regionPresent __attribute__((tls_model("initial-exec"))) = nullptr;
 constinit thread_local char* regionEnd __attribute__((tls_model("initial-exec"))) = nullptr;

@@ -148,6 +148,11 @@ class ZSLElementRep {
         zslpool::freeLists[c - 1] = b;
 #endif
     }
+    // Chunks start on 512 bytes and a block's size is its type's rounded up
+    // to 8, so a type whose size is a multiple of 16 gets blocks aligned to
+    // 16, the most any type has without asking for more; one that asks for
+    // more does not compile rather than get a block it cannot use.
+    static void* operator new(size_t, std::align_val_t) = delete;
 
   private:
     void negativeCount();
