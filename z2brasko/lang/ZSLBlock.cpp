@@ -102,8 +102,8 @@ bool ZSLBlockRep::handleContinue(bool& continueFlag, int&) {
     return false;
 }
 
-ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag, bool& continueFlag,
-                              bool& returnFlag) {
+ZSLValue ZSLBlockRep::executeInOwnScope(ZSLBasicInterpreter* interpreter, bool& breakFlag,
+                                        bool& continueFlag, bool& returnFlag) {
     breakFlag = continueFlag = returnFlag = false;
     ZSLValue result{ZSLNull()};
     int index = 0;
@@ -175,6 +175,35 @@ ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
     return result;
 }
 
+ZSLValue ZSLBlockRep::executeSequence(ZSLBasicInterpreter* scope, bool& breakFlag,
+                                      bool& continueFlag, bool& returnFlag) {
+    breakFlag = continueFlag = returnFlag = false;
+    for (const ZSLStatement& s : statements_) {
+        const ZSLStatementRep* r = s.rep();
+        if (r->isPlainEvaluation()) {
+            const ZSLEvaluationStatementRep* e = static_cast<const ZSLEvaluationStatementRep*>(r);
+            scope->runStatement(e->value(), e->prepared());
+            continue;
+        }
+        int kind = r->type();
+        if (kind == 1 || kind == 2) {
+            (kind == 1 ? breakFlag : continueFlag) = true;
+            return ZSLVoid();
+        }
+        ZSLValue result{ZSLNull()};
+        if (kind == 3) {
+            returnFlag = true;
+            const ZSLValue& v = static_cast<const ZSLReturnStatementRep*>(r)->value();
+            if (!v.isNull()) result = scope->evaluate(v);
+        } else {
+            result = executeStatement(s, scope, breakFlag, continueFlag, returnFlag);
+        }
+        if (returnFlag) return result.isNull() ? ZSLValue(ZSLVoid()) : result;
+        if (breakFlag || continueFlag) return ZSLVoid();
+    }
+    return ZSLVoid();
+}
+
 void ZSLBlockRep::findDeclarations() const {
     declares_ = 0;
     for (const ZSLStatement& s : statements_)
@@ -238,17 +267,17 @@ ZSLValue ZSLBlockRep::executeStatement(const ZSLStatement& statement, ZSLBasicIn
             static_cast<ZSLIfThenElseStatementRep*>(statement.rep());
         ZSLValue c{ZSLNull()};
         int truth = scope->evaluateCondition(s->condition(), c, s->preparedCondition());
-        ZSLBlock part{ZSLNull()};
+        ZSLBlockRep* part = nullptr;
         if (truth >= 0) {
-            part = truth ? s->thenPart() : s->elsePart();
+            part = s->part(truth != 0);
         } else {
             ZSL_LOG(3, 27,
                     "condition %s in if statement evaluates to %s, but only true and false are "
                     "allowed",
                     zslLogText(s->condition()).c_str(), zslLogText(c).c_str());
-            part = s->elsePart();
+            part = s->part(false);
         }
-        if (part.isNull()) return ZSLValue(ZSLNull());
+        if (!part) return ZSLValue(ZSLNull());
         return part->execute(scope, breakFlag, continueFlag, returnFlag);
     }
     default:

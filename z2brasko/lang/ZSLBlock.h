@@ -11,6 +11,7 @@ class ZSLReturnStatement;
 class ZSLIfThenElseStatement;
 class ZSLWhileBlock;
 class ZSLDoWhileBlock;
+class ZSLBlockRep;
 
 class ZSLStatementRep : public ZSLElementRep {
   public:
@@ -86,6 +87,9 @@ class ZSLIfThenElseStatementRep : public ZSLStatementRep {
     const ZSLValue& condition() const { return condition_; }
     ZSLBlock thenPart() const;
     ZSLBlock elsePart() const;
+    // The part to run, without a handle: the statement holds it for as long
+    // as the block that holds the statement runs (null: no else part).
+    ZSLBlockRep* part(bool truth) const;
     ZSLPrepared& preparedCondition() const { return preparedCondition_; }
 
   private:
@@ -135,6 +139,7 @@ class ZSLBlockRep : public ZSLValueRep {
         statements_.push_back(s);
         allPlain_ = -1;
         declares_ = -1;
+        sequence_ = -1;
     }
     const ZSLStatement& statement(int n) const { return statements_[n]; }
     int size() const { return static_cast<int>(statements_.size()); }
@@ -142,8 +147,9 @@ class ZSLBlockRep : public ZSLValueRep {
     ZSLWhileBlock asWhileBlock();
     ZSLDoWhileBlock asDoWhileBlock();
     bool equal(const ZSLBlock& other) const;
-    ZSLValue execute(ZSLBasicInterpreter* interpreter, bool& breakFlag, bool& continueFlag,
-                     bool& returnFlag);
+    // Runs the block (defined with the interpreter, whose scope it asks).
+    inline ZSLValue execute(ZSLBasicInterpreter* interpreter, bool& breakFlag, bool& continueFlag,
+                            bool& returnFlag);
     ZSLValue executeStatement(const ZSLStatement& statement, ZSLBasicInterpreter* scope,
                               bool& breakFlag, bool& continueFlag, bool& returnFlag);
 
@@ -151,6 +157,20 @@ class ZSLBlockRep : public ZSLValueRep {
     void writeStatements(std::string& out) const;
 
   private:
+    // Whether the block is neither a loop nor declares a variable, so that
+    // in a scope that holds nothing but variables it runs as a plain
+    // sequence of statements in the scope given.
+    bool runsAsSequence() const {
+        if (sequence_ < 0) sequence_ = blocktype() == 0 && !declares() ? 1 : 0;
+        return sequence_ == 1;
+    }
+    // Runs such a block: the hooks of a plain block neither repeat nor
+    // stop it, and a break or continue ends it with its flag set.
+    ZSLValue executeSequence(ZSLBasicInterpreter* scope, bool& breakFlag, bool& continueFlag,
+                             bool& returnFlag);
+    // Runs any other block, in a scope of its own where it needs one.
+    ZSLValue executeInOwnScope(ZSLBasicInterpreter* interpreter, bool& breakFlag,
+                               bool& continueFlag, bool& returnFlag);
     // Runs a block whose statements are all plain evaluations: no statement
     // sets a flag or gives a result, so only the hooks decide the passes.
     void executePlain(ZSLBasicInterpreter* scope);
@@ -171,7 +191,12 @@ class ZSLBlockRep : public ZSLValueRep {
     std::vector<ZSLStatement> statements_;
     mutable signed char allPlain_ = -1;
     mutable signed char declares_ = -1;
+    mutable signed char sequence_ = -1;
 };
+
+inline ZSLBlockRep* ZSLIfThenElseStatementRep::part(bool truth) const {
+    return static_cast<ZSLBlockRep*>(truth ? thenPart_.rep() : elsePart_.rep());
+}
 
 class ZSLWhileBlockRep : public ZSLBlockRep {
   public:

@@ -84,12 +84,6 @@ bool ZSLDeclStructRep::add(const ZSLSymbol& name, const ZSLValue& declaration) {
     return true;
 }
 
-ZSLDeclaration ZSLDeclStructRep::fieldDeclaration(int i) const {
-    // Unchecked, like every downcast: a field straight from the parser may
-    // still be an expression.
-    return static_cast<const ZSLDeclaration&>(declarations_[i]);
-}
-
 bool ZSLDeclStructRep::allowsElements(const ZSLListRep& list) const {
     return allowsFields(list.size() > 0 ? &list.at(0) : nullptr, list.size());
 }

@@ -81,7 +81,11 @@ class ZSLDeclStructRep : public ZSLDeclarationRep {
     int size() const { return static_cast<int>(names_.size()); }
     const std::string& fieldName(int i) const { return names_[i]; }
     int fieldNameId(int i) const { return nameIds_[i]; }
-    ZSLDeclaration fieldDeclaration(int i) const;
+    // Unchecked, like every downcast: a field straight from the parser may
+    // still be an expression.
+    ZSLDeclaration fieldDeclaration(int i) const {
+        return static_cast<const ZSLDeclaration&>(declarations_[i]);
+    }
 
   protected:
     bool allowsElements(const ZSLListRep& list) const;

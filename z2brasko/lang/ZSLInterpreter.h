@@ -34,6 +34,7 @@ class ZSLBasicInterpreter {
     // from the same per-thread free lists as values.
     static void* operator new(size_t size) { return ZSLElementRep::operator new(size); }
     static void operator delete(void* p, size_t size) { ZSLElementRep::operator delete(p, size); }
+    static void* operator new(size_t, std::align_val_t) = delete;
 
     virtual ZSLValue evaluateLocale(const ZSLLocale& locale);
     virtual ZSLBasicInterpreter* newChild() = 0;
@@ -153,7 +154,7 @@ class ZSLBasicInterpreter {
         Definitions entries;
         // By interned name: whether entries has one, so that terms of other
         // names skip the table.
-        std::vector<bool> definedNames;
+        std::vector<unsigned char> definedNames;
         // The entries of the name called last (by interned name), kept until
         // the next definition: recursive calls ask for the same name.
         int calledName = -1;
@@ -162,6 +163,10 @@ class ZSLBasicInterpreter {
     struct Slot {
         int name;
         ZSLVariable variable;
+        Slot(int n, ZSLVariable v) : name(n), variable(std::move(v)) {}
+        // A parameter, made in its place.
+        Slot(int n, ZSLDeclaration declaration, const ZSLValue& value)
+            : name(n), variable{std::move(declaration), value, ZSLStatement(ZSLNull())} {}
     };
     // A scope's table comes from the free lists the scope itself comes from:
     // a definition call enters its parameters into a fresh one.
@@ -189,7 +194,7 @@ class ZSLBasicInterpreter {
         const DefinitionTable* table = root_->definitions_.get();
         if (!table) return false;
         size_t id = static_cast<size_t>(name->internedName());
-        const std::vector<bool>& defined = table->definedNames;
+        const std::vector<unsigned char>& defined = table->definedNames;
         return id < defined.size() && defined[id];
     }
     ZSLValue evaluateArguments(const ZSLTermRep* t, int code);
@@ -305,6 +310,9 @@ class ZSLBasicInterpreter {
     // without making the evaluated term first.
     static constexpr int maxCallArguments = 4;
     ZSLValue evaluateCall(const ZSLTermRep* t, int code);
+    // Any other term: its arguments evaluated into a term that the user
+    // definitions, the hooks and the builtins are asked in turn.
+    ZSLValue evaluateInGeneral(const ZSLTermRep* t, int code);
     static ZSLTerm evaluatedTerm(const ZSLTermRep* t, const ZSLValue* arguments, int n);
     void enterParameters(const ZSLDeclTermRep& declaration, const ZSLValue* arguments, int n);
     bool hooksArePlain() const {
@@ -363,3 +371,10 @@ class ZSLInterpreter : public ZSLBasicInterpreter {
     ZSLBasicInterpreter* newChild() override { return new ZSLInterpreter(this); }
     ZSLValue evaluateBuiltin(const ZSLTerm& term) override;
 };
+
+inline ZSLValue ZSLBlockRep::execute(ZSLBasicInterpreter* interpreter, bool& breakFlag,
+                                     bool& continueFlag, bool& returnFlag) {
+    if (runsAsSequence() && interpreter->scopesHoldOnlyVariables())
+        return executeSequence(interpreter, breakFlag, continueFlag, returnFlag);
+    return executeInOwnScope(interpreter, breakFlag, continueFlag, returnFlag);
+}

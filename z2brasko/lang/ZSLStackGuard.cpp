@@ -3,15 +3,23 @@
 // unguarded work between two guarded levels.
 #include "ZSLStackGuard.h"
 
+#include <cstring>
 #include <exception>
 #include <pthread.h>
+#include <sys/auxv.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
 #include "ZSLLog.h"
 
+// Where the main thread's frames begin, which glibc keeps.
+extern "C" void* __libc_stack_end; // NOLINT(bugprone-reserved-identifier): glibc's own
+
 namespace zslstack {
 thread_local uintptr_t limit __attribute__((tls_model("initial-exec"))) = 0;
+thread_local uintptr_t outsideLimit __attribute__((tls_model("initial-exec"))) = 0;
 namespace {
 thread_local uintptr_t low = 0;
 thread_local uintptr_t reserve = 0;
@@ -40,14 +48,44 @@ void beQuietWhileUnwinding() {
 }
 } // namespace
 
+// The main thread's stack as the kernel lays it out: it ends at the page
+// above the program's file name, the first string exec puts on it, and
+// grows down as far as the stack limit allows.  pthread_getattr_np finds the
+// same by reading /proc/self/maps, which costs every script's start a good
+// tenth of a millisecond.  False where the limit is unlimited or the frame
+// is not inside: the caller then asks pthread_getattr_np.
+bool mainThreadStack(void*& address, size_t& size) {
+    if (gettid() != getpid()) return false;
+    rlimit rl{};
+    if (getrlimit(RLIMIT_STACK, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return false;
+    const char* file = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    long page = sysconf(_SC_PAGESIZE);
+    if (!file || page <= 0) return false;
+    uintptr_t p = static_cast<uintptr_t>(page);
+    uintptr_t top = (reinterpret_cast<uintptr_t>(file) + strlen(file) + 1 + p - 1) & ~(p - 1);
+    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (rl.rlim_cur >= top || here >= top || here < top - rl.rlim_cur) return false;
+    // Its size counted, as pthread_getattr_np counts it, up to the page
+    // above where the program's frames begin.
+    uintptr_t bottom = top - rl.rlim_cur;
+    uintptr_t end = (reinterpret_cast<uintptr_t>(__libc_stack_end) & ~(p - 1)) + p;
+    if (end > top || end <= here) return false;
+    address = reinterpret_cast<void*>(bottom);
+    size = end - bottom;
+    return true;
+}
+
 uintptr_t measure() {
-    pthread_attr_t attr;
     void* address = nullptr;
     size_t size = 0;
-    bool known = pthread_getattr_np(pthread_self(), &attr) == 0;
-    if (known) {
-        known = pthread_attr_getstack(&attr, &address, &size) == 0 && size > 0;
-        pthread_attr_destroy(&attr);
+    bool known = mainThreadStack(address, size);
+    if (!known) {
+        pthread_attr_t attr;
+        known = pthread_getattr_np(pthread_self(), &attr) == 0;
+        if (known) {
+            known = pthread_attr_getstack(&attr, &address, &size) == 0 && size > 0;
+            pthread_attr_destroy(&attr);
+        }
     }
     if (!known) {
         limit = 1;
@@ -62,15 +100,10 @@ uintptr_t measure() {
     low = reinterpret_cast<uintptr_t>(address);
     reserve = r;
     limit = low + reserve;
+    outsideLimit = low + reserve / 2;
     return limit;
 }
 } // namespace zslstack
-
-bool zslStackHasRoomOutsideEvaluation() {
-    if (zslstack::limit == 0) zslstack::measure();
-    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    return here > zslstack::low + zslstack::reserve / 2;
-}
 
 void zslStackUsedUp(const std::string& what) {
     // A refusal inside the evaluation of a log entry is the logger's, not

@@ -13,7 +13,14 @@ namespace zslstack {
 // Below this address the thread has too little stack left for one more
 // level of evaluation; 0 until measured, 1 when the stack is unknown.
 extern thread_local uintptr_t limit __attribute__((tls_model("initial-exec")));
+// The same for recursion outside evaluation: half of the reserve lies
+// below it.
+extern thread_local uintptr_t outsideLimit __attribute__((tls_model("initial-exec")));
 uintptr_t measure();
+// The main thread's stack (its lowest address and size) as
+// pthread_getattr_np gives it, worked out without reading /proc; false on
+// any other thread or where the stack has no limit.
+bool mainThreadStack(void*& address, size_t& size);
 } // namespace zslstack
 
 // Whether the current thread may go one level deeper.
@@ -26,7 +33,10 @@ inline bool zslStackHasRoom() {
 // The same for recursion outside evaluation (declarations), which keeps
 // half of the reserve: a declaration tested while evaluation is near the
 // limit must not fail for want of stack.
-bool zslStackHasRoomOutsideEvaluation();
+inline bool zslStackHasRoomOutsideEvaluation() {
+    if (__builtin_expect(zslstack::limit == 0, 0)) zslstack::measure();
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) > zslstack::outsideLimit;
+}
 
 // Logs that `what` was not evaluated or written for want of stack (message
 // 38).  Three quarters of the reserve are lent meanwhile: the logger

@@ -74,7 +74,13 @@ ZSLValue ZSLBasicInterpreter::evaluateTerm(const ZSLTerm& term) {
     // definition takes it.
     if (!t->isQuoted() && t->size() <= maxCallArguments && hasDefinition(t->symbolRep()))
         return evaluateCall(t, code);
+    return evaluateInGeneral(t, code);
+}
 
+// Kept out of evaluateTerm, whose shortcuts then run without the frame this
+// needs.
+__attribute__((noinline)) ZSLValue ZSLBasicInterpreter::evaluateInGeneral(const ZSLTermRep* t,
+                                                                          int code) {
     ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
     ZSLTermRep* e = evaluated.rep();
     e->reserve(t->size());
@@ -538,7 +544,7 @@ ZSLValue ZSLBasicInterpreter::evaluateDefine(const ZSLTerm& term) {
     DefinitionTable& table = *definitions_;
     size_t id = static_cast<size_t>(declaration->symbol()->internedName());
     if (table.definedNames.size() <= id) table.definedNames.resize(id + 1);
-    table.definedNames[id] = true;
+    table.definedNames[id] = 1;
     table.calledName = -1;
     Definitions& entries = table.entries;
     auto first = entries.lower_bound(name);
@@ -587,9 +593,8 @@ void ZSLBasicInterpreter::enterParameters(const ZSLDeclTermRep& declaration,
                                           const ZSLValue* arguments, int n) {
     variables_.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        variables_.push_back(
-            Slot{declaration.fieldNameId(i), ZSLVariable{declaration.fieldDeclaration(i),
-                                                         arguments[i], ZSLStatement(ZSLNull())}});
+        variables_.emplace_back(declaration.fieldNameId(i), declaration.fieldDeclaration(i),
+                                arguments[i]);
     ++zslVariableEpoch;
 }
 

@@ -1,4 +1,7 @@
 // Reference counting, kind dispatch of equal and compare, and downcasts.
+#include <algorithm>
+#include <sys/mman.h>
+
 #include "ZSLBlock.h"
 #include "ZSLDeclaration.h"
 #include "ZSLLog.h"
@@ -23,10 +26,48 @@ namespace zslpool {
 constinit thread_local FreeBlock* freeLists[poolClasses]
     __attribute__((tls_model("initial-exec"))) = {};
 
+namespace {
+// Chunks are cut from regions of the thread's own, whose pages are made
+// present a step ahead of use: a script that makes many values would
+// otherwise take a page fault for every 4 KB of them.  Regions grow from
+// 64 KB to 2 MB, so a small script maps little.  Like the chunks, they last
+// as long as the process.
+constexpr size_t firstRegion = size_t{64} << 10;
+constexpr size_t largestRegion = size_t{2} << 20;
+constexpr size_t populateStep = size_t{64} << 10;
+// Every chunk is then cut at a multiple of 16 bytes (see operator new).
+static_assert(poolChunk * poolGranule % 16 == 0 && firstRegion % 16 == 0);
+constinit thread_local char* regionNext __attribute__((tls_model("initial-exec"))) = nullptr;
+constinit thread_local char* regionPresent __attribute__((tls_model("initial-exec"))) = nullptr;
+constinit thread_local char* regionEnd __attribute__((tls_model("initial-exec"))) = nullptr;
+constinit thread_local size_t regionSize __attribute__((tls_model("initial-exec"))) = 0;
+
+char* newChunk(size_t bytes) {
+    if (static_cast<size_t>(regionEnd - regionNext) < bytes) {
+        size_t size = regionSize == 0 ? firstRegion : std::min(regionSize * 2, largestRegion);
+        void* region =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region == MAP_FAILED) return static_cast<char*>(::operator new(bytes));
+        regionSize = size;
+        regionNext = regionPresent = static_cast<char*>(region);
+        regionEnd = regionNext + size;
+    }
+    char* chunk = regionNext;
+    regionNext += bytes;
+    if (regionNext > regionPresent) {
+        // Where the kernel cannot do it, the pages come at first touch.
+        size_t step = std::min(populateStep, static_cast<size_t>(regionEnd - regionPresent));
+        madvise(regionPresent, step, MADV_POPULATE_WRITE);
+        regionPresent += step;
+    }
+    return chunk;
+}
+} // namespace
+
 void* refill(size_t c) {
     FreeBlock*& head = freeLists[c - 1];
     size_t blockSize = c * poolGranule;
-    char* chunk = static_cast<char*>(::operator new(blockSize* poolChunk));
+    char* chunk = newChunk(blockSize * poolChunk);
     for (size_t i = 0; i < poolChunk; ++i) {
         FreeBlock* b = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
         b->next = head;

@@ -68,7 +68,7 @@ class ZSLBlock;
 
 // ---------------------------------------------------------------- reps
 
-// Reps come from per-thread free lists by size class of 16 bytes; a block
+// Reps come from per-thread free lists by size class of 8 bytes; a block
 // freed by another thread than the one that made it simply joins that
 // thread's list.  Sanitized builds use the general heap, so that the
 // sanitizer sees every block.
@@ -81,8 +81,8 @@ class ZSLBlock;
 #endif
 #ifndef ZSL_PLAIN_HEAP
 namespace zslpool {
-constexpr size_t poolGranule = 16;
-constexpr size_t poolClasses = 16;
+constexpr size_t poolGranule = 8;
+constexpr size_t poolClasses = 32;
 constexpr size_t poolChunk = 64;
 struct FreeBlock {
     FreeBlock* next;
@@ -148,6 +148,11 @@ class ZSLElementRep {
         zslpool::freeLists[c - 1] = b;
 #endif
     }
+    // Chunks start on 512 bytes and a block's size is its type's rounded up
+    // to 8, so a type whose size is a multiple of 16 gets blocks aligned to
+    // 16, the most any type has without asking for more; one that asks for
+    // more does not compile rather than get a block it cannot use.
+    static void* operator new(size_t, std::align_val_t) = delete;
 
   private:
     void negativeCount();

@@ -509,6 +509,44 @@ TEST(Scopes, OnlyBlocksThatDeclareNeedAScopeWhereScopesHoldOnlyVariables) {
     EXPECT_TRUE(log.entries.empty()) << log.texts();
 }
 
+TEST(Scopes, BlocksRunInTheirScopeOrTheirOwnAlike) {
+    // A block that declares nothing runs in the scope given where scopes
+    // hold only variables; its break, continue and return must reach the
+    // loop or call around it as from a block of its own.
+    LogCapture log;
+    struct Case {
+        const char* input;
+        const char* result;
+    } cases[] = {
+        {"{ integer i = 0; while (true) { if (true) { if (i == 3) { break; } } i = i + 1; } "
+         "return i; }",
+         "3"},
+        {"{ integer i = 0; integer s = 0; while (i < 6) { i = i + 1; if (true) { if (i % 2 == "
+         "0) { continue; } } s = s + i; } return s; }",
+         "9"},
+        {"{ define f(integer n) ``{ if (n < 2) { if (true) { return; } } return n; }; return "
+         "[f(1), f(5)]; }",
+         "[nil, 5]"},
+        {"{ integer a = 1; if (true) { a = a + 1; if (true) { integer a = 7; a = a + 1; } } "
+         "return a; }",
+         "2"},
+        {"{ define g(integer n) ``{ if (n > 0) { integer m = n - 1; return g(m) + n; } else { "
+         "return 0; } }; return g(4); }",
+         "10"},
+    };
+    for (bool onlyVariables : {false, true}) {
+        int made = 0;
+        for (const Case& c : cases) {
+            ScopeCounter interpreter(nullptr, &made, onlyVariables);
+            EXPECT_EQ(evalText(interpreter, c.input), c.result) << c.input << onlyVariables;
+        }
+    }
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+    // Outside a loop they end the block with their message, once.
+    EXPECT_EQ(evalText("{ if (true) { if (true) { continue; } } return 1; }"), "nil");
+    EXPECT_EQ(log.count(26), 1) << log.texts();
+}
+
 TEST(Evaluate, IntegerOperatorsInLoopsKeepTheBuiltinsResults) {
     LogCapture log;
     EXPECT_EQ(evalText("{ integer i = 0; integer s = 0; while (i < 3) { s = s + i / (i - 1); "

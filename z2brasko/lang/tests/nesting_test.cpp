@@ -2,7 +2,9 @@
 // follow, and the stack guard of evaluation, also on a small thread stack.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
+#include "ZSLStackGuard.h"
 #include "ZSLTestSupport.h"
 
 namespace {
@@ -99,6 +101,40 @@ std::string evalOnSmallStack(const char* text, size_t size) {
     return job.result;
 }
 } // namespace
+
+TEST(StackGuard, MainThreadStackIsTheOnePthreadsFinds) {
+    // The guard's bound comes from this; a stack taken too large would let
+    // a recursion run past the real end.
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+    void* address = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(pthread_attr_getstack(&attr, &address, &size), 0);
+    pthread_attr_destroy(&attr);
+    rlimit rl{};
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &rl), 0);
+    void* measured = nullptr;
+    size_t measuredSize = 0;
+    if (rl.rlim_cur == RLIM_INFINITY) {
+        EXPECT_FALSE(zslstack::mainThreadStack(measured, measuredSize));
+        return;
+    }
+    ASSERT_TRUE(zslstack::mainThreadStack(measured, measuredSize));
+    EXPECT_EQ(measured, address);
+    EXPECT_EQ(measuredSize, size);
+    // Another thread is not the main one.
+    pthread_t thread;
+    bool other = true;
+    auto run = [](void* result) -> void* {
+        void* a = nullptr;
+        size_t n = 0;
+        *static_cast<bool*>(result) = zslstack::mainThreadStack(a, n);
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, nullptr, run, &other), 0);
+    pthread_join(thread, nullptr);
+    EXPECT_FALSE(other);
+}
 
 TEST(StackGuard, RunawayRecursionGivesVoidOnAnyStack) {
     LogCapture log;
