@@ -74,7 +74,7 @@ fi
 # writes its settings there finds it as a user's program would.
 keep_home() {
   if [ -n "${HOME:-}" ] && [ "${HOME:0:1}" = / ] && [ ! -d "$1$HOME" ]; then
-    mkdir -p -m 700 "$1$HOME"
+    mkdir -p "$1$HOME" && chmod 700 "$1$HOME"
   fi
 }
 
