@@ -34,6 +34,13 @@ ftp_server_start() {
   command -v proftpd >/dev/null || { echo "ftp-server.sh: proftpd is not installed" >&2; return 77; }
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
+  # proftpd's configuration takes each path in double quotes (a path may
+  # hold blanks: a checkout under "a b.c", say), the passwd file a home
+  # without colons; a path neither can take is refused here rather than
+  # read by the server as other words.
+  case $dir in
+    *[\"\\:]* | *$'\n'*) echo "ftp-server.sh: proftpd cannot take the directory '$dir'" >&2; return 1 ;;
+  esac
   FTP_DIR=$dir
   FTP_USER=zarntest
   FTP_PASS=zarn-secret
@@ -65,17 +72,17 @@ User                    nobody
 Group                   nogroup
 Umask                   022
 MaxInstances            30
-PidFile                 $dir/run/proftpd.pid
-ScoreboardFile          $dir/run/proftpd.scoreboard
-SystemLog               $FTP_LOG/system.log
-TransferLog             $FTP_LOG/xfer.log
+PidFile                 "$dir/run/proftpd.pid"
+ScoreboardFile          "$dir/run/proftpd.scoreboard"
+SystemLog               "$FTP_LOG/system.log"
+TransferLog             "$FTP_LOG/xfer.log"
 LogFormat               commands "%m %J"
-ExtendedLog             $FTP_LOG/commands.log ALL commands
+ExtendedLog             "$FTP_LOG/commands.log" ALL commands
 WtmpLog                 off
 UseReverseDNS           off
 AuthOrder               mod_auth_file.c
-AuthUserFile            $dir/passwd
-AuthGroupFile           $dir/group
+AuthUserFile            "$dir/passwd"
+AuthGroupFile           "$dir/group"
 RequireValidShell       off
 DefaultRoot             ~
 AllowOverwrite          on
@@ -89,7 +96,7 @@ TimeoutIdle             120
 <IfModule mod_ctrls.c>
   ControlsEngine        off
 </IfModule>
-<Anonymous $FTP_ANON>
+<Anonymous "$FTP_ANON">
   User                  ftp
   Group                 nogroup
   UserAlias             anonymous ftp

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The shared FTP server and X session write nothing under the machine's /run
-# and /var/lib/xkb: the FTP server has a /run of its own, and a
+# and /var/lib/xkb: the FTP server (started under a path with a blank, which
+# its configuration must quote) has a /run of its own, and a
 # watcher on /var/lib/xkb sees no keymap of the session's X server.
 set -euo pipefail
 source "$ZARN_TESTS_DIR/check.sh"
@@ -19,7 +20,8 @@ for _ in $(seq 1 100); do [ -s "$T/events" ] && break; sleep 0.05; done
 expect_eq "watcher ready" "$(head -1 "$T/events")" ready
 
 source "$ZARN_TESTS_DIR/ftp-server.sh"
-ftp_server_start "$T/ftp"
+# under a directory with a blank, as a checkout or TMPDIR may be
+ftp_server_start "$T/a b.c/ftp"
 echo hello >"$FTP_ANON/greeting"
 expect_eq "FTP server reached" "$(curl -s "ftp://127.0.0.1:$FTP_PORT/greeting")" hello
 # The server makes its socket under /run for a moment at start, and other
