@@ -9,7 +9,7 @@
 #       $FTP_ANON (the anonymous area, readable), $FTP_LOG (server logs),
 #       $FTP_KIND (the server's name); proftpd writes each command it reads
 #       to $FTP_LOG/commands.log
-#   ftp_server_stop           # also run by an EXIT trap that ftp_server_start sets
+#   ftp_server_stop           # also run at exit: ftp_server_start adds it to the EXIT trap
 #
 # The server runs in the foreground of a background job, as root dropping to
 # nobody, with its own configuration and its own /run: no system files are
@@ -24,6 +24,7 @@
 FTP_SERVERS_DIR=/opt/zarn/ftp-servers
 
 _ftp_server_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$_ftp_server_tests/on-exit.sh"
 
 ftp_server_start() {
   local dir=$1 kind=${2:-proftpd}
@@ -112,7 +113,7 @@ CONF
   bash "$_ftp_server_tests/private-root.sh" -m -w /run -- \
     proftpd -n -q -c "$dir/proftpd.conf" >"$FTP_LOG/stdout.log" 2>&1 &
   FTP_PID=$!
-  trap ftp_server_stop EXIT
+  zarn_on_exit ftp_server_stop
   _ftp_wait_listening proftpd
 }
 
@@ -206,7 +207,7 @@ CONF
       -P 127.0.0.1 -g "$dir/pid" -O "clf:$FTP_LOG/xfer.log" >"$FTP_LOG/stdout.log" 2>&1 &
   fi
   FTP_PID=$!
-  trap ftp_server_stop EXIT
+  zarn_on_exit ftp_server_stop
   _ftp_wait_listening "$kind"
 }
 
