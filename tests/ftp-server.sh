@@ -9,7 +9,7 @@
 #       $FTP_ANON (the anonymous area, readable), $FTP_LOG (server logs),
 #       $FTP_KIND (the server's name); proftpd writes each command it reads
 #       to $FTP_LOG/commands.log
-#   ftp_server_stop           # also run by an EXIT trap that ftp_server_start sets
+#   ftp_server_stop           # also run at exit: ftp_server_start adds it to the EXIT trap
 #
 # The server runs in the foreground of a background job, as root dropping to
 # nobody, with its own configuration and its own /run: no system files are
@@ -24,6 +24,7 @@
 FTP_SERVERS_DIR=/opt/zarn/ftp-servers
 
 _ftp_server_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$_ftp_server_tests/on-exit.sh"
 
 ftp_server_start() {
   local dir=$1 kind=${2:-proftpd}
@@ -34,6 +35,13 @@ ftp_server_start() {
   command -v proftpd >/dev/null || { echo "ftp-server.sh: proftpd is not installed" >&2; return 77; }
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
+  # proftpd's configuration takes each path in double quotes (a path may
+  # hold blanks: a checkout under "a b.c", say), the passwd file a home
+  # without colons; a path neither can take is refused here rather than
+  # read by the server as other words.
+  case $dir in
+    *[\"\\:]* | *$'\n'*) echo "ftp-server.sh: proftpd cannot take the directory '$dir'" >&2; return 1 ;;
+  esac
   FTP_DIR=$dir
   FTP_USER=zarntest
   FTP_PASS=zarn-secret
@@ -65,17 +73,17 @@ User                    nobody
 Group                   nogroup
 Umask                   022
 MaxInstances            30
-PidFile                 $dir/run/proftpd.pid
-ScoreboardFile          $dir/run/proftpd.scoreboard
-SystemLog               $FTP_LOG/system.log
-TransferLog             $FTP_LOG/xfer.log
+PidFile                 "$dir/run/proftpd.pid"
+ScoreboardFile          "$dir/run/proftpd.scoreboard"
+SystemLog               "$FTP_LOG/system.log"
+TransferLog             "$FTP_LOG/xfer.log"
 LogFormat               commands "%m %J"
-ExtendedLog             $FTP_LOG/commands.log ALL commands
+ExtendedLog             "$FTP_LOG/commands.log" ALL commands
 WtmpLog                 off
 UseReverseDNS           off
 AuthOrder               mod_auth_file.c
-AuthUserFile            $dir/passwd
-AuthGroupFile           $dir/group
+AuthUserFile            "$dir/passwd"
+AuthGroupFile           "$dir/group"
 RequireValidShell       off
 DefaultRoot             ~
 AllowOverwrite          on
@@ -89,7 +97,7 @@ TimeoutIdle             120
 <IfModule mod_ctrls.c>
   ControlsEngine        off
 </IfModule>
-<Anonymous $FTP_ANON>
+<Anonymous "$FTP_ANON">
   User                  ftp
   Group                 nogroup
   UserAlias             anonymous ftp
@@ -105,7 +113,7 @@ CONF
   bash "$_ftp_server_tests/private-root.sh" -m -w /run -- \
     proftpd -n -q -c "$dir/proftpd.conf" >"$FTP_LOG/stdout.log" 2>&1 &
   FTP_PID=$!
-  trap ftp_server_stop EXIT
+  zarn_on_exit ftp_server_stop
   _ftp_wait_listening proftpd
 }
 
@@ -199,7 +207,7 @@ CONF
       -P 127.0.0.1 -g "$dir/pid" -O "clf:$FTP_LOG/xfer.log" >"$FTP_LOG/stdout.log" 2>&1 &
   fi
   FTP_PID=$!
-  trap ftp_server_stop EXIT
+  zarn_on_exit ftp_server_stop
   _ftp_wait_listening "$kind"
 }
 

@@ -10,9 +10,11 @@
 #   news_post GROUP ID SUBJECT [BODY [HEADERS]]   # one article through IHAVE (HEADERS: extra lines, \n between; a From line replaces the default)
 #   news_describe NAME TEXT      # a line of the newsgroups file
 #   news_xhdr GROUP FIELD RANGE  # the field's values of the group's articles, one a line
-#   news_server_stop             # shuts innd down, killed by its PID if it stays (also an EXIT trap)
+#   news_server_stop             # shuts innd down, killed by its PID if it stays (also added to the EXIT trap)
 # $NEWS_LOG is INN's log directory.  When $NEWS_ACTIVE names a file, its
 # active lines are added before the server starts (many groups at once).
+
+source "$(dirname "${BASH_SOURCE[0]}")/on-exit.sh"
 
 news_server_start() {
   [ "${ZARN_PRIVATE_ROOT:-}" = 1 ] || { echo "news-server.sh: run inside private-root.sh -n" >&2; return 77; }
@@ -61,7 +63,7 @@ ACT
   (cd /var/lib/news && su -s /bin/sh news -c '/usr/lib/news/bin/makedbz -i -o') || return 1
   /usr/lib/news/bin/innd -f -c 0 >"$NEWS_LOG/innd.out" 2>&1 &
   NEWS_PID=$!
-  trap news_server_stop EXIT
+  zarn_on_exit news_server_stop
   local _
   for _ in $(seq 200); do
     if /usr/lib/news/bin/ctlinnd -t 2 mode >/dev/null 2>&1 &&

@@ -15,6 +15,8 @@ printer=$build/devices/sim/devsim-frames
 for f in "$driver" "$sim" "$printer"; do
   [ -e "$f" ] || { echo "missing $f (build first)" >&2; exit 1; }
 done
+source "$(dirname "$0")/../../tests/devsim.sh"
+devsim_preload "$sim"
 for tool in ffmpeg hyperfine python3; do
   command -v $tool >/dev/null || { echo "$tool missing (./install.sh bench)" >&2; exit 1; }
 done
@@ -27,7 +29,7 @@ printf 'fps 0\n' >fast.card
 printf 'fps 25\n' >paced.card
 
 engine() { # card file, output format, frames, extra settings
-  echo "env LD_PRELOAD=$sim DEVSIM_MAP=/dev/bttv=$work/$1 $driver set do_sound 0 set width 640 set height 480 set limit $3 set grab_file_fmt $2 set grabname out/p_%04d.$2 $4 ctl s wait >/dev/null"
+  echo "env LD_PRELOAD=$DEVSIM_PRELOAD DEVSIM_MAP=/dev/bttv=$work/$1 $driver set do_sound 0 set width 640 set height 480 set limit $3 set grab_file_fmt $2 set grabname out/p_%04d.$2 $4 ctl s wait >/dev/null"
 }
 ff() { # output options, extension
   echo "$printer $frames 640x480 | ffmpeg -loglevel error -y -threads 1 -f rawvideo -pix_fmt bgr24 -s 640x480 -i pipe:0 $1 -threads 1 -start_number 0 -f image2 ff/p_%04d.$2"

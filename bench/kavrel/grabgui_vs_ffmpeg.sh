@@ -21,6 +21,8 @@ for f in "$grab" "$sim" "$printer"; do
 done
 command -v ffmpeg >/dev/null || { echo "ffmpeg missing (./install.sh bench)" >&2; exit 1; }
 source "$ZARN_TESTS_DIR/xlib.sh"
+source "$ZARN_TESTS_DIR/devsim.sh"
+devsim_preload "$sim"
 
 work=$(mktemp -d /dev/shm/kavrelgrab-bench-XXXXXX)
 pid=""
@@ -37,7 +39,7 @@ wait_title() {
 
 printf '%s\n' grabdevice=/dev/bttv do_sound=0 width=640 height=480 grab_file_fmt=raw24 \
   "grabname=out/p_%04d.raw" "limit=$frames" conv_file_fmt= >config/kavrelgrabrc
-LD_PRELOAD=$sim "$grab" 2>>/tmp/kg-bench-log-13105 &
+LD_PRELOAD=$DEVSIM_PRELOAD "$grab" 2>>"$work/kavrelgrab.log" &
 pid=$!
 win=$(x_wait_window "kavrelgrab 0.15.2" 20)
 
@@ -73,7 +75,7 @@ printf '%s\n' "limit=1000000" >>config/kavrelgrabrc
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 x_wait_no_window "kavrelgrab 0.15.2" 10
-LD_PRELOAD=$sim "$grab" 2>>/tmp/kg-bench-log-13105 &
+LD_PRELOAD=$DEVSIM_PRELOAD "$grab" 2>>"$work/kavrelgrab.log" &
 pid=$!
 win=$(x_wait_window "kavrelgrab 0.15.2" 20)
 worst_abort=0

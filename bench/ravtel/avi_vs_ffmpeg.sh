@@ -13,12 +13,14 @@ frames=$build/devices/sim/devsim-frames
 for f in "$driver" "$sim" "$frames"; do
   [ -e "$f" ] || { echo "missing $f (build first)" >&2; exit 1; }
 done
+source "$(dirname "$0")/../../tests/devsim.sh"
+devsim_preload "$sim"
 command -v ffmpeg >/dev/null || { echo "ffmpeg missing (./install.sh bench)" >&2; exit 1; }
 work=$(mktemp -d -t ravtel-avi-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/home"
 printf 'fps %d\n' "$fps" >"$work/card"
-read -r written lost cpu < <(env HOME="$work/home" LD_PRELOAD="$sim" DEVSIM_MAP=/dev/video="$work/card" \
+read -r written lost cpu < <(env HOME="$work/home" LD_PRELOAD="$DEVSIM_PRELOAD" DEVSIM_MAP=/dev/video="$work/card" \
   "$driver" "$seconds" "$fps" "$work/ravtel.avi")
 # ffmpeg's own CPU time, the frame source's excluded.
 "$frames" "$written" 640x480 >"$work/frames.raw"

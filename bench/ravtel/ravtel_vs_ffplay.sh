@@ -18,5 +18,8 @@ done
 for tool in ffplay xlogo xwininfo xdotool python3; do
   command -v $tool >/dev/null || { echo "$tool missing (./install.sh bench)" >&2; exit 1; }
 done
+source "$here/../../tests/devsim.sh"
+devsim_preload "$build/devices/sim/libdevsim.so"
+export DEVSIM_PRELOAD
 exec "$here/../../tests/xvfb-session.sh" --size 1024x768x24 -- \
   python3 "$here/start_and_move.py" "$build" "$runs"

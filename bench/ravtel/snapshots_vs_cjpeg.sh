@@ -12,6 +12,8 @@ frames=$build/devices/sim/devsim-frames
 for f in "$driver" "$sim" "$frames"; do
   [ -e "$f" ] || { echo "missing $f (build first)" >&2; exit 1; }
 done
+source "$(dirname "$0")/../../tests/devsim.sh"
+devsim_preload "$sim"
 for tool in cjpeg hyperfine python3; do
   command -v $tool >/dev/null || { echo "$tool missing (./install.sh bench)" >&2; exit 1; }
 done
@@ -29,7 +31,7 @@ sys.stdout.buffer.write(b"P6\n640\n480\n255\n" + b)' >"$work/frame.ppm"
 hyperfine --warmup 1 --runs 5 --export-json "$work/snap.json" \
   --prepare "rm -f $work/snaps/*" \
   -n "ravtel snapshots (grab + JPEG)" \
-  "env HOME=$work/home LD_PRELOAD=$sim DEVSIM_MAP=/dev/video=$work/card $driver $count $work/snaps 1" \
+  "env HOME=$work/home LD_PRELOAD=$DEVSIM_PRELOAD DEVSIM_MAP=/dev/video=$work/card $driver $count $work/snaps 1" \
   -n "cjpeg -quality 75" \
   "for i in \$(seq $count); do cjpeg -quality 75 $work/frame.ppm >$work/snaps/c\$i.jpg; done" >/dev/null
 python3 - "$work/snap.json" "$count" <<'PY'

@@ -1,4 +1,5 @@
-# The timing half of ravtel_vs_ffplay.sh, run inside its X session.
+# The timing half of ravtel_vs_ffplay.sh, run inside its X session (which
+# sets up the simulator's preload: DEVSIM_PRELOAD).
 import ctypes, os, shutil, statistics, subprocess, sys, tempfile, time
 
 build, runs = sys.argv[1], int(sys.argv[2])
@@ -10,7 +11,7 @@ trace = os.path.join(work, "trace")
 os.makedirs(os.path.join(work, "run"), mode=0o700)
 env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
            XDG_RUNTIME_DIR=os.path.join(work, "run"), DEVSIM_MAP="/dev/video",
-           DEVSIM_TRACE=trace, LD_PRELOAD=f"{build}/devices/sim/libdevsim.so")
+           DEVSIM_TRACE=trace, LD_PRELOAD=os.environ["DEVSIM_PRELOAD"])
 # The picture alone in the window, no welcome question, and ten programs
 # (numbers 0 to 9) at frequencies 1000 + 16 n for the program keys.
 os.makedirs(os.path.join(work, "config"))

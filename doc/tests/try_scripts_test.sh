@@ -34,6 +34,8 @@ ended() {
   wait "$2"
   echo "$1 $?" >>"$work/rc"
 }
+# listed: the server of pelko's script logged a listing command
+listed() { grep -qE '^(LIST|NLST|MLSD)' "$work"/tmp-pelko/*/server/log/commands.log 2>/dev/null; }
 
 setsid bash "$src/doc/examples/irc-try.sh" "$build" >"$work/irc.out" 2>&1 &
 pid=$!
@@ -60,7 +62,7 @@ for client in pelko tarvo; do
   if w=$(x_wait_window "$name" 30); then
     # pelko was given the server in a URL: it logs in and lists
     if [ "$client" = pelko ]; then
-      x_wait_until 30 eval "grep -qE '^(LIST|NLST|MLSD)' $work/tmp-pelko/*/server/log/commands.log 2>/dev/null" ||
+      x_wait_until 30 listed ||
         bad "pelko: no listing asked of the script's server"
     fi
     "$build/tests/zarn_x_close" "$w"

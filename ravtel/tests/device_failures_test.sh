@@ -7,6 +7,8 @@ set -uo pipefail
 source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/xlib.sh"
 ravtel=$1 devsim=$2
+source "$ZARN_TESTS_DIR/devsim.sh"
+devsim_preload "$devsim" || exit 1
 
 dir=$(mktemp -d)
 rpid=""
@@ -32,7 +34,7 @@ case_run() {
   printf 'fbuf 1024x768x24\n%s\n' "$line" >"$dir/card"
   printf '[CONFIG__config]\nog_first_time=0\n[CONFIG__path_to_somewhere]\ndataDir=%s\n' \
     "$dir/data" >"$dir/config/ravtelrc"
-  PATH=/usr/bin:/bin LD_PRELOAD=$devsim "$ravtel" -l "$device" >"$dir/out" 2>&1 &
+  PATH=/usr/bin:/bin LD_PRELOAD=$DEVSIM_PRELOAD "$ravtel" -l "$device" >"$dir/out" 2>&1 &
   rpid=$!
   local win
   win=$(x_wait_window 'Ravtel.*' "$limit") || {

@@ -10,6 +10,8 @@ set -uo pipefail
 source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/xlib.sh"
 ravtel=$1 devsim=$2
+source "$ZARN_TESTS_DIR/devsim.sh"
+devsim_preload "$devsim" || exit 1
 
 dir=$(mktemp -d -t ravtel_main.XXXXXX)
 pids=()
@@ -63,7 +65,7 @@ settings() {
 start() {
   : >"$dir/trace"
   rm -f "$dir/tvprep.args"
-  PATH=${RUN_PATH:-$path_with_tvprep} LD_PRELOAD=$devsim "$ravtel" "$@" >"$dir/out" 2>&1 &
+  PATH=${RUN_PATH:-$path_with_tvprep} LD_PRELOAD=$DEVSIM_PRELOAD "$ravtel" "$@" >"$dir/out" 2>&1 &
   rpid=$!
   pids+=("$rpid")
   win=$(x_wait_window 'Ravtel - .*' 20) || { fail "no window"; cat "$dir/out" >&2; finish; }

@@ -11,6 +11,8 @@ set -uo pipefail
 source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/xlib.sh"
 ravtel=$1 devsim=$2
+source "$ZARN_TESTS_DIR/devsim.sh"
+devsim_preload "$devsim" || exit 1
 
 dir=$(mktemp -d)
 pids=()
@@ -85,7 +87,7 @@ start_ravtel() { # CONFIG-LINES (none: no settings file at all)
   rm -rf "$dir/config"
   mkdir -p "$dir/config"
   [ $# -eq 0 ] || printf '%s\n' "$@" >"$dir/config/ravtelrc"
-  LD_PRELOAD=$devsim "$ravtel" -geometry 400x300+300+200 >"$dir/out" 2>&1 &
+  LD_PRELOAD=$DEVSIM_PRELOAD "$ravtel" -geometry 400x300+300+200 >"$dir/out" 2>&1 &
   rpid=$!
   pids+=("$rpid")
   win=$(x_wait_window 'Ravtel - .*' 20) || { fail "no window"; cat "$dir/out" >&2; finish; }

@@ -9,6 +9,8 @@ set -uo pipefail
 source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/xlib.sh"
 ravtel=$1 devsim=$2 xdelete=$3 depth=$4
+source "$ZARN_TESTS_DIR/devsim.sh"
+devsim_preload "$devsim" || exit 1
 
 dir=$(mktemp -d -t ravtel_screen.XXXXXX)
 pids=()
@@ -36,7 +38,7 @@ start() {
   mkdir -p "$dir/config"
   printf '[CONFIG__config]\nog_first_time=0\n[CONFIG__behaviour]\nol_menubar=0\nol_toolbar=0\nol_statusbar=0\n' \
     >"$dir/config/ravtelrc"
-  LD_PRELOAD=$devsim "$ravtel" -geometry 400x300+5+7 "$@" >"$dir/out" 2>&1 &
+  LD_PRELOAD=$DEVSIM_PRELOAD "$ravtel" -geometry 400x300+5+7 "$@" >"$dir/out" 2>&1 &
   rpid=$!
   pids+=("$rpid")
   win=$(x_wait_window 'Ravtel - .*' 20) || { fail "no window"; cat "$dir/out" >&2; finish; }
@@ -131,7 +133,7 @@ traced 'VIDIOCCAPTURE value=1' && fail "capture switched on"
 close
 
 # --- a device that does not open is fatal
-LD_PRELOAD=$devsim "$ravtel" --device /dev/no-such-card >"$dir/out" 2>&1
+LD_PRELOAD=$DEVSIM_PRELOAD "$ravtel" --device /dev/no-such-card >"$dir/out" 2>&1
 expect_eq "status for a missing device" "$?" 1
 grep -qx 'Fatal: v4lx: Error opening v4lx device /dev/no-such-card: No such file or directory in ::v4lxif' \
   "$dir/out" || { fail "no fatal message"; cat "$dir/out" >&2; }

@@ -3,6 +3,7 @@
 // that run removes the files when it ends.
 #pragma once
 
+#include "devsim_preload.h"
 #include "exec_self.h"
 
 #include <cstdio>
@@ -64,7 +65,7 @@ struct simulated {
         const char* asan = std::getenv("ASAN_OPTIONS");
         setenv("ASAN_OPTIONS",
                (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
-        setenv("LD_PRELOAD", DEVSIM_LIB, 1);
+        zarntest::devsimPreload(DEVSIM_LIB);
         setenv("DEVSIM_MAP", map.c_str(), 1);
         setenv("RAVTEL_TEST_CARDS", tmpl.c_str(), 1);
         // exec keeps the process id; death tests' children must not clean up.

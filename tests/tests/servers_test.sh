@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The shared FTP server and X session write nothing under the machine's /run
-# and /var/lib/xkb: the FTP server has a /run of its own, and a
+# and /var/lib/xkb: the FTP server (started under a path with a blank, which
+# its configuration must quote) has a /run of its own and stops with the
+# shell that started it, keeping that shell's own EXIT trap, and a
 # watcher on /var/lib/xkb sees no keymap of the session's X server.
 set -euo pipefail
 source "$ZARN_TESTS_DIR/check.sh"
@@ -19,7 +21,8 @@ for _ in $(seq 1 100); do [ -s "$T/events" ] && break; sleep 0.05; done
 expect_eq "watcher ready" "$(head -1 "$T/events")" ready
 
 source "$ZARN_TESTS_DIR/ftp-server.sh"
-ftp_server_start "$T/ftp"
+# under a directory with a blank, as a checkout or TMPDIR may be
+ftp_server_start "$T/a b.c/ftp"
 echo hello >"$FTP_ANON/greeting"
 expect_eq "FTP server reached" "$(curl -s "ftp://127.0.0.1:$FTP_PORT/greeting")" hello
 # The server makes its socket under /run for a moment at start, and other
@@ -29,6 +32,13 @@ expect_eq "the FTP server runs proftpd" "$(cat "/proc/$FTP_PID/comm")" proftpd
 [ "$(stat -c %d "/proc/$FTP_PID/root/run")" != "$(stat -c %d /run)" ] ||
   fail "the FTP server sees the machine's /run"
 ftp_server_stop
+
+# The server's start adds its stop to the EXIT trap: the caller's own
+# clean-up, set before, still runs, and the server goes with the shell.
+bash -c 'source "$ZARN_TESTS_DIR/ftp-server.sh"; trap "touch \"$1/cleaned\"" EXIT
+  ftp_server_start "$1/trap" && echo "$FTP_PID" >"$1/trap.pid"' _ "$T"
+[ -e "$T/cleaned" ] || fail "the caller's EXIT trap did not run after the server's start"
+kill -0 "$(cat "$T/trap.pid")" 2>/dev/null && fail "the server outlived the shell that started it"
 
 display=$(bash "$ZARN_TESTS_DIR/xvfb-session.sh" -- sh -c 'xdpyinfo >/dev/null && echo "$DISPLAY"')
 case $display in :[0-9]*) ;; *) fail "X session reached (got '$display')" ;; esac

@@ -10,7 +10,9 @@
 #   ui_screen               the screen and its history
 #   ui_end                  wait for the exit line and return vonk's status
 #   ui_page KEYS...         keys at the pager's prompt, waiting for the next one
-# $UI_ENV holds extra "NAME=value" words for vonk's environment.
+# $UI_ENV holds extra "NAME=value" words for vonk's environment, $UI_RUN
+# words before vonk's name (a program that runs it).  The paths in the
+# pane's command are quoted: a checkout or TMPDIR may hold a blank.
 news_test_init() {
   export VONK=$1
   if [ "${ZARN_PRIVATE_ROOT:-}" != 1 ]; then
@@ -38,7 +40,7 @@ ui_start() {
   # shellcheck disable=SC2086
   # the whole run stays in the history: steps count what they wait for
   tmux_start -h 50000 100 40 \
-    "env HOME=$home MAILFILE=$home/no-mail NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV $VONK -T $*; echo EXIT=\$?"
+    "env HOME=$(printf %q "$home") MAILFILE=$(printf %q "$home/no-mail") NNTPSERVER=\${NNTPSERVER:-127.0.0.1} TERM=xterm $UI_ENV ${UI_RUN:-} $(printf %q "$VONK") -T $*; echo EXIT=\$?"
 }
 ui_screen() { tmux_capture -J -S -50000; }
 # the visible pane only (the scan screens), and waiting for a text on it

@@ -152,9 +152,9 @@ expect_eq ".newsrc" "$(cat "$H/.newsrc")" "comp.pager: 1-1,3"
 ui_stop
 # a server of its own (tmux_start)
 printf 'comp.pager: \n' >"$H/.newsrc"
-tmux_start -h 50000 100 40 "env PS1='$ ' HOME=$H bash --norc --noprofile -i"
+tmux_start -h 50000 100 40 "env PS1='$ ' HOME=$(printf %q "$H") bash --norc --noprofile -i"
 mkdir "$work/tmp"
-ui_keys "env TMPDIR=$work/tmp MAILFILE=$H/no-mail NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $VONK -T -q -i40" Enter
+ui_keys "env TMPDIR=$(printf %q "$work/tmp") MAILFILE=$(printf %q "$H/no-mail") NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $(printf %q "$VONK") -T -q -i40" Enter
 ui_wait "======   3 unread articles in comp.pager -- read now? [+ynq]"
 ui_keys y
 ui_wait "End of article 1 (of 3) -- what next? [npq]"

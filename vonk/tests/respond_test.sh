@@ -211,7 +211,7 @@ chmod 755 "$work"
 chown -R nobody "$H"
 # a mail program that is not given the header file: the header is shown
 UI_ENV="NOMIME=1 USER=nobody LOGNAME=nobody TMPDIR=$H/tmp CANCEL='cat %h >>$H/cancelled' NEWSPOSTER='cp %h $H/superseded' MAILPOSTER=true"
-VONK="setpriv --reuid=nobody --regid=nogroup --clear-groups $VONK" ui_start "$H" -q
+UI_RUN="setpriv --reuid=nobody --regid=nogroup --clear-groups" ui_start "$H" -q
 ui_wait "unread articles in comp.own -- read now? [+ynq]"
 ui_keys y
 # the thread order is the server's: each article is told by its number

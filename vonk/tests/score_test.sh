@@ -142,7 +142,7 @@ H=$work/clip
 mkdir -p "$H/News/scores"
 printf 'clip.test: \n' >"$H/.newsrc"
 printf '%s\n' 'newsclip on' '1 subject: clip' >"$H/News/scores/global"
-UI_ENV="NOMIME=1 NCLIP=$(cd "$here" && pwd)/nclip_double.py NCLIP_LOG=$work/clip.log NCLIP_SEEN=$work/seen NCLIP_ANSWERED=$work/answered NCLIP_DELAY=1"
+UI_ENV="NOMIME=1 NCLIP=$(printf %q "$(cd "$here" && pwd)/nclip_double.py") NCLIP_LOG=$work/clip.log NCLIP_SEEN=$work/seen NCLIP_ANSWERED=$work/answered NCLIP_DELAY=1"
 ui_start "$H" -q
 ui_wait "4 unread articles in clip.test -- read now? [+ynq]"
 # a key typed while the last article is judged at entry (n, to article 2)

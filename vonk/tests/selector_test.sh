@@ -47,7 +47,7 @@ start() {
   # a server of its own each time (see ui_start)
   tmux_kill
   tmux_start -h 50000 "$w" "$h" \
-    "env HOME=$H NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $* $VONK -T -q $VONK_ARGS; echo EXIT=\$?"
+    "env HOME=$(printf %q "$H") NNTPSERVER=127.0.0.1 TERM=xterm NOMIME=1 $* $(printf %q "$VONK") -T -q $VONK_ARGS; echo EXIT=\$?"
 }
 # the visible screen only: the history holds the pages before
 ui_screen() { tmux_capture; }

@@ -137,7 +137,7 @@ expect_file_eq "backup is the start-up file" "$H/.oldnewsrc" "$work/start.newsrc
 # --- no .newsrc: zetsetup makes an empty one, readable by its owner only
 Z=$work/fresh
 mkdir -p "$Z"
-UI_ENV="PATH=$(cd "$(dirname "$0")/.." && pwd):$PATH"
+UI_ENV="PATH=$(printf %q "$(cd "$(dirname "$0")/.." && pwd):$PATH")"
 ui_start "$Z" -q
 ui_wait "Trying to set up a .newsrc file -- running zetsetup..."
 step "****** End of newsgroups -- what next? [qnp]" Space

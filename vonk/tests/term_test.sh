@@ -38,7 +38,7 @@ keys() { tmux_keys "$@"; }
 typed_line() { screen | grep -qa "line="; }
 
 tmux_start 80 24 \
-    "a=\$(stty -g); env HOME=$work TERM=xterm $D term; echo EXIT=\$?;
+    "a=\$(stty -g); env HOME=$(printf %q "$work") TERM=xterm $(printf %q "$D") term; echo EXIT=\$?;
      [ \"\$(stty -g)\" = \"\$a\" ] && echo MODES=restored"
 wait_screen "term xterm 24x80" || exit 1
 wait_screen "cmd> "
@@ -101,7 +101,7 @@ for c in "C.UTF-8|Mül" "C|MC<l"; do
     # a server of its own each time (tmux_start): the last one may still be
     # going away
     tmux_kill
-    tmux_start -u 80 24 "env -u LANG -u LC_CTYPE HOME=$work TERM=xterm LC_ALL=${c%%|*} $D term"
+    tmux_start -u 80 24 "env -u LANG -u LC_CTYPE HOME=$(printf %q "$work") TERM=xterm LC_ALL=${c%%|*} $(printf %q "$D") term"
     wait_screen "cmd> " || continue
     if [ "${c%%|*}" = C ]; then keys : M ü l Enter; else keys : M ü ü BSpace l Enter; fi
     zarn_wait_until 10 typed_line

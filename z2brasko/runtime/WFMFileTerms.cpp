@@ -38,7 +38,8 @@ bool isShellIdentifier(const std::string& s) {
 } // namespace
 
 ZSLValue wfmRead(const std::string& file, bool inLevels) {
-    int fd = inLevels ? openInLevels(file.c_str(), O_RDONLY, 0644) : open(file.c_str(), O_RDONLY);
+    int fd = inLevels ? openInLevels(file.c_str(), O_RDONLY, 0644)
+                      : open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return ZSLVoid();
     ZSLValue v{ZSLNull()};
     {
@@ -112,7 +113,7 @@ std::string readText(int fd) {
 } // namespace
 
 ZSLValue wfmReadString(const std::string& file) {
-    int fd = open(file.c_str(), O_RDONLY);
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return ZSLVoid();
     std::string text = readText(fd);
     close(fd);

@@ -190,18 +190,21 @@ bool isTrustedComponentFile(int level, const std::string& relative) {
     return true;
 }
 
+// What the levels give is closed across exec whatever the caller asks: a
+// command the program starts inherits none of its files.
 int openInLevels(const char* relative, int flags, mode_t mode) {
     for (int level = 0; level < numberOfLevels(); ++level) {
-        int fd = open(levelPath(level, relative).c_str(), flags, mode);
+        int fd = open(levelPath(level, relative).c_str(), flags | O_CLOEXEC, mode);
         if (fd >= 0) return fd;
     }
     return -1;
 }
 
 FILE* fopenInLevels(const char* relative, const char* mode, int level) {
+    const std::string closedOnExec = std::string(mode) + "e";
     for (int i = 0; i < numberOfLevels(); ++i) {
         if (level >= 0 && i != level) continue;
-        if (FILE* f = fopen(levelPath(i, relative).c_str(), mode)) return f;
+        if (FILE* f = fopen(levelPath(i, relative).c_str(), closedOnExec.c_str())) return f;
     }
     return nullptr;
 }

@@ -204,7 +204,7 @@ int clientArguments(Run& r) {
             }
             arguments->add(v);
         } else if (word[0] == '@') {
-            FILE* f = fopen(word + 1, "r");
+            FILE* f = fopen(word + 1, "re");
             if (!f) {
                 fprintf(stderr, "Option %s: Couldn't open %s for reading.\n", word, word + 1);
                 logMessage(3, "gf", 5, "Option %s: Couldn't open %s for reading", word, word + 1);
@@ -251,7 +251,7 @@ int takeServerOptions(Run& r) {
                 return 5;
             }
             const char* file = r.argv[++r.next];
-            FILE* f = fopen(file, "r");
+            FILE* f = fopen(file, "re");
             if (!f) {
                 fprintf(stderr, "Option -p: Couldn't open %s for reading.\n", file);
                 logMessage(2, "gf", 10, "Option -p: can't open %s for reading", file);

@@ -112,7 +112,7 @@ void Z2SCRComponent::readMountDirectory(const std::string& directory) {
             readMountDirectory(full);
             continue;
         }
-        FILE* f = fopen(full.c_str(), "r");
+        FILE* f = fopen(full.c_str(), "re");
         if (!f) {
             logMessage(0, "scr", 2, "Can't open %s for reading. Skipping this file", full.c_str());
             continue;

@@ -68,7 +68,7 @@ class Z2CCScript : public Z2ComponentCreator {
             // there, so no file can stand in for a built-in component.
             if (n.find('/') == std::string::npos && !endsWith(n, ".zsl")) return nullptr;
             if (parseFailures().count(n)) return nullptr;
-            f = fopen(name, "r");
+            f = fopen(name, "re");
             if (!f) return nullptr;
             bool accepted = n.size() > 4 && endsWith(n, ".zsl");
             struct stat st;

@@ -22,7 +22,7 @@ ZSLValue ZGui::readKeyboardMap(const ZSLValue& keyboardName, const std::string& 
                                const std::string& file) {
     ZSLValue whole{ZSLNull()};
     {
-        std::unique_ptr<FILE, FileCloser> stream(fopen(file.c_str(), "r"));
+        std::unique_ptr<FILE, FileCloser> stream(fopen(file.c_str(), "re"));
         if (!stream) return failed(1, "Can't open keyboard map file %s", file);
         ZSLParser parser(stream.get(), file.c_str());
         whole = parser.parse();

@@ -1,5 +1,6 @@
 // Grabs through the engine driver from the simulated card preloaded in
 // place of the device library.
+#include "devsim_preload.h"
 #include "driver_run.h"
 
 #include <cstdlib>
@@ -19,10 +20,11 @@ struct Card {
     explicit Card(const std::string& config = "", const std::string& more_map = "") {
         s.write("card", std::vector<uint8_t>(config.begin(), config.end()));
         const char* asan = std::getenv("ASAN_OPTIONS");
-        s.env = {std::string("LD_PRELOAD=") + DEVSIM_LIB,
-                 "DEVSIM_MAP=/dev/bttv=" + s.path("card") + more_map,
-                 "DEVSIM_TRACE=" + s.path("trace"),
-                 std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+        s.env = zarntest::devsimPreloadEnv(DEVSIM_LIB);
+        s.env.insert(
+            s.env.end(),
+            {"DEVSIM_MAP=/dev/bttv=" + s.path("card") + more_map, "DEVSIM_TRACE=" + s.path("trace"),
+             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"});
     }
     DriverResult run(const Args& a) const { return s.run(a); }
     std::string trace() const {

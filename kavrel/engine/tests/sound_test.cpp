@@ -1,5 +1,6 @@
 // Sound beside a grab: the simulated DSP grants its own rate and channels,
 // and the WAV file's header tells what it delivered.
+#include "devsim_preload.h"
 #include "driver_run.h"
 
 #include <cstdlib>
@@ -31,9 +32,11 @@ TEST(Sound, WavHeaderAndSamplesFollowTheDevice) {
         s.write("card", {card.begin(), card.end()});
         s.write("dsp", {dsp.begin(), dsp.end()});
         const char* asan = std::getenv("ASAN_OPTIONS");
-        s.env = {std::string("LD_PRELOAD=") + DEVSIM_LIB,
-                 "DEVSIM_MAP=/dev/bttv=" + s.path("card") + ",/dev/dsp=" + s.path("dsp"),
-                 std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+        s.env = zarntest::devsimPreloadEnv(DEVSIM_LIB);
+        s.env.insert(
+            s.env.end(),
+            {"DEVSIM_MAP=/dev/bttv=" + s.path("card") + ",/dev/dsp=" + s.path("dsp"),
+             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"});
         auto r = s.run({"set",
                         "always_abort",
                         "0",

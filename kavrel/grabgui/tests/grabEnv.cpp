@@ -2,6 +2,7 @@
 // the simulator preloaded; that run makes the application and the engine.
 #include "grabEnv.h"
 
+#include "devsim_preload.h"
 #include "exec_self.h"
 #include "libgrab.h"
 #include "scratch_dir.h"
@@ -21,7 +22,7 @@ void runAgainWithSimulator() {
     const char* asan = std::getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(),
            1);
-    setenv("LD_PRELOAD", DEVSIM_LIB, 1);
+    zarntest::devsimPreload(DEVSIM_LIB);
     std::string cards = std::string("/dev/bttv,/dev/kg-flags=") + TEST_SOURCE_DIR + "/flags.card";
     setenv("DEVSIM_MAP", cards.c_str(), 1);
     setenv("KAVRELGRAB_TEST_SIM", "1", 1);

@@ -12,6 +12,8 @@ XDELETE=$4
 set -u
 source "$ZARN_TESTS_DIR/check.sh"
 source "$ZARN_TESTS_DIR/xlib.sh"
+source "$ZARN_TESTS_DIR/devsim.sh"
+devsim_preload "$DEVSIM" || exit 1
 T=$(mktemp -d)
 pid=""
 # stop: ends the running kavrelgrab and waits until its windows are gone, so
@@ -43,7 +45,7 @@ settings() {
 
 # start [ARGS...]: runs kavrelgrab and waits for its main window.
 start() {
-  LD_PRELOAD=$DEVSIM "$GRAB" "$@" >"$T/out" 2>&1 &
+  LD_PRELOAD=$DEVSIM_PRELOAD "$GRAB" "$@" >"$T/out" 2>&1 &
   pid=$!
   win=$(x_wait_window "$MAIN" 20) || { fail "no main window: $(cat "$T/out")"; return 1; }
 }

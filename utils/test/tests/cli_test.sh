@@ -212,7 +212,7 @@ t 1 "" -t 0 </dev/null
 t 1 "integer expression expected after -t" -t x
 t 1 "" -t 99999999999
 if command -v script >/dev/null; then
-    out=$(script -qec "$TESTBIN -t 1 && echo tty-yes" /dev/null </dev/null 2>/dev/null | tr -d '\r')
+    out=$(script -qec "$(printf %q "$TESTBIN") -t 1 && echo tty-yes" /dev/null </dev/null 2>/dev/null | tr -d '\r')
     [[ "$out" == *tty-yes* ]] || { echo "FAIL: -t 1 on a terminal"; failures=$((failures + 1)); }
 fi
 

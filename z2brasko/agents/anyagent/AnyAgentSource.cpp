@@ -61,7 +61,7 @@ ZSLList AnyAgent::readFile() {
     time_t newTime = 0;
     Stream stream(nullptr, StreamCloser{sourceIsCommand});
     if (sourceIsCommand) {
-        stream.reset(popen(source.c_str(), "r"));
+        stream.reset(popen(source.c_str(), "re"));
         if (!stream) {
             logMessage(3, component, 30, "Can't run '%s':%s", source.c_str(), strerror(errno));
             return ZSLList(ZSLNull());
@@ -74,7 +74,7 @@ ZSLList AnyAgent::readFile() {
             return error == ENOENT ? ZSLList() : ZSLList(ZSLNull());
         }
         if (st.st_mtime == sourceTime) return lines;
-        stream.reset(fopen(source.c_str(), "r"));
+        stream.reset(fopen(source.c_str(), "re"));
         if (!stream) {
             int error = errno;
             logMessage(2, component, 32, "Can't open %s:%s", source.c_str(), strerror(error));

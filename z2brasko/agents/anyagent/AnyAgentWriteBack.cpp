@@ -43,7 +43,7 @@ std::string linkTarget(std::string name) {
 
 // The lines of the file as the agent reads them; a missing file has none.
 bool readLines(const std::string& name, ZSLList& out) {
-    File file(fopen(name.c_str(), "r"), fclose);
+    File file(fopen(name.c_str(), "re"), fclose);
     if (!file) return errno == ENOENT;
     std::string text;
     char buffer[65536];

@@ -42,7 +42,7 @@ FILE* DumpTo::openFile(const ZSLPath& path, bool writing, std::string& name) {
     for (int i = 0; i < path->length(); ++i)
         name += "/" + path->component(i);
     if (name.empty()) return nullptr;
-    return std::fopen(name.c_str(), writing ? "w+" : "r");
+    return std::fopen(name.c_str(), writing ? "w+e" : "re");
 }
 
 ZSLValue DumpTo::Write(const ZSLPath& path, const ZSLValue& value) {

@@ -77,7 +77,7 @@ ZSLValue RcConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
     else
         return ZSLVoid();
     char keyName[] = "/tmp/tambloXXXXXX";
-    int fd = mkstemp(keyName);
+    int fd = mkostemp(keyName, O_CLOEXEC);
     if (fd < 0) {
         logMessage(3, component, 2, "Can't open tempfile %s for writing", keyName);
         return ZSLBoolean(false);

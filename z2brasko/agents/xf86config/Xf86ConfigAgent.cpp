@@ -126,7 +126,7 @@ ZSLValue Xf86ConfigAgent::Write(const ZSLPath& path, const ZSLValue& value) {
     // A fresh private name in /tmp whatever TMPDIR says; the file stays
     // after the run for inspection and for running kelmo again.
     std::string name = "/tmp/rc_mervoXXXXXX";
-    int fd = mkstemp(name.data());
+    int fd = mkostemp(name.data(), O_CLOEXEC);
     File file(fd >= 0 ? fdopen(fd, "w") : nullptr, fclose);
     if (!file) {
         if (fd >= 0) close(fd);
