@@ -4,6 +4,7 @@
 # manager put it; every move of another window into, within and half out of
 # the picture reaches the clip list, brings the window ravtel's repaint and
 # its own pixels come back;
+# a shrunk window leaves no picture on the desktop;
 # with no settings file, while the first-start "Welcome" box is open, every
 # window mapped or moved over the picture is in the one clip list; and full screen
 # and back, again and again, leaves the window where it was.
@@ -101,6 +102,7 @@ ol_statusbar=0'
 
 # --- start: the overlay stays inside the window the manager placed
 red_window below 200x150+0+0 || fail "no plain window"
+desktop=$(pixel 1000 700) # far from every window the test makes
 below=$rid
 start_ravtel "$plain"
 read -r -a g <<<"$(geometry "$win")"
@@ -163,6 +165,12 @@ for round in 1 2 3; do
   x_wait_until 10 back_at || fail "round $round: back at $(geometry "$win") for ${g[*]}"
 done
 expect_eq "frame after three full-screen round trips" "$(framed)" "$at_start"
+# --- shrunk, the window leaves desktop where the picture was: whatever the
+# picture painted there before the overlay shrank is repainted
+shown_desktop() { [ "$(pixel "$1" "$2")" = "$desktop" ]; }
+xdotool windowsize --sync "$win" 200 150 2>/dev/null || xdotool windowsize "$win" 200 150
+x_wait_until 10 shown_desktop $((g[0] + g[2] - 20)) $((g[1] + g[3] - 20)) ||
+  fail "shrunk: the picture stays on the desktop: $(pixel $((g[0] + g[2] - 20)) $((g[1] + g[3] - 20)))"
 
 kill "$rpid"
 wait "$rpid" 2>/dev/null
