@@ -204,6 +204,30 @@ bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask) {
     return !_mm256_testz_si256(changed, changed);
 }
 
+bool quantise16(int16_t* coef, const int16_t* m, const int16_t* ref, int mask) {
+    // (c * m + 32767) >> 16 from the product's two halves: the rounding
+    // carries into the high half exactly when the low half, unsigned, is
+    // above 32768, i.e. read signed it lies in -32767..-1.
+    const __m256i most = _mm256_set1_epi16(-32768), zero = _mm256_setzero_si256();
+    const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(mask));
+    __m256i changed = zero;
+    for (int i = 0; i < 64; i += 16) {
+        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + i));
+        __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i));
+        __m256i lo = _mm256_mullo_epi16(c, k);
+        __m256i carry =
+            _mm256_and_si256(_mm256_cmpgt_epi16(lo, most), _mm256_cmpgt_epi16(zero, lo));
+        __m256i q = _mm256_sub_epi16(_mm256_mulhi_epi16(c, k), carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coef + i), q);
+        // |q - ref| saturated at 32767, which keeps every comparison with a
+        // mask below that.
+        __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref + i));
+        __m256i d = _mm256_max_epi16(_mm256_subs_epi16(q, r), _mm256_subs_epi16(r, q));
+        changed = _mm256_or_si256(changed, _mm256_cmpgt_epi16(d, limit));
+    }
+    return !_mm256_testz_si256(changed, changed);
+}
+
 bool avx512_available() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 }
@@ -357,6 +381,9 @@ bool quantise(int16_t*, const int32_t*, const int16_t*, int) {
     return false;
 }
 bool avx512_available() {
+    return false;
+}
+bool quantise16(int16_t*, const int16_t*, const int16_t*, int) {
     return false;
 }
 bool quantise_scan(int16_t*, const int32_t*, int16_t*, int, const uint8_t*, int16_t*, uint64_t&) {

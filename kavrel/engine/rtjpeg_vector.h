@@ -13,6 +13,9 @@ void fdct(const uint8_t* samples, int step, int stride, int16_t* coef);
 // Quantises the block in place; answers whether any coefficient differs
 // from the reference by more than mask.
 bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask);
+// As quantise, with every multiplier within 0..32767 and mask within
+// -32768..32766: products in 16-bit halves, twice the lanes.
+bool quantise16(int16_t* coef, const int16_t* m, const int16_t* ref, int mask);
 // AVX-512 with word permutes, for the scan order's gather (level 2).
 bool avx512_available();
 // The quantisation and change test (as quantise); when changed, also the

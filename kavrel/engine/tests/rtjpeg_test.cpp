@@ -2,6 +2,7 @@
 // replenishment of unchanged blocks, and both transforms against the cosine
 // sums they factor.
 #include "rtjpeg.h"
+#include "rtjpeg_vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,37 @@ TEST(RTjpeg, InverseTransformIsTheScaledCosineSum) {
                 }
         }
     });
+}
+
+// The 16-bit quantiser against the scalar arithmetic: every coefficient
+// value under multipliers from 1 to the largest it takes, the rounding's
+// carry at each low half (32768 exactly carries nothing), and differences
+// from the reference past the 16-bit range against the masks it takes.
+TEST(RTjpeg, NarrowQuantiserGivesTheScalarResult) {
+    if (!rtjpeg_avx2::available()) GTEST_SKIP() << "no vector forms on this processor";
+    std::mt19937 rng(5);
+    for (int m : {1, 2, 167, 1253, 1638, 12345, 32767}) {
+        int16_t mult[64];
+        std::fill(mult, mult + 64, int16_t(m));
+        for (int start = -32768; start < 32768; start += 64)
+            for (int mask : {-32768, -1, 0, 6, 32766}) {
+                int16_t coef[64], ref[64], want[64];
+                bool changed = false;
+                for (int i = 0; i < 64; ++i) {
+                    coef[i] = int16_t(start + i);
+                    want[i] = int16_t((coef[i] * m + 32767) >> 16);
+                    // near blocks mostly unchanged, far ones past 16 bits
+                    bool near = (start / 64) % 2 == 0;
+                    ref[i] = int16_t(near             ? want[i] + int(rng() % 3) - 1
+                                     : rng() % 4 == 0 ? (want[i] < 0 ? 32767 : -32768)
+                                                      : want[i] + int(rng() % 15) - 7);
+                    changed = changed || std::abs(want[i] - ref[i]) > mask;
+                }
+                ASSERT_EQ(rtjpeg_avx2::quantise16(coef, mult, ref, mask), changed)
+                    << m << " " << start << " " << mask;
+                ASSERT_EQ(std::memcmp(coef, want, sizeof want), 0) << m << " " << start;
+            }
+    }
 }
 
 // The vector forms give the scalar form's bytes: transforms on samples at
