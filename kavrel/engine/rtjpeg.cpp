@@ -217,6 +217,8 @@ bool scan_block(int16_t* coef, const int32_t* m, const int16_t* m16, int16_t* re
                 int16_t* zz, uint64_t& nonzero) {
     if (chosen_level() >= 2)
         return rtjpeg_avx2::quantise_scan(coef, m, ref, mask, scan_order.data(), zz, nonzero);
+    if (chosen_level() >= 1 && m16 && mask >= -32768 && mask <= 32766)
+        return rtjpeg_avx2::quantise_scan16(coef, m16, ref, mask, scan_order.data(), zz, nonzero);
     if (!quantise(coef, m, m16, ref, mask)) return false;
     std::memcpy(ref, coef, 64 * sizeof(int16_t));
     for (int p = 0; p < 64; ++p)

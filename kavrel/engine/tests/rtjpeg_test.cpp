@@ -194,6 +194,44 @@ TEST(RTjpeg, NarrowQuantiserGivesTheScalarResult) {
     }
 }
 
+// The gather of the quantised block into the codec's scan order, in
+// registers: every position, zero or not, lands where the order says, with
+// its bit of the mask; an unchanged block touches neither reference nor
+// output.
+TEST(RTjpeg, NarrowScanGatherPutsEveryPositionInScanOrder) {
+    if (!rtjpeg_avx2::available()) GTEST_SKIP() << "no vector forms on this processor";
+    static const uint8_t order[64] = {
+        0,  8,  1,  2,  9,  16, 24, 17, 10, 3,  4,  11, 18, 25, 32, 40, 33, 26, 19, 12, 5,  6,
+        13, 20, 27, 34, 41, 48, 56, 49, 42, 35, 28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58,
+        51, 44, 37, 30, 23, 31, 38, 45, 52, 59, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};
+    std::mt19937 rng(9);
+    int16_t mult[64];
+    for (int16_t& v : mult)
+        v = int16_t(1 + rng() % 1253);
+    for (int round = 0; round < 500; ++round) {
+        int16_t given[64], coef[64], ref[64] = {}, zz[64], q[64];
+        for (int i = 0; i < 64; ++i) {
+            given[i] = coef[i] = int16_t(rng() % 3 == 0 ? 0 : int(rng() % 8001) - 4000);
+            q[i] = int16_t((coef[i] * mult[i] + 32767) >> 16);
+        }
+        uint64_t nonzero = 0;
+        ASSERT_EQ(rtjpeg_avx2::quantise_scan16(coef, mult, ref, 0, order, zz, nonzero),
+                  std::any_of(q, q + 64, [](int16_t v) { return v != 0; }));
+        for (int p = 0; p < 64; ++p) {
+            ASSERT_EQ(zz[p], q[order[p]]) << round << " at " << p;
+            ASSERT_EQ((nonzero >> p) & 1, uint64_t(q[order[p]] != 0)) << round << " at " << p;
+        }
+        ASSERT_EQ(std::memcmp(ref, q, sizeof q), 0);
+        ASSERT_EQ(std::memcmp(coef, q, sizeof q), 0);
+        // The same block again: the reference holds it now.
+        std::fill(zz, zz + 64, int16_t(7));
+        std::memcpy(coef, given, sizeof coef);
+        ASSERT_FALSE(rtjpeg_avx2::quantise_scan16(coef, mult, ref, 0, order, zz, nonzero));
+        ASSERT_TRUE(std::all_of(zz, zz + 64, [](int16_t v) { return v == 7; }));
+        ASSERT_EQ(std::memcmp(ref, q, sizeof q), 0);
+    }
+}
+
 // The vector forms give the scalar form's bytes: transforms on samples at
 // each spacing the encoders use (the last block ending the buffer, so a
 // read past it shows under the address checker), inverse transforms up to
