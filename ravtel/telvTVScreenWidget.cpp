@@ -626,8 +626,6 @@ void telvTVScreenWidget::startRefresh() {
 void telvTVScreenWidget::refreshTVActionSLOT() {
     refreshTimer.stop();
     if (refreshEcho || (visibility == 0 && !shrank)) return;
-    XWindowAttributes pa{};
-    XGetWindowAttributes(dpy, parentWidget_->winId(), &pa);
     XSetWindowAttributes s{};
     s.override_redirect = True;
     s.backing_store = NotUseful;
@@ -645,9 +643,12 @@ void telvTVScreenWidget::refreshTVActionSLOT() {
         w = width() + 80;
         h = height() + 80;
     }
+    // The root's own depth and visual: the toolkit gives our windows a visual
+    // of its choosing, and a window of another visual than its parent's,
+    // made without a colormap, is refused, so the repaint did nothing.
     Window r = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(w),
-                             static_cast<unsigned>(h), 0, pa.depth, InputOutput, pa.visual,
-                             CWOverrideRedirect | CWBackingStore | CWSaveUnder, &s);
+                             static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWOverrideRedirect | CWBackingStore | CWSaveUnder, &s);
     echoWindow = r;
     XMapWindow(dpy, r);
     XUnmapWindow(dpy, r);

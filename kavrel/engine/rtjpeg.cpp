@@ -43,6 +43,10 @@ constexpr uint64_t aan[64] = {
 struct Codec {
     int width = 0, height = 0;
     int32_t lquant[64]{}, cquant[64]{};
+    // The same multipliers in 16 bits, when all of them fit (the vector
+    // quantiser then takes twice the lanes); null when one does not.
+    alignas(32) int16_t lquant16[64]{}, cquant16[64]{};
+    const int16_t *lnarrow = nullptr, *cnarrow = nullptr;
     uint32_t ldequant[64]{}, cdequant[64]{};
     // The decoder's values in scan order.
     uint32_t lscan[64]{}, cscan[64]{};
@@ -95,6 +99,14 @@ void encoder_table(const int* k, int q, int32_t* m, uint32_t* d) {
         uint64_t mi = (65536 / d[i]) / 8;
         m[i] = int32_t((mi << 32) / aan[i]);
     }
+}
+
+const int16_t* narrow_table(const int32_t* m, int16_t* m16) {
+    for (int i = 0; i < 64; ++i) {
+        if (m[i] < 0 || m[i] > 32767) return nullptr;
+        m16[i] = int16_t(m[i]);
+    }
+    return m16;
 }
 
 void put_le32(uint8_t* p, uint32_t v) {
@@ -178,7 +190,10 @@ int chosen_level() {
     return vector_level;
 }
 
-bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask) {
+// m16: m in 16 bits, or null.
+bool quantise(int16_t* coef, const int32_t* m, const int16_t* m16, const int16_t* ref, int mask) {
+    if (chosen_level() >= 1 && m16 && mask >= -32768 && mask <= 32766)
+        return rtjpeg_avx2::quantise16(coef, m16, ref, mask);
     if (chosen_level() >= 1) return rtjpeg_avx2::quantise(coef, m, ref, mask);
     for (int i = 0; i < 64; ++i)
         coef[i] = int16_t((coef[i] * m[i] + 32767) >> 16);
@@ -198,11 +213,13 @@ const std::array<uint8_t, 64> scan_order = [] {
 // The quantised block in scan order with its non-zero mask; false (an
 // unchanged block) when no coefficient moved more than mask from the
 // reference, which is updated otherwise.
-bool scan_block(int16_t* coef, const int32_t* m, int16_t* ref, int mask, int16_t* zz,
-                uint64_t& nonzero) {
+bool scan_block(int16_t* coef, const int32_t* m, const int16_t* m16, int16_t* ref, int mask,
+                int16_t* zz, uint64_t& nonzero) {
     if (chosen_level() >= 2)
         return rtjpeg_avx2::quantise_scan(coef, m, ref, mask, scan_order.data(), zz, nonzero);
-    if (!quantise(coef, m, ref, mask)) return false;
+    if (chosen_level() >= 1 && m16 && mask >= -32768 && mask <= 32766)
+        return rtjpeg_avx2::quantise_scan16(coef, m16, ref, mask, scan_order.data(), zz, nonzero);
+    if (!quantise(coef, m, m16, ref, mask)) return false;
     std::memcpy(ref, coef, 64 * sizeof(int16_t));
     for (int p = 0; p < 64; ++p)
         zz[p] = coef[scan[p]];
@@ -217,10 +234,11 @@ bool scan_block(int16_t* coef, const int32_t* m, int16_t* ref, int mask, int16_t
 }
 
 // Quantises, tests against the reference and packs one block.
-int code_block(uint8_t* out, int16_t* coef, const int32_t* m, int count, int16_t* ref, int mask) {
+int code_block(uint8_t* out, int16_t* coef, const int32_t* m, const int16_t* m16, int count,
+               int16_t* ref, int mask) {
     alignas(64) int16_t zz[64];
     uint64_t nonzero = 0;
-    if (!scan_block(coef, m, ref, mask, zz, nonzero)) {
+    if (!scan_block(coef, m, m16, ref, mask, zz, nonzero)) {
         out[0] = 255;
         return 1;
     }
@@ -359,6 +377,8 @@ void rtjpeg_setup_encoder(uint8_t* table_block, int width, int height, int q) {
     codec.height = height;
     encoder_table(luma_table, q, codec.lquant, codec.ldequant);
     encoder_table(chroma_table, q, codec.cquant, codec.cdequant);
+    codec.lnarrow = narrow_table(codec.lquant, codec.lquant16);
+    codec.cnarrow = narrow_table(codec.cquant, codec.cquant16);
     codec.lcount = eight_bit_count(codec.ldequant);
     codec.ccount = eight_bit_count(codec.cdequant);
     for (int i = 0; i < 64; ++i) {
@@ -435,7 +455,7 @@ int rtjpeg_encode_grey(uint8_t* out, const uint8_t* plane, int mask) {
         for (int x = 0; x < w; x += 8, ref += 64) {
             int16_t coef[64];
             fdct_at(plane + y * w + x, 1, w, w - x, h - y, coef);
-            n += code_block(out + n, coef, codec.lquant, codec.lcount, ref, mask);
+            n += code_block(out + n, coef, codec.lquant, codec.lnarrow, codec.lcount, ref, mask);
         }
     return n;
 }
@@ -449,7 +469,7 @@ int rtjpeg_encode_yuv(uint8_t* out, const uint8_t* packed, int lmask, int cmask)
         for (int x = 0; x < w; x += 8, ref += 64) {
             int16_t coef[64];
             fdct_at(packed + 2 * (y * w + x), 2, 2 * w, w - x, h - y, coef);
-            n += code_block(out + n, coef, codec.lquant, codec.lcount, ref, lmask);
+            n += code_block(out + n, coef, codec.lquant, codec.lnarrow, codec.lcount, ref, lmask);
         }
     // The chroma planes take every second row and are rounded up, as the
     // decoder's are: an odd last column or row has its own colours. The
@@ -468,7 +488,8 @@ int rtjpeg_encode_yuv(uint8_t* out, const uint8_t* packed, int lmask, int cmask)
                 else
                     fdct_at(packed + 4 * (y * w + from) + offset, 4, 4 * w, have - from, ch - y,
                             coef);
-                n += code_block(out + n, coef, codec.cquant, codec.ccount, ref, cmask);
+                n += code_block(out + n, coef, codec.cquant, codec.cnarrow, codec.ccount, ref,
+                                cmask);
             }
     }
     return n;

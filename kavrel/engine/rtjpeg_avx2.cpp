@@ -204,6 +204,106 @@ bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask) {
     return !_mm256_testz_si256(changed, changed);
 }
 
+namespace {
+
+// The products' rounding of quantise16, one register of sixteen.
+[[gnu::always_inline]] inline __m256i quantise_words(__m256i c, __m256i k) {
+    const __m256i most = _mm256_set1_epi16(-32768), zero = _mm256_setzero_si256();
+    __m256i lo = _mm256_mullo_epi16(c, k);
+    __m256i carry = _mm256_and_si256(_mm256_cmpgt_epi16(lo, most), _mm256_cmpgt_epi16(zero, lo));
+    return _mm256_sub_epi16(_mm256_mulhi_epi16(c, k), carry);
+}
+
+// Whether any |q - r| > limit; the difference saturated at 32767.
+[[gnu::always_inline]] inline __m256i moved(__m256i q, __m256i r, __m256i limit) {
+    __m256i d = _mm256_max_epi16(_mm256_subs_epi16(q, r), _mm256_subs_epi16(r, q));
+    return _mm256_cmpgt_epi16(d, limit);
+}
+
+// Byte shuffles of the gather: for output register o and source eight j,
+// the bytes of the words of j that o takes, 0x80 (zero) elsewhere.
+struct ScanShuffles {
+    alignas(32) uint8_t ctrl[4][8][32];
+    explicit ScanShuffles(const uint8_t* order) {
+        for (int o = 0; o < 4; ++o)
+            for (int j = 0; j < 8; ++j)
+                for (int w = 0; w < 16; ++w) {
+                    int from = order[16 * o + w];
+                    bool here = from / 8 == j;
+                    ctrl[o][j][2 * w] = here ? uint8_t(2 * (from % 8)) : 0x80;
+                    ctrl[o][j][2 * w + 1] = here ? uint8_t(2 * (from % 8) + 1) : 0x80;
+                }
+    }
+};
+
+} // namespace
+
+bool quantise_scan16(int16_t* coef, const int16_t* m, int16_t* ref, int mask, const uint8_t* order,
+                     int16_t* zz, uint64_t& nonzero) {
+    static const ScanShuffles shuffles(order);
+    const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(mask));
+    __m256i q[4], changed = _mm256_setzero_si256();
+    for (int k = 0; k < 4; ++k) {
+        q[k] = quantise_words(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + 16 * k)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + 16 * k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coef + 16 * k), q[k]);
+        changed = _mm256_or_si256(
+            changed,
+            moved(q[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref + 16 * k)), limit));
+    }
+    if (_mm256_testz_si256(changed, changed)) return false;
+    __m256i src[8];
+    for (int k = 0; k < 4; ++k) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ref + 16 * k), q[k]);
+        src[2 * k] = _mm256_permute2x128_si256(q[k], q[k], 0x00);
+        src[2 * k + 1] = _mm256_permute2x128_si256(q[k], q[k], 0x11);
+    }
+    __m256i z[4];
+    for (int o = 0; o < 4; ++o) {
+        z[o] = _mm256_setzero_si256();
+        for (int j = 0; j < 8; ++j)
+            z[o] = _mm256_or_si256(
+                z[o],
+                _mm256_shuffle_epi8(src[j], _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                shuffles.ctrl[o][j]))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zz + 16 * o), z[o]);
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    nonzero = 0;
+    for (int h = 0; h < 2; ++h) {
+        __m256i bytes =
+            _mm256_permute4x64_epi64(_mm256_packs_epi16(_mm256_cmpeq_epi16(z[2 * h], zero),
+                                                        _mm256_cmpeq_epi16(z[2 * h + 1], zero)),
+                                     0xd8);
+        nonzero |= uint64_t(~uint32_t(_mm256_movemask_epi8(bytes))) << (32 * h);
+    }
+    return true;
+}
+
+bool quantise16(int16_t* coef, const int16_t* m, const int16_t* ref, int mask) {
+    // (c * m + 32767) >> 16 from the product's two halves: the rounding
+    // carries into the high half exactly when the low half, unsigned, is
+    // above 32768, i.e. read signed it lies in -32767..-1.
+    const __m256i most = _mm256_set1_epi16(-32768), zero = _mm256_setzero_si256();
+    const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(mask));
+    __m256i changed = zero;
+    for (int i = 0; i < 64; i += 16) {
+        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + i));
+        __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i));
+        __m256i lo = _mm256_mullo_epi16(c, k);
+        __m256i carry =
+            _mm256_and_si256(_mm256_cmpgt_epi16(lo, most), _mm256_cmpgt_epi16(zero, lo));
+        __m256i q = _mm256_sub_epi16(_mm256_mulhi_epi16(c, k), carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coef + i), q);
+        // |q - ref| saturated at 32767, which keeps every comparison with a
+        // mask below that.
+        __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref + i));
+        __m256i d = _mm256_max_epi16(_mm256_subs_epi16(q, r), _mm256_subs_epi16(r, q));
+        changed = _mm256_or_si256(changed, _mm256_cmpgt_epi16(d, limit));
+    }
+    return !_mm256_testz_si256(changed, changed);
+}
+
 bool avx512_available() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 }
@@ -357,6 +457,12 @@ bool quantise(int16_t*, const int32_t*, const int16_t*, int) {
     return false;
 }
 bool avx512_available() {
+    return false;
+}
+bool quantise16(int16_t*, const int16_t*, const int16_t*, int) {
+    return false;
+}
+bool quantise_scan16(int16_t*, const int16_t*, int16_t*, int, const uint8_t*, int16_t*, uint64_t&) {
     return false;
 }
 bool quantise_scan(int16_t*, const int32_t*, int16_t*, int, const uint8_t*, int16_t*, uint64_t&) {

@@ -13,6 +13,14 @@ void fdct(const uint8_t* samples, int step, int stride, int16_t* coef);
 // Quantises the block in place; answers whether any coefficient differs
 // from the reference by more than mask.
 bool quantise(int16_t* coef, const int32_t* m, const int16_t* ref, int mask);
+// As quantise, with every multiplier within 0..32767 and mask within
+// -32768..32766: products in 16-bit halves, twice the lanes.
+bool quantise16(int16_t* coef, const int16_t* m, const int16_t* ref, int mask);
+// quantise16's result, and when changed, as quantise_scan: the reference
+// update, out[p] = coef[order[p]] and its non-zero mask, all in registers.
+// order is the one scan order every call passes.
+bool quantise_scan16(int16_t* coef, const int16_t* m, int16_t* ref, int mask, const uint8_t* order,
+                     int16_t* out, uint64_t& nonzero);
 // AVX-512 with word permutes, for the scan order's gather (level 2).
 bool avx512_available();
 // The quantisation and change test (as quantise); when changed, also the

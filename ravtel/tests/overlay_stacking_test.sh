@@ -2,7 +2,9 @@
 # ravtel's overlay under a window manager never paints over other
 # programs' windows: at start it is placed only inside the window where the
 # manager put it; every move of another window into, within and half out of
-# the picture reaches the clip list and the window's own pixels come back;
+# the picture reaches the clip list, brings the window ravtel's repaint and
+# its own pixels come back;
+# a shrunk window leaves no picture on the desktop;
 # with no settings file, while the first-start "Welcome" box is open, every
 # window mapped or moved over the picture is in the one clip list; and full screen
 # and back, again and again, leaves the window where it was.
@@ -102,6 +104,7 @@ ol_statusbar=0'
 
 # --- start: the overlay stays inside the window the manager placed
 red_window below 200x150+0+0 || fail "no plain window"
+desktop=$(pixel 1000 700) # far from every window the test makes
 below=$rid
 start_ravtel "$plain"
 read -r -a g <<<"$(geometry "$win")"
@@ -120,13 +123,31 @@ read -r -a b <<<"$(geometry "$below")"
 sleep "$(zarn_wait 1)"
 is_red $((b[0] + b[2] / 2)) $((b[1] + b[3] / 2)) || fail "the plain window is painted over after 1 s"
 
-# --- moves of a window above: into, within and half out of the picture
+# --- moves of a window above: into, within and half out of the picture.
+# A moved window keeps its pixels (the server copies them along), so
+# whatever the picture painted on it before its clip came moves with it and
+# only ravtel's repaint mends it: each move must bring the window an expose.
 red_window above 80x60+20+500 || fail "no moving window"
 above=$rid
+# (the logo fills the shell window: the exposes are its own)
+logo=$(xwininfo -children -id "$above" | awk '/^ +0x/ {print $1; exit}')
+stdbuf -oL xev -id "$logo" -event expose >"$dir/exposes" 2>/dev/null &
+pids+=("$!")
+exposes() { grep -c '^Expose event' "$dir/exposes"; }
+exposed_since() { [ "$(exposes)" -gt "$1" ]; }
+# the watcher is listening once a repaint of our own reaches it
+watching() {
+  local a
+  read -r -a a <<<"$(geometry "$above")"
+  xrefresh -geometry "${a[2]}x${a[3]}+${a[0]}+${a[1]}" && exposed_since 0
+}
+x_wait_until 10 watching || fail "no expose watcher"
 while read -r name dx dy; do
+  seen=$(exposes)
   xdotool windowmove --sync "$above" $((g[0] + dx)) $((g[1] + dy)) 2>/dev/null ||
     xdotool windowmove "$above" $((g[0] + dx)) $((g[1] + dy))
   x_wait_until 10 shows_own "$above" || fail "$name: no clip or painted over: $(grep VIDIOCSWIN "$dir/trace" | tail -n1)"
+  x_wait_until 10 exposed_since "$seen" || fail "$name: the moved window was never repainted"
 done <<'EOF'
 into 60 60
 within 200 150
@@ -146,6 +167,12 @@ for round in 1 2 3; do
   x_wait_until 10 back_at || fail "round $round: back at $(geometry "$win") for ${g[*]}"
 done
 expect_eq "frame after three full-screen round trips" "$(framed)" "$at_start"
+# --- shrunk, the window leaves desktop where the picture was: whatever the
+# picture painted there before the overlay shrank is repainted
+shown_desktop() { [ "$(pixel "$1" "$2")" = "$desktop" ]; }
+xdotool windowsize --sync "$win" 200 150 2>/dev/null || xdotool windowsize "$win" 200 150
+x_wait_until 10 shown_desktop $((g[0] + g[2] - 20)) $((g[1] + g[3] - 20)) ||
+  fail "shrunk: the picture stays on the desktop: $(pixel $((g[0] + g[2] - 20)) $((g[1] + g[3] - 20)))"
 
 kill "$rpid"
 wait "$rpid" 2>/dev/null

@@ -2,6 +2,7 @@
 // replenishment of unchanged blocks, and both transforms against the cosine
 // sums they factor.
 #include "rtjpeg.h"
+#include "rtjpeg_vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,75 @@ TEST(RTjpeg, InverseTransformIsTheScaledCosineSum) {
                 }
         }
     });
+}
+
+// The 16-bit quantiser against the scalar arithmetic: every coefficient
+// value under multipliers from 1 to the largest it takes, the rounding's
+// carry at each low half (32768 exactly carries nothing), and differences
+// from the reference past the 16-bit range against the masks it takes.
+TEST(RTjpeg, NarrowQuantiserGivesTheScalarResult) {
+    if (!rtjpeg_avx2::available()) GTEST_SKIP() << "no vector forms on this processor";
+    std::mt19937 rng(5);
+    for (int m : {1, 2, 167, 1253, 1638, 12345, 32767}) {
+        int16_t mult[64];
+        std::fill(mult, mult + 64, int16_t(m));
+        for (int start = -32768; start < 32768; start += 64)
+            for (int mask : {-32768, -1, 0, 6, 32766}) {
+                int16_t coef[64], ref[64], want[64];
+                bool changed = false;
+                for (int i = 0; i < 64; ++i) {
+                    coef[i] = int16_t(start + i);
+                    want[i] = int16_t((coef[i] * m + 32767) >> 16);
+                    // near blocks mostly unchanged, far ones past 16 bits
+                    bool near = (start / 64) % 2 == 0;
+                    ref[i] = int16_t(near             ? want[i] + int(rng() % 3) - 1
+                                     : rng() % 4 == 0 ? (want[i] < 0 ? 32767 : -32768)
+                                                      : want[i] + int(rng() % 15) - 7);
+                    changed = changed || std::abs(want[i] - ref[i]) > mask;
+                }
+                ASSERT_EQ(rtjpeg_avx2::quantise16(coef, mult, ref, mask), changed)
+                    << m << " " << start << " " << mask;
+                ASSERT_EQ(std::memcmp(coef, want, sizeof want), 0) << m << " " << start;
+            }
+    }
+}
+
+// The gather of the quantised block into the codec's scan order, in
+// registers: every position, zero or not, lands where the order says, with
+// its bit of the mask; an unchanged block touches neither reference nor
+// output.
+TEST(RTjpeg, NarrowScanGatherPutsEveryPositionInScanOrder) {
+    if (!rtjpeg_avx2::available()) GTEST_SKIP() << "no vector forms on this processor";
+    static const uint8_t order[64] = {
+        0,  8,  1,  2,  9,  16, 24, 17, 10, 3,  4,  11, 18, 25, 32, 40, 33, 26, 19, 12, 5,  6,
+        13, 20, 27, 34, 41, 48, 56, 49, 42, 35, 28, 21, 14, 7,  15, 22, 29, 36, 43, 50, 57, 58,
+        51, 44, 37, 30, 23, 31, 38, 45, 52, 59, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};
+    std::mt19937 rng(9);
+    int16_t mult[64];
+    for (int16_t& v : mult)
+        v = int16_t(1 + rng() % 1253);
+    for (int round = 0; round < 500; ++round) {
+        int16_t given[64], coef[64], ref[64] = {}, zz[64], q[64];
+        for (int i = 0; i < 64; ++i) {
+            given[i] = coef[i] = int16_t(rng() % 3 == 0 ? 0 : int(rng() % 8001) - 4000);
+            q[i] = int16_t((coef[i] * mult[i] + 32767) >> 16);
+        }
+        uint64_t nonzero = 0;
+        ASSERT_EQ(rtjpeg_avx2::quantise_scan16(coef, mult, ref, 0, order, zz, nonzero),
+                  std::any_of(q, q + 64, [](int16_t v) { return v != 0; }));
+        for (int p = 0; p < 64; ++p) {
+            ASSERT_EQ(zz[p], q[order[p]]) << round << " at " << p;
+            ASSERT_EQ((nonzero >> p) & 1, uint64_t(q[order[p]] != 0)) << round << " at " << p;
+        }
+        ASSERT_EQ(std::memcmp(ref, q, sizeof q), 0);
+        ASSERT_EQ(std::memcmp(coef, q, sizeof q), 0);
+        // The same block again: the reference holds it now.
+        std::fill(zz, zz + 64, int16_t(7));
+        std::memcpy(coef, given, sizeof coef);
+        ASSERT_FALSE(rtjpeg_avx2::quantise_scan16(coef, mult, ref, 0, order, zz, nonzero));
+        ASSERT_TRUE(std::all_of(zz, zz + 64, [](int16_t v) { return v == 7; }));
+        ASSERT_EQ(std::memcmp(ref, q, sizeof q), 0);
+    }
 }
 
 // The vector forms give the scalar form's bytes: transforms on samples at
