@@ -78,7 +78,7 @@ static int put_header(const std::string& line, bool showing = true) {
     for (unsigned char c : line) {
         if (c == '\n') break;
         if (c < ' ' || c == 127 || (c >= 0x80 && c < 0xa0)) c = ' ';
-        if (col >= COLS) {
+        if (col >= term_state().COLS) {
             if (showing) putchar('\n');
             col = 0;
             lines++;
@@ -107,11 +107,11 @@ static void caret(unsigned char c, bool showing) {
 const char* render_body_line(const char* line, bool showing, bool& page_ends) {
     int col = 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line);
-    for (; col < COLS; s++) {
+    for (; col < term_state().COLS; s++) {
         unsigned char c = *s;
         if (!c || c == '\n') {
             if (underlining) {
-                if (showing) out(UE);
+                if (showing) out(term_state().UE);
                 underlining = false;
             }
             if (showing) putchar('\n');
@@ -120,20 +120,20 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
         if (c == '\t') {
             int to = (col / 8 + 1) * 8;
             if (showing)
-                for (int i = col; i < to && i < COLS; i++)
+                for (int i = col; i < to && i < term_state().COLS; i++)
                     putchar(' ');
             col = to;
             continue;
         }
         if (c == '\f') {
-            if (col && col + 2 > COLS) break;
+            if (col && col + 2 > term_state().COLS) break;
             caret(c, showing);
             if (reinterpret_cast<const char*>(s) == line) page_ends = true;
             col += 2;
             continue;
         }
         if (c == '_' && s[1] == '\b') {
-            if (showing && !underlining) out(US);
+            if (showing && !underlining) out(term_state().US);
             underlining = true;
             s++;
             continue;
@@ -147,9 +147,9 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
         if (size_t n = c >= 0xc2 && !c1_utf8 ? utf8_at(s) : 0) {
             std::string ch(reinterpret_cast<const char*>(s), n);
             int w = text_width(ch);
-            if (col && col + w > COLS) break;
+            if (col && col + w > term_state().COLS) break;
             if (underlining) {
-                if (showing) out(UE);
+                if (showing) out(term_state().UE);
                 underlining = false;
             }
             if (showing) fwrite(ch.data(), 1, n, stdout);
@@ -159,7 +159,7 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
         }
         if (c >= ' ' && c != 127 && !c1 && !c1_utf8) {
             if (underlining) {
-                if (showing) out(UE);
+                if (showing) out(term_state().UE);
                 underlining = false;
             }
             if (rotate && !in_header && ((c | 32) >= 'a' && (c | 32) <= 'z')) {
@@ -168,7 +168,7 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
                 col++;
                 continue;
             }
-            int used = putsubstchar(c, COLS - col, showing);
+            int used = putsubstchar(c, term_state().COLS - col, showing);
             // at the start of a line it is written anyway: wrapping would
             // never get past it on a narrow terminal
             if (used < 0 && !col) used = std::max(1, putsubstchar(c, 8, showing));
@@ -185,7 +185,7 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
             continue;
         }
         if (c == '\r' && s[1] == '\n') continue;
-        if (col && col + 2 > COLS) break;
+        if (col && col + 2 > term_state().COLS) break;
         if (c1_utf8) {
             s++;
             c = *s;
@@ -195,10 +195,11 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
     }
     if (*s == '\n' || !*s) {
         // an exactly full line ends here
-        if (showing && !(AM && !XN)) putchar('\n');
+        if (showing && !(term_state().AM && !term_state().XN)) putchar('\n');
         return nullptr;
     }
-    if (showing && !(AM && !XN && col >= COLS)) putchar('\n');
+    if (showing && !(term_state().AM && !term_state().XN && col >= term_state().COLS))
+        putchar('\n');
     return reinterpret_cast<const char*>(s);
 }
 
@@ -313,7 +314,7 @@ int display_mime() {
     char c = *buf == ' ' || *buf == '\n' || *buf == '\r' ? 'y' : *buf;
     putchar(c);
     putchar('\r');
-    out(CE);
+    out(term_state().CE);
     putchar('\r');
     if (c != 'y') return 1;
     putchar('\n');
@@ -335,10 +336,10 @@ static void more_prompt(long artpos_, long artsize) {
         snprintf(pct, sizeof pct, "%ld", artpos_ * 100 / artsize);
     else
         strcpy(pct, "?");
-    out(SO);
+    out(term_state().SO);
     printf("%s--MORE--(%s%%)", current_charsubst(), pct);
-    out(SE);
-    if (switches().erase_screen && switches().can_home_clear) out(CE);
+    out(term_state().SE);
+    if (switches().erase_screen && switches().can_home_clear) out(term_state().CE);
     fflush(stdout);
 }
 
@@ -359,7 +360,7 @@ static bool innermore() {
 
 static void line_done(int old_artline) {
     artline = old_artline + 1;
-    topline = std::max(topline, old_artline - LINES + 2);
+    topline = std::max(topline, old_artline - term_state().LINES + 2);
     vwtary(artline, artpos);
 }
 
@@ -477,17 +478,17 @@ static bool page_body_line(const char* text, bool fresh, long linepos, int& n, i
         mime_offered = reader_state().art;
         if (display_mime() == 0) return false;
     }
-    if (showing && switches().erase_screen && switches().can_home_clear) out(CE);
+    if (showing && switches().erase_screen && switches().can_home_clear) out(term_state().CE);
     bool lit = artline == highlight;
     if (lit && showing) {
-        out(switches().marking == 1 ? SO : US);
+        out(switches().marking == 1 ? term_state().SO : term_state().US);
         if (*text == '\n' || !*text) putchar(' ');
     }
     bool stop = fresh && have_page && execute(&page_compex, text);
     bool page_ends = false;
     restart = render_body_line(text, showing, page_ends);
     if (lit) {
-        if (showing) out(switches().marking == 1 ? SE : UE);
+        if (showing) out(switches().marking == 1 ? term_state().SE : term_state().UE);
         highlight = -1;
         page_ends = false;
     }
@@ -502,7 +503,7 @@ static bool page_body_line(const char* text, bool fresh, long linepos, int& n, i
 // Shows one page; false when the article ends here (interrupted, or handed
 // to the MIME viewer).
 static bool show_page(int& n, bool showing, char oldmode) {
-    int limit = firstpage ? initlines : special ? slines : LINES;
+    int limit = firstpage ? term_state().initlines : special ? slines : term_state().LINES;
     bool searching = innersearch > 0;
     isrch_reached = false;
     for (;;) {
@@ -545,9 +546,9 @@ static void read_pager_key() {
     reader_state().mode = 'p';
     errno = 0;
     getcmd(buf);
-    if (errno) *buf = LINES > 99 || int_count ? 'q' : '\f';
+    if (errno) *buf = term_state().LINES > 99 || int_count ? 'q' : '\f';
     putchar('\r');
-    out(switches().erase_screen && switches().can_home_clear ? CD : CE);
+    out(switches().erase_screen && switches().can_home_clear ? term_state().CD : term_state().CE);
     putchar('\r');
     fflush(stdout);
 }
@@ -562,7 +563,7 @@ static bool end_of_page(int n) {
     if (!restart && artsize >= 0 && artpos >= artsize) return false;
     more_prompt(artpos, artsize);
     eat_typeahead();
-    if (checkcount >= switches().docheckwhen && n == LINES &&
+    if (checkcount >= switches().docheckwhen && n == term_state().LINES &&
         (artline > 40 || checkcount >= switches().docheckwhen + 10)) {
         checkcount = 0;
         checkpoint_rc();
@@ -658,14 +659,14 @@ static void next_screen() {
     if (switches().erase_screen) {
         if (switches().can_home_clear) {
             home_cursor();
-            out(CD);
+            out(term_state().CD);
         } else
-            out(CL);
+            out(term_state().CL);
         putchar('\r');
         fflush(stdout);
     } else {
         special = true;
-        slines = LINES;
+        slines = term_state().LINES;
     }
 }
 
@@ -677,7 +678,7 @@ static void overlap(char key) {
         restart = blinebeg;
         artline--;
         artpos = alinebeg;
-        if (special) out(UP);
+        if (special) out(term_state().UP);
         if (switches().marking) highlight = artline;
     } else
         slines--;
@@ -698,9 +699,9 @@ void back_page(int target) {
 static int back_page_key(int target) {
     if (switches().can_home_clear) {
         home_cursor();
-        out(CD);
+        out(term_state().CD);
     } else
-        out(CL);
+        out(term_state().CL);
     putchar('\r');
     back_page(target);
     return pg_next_page;
@@ -712,10 +713,11 @@ static int back_line() {
     if (topline < 0) return pg_prompt;
     long above = std::labs(vrdary(topline - 1));
     // a header line above is shown as the header is, which only a redraw does
-    if (IL.empty() || HO.empty() || above < server_state().htype_body_start)
+    if (term_state().IL.empty() || term_state().HO.empty() ||
+        above < server_state().htype_body_start)
         return back_page_key(topline - 1);
     home_cursor();
-    out(IL);
+    out(term_state().IL);
     putchar('\r');
     nntp_seekart(above);
     if (readart(art_buf, 1024)) {
@@ -740,8 +742,8 @@ static int back_line() {
     restart = nullptr;
     artpos = std::labs(vrdary(artline));
     nntp_seekart(artpos);
-    goto_line(1, LINES - 1);
-    out(CE);
+    goto_line(1, term_state().LINES - 1);
+    out(term_state().CE);
     putchar('\r');
     fflush(stdout);
     return pg_prompt;
@@ -752,7 +754,8 @@ static int inner_search() {
         fputs("(Not found)", stdout);
         return pg_prompt;
     }
-    if (switches().gline < 0 || switches().gline > LINES - 2) switches().gline = LINES - 2;
+    if (switches().gline < 0 || switches().gline > term_state().LINES - 2)
+        switches().gline = term_state().LINES - 2;
     int l = switches().gline + topline + 1;
     long start = *buf == '\t' || l >= artline ? artpos : std::labs(vrdary(l));
     if (start < server_state().htype_body_start) start = server_state().htype_body_start;
@@ -840,8 +843,10 @@ static int page_next_screen(unsigned char c) {
 static int page_half_screen(unsigned char c) {
     if (c == 'x') rotate = true;
     special = true;
-    slines = LINES / 2 + 1;
-    if (LINES > 2 && (LINES & 1) && artline % (LINES - 2) >= LINES / 2 - 1) slines++;
+    slines = term_state().LINES / 2 + 1;
+    if (term_state().LINES > 2 && (term_state().LINES & 1) &&
+        artline % (term_state().LINES - 2) >= term_state().LINES / 2 - 1)
+        slines++;
     overlap('d');
     return pg_next_page;
 }
@@ -870,7 +875,7 @@ static int page_grep(unsigned char) {
     if (*pat == ' ' || *pat == '\t') pat++;
     if (!set_gcompex(pat)) return pg_prompt;
     putchar('\r');
-    out(CE);
+    out(term_state().CE);
     putchar('\r');
     return inner_search();
 }
@@ -904,7 +909,7 @@ static int page_scan_help(unsigned char) {
 }
 
 static int page_tree(unsigned char) {
-    page_line = 1;
+    term_state().page_line = 1;
     entire_tree(thread_state().curr_artp);
     return pg_prompt;
 }
@@ -948,7 +953,8 @@ static const PageCommand page_commands[] = {
     {" y", page_next_screen},
     {"xd\004", page_half_screen},
     {"\n", page_one_line},
-    {"b\002\010", [](unsigned char) -> int { return back_page_key(topline - LINES + 2); }},
+    {"b\002\010",
+     [](unsigned char) -> int { return back_page_key(topline - term_state().LINES + 2); }},
     {"B", [](unsigned char) -> int { return back_line(); }},
     {"\fl", page_redraw},
     {"X", page_rotate},

@@ -319,7 +319,7 @@ static int search_walk(Search& q, art_num lowest) {
     // A KILL file line that acts on more articles than a screen holds
     // shows the rest on one line that it rewrites, with the count at its end.
     struct OneLineAfterScreenful {
-        long screenful = LINES > 4 ? LINES - 4 : 1;
+        long screenful = term_state().LINES > 4 ? term_state().LINES - 4 : 1;
         ~OneLineAfterScreenful() {
             if (!reader_state().perform_one_line) return;
             reader_state().perform_one_line = false;

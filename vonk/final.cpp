@@ -128,9 +128,9 @@ static void do_stop(int sig) {
     }
     fflush(stdout);
     termlib_reset();
-    if (bizarre) {
+    if (term_state().bizarre) {
         resetty();
-        bizarre = true; // the no-echo mode comes back on continue
+        term_state().bizarre = true; // the no-echo mode comes back on continue
     }
     signal(sig, SIG_DFL);
     unblock(sig);
@@ -197,7 +197,7 @@ void sig_poll() {
     sc_sv_save_at_exit();
     scf_cleanup();
     termlib_reset();
-    if (bizarre) resetty();
+    if (term_state().bizarre) resetty();
     xmouse_off();
     if (!reader_state().lockname.empty()) unlink(reader_state().lockname.c_str());
     if (upper.nntp_cleanup) upper.nntp_cleanup();

@@ -406,7 +406,7 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
         exitcmds = false;
         art_num oldfirst = firstart;
         firstart = starting;
-        tputs_str(CL);
+        tputs_str(term_state().CL);
         if (message && (switches().verbose || entering)) fputs(message, stdout);
         kill_mentioned = false;
         if (localkfp) {
@@ -420,7 +420,7 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
             if (switches().verbose)
                 get_anything();
             else
-                pad(just_a_sec);
+                pad(term_state().just_a_sec);
         }
         if (oldunread > 0) thread_state().forcelast = false;
         firstart = oldfirst;

@@ -90,11 +90,11 @@ std::string mail_notice() {
 void show_prompt() {
     setmail(false);
     setdfltcmd();
-    if (switches().erase_screen && switches().can_home_clear) tputs_str(CD);
-    tputs_str(SO);
+    if (switches().erase_screen && switches().can_home_clear) tputs_str(term_state().CD);
+    tputs_str(term_state().SO);
     printf(group_loop().prompt, mail_notice().c_str(), current_charsubst(),
            top_state().dfltcmd.c_str());
-    tputs_str(SE);
+    tputs_str(term_state().SE);
     putchar(' ');
     fflush(stdout);
 }
@@ -336,7 +336,7 @@ static int search_result(int r) {
         return as_prompt;
     case 4:
         fputs("done\n", stdout);
-        pad(just_a_sec / 3);
+        pad(term_state().just_a_sec / 3);
         if (thread_state().srchahead) {
             top_article();
             thread_state().reread = false;
@@ -737,7 +737,7 @@ static int cmd_numnum(unsigned char) {
 
 static int cmd_search(unsigned char key) {
     thread_state().reread = true;
-    page_line = 1;
+    term_state().page_line = 1;
     return run_search(static_cast<char>(key));
 }
 
@@ -829,15 +829,16 @@ static int cmd_memorize(unsigned char key) {
 
 static int cmd_entire_tree(unsigned char) {
     putchar('\r');
-    tputs_str(switches().erase_screen && switches().can_home_clear ? CD : CE);
+    tputs_str(switches().erase_screen && switches().can_home_clear ? term_state().CD
+                                                                   : term_state().CE);
     fflush(stdout);
-    page_line = 1;
+    term_state().page_line = 1;
     entire_tree(thread_state().curr_artp);
     return as_prompt;
 }
 
 static int cmd_thread_perform(unsigned char) {
-    page_line = 1;
+    term_state().page_line = 1;
     if (thread_perform() == 0) return as_read_key;
     putchar('\n');
     back_to_current();
@@ -868,14 +869,14 @@ static int cmd_back_page(unsigned char key) {
         thread_state().reread = true;
         clear_screen();
         do_fseek = true;
-        back_page(key == 'B' ? topline - 1 : topline - LINES + 2);
+        back_page(key == 'B' ? topline - 1 : topline - term_state().LINES + 2);
     }
     return as_step;
 }
 
 static int cmd_check_mail(unsigned char) {
     putchar('\r');
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     setmail(true);
     return as_prompt;
 }
@@ -1144,7 +1145,7 @@ static int end_of_group() {
         return kDispatch;
     }
     if (switches().erase_screen)
-        tputs_str(CL);
+        tputs_str(term_state().CL);
     else
         fputs("\n\n", stdout);
     printf(switches().verbose ? "End of newsgroup %s." : "End of %s",
@@ -1197,7 +1198,7 @@ static int show_article() {
         artline = 0;
         topline = -1;
     }
-    tputs_str(CL);
+    tputs_str(term_state().CL);
     int r = 0;
     if (artopen(reader_state().art)) {
         r = do_article();
@@ -1227,7 +1228,7 @@ static int dispatch() {
             return as_leave;
         }
         if (s == -2 || s == -1) return as_leave;
-        if (s == -3) lastchar = *buf;
+        if (s == -3) term_state().lastchar = *buf;
         return art_switch();
     }
     group_loop().sa_go = false;
@@ -1248,7 +1249,7 @@ static int command_loop(int next) {
             errno = 0;
             getcmd(buf);
             if (errno || *buf == '\f') {
-                if (LINES > 99 || int_count) {
+                if (term_state().LINES > 99 || int_count) {
                     int_count = 0;
                     putchar('\n');
                     next = as_prompt;

@@ -233,7 +233,7 @@ int perform(char* cmdlst, bool output_level) {
     if (output_level) {
         if (reader_state().perform_one_line) {
             putchar('\r');
-            tputs_str(CE);
+            tputs_str(term_state().CE);
         }
         printf("%-6ld ", art_long());
         fflush(stdout);
@@ -304,7 +304,7 @@ int numnum() {
         if (min < active_state().absfirst) {
             min = active_state().absfirst;
             printf("(First article is %ld)\n", static_cast<long>(active_state().absfirst));
-            pad(just_a_sec / 3);
+            pad(term_state().just_a_sec / 3);
         }
         art_num max = min;
         if (const char* dash = strchr(p, '-')) {
@@ -319,7 +319,7 @@ int numnum() {
             max = active_state().lastart;
             if (min > max) min = max;
             printf("(Last article is %ld)\n", static_cast<long>(active_state().lastart));
-            pad(just_a_sec / 3);
+            pad(term_state().just_a_sec / 3);
         }
         if (max < min) {
             fputs("\nBad range\n", stdout);
@@ -366,7 +366,7 @@ int thread_perform() {
     // read articles instead of unread ones
     bool take_read = cmds[0] == 'm' || cache_state().sel_rereading;
     reader_state().perform_cnt = 0;
-    page_line = 1;
+    term_state().page_line = 1;
     art_num oldart = reader_state().art;
     art_ref oldartp = thread_state().artp;
     subject_rec* start = one_thread ? rec_of(thread_state().artp)->subject : nullptr;

@@ -744,9 +744,9 @@ int nntp_finishbody(int mode_) {
             fseek(server_state().artfp, server_state().body_pos, SEEK_SET);
     }
     if (mode_ == 1) {
-        tputs_str(CR);
-        tputs_str(CE);
-        tputs_str(CR);
+        tputs_str(term_state().CR);
+        tputs_str(term_state().CE);
+        tputs_str(term_state().CR);
     }
     return 1;
 }

@@ -416,7 +416,7 @@ int add_newsgroup(const char* name, char c) {
 }
 
 static void bell() {
-    tputs_str(VB);
+    tputs_str(term_state().VB);
     fflush(stdout);
 }
 

@@ -128,13 +128,13 @@ char toggle_action(int i) {
 void erase_status() {
     if (!selector().disp_status_line) return;
     sel_goto_line(prompt_line() + 1);
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     selector().disp_status_line = false;
 }
 
 void show_sel_prompt() {
     sel_goto_line(prompt_line());
-    if (switches().erase_screen) tputs_str(CD);
+    if (switches().erase_screen) tputs_str(term_state().CD);
     char pos[64];
     if (selector().sel_at_end)
         snprintf(pos, sizeof pos, "%s [%c%c] --", selector().sel_prior_arts > 0 ? "Bot" : "All",
@@ -147,11 +147,11 @@ void show_sel_prompt() {
         snprintf(pos, sizeof pos, "%s%ld%% [%c%c] --", selector().sel_prior_arts > 0 ? "" : "Top ",
                  pct, selector().page_dflt, selector().end_dflt);
     }
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     printf("%s-- %s %s (%s%s order) -- %s", mail_notice().c_str(),
            thread_state().sel_exclusive ? "SELECTED" : "Select", selector().sel_mode_string,
            selector().sel_direction < 0 ? "reverse " : "", selector().sel_sort_string, pos);
-    tputs_str(SE);
+    tputs_str(term_state().SE);
     if (!selector().status.empty()) {
         printf("\n%s", selector().status.c_str());
         selector().status.clear();
@@ -193,7 +193,7 @@ int after_output() {
 int order_prompt() {
     apply_unless_rereading();
     putchar('\r');
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     bool arts = thread_state().sel_mode == 2;
     for (;;) {
         char c = in_char(arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
@@ -223,7 +223,7 @@ int order_prompt() {
         }
         if (c == 'q' || !strchr(arts ? "dsangDSANG" : "dsxcDSXC", c)) {
             putchar('\r');
-            tputs_str(CE);
+            tputs_str(term_state().CE);
             return selector().clean_screen ? sr_prompt : sr_page;
         }
         set_sel_sort(c);
@@ -235,7 +235,7 @@ int order_prompt() {
 int mode_prompt() {
     apply_unless_rereading();
     putchar('\r');
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     for (;;) {
         char c = in_char("Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
         if (c == 'h') {
@@ -252,7 +252,7 @@ int mode_prompt() {
         }
         if (c == 'q' || !strchr("tsa", c)) {
             putchar('\r');
-            tputs_str(CE);
+            tputs_str(term_state().CE);
             return selector().clean_screen ? sr_prompt : sr_page;
         }
         int old = thread_state().sel_mode;
@@ -346,7 +346,7 @@ int memorize(int ch) {
         return sr_page;
     default:
         putchar('\r');
-        tputs_str(CE);
+        tputs_str(term_state().CE);
         return sr_prompt;
     }
 }
@@ -355,7 +355,7 @@ int catch_up() {
     char r = ask_catchup();
     if (r == 'N') {
         putchar('\r');
-        tputs_str(CE);
+        tputs_str(term_state().CE);
         return sr_prompt;
     }
     selector().clean_screen = false;
@@ -377,7 +377,7 @@ int line_command(int ch) {
     *buf = static_cast<char>(ch);
     buf[1] = '\177';
     putchar('\r');
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     if (!finish_command(true)) return sr_prompt;
     selector().clean_screen = false;
     if (ch == '!' || ch == '&') {
@@ -494,7 +494,7 @@ void sel_mouse() {
     int button = btn & 3;
     if (button == 3) return;
     if (button == 2) {
-        pushchar(row < LINES / 2 ? '<' : '>');
+        pushchar(row < term_state().LINES / 2 ? '<' : '>');
         return;
     }
     if (row == 0) {
@@ -526,7 +526,7 @@ static int sel_turn_page(int key) {
 
 static int sel_clear_line(int) {
     putchar('\r');
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     return sr_prompt;
 }
 
@@ -788,7 +788,7 @@ static bool sel_draw(int code) {
 static bool sel_item_key(int i, bool& range) {
     if (i >= selector().sel_item_cnt) {
         range = false;
-        tputs_str(VB);
+        tputs_str(term_state().VB);
         fflush(stdout);
         return false;
     }
@@ -905,7 +905,7 @@ static int sel_read_key(bool& range) {
         }
         if (ch == '-' && !range) {
             range = true;
-            if (CM.empty()) {
+            if (term_state().CM.empty()) {
                 putchar('-');
                 fflush(stdout);
             }

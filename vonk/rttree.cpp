@@ -152,11 +152,11 @@ tree_line window_columns(const tree_line& t, int from_level, int levels) {
 
 void put_tree_line(const tree_line& t) {
     for (int i = 0; i < static_cast<int>(t.text.size()); i++) {
-        if (i == t.cur_from) o_cap(SO);
-        if (i == t.recent_at && t.cur_from < 0) o_cap(SO);
+        if (i == t.cur_from) o_cap(term_state().SO);
+        if (i == t.recent_at && t.cur_from < 0) o_cap(term_state().SO);
         o_ch(t.text[static_cast<size_t>(i)]);
-        if (i == t.recent_at && t.cur_from < 0) o_cap(SE);
-        if (t.cur_from >= 0 && i == t.cur_from + t.cur_len - 1) o_cap(SE);
+        if (i == t.recent_at && t.cur_from < 0) o_cap(term_state().SE);
+        if (t.cur_from >= 0 && i == t.cur_from + t.cur_len - 1) o_cap(term_state().SE);
     }
 }
 
@@ -238,12 +238,12 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     bool underline = false;
     const char* value = line.c_str();
     if (top_state().ThreadedGroup && subject_line && line[0] != ' ' && thread_state().curr_artp) {
-        if (switches().erase_screen) o_cap(CE);
-        o_cap(SO);
+        if (switches().erase_screen) o_cap(term_state().CE);
+        o_cap(term_state().SO);
         o_ch('[');
         o_ch(letter(thread_state().curr_artp));
         o_ch(']');
-        o_cap(SE);
+        o_cap(term_state().SE);
         o_ch(' ');
         value = line.size() > 9 ? line.c_str() + 9 : "";
         header_indent = indent = 4;
@@ -254,7 +254,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
         indent = header_indent;
     } else {
         const char* colon = n ? strstr(value, ": ") : nullptr;
-        if (switches().erase_screen) o_cap(CE);
+        if (switches().erase_screen) o_cap(term_state().CE);
         if (colon) {
             o_str(std::string(value, static_cast<size_t>(colon - value) + 1).c_str());
             o_ch(' ');
@@ -269,7 +269,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     bool first = !continuing;
     for (;;) {
         if (!first) {
-            if (switches().erase_screen) o_cap(CE);
+            if (switches().erase_screen) o_cap(term_state().CE);
             o_ch('+');
             for (int i = 1; i < indent; i++)
                 o_ch(' ');
@@ -277,7 +277,8 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
         }
         const tree_line* t = tree_part(n + used);
         int room =
-            (n + used <= node_line_cnt + 1 && node_line_cnt ? COLS - tree_width - 8 : COLS - 1) -
+            (n + used <= node_line_cnt + 1 && node_line_cnt ? term_state().COLS - tree_width - 8
+                                                            : term_state().COLS - 1) -
             col;
         room = std::max(room, 8);
         int len = static_cast<int>(strlen(value));
@@ -302,7 +303,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
             o_str(piece.c_str());
         col += take;
         if (t) {
-            for (; col < COLS - tree_width - 1; col++)
+            for (; col < term_state().COLS - tree_width - 1; col++)
                 o_ch(' ');
             put_tree_line(*t);
         }
@@ -321,9 +322,9 @@ int finish_tree(int n, bool showing) {
     show = showing;
     int printed = 0;
     while (tree_part(n + printed)) {
-        if (switches().erase_screen) o_cap(CE);
+        if (switches().erase_screen) o_cap(term_state().CE);
         o_ch(' ');
-        for (int col = 1; col < COLS - tree_width - 1; col++)
+        for (int col = 1; col < term_state().COLS - tree_width - 1; col++)
             o_ch(' ');
         put_tree_line(*tree_part(n + printed));
         o_ch('\n');
@@ -333,16 +334,16 @@ int finish_tree(int n, bool showing) {
 }
 
 int check_page_line() {
-    if (page_line < 0) return -1;
-    if (page_line >= LINES || int_count) {
+    if (term_state().page_line < 0) return -1;
+    if (term_state().page_line >= term_state().LINES || int_count) {
         int k = get_anything();
         if (k) {
-            page_line = -1;
+            term_state().page_line = -1;
             if (k > 0) pushchar(static_cast<char>(k));
             return k;
         }
     }
-    page_line++;
+    term_state().page_line++;
     return 0;
 }
 
@@ -369,7 +370,7 @@ void entire_tree(art_ref a) {
     art_ref root = thread_root(a);
     if (!root) return;
     number_subjects(root);
-    page_line = 1;
+    term_state().page_line = 1;
     putchar('\n');
     subject_rec* s = R(root).subject;
     subject_rec* p = s;
@@ -388,7 +389,7 @@ void entire_tree(art_ref a) {
     for (const tree_line& t : draw_thread(root)) {
         if (check_page_line()) break;
         putchar(' ');
-        tree_line w = window_columns(t, 0, std::max(1, (COLS - 1) / 5));
+        tree_line w = window_columns(t, 0, std::max(1, (term_state().COLS - 1) / 5));
         put_tree_line(w);
         putchar('\n');
     }

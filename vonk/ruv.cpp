@@ -390,7 +390,7 @@ bool Loop::read_command() {
     if (sg_loop) {
         int r = sg_main();
         if (r != -3) return false; // group scan has ended: the prompt again
-        buf[0] = lastchar = sg_fakecmd.empty() ? 'q' : sg_fakecmd[0];
+        buf[0] = term_state().lastchar = sg_fakecmd.empty() ? 'q' : sg_fakecmd[0];
         buf[1] = '\0';
         return true;
     }
@@ -851,8 +851,8 @@ void Loop::run() {
             fflush(stdout);
             ngdata_cleanup();
             ngdata_init();
-            tputs_str(CR);
-            tputs_str(CE);
+            tputs_str(term_state().CR);
+            tputs_str(term_state().CE);
         }
     }
 }

@@ -306,7 +306,7 @@ std::string sa_get_statchars(int e, int line) {
 }
 
 void sa_refresh_top() {
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     long n = 0;
     for (const sa_ent_rec& r : sa_ents)
         if (art_exists(r.artnum) && (sa_mode_read_elig || !art_read(r.artnum))) n++;
@@ -316,22 +316,22 @@ void sa_refresh_top() {
     if (sa_mode_fold) t += " Fold";
     if (group_loop().sa_follow) t += " follow";
     s_put_cut(t);
-    tputs_str(SE);
-    tputs_str(CE);
+    tputs_str(term_state().SE);
+    tputs_str(term_state().CE);
     putchar('\n');
 }
 
 void sa_refresh_bot() {
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     const char* order = sa_mode_order == 1 ? "arrival"
                         : score_newfirst   ? "score (new>old)"
                                            : "score (old>new)";
     std::string t = s_mail_and_place() + "(" + order + " order";
     t += ", " + std::to_string(sc_percent_scored()) + "% scored";
     s_put_cut(t + ")");
-    tputs_str(SE);
+    tputs_str(term_state().SE);
     // a shorter line (the mail notice gone) must not leave the old end
-    tputs_str(CE);
+    tputs_str(term_state().CE);
 }
 
 bool sa_fill_failed() {
@@ -677,7 +677,7 @@ static int sa_score_order(char, int) {
 
 static int sa_rescore(char, int) {
     if (!scoring()) return 0;
-    tputs_str(CD);
+    tputs_str(term_state().CD);
     fputs("\nRescoring articles...\n", stdout);
     sc_rescore();
     s_sort();
@@ -731,7 +731,7 @@ static int sa_same_subject(char c, int e) {
 }
 
 static int sa_edit_scores(char, int) {
-    tputs_str(CD);
+    tputs_str(term_state().CD);
     scan_state().s_cur.ref_all = true;
     xmouse_off();
     sc_score_cmd("e");

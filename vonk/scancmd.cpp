@@ -137,7 +137,7 @@ void s_beep() {
 void s_go_bot() {
     scan_state().s_cur.ref_bot = true;
     s_goxy(0, scan_state().scr_height - scan_state().s_cur.bot_lines);
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     fflush(stdout);
 }
 
@@ -409,7 +409,9 @@ int s_cmdloop() {
     eat_typeahead();
     for (;;) {
         if (!scan_state().s_mode_vi) decide_vi();
-        if (scan_state().scr_height != LINES || scan_state().scr_width != COLS) s_resize_win();
+        if (scan_state().scr_height != term_state().LINES ||
+            scan_state().scr_width != term_state().COLS)
+            s_resize_win();
         if (scan_state().s_cur.refill && s_fillpage() <= 0) {
             xmouse_off();
             return -1;

@@ -308,15 +308,15 @@ int sg_ent_lines(int e) {
 }
 
 void sg_refresh_top() {
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     std::string t = sg_contexts.size() == 1 ? std::string("Top Level |")
                                             : "Level " + std::to_string(sg_contexts.size()) + " |";
     if (sg_mode_allgroups) t += " All";
     if (sg_mode_unsub) t += " Unsubscribed";
     if (!sg_mode_allgroups && !sg_mode_unsub) t += sg_mode_zero ? " Unread+Read" : " Unread";
     s_put_cut(t + " Newsgroups |" + scan_title(level().label));
-    tputs_str(SE);
-    tputs_str(CE);
+    tputs_str(term_state().SE);
+    tputs_str(term_state().CE);
     putchar('\n');
 }
 
@@ -578,7 +578,7 @@ void go_group(char key) {
         printf("Going to newsgroup %s\n", name.c_str());
         fflush(stdout);
         char cmd[2] = {start, '\0'};
-        lastchar = start;
+        term_state().lastchar = start;
         s_save_context();
         xmouse_off();
         int r = do_newsgroup(cmd);
@@ -855,7 +855,7 @@ int sg_docmd() {
 
 int sg_main() {
     if (!sg_initialized) {
-        if (LINES <= 4 || COLS <= 4) {
+        if (term_state().LINES <= 4 || term_state().COLS <= 4) {
             fputs("Sorry--the screen is too small for group scan mode.\n", stdout);
             return -4;
         }

@@ -475,7 +475,7 @@ std::string sv_get_desc(int e, int line, bool for_screen) {
 
 void sv_refresh_top() {
     const sv_context_rec& lv = level();
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     char level_no[16];
     snprintf(level_no, sizeof level_no, "Virtual %2d |", static_cast<int>(sv_contexts.size()));
     std::string t = level_no;
@@ -483,16 +483,16 @@ void sv_refresh_top() {
     if (lv.subjects_only) t += " subjonly";
     if (lv.follow) t += " follow";
     s_put_cut(t + " |" + scan_title(lv.label));
-    tputs_str(SE);
-    tputs_str(CE);
+    tputs_str(term_state().SE);
+    tputs_str(term_state().CE);
     putchar('\n');
 }
 
 void sv_refresh_bot() {
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     s_put_cut(s_mail_and_place() + (level().score_order ? "(score order)" : "(arrival order)"));
-    tputs_str(SE);
-    tputs_str(CE);
+    tputs_str(term_state().SE);
+    tputs_str(term_state().CE);
 }
 
 void sv_cleanup() {
@@ -908,7 +908,7 @@ int sv_append(const char* text) {
 
 int sv_main(const std::string& file, const std::string& label) {
     sa_cleanup();
-    if (LINES <= 4 || COLS <= 14) {
+    if (term_state().LINES <= 4 || term_state().COLS <= 14) {
         fputs("Sorry--the screen is too small for group scan mode.\n", stdout);
         return -4;
     }

@@ -95,7 +95,7 @@ void sw_list(const char* text) {
 }
 
 static int baud() {
-    return just_a_sec * 10;
+    return term_state().just_a_sec * 10;
 }
 
 static const char* skip_eq(const char* s) {
@@ -289,8 +289,8 @@ static const SwitchKind switch_kinds[] = {
     {'H', sw_header_flags},
     {'i',
      [](const Switch& w) {
-         initlines = atoi(skip_eq(w.arg));
-         initlines_specified = true;
+         term_state().initlines = atoi(skip_eq(w.arg));
+         term_state().initlines_specified = true;
      }},
     {'I', [](const Switch& w) { switches().append_unsub = w.on; }},
     {'j', [](const Switch& w) { switches().dont_filter_control = w.on; }},
@@ -427,7 +427,7 @@ void pr_switches() {
         }
         putchar('\n');
     }
-    printf("-i%d %cI %cj ", initlines, sign(switches().append_unsub),
+    printf("-i%d %cI %cj ", term_state().initlines, sign(switches().append_unsub),
            sign(switches().dont_filter_control));
     if (switches().join_subject_len)
         printf("-J%d ", switches().join_subject_len);

@@ -25,8 +25,8 @@ class ThreeArticles : public ThreadTest {
   protected:
     void SetUp() override {
         ThreadTest::SetUp();
-        LINES = 24;
-        COLS = 80;
+        term_state().LINES = 24;
+        term_state().COLS = 80;
         open_group(3, "");
         add(1, "<a@x>", "alpha", "", 100);
         add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
@@ -153,8 +153,8 @@ class GroupScanKeys : public vonktest::NewsTest {
   protected:
     void SetUp() override {
         NewsTest::SetUp();
-        LINES = 24;
-        COLS = 80;
+        term_state().LINES = 24;
+        term_state().COLS = 80;
         active("a.one 0000000005 0000000001 y\nb.two 0000000003 0000000001 y\n"
                "c.three 0000000002 0000000001 y\n");
         newsrc("a.one: 1-2\nb.two:\nc.three! 1\n");

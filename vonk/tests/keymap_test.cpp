@@ -23,9 +23,10 @@ class VonkKeys : public ::testing::Test {
         scf_reset();
         char scratch[1024];
         intrp_init(scratch);
-        LINES = 1000;
-        COLS = 80;
-        page_line = 1;
+        term_state() = TermState{};
+        term_state().LINES = 1000;
+        term_state().COLS = 80;
+        term_state().page_line = 1;
         while (macro_pending())
             getcmd(buf);
     }
@@ -147,7 +148,7 @@ TEST_F(VonkKeys, HiddenPendingAndTypeaheadSaving) {
     save_typeahead(saved, sizeof saved);
     EXPECT_STREQ(saved, "ab");
     EXPECT_FALSE(macro_pending());
-    not_echoing = 0;
+    term_state().not_echoing = 0;
 }
 
 } // namespace

@@ -169,7 +169,7 @@ TEST_F(TreeTest, HeaderLinesWrapBesideTheTree) {
     add(2, "<h2@x>", "Re: short", "<h1@x>", 110);
     cached(2);
     thread_state().curr_artp = N(2);
-    COLS = 80;
+    term_state().COLS = 80;
     switches().erase_screen = false;
     std::string words;
     for (int i = 0; i < 14; i++)
@@ -207,8 +207,8 @@ TEST_F(TreeTest, WholeTreeWithItsSubjects) {
     add(3, "<e3@x>", "Re: first", "<e1@x>", 120);
     cached(3);
     thread_state().curr_artp = N(3);
-    LINES = 24;
-    COLS = 80;
+    term_state().LINES = 24;
+    term_state().COLS = 80;
     std::string out = captured(home, [&] {
         entire_tree(0);
         entire_tree(N(3));
@@ -227,7 +227,7 @@ TEST_F(TreeTest, SubstitutionsLongerThanTheirBytes) {
     add(1, "<f1@x>", "frac", "", 100);
     cached(1);
     thread_state().curr_artp = N(1);
-    COLS = 200;
+    term_state().COLS = 200;
     switches().erase_screen = false;
     switches().charsets = "patm";
     struct {

@@ -276,7 +276,8 @@ static int key_loop() {
             continue;
         }
         if (c == '\f') {
-            printf("redraw %dx%d mailcount=%d\n", LINES, COLS, reader_state().mailcount);
+            printf("redraw %dx%d mailcount=%d\n", term_state().LINES, term_state().COLS,
+                   reader_state().mailcount);
             continue;
         }
         if (c == 'Q') {
@@ -301,7 +302,8 @@ static int cmd_term(int argc, char** argv) {
     final_init();
     term_set(scratch);
     reader_state().mode = 'a';
-    printf("term %s %dx%d\n", getenv("TERM") ? getenv("TERM") : "(unset)", LINES, COLS);
+    printf("term %s %dx%d\n", getenv("TERM") ? getenv("TERM") : "(unset)", term_state().LINES,
+           term_state().COLS);
     return key_loop();
 }
 
