@@ -1094,7 +1094,7 @@ static void leave_group(bool quick) {
     reader_state().doing_ng = false;
     // the group's marks reach the disk as it is left, not only at the end
     // of the run: a kill or a lost server later keeps them
-    if (!switches().unsafe_rc_saves || !(top_state().write_less || sv_loop)) {
+    if (!switches().unsafe_rc_saves || !(top_state().write_less || virtual_scan_state().sv_loop)) {
         write_rc();
         reader_state().rc_changed = false;
     }

@@ -387,10 +387,11 @@ void Loop::prompt() {
 
 // false when the read was interrupted (the prompt comes again)
 bool Loop::read_command() {
-    if (sg_loop) {
+    if (group_scan_state().sg_loop) {
         int r = sg_main();
         if (r != -3) return false; // group scan has ended: the prompt again
-        buf[0] = term_state().lastchar = sg_fakecmd.empty() ? 'q' : sg_fakecmd[0];
+        buf[0] = term_state().lastchar =
+            group_scan_state().sg_fakecmd.empty() ? 'q' : group_scan_state().sg_fakecmd[0];
         buf[1] = '\0';
         return true;
     }
@@ -712,7 +713,7 @@ static const NgCommand ng_commands[] = {
     {"l", [](Loop& l) { return l.list_command(); }},
     {":",
      [](Loop&) {
-         sg_loop = true;
+         group_scan_state().sg_loop = true;
          return Next::Reread;
      }},
     {"H",

@@ -41,10 +41,10 @@
 
 namespace vonk {
 
-bool sv_loop = false;
-art_num sv_article = 0;
-bool sv_in_setup = false;
-bool sv_ng_quit_fast = false;
+static VirtualScanState the_virtual_scan;
+VirtualScanState& virtual_scan_state() {
+    return the_virtual_scan;
+}
 
 namespace {
 
@@ -503,7 +503,7 @@ void sv_cleanup() {
     if (!sv_contexts.empty())
         s_change_context(level().context);
     else
-        sv_loop = false;
+        virtual_scan_state().sv_loop = false;
 }
 
 int pointed() {
@@ -544,7 +544,7 @@ int sv_go_art(int e) {
     }
     top_state().ng = newsrc_state().current_ng = row;
     set_ngname(g.c_str());
-    sv_article = r.num;
+    virtual_scan_state().sv_article = r.num;
     group_loop().s_follow_temp = false;
     group_loop().sv_reading = true;
     group_loop().sv_follow = level().follow;
@@ -580,7 +580,7 @@ void read_pointed() {
         xmouse_on();
         while (sv_contexts.size() > depth)
             sv_cleanup();
-        sv_loop = true;
+        virtual_scan_state().sv_loop = true;
         sv_restore();
         scan_state().s_cur.ref_all = true;
         scan_state().s_cur.refill = true;
@@ -783,7 +783,7 @@ void sv_use_file(const std::string& name, const std::string& label) {
     f_minused = f_maxused = false;
     cur_group = -1;
     begin_found = false;
-    sv_in_setup = true;
+    virtual_scan_state().sv_in_setup = true;
     std::string path;
     bool temp = false;
     bool have = interpret_name(name, path, temp);
@@ -794,7 +794,7 @@ void sv_use_file(const std::string& name, const std::string& label) {
         // a fetched copy stays with the level for editing; removed with it
         opened = sv_include_file(path, false, temp);
     }
-    sv_in_setup = false;
+    virtual_scan_state().sv_in_setup = false;
     for (int e = 1; e <= static_cast<int>(level().ents.size()); e++)
         if (ent(e).type == 1) s_order_add(e);
     s_sort();
@@ -814,7 +814,7 @@ void sv_use_file(const std::string& name, const std::string& label) {
 
 int sv_continue() {
     for (;;) {
-        sv_loop = true;
+        virtual_scan_state().sv_loop = true;
         sv_restore();
         scan_state().s_cur.ref_all = true;
         if (scan_state().s_cur.top_ent <= 0 || !valid(scan_state().s_cur.top_ent))
@@ -947,7 +947,7 @@ int sv_online(const char* command, bool from_article_level) {
             std::string path = server_state().artname[0] ? server_state().artname : "";
             artclose();
             bits_to_rc();
-            sv_ng_quit_fast = true;
+            virtual_scan_state().sv_ng_quit_fast = true;
             sv_main(path, label);
             return 0;
         }
@@ -958,7 +958,7 @@ int sv_online(const char* command, bool from_article_level) {
         artclose();
         bits_to_rc();
         write_rc();
-        sv_ng_quit_fast = true;
+        virtual_scan_state().sv_ng_quit_fast = true;
         sv_main(file, label);
         return 0;
     }
@@ -997,12 +997,12 @@ void sv_online_menu(bool from_article_level) {
 }
 
 bool sv_online_from_article(const char* text) {
-    sv_ng_quit_fast = false;
+    virtual_scan_state().sv_ng_quit_fast = false;
     if (!*text)
         sv_online_menu(true);
     else
         sv_online(text, true);
-    return sv_ng_quit_fast;
+    return virtual_scan_state().sv_ng_quit_fast;
 }
 
 void sv_install() {
@@ -1015,8 +1015,8 @@ void sv_install() {
     ops.refresh_top = sv_refresh_top;
     ops.refresh_bot = sv_refresh_bot;
     ops.help = help_scanvirt;
-    upper.sv_in_setup = [] { return sv_in_setup; };
-    sg_run_virtual = sv_main;
+    upper.sv_in_setup = [] { return virtual_scan_state().sv_in_setup; };
+    group_scan_state().sg_run_virtual = sv_main;
 }
 
 } // namespace vonk

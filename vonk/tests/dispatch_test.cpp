@@ -159,11 +159,12 @@ class GroupScanKeys : public vonktest::NewsTest {
                "c.three 0000000002 0000000001 y\n");
         newsrc("a.one: 1-2\nb.two:\nc.three! 1\n");
         reset_scan_contexts();
-        sg_groups.clear();
-        sg_loop = true;
-        sg_fakecmd.clear();
-        sg_mode_allgroups = sg_mode_unsub = sg_mode_zero = sg_use_desc = false;
-        sg_desc_unavail = false;
+        group_scan_state().sg_groups.clear();
+        group_scan_state().sg_loop = true;
+        group_scan_state().sg_fakecmd.clear();
+        group_scan_state().sg_mode_allgroups = group_scan_state().sg_mode_unsub =
+            group_scan_state().sg_mode_zero = group_scan_state().sg_use_desc = false;
+        group_scan_state().sg_desc_unavail = false;
         sg_install();
         sg_build_groups();
         sg_use_restrict("*", "All");
@@ -177,9 +178,11 @@ class GroupScanKeys : public vonktest::NewsTest {
     }
     static std::string state() {
         char s[96];
-        snprintf(s, sizeof s, "loop=%d fake=%s zero=%d all=%d unsub=%d desc=%d", sg_loop ? 1 : 0,
-                 sg_fakecmd.c_str(), sg_mode_zero ? 1 : 0, sg_mode_allgroups ? 1 : 0,
-                 sg_mode_unsub ? 1 : 0, sg_use_desc ? 1 : 0);
+        snprintf(s, sizeof s, "loop=%d fake=%s zero=%d all=%d unsub=%d desc=%d",
+                 group_scan_state().sg_loop ? 1 : 0, group_scan_state().sg_fakecmd.c_str(),
+                 group_scan_state().sg_mode_zero ? 1 : 0,
+                 group_scan_state().sg_mode_allgroups ? 1 : 0,
+                 group_scan_state().sg_mode_unsub ? 1 : 0, group_scan_state().sg_use_desc ? 1 : 0);
         return s;
     }
 };
