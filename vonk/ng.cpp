@@ -397,8 +397,8 @@ static int redraw_article() {
     if (reader_state().art > active_state().lastart) return as_step;
     thread_state().reread = true;
     clear_screen();
-    do_fseek = true;
-    artline = topline < 0 ? 0 : topline;
+    pager_state().do_fseek = true;
+    pager_state().artline = pager_state().topline < 0 ? 0 : pager_state().topline;
     return as_step;
 }
 
@@ -848,14 +848,14 @@ static int cmd_thread_perform(unsigned char) {
 static int cmd_show_all_headers(unsigned char) {
     if (reader_state().art <= active_state().lastart) {
         thread_state().reread = true;
-        do_hiding = false;
+        pager_state().do_hiding = false;
     }
     return as_step;
 }
 
 // ^R and ^X
 static int cmd_rot13(unsigned char key) {
-    rotate = key == 030;
+    pager_state().rotate = key == 030;
     if (reader_state().art > active_state().lastart)
         thread_state().forcelast = true;
     else
@@ -868,8 +868,9 @@ static int cmd_back_page(unsigned char key) {
     if (reader_state().art <= active_state().lastart) {
         thread_state().reread = true;
         clear_screen();
-        do_fseek = true;
-        back_page(key == 'B' ? topline - 1 : topline - term_state().LINES + 2);
+        pager_state().do_fseek = true;
+        back_page(key == 'B' ? pager_state().topline - 1
+                             : pager_state().topline - term_state().LINES + 2);
     }
     return as_step;
 }
@@ -982,7 +983,7 @@ static const ArtCommand art_commands[] = {
     {"\022\030", cmd_rot13},
     {"X",
      [](unsigned char) -> int {
-         rotate = !rotate;
+         pager_state().rotate = !pager_state().rotate;
          return redraw_article();
      }},
     {"\fl", [](unsigned char) -> int { return redraw_article(); }},
@@ -1194,9 +1195,9 @@ static int show_article() {
         inc_art(reader_state().selected_only, false);
         return as_prompt;
     }
-    if (!do_fseek) {
-        artline = 0;
-        topline = -1;
+    if (!pager_state().do_fseek) {
+        pager_state().artline = 0;
+        pager_state().topline = -1;
     }
     tputs_str(term_state().CL);
     int r = 0;
@@ -1204,15 +1205,15 @@ static int show_article() {
         r = do_article();
     } else {
         printf("%s: article is not available.\n", reader_state().ngname.c_str());
-        vwtary(artline, 0);
+        vwtary(pager_state().artline, 0);
         group_loop().prompt = article_prompt;
         thread_state().srchahead = 0;
     }
     if (r == 1) return kDispatch; // the pager's key is in buf
     if (r != 3) {
         if (reader_state().art >= active_state().absfirst) mark_as_read();
-        do_hiding = true;
-        rotate = false;
+        pager_state().do_hiding = true;
+        pager_state().rotate = false;
     }
     return as_prompt;
 }
@@ -1305,7 +1306,7 @@ int do_newsgroup(const char* start_cmds) {
     reader_state().doing_ng = true;
     reader_state().rc_changed = true;
     if (!switches().unsafe_rc_saves) checkcount = 0;
-    do_fseek = false;
+    pager_state().do_fseek = false;
     group_loop().s_follow_temp = false;
     bool pending_start = start_cmds != nullptr;
     for (;;) {

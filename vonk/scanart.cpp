@@ -771,7 +771,7 @@ static int sa_virtual_group(char, int) {
     if (!finish_command(true)) return 0;
     putchar('\n');
     open_pointed();
-    if (reader_state().art != openart) artopen(reader_state().art);
+    if (reader_state().art != article_file_state().openart) artopen(reader_state().art);
     if (buf[1])
         sv_online(buf + 1, false);
     else

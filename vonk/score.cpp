@@ -108,7 +108,7 @@ struct OpenArticle {
 
 OpenArticle remember_open() {
     OpenArticle o;
-    o.n = openart;
+    o.n = article_file_state().openart;
     if (o.n) {
         o.at = nntp_tellart();
         nntp_finishbody(2);
@@ -117,7 +117,7 @@ OpenArticle remember_open() {
 }
 
 void restore_open(const OpenArticle& o) {
-    if (openart == o.n) {
+    if (article_file_state().openart == o.n) {
         if (o.n) nntp_seekart(o.at);
         return;
     }
@@ -129,12 +129,12 @@ void restore_open(const OpenArticle& o) {
 // file; an article that cannot be fetched scores 0.
 int filter_part(art_num n) {
     OpenArticle was = remember_open();
-    bool got = openart == n;
+    bool got = article_file_state().openart == n;
     if (!got) {
-        bool keep = artopen_full;
-        artopen_full = true;
+        bool keep = article_file_state().artopen_full;
+        article_file_state().artopen_full = true;
         got = artopen(n) != nullptr;
-        artopen_full = keep;
+        article_file_state().artopen_full = keep;
     }
     int score = 0;
     if (got) {

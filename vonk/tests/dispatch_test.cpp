@@ -109,13 +109,14 @@ class PagerKeys : public ThreeArticles {
         reader_state().mode = 'p';
         reader_state().art = 2;
         thread_state().artp = N(2);
-        rotate = false;
-        do_hiding = false;
+        pager_state().rotate = false;
+        pager_state().do_hiding = false;
     }
     static std::string state() {
         char s[64];
-        snprintf(s, sizeof s, "key=%c rot=%d hide=%d read=%d", *buf ? *buf : '0', rotate ? 1 : 0,
-                 do_hiding ? 1 : 0, (flags_of(2) & af_read) ? 1 : 0);
+        snprintf(s, sizeof s, "key=%c rot=%d hide=%d read=%d", *buf ? *buf : '0',
+                 pager_state().rotate ? 1 : 0, pager_state().do_hiding ? 1 : 0,
+                 (flags_of(2) & af_read) ? 1 : 0);
         return s;
     }
 };
