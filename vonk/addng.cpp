@@ -25,7 +25,7 @@ void addng_init() {}
 // The names file: made in the private directory, unlinked at once and used
 // only through the open stream.
 static FILE* open_names() {
-    std::string path = spool + "/ruvew." + std::to_string(getpid());
+    std::string path = interp_state().spool + "/ruvew." + std::to_string(getpid());
     unlink(path.c_str());
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     FILE* fp = fd >= 0 ? fdopen(fd, "w+") : nullptr;

@@ -412,7 +412,7 @@ void check_poster(art_ref r) {
     article_rec* a = rec_of(r);
     if (!switches().auto_select_postings || !a || (a->flags & af_missing) || !a->from) return;
     if (a->flags & af_from_short) {
-        if (compress_name(realname, 16) == *a->from && article_num(r)) {
+        if (compress_name(interp_state().realname, 16) == *a->from && article_num(r)) {
             cache_state().untrim_cache = true;
             prefetchlines(article_num(r), FROM_LINE);
             cache_state().untrim_cache = false;
@@ -440,7 +440,9 @@ void check_poster(art_ref r) {
         host = addr.substr(0, at);
         user = addr.substr(at + 1);
     }
-    if (user != loginName || !instr(host.c_str(), phostname.c_str(), false)) return;
+    if (user != interp_state().loginName ||
+        !instr(host.c_str(), interp_state().phostname.c_str(), false))
+        return;
     switch (switches().auto_select_postings) {
     case '+':
         select_arts_thread(r, auto_select_subthread);

@@ -204,7 +204,7 @@ void sig_poll() {
     fflush(stdout);
     fflush(stderr);
     if (status >= 0) exit(status);
-    if (chdir(tmpdir.empty() ? "/tmp" : tmpdir.c_str()) != 0) {
+    if (chdir(interp_state().tmpdir.empty() ? "/tmp" : interp_state().tmpdir.c_str()) != 0) {
         // the core lands where the process is
     }
     signal(SIGILL, SIG_DFL);

@@ -502,7 +502,8 @@ void nntp_cleanup() {
         fclose(server_state().artfp);
         server_state().artfp = nullptr;
     }
-    if (*server_state().artname) unlink((spool + "/" + server_state().artname).c_str());
+    if (*server_state().artname)
+        unlink((interp_state().spool + "/" + server_state().artname).c_str());
     ngdata_cleanup();
     nntp_close(true);
 }
@@ -583,7 +584,7 @@ static FILE* open_artfile() {
         fclose(server_state().artfp);
         server_state().artfp = nullptr;
     }
-    std::string path = spool + "/" + nntp_artname();
+    std::string path = interp_state().spool + "/" + nntp_artname();
     unlink(path.c_str());
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) server_state().artfp = fdopen(fd, "w+");

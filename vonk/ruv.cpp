@@ -80,16 +80,18 @@ void ruv_init() {}
 // Every temporary file of the run lives in one directory of its own, mode
 // 0700; it is also the spool directory.
 static void make_private_dir() {
-    std::string tmpl = (tmpdir.empty() ? std::string("/tmp") : tmpdir) + "/vonk.XXXXXX";
+    std::string tmpl =
+        (interp_state().tmpdir.empty() ? std::string("/tmp") : interp_state().tmpdir) +
+        "/vonk.XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     if (mkdtemp(name.data())) {
         top_state().private_dir = name.data();
         chmod(top_state().private_dir.c_str(), 0700);
-        spool = top_state().private_dir;
+        interp_state().spool = top_state().private_dir;
     }
-    if (top_state().private_dir.empty() || chdir(spool.c_str()) != 0) {
-        printf("Can't chdir to directory %s\n", spool.c_str());
+    if (top_state().private_dir.empty() || chdir(interp_state().spool.c_str()) != 0) {
+        printf("Can't chdir to directory %s\n", interp_state().spool.c_str());
         finalize(1);
     }
 }
@@ -291,7 +293,7 @@ bool initialize(int argc, char** argv) {
             use_xterm_mouse = true;
         else if (!strchr("nN0", *xm) || !*xm)
             use_xterm_mouse = use_xterm_mouse || (n && argv[0][n - 1] == 'x');
-        filter_init(dotdir.c_str());
+        filter_init(interp_state().dotdir.c_str());
     }
     if (strcmp(getval("VONKBG", dflt::VONKBG), "FALSE")) {
         runback_init();

@@ -138,7 +138,7 @@ int filter_part(art_num n) {
     }
     int score = 0;
     if (got) {
-        std::string path = spool + "/" + nntp_artname();
+        std::string path = interp_state().spool + "/" + nntp_artname();
         filter_art(path.c_str(), nullptr, reader_state().ngname.c_str(), n);
         score = filter_score_art(n);
     }

@@ -503,8 +503,9 @@ void cwd_check() {
         } else {
             char tmpbuf[512];
             interp(tmpbuf, sizeof tmpbuf, "%~/News");
-            std::string used = makedir(tmpbuf, 0) < 0 ? homedir : std::string(tmpbuf);
-            if (chdir(used.c_str()) != 0 && chdir(homedir.c_str()) != 0) {
+            std::string used =
+                makedir(tmpbuf, 0) < 0 ? interp_state().homedir : std::string(tmpbuf);
+            if (chdir(used.c_str()) != 0 && chdir(interp_state().homedir.c_str()) != 0) {
                 // nowhere to go; the directory stays as it was
             }
             if (switches().verbose)
@@ -515,7 +516,7 @@ void cwd_check() {
         }
     }
     char where[4096];
-    std::string here = getcwd(where, sizeof where) ? where : homedir;
+    std::string here = getcwd(where, sizeof where) ? where : interp_state().homedir;
     if (access(here.c_str(), W_OK) != 0) {
         if (switches().verbose)
             printf("Current directory %s is not writeable--\n\tarticles will be saved to home "
@@ -523,7 +524,7 @@ void cwd_check() {
                    here.c_str());
         else
             printf("%s not writeable--using ~\n\n", here.c_str());
-        here = homedir;
+        here = interp_state().homedir;
     }
     switches().cwd = here;
 }

@@ -220,8 +220,9 @@ int makedir(const char* path, int kind) {
 char* temp_filename() {
     char name[512];
     // in the run's private spool directory once there is one
-    snprintf(name, sizeof name, "%s/vonk%s.%d", spool.empty() ? "/tmp" : spool.c_str(),
-             filexp("%$"), tmpfile_num++);
+    snprintf(name, sizeof name, "%s/vonk%s.%d",
+             interp_state().spool.empty() ? "/tmp" : interp_state().spool.c_str(), filexp("%$"),
+             tmpfile_num++);
     return savestr(name);
 }
 

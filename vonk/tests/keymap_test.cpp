@@ -19,7 +19,7 @@ class VonkKeys : public ::testing::Test {
   protected:
     void SetUp() override {
         vonktest::fresh_home("keys");
-        homedir.clear();
+        interp_state().homedir.clear();
         scf_reset();
         char scratch[1024];
         intrp_init(scratch);

@@ -28,7 +28,7 @@ class VonkStore : public ::testing::Test {
     std::string home;
     void SetUp() override {
         home = vonktest::fresh_home("store");
-        homedir.clear();
+        interp_state().homedir.clear();
         scf_reset();
         char scratch[1024];
         intrp_init(scratch);

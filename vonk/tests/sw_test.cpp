@@ -20,7 +20,7 @@ class VonkSwitches : public ::testing::Test {
     std::string home;
     void SetUp() override {
         home = vonktest::fresh_home("sw");
-        homedir.clear();
+        interp_state().homedir.clear();
         scf_reset();
         char scratch[1024];
         intrp_init(scratch);

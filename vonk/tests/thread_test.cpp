@@ -535,8 +535,8 @@ TEST_F(ThreadTest, DatabaseRefused) {
 }
 
 TEST_F(ThreadTest, OwnPostingsSelected) {
-    loginName = "kim";
-    phostname = "host.example";
+    interp_state().loginName = "kim";
+    interp_state().phostname = "host.example";
     struct {
         const char* from;
         bool selected;
