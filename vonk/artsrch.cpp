@@ -295,7 +295,7 @@ static art_num search_start(Search& q) {
         (q.cmdlst[0] == '+' || q.cmdlst[0] == '.'))
         q.ignorethru = 1;
     art_num lowest = q.doread                                          ? active_state().absfirst
-                     : reader_state().mode == 'k' && q.ignorethru != 1 ? killfirst
+                     : reader_state().mode == 'k' && q.ignorethru != 1 ? kill_file_state().killfirst
                                                                        : firstart;
     if (q.topstart || reader_state().art == 0) reader_state().art = active_state().lastart + 1;
     if (q.backward) {

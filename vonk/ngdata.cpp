@@ -245,7 +245,7 @@ void grow_ng(art_num n) {
                  more == 1 ? " has" : "s have");
     else
         snprintf(buf, sizeof buf, "More news -- auto-processing...\n\n");
-    if (localkfp || globkfp) {
+    if (kill_file_state().localkfp || kill_file_state().globkfp) {
         // the KILL files run over the new articles only; the reader goes on
         // where it was
         art_num keep_art = reader_state().art;

@@ -630,8 +630,8 @@ TEST_F(ThreadTest, KillFileLineKinds) {
             add(n, msgid.c_str(), subjects[n - 1], "", static_cast<int32_t>(100 + n));
         }
         firstart = active_state().absfirst;
-        killfirst = 0;
-        exitcmds = false;
+        kill_file_state().killfirst = 0;
+        kill_file_state().exitcmds = false;
         std::ofstream(path) << c.text;
         FILE* f = fopen(path.c_str(), "r");
         ASSERT_TRUE(f);
@@ -641,7 +641,7 @@ TEST_F(ThreadTest, KillFileLineKinds) {
         for (art_num n = 1; n <= 6; n++)
             if (flags_of(n) & af_read) read += static_cast<char>('0' + n);
         EXPECT_EQ(read, c.read);
-        EXPECT_EQ(exitcmds, c.exit_lines);
+        EXPECT_EQ(kill_file_state().exitcmds, c.exit_lines);
     }
     // the last case's action waits on the placeholder of its article
     article_rec* r = rec_of(get_article("<r@x>"));
