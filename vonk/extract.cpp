@@ -114,12 +114,12 @@ static std::string absolute_extract_dir(const std::string& dir) {
 
 // the next part of the file being decoded, wherever the user points
 static void continue_decoding(const std::string& dir) {
-    printf("Continuing %s:%s\n", caret_text(decode_fname).c_str(),
+    printf("Continuing %s:%s\n", caret_text(decode_state().decode_fname).c_str(),
            dir != reader_state().extractdest ? " (Ignoring conflicting directory)" : "");
     fflush(stdout);
     nntp_finishbody(2);
     fseek(server_state().artfp, reader_state().savefrom, SEEK_SET);
-    if (decode_type)
+    if (decode_state().decode_type)
         unship(server_state().artfp);
     else {
         uud_next_part(fetchlines(reader_state().art, SUBJ_LINE).c_str());

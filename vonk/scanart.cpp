@@ -488,7 +488,7 @@ void extract() {
     getcmd(&k);
     bool mark = k == '\n' || k == '\r' || k == ' ' || k == 'y';
     putchar('\n');
-    if (!decode_active()) decode_fname.clear();
+    if (!decode_active()) decode_state().decode_fname.clear();
     std::vector<int> which;
     for (int e = s_first(); e; e = s_next(e))
         if ((ent(e).flags & sa_marked) && sa_eligible(e)) which.push_back(e);
@@ -509,7 +509,7 @@ void use_extracted() {
     scan_state().s_cur.ref_all = true;
     s_clear_bottom();
     if (decode_active()) {
-        printf("\nIncomplete file: %s\n", caret_text(decode_fname).c_str());
+        printf("\nIncomplete file: %s\n", caret_text(decode_state().decode_fname).c_str());
         fputs("Continue with command? [ny]", stdout);
         fflush(stdout);
         char k;
@@ -524,14 +524,14 @@ void use_extracted() {
         }
         putchar('\n');
     }
-    std::string file = decode_dest;
+    std::string file = decode_state().decode_dest;
     if (file.empty()) {
         fputs("\nVonk doesn't remember an extracted file name.\n", stdout);
         buf[0] = ' ';
         if (!s_finish_cmd("Please enter a file to use:") || !buf[1]) return;
         file = buf + 1;
         if (file.size() > 511) file.resize(511);
-        decode_dest = file;
+        decode_state().decode_dest = file;
     }
     if (!strchr("/~%", file[0])) file = sa_extract_dest + "/" + file;
     if (sa_extracted_use.empty())
