@@ -59,7 +59,7 @@ long unread_count() {
 }
 
 bool rules_exist() {
-    for (const SfEntry& e : sf_entries)
+    for (const SfEntry& e : score_file_state().sf_entries)
         if (e.kind >= 2) return true;
     return false;
 }
@@ -96,7 +96,7 @@ std::string header_text(art_num n, int kind) {
 }
 
 bool filter_in_use() {
-    return top_state().sc_have_newsclip && sc_use_filter && clip_running;
+    return top_state().sc_have_newsclip && score_file_state().sc_use_filter && clip_running;
 }
 
 // The article open before scoring began and where it was read; while the
@@ -156,7 +156,9 @@ void read_delayed_files() {
 void store(art_num n, int score) {
     if (!in_group(n)) return;
     size_t i = static_cast<size_t>(n - active_state().absfirst);
-    if (kill_thresh_active && score <= kill_thresh && !(flags_of(n) & af_read)) oneless_artnum(n);
+    if (score_file_state().kill_thresh_active && score <= score_file_state().kill_thresh &&
+        !(flags_of(n) & af_read))
+        oneless_artnum(n);
     score_state().scores[i] = score;
     score_state().scoreflags[i] |= sf_scored;
     scan_state().s_order_changed = true;
@@ -194,25 +196,25 @@ void sc_init(bool lookahead) {
     if (score_state().sc_delay) return;
     score_state().sc_sf_delay = false;
     int m = atoi(getval("SCOREMODE", dflt::SCOREMODE));
-    if (m >= 0) sf_verbose = (m & 0x02) != 0;
-    if (reader_state().use_runback) sf_verbose = false;
-    kill_thresh_active = false;
-    kill_thresh = unavailable;
-    sc_savescores = true;
-    sc_use_filter = false;
+    if (m >= 0) score_file_state().sf_verbose = (m & 0x02) != 0;
+    if (reader_state().use_runback) score_file_state().sf_verbose = false;
+    score_file_state().kill_thresh_active = false;
+    score_file_state().kill_thresh = unavailable;
+    score_file_state().sc_savescores = true;
+    score_file_state().sc_use_filter = false;
     size_t size = static_cast<size_t>(active_state().lastart - active_state().absfirst + 1);
     score_state().scores.assign(size, 0);
     score_state().scoreflags.assign(size, 0);
     score_state().filter_scores.assign(size, 0);
     score_state().sc_fill_max = active_state().absfirst - 1;
     score_state().sc_fill_read = unread_count() <= 0;
-    if (sf_verbose && !reader_state().use_runback) {
+    if (score_file_state().sf_verbose && !reader_state().use_runback) {
         fputs("\nScoring articles...", stdout);
         fflush(stdout);
     }
     score_state().sc_initialized = true;
     if (!score_state().sc_rescoring) sc_load_scores();
-    sf_score_dir = filexp(getval("SCOREDIR", dflt::SCOREDIR));
+    score_file_state().sf_score_dir = filexp(getval("SCOREDIR", dflt::SCOREDIR));
     sf_init(reader_state().ngname);
     pause_after_file_errors();
     score_state().sc_sf_force_init = false;
@@ -223,16 +225,16 @@ void sc_init(bool lookahead) {
         if (scored(a)) break;
     }
     if (a < active_state().absfirst) {
-        if (sf_verbose) fputs("\nNo articles available for scoring\n", stdout);
+        if (score_file_state().sf_verbose) fputs("\nNo articles available for scoring\n", stdout);
         sc_cleanup();
         return;
     }
-    if (!rules_exist() && !sc_use_filter)
+    if (!rules_exist() && !score_file_state().sc_use_filter)
         for (a = active_state().lastart; a >= active_state().absfirst; a--)
             if (in_group(a) && !scored(a)) store(a, 0);
     bool interactive = !reader_state().use_runback;
     if (lookahead) {
-        if (interactive && sf_verbose) {
+        if (interactive && score_file_state().sf_verbose) {
             fputs("(press key to start reading)", stdout);
             fflush(stdout);
         }
@@ -240,7 +242,7 @@ void sc_init(bool lookahead) {
         sc_lookahead(interactive);
         setspin(0);
     }
-    if (sf_verbose && interactive) putchar('\n');
+    if (score_file_state().sf_verbose && interactive) putchar('\n');
 }
 
 int sc_score_art(art_num n) {
@@ -351,8 +353,8 @@ void sc_grow(art_num oldlast, art_num newlast) {
 
 void sc_cleanup() {
     if (!score_state().sc_initialized) return;
-    if (sc_savescores) sc_save_scores();
-    bool talk = sf_verbose && !reader_state().use_runback;
+    if (score_file_state().sc_savescores) sc_save_scores();
+    bool talk = score_file_state().sf_verbose && !reader_state().use_runback;
     if (talk) {
         fputs("\nCleaning up scoring...", stdout);
         fflush(stdout);
@@ -488,21 +490,21 @@ void sc_score_cmd(const char* line) {
         bool keep = cache_state().untrim_cache;
         cache_state().untrim_cache = true;
         long file_total = 0;
-        for (size_t i = 0; i < sf_entries.size(); i++) {
-            int kind = sf_entries[i].kind;
+        for (size_t i = 0; i < score_file_state().sf_entries.size(); i++) {
+            int kind = score_file_state().sf_entries[i].kind;
             if (kind < 2) continue;
             std::string text = header_text(reader_state().art, kind);
             if (text.empty() || !score_match(text, i)) continue;
             sf_print_match(i);
-            file_total += sf_entries[i].value;
+            file_total += score_file_state().sf_entries[i].value;
         }
         cache_state().untrim_cache = keep;
-        if (newauthor_active &&
+        if (score_file_state().newauthor_active &&
             !(score_state()
                   .scoreflags[static_cast<size_t>(reader_state().art - active_state().absfirst)] &
               sf_author)) {
-            printf("newauthor %d\n", newauthor);
-            file_total += newauthor;
+            printf("newauthor %d\n", score_file_state().newauthor);
+            file_total += score_file_state().newauthor;
         }
         printf("Scorefile total score: %ld\n", file_total);
         printf("Total score is %ld\n", total);
