@@ -61,7 +61,7 @@ bool find_new_groups() {
     if (!fp) return false;
     int oldcount = newsrc_state().nextrcline;
     time_t now = nntp_time();
-    if (!nntp_newgroups(static_cast<time_t>(lastnewtime))) {
+    if (!nntp_newgroups(static_cast<time_t>(last_run_state().lastnewtime))) {
         printf("Can't get new groups from server:\n%s\n", server_state().ser_line);
         fclose(fp);
         return false;
@@ -85,7 +85,7 @@ bool find_new_groups() {
     if (written) {
         fputs("\nFinding new newsgroups:\n", stdout);
         offer_names(fp, 0);
-        lastnewtime = static_cast<long>(now);
+        last_run_state().lastnewtime = static_cast<long>(now);
     } else
         fclose(fp);
     return newsrc_state().nextrcline != oldcount;

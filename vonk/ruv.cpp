@@ -164,10 +164,10 @@ void lock_check() {
                     "(defunct)\nprocess.\n\n"
                   : "\nProcess crashed.\n",
               stdout);
-        if (!lastngname.empty())
+        if (!last_run_state().lastngname.empty())
             printf(switches().verbose ? "(The last newsgroup accessed was %s.)\n\n"
                                       : "(In %s.)\n\n",
-                   lastngname.c_str());
+                   last_run_state().lastngname.c_str());
         get_anything();
         putchar('\n');
     }
@@ -196,7 +196,7 @@ void newsnews_check() {
     FILE* fp = fopen(name.c_str(), "r");
     if (!fp) return;
     struct stat st;
-    if (fstat(fileno(fp), &st) == 0 && st.st_mtime > lasttime) {
+    if (fstat(fileno(fp), &st) == 0 && st.st_mtime > last_run_state().lasttime) {
         char line[1024];
         while (fgets(line, sizeof line, fp))
             fputs(line, stdout);
@@ -308,7 +308,7 @@ bool initialize(int argc, char** argv) {
         newsrc_state().starthere = 0;
         found = true;
     }
-    lasttime = static_cast<long>(time(nullptr));
+    last_run_state().lasttime = static_cast<long>(time(nullptr));
     writelast();
     if (maxngtodo && scanactive()) found = true;
     mouse_setting(argv[0]);
@@ -762,10 +762,10 @@ void Loop::run() {
             switches().findlast = false;
             newsrc_state().starthere = 0;
             top_state().ng = 0;
-            if (!lastngname.empty()) {
-                int r = find_ng(lastngname.c_str());
+            if (!last_run_state().lastngname.empty()) {
+                int r = find_ng(last_run_state().lastngname.c_str());
                 if (r < newsrc_state().nextrcline) {
-                    set_ngname(lastngname.c_str());
+                    set_ngname(last_run_state().lastngname.c_str());
                     set_toread(r);
                     if (newsrc_state().toread[r] > 0) top_state().ng = r;
                 }

@@ -184,8 +184,8 @@ static int cmd_scfset(int argc, char** argv) {
 static int cmd_last(int, char**) {
     setup_identity();
     last_init(scratch);
-    printf("[%s] %ld %ld %ld %ld\n", lastngname.c_str(), lasttime, lastactsiz, lastnewtime,
-           lastnewsize);
+    printf("[%s] %ld %ld %ld %ld\n", last_run_state().lastngname.c_str(), last_run_state().lasttime,
+           last_run_state().lastactsiz, last_run_state().lastnewtime, last_run_state().lastnewsize);
     return 0;
 }
 
@@ -194,7 +194,7 @@ static int cmd_writelast(int argc, char** argv) {
     setup_identity();
     last_init(scratch);
     reader_state().ngname = argv[0];
-    lasttime = atol(argv[1]);
+    last_run_state().lasttime = atol(argv[1]);
     writelast();
     return 0;
 }
