@@ -45,7 +45,7 @@ std::string current_dir() {
 // What the copying commands take: the whole rest with `one_command`,
 // else the rest up to the next ':'.
 size_t rest_length(const char* s) {
-    return one_command ? strlen(s) : strcspn(s, ":");
+    return art_search_state().one_command ? strlen(s) : strcspn(s, ":");
 }
 
 long art_long() {
@@ -259,7 +259,7 @@ int perform(char* cmdlst, bool output_level) {
         PerformStep step{s, ch_thread};
         if (cmd->run(step) < 0) return -1;
         fflush(stdout);
-        if (one_command) break;
+        if (art_search_state().one_command) break;
     }
     if (output_level && switches().verbose && !reader_state().perform_one_line) putchar('\n');
     if (int_count) {
