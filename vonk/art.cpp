@@ -139,7 +139,8 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
                 if (showing) out(term_state().UE);
                 pager_state().underlining = false;
             }
-            if (pager_state().rotate && !in_header && ((c | 32) >= 'a' && (c | 32) <= 'z')) {
+            if (pager_state().rotate && !header_state().in_header &&
+                ((c | 32) >= 'a' && (c | 32) <= 'z')) {
                 unsigned char r = (c & 31) <= 13 ? c + 13 : c - 13;
                 if (showing) putchar(r);
                 col++;
@@ -322,7 +323,7 @@ static void more_prompt(long artpos_, long artsize) {
 
 // While an in-article search renders: whether the page goes on.
 static bool innermore() {
-    if (artpos < pager_state().innersearch) return true;
+    if (header_state().artpos < pager_state().innersearch) return true;
     if (!pager_state().isrch_reached) {
         pager_state().isrch_reached = true;
         pager_state().isrchline = pager_state().artline;
@@ -339,20 +340,21 @@ static bool innermore() {
 static void line_done(int old_artline) {
     pager_state().artline = old_artline + 1;
     pager_state().topline = std::max(pager_state().topline, old_artline - term_state().LINES + 2);
-    vwtary(pager_state().artline, artpos);
+    vwtary(pager_state().artline, header_state().artpos);
 }
 
 // The next header line at artpos in the header buffer ("\n" past its end).
 static const char* header_line() {
-    size_t p = static_cast<size_t>(artpos);
-    if (p >= server_state().headbuf.size() || artpos >= server_state().htype_body_start)
+    size_t p = static_cast<size_t>(header_state().artpos);
+    if (p >= server_state().headbuf.size() ||
+        header_state().artpos >= server_state().htype_body_start)
         return strcpy(pager_state().art_buf, "\n");
     size_t e = server_state().headbuf.find('\n', p);
     e = e == std::string::npos ? server_state().headbuf.size() : e + 1;
     size_t n = std::min(e - p, sizeof pager_state().art_buf - 2);
     memcpy(pager_state().art_buf, server_state().headbuf.data() + p, n);
     pager_state().art_buf[n] = 0;
-    artpos = static_cast<long>(e);
+    header_state().artpos = static_cast<long>(e);
     return pager_state().art_buf;
 }
 
@@ -369,23 +371,23 @@ static void skip_notes_heading() {
         skip[1023] = 0;
         if (strchr(skip, '!')) readart(skip, 1024);
     }
-    server_state().htype_body_start = artpos = nntp_tellart();
-    pager_state().alinebeg = artpos;
-    vwtary(pager_state().artline, artpos);
+    server_state().htype_body_start = header_state().artpos = nntp_tellart();
+    pager_state().alinebeg = header_state().artpos;
+    vwtary(pager_state().artline, header_state().artpos);
 }
 
 // Back to the page position a pager command asked for.
 static void seek_to_page() {
     parseheader(reader_state().art);
     mime_from_header();
-    artpos = pager_state().firstpage ? 0 : std::labs(vrdary(pager_state().artline));
-    if (artpos < server_state().htype_body_start) {
-        in_header = SOME_LINE;
+    header_state().artpos = pager_state().firstpage ? 0 : std::labs(vrdary(pager_state().artline));
+    if (header_state().artpos < server_state().htype_body_start) {
+        header_state().in_header = SOME_LINE;
         pager_state().notes_subject = false;
         nntp_seekart(server_state().htype_body_start);
     } else {
-        in_header = PAST_HEADER;
-        nntp_seekart(artpos);
+        header_state().in_header = PAST_HEADER;
+        nntp_seekart(header_state().artpos);
     }
     pager_state().do_fseek = false;
     pager_state().restart = nullptr;
@@ -398,8 +400,8 @@ static void page_header_line(const char* text, int& n, int old, bool showing) {
     static bool hidden = false;
     if (*text == '\n' || !*text) {
         // the empty line ends the header
-        in_header = PAST_HEADER;
-        artpos = server_state().htype_body_start;
+        header_state().in_header = PAST_HEADER;
+        header_state().artpos = server_state().htype_body_start;
         // once moved, the body start is past the heading already
         pager_state().notes_pending =
             pager_state().notes_subject && pager_state().do_hiding &&
@@ -433,7 +435,7 @@ static void page_header_line(const char* text, int& n, int old, bool showing) {
         }
     }
     if (hidden) {
-        vwtary(pager_state().artline, artpos);
+        vwtary(pager_state().artline, header_state().artpos);
         return;
     }
     n += tree_puts(hl.c_str(), n - 1, kind == SUBJ_LINE, showing);
@@ -452,8 +454,8 @@ static bool page_body_line(const char* text, bool fresh, long linepos, int& n, i
     }
     if (fresh && pager_state().have_hide && pager_state().do_hiding &&
         execute(&pager_state().hide_compex, text)) {
-        artpos = nntp_tellart();
-        vwtary(pager_state().artline, artpos);
+        header_state().artpos = nntp_tellart();
+        vwtary(pager_state().artline, header_state().artpos);
         return true;
     }
     if (pager_state().mime_article && pager_state().do_hiding &&
@@ -476,7 +478,8 @@ static bool page_body_line(const char* text, bool fresh, long linepos, int& n, i
         page_ends = false;
     }
     pager_state().last_ends_page = *text == '\f' || stop;
-    artpos = pager_state().restart ? linepos + (pager_state().restart - text) : nntp_tellart();
+    header_state().artpos =
+        pager_state().restart ? linepos + (pager_state().restart - text) : nntp_tellart();
     n++;
     line_done(old);
     if (page_ends || stop) n = 32700;
@@ -492,7 +495,7 @@ static bool show_page(int& n, bool showing, char oldmode) {
     bool searching = pager_state().innersearch > 0;
     pager_state().isrch_reached = false;
     for (;;) {
-        if (!in_header && (searching ? !innermore() : n >= limit)) break;
+        if (!header_state().in_header && (searching ? !innermore() : n >= limit)) break;
         if (int_count) {
             putchar('\n');
             int_count = 0;
@@ -505,9 +508,9 @@ static bool show_page(int& n, bool showing, char oldmode) {
         }
         bool fresh = pager_state().restart == nullptr;
         const char* text = pager_state().restart;
-        long linepos = artpos;
+        long linepos = header_state().artpos;
         if (!text) {
-            if (in_header)
+            if (header_state().in_header)
                 text = header_line();
             else {
                 if (!readart(pager_state().art_buf, 1024)) break;
@@ -518,7 +521,7 @@ static bool show_page(int& n, bool showing, char oldmode) {
         pager_state().blinebeg = text;
         pager_state().alinebeg = linepos;
         int old = pager_state().artline;
-        if (in_header)
+        if (header_state().in_header)
             page_header_line(text, n, old, showing);
         else if (!page_body_line(text, fresh, linepos, n, old, showing))
             return false;
@@ -546,8 +549,8 @@ static bool end_of_page(int n) {
     pager_state().firstpage = false;
     pager_state().highlight = -1;
     long artsize = nntp_artsize();
-    if (!pager_state().restart && artsize >= 0 && artpos >= artsize) return false;
-    more_prompt(artpos, artsize);
+    if (!pager_state().restart && artsize >= 0 && header_state().artpos >= artsize) return false;
+    more_prompt(header_state().artpos, artsize);
     eat_typeahead();
     if (checkcount >= switches().docheckwhen && n == term_state().LINES &&
         (pager_state().artline > 40 || checkcount >= switches().docheckwhen + 10)) {
@@ -557,7 +560,7 @@ static bool end_of_page(int n) {
     cache_until_key();
     if (artsize < 0 && nntp_artsize() >= 0) {
         putchar('\r');
-        more_prompt(artpos, nntp_artsize());
+        more_prompt(header_state().artpos, nntp_artsize());
     }
     read_pager_key();
     return true;
@@ -569,7 +572,7 @@ static int pager_command() {
         output_chase_phrase = true;
         int r = page_switch();
         if (r == pg_prompt) {
-            more_prompt(artpos, nntp_artsize());
+            more_prompt(header_state().artpos, nntp_artsize());
             eat_typeahead();
             read_pager_key();
             continue;
@@ -603,12 +606,12 @@ int do_article() {
         bool showing = !pager_state().hide_everything;
         if (pager_state().firstpage) {
             n = put_header(first_line(), showing) + 1;
-            in_header = SOME_LINE;
+            header_state().in_header = SOME_LINE;
             pager_state().notes_subject = false;
             thread_state().forcelast = false;
             pager_state().restart = nullptr;
             pager_state().artline = 0;
-            artpos = 0;
+            header_state().artpos = 0;
             vwtary(0, 0);
         }
         bool more = show_page(n, showing, oldmode);
@@ -666,7 +669,7 @@ static void overlap(char key) {
         (switches().marking && (key != 'd' || (switches().marking_areas & 1)))) {
         pager_state().restart = pager_state().blinebeg;
         pager_state().artline--;
-        artpos = pager_state().alinebeg;
+        header_state().artpos = pager_state().alinebeg;
         if (pager_state().special) out(term_state().UP);
         if (switches().marking) pager_state().highlight = pager_state().artline;
     } else
@@ -731,8 +734,8 @@ static int back_line() {
     pager_state().last_ends_page =
         last < 0 || (pager_state().blinebeg && *pager_state().blinebeg == '\f');
     pager_state().restart = nullptr;
-    artpos = std::labs(vrdary(pager_state().artline));
-    nntp_seekart(artpos);
+    header_state().artpos = std::labs(vrdary(pager_state().artline));
+    nntp_seekart(header_state().artpos);
     goto_line(1, term_state().LINES - 1);
     out(term_state().CE);
     putchar('\r');
@@ -748,13 +751,14 @@ static int inner_search() {
     if (switches().gline < 0 || switches().gline > term_state().LINES - 2)
         switches().gline = term_state().LINES - 2;
     int l = switches().gline + pager_state().topline + 1;
-    long start = *buf == '\t' || l >= pager_state().artline ? artpos : std::labs(vrdary(l));
+    long start =
+        *buf == '\t' || l >= pager_state().artline ? header_state().artpos : std::labs(vrdary(l));
     if (start < server_state().htype_body_start) start = server_state().htype_body_start;
     nntp_seekart(start);
     char line[1025];
     for (;;) {
         if (!readart(line, 1024)) {
-            nntp_seekart(artpos);
+            nntp_seekart(header_state().artpos);
             fputs("(Not found)", stdout);
             fflush(stdout);
             return pg_prompt;
@@ -764,7 +768,7 @@ static int inner_search() {
     }
     pager_state().innersearch = nntp_tellart();
     pager_state().innerlight = 0;
-    if (pager_state().innersearch > artpos) {
+    if (pager_state().innersearch > header_state().artpos) {
         pager_state().do_fseek = true;
         pager_state().hide_everything = '\f';
         return pg_next_page;
@@ -775,7 +779,7 @@ static int inner_search() {
     pager_state().highlight = k - 1;
     pager_state().topline = std::max(-1, pager_state().highlight - switches().gline);
     pager_state().innersearch = 0;
-    nntp_seekart(artpos);
+    nntp_seekart(header_state().artpos);
     redraw();
     return pg_next_page;
 }
@@ -807,7 +811,7 @@ static int tab_search() {
             break;
         }
     }
-    nntp_seekart(artpos);
+    nntp_seekart(header_state().artpos);
     char pat[16];
     snprintf(pat, sizeof pat, "^[^%c\n]", first);
     if (!set_gcompex(pat)) return pg_prompt;

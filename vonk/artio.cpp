@@ -27,7 +27,7 @@ FILE* artopen(art_num n) {
     article_file_state().openart = 0;
     // the transfer puts the raw header into the buffer; the header
     // reader's decoded text stays the one shown
-    std::string parsed = parsed_art == n ? server_state().headbuf : std::string();
+    std::string parsed = header_state().parsed_art == n ? server_state().headbuf : std::string();
     FILE* f;
     do {
         errno = 0;
@@ -41,8 +41,8 @@ FILE* artopen(art_num n) {
     article_file_state().openart = n;
     if (!parsed.empty())
         server_state().headbuf = std::move(parsed);
-    else if (parsed_art != n)
-        parsed_art = 0; // the transfer left n's raw header in the buffer
+    else if (header_state().parsed_art != n)
+        header_state().parsed_art = 0; // the transfer left n's raw header in the buffer
     nntp_seekart(server_state().htype_body_start);
     return f;
 }
@@ -52,7 +52,8 @@ void artclose() {
 }
 
 char* readart(char* buffer, int size) {
-    if (article_file_state().art_encoding != 'q' || in_header) return nntp_readart(buffer, size);
+    if (article_file_state().art_encoding != 'q' || header_state().in_header)
+        return nntp_readart(buffer, size);
     char* p = buffer;
     int room = size;
     for (;;) {

@@ -122,7 +122,7 @@ void close_cache() {
     cache_state().subjects.clear();
     cache_state().first_subject = cache_state().last_subject = nullptr;
     cache_state().subject_count = 0;
-    parsed_art = 0;
+    header_state().parsed_art = 0;
     for (article_rec& a : cache_state().article_list)
         clear_article(a);
     cache_state().article_list.clear();
@@ -333,22 +333,22 @@ void clear_article(article_rec& a) {
 }
 
 void cache_init() {
-    head_sink.cached = [](long n, int kind, const std::string& v) {
+    header_state().head_sink.cached = [](long n, int kind, const std::string& v) {
         set_cached_line(ref_of_num(static_cast<art_num>(n)), kind, v);
     };
-    head_sink.has_cached = [](long n, int kind) {
+    header_state().head_sink.has_cached = [](long n, int kind) {
         std::string v;
         return get_cached_line(ref_of_num(static_cast<art_num>(n)), kind, true, v);
     };
-    head_sink.has_date = [](long n) {
+    header_state().head_sink.has_date = [](long n) {
         article_rec* a = article_ptr(static_cast<art_num>(n));
         return !a || a->date != 0;
     };
-    head_sink.date = [](long n, time_t t) {
+    header_state().head_sink.date = [](long n, time_t t) {
         if (article_rec* a = article_ptr(static_cast<art_num>(n)))
             a->date = static_cast<int32_t>(t);
     };
-    head_sink.ended = [](long n) {
+    header_state().head_sink.ended = [](long n) {
         art_ref r = ref_of_num(static_cast<art_num>(n));
         article_rec* a = rec_of(r);
         if (!a) return;
@@ -365,7 +365,9 @@ void cache_init() {
             return;
         check_poster(r);
     };
-    head_sink.gone = [](long n) { uncache_article(ref_of_num(static_cast<art_num>(n)), false); };
+    header_state().head_sink.gone = [](long n) {
+        uncache_article(ref_of_num(static_cast<art_num>(n)), false);
+    };
 }
 
 } // namespace vonk

@@ -623,8 +623,8 @@ static void drop_outstanding_body(const char* body_cmd) {
 // header reader has just read them.  When the server is asked, the BODY
 // goes out with the HEAD, so an article costs one round trip, not two.
 static bool fetch_header(long n, const char* body_cmd) {
-    if (parsed_art == n && !raw_header.empty()) {
-        server_state().headbuf = raw_header;
+    if (header_state().parsed_art == n && !header_state().raw_header.empty()) {
+        server_state().headbuf = header_state().raw_header;
         return true;
     }
     char cmd[64];

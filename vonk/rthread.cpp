@@ -131,7 +131,7 @@ void thread_open() {
     if (top_state().ThreadedGroup && cache_state().first_subject) {
         cache_state().first_cached = firstart;
         cache_state().last_cached = firstart - 1;
-        parsed_art = 0;
+        header_state().parsed_art = 0;
     }
     if (thread_state().sel_mode == 2)
         set_selector(2, selector().sel_artsort);
