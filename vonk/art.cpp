@@ -552,9 +552,10 @@ static bool end_of_page(int n) {
     if (!pager_state().restart && artsize >= 0 && header_state().artpos >= artsize) return false;
     more_prompt(header_state().artpos, artsize);
     eat_typeahead();
-    if (checkcount >= switches().docheckwhen && n == term_state().LINES &&
-        (pager_state().artline > 40 || checkcount >= switches().docheckwhen + 10)) {
-        checkcount = 0;
+    if (read_marks_state().checkcount >= switches().docheckwhen && n == term_state().LINES &&
+        (pager_state().artline > 40 ||
+         read_marks_state().checkcount >= switches().docheckwhen + 10)) {
+        read_marks_state().checkcount = 0;
         checkpoint_rc();
     }
     cache_until_key();
@@ -569,7 +570,7 @@ static bool end_of_page(int n) {
 // The pager keys; the result of do_article, or -1 for the next page.
 static int pager_command() {
     for (;;) {
-        output_chase_phrase = true;
+        read_marks_state().output_chase_phrase = true;
         int r = page_switch();
         if (r == pg_prompt) {
             more_prompt(header_state().artpos, nntp_artsize());

@@ -290,9 +290,10 @@ static art_num search_start(Search& q) {
     if (!q.ignorethru && switches().kill_thru_kludge && q.has_cmds &&
         (q.cmdlst[0] == '+' || q.cmdlst[0] == '.'))
         q.ignorethru = 1;
-    art_num lowest = q.doread                                          ? active_state().absfirst
-                     : reader_state().mode == 'k' && q.ignorethru != 1 ? kill_file_state().killfirst
-                                                                       : firstart;
+    art_num lowest = q.doread ? active_state().absfirst
+                     : reader_state().mode == 'k' && q.ignorethru != 1
+                         ? kill_file_state().killfirst
+                         : read_marks_state().firstart;
     if (q.topstart || reader_state().art == 0) reader_state().art = active_state().lastart + 1;
     if (q.backward) {
         if (q.has_cmds && reader_state().art <= active_state().lastart) reader_state().art++;

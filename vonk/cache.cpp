@@ -153,10 +153,11 @@ void build_cache() {
     cache_state().article_list.resize(cache_state().cached_cnt);
     cache_state().subj_hash.reserve(201);
     rc_to_bits();
-    cache_state().first_cached = switches().thread_always ? active_state().absfirst : firstart;
+    cache_state().first_cached =
+        switches().thread_always ? active_state().absfirst : read_marks_state().firstart;
     cache_state().last_cached = cache_state().first_cached - 1;
     cache_state().cached_all_in_range = false;
-    cache_state().subj_to_get = cache_state().xref_to_get = firstart;
+    cache_state().subj_to_get = cache_state().xref_to_get = read_marks_state().firstart;
     thread_open();
 }
 
@@ -503,7 +504,7 @@ bool cache_range(art_num first, art_num last) {
     if (cache_state().first_cached > cache_state().last_cached) {
         if (cache_state().sel_rereading) {
             if (cache_state().first_subject) count -= newsrc_state().toread[top_state().ng];
-        } else if (first == firstart && last == active_state().lastart && !all)
+        } else if (first == read_marks_state().firstart && last == active_state().lastart && !all)
             count = newsrc_state().toread[top_state().ng];
     }
     printf("\n%sing %ld article%s.", top_state().ThreadedGroup ? "Thread" : "Cach", count,

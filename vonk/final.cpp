@@ -119,7 +119,7 @@ void final_reinstall_after_child() {
 }
 
 static void do_stop(int sig) {
-    bool mouse_was_on = xmouse_status;
+    bool mouse_was_on = key_map_state().xmouse_status;
     xmouse_off();
     if (upper.checkpoint_rc) upper.checkpoint_rc();
     if (clear_on_stop) {

@@ -30,7 +30,7 @@ InterpState& interp_state() {
     return the_interp;
 }
 
-static const char* HOSTSETTING = ".UUCP"; // the built-in host setting
+static const char* const HOSTSETTING = ".UUCP"; // the built-in host setting
 static const int CBUFLEN = 512;
 
 const char* getval(const char* name, const char* dflt) {

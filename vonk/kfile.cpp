@@ -240,7 +240,7 @@ KillResult kl_switches(char* bp, KfileRun&) {
 // "/": a search through the group and the commands it runs
 KillResult kl_search(char* bp, KfileRun&) {
     kill_file_state().has_normal_kills = true;
-    if (active_state().lastart < firstart) return kl_next;
+    if (active_state().lastart < read_marks_state().firstart) return kl_next;
     mention(bp);
     kill_file_state().kill_mentioned = true;
     char search[1025];
@@ -370,7 +370,7 @@ int do_kfile(FILE* kfp, bool entering) {
     long oldselected = reader_state().selected_count;
     reader_state().art = active_state().lastart + 1;
     thread_state().artp = 0;
-    kill_file_state().killfirst = firstart;
+    kill_file_state().killfirst = read_marks_state().firstart;
     rewind(kfp);
     char line[1025];
     while (fgets(line, 1024, kfp)) {
@@ -404,8 +404,8 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
     if ((entering || kill_file_state().exitcmds) &&
         (kill_file_state().localkfp || kill_file_state().globkfp)) {
         kill_file_state().exitcmds = false;
-        art_num oldfirst = firstart;
-        firstart = starting;
+        art_num oldfirst = read_marks_state().firstart;
+        read_marks_state().firstart = starting;
         tputs_str(term_state().CL);
         if (message && (switches().verbose || entering)) fputs(message, stdout);
         kill_file_state().kill_mentioned = false;
@@ -424,7 +424,7 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
                 pad(term_state().just_a_sec);
         }
         if (oldunread > 0) thread_state().forcelast = false;
-        firstart = oldfirst;
+        read_marks_state().firstart = oldfirst;
     }
     if (!entering && localkf_changes && !intr) rewrite_kfile(active_state().lastart);
     reader_state().mode = oldmode;
@@ -437,14 +437,14 @@ void kill_enter() {
     kill_file_state().has_normal_kills = false;
     open_kfile(false);
     open_kfile(true);
-    kill_unwanted(firstart,
+    kill_unwanted(read_marks_state().firstart,
                   switches().verbose ? "Processing memorized commands...\n\n"
                                      : "Auto-processing...\n\n",
                   true);
 }
 
 void kill_leave() {
-    kill_unwanted(firstart, "\nCleaning up...\n\n", false);
+    kill_unwanted(read_marks_state().firstart, "\nCleaning up...\n\n", false);
     if (kill_file_state().localkfp) fclose(kill_file_state().localkfp);
     kill_file_state().localkfp = nullptr;
 }

@@ -55,7 +55,7 @@ static const char* const article_prompt = "%s%sWhat next? [%s]";
 void mark_as_read() {
     if (reader_state().art < active_state().absfirst || reader_state().art > active_state().lastart)
         return;
-    if (!(flags_of(reader_state().art) & af_read)) checkcount++;
+    if (!(flags_of(reader_state().art) & af_read)) read_marks_state().checkcount++;
     oneless_artnum(reader_state().art);
     chase_later(reader_state().art);
 }
@@ -129,7 +129,8 @@ char ask_catchup() {
                 putchar('\n');
                 catch_up(top_state().ng, keep);
             } else {
-                for (art_num i = firstart; i <= active_state().lastart - keep; i++) {
+                for (art_num i = read_marks_state().firstart; i <= active_state().lastart - keep;
+                     i++) {
                     uint16_t& fl = flags_of(i);
                     // only copies already known: asking the server for the
                     // Xref line of every article of a big group would take
@@ -472,7 +473,7 @@ static int subject_list() {
     art_num save = reader_state().art;
     const char* subjline = getval("SUBJLINE", nullptr);
     page_init();
-    for (art_num i = firstart; i <= active_state().lastart && !int_count; i++) {
+    for (art_num i = read_marks_state().firstart; i <= active_state().lastart && !int_count; i++) {
         if (flags_of(i) & af_read) continue;
         std::string subj = prefetchlines(i, SUBJ_LINE, false);
         if (subj.empty()) continue;
@@ -561,7 +562,7 @@ static int previous(bool any) {
     if (!any) {
         for (;;) {
             dec_art(reader_state().selected_only, false);
-            if (reader_state().art < firstart) break;
+            if (reader_state().art < read_marks_state().firstart) break;
             if (!(flags_of(reader_state().art) & (af_read | af_missing)) &&
                 parseheader(reader_state().art)) {
                 thread_state().srchahead = 0;
@@ -1259,7 +1260,7 @@ static int command_loop(int next) {
                 *buf = '\f';
             }
         }
-        output_chase_phrase = true;
+        read_marks_state().output_chase_phrase = true;
         int r = dispatch();
         if (r == as_step) return as_step;
         if (r == as_read_key || r == as_prompt) {
@@ -1305,7 +1306,7 @@ int do_newsgroup(const char* start_cmds) {
     pager_patterns(getval("HIDELINE", nullptr), getval("PAGESTOP", nullptr));
     reader_state().doing_ng = true;
     reader_state().rc_changed = true;
-    if (!switches().unsafe_rc_saves) checkcount = 0;
+    if (!switches().unsafe_rc_saves) read_marks_state().checkcount = 0;
     pager_state().do_fseek = false;
     group_loop().s_follow_temp = false;
     bool pending_start = start_cmds != nullptr;

@@ -609,7 +609,8 @@ static int sel_toggle_rereading(int) {
     sel_cleanup();
     cache_state().sel_rereading = !cache_state().sel_rereading;
     thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
-    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst : firstart,
+    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst
+                                                 : read_marks_state().firstart,
                      active_state().lastart)) {
         cache_state().sel_rereading = !cache_state().sel_rereading;
         thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
@@ -889,9 +890,9 @@ static int sel_read_key(bool& range) {
         sel_goto_line(selector().sel_line);
         fflush(stdout);
         eat_typeahead();
-        spin_char = sel_letter(selector().sel_item_index);
+        spinner_state().spin_char = sel_letter(selector().sel_item_index);
         cache_until_key();
-        spin_char = ' ';
+        spinner_state().spin_char = ' ';
         errno = 0;
         getcmd(buf);
         int ch = static_cast<unsigned char>(*buf);
@@ -931,7 +932,7 @@ static int sel_read_key(bool& range) {
 
 static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
     sel_cleanup();
-    if (output_chase_phrase) putchar('\n');
+    if (read_marks_state().output_chase_phrase) putchar('\n');
     cache_state().sel_rereading = false;
     thread_state().sel_mask = 1;
     bool keep_order =
@@ -970,7 +971,8 @@ char do_selector(int how) {
     bool first_listing = true;
     int code = sr_relist;
     bool range = false;
-    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst : firstart,
+    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst
+                                                 : read_marks_state().firstart,
                      active_state().lastart))
         code = sr_leave;
     for (;;) {

@@ -255,7 +255,7 @@ bool set_sel_mode(int ch) {
             bool keep = switches().thread_always;
             top_state().ThreadedGroup = true;
             switches().thread_always = true;
-            if (cache_state().sel_rereading) firstart = active_state().absfirst;
+            if (cache_state().sel_rereading) read_marks_state().firstart = active_state().absfirst;
             fputs("\nThreading the group. ", stdout);
             fflush(stdout);
             thread_open();

@@ -242,11 +242,11 @@ static void mouse_setting(const char* argv0) {
     bool xterm = term && !strncmp(term, "xterm", 5);
     size_t n = strlen(argv0);
     bool ends_x = n && argv0[n - 1] == 'x';
-    if (xterm) use_xterm_mouse = true;
+    if (xterm) key_map_state().use_xterm_mouse = true;
     const char* v = getval("VONKXMOUSE", dflt::VONKXMOUSE);
-    if (atoi(v) == 1) use_xterm_mouse = true;
-    if (atoi(v) == 2) use_xterm_mouse = false;
-    if (ends_x) use_xterm_mouse = true;
+    if (atoi(v) == 1) key_map_state().use_xterm_mouse = true;
+    if (atoi(v) == 2) key_map_state().use_xterm_mouse = false;
+    if (ends_x) key_map_state().use_xterm_mouse = true;
     xmouse_on();
 }
 
@@ -288,11 +288,12 @@ bool initialize(int argc, char** argv) {
         bool xterm = term && !strncmp(term, "xterm", 5);
         size_t n = strlen(argv[0]);
         if (strchr("yY1", *xm) && *xm)
-            use_xterm_mouse = use_xterm_mouse || xterm;
+            key_map_state().use_xterm_mouse = key_map_state().use_xterm_mouse || xterm;
         else if (strchr("aA", *xm) && *xm)
-            use_xterm_mouse = true;
+            key_map_state().use_xterm_mouse = true;
         else if (!strchr("nN0", *xm) || !*xm)
-            use_xterm_mouse = use_xterm_mouse || (n && argv[0][n - 1] == 'x');
+            key_map_state().use_xterm_mouse =
+                key_map_state().use_xterm_mouse || (n && argv[0][n - 1] == 'x');
         filter_init(interp_state().dotdir.c_str());
     }
     if (strcmp(getval("VONKBG", dflt::VONKBG), "FALSE")) {

@@ -878,7 +878,8 @@ int sa_docmd() {
 // Nothing unread is left in the group: firstart alone does not say so, as
 // it moves on only when the group is entered again.
 bool none_unread() {
-    for (art_num a = std::max(firstart, active_state().absfirst); a <= active_state().lastart; a++)
+    for (art_num a = std::max(read_marks_state().firstart, active_state().absfirst);
+         a <= active_state().lastart; a++)
         if (!(flags_of(a) & af_read)) return false;
     return true;
 }

@@ -201,7 +201,7 @@ void sv_use_group(const std::string& name, bool add) {
         if (g.name == name && g.last) return;
     if (!open_group(name)) return;
     int added = 0;
-    art_num a = f_unread ? firstart : active_state().absfirst;
+    art_num a = f_unread ? read_marks_state().firstart : active_state().absfirst;
     for (; a <= active_state().lastart && !int_count; a++)
         if (sv_add_article(a)) added++;
     lv.groups[static_cast<size_t>(cur_group)].last =

@@ -291,8 +291,8 @@ void sc_lookahead(bool interactive) {
         was = remember_open();
         score_state().reopen_deferred = true;
     }
-    if (!score_state().sc_fill_read && score_state().sc_fill_max < firstart - 1)
-        score_state().sc_fill_max = firstart - 1;
+    if (!score_state().sc_fill_read && score_state().sc_fill_max < read_marks_state().firstart - 1)
+        score_state().sc_fill_max = read_marks_state().firstart - 1;
     auto waiting = [&] {
         return !reader_state().use_runback && interactive && (input_pending() || macro_pending());
     };
@@ -313,7 +313,8 @@ int sc_percent_scored() {
     if (!score_state().sc_initialized) return 0;
     if (score_state().sc_fill_max == active_state().lastart) return 100;
     long total = 0, done = 0;
-    for (art_num a = score_state().sc_fill_read ? active_state().absfirst : firstart;
+    for (art_num a = score_state().sc_fill_read ? active_state().absfirst
+                                                : read_marks_state().firstart;
          a <= active_state().lastart; a++) {
         if (!eligible(a)) continue;
         total++;
@@ -393,7 +394,8 @@ void sc_load_scores() {
         },
         score_state().saved_counts);
     score_state().sc_save_new = 0;
-    for (art_num a = score_state().sc_fill_read ? active_state().absfirst : firstart;
+    for (art_num a = score_state().sc_fill_read ? active_state().absfirst
+                                                : read_marks_state().firstart;
          a <= active_state().lastart; a++)
         if (eligible(a) && !scored(a)) score_state().sc_save_new++;
     if (talk && !reader_state().use_runback)
@@ -403,7 +405,7 @@ void sc_load_scores() {
 
 void sc_save_scores() {
     sc_sv_save_group(
-        reader_state().ngname, firstart, active_state().lastart,
+        reader_state().ngname, read_marks_state().firstart, active_state().lastart,
         [](long a, int* score) {
             art_num n = static_cast<art_num>(a);
             if (!scored(n) || (flags_of(n) & af_read)) return false;
@@ -421,7 +423,7 @@ void sc_save_scores() {
 }
 
 void sc_kill_threshold(int threshold) {
-    for (art_num a = firstart; a <= active_state().lastart; a++)
+    for (art_num a = read_marks_state().firstart; a <= active_state().lastart; a++)
         if (in_group(a) && !(flags_of(a) & af_read) && sc_score_art(a) <= threshold)
             oneless_artnum(a);
 }

@@ -24,8 +24,8 @@ Switches& switches() {
 }
 
 // The settings of this build, shown by -V and the version command.
-static const char* PATCHLEVEL = "4.4 (vonk 1.0)";
-static const char* REPORT_ADDRESS = "Send problem reports to the distribution's maintainers.";
+static const char* const PATCHLEVEL = "4.4 (vonk 1.0)";
+static const char* const REPORT_ADDRESS = "Send problem reports to the distribution's maintainers.";
 
 void jup_version() {
     printf("\nJup version:%s.\nConfigured for ", PATCHLEVEL);

@@ -663,7 +663,7 @@ void getcmd(char* dest) {
         if (dest == buf) buf[1] = '\177';
         return;
     }
-    KEYMAP* curmap = topmap;
+    KEYMAP* curmap = key_map_state().topmap;
     int times = 0;
     for (;;) {
         int_count = 0;
@@ -682,7 +682,7 @@ void getcmd(char* dest) {
             *dest = keep ? c : static_cast<char>(u & 0177);
             break;
         }
-        if (!topmap) {
+        if (!key_map_state().topmap) {
             *dest = c;
             break;
         }
@@ -696,23 +696,23 @@ void getcmd(char* dest) {
             if (++times > 20) {
                 fputs("\nmacro loop?\n", stdout);
                 settle_down();
-                curmap = topmap;
+                curmap = key_map_state().topmap;
                 times = 0;
                 continue;
             }
             pushstring(curmap->km_ptr[u & 0177].km_str, 0200);
-            curmap = topmap;
+            curmap = key_map_state().topmap;
             continue;
         case KM_KEYMAP:
             curmap = curmap->km_ptr[u & 0177].km_km;
             continue;
         case KM_NOTHIN:
-            if (curmap == topmap) {
+            if (curmap == key_map_state().topmap) {
                 *dest = c;
                 break;
             }
             settle_down();
-            curmap = topmap;
+            curmap = key_map_state().topmap;
             continue;
         default: // reserved kind: read on in the same map
             continue;

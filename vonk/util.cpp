@@ -142,7 +142,7 @@ char* get_a_line(char* buffer, int size, bool owned, FILE* file) {
 }
 
 int doshell(const char* shell, const char* command) {
-    bool mouse_was_on = xmouse_status;
+    bool mouse_was_on = key_map_state().xmouse_status;
     xmouse_off();
     signal(SIGTSTP, SIG_DFL);
     signal(SIGTTOU, SIG_DFL);

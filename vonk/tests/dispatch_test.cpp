@@ -31,7 +31,7 @@ class ThreeArticles : public ThreadTest {
         add(1, "<a@x>", "alpha", "", 100);
         add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
         add(3, "<b@x>", "beta", "", 120);
-        firstart = active_state().absfirst;
+        read_marks_state().firstart = active_state().absfirst;
     }
 };
 

@@ -125,19 +125,19 @@ TEST_F(VonkKeys, Listing) {
 }
 
 TEST_F(VonkKeys, MouseSequencesOnlyWhenWanted) {
-    use_xterm_mouse = false;
+    key_map_state().use_xterm_mouse = false;
     testing::internal::CaptureStdout();
     xmouse_on();
     xmouse_off();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    use_xterm_mouse = true;
+    key_map_state().use_xterm_mouse = true;
     testing::internal::CaptureStdout();
     xmouse_on();
     xmouse_on();
     xmouse_off();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\033[?1001s\033[?1000h\033[?1000l\033[?1001r");
-    use_xterm_mouse = false;
+    key_map_state().use_xterm_mouse = false;
 }
 
 TEST_F(VonkKeys, HiddenPendingAndTypeaheadSaving) {

@@ -39,7 +39,7 @@ TEST_F(VonkStore, MissingUserFileIsCreatedWithTheHeader) {
     scf_init();
     EXPECT_EQ(slurp(home + "/.vonkconfig"),
               "### Vonk configuration file (not for human editing)\n");
-    EXPECT_TRUE(scf_ents.empty());
+    EXPECT_TRUE(config_file_state().scf_ents.empty());
 }
 
 TEST_F(VonkStore, LookupOrderAndPrefixKeys) {
@@ -62,12 +62,12 @@ TEST_F(VonkStore, WrittenOnlyWhenChangedAndAtomically) {
     std::ofstream(home + "/.vonkconfig") << "### h\nSCOREMODE 1\n";
     scf_init();
     scf_newval("SCOREMODE", "1");
-    EXPECT_FALSE(scf_changed);
+    EXPECT_FALSE(config_file_state().scf_changed);
     scf_cleanup();
     EXPECT_EQ(slurp(home + "/.vonkconfig"), "### h\nSCOREMODE 1\n"); // untouched
     scf_newval("SCOREMODE", "3");
     scf_newval("SADISPLAY", "27");
-    EXPECT_TRUE(scf_changed);
+    EXPECT_TRUE(config_file_state().scf_changed);
     scf_cleanup();
     EXPECT_EQ(slurp(home + "/.vonkconfig"),
               "### Vonk configuration file (not for human editing)\nSCOREMODE 3\nSADISPLAY 27\n");

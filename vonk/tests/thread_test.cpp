@@ -170,7 +170,7 @@ TEST_F(ThreadTest, MovesAndCounts) {
     cache_state().last_cached = 5;
     count_subjects(1);
     EXPECT_EQ(thread_state().article_count, 3);
-    EXPECT_EQ(firstart, 3);
+    EXPECT_EQ(read_marks_state().firstart, 3);
     sort_subjects();
 
     // subj_art on a thread read through: reread, first article
@@ -482,7 +482,7 @@ TEST_F(ThreadTest, DatabaseBothByteOrders) {
         open_group(5, "");
         reply(dbinit(big));
         ASSERT_TRUE(mt_init()) << big;
-        EXPECT_EQ(word_same && long_same, !big);
+        EXPECT_EQ(thread_file_state().word_same && thread_file_state().long_same, !big);
         reply(database(big));
         EXPECT_TRUE(mt_data());
         EXPECT_EQ(sent(), "XTHREAD DBINIT\r\nXTHREAD THREAD\r\n");
@@ -571,13 +571,14 @@ TEST_F(ThreadTest, CachingAnnounced) {
     // one unread article of an untouched group, fetched by its header
     reply("221 10 <t@x> head\r\nSubject: last\r\nMessage-ID: <t@x>\r\n\r\n.\r\n");
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(cache_range(firstart, active_state().lastart));
+    EXPECT_TRUE(cache_range(read_marks_state().firstart, active_state().lastart));
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("\nCaching 1 article.", 0), 0u);
     EXPECT_EQ(sent(), "HEAD 10\r\n");
     EXPECT_TRUE(rec_of(N(10))->flags & af_cached);
     EXPECT_EQ(cache_state().last_cached, 10);
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(cache_range(firstart, active_state().lastart)); // nothing left to fetch
+    EXPECT_TRUE(
+        cache_range(read_marks_state().firstart, active_state().lastart)); // nothing left to fetch
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -629,7 +630,7 @@ TEST_F(ThreadTest, KillFileLineKinds) {
             std::string msgid = "<" + std::to_string(n) + "@x>";
             add(n, msgid.c_str(), subjects[n - 1], "", static_cast<int32_t>(100 + n));
         }
-        firstart = active_state().absfirst;
+        read_marks_state().firstart = active_state().absfirst;
         kill_file_state().killfirst = 0;
         kill_file_state().exitcmds = false;
         std::ofstream(path) << c.text;

@@ -176,7 +176,7 @@ static int cmd_scfset(int argc, char** argv) {
     setup_identity();
     scf_init();
     scf_newval(argv[0], argv[1]);
-    printf("changed=%d\n", scf_changed ? 1 : 0);
+    printf("changed=%d\n", config_file_state().scf_changed ? 1 : 0);
     scf_cleanup();
     return 0;
 }
@@ -267,12 +267,12 @@ static int key_loop() {
             continue;
         }
         if (c == 'o') {
-            use_xterm_mouse = true;
-            if (xmouse_status)
+            key_map_state().use_xterm_mouse = true;
+            if (key_map_state().xmouse_status)
                 xmouse_off();
             else
                 xmouse_on();
-            printf("mouse=%d\n", xmouse_status ? 1 : 0);
+            printf("mouse=%d\n", key_map_state().xmouse_status ? 1 : 0);
             continue;
         }
         if (c == '\f') {
@@ -411,7 +411,7 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
     // the selector caches what it lists before it shows it
     if (!cache_range(cache_state().sel_rereading || switches().thread_always
                          ? active_state().absfirst
-                         : firstart,
+                         : read_marks_state().firstart,
                      active_state().lastart))
         return 1;
     count_subjects(1);
