@@ -146,7 +146,7 @@ bool scanactive() {
     if (active_state().actfp) {
         newlist(false);
     } else {
-        std::string arg = maxngtodo == 1 ? "*" + reader_state().ngtodo[0] + "*" : "*";
+        std::string arg = only_state().maxngtodo == 1 ? "*" + reader_state().ngtodo[0] + "*" : "*";
         if (nntp_list("active", arg.c_str(), static_cast<int>(arg.size())) == 1) newlist(true);
     }
     return newsrc_state().nextrcline != oldcount;

@@ -356,9 +356,9 @@ void cache_init() {
         if (top_state().ThreadedGroup && !(a->flags & af_threaded)) {
             if (!valid_article(r)) return;
             art_ref keep = thread_state().artp;
-            references = header_value(REFS_LINE);
+            threading_state().references = header_value(REFS_LINE);
             thread_article(r);
-            references.clear();
+            threading_state().references.clear();
             thread_state().artp = keep;
         } else if (!(a->flags & af_cached))
             cache_article(r);
@@ -513,7 +513,7 @@ bool cache_range(art_num first, art_num last) {
     setspin(2);
     bool ok = true;
     if (first < cache_state().first_cached) {
-        if (ov_opened) {
+        if (overview_state().ov_opened) {
             ov_data(active_state().absfirst, cache_state().first_cached - 1, false);
             ok = cache_state().first_cached == active_state().absfirst;
             ov_close();
@@ -524,7 +524,7 @@ bool cache_range(art_num first, art_num last) {
     }
     if (ok && last > cache_state().last_cached) {
         art_num from = cache_state().last_cached + 1;
-        if (ov_opened) ov_data(from, last, false);
+        if (overview_state().ov_opened) ov_data(from, last, false);
         ok = art_data(from, last, false, all);
         cache_state().cached_all_in_range = all;
     }
@@ -569,7 +569,8 @@ bool cache_all_arts() {
         cache_state().first_cached <= active_state().absfirst)
         return true;
     if (cache_state().last_cached < active_state().lastart) {
-        if (ov_opened) ov_data(cache_state().last_cached + 1, active_state().lastart, true);
+        if (overview_state().ov_opened)
+            ov_data(cache_state().last_cached + 1, active_state().lastart, true);
         if (!art_data(cache_state().last_cached + 1, active_state().lastart, true, true)) {
             cache_state().last_cached = std::max(saved, cache_state().last_cached);
             return false;
@@ -577,7 +578,8 @@ bool cache_all_arts() {
         cache_state().cached_all_in_range = true;
     }
     if (cache_state().first_cached > active_state().absfirst) {
-        if (ov_opened) ov_data(active_state().absfirst, cache_state().first_cached - 1, true);
+        if (overview_state().ov_opened)
+            ov_data(active_state().absfirst, cache_state().first_cached - 1, true);
         if (!art_data(active_state().absfirst, cache_state().first_cached - 1, true, true))
             return false;
     }

@@ -153,7 +153,7 @@ bool rewritten_kfile(const std::string& old, bool have_old, long thru,
         lines.push_back(old.substr(at, nl - at));
         at = nl + 1;
     }
-    if (have_old && localkf_changes == 1) {
+    if (have_old && threading_state().localkf_changes == 1) {
         bool empty = lines.empty() || (lines.size() == 1 && !strncmp(lines[0].c_str(), "THRU", 4));
         if (empty) return false;
     }
@@ -180,7 +180,7 @@ void rewrite_kfile(long thru) {
     if (rewritten_kfile(old, have_old, thru, actions, &text)) {
         if (!replace_file(path, text, ".new")) {
             printf("Can't create %s\n", path.c_str());
-            localkf_changes = 0;
+            threading_state().localkf_changes = 0;
             kill_file_state().has_normal_kills = false;
             return;
         }
@@ -188,7 +188,7 @@ void rewrite_kfile(long thru) {
         unlink(path.c_str());
     }
     open_kfile(true);
-    localkf_changes = 0;
+    threading_state().localkf_changes = 0;
     kill_file_state().has_normal_kills = false;
 }
 
@@ -410,7 +410,7 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
         if (message && (switches().verbose || entering)) fputs(message, stdout);
         kill_file_state().kill_mentioned = false;
         if (kill_file_state().localkfp) {
-            if (entering) localkf_changes |= 1;
+            if (entering) threading_state().localkf_changes |= 1;
             intr = do_kfile(kill_file_state().localkfp, entering) < 0;
         }
         if (kill_file_state().globkfp && !intr)
@@ -426,13 +426,14 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
         if (oldunread > 0) thread_state().forcelast = false;
         read_marks_state().firstart = oldfirst;
     }
-    if (!entering && localkf_changes && !intr) rewrite_kfile(active_state().lastart);
+    if (!entering && threading_state().localkf_changes && !intr)
+        rewrite_kfile(active_state().lastart);
     reader_state().mode = oldmode;
     return intr ? -1 : 0;
 }
 
 void kill_enter() {
-    localkf_changes = 0;
+    threading_state().localkf_changes = 0;
     kill_file_state().killfirst = 0;
     kill_file_state().has_normal_kills = false;
     open_kfile(false);
@@ -450,11 +451,11 @@ void kill_leave() {
 }
 
 int edit_kfile(bool in_group) {
-    if (in_group && localkf_changes) rewrite_kfile(active_state().lastart);
+    if (in_group && threading_state().localkf_changes) rewrite_kfile(active_state().lastart);
     if (in_group) {
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             clear_subject(s);
-        localkf_changes = 0;
+        threading_state().localkf_changes = 0;
     }
     std::string path = filexp(in_group ? getval("KILLLOCAL", dflt::KILLLOCAL)
                                        : getval("KILLGLOBAL", dflt::KILLGLOBAL));

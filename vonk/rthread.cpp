@@ -147,7 +147,7 @@ void thread_open() {
         } else
             ov_data(read_marks_state().firstart, active_state().lastart, false);
     }
-    if (!ov_opened) setmissingbits();
+    if (!overview_state().ov_opened) setmissingbits();
     thread_grow();
     thread_state().added_articles = 0;
     thread_state().sel_page_sp = nullptr;

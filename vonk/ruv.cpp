@@ -311,7 +311,7 @@ bool initialize(int argc, char** argv) {
     }
     last_run_state().lasttime = static_cast<long>(time(nullptr));
     writelast();
-    if (maxngtodo && scanactive()) found = true;
+    if (only_state().maxngtodo && scanactive()) found = true;
     mouse_setting(argv[0]);
     return found;
 }
@@ -497,8 +497,8 @@ Next Loop::restrict_command() {
         sw_list(a.c_str());
         if (strstr(a.c_str(), "-d")) cwd_check();
         putchar('\n');
-        if (c == 'a' && maxngtodo) scanactive();
-        reader_state().emptyOnly = c == 'o' && maxngtodo;
+        if (c == 'a' && only_state().maxngtodo) scanactive();
+        reader_state().emptyOnly = c == 'o' && only_state().maxngtodo;
     } else
         reader_state().emptyOnly = false;
     top_state().ng = 0;
@@ -778,7 +778,7 @@ void Loop::run() {
         while (top_state().ng <= newsrc_state().nextrcline) {
             if (top_state().ng == newsrc_state().nextrcline) {
                 reader_state().mode = 'f';
-                if (maxngtodo && !reader_state().use_runback) {
+                if (only_state().maxngtodo && !reader_state().use_runback) {
                     if (!pass_read) {
                         fputs(switches().verbose ? "\nNo articles under restriction."
                                                  : "\nNo \"only\" articles.",
@@ -788,7 +788,8 @@ void Loop::run() {
                     } else
                         printf(switches().verbose ? "\nRestriction %s%s still in effect.\n"
                                                   : "\n(\"Only\" mode.)\n",
-                               reader_state().ngtodo[0].c_str(), maxngtodo > 1 ? ", etc." : "");
+                               reader_state().ngtodo[0].c_str(),
+                               only_state().maxngtodo > 1 ? ", etc." : "");
                 }
             } else {
                 reader_state().mode = 'n';
@@ -884,7 +885,7 @@ int ruv_main(int argc, char** argv) {
     cache_init();
     switches().select_on = 1;
     bool found = initialize(argc, argv);
-    if (maxngtodo)
+    if (only_state().maxngtodo)
         newsrc_state().starthere = 0;
     else if (!found) {
         if (switches().verbose)

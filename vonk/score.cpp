@@ -380,7 +380,7 @@ void sc_load_scores() {
     }
     std::string head = "!" + reader_state().ngname;
     bool found = false;
-    for (const std::string& l : sc_sv_lines)
+    for (const std::string& l : saved_scores_state().sc_sv_lines)
         if (l == head) found = true;
     if (!found) return;
     if (talk) fputs(reader_state().use_runback ? "(load) " : "\nLoading scores...", stdout);

@@ -23,7 +23,7 @@ class KfileTest : public NewsTest {
         local = home + "/a/b/KILL";
         switches().verbose = true;
         switches().novice_delays = false;
-        localkf_changes = 0;
+        threading_state().localkf_changes = 0;
         kill_file_state().kfile_thread_actions = nullptr;
         if (kill_file_state().localkfp) fclose(kill_file_state().localkfp);
         kill_file_state().localkfp = nullptr;
@@ -92,7 +92,7 @@ TEST(KillLines, Kinds) {
 TEST_F(KfileTest, RewriteOrderAndThreadActions) {
     put(local, "THRU 10\n*j\n/spam/:j\n<old@x> TJ\n&-p\nT junk\n*X\n");
     ASSERT_TRUE(open_kfile(true));
-    localkf_changes = 1;
+    threading_state().localkf_changes = 1;
     kill_file_state().kfile_thread_actions = [] {
         return std::vector<ThreadAction>{{"<a@x>", auto_kill_thread},
                                          {"<b@x>", auto_select_subthread},
@@ -102,19 +102,19 @@ TEST_F(KfileTest, RewriteOrderAndThreadActions) {
     rewrite_kfile(77);
     EXPECT_EQ(get(local), "THRU 77\n/spam/:j\n&-p\n*j\n*X\n<a@x> TJ\n<b@x> T.\n<d@x> T,\n");
     EXPECT_TRUE(kill_file_state().localkfp); // reopened
-    EXPECT_EQ(localkf_changes, 0);
+    EXPECT_EQ(threading_state().localkf_changes, 0);
 }
 
 TEST_F(KfileTest, OnlyThruMeansEmpty) {
     put(local, "THRU 10\n");
     ASSERT_TRUE(open_kfile(true));
-    localkf_changes = 1;
+    threading_state().localkf_changes = 1;
     rewrite_kfile(20);
     EXPECT_EQ(get(local), "<missing>");
     EXPECT_FALSE(kill_file_state().localkfp);
 
     // Without a file yet, the new THRU line is written.
-    localkf_changes = 1;
+    threading_state().localkf_changes = 1;
     rewrite_kfile(30);
     EXPECT_EQ(get(local), "THRU 30\n");
 

@@ -252,7 +252,7 @@ TEST_F(ThreadTest, SelectAndKill) {
     kill_subject(rec_of(N(4))->subject, kill_all | kill_remember);
     EXPECT_TRUE(rec_of(N(5))->flags & af_read);
     EXPECT_TRUE(rec_of(N(5))->auto_flags & auto_kill_thread);
-    EXPECT_EQ(localkf_changes, 2);
+    EXPECT_EQ(threading_state().localkf_changes, 2);
     unkill_subject(rec_of(N(4))->subject);
     EXPECT_FALSE(rec_of(N(4))->flags & af_read);
 
@@ -359,7 +359,7 @@ TEST_F(ThreadTest, OverviewChunksAndXrefs) {
     reply(one + two);
     EXPECT_TRUE(ov_data(1, 100, false));
     EXPECT_EQ(sent(), "XOVER 1-40\r\nXOVER 41-100\r\n");
-    EXPECT_TRUE(ov_opened);
+    EXPECT_TRUE(overview_state().ov_opened);
     EXPECT_EQ(rec_of(N(1))->xrefs, &nullstr); // learnt from article 4
     EXPECT_EQ(*rec_of(N(4))->xrefs, "host g:4 h:9");
     EXPECT_EQ(rec_of(N(5))->xrefs, &nullstr); // one group only
@@ -372,7 +372,7 @@ TEST_F(ThreadTest, OverviewChunksAndXrefs) {
     EXPECT_EQ(cache_state().last_cached, 100);
     EXPECT_EQ(rec_of(N(1))->date, 883612800);
     ov_close();
-    ov_files_have_xrefs = false;
+    overview_state().ov_files_have_xrefs = false;
 }
 
 TEST_F(ThreadTest, OverviewInterruptReadsTheCommandAheadAway) {
@@ -556,7 +556,7 @@ TEST_F(ThreadTest, OwnPostingsSelected) {
         a.from = shared_rec_str(c.from);
         a.msgid = rec_str(sid);
         set_subj_line(N(n), sid.c_str(), static_cast<int>(sid.size()));
-        references.clear();
+        threading_state().references.clear();
         if (valid_article(N(n))) thread_article(N(n));
         check_poster(N(n));
         EXPECT_EQ((a.flags & af_sel) != 0, c.selected) << c.from;

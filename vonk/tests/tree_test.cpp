@@ -242,7 +242,7 @@ TEST_F(TreeTest, SubstitutionsLongerThanTheirBytes) {
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(1, c.mode) + " " + std::to_string(c.byte));
         reset_charsubst();
-        while (*charsubst != c.mode)
+        while (*charsubst_state().charsubst != c.mode)
             advance_charsubst();
         std::string value(6, static_cast<char>(c.byte)), want = "X: ";
         for (int i = 0; i < 6; i++)
