@@ -63,8 +63,18 @@ struct TermState {
 };
 TermState& term_state();
 
-// the command line being typed (the key first, then what follows)
-extern char buf[1025];
+// The command line being typed: the key that began it first, then what
+// follows.  The command functions read their key from it and may write a
+// key back for their caller to act on.
+struct CommandLine {
+    char text[1025] = {};                // the key, the rest of the line, a NUL
+    char key() const { return text[0]; } // the key that began the line
+};
+// the reader's one command line
+CommandLine& command_line();
+// the reader's command line as the modules not yet given one by their
+// caller read it
+extern char (&buf)[1025];
 
 void term_init();
 void term_set(char* scratch);
