@@ -866,7 +866,7 @@ static int page_rotate(unsigned char) {
 
 // 'g': the pattern typed after it, searched for on the pages ahead
 static int page_grep(unsigned char) {
-    if (!finish_command(false)) return pg_prompt;
+    if (!finish_command(command_line(), false)) return pg_prompt;
     const char* pat = buf + 1;
     if (*pat == ' ' || *pat == '\t') pat++;
     if (!set_gcompex(pat)) return pg_prompt;
@@ -884,7 +884,7 @@ static int page_subject_line(unsigned char) {
 
 // '_': "_C" turns to the next character set, the other pairs leave
 static int page_double_key(unsigned char c) {
-    if (!finish_dblchar()) return pg_prompt;
+    if (!finish_dblchar(command_line())) return pg_prompt;
     if ((buf[1] & 0177) == 'C') {
         advance_charsubst();
         redraw();

@@ -55,7 +55,7 @@ static bool shar_confirmed() {
         }
         break;
     }
-    printcmd();
+    printcmd(command_line());
     putchar('\n');
     fflush(stdout);
     return *buf == 'y';

@@ -109,14 +109,14 @@ char ask_catchup() {
         char c = in_char(switches().verbose ? "Do you really want to mark everything as read?"
                                             : "Really?",
                          'C', switches().verbose ? "yn#h" : "ynh");
-        printcmd();
+        printcmd(command_line());
         if (c == '#') {
             c = in_char("\nEnter the number of articles to leave unread:", 'C', "0");
-            printcmd();
+            printcmd(command_line());
             if (c == '0') c = 'y';
         }
         if (c >= '1' && c <= '9') {
-            if (!finish_command(true)) {
+            if (!finish_command(command_line(), true)) {
                 putchar('\n');
                 in_sel = false;
                 continue;
@@ -193,7 +193,7 @@ char ask_memorize(char kind) {
     };
     for (;;) {
         char c = in_char(text, 'm', "+.j,cC");
-        printcmd();
+        printcmd(command_line());
         article_rec* a = rec_of(thread_state().artp);
         switch (c) {
         case '+':
@@ -418,7 +418,7 @@ static int set_unread() {
                                         : "\nSet unread: +select or all?";
     for (;;) {
         char c = in_char(q, 'u', answers);
-        printcmd();
+        printcmd(command_line());
         putchar('\n');
         article_rec* a = rec_of(thread_state().artp);
         if (c == 'h') {
@@ -496,7 +496,7 @@ static int subject_list() {
 }
 
 static int two_key() {
-    if (!finish_dblchar()) return as_read_key;
+    if (!finish_dblchar(command_line())) return as_read_key;
     char c = static_cast<char>(buf[1] & 0177);
     switch (c) {
     case '+':
@@ -625,7 +625,7 @@ static bool read_line_after(const char* notice, const char* start) {
     buf[strlen(start)] = '\177';
     fputs(notice, stdout);
     fflush(stdout);
-    return finish_command(true);
+    return finish_command(command_line(), true);
 }
 
 static int next_command() {
@@ -1064,7 +1064,7 @@ int art_switch() {
         return t;
     }();
     setdef(buf, top_state().dfltcmd.c_str());
-    printcmd();
+    printcmd(command_line());
     unsigned char key = static_cast<unsigned char>(*buf);
     if (key == 'n') {
         int r = next_command();

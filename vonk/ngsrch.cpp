@@ -50,7 +50,7 @@ bool ng_wanted() {
 
 int ng_search(char* patbuf, bool get_cmd) {
     char dir = *patbuf;
-    if (get_cmd && patbuf == buf && !finish_command(false)) return NGS_ABORT;
+    if (get_cmd && patbuf == buf && !finish_command(command_line(), false)) return NGS_ABORT;
     int_count = 0;
     char* s = patbuf + 1;
     while (*s == ' ')
@@ -191,7 +191,7 @@ bool get_near_miss() {
     for (;;) {
         char c = in_char(switches().verbose ? "Which of these would you like?" : "Which?", 'A',
                          answers.c_str());
-        printcmd();
+        printcmd(command_line());
         putchar('\n');
         if (c >= '1' && c < static_cast<char>('1' + group_search_state().ngptrs.size())) {
             set_ngname(group_search_state().ngptrs[static_cast<size_t>(c - '1')].c_str());

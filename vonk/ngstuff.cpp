@@ -273,7 +273,7 @@ int numnum() {
     art_num oldart = reader_state().art;
     art_ref oldartp = thread_state().artp;
     reader_state().perform_cnt = 0;
-    if (!finish_command(true)) return 1;
+    if (!finish_command(command_line(), true)) return 1;
     if (active_state().lastart <= 0) {
         fputs("\nNo articles\n", stdout);
         return 3;
@@ -349,7 +349,7 @@ int numnum() {
 }
 
 int thread_perform() {
-    if (!finish_command(true)) return 0;
+    if (!finish_command(command_line(), true)) return 0;
     const char* cmdstr = buf + 1;
     bool want_unsel = false, one_thread = false;
     if (*cmdstr == ':') {
@@ -462,7 +462,7 @@ int thread_perform() {
 }
 
 int escapade() {
-    if (!finish_command(true)) return -1;
+    if (!finish_command(command_line(), true)) return -1;
     const char* s = buf + 1;
     bool docd = *s != '!';
     if (!docd) s++;
@@ -486,7 +486,7 @@ int escapade() {
 }
 
 int switcheroo() {
-    if (!finish_command(true)) return -1;
+    if (!finish_command(command_line(), true)) return -1;
     if (!buf[1]) {
         pr_switches();
     } else if (buf[1] == '&') {

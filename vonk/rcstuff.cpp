@@ -466,7 +466,7 @@ static bool decide_new(const char* name, int& flags, char& sep) {
                                             : "\nSubscribe %s?",
                          name),
                      "ynYN", 'Y');
-        printcmd();
+        printcmd(command_line());
         switch (a) {
         case 'y':
             sep = ':';
@@ -519,7 +519,7 @@ static bool ask_resubscribe(const char* name) {
                                             : "\nResubscribe %s?",
                          name),
                      "yn", 'y');
-        printcmd();
+        printcmd(command_line());
         switch (a) {
         case 'y':
             return true;
@@ -672,28 +672,28 @@ static int ask_position(bool was_current) {
         int last = newsrc_state().nextrcline - 1;
         switch (*buf) {
         case '^':
-            printcmd();
+            printcmd(command_line());
             return 0;
         case '$':
-            printcmd();
+            printcmd(command_line());
             return last;
         case '.':
-            printcmd();
+            printcmd(command_line());
             return newsrc_state().current_ng;
         case 'L':
-            printcmd();
+            printcmd(command_line());
             list_newsgroups();
             continue;
         case 'q':
-            printcmd();
+            printcmd(command_line());
             return -1;
         case 'h':
-            printcmd();
+            printcmd(command_line());
             put_where_help(last);
             continue;
         case '-':
         case '+': {
-            if (!finish_command(true)) continue;
+            if (!finish_command(command_line(), true)) continue;
             const char* p = buf + 1;
             while (*p == ' ')
                 p++;
@@ -706,7 +706,7 @@ static int ask_position(bool was_current) {
         }
         default:
             if (isdigit(static_cast<unsigned char>(*buf))) {
-                if (!finish_command(true)) continue;
+                if (!finish_command(command_line(), true)) continue;
                 int t = atoi(buf);
                 return t < 0 ? 0 : t;
             }
@@ -797,7 +797,7 @@ void cleanup_rc() {
                 relocate_newsgroup(r, newsrc_state().nextrcline - 1);
         for (;;) {
             char a = ask("Delete bogus newsgroups?", "ny", 'n');
-            printcmd();
+            printcmd(command_line());
             if (a == 'y') {
                 while (newsrc_state().nextrcline > 0 &&
                        newsrc_state().toread[newsrc_state().nextrcline - 1] == TR_BOGUS) {

@@ -83,7 +83,7 @@ static int ask_format(const std::string& path, const char* savename) {
     std::string q = "\nFile " + path + " doesn't exist--\n\tuse mailbox format?";
     for (;;) {
         char c = in_char(q.c_str(), 'M', answers);
-        printcmd();
+        printcmd(command_line());
         putchar('\n');
         switch (c) {
         case 'y':
@@ -168,7 +168,7 @@ static void pipe_article(const char* shell) {
 
 int save_article() {
     bool typed_here = buf[1] == '\177';
-    if (!finish_command(true)) return 0;
+    if (!finish_command(command_line(), true)) return 0;
     char key = *buf;
     const char* shell = isupper(static_cast<unsigned char>(key)) ? nullptr : "/bin/sh";
     key = static_cast<char>(tolower(static_cast<unsigned char>(key)));

@@ -378,7 +378,7 @@ int line_command(int ch) {
     buf[1] = '\177';
     putchar('\r');
     tputs_str(term_state().CE);
-    if (!finish_command(true)) return sr_prompt;
+    if (!finish_command(command_line(), true)) return sr_prompt;
     selector().clean_screen = false;
     if (ch == '!' || ch == '&') {
         perform(buf, false);

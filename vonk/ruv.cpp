@@ -415,7 +415,7 @@ bool Loop::read_command() {
         return false;
     }
     setdef(buf, top_state().dfltcmd.c_str());
-    printcmd();
+    printcmd(command_line());
     return true;
 }
 
@@ -428,7 +428,7 @@ Next Loop::enter_group() {
     static char start[1100];
     start[0] = '\0';
     if (c == '.') {
-        if (!finish_command(false)) return Next::Reread;
+        if (!finish_command(command_line(), false)) return Next::Reread;
         safecpy(start, buf + 1, sizeof start);
     } else if (strchr("+U=;", c)) {
         start[0] = c;
@@ -460,7 +460,7 @@ Next Loop::enter_group() {
 
 Next Loop::goto_group() {
     bool is_m = *buf == 'm';
-    if (!finish_command(true)) return Next::Reread;
+    if (!finish_command(command_line(), true)) return Next::Reread;
     char* name = buf + 1;
     while (*name == ' ')
         name++;
@@ -487,7 +487,7 @@ Next Loop::goto_group() {
 
 Next Loop::restrict_command() {
     char c = *buf;
-    if (!finish_command(true)) return Next::Reread;
+    if (!finish_command(command_line(), true)) return Next::Reread;
     end_only();
     char* arg = buf + 1;
     while (*arg == ' ')
@@ -507,7 +507,7 @@ Next Loop::restrict_command() {
 }
 
 Next Loop::list_command() {
-    if (!finish_command(true)) return Next::Reread;
+    if (!finish_command(command_line(), true)) return Next::Reread;
     const char* pat = buf + 1;
     while (*pat == ' ')
         pat++;
@@ -527,7 +527,7 @@ Next Loop::abandon_command() {
         char a =
             in_char(switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
                     'B', switches().verbose ? "yn" : "ynh");
-        printcmd();
+        printcmd(command_line());
         if (a == 'h') {
             fputs("Type y or SP to abandon the changes to this group since you started jup.\n",
                   stdout);
@@ -576,7 +576,7 @@ static Next quit(Loop& l) {
 static Next exit_abandoning(Loop& l) {
     putchar('\n');
     char a = in_char("Confirm: exit and abandon .newsrc changes?", 'A', "yn");
-    printcmd();
+    printcmd(command_line());
     if (a != 'y') return Next::Prompt;
     fputs("\nMoving changed version to '.newnewsrc'.", stdout);
     putchar('\n');

@@ -476,7 +476,7 @@ void extract() {
     printf("To directory (default %s)\n", sa_extract_dest.c_str());
     buf[0] = ':';
     buf[1] = '\177';
-    if (!finish_command(true)) return;
+    if (!finish_command(command_line(), true)) return;
     if (buf[1]) {
         std::string d = filexp(buf + 1);
         if (d.size() > 1023) d.resize(1023);
@@ -540,7 +540,7 @@ void use_extracted() {
         printf("\nUse command (default %s):\n", sa_extracted_use.c_str());
     buf[0] = ':';
     buf[1] = '\177';
-    if (!finish_command(true)) return;
+    if (!finish_command(command_line(), true)) return;
     if (buf[1]) sa_extracted_use = buf + 1;
     if (sa_extracted_use.empty()) return;
     snprintf(buf, sizeof buf, "!%s %s", sa_extracted_use.c_str(), shell_quote(file).c_str());
@@ -751,7 +751,7 @@ static int sa_score_command(char c, int) {
           stdout);
     buf[0] = ':';
     buf[1] = '\177';
-    if (!finish_command(true)) return 0;
+    if (!finish_command(command_line(), true)) return 0;
     putchar('\n');
     open_pointed();
     if (c == '\'') {
@@ -768,7 +768,7 @@ static int sa_virtual_group(char, int) {
     fputs("Type virtual group command or RETURN for menu.\n", stdout);
     buf[0] = '>';
     buf[1] = '\177';
-    if (!finish_command(true)) return 0;
+    if (!finish_command(command_line(), true)) return 0;
     putchar('\n');
     open_pointed();
     if (reader_state().art != article_file_state().openart) artopen(reader_state().art);

@@ -145,7 +145,7 @@ bool s_finish_cmd(const char* prompt) {
     s_go_bot();
     if (prompt && *prompt) fputs(prompt, stdout);
     buf[1] = '\177';
-    return finish_command(false);
+    return finish_command(command_line(), false);
 }
 
 bool s_match_description(int ent) {
@@ -180,7 +180,7 @@ void s_search() {
     s_rub_ptr();
     s_go_bot();
     buf[1] = '\177';
-    if (!finish_command(false)) {
+    if (!finish_command(command_line(), false)) {
         scan_state().s_cur.ref_all = true;
         return;
     }

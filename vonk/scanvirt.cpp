@@ -886,7 +886,7 @@ int sv_append(const char* text) {
         buf[0] = '>';
         buf[1] = '\177';
         std::string subj;
-        if (finish_command(true) && buf[1]) {
+        if (finish_command(command_line(), true) && buf[1]) {
             subj = buf + 1;
             for (char& ch : subj)
                 if (ch == '"') ch = '\'';

@@ -462,7 +462,7 @@ std::string sf_missing_score(const std::string& line) {
     fflush(stdout);
     buf[0] = ':';
     buf[1] = '\177';
-    if (!finish_command(true) || buf[0] != ':') return "";
+    if (!finish_command(command_line(), true) || buf[0] != ':') return "";
     return std::string(buf + 1) + " " + line;
 }
 

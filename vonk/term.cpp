@@ -459,16 +459,16 @@ static void echo_char(char c) {
         putchar(u);
 }
 
-void reprint() {
+void reprint(const CommandLine& line) {
     fputs("^R\n", stdout);
-    for (const char* s = buf; *s; s++)
+    for (const char* s = line.text; *s; s++)
         echo_char(*s);
     fflush(stdout);
 }
 
-void printcmd() {
-    if (!switches().verify || buf[1] != '\177') return;
-    unsigned char c = static_cast<unsigned char>(buf[0]);
+void printcmd(const CommandLine& line) {
+    if (!switches().verify || line.text[1] != '\177') return;
+    unsigned char c = static_cast<unsigned char>(line.key());
     int width = 1;
     if (c < ' ' || c == 127) {
         echo_char(static_cast<char>(c));
@@ -664,7 +664,7 @@ static bool next_char(char* c) {
 void getcmd(char* dest) {
     if (reader_state().use_runback) {
         *dest = 'q';
-        if (dest == buf) buf[1] = '\177';
+        if (dest == command_line().text) command_line().text[1] = '\177';
         return;
     }
     KEYMAP* curmap = key_map_state().topmap;
@@ -679,7 +679,7 @@ void getcmd(char* dest) {
         }
         term_state().lastchar = c;
         unsigned char u = static_cast<unsigned char>(c);
-        if ((u & 0200) || dest != buf) {
+        if ((u & 0200) || dest != command_line().text) {
             // typed letters above 127 stay whole where the terminal's
             // character set has them (a 7-bit one may send parity there)
             bool keep = term_state().from_terminal && terminal_charset() > 0;
@@ -723,13 +723,14 @@ void getcmd(char* dest) {
         }
         break;
     }
-    if (dest == buf) buf[1] = '\177';
+    if (dest == command_line().text) command_line().text[1] = '\177';
 }
 
 namespace {
 
-// The command line being typed after its key in buf.
+// The command line being typed after its key.
 struct LineEdit {
+    CommandLine& line;   // the line
     char* s;             // the byte just read; the next one goes after it
     bool quoted = false; // the byte before was a backslash
     bool echo_it = true; // the byte just read is echoed
@@ -751,20 +752,20 @@ EditResult edit_escape(LineEdit& e) {
     if (k == 'h') {
         *s = '\0';
         if (upper.help_subs) upper.help_subs();
-        reprint();
+        reprint(e.line);
         return edit_again_at(e, s);
     }
     if (k == '\033') {
         *s = '\0';
         char tmp[1026];
-        interp(tmp, 1025, buf);
-        safecpy(buf, tmp, term_state().buflimit);
-        char* end = buf + strlen(buf);
-        reprint();
+        interp(tmp, 1025, e.line.text);
+        safecpy(e.line.text, tmp, term_state().buflimit);
+        char* end = e.line.text + strlen(e.line.text);
+        reprint(e.line);
         return edit_again_at(e, end);
     }
     char esc[3] = {'%', k, '\0'};
-    int rest = term_state().buflimit - static_cast<int>(s - buf) + 1;
+    int rest = term_state().buflimit - static_cast<int>(s - e.line.text) + 1;
     char tmp[1026];
     interp(tmp, rest > 1 ? rest : 1, esc);
     safecpy(s, tmp, rest);
@@ -777,12 +778,12 @@ EditResult edit_escape(LineEdit& e) {
 EditResult edit_erase(LineEdit& e) {
     char* s = e.s - 1;
     // a UTF-8 letter goes whole, in the one column it took
-    while (s > buf + 1 && utf8_tail(*s))
+    while (s > e.line.text + 1 && utf8_tail(*s))
         s--;
     unsigned char c = static_cast<unsigned char>(*s);
     rubout();
     if (c < ' ' || c == 127) rubout();
-    if (s == buf) {
+    if (s == e.line.text) {
         fflush(stdout);
         return ed_cancel;
     }
@@ -790,7 +791,7 @@ EditResult edit_erase(LineEdit& e) {
 }
 
 EditResult edit_kill(LineEdit& e) {
-    for (char* p = e.s; p > buf;) {
+    for (char* p = e.s; p > e.line.text;) {
         p--;
         unsigned char c = static_cast<unsigned char>(*p);
         if (utf8_tail(*p)) continue;
@@ -804,16 +805,16 @@ EditResult edit_kill(LineEdit& e) {
 // Ctrl-W: the last word and the blanks after it
 EditResult edit_word(LineEdit& e) {
     char* s = e.s;
-    if (s <= buf + 1) {
+    if (s <= e.line.text + 1) {
         rubout(); // nothing but the command character: cancel
         fflush(stdout);
         return ed_cancel;
     }
-    while (s > buf + 1 && s[-1] == ' ') {
+    while (s > e.line.text + 1 && s[-1] == ' ') {
         s--;
         rubout();
     }
-    while (s > buf + 1 && s[-1] != ' ') {
+    while (s > e.line.text + 1 && s[-1] != ' ') {
         s--;
         if (!utf8_tail(*s)) rubout();
     }
@@ -823,7 +824,7 @@ EditResult edit_word(LineEdit& e) {
 // Ctrl-R (and a form feed or an interrupt): the line again
 EditResult edit_reprint(LineEdit& e) {
     *e.s = '\0';
-    reprint();
+    reprint(e.line);
     return edit_again_at(e, e.s);
 }
 
@@ -866,15 +867,15 @@ EditResult edit_key(LineEdit& e) {
 
 } // namespace
 
-bool finish_command(bool newline) {
-    if (buf[1] != '\177') return true;
+bool finish_command(CommandLine& line, bool newline) {
+    if (line.text[1] != '\177') return true;
     if (term_state().not_echoing) term_state().not_echoing = 2;
-    LineEdit e{buf};
+    LineEdit e{line, line.text};
     for (;;) {
         if (e.echo_it && !term_state().not_echoing) echo_char(*e.s);
         e.echo_it = true;
         e.s++;
-        if (e.s - buf >= term_state().buflimit) break;
+        if (e.s - line.text >= term_state().buflimit) break;
         fflush(stdout);
         getcmd(e.s);
         bool intr = errno == EINTR;
@@ -894,54 +895,56 @@ bool finish_command(bool newline) {
     return true;
 }
 
-bool finish_dblchar() {
+bool finish_dblchar(CommandLine& line) {
     int save_limit = term_state().buflimit;
     int save_echo = term_state().not_echoing;
     term_state().buflimit = 2;
-    bool r = finish_command(false);
+    bool r = finish_command(line, false);
     term_state().buflimit = save_limit;
     term_state().not_echoing = save_echo;
     return r;
 }
 
 char in_char(const char* prompt, char newmode, const char* answers) {
+    char* text = command_line().text;
     char oldmode = reader_state().mode;
     for (;;) {
         printf("%s [%s] ", prompt, answers);
         fflush(stdout);
         eat_typeahead();
         reader_state().mode = newmode;
-        getcmd(buf);
-        if (errno == EINTR || *buf == '\f') {
+        getcmd(text);
+        if (errno == EINTR || *text == '\f') {
             putchar('\n');
             continue;
         }
         break;
     }
-    setdef(buf, answers);
+    setdef(text, answers);
     reader_state().mode = oldmode;
-    return *buf;
+    return *text;
 }
 
 char* in_answer(const char* prompt, char newmode) {
+    char* text = command_line().text;
     char oldmode = reader_state().mode;
     fputs(prompt, stdout);
     fflush(stdout);
     eat_typeahead();
     reader_state().mode = newmode;
     for (;;) {
-        getcmd(buf);
-        if (errno == EINTR || *buf == '\f') {
+        getcmd(text);
+        if (errno == EINTR || *text == '\f') {
             putchar('\n');
             fputs(prompt, stdout);
             fflush(stdout);
             continue;
         }
-        if (*buf == ' ' || *buf == '\n') break;
-        if (finish_command(true)) break;
+        if (*text == ' ' || *text == '\n') break;
+        if (finish_command(command_line(), true)) break;
     }
     reader_state().mode = oldmode;
-    return buf;
+    return text;
 }
 
 void note_file_error() {
@@ -998,26 +1001,29 @@ int pause_getcmd() {
     eat_typeahead();
     if (int_count) return -1;
     if (upper.cache_until_key) upper.cache_until_key();
-    getcmd(buf);
-    if (errno == EINTR || *buf == '\f' || *buf == ' ') return 0;
+    char* text = command_line().text;
+    getcmd(text);
+    if (errno == EINTR || *text == '\f' || *text == ' ') return 0;
     clear_prompt_line();
-    return static_cast<unsigned char>(*buf);
+    return static_cast<unsigned char>(*text);
 }
 
 char menu_get_char() {
+    char* text = command_line().text;
     fputs("Enter your choice: ", stdout);
     fflush(stdout);
     eat_typeahead();
-    getcmd(buf);
-    printf("%c\n", *buf);
-    return *buf;
+    getcmd(text);
+    printf("%c\n", *text);
+    return *text;
 }
 
 char* menu_get_text() {
-    buf[0] = '>';
-    buf[1] = '\177';
-    if (!finish_command(true)) return nullptr;
-    return buf + 1;
+    CommandLine& line = command_line();
+    line.text[0] = '>';
+    line.text[1] = '\177';
+    if (!finish_command(line, true)) return nullptr;
+    return line.text + 1;
 }
 
 void menu_pause_key() {

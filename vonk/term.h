@@ -99,8 +99,10 @@ void underprint(const char* text);
 void no_sofire();
 void no_ulfire();
 void rubout();
-void reprint();
-void printcmd();
+// the line again after "^R"
+void reprint(const CommandLine& line);
+// the line's key shown and backed over, when the user asked to see it
+void printcmd(const CommandLine& line);
 void standout_text(const char* text);
 
 // input
@@ -121,11 +123,12 @@ enum EditResult : int {
     ed_done,   // the line is complete (return, or full)
     ed_cancel, // the line is gone (erased back past its command key, or killed)
 };
-// Reads the rest of the command line that began with the key in buf (when
-// buf[1] is '\177'), each editing key run by its handler: false when the
-// line was cancelled.
-bool finish_command(bool newline);
-bool finish_dblchar();
+// Reads the rest of the command line that began with the key in `line`
+// (when its second byte is '\177'), each editing key run by its handler:
+// false when the line was cancelled.
+bool finish_command(CommandLine& line, bool newline);
+// the same for a command of two keys
+bool finish_dblchar(CommandLine& line);
 char in_char(const char* prompt, char newmode, const char* answers);
 char* in_answer(const char* prompt, char newmode);
 int get_anything();

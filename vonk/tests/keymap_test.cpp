@@ -182,7 +182,7 @@ TEST_F(VonkKeys, CommandLineEditingKeys) {
         buf[0] = ':';
         buf[1] = '\177';
         push(c.typed);
-        bool kept = finish_command(false);
+        bool kept = finish_command(command_line(), false);
         EXPECT_EQ(kept, c.kept);
         if (c.kept) {
             EXPECT_STREQ(buf, c.line);
@@ -191,7 +191,7 @@ TEST_F(VonkKeys, CommandLineEditingKeys) {
     }
     // a line already typed in full (a macro's) is left as it is
     snprintf(buf, sizeof buf, "%s", ":done");
-    EXPECT_TRUE(finish_command(false));
+    EXPECT_TRUE(finish_command(command_line(), false));
     EXPECT_STREQ(buf, ":done");
 }
 

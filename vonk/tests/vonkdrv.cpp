@@ -241,7 +241,7 @@ static int key_loop() {
         unsigned char c = static_cast<unsigned char>(buf[0]);
         if (c == 'q') finalize(0);
         if (c == ':' || c == '/' || c == 'g') {
-            if (finish_command(true))
+            if (finish_command(command_line(), true))
                 say("line=[%s]", buf);
             else
                 say("%scancelled", "");
