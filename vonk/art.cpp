@@ -287,9 +287,10 @@ int display_mime() {
     eat_typeahead();
     cache_until_key();
     reader_state().mode = 'p';
-    getcmd(buf);
+    char* key = command_line().text;
+    getcmd(key);
     reader_state().mode = oldmode;
-    char c = *buf == ' ' || *buf == '\n' || *buf == '\r' ? 'y' : *buf;
+    char c = *key == ' ' || *key == '\n' || *key == '\r' ? 'y' : *key;
     putchar(c);
     putchar('\r');
     out(term_state().CE);
@@ -529,12 +530,12 @@ static bool show_page(int& n, bool showing, char oldmode) {
     return true;
 }
 
-// The key typed at the --MORE-- prompt goes to `buf`.
-static void read_pager_key() {
+// The key typed at the --MORE-- prompt goes to `line`.
+static void read_pager_key(CommandLine& line) {
     reader_state().mode = 'p';
     errno = 0;
-    getcmd(buf);
-    if (errno) *buf = term_state().LINES > 99 || int_count ? 'q' : '\f';
+    getcmd(line.text);
+    if (errno) line.text[0] = term_state().LINES > 99 || int_count ? 'q' : '\f';
     putchar('\r');
     out(switches().erase_screen && switches().can_home_clear ? term_state().CD : term_state().CE);
     putchar('\r');
@@ -542,7 +543,7 @@ static void read_pager_key() {
 }
 
 // The prompt after a page; false at the end of the article.
-static bool end_of_page(int n) {
+static bool end_of_page(CommandLine& line, int n) {
     if (n >= 32700)
         vwtary(pager_state().artline - 1, -std::labs(vrdary(pager_state().artline - 1)));
     pager_state().special = false;
@@ -563,19 +564,19 @@ static bool end_of_page(int n) {
         putchar('\r');
         more_prompt(header_state().artpos, nntp_artsize());
     }
-    read_pager_key();
+    read_pager_key(line);
     return true;
 }
 
 // The pager keys; the result of do_article, or -1 for the next page.
-static int pager_command() {
+static int pager_command(CommandLine& line) {
     for (;;) {
         read_marks_state().output_chase_phrase = true;
-        int r = page_switch();
+        int r = page_switch(line);
         if (r == pg_prompt) {
             more_prompt(header_state().artpos, nntp_artsize());
             eat_typeahead();
-            read_pager_key();
+            read_pager_key(line);
             continue;
         }
         if (r == pg_leave) return 1;
@@ -584,7 +585,7 @@ static int pager_command() {
     }
 }
 
-int do_article() {
+int do_article(CommandLine& line) {
     char oldmode = reader_state().mode;
     // all lines shown: the heading a hiding page skipped is body again
     if (!pager_state().do_hiding)
@@ -619,16 +620,16 @@ int do_article() {
         if (more) {
             pager_state().innersearch = 0;
             if (pager_state().hide_everything) {
-                *buf = pager_state().hide_everything;
+                line.text[0] = pager_state().hide_everything;
                 pager_state().hide_everything = 0;
             } else
-                more = end_of_page(n);
+                more = end_of_page(line, n);
         }
         if (!more) {
             reader_state().mode = oldmode;
             return 0;
         }
-        int r = pager_command();
+        int r = pager_command(line);
         if (r >= 0) {
             reader_state().mode = oldmode;
             return r;
@@ -744,7 +745,7 @@ static int back_line() {
     return pg_prompt;
 }
 
-static int inner_search() {
+static int inner_search(const CommandLine& command) {
     if (!pager_state().have_gcompex) {
         fputs("(Not found)", stdout);
         return pg_prompt;
@@ -752,8 +753,8 @@ static int inner_search() {
     if (switches().gline < 0 || switches().gline > term_state().LINES - 2)
         switches().gline = term_state().LINES - 2;
     int l = switches().gline + pager_state().topline + 1;
-    long start =
-        *buf == '\t' || l >= pager_state().artline ? header_state().artpos : std::labs(vrdary(l));
+    long start = command.key() == '\t' || l >= pager_state().artline ? header_state().artpos
+                                                                     : std::labs(vrdary(l));
     if (start < server_state().htype_body_start) start = server_state().htype_body_start;
     nntp_seekart(start);
     char line[1025];
@@ -798,7 +799,7 @@ static bool set_gcompex(const char* pat) {
 }
 
 // Tab: the next line that does not begin like the last non-empty line shown.
-static int tab_search() {
+static int tab_search(const CommandLine& command) {
     switches().gline = 3;
     char first = '\n';
     char line[1025];
@@ -816,10 +817,10 @@ static int tab_search() {
     char pat[16];
     snprintf(pat, sizeof pat, "^[^%c\n]", first);
     if (!set_gcompex(pat)) return pg_prompt;
-    return inner_search();
+    return inner_search(command);
 }
 
-static int leave_pager(unsigned char c) {
+static int leave_pager(CommandLine&, unsigned char c) {
     pager_state().rotate = false;
     thread_state().reread = false;
     pager_state().do_hiding = true;
@@ -829,14 +830,14 @@ static int leave_pager(unsigned char c) {
     return pg_leave;
 }
 
-static int page_next_screen(unsigned char c) {
+static int page_next_screen(CommandLine&, unsigned char c) {
     next_screen();
     overlap(static_cast<char>(c));
     return pg_next_page;
 }
 
 // 'd' half a screen on, 'x' the same decrypted
-static int page_half_screen(unsigned char c) {
+static int page_half_screen(CommandLine&, unsigned char c) {
     if (c == 'x') pager_state().rotate = true;
     pager_state().special = true;
     pager_state().slines = term_state().LINES / 2 + 1;
@@ -847,94 +848,94 @@ static int page_half_screen(unsigned char c) {
     return pg_next_page;
 }
 
-static int page_one_line(unsigned char) {
+static int page_one_line(CommandLine&, unsigned char) {
     pager_state().special = true;
     pager_state().slines = 2;
     return pg_next_page;
 }
 
-static int page_redraw(unsigned char) {
+static int page_redraw(CommandLine&, unsigned char) {
     redraw();
     return pg_next_page;
 }
 
-static int page_rotate(unsigned char) {
+static int page_rotate(CommandLine&, unsigned char) {
     pager_state().rotate = !pager_state().rotate;
     redraw();
     return pg_next_page;
 }
 
 // 'g': the pattern typed after it, searched for on the pages ahead
-static int page_grep(unsigned char) {
-    if (!finish_command(command_line(), false)) return pg_prompt;
-    const char* pat = buf + 1;
+static int page_grep(CommandLine& line, unsigned char) {
+    if (!finish_command(line, false)) return pg_prompt;
+    const char* pat = line.text + 1;
     if (*pat == ' ' || *pat == '\t') pat++;
     if (!set_gcompex(pat)) return pg_prompt;
     putchar('\r');
     out(term_state().CE);
     putchar('\r');
-    return inner_search();
+    return inner_search(line);
 }
 
-static int page_subject_line(unsigned char) {
+static int page_subject_line(CommandLine& line, unsigned char) {
     switches().gline = 3;
     if (!set_gcompex("^Subject:")) return pg_prompt;
-    return inner_search();
+    return inner_search(line);
 }
 
 // '_': "_C" turns to the next character set, the other pairs leave
-static int page_double_key(unsigned char c) {
-    if (!finish_dblchar(command_line())) return pg_prompt;
-    if ((buf[1] & 0177) == 'C') {
+static int page_double_key(CommandLine& line, unsigned char c) {
+    if (!finish_dblchar(line)) return pg_prompt;
+    if ((line.text[1] & 0177) == 'C') {
         advance_charsubst();
         redraw();
         return pg_next_page;
     }
-    return leave_pager(c);
+    return leave_pager(line, c);
 }
 
-static int page_help(unsigned char) {
+static int page_help(CommandLine&, unsigned char) {
     int k = help_page();
     if (k > 0) pushchar(static_cast<char>(k));
     return pg_prompt;
 }
 
-static int page_scan_help(unsigned char) {
+static int page_scan_help(CommandLine&, unsigned char) {
     sh_main();
     return pg_prompt;
 }
 
-static int page_tree(unsigned char) {
+static int page_tree(CommandLine&, unsigned char) {
     term_state().page_line = 1;
     entire_tree(thread_state().curr_artp);
     return pg_prompt;
 }
 
-static int page_escape(unsigned char) {
+static int page_escape(CommandLine&, unsigned char) {
     escapade();
     return pg_prompt;
 }
 
-static int page_quit(unsigned char) {
+static int page_quit(CommandLine&, unsigned char) {
     pager_state().do_hiding = true;
     nntp_finishbody(1);
     return pg_quit;
 }
 
 // the keys that leave the article read
-static int page_leave_read(unsigned char c) {
+static int page_leave_read(CommandLine& line, unsigned char c) {
     mark_as_read();
-    return leave_pager(c);
+    return leave_pager(line, c);
 }
 
 // NUL and DEL stand for 'n'
-static int page_next_article(unsigned char) {
-    *buf = 'n';
+static int page_next_article(CommandLine& line, unsigned char) {
+    line.text[0] = 'n';
     mark_as_read();
-    return leave_pager('n');
+    return leave_pager(line, 'n');
 }
 
-static int page_unknown(unsigned char) {
+static int page_unknown(CommandLine&, unsigned char) {
     fputs("Type h for help.\n", stdout);
     settle_down();
     return pg_prompt;
@@ -942,7 +943,7 @@ static int page_unknown(unsigned char) {
 
 struct PageCommand {
     const char* keys;
-    int (*run)(unsigned char key);
+    int (*run)(CommandLine& line, unsigned char key);
 };
 
 static const PageCommand page_commands[] = {
@@ -950,16 +951,16 @@ static const PageCommand page_commands[] = {
     {"xd\004", page_half_screen},
     {"\n", page_one_line},
     {"b\002\010",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          return back_page_key(pager_state().topline - term_state().LINES + 2);
      }},
-    {"B", [](unsigned char) -> int { return back_line(); }},
+    {"B", [](CommandLine&, unsigned char) -> int { return back_line(); }},
     {"\fl", page_redraw},
     {"X", page_rotate},
     {"g", page_grep},
-    {"G", [](unsigned char) -> int { return inner_search(); }},
+    {"G", [](CommandLine& line, unsigned char) -> int { return inner_search(line); }},
     {"\007", page_subject_line},
-    {"\t", [](unsigned char) -> int { return tab_search(); }},
+    {"\t", [](CommandLine& line, unsigned char) -> int { return tab_search(line); }},
     {"_", page_double_key},
     {"h", page_help},
     {"H", page_scan_help},
@@ -973,23 +974,23 @@ static const PageCommand page_commands[] = {
      leave_pager},
 };
 
-int page_switch() {
+int page_switch(CommandLine& line) {
     static const auto by_key = [] {
-        std::array<int (*)(unsigned char), 128> t{};
+        std::array<int (*)(CommandLine&, unsigned char), 128> t{};
         for (const PageCommand& c : page_commands)
             for (const char* k = c.keys; *k; k++)
                 t[static_cast<unsigned char>(*k)] = c.run;
         t[0] = page_next_article;
         return t;
     }();
-    unsigned char c = static_cast<unsigned char>(*buf);
+    unsigned char c = static_cast<unsigned char>(line.key());
     if (c >= 128) {
         fputs("Type h for help.\n", stdout);
         eat_typeahead();
         return pg_prompt;
     }
     auto run = by_key[c];
-    return run ? run(c) : page_unknown(c);
+    return run ? run(line, c) : page_unknown(line, c);
 }
 
 } // namespace vonk

@@ -5,6 +5,7 @@
 
 #include "common.h"
 #include "search.h"
+#include "term.h"
 
 namespace vonk {
 
@@ -50,18 +51,18 @@ struct PagerState {
 };
 PagerState& pager_state();
 
-// 0 end of article, 1 the key in buf goes to the article level, 3 back to
+// 0 end of article, 1 the key in `line` goes to the article level, 3 back to
 // the article-level prompt without marking the article read
-int do_article();
+int do_article(CommandLine& line);
 // What a key at the "--MORE--" prompt asks of the pager.
 enum PageResult : int {
     pg_next_page = 0, // the next page (or what the key set up to show)
     pg_prompt = 1,    // the prompt again for another key
-    pg_leave = 2,     // the article is left, the key in buf goes to the article level
+    pg_leave = 2,     // the article is left, the key in the line goes to the article level
     pg_quit = 3,      // back to the article-level prompt without marking the article read
 };
-// the pager key in buf, run by its handler in a table (a PageResult)
-int page_switch();
+// the pager key that began `line`, run by its handler in a table (a PageResult)
+int page_switch(CommandLine& line);
 // writes one body line; "showing" false renders it silently.  Returns the
 // rest of a wrapped line or null.
 const char* render_body_line(const char* line, bool showing, bool& page_ends);

@@ -1203,7 +1203,7 @@ static int show_article() {
     tputs_str(term_state().CL);
     int r = 0;
     if (artopen(reader_state().art)) {
-        r = do_article();
+        r = do_article(command_line());
     } else {
         printf("%s: article is not available.\n", reader_state().ngname.c_str());
         vwtary(pager_state().artline, 0);

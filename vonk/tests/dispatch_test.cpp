@@ -144,7 +144,7 @@ TEST_F(PagerKeys, EachKeyAndWhatItAsks) {
         SetUp();
         buf[0] = c.key;
         buf[1] = '\177';
-        EXPECT_EQ(page_switch(), c.result);
+        EXPECT_EQ(page_switch(command_line()), c.result);
         EXPECT_EQ(state(), c.after);
     }
 }
