@@ -96,7 +96,7 @@ TEST_F(SelectorKeys, EachKeyAndWhatItAsks) {
         TearDown();
         SetUp();
         top_state().ThreadedGroup = c.threaded;
-        EXPECT_EQ(sel_command(c.key), c.result);
+        EXPECT_EQ(sel_command(command_line(), c.key), c.result);
         EXPECT_EQ(state(), c.after ? c.after : fresh);
     }
 }
