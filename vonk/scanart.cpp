@@ -445,7 +445,7 @@ void open_pointed() {
 // false when the question was not answered yes
 bool junk_unmarked() {
     buf[0] = '?';
-    if (!s_finish_cmd("Junk all unmarked articles")) return false;
+    if (!s_finish_cmd(command_line(), "Junk all unmarked articles")) return false;
     char a = buf[1];
     if (a != 'y' && a != 'Y') return false;
     std::vector<bool> thread_marked;
@@ -528,7 +528,7 @@ void use_extracted() {
     if (file.empty()) {
         fputs("\nVonk doesn't remember an extracted file name.\n", stdout);
         buf[0] = ' ';
-        if (!s_finish_cmd("Please enter a file to use:") || !buf[1]) return;
+        if (!s_finish_cmd(command_line(), "Please enter a file to use:") || !buf[1]) return;
         file = buf + 1;
         if (file.size() > 511) file.resize(511);
         decode_state().decode_dest = file;
@@ -691,7 +691,7 @@ static int sa_rescore(char, int) {
 
 static int sa_kill_threshold(char, int) {
     buf[0] = ' ';
-    if (!s_finish_cmd("Kill below or equal score:")) return 0;
+    if (!s_finish_cmd(command_line(), "Kill below or equal score:")) return 0;
     const char* t = buf + 1;
     char* end = nullptr;
     long v = strtol(t, &end, 10);
@@ -865,8 +865,8 @@ static const SaCommand sa_commands[] = {
      }},
 };
 
-int sa_docmd() {
-    char c = *buf;
+int sa_docmd(CommandLine& line) {
+    char c = line.key();
     int e = pointed();
     if (c)
         for (const SaCommand& k : sa_commands)

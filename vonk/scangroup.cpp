@@ -842,8 +842,8 @@ const SgCommand sg_commands[] = {
     {"e", sg_scoring_menu}, {"E", sg_extra_menu},  {"\005", sg_edit_level_file},
 };
 
-int sg_docmd() {
-    char c = *buf;
+int sg_docmd(CommandLine& line) {
+    char c = line.key();
     if (c)
         for (const SgCommand& k : sg_commands)
             if (strchr(k.keys, c)) return k.run(c);

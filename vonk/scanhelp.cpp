@@ -165,8 +165,8 @@ void enter_entry() {
         fputs("Help scan: Entry pointed to has an illegal type!\n", stdout);
 }
 
-int sh_docmd() {
-    switch (*buf) {
+int sh_docmd(CommandLine& line) {
+    switch (line.key()) {
     case ' ':
     case '\n':
     case '\r':

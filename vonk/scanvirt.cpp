@@ -597,7 +597,7 @@ void redraw_unless_unread() {
 
 bool ask_yes(const char* prompt) {
     buf[0] = '?';
-    return s_finish_cmd(prompt) && (buf[1] == 'y' || buf[1] == 'Y');
+    return s_finish_cmd(command_line(), prompt) && (buf[1] == 'y' || buf[1] == 'Y');
 }
 
 // ------------------------------------------------------------------ the commands
@@ -761,8 +761,8 @@ const SvCommand sv_commands[] = {
     {"\024", [](char, int) -> int { return scan_stay; }},
 };
 
-int sv_docmd() {
-    char c = *buf;
+int sv_docmd(CommandLine& line) {
+    char c = line.key();
     int e = pointed();
     if (c)
         for (const SvCommand& k : sv_commands)

@@ -211,7 +211,7 @@ TEST_F(GroupScanKeys, EachKeyAndWhatItAsks) {
         SetUp();
         buf[0] = c.key;
         buf[1] = '\177';
-        EXPECT_EQ(scan_state().s_mode_ops[S_GROUP].docmd(), c.result);
+        EXPECT_EQ(scan_state().s_mode_ops[S_GROUP].docmd(command_line()), c.result);
         EXPECT_EQ(state(), c.after ? c.after : fresh);
     }
 }
@@ -246,7 +246,7 @@ TEST_F(GroupScanKeys, CommonKeysAndWhatTheyAsk) {
         scan_state().s_cur.ref_all = false;
         buf[0] = c.key;
         buf[1] = '\177';
-        EXPECT_EQ(s_docmd(), c.result);
+        EXPECT_EQ(s_docmd(command_line()), c.result);
         EXPECT_EQ(scan_state().s_cur.ptr_page_line, c.line);
         EXPECT_EQ(scan_state().s_cur.ref_all, c.redraw);
     }
