@@ -443,10 +443,10 @@ void open_pointed() {
 }
 
 // false when the question was not answered yes
-bool junk_unmarked() {
-    buf[0] = '?';
-    if (!s_finish_cmd(command_line(), "Junk all unmarked articles")) return false;
-    char a = buf[1];
+bool junk_unmarked(CommandLine& line) {
+    line.text[0] = '?';
+    if (!s_finish_cmd(line, "Junk all unmarked articles")) return false;
+    char a = line.text[1];
     if (a != 'y' && a != 'Y') return false;
     std::vector<bool> thread_marked;
     for (int e = s_first(); e; e = s_next(e)) {
@@ -471,14 +471,14 @@ int after_junk() {
     return 0;
 }
 
-void extract() {
+void extract(CommandLine& line) {
     s_clear_bottom();
     printf("To directory (default %s)\n", sa_extract_dest.c_str());
-    buf[0] = ':';
-    buf[1] = '\177';
-    if (!finish_command(command_line(), true)) return;
-    if (buf[1]) {
-        std::string d = filexp(buf + 1);
+    line.text[0] = ':';
+    line.text[1] = '\177';
+    if (!finish_command(line, true)) return;
+    if (line.text[1]) {
+        std::string d = filexp(line.text + 1);
         if (d.size() > 1023) d.resize(1023);
         sa_extract_dest = d;
     }
@@ -496,7 +496,7 @@ void extract() {
     for (int e : which) {
         ent(e).flags &= ~sa_marked;
         reader_state().art = ent(e).artnum;
-        snprintf(buf, sizeof buf, "e%s", sa_extract_dest.c_str());
+        snprintf(line.text, sizeof line.text, "e%s", sa_extract_dest.c_str());
         save_article();
         if (mark) oneless_artnum(reader_state().art);
     }
@@ -505,7 +505,7 @@ void extract() {
     get_anything();
 }
 
-void use_extracted() {
+void use_extracted(CommandLine& line) {
     scan_state().s_cur.ref_all = true;
     s_clear_bottom();
     if (decode_active()) {
@@ -527,9 +527,9 @@ void use_extracted() {
     std::string file = decode_state().decode_dest;
     if (file.empty()) {
         fputs("\nVonk doesn't remember an extracted file name.\n", stdout);
-        buf[0] = ' ';
-        if (!s_finish_cmd(command_line(), "Please enter a file to use:") || !buf[1]) return;
-        file = buf + 1;
+        line.text[0] = ' ';
+        if (!s_finish_cmd(line, "Please enter a file to use:") || !line.text[1]) return;
+        file = line.text + 1;
         if (file.size() > 511) file.resize(511);
         decode_state().decode_dest = file;
     }
@@ -538,13 +538,14 @@ void use_extracted() {
         fputs("\nUse command (no default):\n", stdout);
     else
         printf("\nUse command (default %s):\n", sa_extracted_use.c_str());
-    buf[0] = ':';
-    buf[1] = '\177';
-    if (!finish_command(command_line(), true)) return;
-    if (buf[1]) sa_extracted_use = buf + 1;
+    line.text[0] = ':';
+    line.text[1] = '\177';
+    if (!finish_command(line, true)) return;
+    if (line.text[1]) sa_extracted_use = line.text + 1;
     if (sa_extracted_use.empty()) return;
-    snprintf(buf, sizeof buf, "!%s %s", sa_extracted_use.c_str(), shell_quote(file).c_str());
-    printf("\n%s\n", buf + 1);
+    snprintf(line.text, sizeof line.text, "!%s %s", sa_extracted_use.c_str(),
+             shell_quote(file).c_str());
+    printf("\n%s\n", line.text + 1);
     escapade();
     get_anything();
 }
@@ -552,37 +553,37 @@ void use_extracted() {
 // The article scan's commands; `e` is the entry under the pointer.
 
 // blank, newline, return: read from the entry under the pointer
-static int sa_read(char, int e) {
+static int sa_read(CommandLine&, char, int e) {
     if (int m = read_on()) return m;
     scan_state().s_cur.ref_all = true;
     return e;
 }
 
-static int sa_quit_scan_and_read(char c, int e) {
+static int sa_quit_scan_and_read(CommandLine& line, char c, int e) {
     group_loop().sa_in = false;
-    return sa_read(c, e);
+    return sa_read(line, c, e);
 }
 
-static int sa_enter_selector(char, int e) {
+static int sa_enter_selector(CommandLine& line, char, int e) {
     if (!top_state().ThreadedGroup) {
         s_beep();
         return 0;
     }
-    strcpy(buf, "+");
+    strcpy(line.text, "+");
     sa_art = valid(e) ? ent(e).artnum : 0;
     s_save_context();
     return -3;
 }
 
 // m marks an entry (M the whole thread) to return
-static int sa_mark(char c, int e) {
+static int sa_mark(CommandLine&, char c, int e) {
     s_rub_ptr();
     sa_art_cmd(c == 'M', 2, e);
     if (!article_scan_state().sa_mark_stay) pointer_down_wrap();
     return 0;
 }
 
-static int sa_select(char c, int e) {
+static int sa_select(CommandLine&, char c, int e) {
     if (!article_scan_state().sa_mode_zoom) s_rub_ptr();
     sa_art_cmd(c == 'S', 3, e);
     if (!article_scan_state().sa_mark_stay && !article_scan_state().sa_mode_zoom)
@@ -591,14 +592,14 @@ static int sa_select(char c, int e) {
 }
 
 // j, k and ,
-static int sa_kill(char c, int e) {
+static int sa_kill(CommandLine&, char c, int e) {
     sa_art_cmd(c != 'j', 1, e);
     scan_state().s_cur.refill = true;
     scan_state().s_cur.ref_top = true;
     return 0;
 }
 
-static int sa_kill_page(char, int) {
+static int sa_kill_page(CommandLine&, char, int) {
     for (int p : page_entries()) {
         if (!article_scan_state().sa_mode_fold)
             sa_art_cmd(false, 5, p);
@@ -610,7 +611,7 @@ static int sa_kill_page(char, int) {
     return 0;
 }
 
-static int sa_junk_page(char, int) {
+static int sa_junk_page(CommandLine&, char, int) {
     for (int p : page_entries()) {
         if (!article_scan_state().sa_mode_fold)
             sa_art_cmd(false, 4, p);
@@ -620,14 +621,14 @@ static int sa_junk_page(char, int) {
     return after_junk();
 }
 
-static int sa_junk_unmarked(char, int) {
-    if (junk_unmarked()) return after_junk();
+static int sa_junk_unmarked(CommandLine& line, char, int) {
+    if (junk_unmarked(line)) return after_junk();
     scan_state().s_cur.ref_all = true;
     return 0;
 }
 
 // z toggles the zoom, Z unzooms every entry first
-static int sa_zoom(char c, int) {
+static int sa_zoom(CommandLine&, char c, int) {
     if (c == 'Z') {
         for (sa_ent_rec& r : sa_ents)
             r.flags &= ~sa_zoomed;
@@ -648,7 +649,7 @@ static int sa_zoom(char c, int) {
     return 0;
 }
 
-static int sa_fold(char, int) {
+static int sa_fold(CommandLine&, char, int) {
     article_scan_state().sa_mode_fold = !article_scan_state().sa_mode_fold;
     if (article_scan_state().sa_mode_fold) all_threads();
     scan_state().s_cur.refill = true;
@@ -656,7 +657,7 @@ static int sa_fold(char, int) {
     return 0;
 }
 
-static int sa_read_eligible(char, int) {
+static int sa_read_eligible(CommandLine&, char, int) {
     article_scan_state().sa_mode_read_elig = !article_scan_state().sa_mode_read_elig;
     for (int x = 1; x <= static_cast<int>(sa_ents.size()); x++)
         s_order_add(x);
@@ -667,7 +668,7 @@ static int sa_read_eligible(char, int) {
     return 0;
 }
 
-static int sa_score_order(char, int) {
+static int sa_score_order(CommandLine&, char, int) {
     if (article_scan_state().sa_mode_order != 2) {
         s_beep();
         return 0;
@@ -678,7 +679,7 @@ static int sa_score_order(char, int) {
     return 0;
 }
 
-static int sa_rescore(char, int) {
+static int sa_rescore(CommandLine&, char, int) {
     if (!scoring()) return 0;
     tputs_str(term_state().CD);
     fputs("\nRescoring articles...\n", stdout);
@@ -689,10 +690,10 @@ static int sa_rescore(char, int) {
     return 0;
 }
 
-static int sa_kill_threshold(char, int) {
-    buf[0] = ' ';
-    if (!s_finish_cmd(command_line(), "Kill below or equal score:")) return 0;
-    const char* t = buf + 1;
+static int sa_kill_threshold(CommandLine& line, char, int) {
+    line.text[0] = ' ';
+    if (!s_finish_cmd(line, "Kill below or equal score:")) return 0;
+    const char* t = line.text + 1;
     char* end = nullptr;
     long v = strtol(t, &end, 10);
     bool zero_ok = !strcmp(t, "0") || !strcmp(t, "+0") || !strcmp(t, "-0");
@@ -707,7 +708,7 @@ static int sa_kill_threshold(char, int) {
 }
 
 // ^N and ^P: the next or previous entry of the same subject or thread
-static int sa_same_subject(char c, int e) {
+static int sa_same_subject(CommandLine&, char c, int e) {
     int o = c == 14 ? subj_thread_next(e) : subj_thread_prev(e);
     if (!o) {
         s_beep();
@@ -733,7 +734,7 @@ static int sa_same_subject(char c, int e) {
     return 0;
 }
 
-static int sa_edit_scores(char, int) {
+static int sa_edit_scores(CommandLine&, char, int) {
     tputs_str(term_state().CD);
     scan_state().s_cur.ref_all = true;
     xmouse_off();
@@ -744,36 +745,36 @@ static int sa_edit_scores(char, int) {
 }
 
 // ' runs a scoring command, " appends one to the score file
-static int sa_score_command(char c, int) {
+static int sa_score_command(CommandLine& line, char c, int) {
     s_clear_bottom();
     fputs(c == '\'' ? "\nEnter scoring command or type RETURN for a menu\n"
                     : "Enter score append command or type RETURN for a menu\n",
           stdout);
-    buf[0] = ':';
-    buf[1] = '\177';
-    if (!finish_command(command_line(), true)) return 0;
+    line.text[0] = ':';
+    line.text[1] = '\177';
+    if (!finish_command(line, true)) return 0;
     putchar('\n');
     open_pointed();
     if (c == '\'') {
-        sc_score_cmd(buf + 1);
+        sc_score_cmd(line.text + 1);
         scan_state().s_cur.ref_all = true;
     } else
-        sc_append(buf + 1);
+        sc_append(line.text + 1);
     get_anything();
     return 0;
 }
 
-static int sa_virtual_group(char, int) {
+static int sa_virtual_group(CommandLine& line, char, int) {
     s_clear_bottom();
     fputs("Type virtual group command or RETURN for menu.\n", stdout);
-    buf[0] = '>';
-    buf[1] = '\177';
-    if (!finish_command(command_line(), true)) return 0;
+    line.text[0] = '>';
+    line.text[1] = '\177';
+    if (!finish_command(line, true)) return 0;
     putchar('\n');
     open_pointed();
     if (reader_state().art != article_file_state().openart) artopen(reader_state().art);
-    if (buf[1])
-        sv_online(buf + 1, false);
+    if (line.text[1])
+        sv_online(line.text + 1, false);
     else
         sv_online_menu(false);
     scan_state().s_cur.ref_all = true;
@@ -781,7 +782,7 @@ static int sa_virtual_group(char, int) {
     return 0;
 }
 
-static int sa_catchup(char, int) {
+static int sa_catchup(CommandLine&, char, int) {
     s_clear_bottom();
     ask_catchup();
     scan_state().s_cur.refill = true;
@@ -791,20 +792,20 @@ static int sa_catchup(char, int) {
 
 struct SaCommand {
     const char* keys;
-    int (*run)(char c, int e);
+    int (*run)(CommandLine& line, char c, int e);
 };
 
 static const SaCommand sa_commands[] = {
     {" \n\r", sa_read},
     {"r",
-     [](char, int e) {
+     [](CommandLine&, char, int e) {
          scan_state().s_cur.ref_all = true;
          return e;
      }},
     {"Q", sa_quit_scan_and_read},
-    {"q", [](char, int) { return -1; }},
-    {"N", [](char, int) { return -4; }},
-    {"P", [](char, int) { return -5; }},
+    {"q", [](CommandLine&, char, int) { return -1; }},
+    {"N", [](CommandLine&, char, int) { return -4; }},
+    {"P", [](CommandLine&, char, int) { return -5; }},
     {"+", sa_enter_selector},
     {"mM", sa_mark},
     {"sS", sa_select},
@@ -816,13 +817,13 @@ static const SaCommand sa_commands[] = {
     {"F", sa_fold},
     {"U", sa_read_eligible},
     {"f",
-     [](char, int) {
+     [](CommandLine&, char, int) {
          group_loop().sa_follow = !group_loop().sa_follow;
          scan_state().s_cur.ref_top = true;
          return 0;
      }},
     {"o",
-     [](char, int) {
+     [](CommandLine&, char, int) {
          toggle_order();
          return 0;
      }},
@@ -830,20 +831,20 @@ static const SaCommand sa_commands[] = {
     {"R", sa_rescore},
     {"K", sa_kill_threshold},
     {"\t",
-     [](char, int) {
+     [](CommandLine&, char, int) {
          article_scan_state().desc_threadcount = !article_scan_state().desc_threadcount;
          if (article_scan_state().desc_threadcount) all_threads();
          scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
     {"#",
-     [](char, int) {
+     [](CommandLine&, char, int) {
          article_scan_state().desc_artnum = !article_scan_state().desc_artnum;
          scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
     {"a",
-     [](char, int) {
+     [](CommandLine&, char, int) {
          article_scan_state().desc_author = !article_scan_state().desc_author;
          scan_state().s_cur.ref_desc = 0;
          return 0;
@@ -854,13 +855,13 @@ static const SaCommand sa_commands[] = {
     {"V", sa_virtual_group},
     {"c", sa_catchup},
     {"e",
-     [](char, int) {
-         extract();
+     [](CommandLine& line, char, int) {
+         extract(line);
          return 0;
      }},
     {"E",
-     [](char, int) {
-         use_extracted();
+     [](CommandLine& line, char, int) {
+         use_extracted(line);
          return 0;
      }},
 };
@@ -870,7 +871,7 @@ int sa_docmd(CommandLine& line) {
     int e = pointed();
     if (c)
         for (const SaCommand& k : sa_commands)
-            if (strchr(k.keys, c)) return k.run(c, e);
+            if (strchr(k.keys, c)) return k.run(line, c, e);
     s_beep();
     return 0;
 }
