@@ -674,12 +674,12 @@ void act_on_entry(char key) {
 // ------------------------------------------------------------------ the commands
 
 // Space and return: GROUPDEFAULT's command (a '+' when unset) on the entry.
-int sg_default(char) {
+int sg_default(CommandLine& line, char) {
     const char* d = getval("GROUPDEFAULT", nullptr);
     std::string dflt = d && *d ? d : "+";
-    buf[0] = ' ';
-    setdef(buf, dflt.c_str());
-    char c = *buf;
+    line.text[0] = ' ';
+    setdef(line.text, dflt.c_str());
+    char c = *line.text;
     if (!strchr("+;=y", c)) {
         s_beep();
         return scan_stay;
@@ -688,14 +688,14 @@ int sg_default(char) {
     return scan_stay;
 }
 
-int sg_act(char key) {
+int sg_act(CommandLine&, char key) {
     act_on_entry(key);
     return scan_stay;
 }
 
 // 'q': up a level; on the top one group scan ends and the newsgroup level
 // runs the 'q'
-int sg_quit_level(char) {
+int sg_quit_level(CommandLine&, char) {
     if (sg_contexts.size() < 2) {
         group_scan_state().sg_loop = false;
         group_scan_state().sg_fakecmd = "q";
@@ -706,20 +706,20 @@ int sg_quit_level(char) {
     return scan_stay;
 }
 
-int sg_quit(char) {
+int sg_quit(CommandLine&, char) {
     group_scan_state().sg_loop = false;
     s_clear_bottom();
     return scan_quit;
 }
 
-int sg_leave_level(char) {
+int sg_leave_level(CommandLine&, char) {
     leave_level();
     return scan_stay;
 }
 
 // '0' the groups without unread articles, 'A' every group, 'U' the
 // unsubscribed ones
-int sg_toggle_shown(char key) {
+int sg_toggle_shown(CommandLine&, char key) {
     if (key == '0') group_scan_state().sg_mode_zero = !group_scan_state().sg_mode_zero;
     if (key == 'A') {
         group_scan_state().sg_mode_allgroups = !group_scan_state().sg_mode_allgroups;
@@ -734,7 +734,7 @@ int sg_toggle_shown(char key) {
     return scan_stay;
 }
 
-int sg_toggle_desc(char) {
+int sg_toggle_desc(CommandLine&, char) {
     if (group_scan_state().sg_desc_unavail) {
         s_clear_bottom();
         fputs("Newsgroup descriptions are unavailable now.\n", stdout);
@@ -750,7 +750,7 @@ int sg_toggle_desc(char) {
 }
 
 // 'c' catches up the group at the pointer, 'u' (un)subscribes it
-int sg_on_group(char key) {
+int sg_on_group(CommandLine&, char key) {
     const sg_ent_rec* p = ent_of(pointed());
     if (!p || p->type != 1) {
         s_beep();
@@ -791,7 +791,7 @@ int sg_on_group(char key) {
     return scan_stay;
 }
 
-int sg_recount(char) {
+int sg_recount(CommandLine&, char) {
     for (sg_group_rec& g : group_scan_state().sg_groups)
         g.flags &= ~SGF_COUNTED;
     sg_look_num = 0;
@@ -801,7 +801,7 @@ int sg_recount(char) {
     return scan_stay;
 }
 
-int sg_scoring_menu(char) {
+int sg_scoring_menu(CommandLine&, char) {
     s_clear_bottom();
     xmouse_off();
     scf_menu();
@@ -810,14 +810,14 @@ int sg_scoring_menu(char) {
     return scan_stay;
 }
 
-int sg_extra_menu(char) {
+int sg_extra_menu(CommandLine&, char) {
     s_clear_bottom();
     sg_ext_menu();
     sg_refill_fallback();
     return scan_stay;
 }
 
-int sg_edit_level_file(char) {
+int sg_edit_level_file(CommandLine&, char) {
     if (!file_level()) {
         s_beep();
         return scan_stay;
@@ -832,7 +832,7 @@ int sg_edit_level_file(char) {
 
 struct SgCommand {
     const char* keys;
-    int (*run)(char key);
+    int (*run)(CommandLine& line, char key);
 };
 
 const SgCommand sg_commands[] = {
@@ -846,7 +846,7 @@ int sg_docmd(CommandLine& line) {
     char c = line.key();
     if (c)
         for (const SgCommand& k : sg_commands)
-            if (strchr(k.keys, c)) return k.run(c);
+            if (strchr(k.keys, c)) return k.run(line, c);
     s_beep();
     return scan_stay;
 }

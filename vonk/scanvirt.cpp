@@ -595,15 +595,15 @@ void redraw_unless_unread() {
     if (!level().e_unread) scan_state().s_cur.ref_all = true;
 }
 
-bool ask_yes(const char* prompt) {
-    buf[0] = '?';
-    return s_finish_cmd(command_line(), prompt) && (buf[1] == 'y' || buf[1] == 'Y');
+bool ask_yes(CommandLine& line, const char* prompt) {
+    line.text[0] = '?';
+    return s_finish_cmd(line, prompt) && (line.text[1] == 'y' || line.text[1] == 'Y');
 }
 
 // ------------------------------------------------------------------ the commands
 
 // Space and return: the first marked entry if any, else the pointed one
-int sv_read_next(char, int) {
+int sv_read_next(CommandLine&, char, int) {
     scan_state().s_cur.refill = true;
     if (int m = first_marked()) {
         ent(m).flags &= ~1;
@@ -614,17 +614,17 @@ int sv_read_next(char, int) {
     return scan_stay;
 }
 
-int sv_read(char, int) {
+int sv_read(CommandLine&, char, int) {
     read_pointed();
     return scan_stay;
 }
 
-int sv_quit(char, int) {
+int sv_quit(CommandLine&, char, int) {
     s_clear_bottom();
     return scan_ended;
 }
 
-int sv_toggle_mark(char, int e) {
+int sv_toggle_mark(CommandLine&, char, int e) {
     s_rub_ptr();
     if (valid(e)) ent(e).flags ^= 1;
     s_ref_status_onpage(e);
@@ -637,7 +637,7 @@ int sv_toggle_mark(char, int e) {
 }
 
 // 'y' keeps the pointed entry, the others junk it
-int sv_junk_pointed(char key, int e) {
+int sv_junk_pointed(CommandLine&, char key, int e) {
     junk(e, key != 'y');
     scan_state().s_cur.refill = true;
     redraw_unless_unread();
@@ -646,8 +646,8 @@ int sv_junk_pointed(char key, int e) {
 
 // 'D' junks the unmarked entries of the page, 'X' every unmarked one; the
 // marked ones are read next
-int sv_junk_unmarked(char key, int) {
-    if (key == 'X' && !ask_yes("Junk all unmarked articles")) {
+int sv_junk_unmarked(CommandLine& line, char key, int) {
+    if (key == 'X' && !ask_yes(line, "Junk all unmarked articles")) {
         scan_state().s_cur.ref_all = true;
         return scan_stay;
     }
@@ -663,13 +663,13 @@ int sv_junk_unmarked(char key, int) {
         if (!(ent(x).flags & 1)) junk(x, true);
     redraw_unless_unread();
     if (!first_marked()) return scan_stay;
-    *buf = ' ';
-    return sv_read_next(' ', pointed());
+    *line.text = ' ';
+    return sv_read_next(line, ' ', pointed());
 }
 
 // 'J' junks every marked entry, 'Y' keeps them; the marks go
-int sv_junk_marked(char key, int) {
-    if (key == 'J' && !ask_yes("Junk all marked articles")) {
+int sv_junk_marked(CommandLine& line, char key, int) {
+    if (key == 'J' && !ask_yes(line, "Junk all marked articles")) {
         scan_state().s_cur.ref_all = true;
         return scan_stay;
     }
@@ -683,7 +683,7 @@ int sv_junk_marked(char key, int) {
     return scan_stay;
 }
 
-int sv_toggle_unread(char, int) {
+int sv_toggle_unread(CommandLine&, char, int) {
     sv_context_rec& lv = level();
     lv.e_unread = !lv.e_unread;
     scan_state().s_cur.refill = true;
@@ -693,7 +693,7 @@ int sv_toggle_unread(char, int) {
 }
 
 // 'S' subjects alone, 'G' the group names
-int sv_toggle_shown(char key, int) {
+int sv_toggle_shown(CommandLine&, char key, int) {
     sv_context_rec& lv = level();
     if (key == 'S')
         lv.subjects_only = !lv.subjects_only;
@@ -703,14 +703,14 @@ int sv_toggle_shown(char key, int) {
     return scan_stay;
 }
 
-int sv_toggle_author(char, int) {
+int sv_toggle_author(CommandLine&, char, int) {
     sv_context_rec& lv = level();
     lv.show_author = !lv.show_author;
     scan_state().s_cur.ref_desc = 0;
     return scan_stay;
 }
 
-int sv_toggle_order(char, int) {
+int sv_toggle_order(CommandLine&, char, int) {
     sv_context_rec& lv = level();
     lv.score_order = !lv.score_order;
     s_sort();
@@ -719,7 +719,7 @@ int sv_toggle_order(char, int) {
     return scan_stay;
 }
 
-int sv_toggle_follow(char, int) {
+int sv_toggle_follow(CommandLine&, char, int) {
     sv_context_rec& lv = level();
     lv.follow = !lv.follow;
     group_loop().sv_follow = lv.follow;
@@ -727,7 +727,7 @@ int sv_toggle_follow(char, int) {
     return scan_stay;
 }
 
-int sv_edit_level_file(char, int) {
+int sv_edit_level_file(CommandLine&, char, int) {
     const sv_context_rec& lv = level();
     xmouse_off();
     if (lv.path.empty())
@@ -741,7 +741,7 @@ int sv_edit_level_file(char, int) {
 
 struct SvCommand {
     const char* keys;
-    int (*run)(char key, int e);
+    int (*run)(CommandLine& line, char key, int e);
 };
 
 const SvCommand sv_commands[] = {
@@ -758,7 +758,7 @@ const SvCommand sv_commands[] = {
     {"o", sv_toggle_order},
     {"f", sv_toggle_follow},
     {"\005", sv_edit_level_file},
-    {"\024", [](char, int) -> int { return scan_stay; }},
+    {"\024", [](CommandLine&, char, int) -> int { return scan_stay; }},
 };
 
 int sv_docmd(CommandLine& line) {
@@ -766,7 +766,7 @@ int sv_docmd(CommandLine& line) {
     int e = pointed();
     if (c)
         for (const SvCommand& k : sv_commands)
-            if (strchr(k.keys, c)) return k.run(c, e);
+            if (strchr(k.keys, c)) return k.run(line, c, e);
     s_beep();
     return scan_stay;
 }
@@ -883,11 +883,12 @@ int sv_append(const char* text) {
     std::string out;
     if (cmd == "A" || cmd == "I" || cmd == "M") {
         fputs("Enter virtual subject (RETURN for none):\n", stdout);
-        buf[0] = '>';
-        buf[1] = '\177';
+        CommandLine& line = command_line();
+        line.text[0] = '>';
+        line.text[1] = '\177';
         std::string subj;
-        if (finish_command(command_line(), true) && buf[1]) {
-            subj = buf + 1;
+        if (finish_command(line, true) && line.text[1]) {
+            subj = line.text + 1;
             for (char& ch : subj)
                 if (ch == '"') ch = '\'';
             subj = "\"" + subj + "\" ";
