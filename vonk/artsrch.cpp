@@ -355,7 +355,8 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
     q.backward = q.cmdchr == '?' || q.cmdchr == ctl_p;
     int_count = 0;
     if (q.cmdchr == '/' || q.cmdchr == '?') {
-        if (ask && patbuf == buf && !finish_command(command_line(), false)) return srch_abort;
+        if (ask && patbuf == command_line().text && !finish_command(command_line(), false))
+            return srch_abort;
         pattern_search(q, patbuf + 1);
     } else if (!subject_search(q, patbuf, patbufsiz))
         return srch_abort;

@@ -162,7 +162,8 @@ void yankback() {
     if (!reader_state().dmcount) return;
     const char* s = reader_state().dmcount == 1 ? "" : "s";
     if (reader_state().mode == 't')
-        snprintf(buf, sizeof buf, "Returned %ld Marked article%s.", reader_state().dmcount, s);
+        snprintf(command_line().text, sizeof command_line().text, "Returned %ld Marked article%s.",
+                 reader_state().dmcount, s);
     else
         printf("\nReturning %ld Marked article%s...\n", reader_state().dmcount, s);
     for (art_num i = active_state().absfirst; i <= active_state().lastart; i++) {

@@ -48,8 +48,8 @@ static bool shar_confirmed() {
         printf("Run shell archive through %s? [yn] ", reader_state().extractprog.c_str());
         fflush(stdout);
         eat_typeahead();
-        getcmd(buf);
-        if (errno == EINTR || *buf == '\f') {
+        getcmd(command_line().text);
+        if (errno == EINTR || *command_line().text == '\f') {
             putchar('\n');
             continue;
         }
@@ -58,7 +58,7 @@ static bool shar_confirmed() {
     printcmd(command_line());
     putchar('\n');
     fflush(stdout);
-    return *buf == 'y';
+    return *command_line().text == 'y';
 }
 
 static void decode_from(bool ship, const std::string& shown) {

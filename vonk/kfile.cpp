@@ -232,7 +232,7 @@ struct KfileRun {
 // "&": the switches on the line
 KillResult kl_switches(char* bp, KfileRun&) {
     mention(bp);
-    safecpy(buf, bp, sizeof buf);
+    safecpy(command_line().text, bp, sizeof command_line().text);
     switcheroo();
     return kl_next;
 }

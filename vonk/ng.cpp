@@ -121,7 +121,7 @@ char ask_catchup() {
                 in_sel = false;
                 continue;
             }
-            keep = atoi(buf);
+            keep = atoi(command_line().text);
             c = 'y';
         }
         if (c == 'y' || c == ' ' || c == 'u') {
@@ -185,9 +185,9 @@ char ask_memorize(char kind) {
     char text[80];
     snprintf(text, sizeof text, "Memorize %s command:", w);
     auto subject_search = [&](char key) {
-        buf[0] = key;
-        buf[1] = '\0';
-        art_search(buf, sizeof buf, false);
+        command_line().text[0] = key;
+        command_line().text[1] = '\0';
+        art_search(command_line().text, sizeof command_line().text, false);
         reader_state().art = save_art;
         thread_state().artp = save_artp;
     };

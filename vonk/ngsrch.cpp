@@ -50,7 +50,8 @@ bool ng_wanted() {
 
 int ng_search(char* patbuf, bool get_cmd) {
     char dir = *patbuf;
-    if (get_cmd && patbuf == buf && !finish_command(command_line(), false)) return NGS_ABORT;
+    if (get_cmd && patbuf == command_line().text && !finish_command(command_line(), false))
+        return NGS_ABORT;
     int_count = 0;
     char* s = patbuf + 1;
     while (*s == ' ')

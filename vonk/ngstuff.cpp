@@ -157,15 +157,16 @@ static int perform_command_line(PerformStep& p) {
     char*& s = p.s;
     char ch = *s;
     size_t n = rest_length(s);
-    if (n >= sizeof buf) n = sizeof buf - 1;
-    memcpy(buf, s, n);
-    buf[n] = '\0';
+    if (n >= sizeof command_line().text) n = sizeof command_line().text - 1;
+    memcpy(command_line().text, s, n);
+    command_line().text[n] = '\0';
     s += n - 1;
     if (ch == '!') {
         escapade();
         if (switches().verbose) fputs("\tShell escaped", stdout);
     } else if (ch == '&') {
-        bool quiet = !buf[1] || (buf[1] == '&' && !buf[2]);
+        bool quiet =
+            !command_line().text[1] || (command_line().text[1] == '&' && !command_line().text[2]);
         switcheroo();
         if (switches().verbose && !quiet) fputs("\tSwitched", stdout);
     } else {
@@ -280,7 +281,7 @@ int numnum() {
     }
     if (thread_state().srchahead) thread_state().srchahead = -1;
     bool justone = true;
-    char* s = buf;
+    char* s = command_line().text;
     for (; *s && (isdigit(static_cast<unsigned char>(*s)) || strchr(" ,-.$", *s)); s++)
         if (!isdigit(static_cast<unsigned char>(*s))) justone = false;
     std::string cmdlst;
@@ -290,7 +291,7 @@ int numnum() {
     } else if (!justone) {
         cmdlst = "m";
     }
-    std::string list(buf, s);
+    std::string list(command_line().text, s);
     for (size_t at = 0; at <= list.size();) {
         size_t comma = list.find(',', at);
         if (comma == std::string::npos) comma = list.size();
@@ -350,7 +351,7 @@ int numnum() {
 
 int thread_perform() {
     if (!finish_command(command_line(), true)) return 0;
-    const char* cmdstr = buf + 1;
+    const char* cmdstr = command_line().text + 1;
     bool want_unsel = false, one_thread = false;
     if (*cmdstr == ':') {
         want_unsel = true;
@@ -463,7 +464,7 @@ int thread_perform() {
 
 int escapade() {
     if (!finish_command(command_line(), true)) return -1;
-    const char* s = buf + 1;
+    const char* s = command_line().text + 1;
     bool docd = *s != '!';
     if (!docd) s++;
     std::string whereiam;
@@ -487,23 +488,23 @@ int escapade() {
 
 int switcheroo() {
     if (!finish_command(command_line(), true)) return -1;
-    if (!buf[1]) {
+    if (!command_line().text[1]) {
         pr_switches();
-    } else if (buf[1] == '&') {
-        if (!buf[2]) {
+    } else if (command_line().text[1] == '&') {
+        if (!command_line().text[2]) {
             page_init();
             show_macros();
         } else {
-            char* s = buf + 2;
+            char* s = command_line().text + 2;
             while (isspace(static_cast<unsigned char>(*s)))
                 s++;
             char keys[1024];
             mac_line(s, keys, sizeof keys);
         }
     } else {
-        bool docd = instr(buf, "-d", true) != nullptr;
+        bool docd = instr(command_line().text, "-d", true) != nullptr;
         std::string whereami = docd ? current_dir() : std::string();
-        sw_list(buf + 1);
+        sw_list(command_line().text + 1);
         if (docd) {
             cwd_check();
             if (chdir(whereami.c_str()) != 0) cannot_chdir(whereami);

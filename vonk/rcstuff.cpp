@@ -666,11 +666,11 @@ static int ask_position(bool was_current) {
         printf(switches().verbose ? "\nPut newsgroup where? [%s] " : "\nPut where? [%s] ", dflt);
         fflush(stdout);
         eat_typeahead();
-        getcmd(buf);
-        if (errno == EINTR || *buf == '\f') continue;
-        setdef(buf, dflt);
+        getcmd(command_line().text);
+        if (errno == EINTR || *command_line().text == '\f') continue;
+        setdef(command_line().text, dflt);
         int last = newsrc_state().nextrcline - 1;
-        switch (*buf) {
+        switch (*command_line().text) {
         case '^':
             printcmd(command_line());
             return 0;
@@ -694,7 +694,7 @@ static int ask_position(bool was_current) {
         case '-':
         case '+': {
             if (!finish_command(command_line(), true)) continue;
-            const char* p = buf + 1;
+            const char* p = command_line().text + 1;
             while (*p == ' ')
                 p++;
             int r = find_ng(p);
@@ -702,12 +702,12 @@ static int ask_position(bool was_current) {
                 fputs("Not found.", stdout);
                 continue;
             }
-            return *buf == '-' ? r : r + 1;
+            return *command_line().text == '-' ? r : r + 1;
         }
         default:
-            if (isdigit(static_cast<unsigned char>(*buf))) {
+            if (isdigit(static_cast<unsigned char>(*command_line().text))) {
                 if (!finish_command(command_line(), true)) continue;
-                int t = atoi(buf);
+                int t = atoi(command_line().text);
                 return t < 0 ? 0 : t;
             }
             printf("\n%s", "Type h for help.\n");

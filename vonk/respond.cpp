@@ -109,7 +109,7 @@ static int ask_format(const std::string& path, const char* savename) {
 
 static void save_to_file(const char* shell, bool typed_here) {
     const char* savename = getval("SAVENAME", dflt::SAVENAME);
-    const char* s = buf + 1;
+    const char* s = command_line().text + 1;
     while (*s == ' ')
         s++;
     if (*s == '-') {
@@ -155,7 +155,7 @@ static void save_to_file(const char* shell, bool typed_here) {
 }
 
 static void pipe_article(const char* shell) {
-    const char* s = strchr(buf, '|') + 1;
+    const char* s = strchr(command_line().text, '|') + 1;
     while (*s == ' ')
         s++;
     // the user's shell text; the values its escapes put in stay text
@@ -167,9 +167,9 @@ static void pipe_article(const char* shell) {
 }
 
 int save_article() {
-    bool typed_here = buf[1] == '\177';
+    bool typed_here = command_line().text[1] == '\177';
     if (!finish_command(command_line(), true)) return 0;
-    char key = *buf;
+    char key = *command_line().text;
     const char* shell = isupper(static_cast<unsigned char>(key)) ? nullptr : "/bin/sh";
     key = static_cast<char>(tolower(static_cast<unsigned char>(key)));
     if (article_in_range()) parseheader(reader_state().art);
@@ -185,8 +185,8 @@ int save_article() {
         sig_catcher(0);
     }
     if (key == 'e')
-        extract_article(buf + 1);
-    else if (strchr(buf, '|'))
+        extract_article(command_line().text + 1);
+    else if (strchr(command_line().text, '|'))
         pipe_article(shell);
     else
         save_to_file(shell, typed_here);

@@ -393,34 +393,34 @@ bool Loop::read_command() {
     if (group_scan_state().sg_loop) {
         int r = sg_main();
         if (r != -3) return false; // group scan has ended: the prompt again
-        buf[0] = term_state().lastchar =
+        command_line().text[0] = term_state().lastchar =
             group_scan_state().sg_fakecmd.empty() ? 'q' : group_scan_state().sg_fakecmd[0];
-        buf[1] = '\0';
+        command_line().text[1] = '\0';
         return true;
     }
     if (!top_state().auto_started) {
         top_state().auto_started = true;
         if (const char* s = getval("STARTCMD", nullptr); s && *s) {
             if (*s == ':') {
-                safecpy(buf, s, sizeof buf);
+                safecpy(command_line().text, s, sizeof command_line().text);
                 return true;
             }
             pushstring(s, 0);
         }
     }
     eat_typeahead();
-    getcmd(buf);
-    if (errno == EINTR || *buf == '\f') {
+    getcmd(command_line().text);
+    if (errno == EINTR || *command_line().text == '\f') {
         putchar('\n');
         return false;
     }
-    setdef(buf, top_state().dfltcmd.c_str());
+    setdef(command_line().text, top_state().dfltcmd.c_str());
     printcmd(command_line());
     return true;
 }
 
 Next Loop::enter_group() {
-    char c = *buf;
+    char c = *command_line().text;
     if (top_state().ng == newsrc_state().nextrcline) {
         fputs("\nNot on a newsgroup.", stdout);
         return Next::Prompt;
@@ -429,7 +429,7 @@ Next Loop::enter_group() {
     start[0] = '\0';
     if (c == '.') {
         if (!finish_command(command_line(), false)) return Next::Reread;
-        safecpy(start, buf + 1, sizeof start);
+        safecpy(start, command_line().text + 1, sizeof start);
     } else if (strchr("+U=;", c)) {
         start[0] = c;
         save_typeahead(start + 1, 1024);
@@ -459,9 +459,9 @@ Next Loop::enter_group() {
 }
 
 Next Loop::goto_group() {
-    bool is_m = *buf == 'm';
+    bool is_m = *command_line().text == 'm';
     if (!finish_command(command_line(), true)) return Next::Reread;
-    char* name = buf + 1;
+    char* name = command_line().text + 1;
     while (*name == ' ')
         name++;
     size_t n = strlen(name);
@@ -486,10 +486,10 @@ Next Loop::goto_group() {
 }
 
 Next Loop::restrict_command() {
-    char c = *buf;
+    char c = *command_line().text;
     if (!finish_command(command_line(), true)) return Next::Reread;
     end_only();
-    char* arg = buf + 1;
+    char* arg = command_line().text + 1;
     while (*arg == ' ')
         arg++;
     if (*arg) {
@@ -508,7 +508,7 @@ Next Loop::restrict_command() {
 
 Next Loop::list_command() {
     if (!finish_command(command_line(), true)) return Next::Reread;
-    const char* pat = buf + 1;
+    const char* pat = command_line().text + 1;
     while (*pat == ' ')
         pat++;
     char cmd[2048];
@@ -587,7 +587,7 @@ static Next exit_abandoning(Loop& l) {
 }
 
 static Next search_groups(Loop& l) {
-    switch (ng_search(buf, true)) {
+    switch (ng_search(command_line().text, true)) {
     case NGS_ABORT:
         return Next::Reread;
     case NGS_FOUND:
@@ -746,7 +746,7 @@ static const NgCommand ng_commands[] = {
 };
 
 Next Loop::command() {
-    char c = *buf;
+    char c = *command_line().text;
     if (c)
         for (const NgCommand& k : ng_commands)
             if (strchr(k.keys, c)) return k.run(*this);

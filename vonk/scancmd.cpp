@@ -269,10 +269,10 @@ void s_mouse_button() {
         // the release report comes as the same key code again
         // (read into the command buffer: only there do the key maps apply)
         for (;;) {
-            *buf = 0;
-            getcmd(buf);
-            if (errno == EINTR && !*buf) break;
-            if (*buf == 3) {
+            *command_line().text = 0;
+            getcmd(command_line().text);
+            if (errno == EINTR && !*command_line().text) break;
+            if (*command_line().text == 3) {
                 read_report(r);
                 break;
             }

@@ -460,10 +460,10 @@ std::string sf_missing_score(const std::string& line) {
     fputs("Possibly missing score.\nType a score now or delete the colon to abort this entry:\n",
           stdout);
     fflush(stdout);
-    buf[0] = ':';
-    buf[1] = '\177';
-    if (!finish_command(command_line(), true) || buf[0] != ':') return "";
-    return std::string(buf + 1) + " " + line;
+    command_line().text[0] = ':';
+    command_line().text[1] = '\177';
+    if (!finish_command(command_line(), true) || command_line().text[0] != ':') return "";
+    return std::string(command_line().text + 1) + " " + line;
 }
 
 void sf_append(const char* text) {

@@ -285,9 +285,9 @@ std::string sc_easy_append() {
             fputs("Type the (single character) abbreviation of the scorefile:", stdout);
             fflush(stdout);
             eat_typeahead();
-            getcmd(buf);
-            printf("%c\n", *buf);
-            text = std::string(1, *buf);
+            getcmd(command_line().text);
+            printf("%c\n", *command_line().text);
+            text = std::string(1, *command_line().text);
             chosen = true;
             break;
         }

@@ -28,7 +28,6 @@ static CommandLine the_command_line;
 CommandLine& command_line() {
     return the_command_line;
 }
-char (&buf)[1025] = the_command_line.text;
 
 static const int PUSHSIZE = sizeof the_terminal.circlebuf;
 static const char MARKER = static_cast<char>(0200);

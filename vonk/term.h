@@ -70,11 +70,9 @@ struct CommandLine {
     char text[1025] = {};                // the key, the rest of the line, a NUL
     char key() const { return text[0]; } // the key that began the line
 };
-// the reader's one command line
+// The reader's one command line: the command loops hand it to the
+// commands they run; the prompts and helpers below them reach it here.
 CommandLine& command_line();
-// the reader's command line as the modules not yet given one by their
-// caller read it
-extern char (&buf)[1025];
 
 void term_init();
 void term_set(char* scratch);

@@ -114,9 +114,9 @@ class PagerKeys : public ThreeArticles {
     }
     static std::string state() {
         char s[64];
-        snprintf(s, sizeof s, "key=%c rot=%d hide=%d read=%d", *buf ? *buf : '0',
-                 pager_state().rotate ? 1 : 0, pager_state().do_hiding ? 1 : 0,
-                 (flags_of(2) & af_read) ? 1 : 0);
+        snprintf(s, sizeof s, "key=%c rot=%d hide=%d read=%d",
+                 *command_line().text ? *command_line().text : '0', pager_state().rotate ? 1 : 0,
+                 pager_state().do_hiding ? 1 : 0, (flags_of(2) & af_read) ? 1 : 0);
         return s;
     }
 };
@@ -142,8 +142,8 @@ TEST_F(PagerKeys, EachKeyAndWhatItAsks) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.key)));
         TearDown();
         SetUp();
-        buf[0] = c.key;
-        buf[1] = '\177';
+        command_line().text[0] = c.key;
+        command_line().text[1] = '\177';
         EXPECT_EQ(page_switch(command_line()), c.result);
         EXPECT_EQ(state(), c.after);
     }
@@ -209,8 +209,8 @@ TEST_F(GroupScanKeys, EachKeyAndWhatItAsks) {
         SCOPED_TRACE(c.key);
         TearDown();
         SetUp();
-        buf[0] = c.key;
-        buf[1] = '\177';
+        command_line().text[0] = c.key;
+        command_line().text[1] = '\177';
         EXPECT_EQ(scan_state().s_mode_ops[S_GROUP].docmd(command_line()), c.result);
         EXPECT_EQ(state(), c.after ? c.after : fresh);
     }
@@ -244,8 +244,8 @@ TEST_F(GroupScanKeys, CommonKeysAndWhatTheyAsk) {
         scan_state().s_mode_vi = c.vi;
         scan_state().s_cur.ptr_page_line = 0;
         scan_state().s_cur.ref_all = false;
-        buf[0] = c.key;
-        buf[1] = '\177';
+        command_line().text[0] = c.key;
+        command_line().text[1] = '\177';
         EXPECT_EQ(s_docmd(command_line()), c.result);
         EXPECT_EQ(scan_state().s_cur.ptr_page_line, c.line);
         EXPECT_EQ(scan_state().s_cur.ref_all, c.redraw);

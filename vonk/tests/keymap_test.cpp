@@ -28,7 +28,7 @@ class VonkKeys : public ::testing::Test {
         term_state().COLS = 80;
         term_state().page_line = 1;
         while (macro_pending())
-            getcmd(buf);
+            getcmd(command_line().text);
     }
     void define(const char* line) {
         char l[256], keys[256];
@@ -42,8 +42,8 @@ class VonkKeys : public ::testing::Test {
     std::string read_keys(int n) {
         std::string out;
         for (int i = 0; i < n; i++) {
-            getcmd(buf);
-            out += buf[0];
+            getcmd(command_line().text);
+            out += command_line().text[0];
         }
         return out;
     }
@@ -59,8 +59,8 @@ TEST_F(VonkKeys, MacroTextIsFedBackLiterally) {
     define("^Ab \\101%m");
     reader_state().mode = 'n';
     push("\001b");
-    EXPECT_EQ(read_keys(2), "An"); // keys and text both go through the escapes
-    EXPECT_EQ(buf[1], '\177');     // a one-key command
+    EXPECT_EQ(read_keys(2), "An");             // keys and text both go through the escapes
+    EXPECT_EQ(command_line().text[1], '\177'); // a one-key command
 }
 
 TEST_F(VonkKeys, SequencesDiscardAndFailure) {
@@ -179,20 +179,20 @@ TEST_F(VonkKeys, CommandLineEditingKeys) {
     reader_state().mode = 'n';
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        buf[0] = ':';
-        buf[1] = '\177';
+        command_line().text[0] = ':';
+        command_line().text[1] = '\177';
         push(c.typed);
         bool kept = finish_command(command_line(), false);
         EXPECT_EQ(kept, c.kept);
         if (c.kept) {
-            EXPECT_STREQ(buf, c.line);
+            EXPECT_STREQ(command_line().text, c.line);
         }
         EXPECT_FALSE(macro_pending()); // every key was read, none beyond
     }
     // a line already typed in full (a macro's) is left as it is
-    snprintf(buf, sizeof buf, "%s", ":done");
+    snprintf(command_line().text, sizeof command_line().text, "%s", ":done");
     EXPECT_TRUE(finish_command(command_line(), false));
-    EXPECT_STREQ(buf, ":done");
+    EXPECT_STREQ(command_line().text, ":done");
 }
 
 } // namespace

@@ -228,7 +228,7 @@ static int key_loop() {
         fputs("\ncmd> ", stdout);
         fflush(stdout);
         eat_typeahead();
-        getcmd(buf);
+        getcmd(command_line().text);
         if (errno == EINTR) {
             fputs("interrupted\n", stdout);
             fflush(stdout);
@@ -238,11 +238,11 @@ static int key_loop() {
             }
             continue;
         }
-        unsigned char c = static_cast<unsigned char>(buf[0]);
+        unsigned char c = static_cast<unsigned char>(command_line().text[0]);
         if (c == 'q') finalize(0);
         if (c == ':' || c == '/' || c == 'g') {
             if (finish_command(command_line(), true))
-                say("line=[%s]", buf);
+                say("line=[%s]", command_line().text);
             else
                 say("%scancelled", "");
             continue;
