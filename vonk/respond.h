@@ -9,8 +9,8 @@
 
 namespace vonk {
 
-// s, S, w, W, e and |, the command line in buf: 0 when its argument line
-// was cancelled, else 1
+// s, S, w, W, e and |, the command line holding the key and its argument:
+// 0 when the argument line was cancelled, else 1
 int save_article();
 void reply(bool quote);                // r, R
 void forward();                        // ^F
