@@ -81,7 +81,7 @@ extern "C" void async_fatal_catcher(int sig) {
 }
 
 extern "C" void int_catcher(int) {
-    if (waiting) return;
+    if (util_state().waiting) return;
     if (int_count) {
         static const char bye[] = "\nBye-bye.\n";
         ssize_t r = write(2, bye, sizeof bye - 1);
@@ -93,7 +93,7 @@ extern "C" void int_catcher(int) {
 }
 
 extern "C" void stop_catcher(int sig) {
-    if (waiting) return;
+    if (util_state().waiting) return;
     stop_pending = sig;
 }
 
@@ -138,7 +138,7 @@ static void do_stop(int sig) {
     // continued
     savetty();
     reader_state().mailcount = 0; // time has passed: look for mail at the next prompt
-    if (!panic && !waiting) {
+    if (!panic && !util_state().waiting) {
         noecho_cbreak();
         push_redraw_key();
     }
@@ -161,7 +161,7 @@ void sig_poll() {
     if (stop_pending) {
         int sig = stop_pending;
         stop_pending = 0;
-        if (!waiting) do_stop(sig);
+        if (!util_state().waiting) do_stop(sig);
     }
 }
 

@@ -300,13 +300,13 @@ static int back_to_list() {
 
 // The default-key rule: -1 when the command goes on.
 static int default_key_rule() {
-    if (group_loop().sa_in && s_default_cmd && !group_loop().sa_follow &&
+    if (group_loop().sa_in && util_state().s_default_cmd && !group_loop().sa_follow &&
         !group_loop().s_follow_temp)
         return as_to_scan;
-    if (group_loop().sv_reading && s_default_cmd && !group_loop().sv_follow &&
+    if (group_loop().sv_reading && util_state().s_default_cmd && !group_loop().sv_follow &&
         !group_loop().s_follow_temp)
         return as_leave_next;
-    if (!s_default_cmd) group_loop().s_follow_temp = true;
+    if (!util_state().s_default_cmd) group_loop().s_follow_temp = true;
     return -1;
 }
 
@@ -652,7 +652,7 @@ static int next_command(CommandLine& line) {
             (!o->subject || !a->subject || o->subject->thread != a->subject->thread))
             return as_to_scan;
         if (thread_state().sel_mode == 1 && o->subject != a->subject) return as_to_scan;
-        if (thread_state().sel_mode == 2 && s_default_cmd) return as_to_scan;
+        if (thread_state().sel_mode == 2 && util_state().s_default_cmd) return as_to_scan;
     } else {
         inc_art(reader_state().selected_only, false);
         if (reader_state().art > active_state().lastart) top_article();

@@ -18,7 +18,10 @@
 
 namespace vonk {
 
-std::vector<tree_line> tree_lines;
+static TreeState the_tree;
+TreeState& tree_state() {
+    return the_tree;
+}
 
 namespace {
 
@@ -162,8 +165,8 @@ void put_tree_line(const tree_line& t) {
 
 // the tree part beside screen line n, or null
 const tree_line* tree_part(int n) {
-    if (n < 1 || n > static_cast<int>(tree_lines.size())) return nullptr;
-    return &tree_lines[static_cast<size_t>(n - 1)];
+    if (n < 1 || n > static_cast<int>(tree_state().tree_lines.size())) return nullptr;
+    return &tree_state().tree_lines[static_cast<size_t>(n - 1)];
 }
 
 } // namespace
@@ -186,7 +189,7 @@ char letter(art_ref a) {
 }
 
 void init_tree() {
-    tree_lines.clear();
+    tree_state().tree_lines.clear();
     tree_width = 0;
     node_line_cnt = 0;
     tree_article = thread_state().curr_artp;
@@ -215,10 +218,11 @@ void init_tree() {
         first_line = std::max(0, my_line - (want - 1) / 2);
     std::vector<tree_line> all = draw_thread(root);
     for (int i = first_line; i < first_line + want && i < static_cast<int>(all.size()); i++)
-        tree_lines.push_back(window_columns(all[static_cast<size_t>(i)], first_depth, shown));
-    while (!tree_lines.empty() && tree_lines.back().text.empty())
-        tree_lines.pop_back();
-    node_line_cnt = static_cast<int>(tree_lines.size());
+        tree_state().tree_lines.push_back(
+            window_columns(all[static_cast<size_t>(i)], first_depth, shown));
+    while (!tree_state().tree_lines.empty() && tree_state().tree_lines.back().text.empty())
+        tree_state().tree_lines.pop_back();
+    node_line_cnt = static_cast<int>(tree_state().tree_lines.size());
     tree_width = 5 * shown;
 }
 

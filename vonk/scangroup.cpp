@@ -166,9 +166,9 @@ void sg_toread(int g, bool force) {
     if ((grp.flags & SGF_COUNTED) && !force) return;
     grp.flags |= SGF_COUNTED;
     if (grp.row < 0 || grp.row >= newsrc_state().nextrcline) return;
-    sg_quiet_toread = true;
+    newsrc_line_state().sg_quiet_toread = true;
     set_toread(grp.row);
-    sg_quiet_toread = false;
+    newsrc_line_state().sg_quiet_toread = false;
     if (newsrc_state().toread[static_cast<size_t>(grp.row)] >= TR_UNSUB &&
         active_state().moderated == getval("MODSTRING", " (moderated)"))
         grp.flags |= SGF_MODERATED;

@@ -127,9 +127,9 @@ bool open_group(const std::string& name) {
         printf("\n(group %s not in .newsrc)\n", name.c_str());
         return false;
     }
-    sg_quiet_toread = true;
+    newsrc_line_state().sg_quiet_toread = true;
     set_toread(row);
-    sg_quiet_toread = false;
+    newsrc_line_state().sg_quiet_toread = false;
     long c = newsrc_state().toread[static_cast<size_t>(row)];
     if (c == TR_BOGUS) return false;
     if (c == TR_UNSUB) {
@@ -406,9 +406,9 @@ bool was_read_group(const sv_ent_rec& r) {
     int row = find_ng(level().groups[static_cast<size_t>(r.group)].name.c_str());
     if (row >= newsrc_state().nextrcline) return true;
     if (!newsrc_state().abs1st[static_cast<size_t>(row)]) {
-        sg_quiet_toread = true;
+        newsrc_line_state().sg_quiet_toread = true;
         set_toread(row);
-        sg_quiet_toread = false;
+        newsrc_line_state().sg_quiet_toread = false;
     }
     if (newsrc_state().toread[static_cast<size_t>(row)] < 0) return true;
     const char* list = rc_list(row);

@@ -89,7 +89,7 @@ void scf_newval(const char* key, const char* value) {
 
 void scf_cleanup() {
     if (!config_file_state().scf_changed || config_file_state().scf_config_fname.empty()) return;
-    waiting = true; // the stop and interrupt catchers keep still meanwhile
+    util_state().waiting = true; // the stop and interrupt catchers keep still meanwhile
     std::string tmp = config_file_state().scf_config_fname + ".tmp";
     FILE* fp = fopen(tmp.c_str(), "w");
     bool ok = fp != nullptr;
@@ -106,7 +106,7 @@ void scf_cleanup() {
         unlink(tmp.c_str());
         printf("Can't create %s\n", config_file_state().scf_config_fname.c_str());
     }
-    waiting = false;
+    util_state().waiting = false;
 }
 
 } // namespace vonk

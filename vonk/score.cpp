@@ -96,7 +96,8 @@ std::string header_text(art_num n, int kind) {
 }
 
 bool filter_in_use() {
-    return top_state().sc_have_newsclip && score_file_state().sc_use_filter && clip_running;
+    return top_state().sc_have_newsclip && score_file_state().sc_use_filter &&
+           filter_state().clip_running;
 }
 
 // The article open before scoring began and where it was read; while the

@@ -86,10 +86,10 @@ TEST_F(TreeTest, DepthAndLineWindows) {
     cached(9);
     thread_state().curr_artp = N(9);
     init_tree();
-    ASSERT_EQ(tree_lines.size(), 1u);
+    ASSERT_EQ(tree_state().tree_lines.size(), 1u);
     // level 2 gives only its connector, then six whole levels
-    EXPECT_EQ(tree_lines[0].text, "--[1]--[1]--[1]--[1]--[1]--[1]");
-    EXPECT_EQ(tree_lines[0].cur_from, 27);
+    EXPECT_EQ(tree_state().tree_lines[0].text, "--[1]--[1]--[1]--[1]--[1]--[1]");
+    EXPECT_EQ(tree_state().tree_lines[0].cur_from, 27);
 }
 
 TEST_F(TreeTest, LineWindowFollowsTheArticle) {
@@ -103,14 +103,14 @@ TEST_F(TreeTest, LineWindowFollowsTheArticle) {
     // 20 lines, 6 shown: centred on the current article
     thread_state().curr_artp = N(11);
     init_tree();
-    ASSERT_EQ(tree_lines.size(), 6u);
-    EXPECT_GE(tree_lines[2].cur_from, 0);
+    ASSERT_EQ(tree_state().tree_lines.size(), 6u);
+    EXPECT_GE(tree_state().tree_lines[2].cur_from, 0);
     // near the end: the last six lines
     thread_state().curr_artp = N(20);
     init_tree();
-    ASSERT_EQ(tree_lines.size(), 6u);
-    EXPECT_GE(tree_lines[4].cur_from, 0);
-    EXPECT_EQ(tree_lines[5].text, "    \\-[1]");
+    ASSERT_EQ(tree_state().tree_lines.size(), 6u);
+    EXPECT_GE(tree_state().tree_lines[4].cur_from, 0);
+    EXPECT_EQ(tree_state().tree_lines[5].text, "    \\-[1]");
 }
 
 TEST_F(TreeTest, LabelsOfManySubjectsAndUncachedArticles) {
