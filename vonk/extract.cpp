@@ -19,8 +19,6 @@
 
 namespace vonk {
 
-static bool custom_extract = false; // the last e command named a program
-
 static bool shar_start(const char* line) {
     if (*line == '#' || *line == ':')
         return !strncmp(line + 1, "! /bin/sh", 9) || !strncmp(line + 1, "!/bin/sh", 8) ||
@@ -89,7 +87,7 @@ static std::string extract_target(const char* arg, bool& use_prog) {
     std::string line = filexp(arg);
     use_prog = false;
     if (line.empty()) {
-        use_prog = custom_extract;
+        use_prog = reader_state().custom_extract;
         return reader_state().extractdest;
     }
     size_t bar = line.find('|');
@@ -219,7 +217,7 @@ void extract_article(const char* arg) {
     std::string dir = extract_target(arg, use_prog);
     if (reader_state().extractprog.empty() || reader_state().extractprog == "-") use_prog = false;
     if (use_prog && decode_active()) decode_end();
-    custom_extract = use_prog;
+    reader_state().custom_extract = use_prog;
     nntp_seekart(reader_state().savefrom);
     dir = absolute_extract_dir(dir);
     if (!use_prog && decode_active()) {
