@@ -329,6 +329,7 @@ struct Loop {
     bool pass_read = false;
     bool abandon = false;
     std::string prev_name;
+    CommandLine& line = command_line(); // what its commands read their key and argument from
 
     Next command();
     Next enter_group();
@@ -393,34 +394,34 @@ bool Loop::read_command() {
     if (group_scan_state().sg_loop) {
         int r = sg_main();
         if (r != -3) return false; // group scan has ended: the prompt again
-        command_line().text[0] = term_state().lastchar =
+        line.text[0] = term_state().lastchar =
             group_scan_state().sg_fakecmd.empty() ? 'q' : group_scan_state().sg_fakecmd[0];
-        command_line().text[1] = '\0';
+        line.text[1] = '\0';
         return true;
     }
     if (!top_state().auto_started) {
         top_state().auto_started = true;
         if (const char* s = getval("STARTCMD", nullptr); s && *s) {
             if (*s == ':') {
-                safecpy(command_line().text, s, sizeof command_line().text);
+                safecpy(line.text, s, sizeof line.text);
                 return true;
             }
             pushstring(s, 0);
         }
     }
     eat_typeahead();
-    getcmd(command_line().text);
-    if (errno == EINTR || *command_line().text == '\f') {
+    getcmd(line.text);
+    if (errno == EINTR || *line.text == '\f') {
         putchar('\n');
         return false;
     }
-    setdef(command_line().text, top_state().dfltcmd.c_str());
-    printcmd(command_line());
+    setdef(line.text, top_state().dfltcmd.c_str());
+    printcmd(line);
     return true;
 }
 
 Next Loop::enter_group() {
-    char c = *command_line().text;
+    char c = *line.text;
     if (top_state().ng == newsrc_state().nextrcline) {
         fputs("\nNot on a newsgroup.", stdout);
         return Next::Prompt;
@@ -428,8 +429,8 @@ Next Loop::enter_group() {
     static char start[1100];
     start[0] = '\0';
     if (c == '.') {
-        if (!finish_command(command_line(), false)) return Next::Reread;
-        safecpy(start, command_line().text + 1, sizeof start);
+        if (!finish_command(line, false)) return Next::Reread;
+        safecpy(start, line.text + 1, sizeof start);
     } else if (strchr("+U=;", c)) {
         start[0] = c;
         save_typeahead(start + 1, 1024);
@@ -459,9 +460,9 @@ Next Loop::enter_group() {
 }
 
 Next Loop::goto_group() {
-    bool is_m = *command_line().text == 'm';
-    if (!finish_command(command_line(), true)) return Next::Reread;
-    char* name = command_line().text + 1;
+    bool is_m = *line.text == 'm';
+    if (!finish_command(line, true)) return Next::Reread;
+    char* name = line.text + 1;
     while (*name == ' ')
         name++;
     size_t n = strlen(name);
@@ -486,10 +487,10 @@ Next Loop::goto_group() {
 }
 
 Next Loop::restrict_command() {
-    char c = *command_line().text;
-    if (!finish_command(command_line(), true)) return Next::Reread;
+    char c = *line.text;
+    if (!finish_command(line, true)) return Next::Reread;
     end_only();
-    char* arg = command_line().text + 1;
+    char* arg = line.text + 1;
     while (*arg == ' ')
         arg++;
     if (*arg) {
@@ -507,8 +508,8 @@ Next Loop::restrict_command() {
 }
 
 Next Loop::list_command() {
-    if (!finish_command(command_line(), true)) return Next::Reread;
-    const char* pat = command_line().text + 1;
+    if (!finish_command(line, true)) return Next::Reread;
+    const char* pat = line.text + 1;
     while (*pat == ' ')
         pat++;
     char cmd[2048];
@@ -527,7 +528,7 @@ Next Loop::abandon_command() {
         char a =
             in_char(switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
                     'B', switches().verbose ? "yn" : "ynh");
-        printcmd(command_line());
+        printcmd(line);
         if (a == 'h') {
             fputs("Type y or SP to abandon the changes to this group since you started jup.\n",
                   stdout);
@@ -576,7 +577,7 @@ static Next quit(Loop& l) {
 static Next exit_abandoning(Loop& l) {
     putchar('\n');
     char a = in_char("Confirm: exit and abandon .newsrc changes?", 'A', "yn");
-    printcmd(command_line());
+    printcmd(l.line);
     if (a != 'y') return Next::Prompt;
     fputs("\nMoving changed version to '.newnewsrc'.", stdout);
     putchar('\n');
@@ -587,7 +588,7 @@ static Next exit_abandoning(Loop& l) {
 }
 
 static Next search_groups(Loop& l) {
-    switch (ng_search(command_line().text, true)) {
+    switch (ng_search(l.line.text, true)) {
     case NGS_ABORT:
         return Next::Reread;
     case NGS_FOUND:
@@ -746,7 +747,7 @@ static const NgCommand ng_commands[] = {
 };
 
 Next Loop::command() {
-    char c = *command_line().text;
+    char c = *line.text;
     if (c)
         for (const NgCommand& k : ng_commands)
             if (strchr(k.keys, c)) return k.run(*this);
