@@ -911,8 +911,8 @@ static int page_tree(CommandLine&, unsigned char) {
     return pg_prompt;
 }
 
-static int page_escape(CommandLine&, unsigned char) {
-    escapade();
+static int page_escape(CommandLine& line, unsigned char) {
+    escapade(line);
     return pg_prompt;
 }
 

@@ -233,7 +233,7 @@ struct KfileRun {
 KillResult kl_switches(char* bp, KfileRun&) {
     mention(bp);
     safecpy(command_line().text, bp, sizeof command_line().text);
-    switcheroo();
+    switcheroo(command_line());
     return kl_next;
 }
 

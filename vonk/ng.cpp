@@ -724,9 +724,9 @@ static int cmd_end(CommandLine&, unsigned char) {
     return as_step;
 }
 
-static int cmd_numnum(CommandLine&, unsigned char) {
+static int cmd_numnum(CommandLine& line, unsigned char) {
     thread_state().forcelast = true;
-    int r = numnum();
+    int r = numnum(line);
     if (r == 1) return as_read_key;
     if (r == 2) {
         thread_state().reread = true;
@@ -838,9 +838,9 @@ static int cmd_entire_tree(CommandLine&, unsigned char) {
     return as_prompt;
 }
 
-static int cmd_thread_perform(CommandLine&, unsigned char) {
+static int cmd_thread_perform(CommandLine& line, unsigned char) {
     term_state().page_line = 1;
-    if (thread_perform() == 0) return as_read_key;
+    if (thread_perform(line) == 0) return as_read_key;
     putchar('\n');
     back_to_current();
     return as_prompt;
@@ -1001,9 +1001,14 @@ static const ArtCommand art_commands[] = {
          edit_kfile(true);
          return as_prompt;
      }},
-    {"!", [](CommandLine&, unsigned char) -> int { return escapade() ? as_read_key : as_prompt; }},
+    {"!",
+     [](CommandLine& line, unsigned char) -> int {
+         return escapade(line) ? as_read_key : as_prompt;
+     }},
     {"&",
-     [](CommandLine&, unsigned char) -> int { return switcheroo() ? as_read_key : as_prompt; }},
+     [](CommandLine& line, unsigned char) -> int {
+         return switcheroo(line) ? as_read_key : as_prompt;
+     }},
     {"sSwWe|", cmd_save_article},
     {"E",
      [](CommandLine&, unsigned char) -> int {

@@ -162,12 +162,12 @@ static int perform_command_line(PerformStep& p) {
     command_line().text[n] = '\0';
     s += n - 1;
     if (ch == '!') {
-        escapade();
+        escapade(command_line());
         if (switches().verbose) fputs("\tShell escaped", stdout);
     } else if (ch == '&') {
         bool quiet =
             !command_line().text[1] || (command_line().text[1] == '&' && !command_line().text[2]);
-        switcheroo();
+        switcheroo(command_line());
         if (switches().verbose && !quiet) fputs("\tSwitched", stdout);
     } else {
         putchar('\t');
@@ -270,18 +270,18 @@ int perform(char* cmdlst, bool output_level) {
     return 0;
 }
 
-int numnum() {
+int numnum(CommandLine& line) {
     art_num oldart = reader_state().art;
     art_ref oldartp = thread_state().artp;
     reader_state().perform_cnt = 0;
-    if (!finish_command(command_line(), true)) return 1;
+    if (!finish_command(line, true)) return 1;
     if (active_state().lastart <= 0) {
         fputs("\nNo articles\n", stdout);
         return 3;
     }
     if (thread_state().srchahead) thread_state().srchahead = -1;
     bool justone = true;
-    char* s = command_line().text;
+    char* s = line.text;
     for (; *s && (isdigit(static_cast<unsigned char>(*s)) || strchr(" ,-.$", *s)); s++)
         if (!isdigit(static_cast<unsigned char>(*s))) justone = false;
     std::string cmdlst;
@@ -291,7 +291,7 @@ int numnum() {
     } else if (!justone) {
         cmdlst = "m";
     }
-    std::string list(command_line().text, s);
+    std::string list(line.text, s);
     for (size_t at = 0; at <= list.size();) {
         size_t comma = list.find(',', at);
         if (comma == std::string::npos) comma = list.size();
@@ -349,9 +349,9 @@ int numnum() {
     return 0;
 }
 
-int thread_perform() {
-    if (!finish_command(command_line(), true)) return 0;
-    const char* cmdstr = command_line().text + 1;
+int thread_perform(CommandLine& line) {
+    if (!finish_command(line, true)) return 0;
+    const char* cmdstr = line.text + 1;
     bool want_unsel = false, one_thread = false;
     if (*cmdstr == ':') {
         want_unsel = true;
@@ -462,9 +462,9 @@ int thread_perform() {
     return 1;
 }
 
-int escapade() {
-    if (!finish_command(command_line(), true)) return -1;
-    const char* s = command_line().text + 1;
+int escapade(CommandLine& line) {
+    if (!finish_command(line, true)) return -1;
+    const char* s = line.text + 1;
     bool docd = *s != '!';
     if (!docd) s++;
     std::string whereiam;
@@ -486,25 +486,25 @@ int escapade() {
     return 0;
 }
 
-int switcheroo() {
-    if (!finish_command(command_line(), true)) return -1;
-    if (!command_line().text[1]) {
+int switcheroo(CommandLine& line) {
+    if (!finish_command(line, true)) return -1;
+    if (!line.text[1]) {
         pr_switches();
-    } else if (command_line().text[1] == '&') {
-        if (!command_line().text[2]) {
+    } else if (line.text[1] == '&') {
+        if (!line.text[2]) {
             page_init();
             show_macros();
         } else {
-            char* s = command_line().text + 2;
+            char* s = line.text + 2;
             while (isspace(static_cast<unsigned char>(*s)))
                 s++;
             char keys[1024];
             mac_line(s, keys, sizeof keys);
         }
     } else {
-        bool docd = instr(command_line().text, "-d", true) != nullptr;
+        bool docd = instr(line.text, "-d", true) != nullptr;
         std::string whereami = docd ? current_dir() : std::string();
-        sw_list(command_line().text + 1);
+        sw_list(line.text + 1);
         if (docd) {
             cwd_check();
             if (chdir(whereami.c_str()) != 0) cannot_chdir(whereami);

@@ -395,7 +395,7 @@ int line_command(CommandLine& line, int ch) {
         else if (r == 4)
             fputs("Done\n", stdout);
     } else {
-        thread_perform();
+        thread_perform(line);
         if (!cache_state().sel_rereading)
             for (subject_rec* s = cache_state().first_subject; s; s = s->next)
                 if (s->flags & sjf_del) {

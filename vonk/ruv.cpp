@@ -736,8 +736,8 @@ static const NgCommand ng_commands[] = {
          if (k > 0) pushchar(static_cast<char>(k));
          return Next::Prompt;
      }},
-    {"!", [](Loop&) { return escapade() ? Next::Reread : Next::Prompt; }},
-    {"&", [](Loop&) { return switcheroo() ? Next::Reread : Next::Prompt; }},
+    {"!", [](Loop& l) { return escapade(l.line) ? Next::Reread : Next::Prompt; }},
+    {"&", [](Loop& l) { return switcheroo(l.line) ? Next::Reread : Next::Prompt; }},
     {"\013",
      [](Loop&) {
          edit_kfile(false);

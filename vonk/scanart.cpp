@@ -546,7 +546,7 @@ void use_extracted(CommandLine& line) {
     snprintf(line.text, sizeof line.text, "!%s %s", sa_extracted_use.c_str(),
              shell_quote(file).c_str());
     printf("\n%s\n", line.text + 1);
-    escapade();
+    escapade(line);
     get_anything();
 }
 

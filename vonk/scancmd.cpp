@@ -301,10 +301,10 @@ int sc_redraw(CommandLine&, char) {
 }
 
 // '!' a shell, '&' the switches; the screen waits for a key after either
-int sc_escape(CommandLine&, char key) {
+int sc_escape(CommandLine& line, char key) {
     s_clear_bottom();
     if (key == '!') xmouse_off();
-    if ((key == '!' ? escapade() : switcheroo()) == 0) get_anything();
+    if ((key == '!' ? escapade(line) : switcheroo(line)) == 0) get_anything();
     if (key == '!') xmouse_on();
     eat_typeahead();
     return scan_stay;
