@@ -883,8 +883,8 @@ static int cmd_check_mail(CommandLine&, unsigned char) {
     return as_prompt;
 }
 
-static int cmd_save_article(CommandLine&, unsigned char) {
-    if (!save_article()) return as_read_key;
+static int cmd_save_article(CommandLine& line, unsigned char) {
+    if (!save_article(line)) return as_read_key;
     int_count = 0;
     return as_prompt;
 }

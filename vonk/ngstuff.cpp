@@ -154,24 +154,25 @@ static int perform_expanded(PerformStep& p) {
 
 // ! & s S w W e |: the rest is a command line of its own
 static int perform_command_line(PerformStep& p) {
+    // the command runs from the reader's command line, as if typed
+    CommandLine& line = command_line();
     char*& s = p.s;
     char ch = *s;
     size_t n = rest_length(s);
-    if (n >= sizeof command_line().text) n = sizeof command_line().text - 1;
-    memcpy(command_line().text, s, n);
-    command_line().text[n] = '\0';
+    if (n >= sizeof line.text) n = sizeof line.text - 1;
+    memcpy(line.text, s, n);
+    line.text[n] = '\0';
     s += n - 1;
     if (ch == '!') {
-        escapade(command_line());
+        escapade(line);
         if (switches().verbose) fputs("\tShell escaped", stdout);
     } else if (ch == '&') {
-        bool quiet =
-            !command_line().text[1] || (command_line().text[1] == '&' && !command_line().text[2]);
-        switcheroo(command_line());
+        bool quiet = !line.text[1] || (line.text[1] == '&' && !line.text[2]);
+        switcheroo(line);
         if (switches().verbose && !quiet) fputs("\tSwitched", stdout);
     } else {
         putchar('\t');
-        save_article();
+        save_article(line);
         if (!switches().verbose) putchar('\n');
     }
     return 0;

@@ -166,10 +166,10 @@ static void pipe_article(const char* shell) {
     run_outside(shell, cmd);
 }
 
-int save_article() {
-    bool typed_here = command_line().text[1] == '\177';
-    if (!finish_command(command_line(), true)) return 0;
-    char key = *command_line().text;
+int save_article(CommandLine& line) {
+    bool typed_here = line.text[1] == '\177';
+    if (!finish_command(line, true)) return 0;
+    char key = *line.text;
     const char* shell = isupper(static_cast<unsigned char>(key)) ? nullptr : "/bin/sh";
     key = static_cast<char>(tolower(static_cast<unsigned char>(key)));
     if (article_in_range()) parseheader(reader_state().art);
@@ -185,8 +185,8 @@ int save_article() {
         sig_catcher(0);
     }
     if (key == 'e')
-        extract_article(command_line().text + 1);
-    else if (strchr(command_line().text, '|'))
+        extract_article(line.text + 1);
+    else if (strchr(line.text, '|'))
         pipe_article(shell);
     else
         save_to_file(shell, typed_here);

@@ -497,7 +497,7 @@ void extract(CommandLine& line) {
         ent(e).flags &= ~sa_marked;
         reader_state().art = ent(e).artnum;
         snprintf(line.text, sizeof line.text, "e%s", sa_extract_dest.c_str());
-        save_article();
+        save_article(line);
         if (mark) oneless_artnum(reader_state().art);
     }
     scan_state().s_cur.refill = true;
