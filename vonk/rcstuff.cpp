@@ -661,40 +661,41 @@ static void put_where_help(int last) {
 
 // Asks where the last row goes; the target row, or -1 for q.
 static int ask_position(bool was_current) {
+    CommandLine& line = command_line(); // the answer is typed into it
     const char* dflt = was_current ? "$^.Lq" : "$^Lq";
     for (;;) {
         printf(switches().verbose ? "\nPut newsgroup where? [%s] " : "\nPut where? [%s] ", dflt);
         fflush(stdout);
         eat_typeahead();
-        getcmd(command_line().text);
-        if (errno == EINTR || *command_line().text == '\f') continue;
-        setdef(command_line().text, dflt);
+        getcmd(line.text);
+        if (errno == EINTR || *line.text == '\f') continue;
+        setdef(line.text, dflt);
         int last = newsrc_state().nextrcline - 1;
-        switch (*command_line().text) {
+        switch (*line.text) {
         case '^':
-            printcmd(command_line());
+            printcmd(line);
             return 0;
         case '$':
-            printcmd(command_line());
+            printcmd(line);
             return last;
         case '.':
-            printcmd(command_line());
+            printcmd(line);
             return newsrc_state().current_ng;
         case 'L':
-            printcmd(command_line());
+            printcmd(line);
             list_newsgroups();
             continue;
         case 'q':
-            printcmd(command_line());
+            printcmd(line);
             return -1;
         case 'h':
-            printcmd(command_line());
+            printcmd(line);
             put_where_help(last);
             continue;
         case '-':
         case '+': {
-            if (!finish_command(command_line(), true)) continue;
-            const char* p = command_line().text + 1;
+            if (!finish_command(line, true)) continue;
+            const char* p = line.text + 1;
             while (*p == ' ')
                 p++;
             int r = find_ng(p);
@@ -702,12 +703,12 @@ static int ask_position(bool was_current) {
                 fputs("Not found.", stdout);
                 continue;
             }
-            return *command_line().text == '-' ? r : r + 1;
+            return *line.text == '-' ? r : r + 1;
         }
         default:
-            if (isdigit(static_cast<unsigned char>(*command_line().text))) {
-                if (!finish_command(command_line(), true)) continue;
-                int t = atoi(command_line().text);
+            if (isdigit(static_cast<unsigned char>(*line.text))) {
+                if (!finish_command(line, true)) continue;
+                int t = atoi(line.text);
                 return t < 0 ? 0 : t;
             }
             printf("\n%s", "Type h for help.\n");
