@@ -25,7 +25,7 @@ void addng_init() {}
 // The names file: made in the private directory, unlinked at once and used
 // only through the open stream.
 static FILE* open_names() {
-    std::string path = spool + "/ruvew." + std::to_string(getpid());
+    std::string path = interp_state().spool + "/ruvew." + std::to_string(getpid());
     unlink(path.c_str());
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     FILE* fp = fd >= 0 ? fdopen(fd, "w+") : nullptr;
@@ -61,7 +61,7 @@ bool find_new_groups() {
     if (!fp) return false;
     int oldcount = newsrc_state().nextrcline;
     time_t now = nntp_time();
-    if (!nntp_newgroups(static_cast<time_t>(lastnewtime))) {
+    if (!nntp_newgroups(static_cast<time_t>(last_run_state().lastnewtime))) {
         printf("Can't get new groups from server:\n%s\n", server_state().ser_line);
         fclose(fp);
         return false;
@@ -85,7 +85,7 @@ bool find_new_groups() {
     if (written) {
         fputs("\nFinding new newsgroups:\n", stdout);
         offer_names(fp, 0);
-        lastnewtime = static_cast<long>(now);
+        last_run_state().lastnewtime = static_cast<long>(now);
     } else
         fclose(fp);
     return newsrc_state().nextrcline != oldcount;
@@ -146,7 +146,7 @@ bool scanactive() {
     if (active_state().actfp) {
         newlist(false);
     } else {
-        std::string arg = maxngtodo == 1 ? "*" + reader_state().ngtodo[0] + "*" : "*";
+        std::string arg = only_state().maxngtodo == 1 ? "*" + reader_state().ngtodo[0] + "*" : "*";
         if (nntp_list("active", arg.c_str(), static_cast<int>(arg.size())) == 1) newlist(true);
     }
     return newsrc_state().nextrcline != oldcount;

@@ -39,33 +39,10 @@
 
 namespace vonk {
 
-// The pager's position in the article and how it shows it; the
-// article-level commands set them to redraw, back up or show all headers.
-int artline = 0, topline = -1, highlight = -1;
-bool do_hiding = true, rotate = false, do_fseek = false;
-// The pager's own, for the article it is showing.
-static bool underlining = false;
-static bool mime_article = false;
-static art_num mime_offered = 0; // the article whose viewer was offered
-static char art_prompt[256];
-static bool firstpage, special;
-static int slines;
-static char hide_everything = 0; // the key to act on after a silent page
-static const char* restart = nullptr;
-static const char* blinebeg = nullptr;
-static long alinebeg = 0;
-static bool last_ends_page = false; // the last line began with a form feed or was a page stop
-// a Subject marked as coming from a notes system: the body may begin with a
-// heading ("#N:" and a line of who and when) that is hidden with the header
-static bool notes_subject = false, notes_pending = false;
-static char art_buf[1025];
-// in-article search: the offset just past the match, its line, and the
-// line to mark instead of the match's
-static long innersearch = 0;
-static int innerlight = 0, isrchline = 0;
-static bool isrch_reached = false;
-static COMPEX gcompex, hide_compex, page_compex;
-static bool have_gcompex = false, have_hide = false, have_page = false;
+static PagerState the_pager;
+PagerState& pager_state() {
+    return the_pager;
+}
 
 static void out(const std::string& s) {
     if (!s.empty()) tputs_str(s);
@@ -78,7 +55,7 @@ static int put_header(const std::string& line, bool showing = true) {
     for (unsigned char c : line) {
         if (c == '\n') break;
         if (c < ' ' || c == 127 || (c >= 0x80 && c < 0xa0)) c = ' ';
-        if (col >= COLS) {
+        if (col >= term_state().COLS) {
             if (showing) putchar('\n');
             col = 0;
             lines++;
@@ -107,12 +84,12 @@ static void caret(unsigned char c, bool showing) {
 const char* render_body_line(const char* line, bool showing, bool& page_ends) {
     int col = 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(line);
-    for (; col < COLS; s++) {
+    for (; col < term_state().COLS; s++) {
         unsigned char c = *s;
         if (!c || c == '\n') {
-            if (underlining) {
-                if (showing) out(UE);
-                underlining = false;
+            if (pager_state().underlining) {
+                if (showing) out(term_state().UE);
+                pager_state().underlining = false;
             }
             if (showing) putchar('\n');
             return nullptr;
@@ -120,21 +97,21 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
         if (c == '\t') {
             int to = (col / 8 + 1) * 8;
             if (showing)
-                for (int i = col; i < to && i < COLS; i++)
+                for (int i = col; i < to && i < term_state().COLS; i++)
                     putchar(' ');
             col = to;
             continue;
         }
         if (c == '\f') {
-            if (col && col + 2 > COLS) break;
+            if (col && col + 2 > term_state().COLS) break;
             caret(c, showing);
             if (reinterpret_cast<const char*>(s) == line) page_ends = true;
             col += 2;
             continue;
         }
         if (c == '_' && s[1] == '\b') {
-            if (showing && !underlining) out(US);
-            underlining = true;
+            if (showing && !pager_state().underlining) out(term_state().US);
+            pager_state().underlining = true;
             s++;
             continue;
         }
@@ -147,10 +124,10 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
         if (size_t n = c >= 0xc2 && !c1_utf8 ? utf8_at(s) : 0) {
             std::string ch(reinterpret_cast<const char*>(s), n);
             int w = text_width(ch);
-            if (col && col + w > COLS) break;
-            if (underlining) {
-                if (showing) out(UE);
-                underlining = false;
+            if (col && col + w > term_state().COLS) break;
+            if (pager_state().underlining) {
+                if (showing) out(term_state().UE);
+                pager_state().underlining = false;
             }
             if (showing) fwrite(ch.data(), 1, n, stdout);
             col += w;
@@ -158,17 +135,18 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
             continue;
         }
         if (c >= ' ' && c != 127 && !c1 && !c1_utf8) {
-            if (underlining) {
-                if (showing) out(UE);
-                underlining = false;
+            if (pager_state().underlining) {
+                if (showing) out(term_state().UE);
+                pager_state().underlining = false;
             }
-            if (rotate && !in_header && ((c | 32) >= 'a' && (c | 32) <= 'z')) {
+            if (pager_state().rotate && !header_state().in_header &&
+                ((c | 32) >= 'a' && (c | 32) <= 'z')) {
                 unsigned char r = (c & 31) <= 13 ? c + 13 : c - 13;
                 if (showing) putchar(r);
                 col++;
                 continue;
             }
-            int used = putsubstchar(c, COLS - col, showing);
+            int used = putsubstchar(c, term_state().COLS - col, showing);
             // at the start of a line it is written anyway: wrapping would
             // never get past it on a narrow terminal
             if (used < 0 && !col) used = std::max(1, putsubstchar(c, 8, showing));
@@ -185,7 +163,7 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
             continue;
         }
         if (c == '\r' && s[1] == '\n') continue;
-        if (col && col + 2 > COLS) break;
+        if (col && col + 2 > term_state().COLS) break;
         if (c1_utf8) {
             s++;
             c = *s;
@@ -195,10 +173,11 @@ const char* render_body_line(const char* line, bool showing, bool& page_ends) {
     }
     if (*s == '\n' || !*s) {
         // an exactly full line ends here
-        if (showing && !(AM && !XN)) putchar('\n');
+        if (showing && !(term_state().AM && !term_state().XN)) putchar('\n');
         return nullptr;
     }
-    if (showing && !(AM && !XN && col >= COLS)) putchar('\n');
+    if (showing && !(term_state().AM && !term_state().XN && col >= term_state().COLS))
+        putchar('\n');
     return reinterpret_cast<const char*>(s);
 }
 
@@ -243,7 +222,7 @@ static bool show_header_line(std::string& line, int kind) {
         return v.find(',') != std::string::npos || v != reader_state().ngname;
     }
     case DATE_LINE:
-        if (do_hiding) {
+        if (pager_state().do_hiding) {
             article_rec* a = article_ptr(reader_state().art);
             if (a && a->date != -1 && a->date) {
                 time_t t = a->date;
@@ -254,7 +233,7 @@ static bool show_header_line(std::string& line, int kind) {
         }
         return true;
     case FROM_LINE:
-        if (do_hiding) {
+        if (pager_state().do_hiding) {
             std::string n = extract_name(value);
             if (!n.empty()) line = name + " " + n + "\n";
         }
@@ -272,18 +251,18 @@ void pager_patterns(const char* hideline, const char* pagestop) {
         init_compex(&c);
         have = pat && *pat && !compile(&c, pat, true, true);
     };
-    set(hide_compex, have_hide, hideline);
-    set(page_compex, have_page, pagestop);
+    set(pager_state().hide_compex, pager_state().have_hide, hideline);
+    set(pager_state().page_compex, pager_state().have_page, pagestop);
 }
 
 // Content-Type and Content-Transfer-Encoding decide whether the article
 // needs the viewer and whether its body is quoted-printable, whatever part
 // of it a page starts at.
 static void mime_from_header() {
-    mime_article = false;
-    art_encoding = 'p';
+    pager_state().mime_article = false;
+    article_file_state().art_encoding = 'p';
     size_t p = 0;
-    while (p < server_state().headbuf.size() && !mime_article) {
+    while (p < server_state().headbuf.size() && !pager_state().mime_article) {
         size_t e = server_state().headbuf.find('\n', p);
         if (e == std::string::npos) e = server_state().headbuf.size();
         std::string line = server_state().headbuf.substr(p, e - p) + "\n";
@@ -294,9 +273,9 @@ static void mime_from_header() {
             return *v == ' ' ? v + 1 : v;
         };
         if (!strncasecmp(line.c_str(), "Content-Type:", 13))
-            mime_article = nontext(value(13));
+            pager_state().mime_article = nontext(value(13));
         else if (!strncasecmp(line.c_str(), "Content-Transfer-Encoding:", 26))
-            mime_article = nonprint(value(26));
+            pager_state().mime_article = nonprint(value(26));
     }
 }
 
@@ -308,12 +287,13 @@ int display_mime() {
     eat_typeahead();
     cache_until_key();
     reader_state().mode = 'p';
-    getcmd(buf);
+    char* key = command_line().text;
+    getcmd(key);
     reader_state().mode = oldmode;
-    char c = *buf == ' ' || *buf == '\n' || *buf == '\r' ? 'y' : *buf;
+    char c = *key == ' ' || *key == '\n' || *key == '\r' ? 'y' : *key;
     putchar(c);
     putchar('\r');
-    out(CE);
+    out(term_state().CE);
     putchar('\r');
     if (c != 'y') return 1;
     putchar('\n');
@@ -335,46 +315,48 @@ static void more_prompt(long artpos_, long artsize) {
         snprintf(pct, sizeof pct, "%ld", artpos_ * 100 / artsize);
     else
         strcpy(pct, "?");
-    out(SO);
+    out(term_state().SO);
     printf("%s--MORE--(%s%%)", current_charsubst(), pct);
-    out(SE);
-    if (switches().erase_screen && switches().can_home_clear) out(CE);
+    out(term_state().SE);
+    if (switches().erase_screen && switches().can_home_clear) out(term_state().CE);
     fflush(stdout);
 }
 
 // While an in-article search renders: whether the page goes on.
 static bool innermore() {
-    if (artpos < innersearch) return true;
-    if (!isrch_reached) {
-        isrch_reached = true;
-        isrchline = artline;
-        highlight = innerlight ? innerlight : artline - 1;
-        if (hide_everything) {
-            topline = std::max(-1, artline - switches().gline - 1);
+    if (header_state().artpos < pager_state().innersearch) return true;
+    if (!pager_state().isrch_reached) {
+        pager_state().isrch_reached = true;
+        pager_state().isrchline = pager_state().artline;
+        pager_state().highlight =
+            pager_state().innerlight ? pager_state().innerlight : pager_state().artline - 1;
+        if (pager_state().hide_everything) {
+            pager_state().topline = std::max(-1, pager_state().artline - switches().gline - 1);
             return false;
         }
     }
-    return artline < switches().gline + isrchline;
+    return pager_state().artline < switches().gline + pager_state().isrchline;
 }
 
 static void line_done(int old_artline) {
-    artline = old_artline + 1;
-    topline = std::max(topline, old_artline - LINES + 2);
-    vwtary(artline, artpos);
+    pager_state().artline = old_artline + 1;
+    pager_state().topline = std::max(pager_state().topline, old_artline - term_state().LINES + 2);
+    vwtary(pager_state().artline, header_state().artpos);
 }
 
 // The next header line at artpos in the header buffer ("\n" past its end).
 static const char* header_line() {
-    size_t p = static_cast<size_t>(artpos);
-    if (p >= server_state().headbuf.size() || artpos >= server_state().htype_body_start)
-        return strcpy(art_buf, "\n");
+    size_t p = static_cast<size_t>(header_state().artpos);
+    if (p >= server_state().headbuf.size() ||
+        header_state().artpos >= server_state().htype_body_start)
+        return strcpy(pager_state().art_buf, "\n");
     size_t e = server_state().headbuf.find('\n', p);
     e = e == std::string::npos ? server_state().headbuf.size() : e + 1;
-    size_t n = std::min(e - p, sizeof art_buf - 2);
-    memcpy(art_buf, server_state().headbuf.data() + p, n);
-    art_buf[n] = 0;
-    artpos = static_cast<long>(e);
-    return art_buf;
+    size_t n = std::min(e - p, sizeof pager_state().art_buf - 2);
+    memcpy(pager_state().art_buf, server_state().headbuf.data() + p, n);
+    pager_state().art_buf[n] = 0;
+    header_state().artpos = static_cast<long>(e);
+    return pager_state().art_buf;
 }
 
 // The notes-style heading at the body start: "#", a capital and ":".
@@ -390,26 +372,26 @@ static void skip_notes_heading() {
         skip[1023] = 0;
         if (strchr(skip, '!')) readart(skip, 1024);
     }
-    server_state().htype_body_start = artpos = nntp_tellart();
-    alinebeg = artpos;
-    vwtary(artline, artpos);
+    server_state().htype_body_start = header_state().artpos = nntp_tellart();
+    pager_state().alinebeg = header_state().artpos;
+    vwtary(pager_state().artline, header_state().artpos);
 }
 
 // Back to the page position a pager command asked for.
 static void seek_to_page() {
     parseheader(reader_state().art);
     mime_from_header();
-    artpos = firstpage ? 0 : std::labs(vrdary(artline));
-    if (artpos < server_state().htype_body_start) {
-        in_header = SOME_LINE;
-        notes_subject = false;
+    header_state().artpos = pager_state().firstpage ? 0 : std::labs(vrdary(pager_state().artline));
+    if (header_state().artpos < server_state().htype_body_start) {
+        header_state().in_header = SOME_LINE;
+        pager_state().notes_subject = false;
         nntp_seekart(server_state().htype_body_start);
     } else {
-        in_header = PAST_HEADER;
-        nntp_seekart(artpos);
+        header_state().in_header = PAST_HEADER;
+        nntp_seekart(header_state().artpos);
     }
-    do_fseek = false;
-    restart = nullptr;
+    pager_state().do_fseek = false;
+    pager_state().restart = nullptr;
 }
 
 // One line of the header; `n` counts the screen lines used.
@@ -419,11 +401,12 @@ static void page_header_line(const char* text, int& n, int old, bool showing) {
     static bool hidden = false;
     if (*text == '\n' || !*text) {
         // the empty line ends the header
-        in_header = PAST_HEADER;
-        artpos = server_state().htype_body_start;
+        header_state().in_header = PAST_HEADER;
+        header_state().artpos = server_state().htype_body_start;
         // once moved, the body start is past the heading already
-        notes_pending = notes_subject && do_hiding &&
-                        server_state().htype_body_start == server_state().fetched_body_start;
+        pager_state().notes_pending =
+            pager_state().notes_subject && pager_state().do_hiding &&
+            server_state().htype_body_start == server_state().fetched_body_start;
         n += finish_tree(n - 1, showing);
         if (showing) putchar('\n');
         n++;
@@ -434,24 +417,26 @@ static void page_header_line(const char* text, int& n, int old, bool showing) {
     if (hl[0] != ' ' && hl[0] != '\t') {
         const char* colon = strchr(hl.c_str(), ':');
         kind = colon ? set_line_type(hl.c_str(), colon) : SOME_LINE;
-        hidden = do_hiding && (htype[kind].flags & HT_HIDE);
+        hidden = pager_state().do_hiding && (htype[kind].flags & HT_HIDE);
         bool shown = show_header_line(hl, kind);
         // the magic Newsgroups rule decides both ways: a
         // cross-posting is shown
         if (kind == NGS_LINE && (htype[kind].flags & HT_MAGIC))
-            hidden = do_hiding && !shown;
+            hidden = pager_state().do_hiding && !shown;
         else if (!shown)
             hidden = true;
-        if (have_hide && do_hiding && execute(&hide_compex, text)) hidden = true;
+        if (pager_state().have_hide && pager_state().do_hiding &&
+            execute(&pager_state().hide_compex, text))
+            hidden = true;
         if (kind == SUBJ_LINE) {
             hidden = false;
             std::string subj = hl.substr(0, hl.find('\n'));
             size_t tail = subj.size() > 10 ? subj.size() - 10 : 0;
-            notes_subject = subj.find(" - (nf", tail) != std::string::npos;
+            pager_state().notes_subject = subj.find(" - (nf", tail) != std::string::npos;
         }
     }
     if (hidden) {
-        vwtary(artline, artpos);
+        vwtary(pager_state().artline, header_state().artpos);
         return;
     }
     n += tree_puts(hl.c_str(), n - 1, kind == SUBJ_LINE, showing);
@@ -461,38 +446,41 @@ static void page_header_line(const char* text, int& n, int old, bool showing) {
 // One line of the body; false when the article went to the MIME viewer.
 static bool page_body_line(const char* text, bool fresh, long linepos, int& n, int old,
                            bool showing) {
-    if (notes_pending) {
-        notes_pending = false;
+    if (pager_state().notes_pending) {
+        pager_state().notes_pending = false;
         if (fresh && notes_heading(text)) {
             skip_notes_heading();
             return true;
         }
     }
-    if (fresh && have_hide && do_hiding && execute(&hide_compex, text)) {
-        artpos = nntp_tellart();
-        vwtary(artline, artpos);
+    if (fresh && pager_state().have_hide && pager_state().do_hiding &&
+        execute(&pager_state().hide_compex, text)) {
+        header_state().artpos = nntp_tellart();
+        vwtary(pager_state().artline, header_state().artpos);
         return true;
     }
-    if (mime_article && do_hiding && mime_offered != reader_state().art) {
-        mime_offered = reader_state().art;
+    if (pager_state().mime_article && pager_state().do_hiding &&
+        pager_state().mime_offered != reader_state().art) {
+        pager_state().mime_offered = reader_state().art;
         if (display_mime() == 0) return false;
     }
-    if (showing && switches().erase_screen && switches().can_home_clear) out(CE);
-    bool lit = artline == highlight;
+    if (showing && switches().erase_screen && switches().can_home_clear) out(term_state().CE);
+    bool lit = pager_state().artline == pager_state().highlight;
     if (lit && showing) {
-        out(switches().marking == 1 ? SO : US);
+        out(switches().marking == 1 ? term_state().SO : term_state().US);
         if (*text == '\n' || !*text) putchar(' ');
     }
-    bool stop = fresh && have_page && execute(&page_compex, text);
+    bool stop = fresh && pager_state().have_page && execute(&pager_state().page_compex, text);
     bool page_ends = false;
-    restart = render_body_line(text, showing, page_ends);
+    pager_state().restart = render_body_line(text, showing, page_ends);
     if (lit) {
-        if (showing) out(switches().marking == 1 ? SE : UE);
-        highlight = -1;
+        if (showing) out(switches().marking == 1 ? term_state().SE : term_state().UE);
+        pager_state().highlight = -1;
         page_ends = false;
     }
-    last_ends_page = *text == '\f' || stop;
-    artpos = restart ? linepos + (restart - text) : nntp_tellart();
+    pager_state().last_ends_page = *text == '\f' || stop;
+    header_state().artpos =
+        pager_state().restart ? linepos + (pager_state().restart - text) : nntp_tellart();
     n++;
     line_done(old);
     if (page_ends || stop) n = 32700;
@@ -502,37 +490,39 @@ static bool page_body_line(const char* text, bool fresh, long linepos, int& n, i
 // Shows one page; false when the article ends here (interrupted, or handed
 // to the MIME viewer).
 static bool show_page(int& n, bool showing, char oldmode) {
-    int limit = firstpage ? initlines : special ? slines : LINES;
-    bool searching = innersearch > 0;
-    isrch_reached = false;
+    int limit = pager_state().firstpage ? term_state().initlines
+                : pager_state().special ? pager_state().slines
+                                        : term_state().LINES;
+    bool searching = pager_state().innersearch > 0;
+    pager_state().isrch_reached = false;
     for (;;) {
-        if (!in_header && (searching ? !innermore() : n >= limit)) break;
+        if (!header_state().in_header && (searching ? !innermore() : n >= limit)) break;
         if (int_count) {
             putchar('\n');
             int_count = 0;
             reader_state().mode = oldmode;
-            special = false;
-            hide_everything = 0;
-            innersearch = 0;
+            pager_state().special = false;
+            pager_state().hide_everything = 0;
+            pager_state().innersearch = 0;
             nntp_finishbody(1);
             return false;
         }
-        bool fresh = restart == nullptr;
-        const char* text = restart;
-        long linepos = artpos;
+        bool fresh = pager_state().restart == nullptr;
+        const char* text = pager_state().restart;
+        long linepos = header_state().artpos;
         if (!text) {
-            if (in_header)
+            if (header_state().in_header)
                 text = header_line();
             else {
-                if (!readart(art_buf, 1024)) break;
-                art_buf[1023] = 0;
-                text = art_buf;
+                if (!readart(pager_state().art_buf, 1024)) break;
+                pager_state().art_buf[1023] = 0;
+                text = pager_state().art_buf;
             }
         }
-        blinebeg = text;
-        alinebeg = linepos;
-        int old = artline;
-        if (in_header)
+        pager_state().blinebeg = text;
+        pager_state().alinebeg = linepos;
+        int old = pager_state().artline;
+        if (header_state().in_header)
             page_header_line(text, n, old, showing);
         else if (!page_body_line(text, fresh, linepos, n, old, showing))
             return false;
@@ -540,51 +530,53 @@ static bool show_page(int& n, bool showing, char oldmode) {
     return true;
 }
 
-// The key typed at the --MORE-- prompt goes to `buf`.
-static void read_pager_key() {
+// The key typed at the --MORE-- prompt goes to `line`.
+static void read_pager_key(CommandLine& line) {
     reader_state().mode = 'p';
     errno = 0;
-    getcmd(buf);
-    if (errno) *buf = LINES > 99 || int_count ? 'q' : '\f';
+    getcmd(line.text);
+    if (errno) line.text[0] = term_state().LINES > 99 || int_count ? 'q' : '\f';
     putchar('\r');
-    out(switches().erase_screen && switches().can_home_clear ? CD : CE);
+    out(switches().erase_screen && switches().can_home_clear ? term_state().CD : term_state().CE);
     putchar('\r');
     fflush(stdout);
 }
 
 // The prompt after a page; false at the end of the article.
-static bool end_of_page(int n) {
-    if (n >= 32700) vwtary(artline - 1, -std::labs(vrdary(artline - 1)));
-    special = false;
-    firstpage = false;
-    highlight = -1;
+static bool end_of_page(CommandLine& line, int n) {
+    if (n >= 32700)
+        vwtary(pager_state().artline - 1, -std::labs(vrdary(pager_state().artline - 1)));
+    pager_state().special = false;
+    pager_state().firstpage = false;
+    pager_state().highlight = -1;
     long artsize = nntp_artsize();
-    if (!restart && artsize >= 0 && artpos >= artsize) return false;
-    more_prompt(artpos, artsize);
+    if (!pager_state().restart && artsize >= 0 && header_state().artpos >= artsize) return false;
+    more_prompt(header_state().artpos, artsize);
     eat_typeahead();
-    if (checkcount >= switches().docheckwhen && n == LINES &&
-        (artline > 40 || checkcount >= switches().docheckwhen + 10)) {
-        checkcount = 0;
+    if (read_marks_state().checkcount >= switches().docheckwhen && n == term_state().LINES &&
+        (pager_state().artline > 40 ||
+         read_marks_state().checkcount >= switches().docheckwhen + 10)) {
+        read_marks_state().checkcount = 0;
         checkpoint_rc();
     }
     cache_until_key();
     if (artsize < 0 && nntp_artsize() >= 0) {
         putchar('\r');
-        more_prompt(artpos, nntp_artsize());
+        more_prompt(header_state().artpos, nntp_artsize());
     }
-    read_pager_key();
+    read_pager_key(line);
     return true;
 }
 
 // The pager keys; the result of do_article, or -1 for the next page.
-static int pager_command() {
+static int pager_command(CommandLine& line) {
     for (;;) {
-        output_chase_phrase = true;
-        int r = page_switch();
+        read_marks_state().output_chase_phrase = true;
+        int r = page_switch(line);
         if (r == pg_prompt) {
-            more_prompt(artpos, nntp_artsize());
+            more_prompt(header_state().artpos, nntp_artsize());
             eat_typeahead();
-            read_pager_key();
+            read_pager_key(line);
             continue;
         }
         if (r == pg_leave) return 1;
@@ -593,49 +585,51 @@ static int pager_command() {
     }
 }
 
-int do_article() {
+int do_article(CommandLine& line) {
     char oldmode = reader_state().mode;
     // all lines shown: the heading a hiding page skipped is body again
-    if (!do_hiding) server_state().htype_body_start = server_state().fetched_body_start;
-    snprintf(art_prompt, sizeof art_prompt, "%%sEnd of article %ld (of %ld) %%s-- what next? [%%s]",
+    if (!pager_state().do_hiding)
+        server_state().htype_body_start = server_state().fetched_body_start;
+    snprintf(pager_state().art_prompt, sizeof pager_state().art_prompt,
+             "%%sEnd of article %ld (of %ld) %%s-- what next? [%%s]",
              static_cast<long>(reader_state().art), static_cast<long>(active_state().lastart));
-    group_loop().prompt = art_prompt;
+    group_loop().prompt = pager_state().art_prompt;
     int_count = 0;
-    firstpage = topline < 0;
-    if (firstpage) {
+    pager_state().firstpage = pager_state().topline < 0;
+    if (pager_state().firstpage) {
         if (!parseheader(reader_state().art)) return 0;
         nntp_seekart(server_state().htype_body_start);
     }
     mime_from_header();
-    if (mime_offered != reader_state().art) mime_offered = 0;
+    if (pager_state().mime_offered != reader_state().art) pager_state().mime_offered = 0;
     for (;;) {
-        if (do_fseek) seek_to_page();
+        if (pager_state().do_fseek) seek_to_page();
         int n = 1;
-        bool showing = !hide_everything;
-        if (firstpage) {
+        bool showing = !pager_state().hide_everything;
+        if (pager_state().firstpage) {
             n = put_header(first_line(), showing) + 1;
-            in_header = SOME_LINE;
-            notes_subject = false;
+            header_state().in_header = SOME_LINE;
+            pager_state().notes_subject = false;
             thread_state().forcelast = false;
-            restart = nullptr;
-            artline = 0;
-            artpos = 0;
+            pager_state().restart = nullptr;
+            pager_state().artline = 0;
+            header_state().artpos = 0;
             vwtary(0, 0);
         }
         bool more = show_page(n, showing, oldmode);
         if (more) {
-            innersearch = 0;
-            if (hide_everything) {
-                *buf = hide_everything;
-                hide_everything = 0;
+            pager_state().innersearch = 0;
+            if (pager_state().hide_everything) {
+                line.text[0] = pager_state().hide_everything;
+                pager_state().hide_everything = 0;
             } else
-                more = end_of_page(n);
+                more = end_of_page(line, n);
         }
         if (!more) {
             reader_state().mode = oldmode;
             return 0;
         }
-        int r = pager_command();
+        int r = pager_command(line);
         if (r >= 0) {
             reader_state().mode = oldmode;
             return r;
@@ -649,58 +643,60 @@ static void redraw() {
     clear_screen();
     putchar('\r');
     fflush(stdout);
-    do_fseek = true;
-    artline = topline < 0 ? 0 : topline;
-    firstpage = topline < 0;
+    pager_state().do_fseek = true;
+    pager_state().artline = pager_state().topline < 0 ? 0 : pager_state().topline;
+    pager_state().firstpage = pager_state().topline < 0;
 }
 
 static void next_screen() {
     if (switches().erase_screen) {
         if (switches().can_home_clear) {
             home_cursor();
-            out(CD);
+            out(term_state().CD);
         } else
-            out(CL);
+            out(term_state().CL);
         putchar('\r');
         fflush(stdout);
     } else {
-        special = true;
-        slines = LINES;
+        pager_state().special = true;
+        pager_state().slines = term_state().LINES;
     }
 }
 
 // After a next page or half page: the last line shown comes again as the
 // top line of the new page.
 static void overlap(char key) {
-    if (last_ends_page || !blinebeg) return;
-    if (!special || (switches().marking && (key != 'd' || (switches().marking_areas & 1)))) {
-        restart = blinebeg;
-        artline--;
-        artpos = alinebeg;
-        if (special) out(UP);
-        if (switches().marking) highlight = artline;
+    if (pager_state().last_ends_page || !pager_state().blinebeg) return;
+    if (!pager_state().special ||
+        (switches().marking && (key != 'd' || (switches().marking_areas & 1)))) {
+        pager_state().restart = pager_state().blinebeg;
+        pager_state().artline--;
+        header_state().artpos = pager_state().alinebeg;
+        if (pager_state().special) out(term_state().UP);
+        if (switches().marking) pager_state().highlight = pager_state().artline;
     } else
-        slines--;
+        pager_state().slines--;
 }
 
 void back_page(int target) {
-    do_fseek = true;
-    if (switches().marking && (switches().marking_areas & 2)) highlight = topline;
-    int l = topline;
+    pager_state().do_fseek = true;
+    if (switches().marking && (switches().marking_areas & 2))
+        pager_state().highlight = pager_state().topline;
+    int l = pager_state().topline;
     if (l >= 0)
         while (l >= 0 && l > target && vrdary(l - 1) >= 0)
             l--;
-    topline = l;
-    artline = l < 0 ? 0 : l;
-    firstpage = topline < 0;
+    pager_state().topline = l;
+    pager_state().artline = l < 0 ? 0 : l;
+    pager_state().firstpage = pager_state().topline < 0;
 }
 
 static int back_page_key(int target) {
     if (switches().can_home_clear) {
         home_cursor();
-        out(CD);
+        out(term_state().CD);
     } else
-        out(CL);
+        out(term_state().CL);
     putchar('\r');
     back_page(target);
     return pg_next_page;
@@ -709,101 +705,105 @@ static int back_page_key(int target) {
 // B: the line above the screen comes in at the top and the rest moves
 // down one, when the terminal can insert a line there
 static int back_line() {
-    if (topline < 0) return pg_prompt;
-    long above = std::labs(vrdary(topline - 1));
+    if (pager_state().topline < 0) return pg_prompt;
+    long above = std::labs(vrdary(pager_state().topline - 1));
     // a header line above is shown as the header is, which only a redraw does
-    if (IL.empty() || HO.empty() || above < server_state().htype_body_start)
-        return back_page_key(topline - 1);
+    if (term_state().IL.empty() || term_state().HO.empty() ||
+        above < server_state().htype_body_start)
+        return back_page_key(pager_state().topline - 1);
     home_cursor();
-    out(IL);
+    out(term_state().IL);
     putchar('\r');
     nntp_seekart(above);
-    if (readart(art_buf, 1024)) {
-        art_buf[1023] = 0;
+    if (readart(pager_state().art_buf, 1024)) {
+        pager_state().art_buf[1023] = 0;
         bool page_ends = false;
         // one screen line: the rest of a longer line is below already
-        render_body_line(art_buf, true, page_ends);
+        render_body_line(pager_state().art_buf, true, page_ends);
     }
-    topline--;
-    artline--;
+    pager_state().topline--;
+    pager_state().artline--;
     // the bottom line went off the screen: the one now last is what the
     // next page shows again
-    long last = vrdary(artline - 1);
-    alinebeg = std::labs(last);
-    nntp_seekart(alinebeg);
-    blinebeg = nullptr;
-    if (readart(art_buf, 1024)) {
-        art_buf[1023] = 0;
-        blinebeg = art_buf;
+    long last = vrdary(pager_state().artline - 1);
+    pager_state().alinebeg = std::labs(last);
+    nntp_seekart(pager_state().alinebeg);
+    pager_state().blinebeg = nullptr;
+    if (readart(pager_state().art_buf, 1024)) {
+        pager_state().art_buf[1023] = 0;
+        pager_state().blinebeg = pager_state().art_buf;
     }
-    last_ends_page = last < 0 || (blinebeg && *blinebeg == '\f');
-    restart = nullptr;
-    artpos = std::labs(vrdary(artline));
-    nntp_seekart(artpos);
-    goto_line(1, LINES - 1);
-    out(CE);
+    pager_state().last_ends_page =
+        last < 0 || (pager_state().blinebeg && *pager_state().blinebeg == '\f');
+    pager_state().restart = nullptr;
+    header_state().artpos = std::labs(vrdary(pager_state().artline));
+    nntp_seekart(header_state().artpos);
+    goto_line(1, term_state().LINES - 1);
+    out(term_state().CE);
     putchar('\r');
     fflush(stdout);
     return pg_prompt;
 }
 
-static int inner_search() {
-    if (!have_gcompex) {
+static int inner_search(const CommandLine& command) {
+    if (!pager_state().have_gcompex) {
         fputs("(Not found)", stdout);
         return pg_prompt;
     }
-    if (switches().gline < 0 || switches().gline > LINES - 2) switches().gline = LINES - 2;
-    int l = switches().gline + topline + 1;
-    long start = *buf == '\t' || l >= artline ? artpos : std::labs(vrdary(l));
+    if (switches().gline < 0 || switches().gline > term_state().LINES - 2)
+        switches().gline = term_state().LINES - 2;
+    int l = switches().gline + pager_state().topline + 1;
+    long start = command.key() == '\t' || l >= pager_state().artline ? header_state().artpos
+                                                                     : std::labs(vrdary(l));
     if (start < server_state().htype_body_start) start = server_state().htype_body_start;
     nntp_seekart(start);
     char line[1025];
     for (;;) {
         if (!readart(line, 1024)) {
-            nntp_seekart(artpos);
+            nntp_seekart(header_state().artpos);
             fputs("(Not found)", stdout);
             fflush(stdout);
             return pg_prompt;
         }
         line[1023] = 0;
-        if (execute(&gcompex, line)) break;
+        if (execute(&pager_state().gcompex, line)) break;
     }
-    innersearch = nntp_tellart();
-    innerlight = 0;
-    if (innersearch > artpos) {
-        do_fseek = true;
-        hide_everything = '\f';
+    pager_state().innersearch = nntp_tellart();
+    pager_state().innerlight = 0;
+    if (pager_state().innersearch > header_state().artpos) {
+        pager_state().do_fseek = true;
+        pager_state().hide_everything = '\f';
         return pg_next_page;
     }
-    int k = topline + 1;
-    while (k < artline && std::labs(vrdary(k)) < innersearch)
+    int k = pager_state().topline + 1;
+    while (k < pager_state().artline && std::labs(vrdary(k)) < pager_state().innersearch)
         k++;
-    highlight = k - 1;
-    topline = std::max(-1, highlight - switches().gline);
-    innersearch = 0;
-    nntp_seekart(artpos);
+    pager_state().highlight = k - 1;
+    pager_state().topline = std::max(-1, pager_state().highlight - switches().gline);
+    pager_state().innersearch = 0;
+    nntp_seekart(header_state().artpos);
     redraw();
     return pg_next_page;
 }
 
 static bool set_gcompex(const char* pat) {
-    free_compex(&gcompex);
-    init_compex(&gcompex);
-    have_gcompex = false;
-    if (const char* err = compile(&gcompex, pat, true, true)) {
+    free_compex(&pager_state().gcompex);
+    init_compex(&pager_state().gcompex);
+    pager_state().have_gcompex = false;
+    if (const char* err = compile(&pager_state().gcompex, pat, true, true)) {
         printf("\n%s\n", err);
         return false;
     }
-    have_gcompex = true;
+    pager_state().have_gcompex = true;
     return true;
 }
 
 // Tab: the next line that does not begin like the last non-empty line shown.
-static int tab_search() {
+static int tab_search(const CommandLine& command) {
     switches().gline = 3;
     char first = '\n';
     char line[1025];
-    for (int l = artline - 1; l > topline && l >= 0; l--) {
+    for (int l = pager_state().artline - 1; l > pager_state().topline && l >= 0; l--) {
         long off = std::labs(vrdary(l));
         if (off < server_state().htype_body_start) break;
         nntp_seekart(off);
@@ -813,127 +813,129 @@ static int tab_search() {
             break;
         }
     }
-    nntp_seekart(artpos);
+    nntp_seekart(header_state().artpos);
     char pat[16];
     snprintf(pat, sizeof pat, "^[^%c\n]", first);
     if (!set_gcompex(pat)) return pg_prompt;
-    return inner_search();
+    return inner_search(command);
 }
 
-static int leave_pager(unsigned char c) {
-    rotate = false;
+static int leave_pager(CommandLine&, unsigned char c) {
+    pager_state().rotate = false;
     thread_state().reread = false;
-    do_hiding = true;
+    pager_state().do_hiding = true;
     nntp_finishbody(1);
     // the keys that read an argument line get the prompt to type it after
     if (!strchr("nNpP\016\020", c) && strchr("wWsSe:!&|/?123456789.", c)) show_prompt();
     return pg_leave;
 }
 
-static int page_next_screen(unsigned char c) {
+static int page_next_screen(CommandLine&, unsigned char c) {
     next_screen();
     overlap(static_cast<char>(c));
     return pg_next_page;
 }
 
 // 'd' half a screen on, 'x' the same decrypted
-static int page_half_screen(unsigned char c) {
-    if (c == 'x') rotate = true;
-    special = true;
-    slines = LINES / 2 + 1;
-    if (LINES > 2 && (LINES & 1) && artline % (LINES - 2) >= LINES / 2 - 1) slines++;
+static int page_half_screen(CommandLine&, unsigned char c) {
+    if (c == 'x') pager_state().rotate = true;
+    pager_state().special = true;
+    pager_state().slines = term_state().LINES / 2 + 1;
+    if (term_state().LINES > 2 && (term_state().LINES & 1) &&
+        pager_state().artline % (term_state().LINES - 2) >= term_state().LINES / 2 - 1)
+        pager_state().slines++;
     overlap('d');
     return pg_next_page;
 }
 
-static int page_one_line(unsigned char) {
-    special = true;
-    slines = 2;
+static int page_one_line(CommandLine&, unsigned char) {
+    pager_state().special = true;
+    pager_state().slines = 2;
     return pg_next_page;
 }
 
-static int page_redraw(unsigned char) {
+static int page_redraw(CommandLine&, unsigned char) {
     redraw();
     return pg_next_page;
 }
 
-static int page_rotate(unsigned char) {
-    rotate = !rotate;
+static int page_rotate(CommandLine&, unsigned char) {
+    pager_state().rotate = !pager_state().rotate;
     redraw();
     return pg_next_page;
 }
 
 // 'g': the pattern typed after it, searched for on the pages ahead
-static int page_grep(unsigned char) {
-    if (!finish_command(false)) return pg_prompt;
-    const char* pat = buf + 1;
+static int page_grep(CommandLine& line, unsigned char) {
+    if (!finish_command(line, false)) return pg_prompt;
+    const char* pat = line.text + 1;
     if (*pat == ' ' || *pat == '\t') pat++;
     if (!set_gcompex(pat)) return pg_prompt;
     putchar('\r');
-    out(CE);
+    out(term_state().CE);
     putchar('\r');
-    return inner_search();
+    return inner_search(line);
 }
 
-static int page_subject_line(unsigned char) {
+static int page_subject_line(CommandLine& line, unsigned char) {
     switches().gline = 3;
     if (!set_gcompex("^Subject:")) return pg_prompt;
-    return inner_search();
+    return inner_search(line);
 }
 
 // '_': "_C" turns to the next character set, the other pairs leave
-static int page_double_key(unsigned char c) {
-    if (!finish_dblchar()) return pg_prompt;
-    if ((buf[1] & 0177) == 'C') {
+static int page_double_key(CommandLine& line, unsigned char c) {
+    if (!finish_dblchar(line)) return pg_prompt;
+    if ((line.text[1] & 0177) == 'C') {
         advance_charsubst();
         redraw();
         return pg_next_page;
     }
-    return leave_pager(c);
+    return leave_pager(line, c);
 }
 
-static int page_help(unsigned char) {
+static int page_help(CommandLine&, unsigned char) {
     int k = help_page();
     if (k > 0) pushchar(static_cast<char>(k));
     return pg_prompt;
 }
 
-static int page_scan_help(unsigned char) {
+static int page_scan_help(CommandLine&, unsigned char) {
     sh_main();
     return pg_prompt;
 }
 
-static int page_tree(unsigned char) {
-    page_line = 1;
+static int page_tree(CommandLine&, unsigned char) {
+    term_state().page_line = 1;
     entire_tree(thread_state().curr_artp);
     return pg_prompt;
 }
 
-static int page_escape(unsigned char) {
-    escapade();
+static int page_escape(CommandLine& line, unsigned char) {
+    escapade(line);
     return pg_prompt;
 }
 
-static int page_quit(unsigned char) {
-    do_hiding = true;
+static int page_quit(CommandLine&, unsigned char) {
+    pager_state().do_hiding = true;
     nntp_finishbody(1);
     return pg_quit;
 }
 
 // the keys that leave the article read
-static int page_leave_read(unsigned char c) {
+static int page_leave_read(CommandLine& line, unsigned char c) {
     mark_as_read();
-    return leave_pager(c);
+    return leave_pager(line, c);
 }
 
 // NUL and DEL stand for 'n'
-static int page_next_article(unsigned char) {
-    *buf = 'n';
+static int page_next_article(CommandLine& line, unsigned char) {
+    line.text[0] = 'n';
     mark_as_read();
-    return leave_pager('n');
+    return leave_pager(line, 'n');
 }
 
-static int page_unknown(unsigned char) {
+static int page_unknown(CommandLine&, unsigned char) {
     fputs("Type h for help.\n", stdout);
     settle_down();
     return pg_prompt;
@@ -941,21 +943,24 @@ static int page_unknown(unsigned char) {
 
 struct PageCommand {
     const char* keys;
-    int (*run)(unsigned char key);
+    int (*run)(CommandLine& line, unsigned char key);
 };
 
 static const PageCommand page_commands[] = {
     {" y", page_next_screen},
     {"xd\004", page_half_screen},
     {"\n", page_one_line},
-    {"b\002\010", [](unsigned char) -> int { return back_page_key(topline - LINES + 2); }},
-    {"B", [](unsigned char) -> int { return back_line(); }},
+    {"b\002\010",
+     [](CommandLine&, unsigned char) -> int {
+         return back_page_key(pager_state().topline - term_state().LINES + 2);
+     }},
+    {"B", [](CommandLine&, unsigned char) -> int { return back_line(); }},
     {"\fl", page_redraw},
     {"X", page_rotate},
     {"g", page_grep},
-    {"G", [](unsigned char) -> int { return inner_search(); }},
+    {"G", [](CommandLine& line, unsigned char) -> int { return inner_search(line); }},
     {"\007", page_subject_line},
-    {"\t", [](unsigned char) -> int { return tab_search(); }},
+    {"\t", [](CommandLine& line, unsigned char) -> int { return tab_search(line); }},
     {"_", page_double_key},
     {"h", page_help},
     {"H", page_scan_help},
@@ -969,23 +974,23 @@ static const PageCommand page_commands[] = {
      leave_pager},
 };
 
-int page_switch() {
+int page_switch(CommandLine& line) {
     static const auto by_key = [] {
-        std::array<int (*)(unsigned char), 128> t{};
+        std::array<int (*)(CommandLine&, unsigned char), 128> t{};
         for (const PageCommand& c : page_commands)
             for (const char* k = c.keys; *k; k++)
                 t[static_cast<unsigned char>(*k)] = c.run;
         t[0] = page_next_article;
         return t;
     }();
-    unsigned char c = static_cast<unsigned char>(*buf);
+    unsigned char c = static_cast<unsigned char>(line.key());
     if (c >= 128) {
         fputs("Type h for help.\n", stdout);
         eat_typeahead();
         return pg_prompt;
     }
     auto run = by_key[c];
-    return run ? run(c) : page_unknown(c);
+    return run ? run(line, c) : page_unknown(line, c);
 }
 
 } // namespace vonk

@@ -14,44 +14,46 @@
 
 namespace vonk {
 
-art_num openart = 0;
-bool artopen_full = false;
-char art_encoding = 'p';
+static ArticleFileState the_article_file;
+ArticleFileState& article_file_state() {
+    return the_article_file;
+}
 
 FILE* artopen(art_num n) {
-    if (n == openart && server_state().artfp) {
+    if (n == article_file_state().openart && server_state().artfp) {
         nntp_seekart(server_state().htype_body_start);
         return server_state().artfp;
     }
-    openart = 0;
+    article_file_state().openart = 0;
     // the transfer puts the raw header into the buffer; the header
     // reader's decoded text stays the one shown
-    std::string parsed = parsed_art == n ? server_state().headbuf : std::string();
+    std::string parsed = header_state().parsed_art == n ? server_state().headbuf : std::string();
     FILE* f;
     do {
         errno = 0;
-        f = artopen_full ? nntp_article(n) : nntp_body(n);
+        f = article_file_state().artopen_full ? nntp_article(n) : nntp_body(n);
     } while (!f && (errno == ETIMEDOUT || errno == EINTR));
     if (!f) {
         if (art_ref r = ref_of_num(n)) uncache_article(r, false);
         errno = ENOENT;
         return nullptr;
     }
-    openart = n;
+    article_file_state().openart = n;
     if (!parsed.empty())
         server_state().headbuf = std::move(parsed);
-    else if (parsed_art != n)
-        parsed_art = 0; // the transfer left n's raw header in the buffer
+    else if (header_state().parsed_art != n)
+        header_state().parsed_art = 0; // the transfer left n's raw header in the buffer
     nntp_seekart(server_state().htype_body_start);
     return f;
 }
 
 void artclose() {
-    openart = 0;
+    article_file_state().openart = 0;
 }
 
 char* readart(char* buffer, int size) {
-    if (art_encoding != 'q' || in_header) return nntp_readart(buffer, size);
+    if (article_file_state().art_encoding != 'q' || header_state().in_header)
+        return nntp_readart(buffer, size);
     char* p = buffer;
     int room = size;
     for (;;) {
@@ -111,7 +113,7 @@ bool nonprint(const char* value) {
     };
     if (word("7bit", 4) || word("8bit", 4) || word("binary", 6)) return false;
     if (!strncasecmp(value, "quoted-printable", 16)) {
-        art_encoding = 'q';
+        article_file_state().art_encoding = 'q';
         return false;
     }
     return true;

@@ -8,9 +8,13 @@
 
 namespace vonk {
 
-extern art_num openart;   // the article whose body is in the article file (0 none)
-extern bool artopen_full; // fetch the whole article, not only its body
-extern char art_encoding; // 'p' plain, 'q' quoted-printable
+// The open article.  A fresh one is no article open.
+struct ArticleFileState {
+    art_num openart = 0;       // the article whose body is in the article file (0 none)
+    bool artopen_full = false; // fetch the whole article, not only its body
+    char art_encoding = 'p';   // 'p' plain, 'q' quoted-printable
+};
+ArticleFileState& article_file_state();
 
 FILE* artopen(art_num n);
 void artclose();

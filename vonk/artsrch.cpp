@@ -24,15 +24,10 @@
 
 namespace vonk {
 
-// The last pattern search, which art_search keeps for a search with an
-// empty pattern and for the %/ escape; and whether a command takes the whole
-// rest of the command list.
-int art_howmuch = 0;
-bool art_doread = false;
-std::string art_srchhdr_name;
-bool one_command = false;
-
-static COMPEX art_compex, sub_compex;
+static ArtSearchState the_art_search;
+ArtSearchState& art_search_state() {
+    return the_art_search;
+}
 
 namespace {
 
@@ -41,11 +36,12 @@ constexpr char ctl_n = 016, ctl_p = 020;
 // The form the %/ escape shows: only the scopes it knows.
 void publish_search() {
     static const int shown[] = {0, 1, 2, 3, 0, 0, 4};
-    reader_state().art_srch_scope = shown[art_howmuch];
-    reader_state().art_srch_doread = art_doread;
-    reader_state().art_srchhdr = art_srchhdr_name.empty()
+    reader_state().art_srch_scope = shown[art_search_state().art_howmuch];
+    reader_state().art_srch_doread = art_search_state().art_doread;
+    reader_state().art_srchhdr = art_search_state().art_srchhdr_name.empty()
                                      ? std::string()
-                                     : art_srchhdr_name.substr(0, art_srchhdr_name.size() - 1);
+                                     : art_search_state().art_srchhdr_name.substr(
+                                           0, art_search_state().art_srchhdr_name.size() - 1);
 }
 
 bool matches(COMPEX* c, const std::string& text) {
@@ -105,7 +101,7 @@ bool wanted(COMPEX* compex, art_num n, int scope) {
     case 1:
         return matches(compex, "From: " + prefetchlines(n, FROM_LINE, false));
     case 2: {
-        const std::string& h = art_srchhdr_name;
+        const std::string& h = art_search_state().art_srchhdr_name;
         if (h.empty()) return false;
         int kind = set_line_type(h.c_str(), h.c_str() + h.size() - 1);
         if (kind == SOME_LINE) return false;
@@ -198,14 +194,14 @@ static const char* search_modifiers(Search& q, const char* s) {
 
 // "/pattern/modifiers:commands" and the same with '?'.
 static void pattern_search(Search& q, const char* s) {
-    q.compex = &art_compex;
+    q.compex = &art_search_state().art_compex;
     if (*s) {
         q.howmuch = 0;
         q.doread = false;
     } else {
-        q.howmuch = art_howmuch;
-        q.hdr = art_srchhdr_name;
-        q.doread = art_doread;
+        q.howmuch = art_search_state().art_howmuch;
+        q.hdr = art_search_state().art_srchhdr_name;
+        q.doread = art_search_state().art_doread;
     }
     std::string text(strlen(s) + 1, '\0');
     s = cpytill(text.data(), s, q.cmdchr);
@@ -224,9 +220,9 @@ static void pattern_search(Search& q, const char* s) {
         if (q.cmdlst[0] == 'k') q.cmdlst[0] = 'j';
     }
     if (q.howmuch != 2) q.hdr.clear();
-    art_howmuch = q.howmuch;
-    art_srchhdr_name = q.hdr;
-    art_doread = q.doread;
+    art_search_state().art_howmuch = q.howmuch;
+    art_search_state().art_srchhdr_name = q.hdr;
+    art_search_state().art_doread = q.doread;
     publish_search();
     if (thread_state().srchahead) thread_state().srchahead = -1;
 }
@@ -235,7 +231,7 @@ static void pattern_search(Search& q, const char* s) {
 // false for an article without a subject.
 static bool subject_search(Search& q, char* patbuf, int patbufsiz) {
     char cmdchr = q.cmdchr;
-    q.compex = &sub_compex;
+    q.compex = &art_search_state().sub_compex;
     q.howmuch = 0;
     q.doread = cmdchr == ctl_p;
     if (cmdchr == ctl_n) q.ret = srch_subjdone;
@@ -294,9 +290,10 @@ static art_num search_start(Search& q) {
     if (!q.ignorethru && switches().kill_thru_kludge && q.has_cmds &&
         (q.cmdlst[0] == '+' || q.cmdlst[0] == '.'))
         q.ignorethru = 1;
-    art_num lowest = q.doread                                          ? active_state().absfirst
-                     : reader_state().mode == 'k' && q.ignorethru != 1 ? killfirst
-                                                                       : firstart;
+    art_num lowest = q.doread ? active_state().absfirst
+                     : reader_state().mode == 'k' && q.ignorethru != 1
+                         ? kill_file_state().killfirst
+                         : read_marks_state().firstart;
     if (q.topstart || reader_state().art == 0) reader_state().art = active_state().lastart + 1;
     if (q.backward) {
         if (q.has_cmds && reader_state().art <= active_state().lastart) reader_state().art++;
@@ -319,7 +316,7 @@ static int search_walk(Search& q, art_num lowest) {
     // A KILL file line that acts on more articles than a screen holds
     // shows the rest on one line that it rewrites, with the count at its end.
     struct OneLineAfterScreenful {
-        long screenful = LINES > 4 ? LINES - 4 : 1;
+        long screenful = term_state().LINES > 4 ? term_state().LINES - 4 : 1;
         ~OneLineAfterScreenful() {
             if (!reader_state().perform_one_line) return;
             reader_state().perform_one_line = false;
@@ -358,7 +355,8 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
     q.backward = q.cmdchr == '?' || q.cmdchr == ctl_p;
     int_count = 0;
     if (q.cmdchr == '/' || q.cmdchr == '?') {
-        if (ask && patbuf == buf && !finish_command(false)) return srch_abort;
+        if (ask && patbuf == command_line().text && !finish_command(command_line(), false))
+            return srch_abort;
         pattern_search(q, patbuf + 1);
     } else if (!subject_search(q, patbuf, patbufsiz))
         return srch_abort;
@@ -392,8 +390,8 @@ int art_search(char* patbuf, int patbufsiz, bool ask) {
 }
 
 void artsrch_init() {
-    init_compex(&art_compex);
-    init_compex(&sub_compex);
+    init_compex(&art_search_state().art_compex);
+    init_compex(&art_search_state().sub_compex);
 }
 
 } // namespace vonk

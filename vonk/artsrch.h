@@ -20,12 +20,19 @@ enum : int {
     srch_listed = 6,
 };
 
-// scopes of a search: 0 Subject, 1 From, 2 one header, 3 whole header,
-// 4 body to the signature, 5 whole body, 6 header and body
-extern int art_howmuch;
-extern bool art_doread;
-extern std::string art_srchhdr_name; // with its colon ("" unless scope 2)
-extern bool one_command;             // a command string is one command
+// The last article search, kept for an empty pattern and for the %/
+// escape.  A fresh one is no search made.
+struct ArtSearchState {
+    // its scope: 0 Subject, 1 From, 2 one header, 3 whole header, 4 body to
+    // the signature, 5 whole body, 6 header and body
+    int art_howmuch = 0;
+    bool art_doread = false;      // read articles are searched too ('r')
+    std::string art_srchhdr_name; // with its colon ("" unless scope 2)
+    bool one_command = false;     // a command string is one command
+    COMPEX art_compex;            // the last search's pattern
+    COMPEX sub_compex;            // the pattern of a search for the current subject
+};
+ArtSearchState& art_search_state();
 
 int art_search(char* line, int size, bool ask);
 bool wanted(COMPEX* compex, art_num n, int scope);

@@ -17,9 +17,10 @@
 
 namespace vonk {
 
-art_num firstart = 0;
-long checkcount = 0, chase_count = 0;
-bool output_chase_phrase = false;
+static ReadMarksState the_read_marks;
+ReadMarksState& read_marks_state() {
+    return the_read_marks;
+}
 
 static uint16_t dummy_flags;
 
@@ -47,16 +48,18 @@ void rc_to_bits() {
     std::vector<ReadItem> items = parse_readlist(rc_list(r));
     size_t k = 0;
     if (!items.empty() && items[0].range && items[0].lo == 1) {
-        firstart = std::max(items[0].hi + 1, active_state().absfirst);
+        read_marks_state().firstart = std::max(items[0].hi + 1, active_state().absfirst);
         k = 1;
     } else
-        firstart = active_state().absfirst;
-    for (art_num i = active_state().absfirst; i < firstart && i <= active_state().lastart; i++)
+        read_marks_state().firstart = active_state().absfirst;
+    for (art_num i = active_state().absfirst;
+         i < read_marks_state().firstart && i <= active_state().lastart; i++)
         flags_of(i) |= af_read;
-    long unread = static_cast<long>(active_state().lastart) - firstart + 1;
-    art_num pos = firstart;
+    long unread = static_cast<long>(active_state().lastart) - read_marks_state().firstart + 1;
+    art_num pos = read_marks_state().firstart;
     for (; k < items.size(); k++) {
-        art_num lo = std::min(std::max(items[k].lo, firstart), active_state().lastart + 1);
+        art_num lo = std::min(std::max(items[k].lo, read_marks_state().firstart),
+                              active_state().lastart + 1);
         art_num hi = std::min(items[k].hi, active_state().lastart);
         for (; pos < lo; pos++)
             mark_unread(flags_of(pos));
@@ -122,7 +125,7 @@ void chase_later(art_num n) {
     // the shared empty text: known to have no copies elsewhere
     if (!a || a->xrefs == &nullstr || (a->flags & af_chase_xref)) return;
     a->flags |= af_chase_xref;
-    chase_count++;
+    read_marks_state().chase_count++;
 }
 
 void onemissing(art_num n) {
@@ -136,7 +139,7 @@ void onemissing(art_num n) {
 
 void check_first(art_num n) {
     art_num m = std::max(n, active_state().absfirst);
-    if (m < firstart) firstart = m;
+    if (m < read_marks_state().firstart) read_marks_state().firstart = m;
 }
 
 void onemore(art_num n) {
@@ -159,7 +162,8 @@ void yankback() {
     if (!reader_state().dmcount) return;
     const char* s = reader_state().dmcount == 1 ? "" : "s";
     if (reader_state().mode == 't')
-        snprintf(buf, sizeof buf, "Returned %ld Marked article%s.", reader_state().dmcount, s);
+        snprintf(command_line().text, sizeof command_line().text, "Returned %ld Marked article%s.",
+                 reader_state().dmcount, s);
     else
         printf("\nReturning %ld Marked article%s...\n", reader_state().dmcount, s);
     for (art_num i = active_state().absfirst; i <= active_state().lastart; i++) {
@@ -220,7 +224,8 @@ void chase_xref_text(art_num n, const char* xref, bool really) {
 namespace vonk {
 
 bool chase_xrefs(bool until_key) {
-    for (art_num n = active_state().absfirst; chase_count > 0 && n <= active_state().lastart; n++) {
+    for (art_num n = active_state().absfirst;
+         read_marks_state().chase_count > 0 && n <= active_state().lastart; n++) {
         article_rec* a = article_ptr(n);
         if (!a || !(a->flags & af_chase_xref)) continue;
         if (until_key && input_pending()) return false;
@@ -229,10 +234,10 @@ bool chase_xrefs(bool until_key) {
         a = article_ptr(n);
         if (!a) continue;
         a->flags = static_cast<uint16_t>(a->flags & ~af_chase_xref);
-        chase_count--;
+        read_marks_state().chase_count--;
         if (!x.empty()) chase_xref_text(n, x.c_str(), true);
     }
-    chase_count = 0;
+    read_marks_state().chase_count = 0;
     return true;
 }
 

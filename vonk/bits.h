@@ -10,9 +10,16 @@
 
 namespace vonk {
 
-extern art_num firstart;
-extern long checkcount, chase_count;
-extern bool output_chase_phrase;
+// The open group's read marks as the reader moves through them.  A fresh
+// one is nothing read and nothing to chase.
+struct ReadMarksState {
+    art_num firstart = 0; // the first article that may be unread
+    long checkcount = 0;  // articles read since the .newsrc was last checkpointed
+    long chase_count = 0; // cross-posted articles whose other groups are still to mark
+    bool output_chase_phrase =
+        false; // a pager or article-level command ran (leaving the selector starts a new line)
+};
+ReadMarksState& read_marks_state();
 
 // the flags of article n's record; outside absfirst..lastart a scratch
 // word that reads as read and missing

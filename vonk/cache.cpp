@@ -122,7 +122,7 @@ void close_cache() {
     cache_state().subjects.clear();
     cache_state().first_subject = cache_state().last_subject = nullptr;
     cache_state().subject_count = 0;
-    parsed_art = 0;
+    header_state().parsed_art = 0;
     for (article_rec& a : cache_state().article_list)
         clear_article(a);
     cache_state().article_list.clear();
@@ -153,10 +153,11 @@ void build_cache() {
     cache_state().article_list.resize(cache_state().cached_cnt);
     cache_state().subj_hash.reserve(201);
     rc_to_bits();
-    cache_state().first_cached = switches().thread_always ? active_state().absfirst : firstart;
+    cache_state().first_cached =
+        switches().thread_always ? active_state().absfirst : read_marks_state().firstart;
     cache_state().last_cached = cache_state().first_cached - 1;
     cache_state().cached_all_in_range = false;
-    cache_state().subj_to_get = cache_state().xref_to_get = firstart;
+    cache_state().subj_to_get = cache_state().xref_to_get = read_marks_state().firstart;
     thread_open();
 }
 
@@ -333,31 +334,31 @@ void clear_article(article_rec& a) {
 }
 
 void cache_init() {
-    head_sink.cached = [](long n, int kind, const std::string& v) {
+    header_state().head_sink.cached = [](long n, int kind, const std::string& v) {
         set_cached_line(ref_of_num(static_cast<art_num>(n)), kind, v);
     };
-    head_sink.has_cached = [](long n, int kind) {
+    header_state().head_sink.has_cached = [](long n, int kind) {
         std::string v;
         return get_cached_line(ref_of_num(static_cast<art_num>(n)), kind, true, v);
     };
-    head_sink.has_date = [](long n) {
+    header_state().head_sink.has_date = [](long n) {
         article_rec* a = article_ptr(static_cast<art_num>(n));
         return !a || a->date != 0;
     };
-    head_sink.date = [](long n, time_t t) {
+    header_state().head_sink.date = [](long n, time_t t) {
         if (article_rec* a = article_ptr(static_cast<art_num>(n)))
             a->date = static_cast<int32_t>(t);
     };
-    head_sink.ended = [](long n) {
+    header_state().head_sink.ended = [](long n) {
         art_ref r = ref_of_num(static_cast<art_num>(n));
         article_rec* a = rec_of(r);
         if (!a) return;
         if (top_state().ThreadedGroup && !(a->flags & af_threaded)) {
             if (!valid_article(r)) return;
             art_ref keep = thread_state().artp;
-            references = header_value(REFS_LINE);
+            threading_state().references = header_value(REFS_LINE);
             thread_article(r);
-            references.clear();
+            threading_state().references.clear();
             thread_state().artp = keep;
         } else if (!(a->flags & af_cached))
             cache_article(r);
@@ -365,7 +366,9 @@ void cache_init() {
             return;
         check_poster(r);
     };
-    head_sink.gone = [](long n) { uncache_article(ref_of_num(static_cast<art_num>(n)), false); };
+    header_state().head_sink.gone = [](long n) {
+        uncache_article(ref_of_num(static_cast<art_num>(n)), false);
+    };
 }
 
 } // namespace vonk
@@ -412,7 +415,7 @@ void check_poster(art_ref r) {
     article_rec* a = rec_of(r);
     if (!switches().auto_select_postings || !a || (a->flags & af_missing) || !a->from) return;
     if (a->flags & af_from_short) {
-        if (compress_name(realname, 16) == *a->from && article_num(r)) {
+        if (compress_name(interp_state().realname, 16) == *a->from && article_num(r)) {
             cache_state().untrim_cache = true;
             prefetchlines(article_num(r), FROM_LINE);
             cache_state().untrim_cache = false;
@@ -440,7 +443,9 @@ void check_poster(art_ref r) {
         host = addr.substr(0, at);
         user = addr.substr(at + 1);
     }
-    if (user != loginName || !instr(host.c_str(), phostname.c_str(), false)) return;
+    if (user != interp_state().loginName ||
+        !instr(host.c_str(), interp_state().phostname.c_str(), false))
+        return;
     switch (switches().auto_select_postings) {
     case '+':
         select_arts_thread(r, auto_select_subthread);
@@ -499,7 +504,7 @@ bool cache_range(art_num first, art_num last) {
     if (cache_state().first_cached > cache_state().last_cached) {
         if (cache_state().sel_rereading) {
             if (cache_state().first_subject) count -= newsrc_state().toread[top_state().ng];
-        } else if (first == firstart && last == active_state().lastart && !all)
+        } else if (first == read_marks_state().firstart && last == active_state().lastart && !all)
             count = newsrc_state().toread[top_state().ng];
     }
     printf("\n%sing %ld article%s.", top_state().ThreadedGroup ? "Thread" : "Cach", count,
@@ -508,7 +513,7 @@ bool cache_range(art_num first, art_num last) {
     setspin(2);
     bool ok = true;
     if (first < cache_state().first_cached) {
-        if (ov_opened) {
+        if (overview_state().ov_opened) {
             ov_data(active_state().absfirst, cache_state().first_cached - 1, false);
             ok = cache_state().first_cached == active_state().absfirst;
             ov_close();
@@ -519,7 +524,7 @@ bool cache_range(art_num first, art_num last) {
     }
     if (ok && last > cache_state().last_cached) {
         art_num from = cache_state().last_cached + 1;
-        if (ov_opened) ov_data(from, last, false);
+        if (overview_state().ov_opened) ov_data(from, last, false);
         ok = art_data(from, last, false, all);
         cache_state().cached_all_in_range = all;
     }
@@ -564,7 +569,8 @@ bool cache_all_arts() {
         cache_state().first_cached <= active_state().absfirst)
         return true;
     if (cache_state().last_cached < active_state().lastart) {
-        if (ov_opened) ov_data(cache_state().last_cached + 1, active_state().lastart, true);
+        if (overview_state().ov_opened)
+            ov_data(cache_state().last_cached + 1, active_state().lastart, true);
         if (!art_data(cache_state().last_cached + 1, active_state().lastart, true, true)) {
             cache_state().last_cached = std::max(saved, cache_state().last_cached);
             return false;
@@ -572,7 +578,8 @@ bool cache_all_arts() {
         cache_state().cached_all_in_range = true;
     }
     if (cache_state().first_cached > active_state().absfirst) {
-        if (ov_opened) ov_data(active_state().absfirst, cache_state().first_cached - 1, true);
+        if (overview_state().ov_opened)
+            ov_data(active_state().absfirst, cache_state().first_cached - 1, true);
         if (!art_data(active_state().absfirst, cache_state().first_cached - 1, true, true))
             return false;
     }

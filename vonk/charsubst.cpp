@@ -10,8 +10,10 @@
 
 namespace vonk {
 
-const char* charsubst = nullptr;
-char texchar = 0;
+static CharsubstState the_charsubst;
+CharsubstState& charsubst_state() {
+    return the_charsubst;
+}
 
 namespace {
 
@@ -68,8 +70,10 @@ const char* iso_text(unsigned char c, int column) {
 }
 
 char mode() {
-    if (!charsubst || !*charsubst) reset_charsubst();
-    return charsubst && *charsubst ? *charsubst : 'p';
+    if (!charsubst_state().charsubst || !*charsubst_state().charsubst) reset_charsubst();
+    return charsubst_state().charsubst && *charsubst_state().charsubst
+               ? *charsubst_state().charsubst
+               : 'p';
 }
 
 int hexval(char c) {
@@ -139,12 +143,14 @@ size_t b64_span(const char* src, size_t n, char* dst) {
 } // namespace
 
 void reset_charsubst() {
-    charsubst = switches().charsets.c_str();
+    charsubst_state().charsubst = switches().charsets.c_str();
 }
 
 void advance_charsubst() {
-    if (!charsubst || !*charsubst) reset_charsubst();
-    if (charsubst && *charsubst && !*++charsubst) reset_charsubst();
+    if (!charsubst_state().charsubst || !*charsubst_state().charsubst) reset_charsubst();
+    if (charsubst_state().charsubst && *charsubst_state().charsubst &&
+        !*++charsubst_state().charsubst)
+        reset_charsubst();
 }
 
 const char* current_charsubst() {
@@ -166,7 +172,7 @@ int putsubstchar(int c, int room, bool show) {
     case 'a':
     case 'm': {
         char one[2] = {static_cast<char>(b), 0};
-        std::string out = Latin1toASCII(one, *charsubst == 'm' ? 1 : 2);
+        std::string out = Latin1toASCII(one, *charsubst_state().charsubst == 'm' ? 1 : 2);
         int n = static_cast<int>(out.size());
         if (n > room) return -1;
         if (show)
@@ -177,22 +183,22 @@ int putsubstchar(int c, int room, bool show) {
     case 't':
         if (b == '\\' || b == '"') {
             int r = 0;
-            if (texchar && (b == '\\' || texchar != '\\')) {
-                if (show) putchr(texchar);
+            if (charsubst_state().texchar && (b == '\\' || charsubst_state().texchar != '\\')) {
+                if (show) putchr(charsubst_state().texchar);
                 r = 1;
             }
-            texchar = static_cast<char>(b);
+            charsubst_state().texchar = static_cast<char>(b);
             return r;
         }
-        if (texchar == '\\') {
-            texchar = 0;
+        if (charsubst_state().texchar == '\\') {
+            charsubst_state().texchar = 0;
             if (show) putchr('\\');
             if (room == 1) return -2;
             if (show) putchr(b);
             return 2;
         }
-        if (texchar == '"') {
-            texchar = 0;
+        if (charsubst_state().texchar == '"') {
+            charsubst_state().texchar = 0;
             unsigned char t = b >= 32 && b < 128 ? tex_char(b) : 0;
             if (t) {
                 if (show) putchr(t);

@@ -6,8 +6,12 @@
 
 namespace vonk {
 
-extern const char* charsubst; // the current mode letter inside `charsets`
-extern char texchar;          // the pending TeX escape character, 0 when none
+// The character translation in use.  A fresh one is none chosen.
+struct CharsubstState {
+    const char* charsubst = nullptr; // the current mode letter inside `charsets`
+    char texchar = 0;                // the pending TeX escape character, 0 when none
+};
+CharsubstState& charsubst_state();
 
 void reset_charsubst();   // on entering a group: the first mode
 void advance_charsubst(); // the next mode, wrapping to the first

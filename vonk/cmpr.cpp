@@ -262,51 +262,54 @@ std::string compress_subj_text(const std::string& subject, bool marked, int widt
     return cut(s, width);
 }
 
-int spin_level, spin_mode, spin_count, spin_place;
-char spin_char = ' ';
+static SpinnerState the_spinner;
+SpinnerState& spinner_state() {
+    return the_spinner;
+}
 static const char spinchars[] = "|/-\\";
 
 void setspin(int how) {
     switch (how) {
     case 2:
     case 3:
-        if (!spin_level++) {
-            spin_count = 1;
-            spin_place = 1;
+        if (!spinner_state().spin_level++) {
+            spinner_state().spin_count = 1;
+            spinner_state().spin_place = 1;
         }
-        spin_mode = how;
+        spinner_state().spin_mode = how;
         break;
     case 1:
-        if (spin_level > 0 && --spin_level) break;
+        if (spinner_state().spin_level > 0 && --spinner_state().spin_level) break;
         [[fallthrough]];
     default:
-        spin_level = 0;
-        if (spin_count > 1 && spin_mode) {
-            putchr(spin_char);
+        spinner_state().spin_level = 0;
+        if (spinner_state().spin_count > 1 && spinner_state().spin_mode) {
+            putchr(spinner_state().spin_char);
             putchr('\b');
             fflush(stdout);
         }
-        spin_count = 0;
-        spin_mode = 0;
+        spinner_state().spin_count = 0;
+        spinner_state().spin_mode = 0;
         break;
     }
 }
 
 void spin(int every) {
-    if (!spin_mode || (spin_mode == 3 && !switches().bkgnd_spinner)) return;
+    if (!spinner_state().spin_mode || (spinner_state().spin_mode == 3 && !switches().bkgnd_spinner))
+        return;
     if (every <= 0) every = 1;
-    if (spin_count++ % every) return;
-    if (spin_mode == 2) {
+    if (spinner_state().spin_count++ % every) return;
+    if (spinner_state().spin_mode == 2) {
         putchr('.');
     } else {
-        putchr(spinchars[spin_place++ % 4]);
+        putchr(spinchars[spinner_state().spin_place++ % 4]);
         putchr('\b');
     }
     fflush(stdout);
 }
 
 bool inbackground() {
-    return spin_mode == 3;
+    return spinner_state().spin_mode == 3;
 }
 
 } // namespace vonk

@@ -18,8 +18,15 @@ const char* get_subject_start(const char* s);
 // ">" of a reply, a later article of its thread or one not visible in front
 std::string compress_subj_text(const std::string& subject, bool marked, int width);
 
-extern int spin_level, spin_mode, spin_count, spin_place;
-extern char spin_char;
+// The spinner shown while the reader works.  A fresh one is not spinning.
+struct SpinnerState {
+    int spin_level = 0;   // the nested setspin calls that asked for it
+    int spin_mode = 0;    // 0 off, 2 dots, 3 a turning bar in the background
+    int spin_count = 0;   // the spin calls so far
+    int spin_place = 0;   // the bar's position
+    char spin_char = ' '; // what is put back where the bar turned
+};
+SpinnerState& spinner_state();
 void setspin(int how);
 void spin(int every);
 bool inbackground();

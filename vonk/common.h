@@ -29,6 +29,7 @@ struct ReaderState {
     std::string savedest;          // destination of the last save (%b)
     long savefrom = 0;             // bytes to skip of the last saved article (%B)
     std::string extractprog;       // last extraction command (%e), "" = none
+    bool custom_extract = false;   // the last e command named a program
     std::string extractdest;       // last extraction directory (%E)
     long perform_cnt = 0;          // counter of a multi-article save (%#)
     bool perform_one_line = false; // perform rewrites one line instead of adding lines

@@ -17,11 +17,10 @@
 
 namespace vonk {
 
-std::string decode_fname;
-std::string decode_dest;
-int decode_type = 0;
-bool overwrite = true;
-void (*decode_sleep)(unsigned) = [](unsigned s) { sleep(s); };
+static DecodeState the_decode;
+DecodeState& decode_state() {
+    return the_decode;
+}
 
 namespace {
 
@@ -46,7 +45,8 @@ FILE* create_output(const std::string& name, mode_t mode) {
         errno = EINVAL;
         return nullptr;
     }
-    int fd = open(decode_dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = open(decode_state().decode_dest.c_str(),
+                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     mode_t mask = umask(0);
     umask(mask);
@@ -253,22 +253,22 @@ bool search_line(FILE* in, char* line, int size) {
     char name[1024];
     if (sscanf(line + 6, "%o%1023s", &mode, name) == 2) {
         Xflag = x;
-        decode_fname = name;
-        decode_dest = reader_state().extractdest + "/" + decode_fname;
-        decode_fp.reset(create_output(decode_fname, mode));
+        decode_state().decode_fname = name;
+        decode_state().decode_dest = reader_state().extractdest + "/" + decode_state().decode_fname;
+        decode_fp.reset(create_output(decode_state().decode_fname, mode));
         if (!decode_fp) {
-            printf("Cannot create file: %s\n", caret_text(decode_dest).c_str());
+            printf("Cannot create file: %s\n", caret_text(decode_state().decode_dest).c_str());
             fflush(stdout);
-            decode_sleep(2);
+            decode_state().decode_sleep(2);
             state = FAILED;
             return false;
         }
-        printf("Decoding: %s\n", caret_text(decode_fname).c_str());
+        printf("Decoding: %s\n", caret_text(decode_state().decode_fname).c_str());
         first = true;
         secnd = false;
         check = true;
         seqc = 'z';
-        decode_type = 0;
+        decode_state().decode_type = 0;
         state = DECODING;
         return true;
     }
@@ -327,8 +327,8 @@ void uud_start() {
 void decode_end() {
     if (!decode_fp) return;
     decode_fp.reset();
-    printf("\n%s INCOMPLETE -- removed.\n", caret_text(decode_dest).c_str());
-    unlink(decode_dest.c_str());
+    printf("\n%s INCOMPLETE -- removed.\n", caret_text(decode_state().decode_dest).c_str());
+    unlink(decode_state().decode_dest.c_str());
     uud_start();
 }
 
@@ -378,7 +378,7 @@ int uudecode(FILE* in) {
             decode_fp.reset();
             uud_start();
             state = FAILED;
-            decode_sleep(2);
+            decode_state().decode_sleep(2);
             return -1;
         case BEGIN_SEEN: {
             int part = begin_part(line + (Xflag && *line == 'X'));
@@ -395,7 +395,7 @@ int uudecode(FILE* in) {
             }
             decode_end();
             fflush(stdout);
-            decode_sleep(2);
+            decode_state().decode_sleep(2);
             state = SEARCHING;
             default_table();
             if (!search_line(in, line, sizeof line)) return -1;
@@ -421,7 +421,7 @@ int uudecode(FILE* in) {
     if (state != FAILED) {
         fputs("Couldn't find anything to decode.\n", stdout);
         fflush(stdout);
-        decode_sleep(2);
+        decode_state().decode_sleep(2);
     }
     return -1;
 }
@@ -530,21 +530,21 @@ enum ShipState { LOOKING, COMMANDS, DATA, DATA_REST, SKIP_REST };
 // Starts a ship file; a failure has printed its message.
 bool ship_open(const char* name) {
     decode_end();
-    decode_fname = strcmp(name, "-") ? name : "unnamed";
-    decode_dest = reader_state().extractdest + "/" + decode_fname;
-    printf("Decoding: %s\n", caret_text(decode_fname).c_str());
+    decode_state().decode_fname = strcmp(name, "-") ? name : "unnamed";
+    decode_state().decode_dest = reader_state().extractdest + "/" + decode_state().decode_fname;
+    printf("Decoding: %s\n", caret_text(decode_state().decode_fname).c_str());
     struct stat st;
-    if (!overwrite && lstat(decode_dest.c_str(), &st) == 0) {
+    if (!decode_state().overwrite && lstat(decode_state().decode_dest.c_str(), &st) == 0) {
         ship_error(4);
         return false;
     }
-    decode_fp.reset(create_output(decode_fname, 0666));
+    decode_fp.reset(create_output(decode_state().decode_fname, 0666));
     if (!decode_fp) {
         printf("ship: %s\n", strerror(errno));
         ship_error(5);
         return false;
     }
-    decode_type = 1;
+    decode_state().decode_type = 1;
     crc = 0xffffffff;
     bcnt = 0;
     decb = 0;
@@ -633,7 +633,7 @@ int unship(FILE* in) {
         } else if (!strcmp(word, "cont")) {
             long have = ccnt + bcnt + (decn > 0);
             if (!decode_fp || sscanf(line, "cont %ld %1023s", &count, name) != 2 || count != have ||
-                decode_fname != name)
+                decode_state().decode_fname != name)
                 return ship_error(2);
             st = DATA;
         } else if (!strcmp(word, "end")) {

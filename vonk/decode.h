@@ -5,16 +5,24 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "common.h" // extractdest, the current extraction directory
 
 namespace vonk {
 
-extern std::string decode_fname; // the name of the unfinished file
-extern std::string decode_dest;  // its directory, a slash and the name
-extern int decode_type;          // 0 uuencode, 1 ship
-extern bool overwrite;           // ship may replace an existing file
-extern void (*decode_sleep)(unsigned seconds);
+// The file being unpacked, as the commands see it.  A fresh one is no
+// file begun.
+struct DecodeState {
+    std::string decode_fname; // the name of the unfinished file
+    std::string decode_dest;  // its directory, a slash and the name
+    int decode_type = 0;      // 0 uuencode, 1 ship
+    bool overwrite = true;    // ship may replace an existing file
+    // the pause that lets a message about a part be read (the tests and
+    // the fuzzer give one that does not wait)
+    void (*decode_sleep)(unsigned seconds) = [](unsigned s) { sleep(s); };
+};
+DecodeState& decode_state();
 
 bool decode_active(); // an unfinished decoding holds an open file
 void decode_init();

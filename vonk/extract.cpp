@@ -19,8 +19,6 @@
 
 namespace vonk {
 
-static bool custom_extract = false; // the last e command named a program
-
 static bool shar_start(const char* line) {
     if (*line == '#' || *line == ':')
         return !strncmp(line + 1, "! /bin/sh", 9) || !strncmp(line + 1, "!/bin/sh", 8) ||
@@ -48,17 +46,17 @@ static bool shar_confirmed() {
         printf("Run shell archive through %s? [yn] ", reader_state().extractprog.c_str());
         fflush(stdout);
         eat_typeahead();
-        getcmd(buf);
-        if (errno == EINTR || *buf == '\f') {
+        getcmd(command_line().text);
+        if (errno == EINTR || *command_line().text == '\f') {
             putchar('\n');
             continue;
         }
         break;
     }
-    printcmd();
+    printcmd(command_line());
     putchar('\n');
     fflush(stdout);
-    return *buf == 'y';
+    return *command_line().text == 'y';
 }
 
 static void decode_from(bool ship, const std::string& shown) {
@@ -89,7 +87,7 @@ static std::string extract_target(const char* arg, bool& use_prog) {
     std::string line = filexp(arg);
     use_prog = false;
     if (line.empty()) {
-        use_prog = custom_extract;
+        use_prog = reader_state().custom_extract;
         return reader_state().extractdest;
     }
     size_t bar = line.find('|');
@@ -114,12 +112,12 @@ static std::string absolute_extract_dir(const std::string& dir) {
 
 // the next part of the file being decoded, wherever the user points
 static void continue_decoding(const std::string& dir) {
-    printf("Continuing %s:%s\n", caret_text(decode_fname).c_str(),
+    printf("Continuing %s:%s\n", caret_text(decode_state().decode_fname).c_str(),
            dir != reader_state().extractdest ? " (Ignoring conflicting directory)" : "");
     fflush(stdout);
     nntp_finishbody(2);
     fseek(server_state().artfp, reader_state().savefrom, SEEK_SET);
-    if (decode_type)
+    if (decode_state().decode_type)
         unship(server_state().artfp);
     else {
         uud_next_part(fetchlines(reader_state().art, SUBJ_LINE).c_str());
@@ -219,7 +217,7 @@ void extract_article(const char* arg) {
     std::string dir = extract_target(arg, use_prog);
     if (reader_state().extractprog.empty() || reader_state().extractprog == "-") use_prog = false;
     if (use_prog && decode_active()) decode_end();
-    custom_extract = use_prog;
+    reader_state().custom_extract = use_prog;
     nntp_seekart(reader_state().savefrom);
     dir = absolute_extract_dir(dir);
     if (!use_prog && decode_active()) {

@@ -16,7 +16,10 @@
 
 namespace vonk {
 
-bool clip_running = false;
+static FilterState the_filter;
+FilterState& filter_state() {
+    return the_filter;
+}
 
 namespace {
 
@@ -33,7 +36,7 @@ void close_pipes() {
     if (compipe >= 0) close(compipe);
     if (anspipe >= 0) close(anspipe);
     compipe = anspipe = -1;
-    clip_running = false;
+    filter_state().clip_running = false;
 }
 
 void lost_filter() {
@@ -106,7 +109,7 @@ bool parent_init(pid_t pid) {
         waitpid(pid, nullptr, WNOHANG);
         return false;
     }
-    clip_running = true;
+    filter_state().clip_running = true;
     filter_pid = pid;
     upper.filter_quit = filter_quit;
     return true;
@@ -206,7 +209,7 @@ int filter_init(const char* dir) {
 }
 
 int filter_art(const char* path, const char*, const char* group, long art_num) {
-    if (!clip_running) return 1;
+    if (!filter_state().clip_running) return 1;
     gen_send("CA", {group, std::to_string(art_num), "F", std::string(path).substr(0, 255)});
     last_score = 0;
     last_art = art_num;
@@ -224,14 +227,14 @@ int filter_score_art(long art_num) {
 }
 
 bool filter_command(const char* text) {
-    if (!clip_running) return false;
+    if (!filter_state().clip_running) return false;
     gen_send("CP", {std::string(text).substr(0, 254)});
     FilterAnswer a = read_answer();
     return a.got && a.letter == 'O';
 }
 
 void filter_quit() {
-    if (!clip_running) return;
+    if (!filter_state().clip_running) return;
     gen_send("CQ", {});
     FilterAnswer a = read_answer();
     close_pipes();

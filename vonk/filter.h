@@ -7,7 +7,11 @@
 
 namespace vonk {
 
-extern bool clip_running;
+// The outside filter.  A fresh one is none running.
+struct FilterState {
+    bool clip_running = false; // the filter process is running
+};
+FilterState& filter_state();
 
 // One message: the 14-byte header and the NUL-terminated arguments.
 std::string filter_message(const char* code, const std::vector<std::string>& args);

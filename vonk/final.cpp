@@ -81,7 +81,7 @@ extern "C" void async_fatal_catcher(int sig) {
 }
 
 extern "C" void int_catcher(int) {
-    if (waiting) return;
+    if (util_state().waiting) return;
     if (int_count) {
         static const char bye[] = "\nBye-bye.\n";
         ssize_t r = write(2, bye, sizeof bye - 1);
@@ -93,7 +93,7 @@ extern "C" void int_catcher(int) {
 }
 
 extern "C" void stop_catcher(int sig) {
-    if (waiting) return;
+    if (util_state().waiting) return;
     stop_pending = sig;
 }
 
@@ -119,7 +119,7 @@ void final_reinstall_after_child() {
 }
 
 static void do_stop(int sig) {
-    bool mouse_was_on = xmouse_status;
+    bool mouse_was_on = key_map_state().xmouse_status;
     xmouse_off();
     if (upper.checkpoint_rc) upper.checkpoint_rc();
     if (clear_on_stop) {
@@ -128,9 +128,9 @@ static void do_stop(int sig) {
     }
     fflush(stdout);
     termlib_reset();
-    if (bizarre) {
+    if (term_state().bizarre) {
         resetty();
-        bizarre = true; // the no-echo mode comes back on continue
+        term_state().bizarre = true; // the no-echo mode comes back on continue
     }
     signal(sig, SIG_DFL);
     unblock(sig);
@@ -138,7 +138,7 @@ static void do_stop(int sig) {
     // continued
     savetty();
     reader_state().mailcount = 0; // time has passed: look for mail at the next prompt
-    if (!panic && !waiting) {
+    if (!panic && !util_state().waiting) {
         noecho_cbreak();
         push_redraw_key();
     }
@@ -161,7 +161,7 @@ void sig_poll() {
     if (stop_pending) {
         int sig = stop_pending;
         stop_pending = 0;
-        if (!waiting) do_stop(sig);
+        if (!util_state().waiting) do_stop(sig);
     }
 }
 
@@ -197,14 +197,14 @@ void sig_poll() {
     sc_sv_save_at_exit();
     scf_cleanup();
     termlib_reset();
-    if (bizarre) resetty();
+    if (term_state().bizarre) resetty();
     xmouse_off();
     if (!reader_state().lockname.empty()) unlink(reader_state().lockname.c_str());
     if (upper.nntp_cleanup) upper.nntp_cleanup();
     fflush(stdout);
     fflush(stderr);
     if (status >= 0) exit(status);
-    if (chdir(tmpdir.empty() ? "/tmp" : tmpdir.c_str()) != 0) {
+    if (chdir(interp_state().tmpdir.empty() ? "/tmp" : interp_state().tmpdir.c_str()) != 0) {
         // the core lands where the process is
     }
     signal(SIGILL, SIG_DFL);

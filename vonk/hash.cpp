@@ -27,10 +27,18 @@ struct HASHTABLE {
 static const char HASHMAG = static_cast<char>(0xAF);
 static const int MAXFREE = 600;
 
-static HASHENT* hefree = nullptr;
-static int hefreecount = 0;
-static HASHENT** slast_nextp = nullptr;
-static int slast_keylen = 0;
+// The tables' shared free list and the place the last fetch missed, where
+// hashstorelast stores.
+struct HashState {
+    HASHENT* hefree = nullptr;       // entries freed, kept for reuse
+    int hefreecount = 0;             // how many (at most MAXFREE)
+    HASHENT** slast_nextp = nullptr; // where the key last looked up and not found goes
+    int slast_keylen = 0;            // that key's length
+};
+static HashState the_hash;
+static HashState& hash_state() {
+    return the_hash;
+}
 
 static int default_cmp(const char* key, int keylen, HASHDATUM data) {
     return memcmp(key, data.dat_ptr, keylen);
@@ -50,25 +58,25 @@ HASHTABLE* hashcreate(unsigned size, HASHCMPFUNC cmp) {
 }
 
 static void hefree_put(HASHENT* he) {
-    if (hefreecount >= MAXFREE) {
+    if (hash_state().hefreecount >= MAXFREE) {
         free(he);
         return;
     }
-    he->he_next = hefree;
-    hefree = he;
-    hefreecount++;
+    he->he_next = hash_state().hefree;
+    hash_state().hefree = he;
+    hash_state().hefreecount++;
 }
 
 static HASHENT* healloc() {
-    if (!hefree) return static_cast<HASHENT*>(safemalloc(sizeof(HASHENT)));
-    HASHENT* he = hefree;
-    hefree = he->he_next;
-    hefreecount--;
+    if (!hash_state().hefree) return static_cast<HASHENT*>(safemalloc(sizeof(HASHENT)));
+    HASHENT* he = hash_state().hefree;
+    hash_state().hefree = he->he_next;
+    hash_state().hefreecount--;
     return he;
 }
 
 int hash_free_count() {
-    return hefreecount;
+    return hash_state().hefreecount;
 }
 
 void hashdestroy(HASHTABLE* tbl) {
@@ -84,7 +92,7 @@ void hashdestroy(HASHTABLE* tbl) {
     tbl->ht_magic = 0;
     free(tbl->ht_addr);
     free(tbl);
-    slast_nextp = nullptr;
+    hash_state().slast_nextp = nullptr;
 }
 
 unsigned hash(const char* key, int length) {
@@ -125,15 +133,15 @@ void hashstore(HASHTABLE* tbl, const char* key, int keylen, HASHDATUM data) {
 
 HASHDATUM hashfetch(HASHTABLE* tbl, const char* key, int keylen) {
     HASHENT** nextp = hashfind(tbl, key, keylen);
-    slast_nextp = nextp;
-    slast_keylen = keylen;
+    hash_state().slast_nextp = nextp;
+    hash_state().slast_keylen = keylen;
     if (*nextp) return (*nextp)->he_data;
     return HASHDATUM{};
 }
 
 void hashstorelast(HASHDATUM data) {
-    if (!slast_nextp) return;
-    store_at(slast_nextp, slast_keylen, data);
+    if (!hash_state().slast_nextp) return;
+    store_at(hash_state().slast_nextp, hash_state().slast_keylen, data);
 }
 
 void hashdelete(HASHTABLE* tbl, const char* key, int keylen) {
@@ -141,7 +149,9 @@ void hashdelete(HASHTABLE* tbl, const char* key, int keylen) {
     HASHENT* he = *nextp;
     if (!he) return;
     *nextp = he->he_next;
-    if (slast_nextp && (*slast_nextp == he || slast_nextp == &he->he_next)) slast_nextp = nullptr;
+    if (hash_state().slast_nextp &&
+        (*hash_state().slast_nextp == he || hash_state().slast_nextp == &he->he_next))
+        hash_state().slast_nextp = nullptr;
     hefree_put(he);
 }
 

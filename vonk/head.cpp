@@ -62,12 +62,10 @@ HeaderType htype[HEAD_LAST] = {
 };
 #undef HT
 
-unsigned char htypeix[26];
-int in_header;
-bool first_one;
-long parsed_art, artpos;
-std::string raw_header;
-HeaderSink head_sink;
+static HeaderState the_header;
+HeaderState& header_state() {
+    return the_header;
+}
 
 namespace {
 
@@ -92,19 +90,19 @@ bool have_subject, have_xref;
 void head_init() {
     for (int i = HEAD_LAST - 1; i > 1; i--) {
         int letter = htype[i].name[0] - 'a';
-        if (letter >= 0 && letter < 26 && !htypeix[letter])
-            htypeix[letter] = static_cast<unsigned char>(i);
+        if (letter >= 0 && letter < 26 && !header_state().htypeix[letter])
+            header_state().htypeix[letter] = static_cast<unsigned char>(i);
     }
     server_state().headbuf.reserve(8192);
 }
 
 bool parseheader(long n) {
-    if (n == parsed_art) return true;
+    if (n == header_state().parsed_art) return true;
     if (n > active_state().lastart) return false;
     spin(20);
-    raw_header.clear();
+    header_state().raw_header.clear();
     if (!nntp_header(n)) {
-        if (head_sink.gone) head_sink.gone(n);
+        if (header_state().head_sink.gone) header_state().head_sink.gone(n);
         return false;
     }
     start_header(n);
@@ -112,13 +110,13 @@ bool parseheader(long n) {
     std::string raw;
     bool at_start = true, at_end = false;
     char piece[1025];
-    while (in_header) {
+    while (header_state().in_header) {
         int whole = nntp_gets(piece, sizeof piece);
         char* p = piece;
         if (at_start && *p == '.') {
             if (whole && (!p[1] || (p[1] == '\r' && !p[2]))) {
                 // the header ends without its empty line
-                artpos = static_cast<long>(server_state().headbuf.size());
+                header_state().artpos = static_cast<long>(server_state().headbuf.size());
                 server_state().headbuf += '\n';
                 raw += '\n';
                 parseline("\n", false, false);
@@ -133,7 +131,7 @@ bool parseheader(long n) {
         if (whole) raw += '\n';
         std::string line = decode_header(p);
         if (whole) line += '\n';
-        artpos = static_cast<long>(server_state().headbuf.size());
+        header_state().artpos = static_cast<long>(server_state().headbuf.size());
         server_state().headbuf += line;
         if (at_start) parseline(line.c_str(), false, false);
         at_start = whole != 0;
@@ -145,9 +143,9 @@ bool parseheader(long n) {
             raw += rest + '\n';
         raw += '\n';
     }
-    artpos = static_cast<long>(server_state().headbuf.size());
+    header_state().artpos = static_cast<long>(server_state().headbuf.size());
     end_header();
-    raw_header = std::move(raw);
+    header_state().raw_header = std::move(raw);
     return true;
 }
 
@@ -161,8 +159,8 @@ int set_line_type(const char* name_start, const char* colon) {
         name[n] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
     }
     if (!n || name[0] < 'a' || name[0] > 'z') return SOME_LINE;
-    if (!htypeix[0] && !htypeix[1]) head_init();
-    for (int i = htypeix[name[0] - 'a']; i > 1 && htype[i].name[0] == name[0]; i--)
+    if (!header_state().htypeix[0] && !header_state().htypeix[1]) head_init();
+    for (int i = header_state().htypeix[name[0] - 'a']; i > 1 && htype[i].name[0] == name[0]; i--)
         if (htype[i].length == n && !memcmp(htype[i].name, name, n)) return i;
     return SOME_LINE;
 }
@@ -172,10 +170,10 @@ void start_header(long n) {
         t.minpos = -1;
         t.maxpos = 0;
     }
-    in_header = SOME_LINE;
-    first_one = false;
-    parsed_art = n;
-    artpos = 0;
+    header_state().in_header = SOME_LINE;
+    header_state().first_one = false;
+    header_state().parsed_art = n;
+    header_state().artpos = 0;
     have_subject = have_xref = false;
 }
 
@@ -183,51 +181,59 @@ bool parseline(const char* line, bool hiding, bool was_hidden) {
     if (blank(*line)) return was_hidden;
     end_header_line();
     if (const char* colon = strchr(line, ':')) {
-        in_header = set_line_type(line, colon);
-        first_one = htype[in_header].minpos < 0;
-        if (first_one) {
-            htype[in_header].minpos = artpos;
-            if (in_header == DATE_LINE && head_sink.date &&
-                !(head_sink.has_date && head_sink.has_date(parsed_art)))
-                head_sink.date(parsed_art, parsedate(colon + 1));
+        header_state().in_header = set_line_type(line, colon);
+        header_state().first_one = htype[header_state().in_header].minpos < 0;
+        if (header_state().first_one) {
+            htype[header_state().in_header].minpos = header_state().artpos;
+            if (header_state().in_header == DATE_LINE && header_state().head_sink.date &&
+                !(header_state().head_sink.has_date &&
+                  header_state().head_sink.has_date(header_state().parsed_art)))
+                header_state().head_sink.date(header_state().parsed_art, parsedate(colon + 1));
         }
-        return hiding && (htype[in_header].flags & HT_HIDE);
+        return hiding && (htype[header_state().in_header].flags & HT_HIDE);
     }
     if (*line == '\n' || !*line) {
-        in_header = PAST_HEADER;
+        header_state().in_header = PAST_HEADER;
         return false;
     }
-    in_header = SOME_LINE;
-    first_one = htype[SOME_LINE].minpos < 0;
-    if (first_one) htype[SOME_LINE].minpos = artpos;
+    header_state().in_header = SOME_LINE;
+    header_state().first_one = htype[SOME_LINE].minpos < 0;
+    if (header_state().first_one) htype[SOME_LINE].minpos = header_state().artpos;
     return hiding;
 }
 
 void end_header_line() {
-    if (!first_one) return;
-    first_one = false;
-    HeaderType& t = htype[in_header];
-    t.maxpos = artpos;
+    if (!header_state().first_one) return;
+    header_state().first_one = false;
+    HeaderType& t = htype[header_state().in_header];
+    t.maxpos = header_state().artpos;
     if (!(t.flags & HT_CACHED)) return;
-    if (in_header == SUBJ_LINE) have_subject = true;
-    if (in_header == XREF_LINE) have_xref = true;
-    if (head_sink.has_cached && head_sink.has_cached(parsed_art, in_header)) return;
-    if (head_sink.cached) head_sink.cached(parsed_art, in_header, header_value(in_header));
+    if (header_state().in_header == SUBJ_LINE) have_subject = true;
+    if (header_state().in_header == XREF_LINE) have_xref = true;
+    if (header_state().head_sink.has_cached &&
+        header_state().head_sink.has_cached(header_state().parsed_art, header_state().in_header))
+        return;
+    if (header_state().head_sink.cached)
+        header_state().head_sink.cached(header_state().parsed_art, header_state().in_header,
+                                        header_value(header_state().in_header));
 }
 
 void end_header() {
     end_header_line();
-    in_header = PAST_HEADER;
-    if (head_sink.cached) {
+    header_state().in_header = PAST_HEADER;
+    if (header_state().head_sink.cached) {
         auto missing = [](int kind) {
-            return !(head_sink.has_cached && head_sink.has_cached(parsed_art, kind));
+            return !(header_state().head_sink.has_cached &&
+                     header_state().head_sink.has_cached(header_state().parsed_art, kind));
         };
-        if (!have_subject && missing(SUBJ_LINE)) head_sink.cached(parsed_art, SUBJ_LINE, "<NONE>");
+        if (!have_subject && missing(SUBJ_LINE))
+            header_state().head_sink.cached(header_state().parsed_art, SUBJ_LINE, "<NONE>");
         // an empty Xref records that the article has none
-        if (!have_xref && missing(XREF_LINE)) head_sink.cached(parsed_art, XREF_LINE, "");
+        if (!have_xref && missing(XREF_LINE))
+            header_state().head_sink.cached(header_state().parsed_art, XREF_LINE, "");
     }
-    htype[PAST_HEADER].minpos = artpos + 1;
-    if (head_sink.ended) head_sink.ended(parsed_art);
+    htype[PAST_HEADER].minpos = header_state().artpos + 1;
+    if (header_state().head_sink.ended) header_state().head_sink.ended(header_state().parsed_art);
 }
 
 std::string header_value(int kind) {
@@ -268,7 +274,7 @@ std::string prefetchlines(long n, int kind, bool copy) {
         if (!copy && v.size() > 511) v.resize(511);
         return v;
     };
-    if (n == parsed_art) return trimmed(header_value(kind));
+    if (n == header_state().parsed_art) return trimmed(header_value(kind));
     std::string v;
     if (kind >= 0 && kind < HEAD_LAST && fetchcache(static_cast<art_num>(n), kind, false, v))
         return trimmed(v);
@@ -347,8 +353,9 @@ bool current_header(const char* name, std::string& value) {
 
 std::string fetchlines(long n, int kind) {
     std::string v;
-    if (n != parsed_art && fetchcache(static_cast<art_num>(n), kind, true, v)) return v;
-    if (n == parsed_art) return header_value(kind);
+    if (n != header_state().parsed_art && fetchcache(static_cast<art_num>(n), kind, true, v))
+        return v;
+    if (n == header_state().parsed_art) return header_value(kind);
     return "";
 }
 

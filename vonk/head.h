@@ -33,14 +33,6 @@ struct HeaderType {
 
 // the header buffer is the server layer's `headbuf`
 extern HeaderType htype[HEAD_LAST];
-extern unsigned char htypeix[26];
-extern int in_header;
-extern bool first_one;
-extern long parsed_art, artpos;
-// the header of `parsed_art` as the server sent it (dots and CR removed,
-// nothing decoded), "" when none: fetching that article's body writes it
-// to the article file without asking for the header again
-extern std::string raw_header;
 
 // What the parser found for the cached kinds of the article in the buffer:
 // the article records take these over once they exist.
@@ -57,7 +49,21 @@ struct HeaderSink {
     // the server refused the article: its record is uncached
     void (*gone)(long art) = nullptr;
 };
-extern HeaderSink head_sink;
+// The header parser's place in the header it reads.  A fresh one has
+// parsed nothing (head_init fills htypeix).
+struct HeaderState {
+    unsigned char htypeix[26] = {}; // the first htype entry of each initial letter
+    int in_header = 0;      // the kind of the header line being read (0: the header is over)
+    bool first_one = false; // that line is the first of its kind
+    long parsed_art = 0;    // the article whose header the buffer holds
+    long artpos = 0;        // where the reading has got to in the article
+    // the header of `parsed_art` as the server sent it (dots and CR removed,
+    // nothing decoded), "" when none: fetching that article's body writes it
+    // to the article file without asking for the header again
+    std::string raw_header;
+    HeaderSink head_sink; // where the cached kinds go
+};
+HeaderState& header_state();
 
 void head_init();
 // reads the header of article n from the server ("HEAD") into `headbuf`

@@ -25,33 +25,22 @@ extern char** environ;
 
 namespace vonk {
 
-// Who and where: set once at start-up by intrp_init, read by the %-escapes,
-// the path expansion and the rest of the reader.
-std::string homedir, dotdir, loginName, realname, phostname, origdir;
-std::string spool, threaddir, overviewdir, lib, ruvlib, tmpdir, headname;
-uid_t newsuid = 0;
-const char* newsadmin = "news";
-// The interpreter's own: the last %"..." answer, and the conditionals'
-// patterns (bra_compex is the one whose groups %0-%9 give).
-std::string input_str;
-COMPEX cond_compex;
-COMPEX* bra_compex = nullptr;
-std::string (*interp_command)(const char* command) = nullptr;
+static InterpState the_interp;
+InterpState& interp_state() {
+    return the_interp;
+}
 
-static const char* HOSTSETTING = ".UUCP"; // the built-in host setting
+static const char* const HOSTSETTING = ".UUCP"; // the built-in host setting
 static const int CBUFLEN = 512;
 
-static std::vector<std::string> ruvrc_names, ruvrc_values;
-static int ruvrc_num = 0, user_ruvrc_num = 0;
-
 const char* getval(const char* name, const char* dflt) {
-    for (int i = user_ruvrc_num; i < ruvrc_num; i++)
-        if (ruvrc_names[i] == name) return ruvrc_values[i].c_str();
+    for (int i = interp_state().user_ruvrc_num; i < interp_state().ruvrc_num; i++)
+        if (interp_state().ruvrc_names[i] == name) return interp_state().ruvrc_values[i].c_str();
     const char* v = getenv(name);
     if (v && *v) return v;
     if (const char* s = scf_getval(name, 3)) return s;
-    for (int i = 0; i < user_ruvrc_num; i++)
-        if (ruvrc_names[i] == name) return ruvrc_values[i].c_str();
+    for (int i = 0; i < interp_state().user_ruvrc_num; i++)
+        if (interp_state().ruvrc_names[i] == name) return interp_state().ruvrc_values[i].c_str();
     return dflt;
 }
 
@@ -85,7 +74,9 @@ std::string getrealname(uid_t uid) {
     std::string out;
     for (char ch : g) {
         if (ch == '&') {
-            std::string l = loginName.empty() && pw->pw_name ? pw->pw_name : loginName;
+            std::string l = interp_state().loginName.empty() && pw->pw_name
+                                ? pw->pw_name
+                                : interp_state().loginName;
             if (!l.empty()) l[0] = static_cast<char>(toupper(static_cast<unsigned char>(l[0])));
             out += l;
         } else
@@ -149,39 +140,39 @@ static void find_scripts_in(const std::string& tree) {
 
 void intrp_init(char* scratch) {
     (void)scratch;
-    if (homedir.empty()) {
+    if (interp_state().homedir.empty()) {
         const char* h = getenv("HOME");
         if (!h) h = getenv("LOGDIR");
-        homedir = h ? h : "";
+        interp_state().homedir = h ? h : "";
     }
-    if (lib.empty()) lib = "/tmp";
-    if (ruvlib.empty()) {
+    if (interp_state().lib.empty()) interp_state().lib = "/tmp";
+    if (interp_state().ruvlib.empty()) {
         std::string tree = build_tree_dir();
         find_scripts_in(tree);
-        ruvlib = library_directory(tree);
+        interp_state().ruvlib = library_directory(tree);
     }
-    if (tmpdir.empty()) {
+    if (interp_state().tmpdir.empty()) {
         const char* t = getenv("TMPDIR");
         if (!t) t = getenv("TMP");
-        tmpdir = t ? t : "/tmp";
+        interp_state().tmpdir = t ? t : "/tmp";
     }
-    init_compex(&cond_compex);
-    dotdir = getval("DOTDIR", homedir.c_str());
+    init_compex(&interp_state().cond_compex);
+    interp_state().dotdir = getval("DOTDIR", interp_state().homedir.c_str());
     const char* l = getenv("USER");
     if (!l) l = getenv("LOGNAME");
     if (!l) l = getlogin();
-    loginName = l ? l : "";
-    spool = threaddir = overviewdir = "/tmp";
+    interp_state().loginName = l ? l : "";
+    interp_state().spool = interp_state().threaddir = interp_state().overviewdir = "/tmp";
     char cwdbuf[4096];
-    origdir = getcwd(cwdbuf, sizeof cwdbuf) ? cwdbuf : "";
-    headname = filexp("%./.ruvhead");
+    interp_state().origdir = getcwd(cwdbuf, sizeof cwdbuf) ? cwdbuf : "";
+    interp_state().headname = filexp("%./.ruvhead");
     if (switches().checkflag) return;
-    realname = getrealname(getuid());
-    phostname = hostname_setting();
-    if (loginName == "news")
-        newsuid = getuid();
+    interp_state().realname = getrealname(getuid());
+    interp_state().phostname = hostname_setting();
+    if (interp_state().loginName == "news")
+        interp_state().newsuid = getuid();
     else if (struct passwd* pw = getpwnam("news"))
-        newsuid = pw->pw_uid;
+        interp_state().newsuid = pw->pw_uid;
 }
 
 [[noreturn]] void abort_interp() {
@@ -355,28 +346,24 @@ static std::string number(long n) {
     return std::to_string(n);
 }
 
-static int shell_depth = 0; // inside a %`command`: outside text gets quoted
-// While a whole template is a shell command: the escapes whose values are
-// meant as shell text (a command, a pipeline); every other value is quoted.
-static const char* shell_raw = nullptr;
-
 // Settings, questions, tests and blanks stay as they are: the user wrote
 // them (or they are no value at all).
 static bool shell_fenced(char letter) {
-    return shell_raw && !strchr("({`?\"", letter) && !strchr(shell_raw, letter);
+    return interp_state().shell_raw && !strchr("({`?\"", letter) &&
+           !strchr(interp_state().shell_raw, letter);
 }
 
 namespace {
 struct ShellTemplate {
-    int saved_depth = shell_depth;
-    const char* saved_raw = shell_raw;
+    int saved_depth = interp_state().shell_depth;
+    const char* saved_raw = interp_state().shell_raw;
     explicit ShellTemplate(const char* raw) {
-        shell_depth = 1;
-        shell_raw = raw ? raw : "";
+        interp_state().shell_depth = 1;
+        interp_state().shell_raw = raw ? raw : "";
     }
     ~ShellTemplate() {
-        shell_depth = saved_depth;
-        shell_raw = saved_raw;
+        interp_state().shell_depth = saved_depth;
+        interp_state().shell_raw = saved_raw;
     }
     ShellTemplate(const ShellTemplate&) = delete;
     ShellTemplate& operator=(const ShellTemplate&) = delete;
@@ -507,23 +494,22 @@ static std::string shell_literalise(const char* cmd) {
 // Templates nest through %(, %` and %"; a user's setting or macro can nest
 // them deeper than the stack holds.
 constexpr int kMaxNesting = 100;
-static int nesting = 0;
 
 struct Nested {
     Nested() {
-        if (nesting >= kMaxNesting) abort_interp();
-        ++nesting;
+        if (interp_state().nesting >= kMaxNesting) abort_interp();
+        ++interp_state().nesting;
     }
-    ~Nested() { --nesting; }
+    ~Nested() { --interp_state().nesting; }
     Nested(const Nested&) = delete;
     Nested& operator=(const Nested&) = delete;
 };
 
 // Text expanded for a test, a pattern or a prompt never reaches the shell.
 struct NotForShell {
-    int saved = shell_depth;
-    NotForShell() { shell_depth = 0; }
-    ~NotForShell() { shell_depth = saved; }
+    int saved = interp_state().shell_depth;
+    NotForShell() { interp_state().shell_depth = 0; }
+    ~NotForShell() { interp_state().shell_depth = saved; }
     NotForShell(const NotForShell&) = delete;
     NotForShell& operator=(const NotForShell&) = delete;
 };
@@ -705,8 +691,8 @@ static std::string ask_question(const char* prompt) {
     if (!fgets(line, sizeof line, stdin)) line[0] = '\0';
     line[strcspn(line, "\n")] = '\0';
     noecho_cbreak();
-    input_str = line;
-    return input_str;
+    interp_state().input_str = line;
+    return interp_state().input_str;
 }
 
 static std::string search_command(char before) {
@@ -739,7 +725,7 @@ struct Escape {
 static void escape_article_path(Escape& e) {
     if (reader_state().in_ng && upper.article_file) {
         std::string f = upper.article_file();
-        if (!f.empty()) e.v = spool + "/" + f;
+        if (!f.empty()) e.v = interp_state().spool + "/" + f;
     }
 }
 
@@ -749,7 +735,7 @@ static void escape_message_id(Escape& e) {
 
 static void escape_indent(Escape& e) {
     // in a shell command the prefix is quoted with the other values
-    if (shell_raw && shell_depth) {
+    if (interp_state().shell_raw && interp_state().shell_depth) {
         e.v = switches().indstr;
         e.outside = true;
     } else
@@ -806,8 +792,9 @@ static void escape_reply_address(Escape& e) {
     bool got = false;
     if (e.letter == 'T' && article_header("Path", e.v)) {
         got = true;
-        std::string pre = phostname + "!";
-        if (!phostname.empty() && e.v.compare(0, pre.size(), pre) == 0) e.v.erase(0, pre.size());
+        std::string pre = interp_state().phostname + "!";
+        if (!interp_state().phostname.empty() && e.v.compare(0, pre.size(), pre) == 0)
+            e.v.erase(0, pre.size());
     }
     if (!got && !article_header("Reply-To", e.v)) article_header("From", e.v);
     e.v = address_part(e.v);
@@ -822,8 +809,8 @@ static void escape_file_size(Escape& e) {
 }
 
 static void escape_bracket_group(Escape& e) {
-    if (bra_compex) {
-        const char* b = getbracket(bra_compex, e.letter - '0');
+    if (interp_state().bra_compex) {
+        const char* b = getbracket(interp_state().bra_compex, e.letter - '0');
         e.v = b ? b : "";
     }
 }
@@ -858,16 +845,17 @@ static void escape_setting(Escape& e) {
 
 static void escape_command_output(Escape& e) {
     std::string cmd;
-    shell_depth++;
+    interp_state().shell_depth++;
     e.pattern = dointerp_impl(cmd, CBUFLEN - 1, e.pattern, "`", false);
-    shell_depth--;
+    interp_state().shell_depth--;
     if (*e.pattern == '`') e.pattern++;
     std::string command = shell_literalise(cmd.c_str());
     if (command.size() >= CBUFLEN) abort_interp();
-    e.v = interp_command ? interp_command(command.c_str()) : run_command(command.c_str());
+    e.v = interp_state().interp_command ? interp_state().interp_command(command.c_str())
+                                        : run_command(command.c_str());
     // What a command prints may echo outside text: inside another
     // command it is data too.
-    e.outside = shell_depth > 0;
+    e.outside = interp_state().shell_depth > 0;
 }
 
 static void escape_question(Escape& e) {
@@ -922,10 +910,10 @@ static void escape_conditional(Escape& e) {
         COMPEX* own;
         COMPEX* saved;
         ~Release() {
-            bra_compex = saved;
+            interp_state().bra_compex = saved;
             free_compex(own);
         }
-    } release{&local, bra_compex};
+    } release{&local, interp_state().bra_compex};
     const char* msg = compile(&local, pat.c_str(), true, true);
     if (msg) {
         printf("%s: %s\n", pat.c_str(), msg);
@@ -933,7 +921,7 @@ static void escape_conditional(Escape& e) {
         return;
     }
     bool matched = execute(&local, test.c_str()) != nullptr;
-    if (local.group_count) bra_compex = &local;
+    if (local.group_count) interp_state().bra_compex = &local;
     std::string branch;
     if (matched != inverse) {
         p = dointerp_impl(branch, kGrow, p, ":)", false);
@@ -963,7 +951,7 @@ static const EscapeKind escape_kinds[] = {
     {'B', false, [](Escape& e) { e.v = number(reader_state().savefrom); }},
     {'c', true, [](Escape& e) { e.v = reader_state().ngdir; }},
     {'C', true, [](Escape& e) { e.v = reader_state().ngname; }},
-    {'d', true, [](Escape& e) { e.v = spool + "/" + reader_state().ngdir; }},
+    {'d', true, [](Escape& e) { e.v = interp_state().spool + "/" + reader_state().ngdir; }},
     {'D', true, [](Escape& e) { article_header("Distribution", e.v); }},
     {'e', false,
      [](Escape& e) {
@@ -978,21 +966,21 @@ static const EscapeKind escape_kinds[] = {
      [](Escape& e) {
          if (!article_header("Followup-To", e.v)) article_header("Newsgroups", e.v);
      }},
-    {'h', false, [](Escape& e) { e.v = headname; }},
-    {'H', false, [](Escape& e) { e.v = phostname; }},
+    {'h', false, [](Escape& e) { e.v = interp_state().headname; }},
+    {'H', false, [](Escape& e) { e.v = interp_state().phostname; }},
     {'i', true, escape_message_id},
     {'I', false, escape_indent},
-    {'l', false, [](Escape& e) { e.v = newsadmin; }},
-    {'L', false, [](Escape& e) { e.v = loginName; }},
+    {'l', false, [](Escape& e) { e.v = interp_state().newsadmin; }},
+    {'L', false, [](Escape& e) { e.v = interp_state().loginName; }},
     {'m', false, [](Escape& e) { e.v = std::string(1, reader_state().mode); }},
     {'M', false, [](Escape& e) { e.v = number(reader_state().dmcount); }},
     {'n', true, [](Escape& e) { article_header("Newsgroups", e.v); }},
-    {'N', false, [](Escape& e) { e.v = getval("NAME", realname.c_str()); }},
+    {'N', false, [](Escape& e) { e.v = getval("NAME", interp_state().realname.c_str()); }},
     {'o', false, [](Escape& e) { e.v = org_name(); }},
-    {'O', false, [](Escape& e) { e.v = origdir; }},
+    {'O', false, [](Escape& e) { e.v = interp_state().origdir; }},
     {'p', false, [](Escape& e) { e.v = switches().cwd; }},
-    {'P', false, [](Escape& e) { e.v = spool; }},
-    {'q', false, [](Escape& e) { e.v = input_str; }},
+    {'P', false, [](Escape& e) { e.v = interp_state().spool; }},
+    {'q', false, [](Escape& e) { e.v = interp_state().input_str; }},
     {'r', true, escape_last_reference},
     {'R', true, escape_followup_references},
     {'s', true, escape_subject},
@@ -1012,18 +1000,18 @@ static const EscapeKind escape_kinds[] = {
          e.v = number(reader_state().toread_count - reader_state().selected_count -
                       (reader_state().art_unread && !reader_state().art_selected ? 1 : 0));
      }},
-    {'W', false, [](Escape& e) { e.v = threaddir; }},
-    {'x', false, [](Escape& e) { e.v = lib; }},
-    {'X', false, [](Escape& e) { e.v = ruvlib; }},
-    {'y', false, [](Escape& e) { e.v = tmpdir; }},
+    {'W', false, [](Escape& e) { e.v = interp_state().threaddir; }},
+    {'x', false, [](Escape& e) { e.v = interp_state().lib; }},
+    {'X', false, [](Escape& e) { e.v = interp_state().ruvlib; }},
+    {'y', false, [](Escape& e) { e.v = interp_state().tmpdir; }},
     {'Y', true,
      [](Escape& e) {
          if (article_header("From", e.v)) e.v = from_abbreviated(e.v);
      }},
     {'z', false, escape_file_size},
     {'Z', false, [](Escape& e) { e.v = number(reader_state().selected_threads); }},
-    {'~', false, [](Escape& e) { e.v = homedir; }},
-    {'.', false, [](Escape& e) { e.v = dotdir; }},
+    {'~', false, [](Escape& e) { e.v = interp_state().homedir; }},
+    {'.', false, [](Escape& e) { e.v = interp_state().dotdir; }},
     {'$', false, [](Escape& e) { e.v = number(static_cast<long>(getpid())); }},
     {'#', false, [](Escape& e) { e.v = number(reader_state().perform_cnt); }},
     {'/', false, [](Escape& e) { e.v = search_command(e.before); }},
@@ -1120,7 +1108,8 @@ static const char* dointerp_impl(std::string& out, size_t limit, const char* pat
             std::string v = escape_value(pattern, m, before, outside, stop_all, qm);
             if (stop_all) break;
             v = apply_modifiers(v, m);
-            if (shell_depth && !m.quote && (outside || shell_fenced(letter))) v = fence_literal(v);
+            if (interp_state().shell_depth && !m.quote && (outside || shell_fenced(letter)))
+                v = fence_literal(v);
             if (v.size() > limit || used() > limit - v.size()) abort_interp();
             if (qm) qmark = out.size();
             for (char ch : v)
@@ -1216,7 +1205,7 @@ static std::string expand_path_start(const char* buf) {
     static std::string last_user, last_dir;
     if (buf[0] == '~') {
         const char* rest = buf + 1;
-        if (!*rest || *rest == '/') return homedir + rest;
+        if (!*rest || *rest == '/') return interp_state().homedir + rest;
         std::string user;
         while (isalnum(static_cast<unsigned char>(*rest)))
             user += *rest++;
@@ -1291,9 +1280,9 @@ void ruv_rc_do_line(char* line) {
         printf(".vonkrc: value line with one argument:\n%s\n", line);
         return;
     }
-    ruvrc_names.push_back(nm);
-    ruvrc_values.emplace_back(p);
-    ruvrc_num++;
+    interp_state().ruvrc_names.push_back(nm);
+    interp_state().ruvrc_values.emplace_back(p);
+    interp_state().ruvrc_num++;
 }
 
 void ruv_rc_init() {

@@ -26,11 +26,10 @@
 
 namespace vonk {
 
-std::vector<ThreadAction> (*kfile_thread_actions)() = nullptr;
-bool has_normal_kills = false, exitcmds = false, kill_mentioned = false;
-art_num killfirst = 0;
-FILE* localkfp = nullptr;
-FILE* globkfp = nullptr;
+static KillFileState the_kill_files;
+KillFileState& kill_file_state() {
+    return the_kill_files;
+}
 
 KillLine parse_kill_line(const char* line) {
     KillLine k;
@@ -102,7 +101,7 @@ std::string slurp(FILE* f) {
 } // namespace
 
 FILE* open_kfile(bool local) {
-    FILE*& slot = local ? localkfp : globkfp;
+    FILE*& slot = local ? kill_file_state().localkfp : kill_file_state().globkfp;
     if (slot) fclose(slot);
     slot = nullptr;
     std::string path = filexp(local ? getval("KILLLOCAL", dflt::KILLLOCAL)
@@ -135,14 +134,14 @@ void kf_append(const char* line) {
             fseek(f, 0, SEEK_END);
             fprintf(f, "%s\n", line);
             bool ok = fclose(f) == 0;
-            if (!localkfp) open_kfile(true);
+            if (!kill_file_state().localkfp) open_kfile(true);
             fputs(ok ? "done\n" : "\n", stdout);
             if (!ok) printf("Can't open %s\n", path.c_str());
         } else {
             printf("Can't open %s\n", path.c_str());
         }
     }
-    has_normal_kills = true;
+    kill_file_state().has_normal_kills = true;
 }
 
 bool rewritten_kfile(const std::string& old, bool have_old, long thru,
@@ -154,7 +153,7 @@ bool rewritten_kfile(const std::string& old, bool have_old, long thru,
         lines.push_back(old.substr(at, nl - at));
         at = nl + 1;
     }
-    if (have_old && localkf_changes == 1) {
+    if (have_old && threading_state().localkf_changes == 1) {
         bool empty = lines.empty() || (lines.size() == 1 && !strncmp(lines[0].c_str(), "THRU", 4));
         if (empty) return false;
     }
@@ -172,25 +171,25 @@ bool rewritten_kfile(const std::string& old, bool have_old, long thru,
 
 void rewrite_kfile(long thru) {
     std::string old;
-    bool have_old = localkfp != nullptr;
-    if (have_old) old = slurp(localkfp);
+    bool have_old = kill_file_state().localkfp != nullptr;
+    if (have_old) old = slurp(kill_file_state().localkfp);
     std::vector<ThreadAction> actions;
-    if (kfile_thread_actions) actions = kfile_thread_actions();
+    if (kill_file_state().kfile_thread_actions) actions = kill_file_state().kfile_thread_actions();
     std::string path = local_path(), text;
     if (!have_old) makedir(path.c_str(), 1);
     if (rewritten_kfile(old, have_old, thru, actions, &text)) {
         if (!replace_file(path, text, ".new")) {
             printf("Can't create %s\n", path.c_str());
-            localkf_changes = 0;
-            has_normal_kills = false;
+            threading_state().localkf_changes = 0;
+            kill_file_state().has_normal_kills = false;
             return;
         }
     } else {
         unlink(path.c_str());
     }
     open_kfile(true);
-    localkf_changes = 0;
-    has_normal_kills = false;
+    threading_state().localkf_changes = 0;
+    kill_file_state().has_normal_kills = false;
 }
 
 std::string kfile_edit_command(const std::string& path) {
@@ -233,17 +232,17 @@ struct KfileRun {
 // "&": the switches on the line
 KillResult kl_switches(char* bp, KfileRun&) {
     mention(bp);
-    safecpy(buf, bp, sizeof buf);
-    switcheroo();
+    safecpy(command_line().text, bp, sizeof command_line().text);
+    switcheroo(command_line());
     return kl_next;
 }
 
 // "/": a search through the group and the commands it runs
 KillResult kl_search(char* bp, KfileRun&) {
-    has_normal_kills = true;
-    if (active_state().lastart < firstart) return kl_next;
+    kill_file_state().has_normal_kills = true;
+    if (active_state().lastart < read_marks_state().firstart) return kl_next;
     mention(bp);
-    kill_mentioned = true;
+    kill_file_state().kill_mentioned = true;
     char search[1025];
     safecpy(search, bp, sizeof search);
     switch (art_search(search, sizeof search, false)) {
@@ -299,7 +298,7 @@ KillResult kl_thread(char* bp, KfileRun& run) {
 KillResult kl_star(char* bp, KfileRun&) {
     unsigned mask = bp[1] == 'X' ? (thread_state().sel_mask | af_read) : bp[1] == 'j' ? af_read : 0;
     if (mask)
-        for (art_num a = killfirst; a <= active_state().lastart; a++) {
+        for (art_num a = kill_file_state().killfirst; a <= active_state().lastart; a++) {
             uint16_t& f = flags_of(a);
             if (f & af_missing) continue;
             if (!(f & mask)) {
@@ -312,7 +311,7 @@ KillResult kl_star(char* bp, KfileRun&) {
                 if (reader_state().selected_count > 0) reader_state().selected_count--;
             }
         }
-    has_normal_kills = true;
+    kill_file_state().has_normal_kills = true;
     return kl_next;
 }
 
@@ -335,13 +334,13 @@ KillResult kill_line(char* line, KfileRun& run) {
         art_num a = static_cast<art_num>(atol(line + 4)) + 1;
         if (a < active_state().absfirst) a = active_state().absfirst;
         if (a > active_state().lastart + 1) a = active_state().lastart + 1;
-        killfirst = a;
+        kill_file_state().killfirst = a;
         return kl_next;
     }
     char* bp = line;
     if (*bp == 'X') {
         if (run.entering) {
-            exitcmds = true;
+            kill_file_state().exitcmds = true;
             return kl_next;
         }
         bp++;
@@ -358,20 +357,20 @@ void mention_count(long n, const char* what) {
     char text[64];
     snprintf(text, sizeof text, "%ld auto-%s command%s.", n, what, n == 1 ? "" : "s");
     mention(text);
-    kill_mentioned = true;
+    kill_file_state().kill_mentioned = true;
 }
 
 } // namespace
 
 int do_kfile(FILE* kfp, bool entering) {
-    KfileRun run{entering, entering && !killfirst};
+    KfileRun run{entering, entering && !kill_file_state().killfirst};
     long oldunread = top_state().ng < static_cast<int>(newsrc_state().toread.size())
                          ? newsrc_state().toread[top_state().ng]
                          : 0;
     long oldselected = reader_state().selected_count;
     reader_state().art = active_state().lastart + 1;
     thread_state().artp = 0;
-    killfirst = firstart;
+    kill_file_state().killfirst = read_marks_state().firstart;
     rewind(kfp);
     char line[1025];
     while (fgets(line, 1024, kfp)) {
@@ -390,7 +389,7 @@ int do_kfile(FILE* kfp, bool entering) {
         if (killed > 0 && selected > 0) fputs("; ", stdout);
         if (selected > 0) printf("Selected %ld article%s", selected, selected == 1 ? "" : "s");
         fputs(".\n", stdout);
-        kill_mentioned = true;
+        kill_file_state().kill_mentioned = true;
     }
     return 0;
 }
@@ -402,58 +401,61 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
     long oldunread = top_state().ng < static_cast<int>(newsrc_state().toread.size())
                          ? newsrc_state().toread[top_state().ng]
                          : 0;
-    if ((entering || exitcmds) && (localkfp || globkfp)) {
-        exitcmds = false;
-        art_num oldfirst = firstart;
-        firstart = starting;
-        tputs_str(CL);
+    if ((entering || kill_file_state().exitcmds) &&
+        (kill_file_state().localkfp || kill_file_state().globkfp)) {
+        kill_file_state().exitcmds = false;
+        art_num oldfirst = read_marks_state().firstart;
+        read_marks_state().firstart = starting;
+        tputs_str(term_state().CL);
         if (message && (switches().verbose || entering)) fputs(message, stdout);
-        kill_mentioned = false;
-        if (localkfp) {
-            if (entering) localkf_changes |= 1;
-            intr = do_kfile(localkfp, entering) < 0;
+        kill_file_state().kill_mentioned = false;
+        if (kill_file_state().localkfp) {
+            if (entering) threading_state().localkf_changes |= 1;
+            intr = do_kfile(kill_file_state().localkfp, entering) < 0;
         }
-        if (globkfp && !intr) intr = do_kfile(globkfp, entering) < 0;
+        if (kill_file_state().globkfp && !intr)
+            intr = do_kfile(kill_file_state().globkfp, entering) < 0;
         putchar('\n');
         fflush(stdout);
-        if (entering && kill_mentioned && switches().novice_delays) {
+        if (entering && kill_file_state().kill_mentioned && switches().novice_delays) {
             if (switches().verbose)
                 get_anything();
             else
-                pad(just_a_sec);
+                pad(term_state().just_a_sec);
         }
         if (oldunread > 0) thread_state().forcelast = false;
-        firstart = oldfirst;
+        read_marks_state().firstart = oldfirst;
     }
-    if (!entering && localkf_changes && !intr) rewrite_kfile(active_state().lastart);
+    if (!entering && threading_state().localkf_changes && !intr)
+        rewrite_kfile(active_state().lastart);
     reader_state().mode = oldmode;
     return intr ? -1 : 0;
 }
 
 void kill_enter() {
-    localkf_changes = 0;
-    killfirst = 0;
-    has_normal_kills = false;
+    threading_state().localkf_changes = 0;
+    kill_file_state().killfirst = 0;
+    kill_file_state().has_normal_kills = false;
     open_kfile(false);
     open_kfile(true);
-    kill_unwanted(firstart,
+    kill_unwanted(read_marks_state().firstart,
                   switches().verbose ? "Processing memorized commands...\n\n"
                                      : "Auto-processing...\n\n",
                   true);
 }
 
 void kill_leave() {
-    kill_unwanted(firstart, "\nCleaning up...\n\n", false);
-    if (localkfp) fclose(localkfp);
-    localkfp = nullptr;
+    kill_unwanted(read_marks_state().firstart, "\nCleaning up...\n\n", false);
+    if (kill_file_state().localkfp) fclose(kill_file_state().localkfp);
+    kill_file_state().localkfp = nullptr;
 }
 
 int edit_kfile(bool in_group) {
-    if (in_group && localkf_changes) rewrite_kfile(active_state().lastart);
+    if (in_group && threading_state().localkf_changes) rewrite_kfile(active_state().lastart);
     if (in_group) {
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             clear_subject(s);
-        localkf_changes = 0;
+        threading_state().localkf_changes = 0;
     }
     std::string path = filexp(in_group ? getval("KILLLOCAL", dflt::KILLLOCAL)
                                        : getval("KILLGLOBAL", dflt::KILLGLOBAL));
@@ -469,11 +471,11 @@ int edit_kfile(bool in_group) {
     noecho_cbreak();
     FILE* f = open_kfile(in_group);
     if (in_group && f) {
-        has_normal_kills = false;
+        kill_file_state().has_normal_kills = false;
         char line[1024];
         rewind(f);
         while (fgets(line, sizeof line, f)) {
-            if (*line == '*' || *line == '/') has_normal_kills = true;
+            if (*line == '*' || *line == '/') kill_file_state().has_normal_kills = true;
             if (*line == '<') {
                 line[strcspn(line, "\n")] = '\0';
                 KillLine k = parse_kill_line(line);
@@ -485,7 +487,7 @@ int edit_kfile(bool in_group) {
 }
 
 void kfile_init() {
-    kfile_thread_actions = msgid_actions;
+    kill_file_state().kfile_thread_actions = msgid_actions;
 }
 
 } // namespace vonk

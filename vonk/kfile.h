@@ -30,14 +30,20 @@ struct ThreadAction {
     std::string msgid;
     unsigned short auto_flags;
 };
-// The remembered actions of the open group (filled by the thread module).
-extern std::vector<ThreadAction> (*kfile_thread_actions)();
-
-extern bool has_normal_kills, exitcmds, kill_mentioned;
-// the first article after the KILL files' THRU mark (0: not run in this visit)
-extern art_num killfirst;
-extern FILE* localkfp;
-extern FILE* globkfp;
+// The KILL files of the open group.  A fresh one is no file open and
+// nothing run.
+struct KillFileState {
+    // The remembered actions of the open group (filled by the thread module).
+    std::vector<ThreadAction> (*kfile_thread_actions)() = nullptr;
+    bool has_normal_kills = false; // a KILL file holds search lines, not only remembered actions
+    bool exitcmds = false;         // a KILL file holds lines to run when the group is left
+    bool kill_mentioned = false;   // a search line was shown as it ran
+    // the first article after the KILL files' THRU mark (0: not run in this visit)
+    art_num killfirst = 0;
+    FILE* localkfp = nullptr; // the group's own KILL file, open
+    FILE* globkfp = nullptr;  // the global KILL file, open
+};
+KillFileState& kill_file_state();
 
 FILE* open_kfile(bool local);
 void kf_append(const char* line);

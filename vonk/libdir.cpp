@@ -6,5 +6,5 @@
 #endif
 
 namespace vonk {
-const char* ruvlib_default = VONK_RUVLIB;
+const char* const ruvlib_default = VONK_RUVLIB;
 }

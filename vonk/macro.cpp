@@ -14,9 +14,10 @@
 
 namespace vonk {
 
-KEYMAP* topmap = nullptr;
-std::string key_left, key_right;
-bool xmouse_status = false, use_xterm_mouse = false;
+static KeyMapState the_key_maps;
+KeyMapState& key_map_state() {
+    return the_key_maps;
+}
 
 KEYMAP* newkeymap() {
     auto* map = static_cast<KEYMAP*>(safemalloc(sizeof(KEYMAP)));
@@ -40,7 +41,7 @@ static void free_keymap(KEYMAP* map) {
 }
 
 void mac_line(char* line, char* keys_area, int size) {
-    if (!topmap) topmap = newkeymap();
+    if (!key_map_state().topmap) key_map_state().topmap = newkeymap();
     if (*line == '#' || *line == '\n') return;
     size_t len = strlen(line);
     if (len && line[len - 1] == '\n') line[len - 1] = '\0';
@@ -49,7 +50,7 @@ void mac_line(char* line, char* keys_area, int size) {
     while (*text == ' ' || *text == '\t')
         text++;
     if (!*text) return;
-    KEYMAP* curmap = topmap;
+    KEYMAP* curmap = key_map_state().topmap;
     for (const char* m = keys_area; *m;) {
         int ch = static_cast<unsigned char>(*m++) & 0177;
         int garbage = 0;
@@ -109,14 +110,15 @@ void arrow_macros(char* area) {
     (void)area;
     bool level = atoi(getval("VONKARROWLEVEL", dflt::VONKARROWLEVEL)) != 0;
     std::string up = keycap("ku"), down = keycap("kd");
-    key_left = keycap("kl");
-    key_right = keycap("kr");
+    key_map_state().key_left = keycap("kl");
+    key_map_state().key_right = keycap("kr");
     if (up.size() > 1) set_macro(up.c_str(), "%(%m=[ap]?\\(:%(%m=t?[:p))");
     if (down.size() > 1) set_macro(down.c_str(), "%(%m=[ap]?\\):%(%m=t?]:n))");
-    if (key_left.size() > 1)
-        set_macro(key_left.c_str(), level ? "%(%m=[ap]?\\[:%(%m=[g]?\\(:q))" : "%(%m=[ap]?\\[:<)");
-    if (key_right.size() > 1)
-        set_macro(key_right.c_str(),
+    if (key_map_state().key_left.size() > 1)
+        set_macro(key_map_state().key_left.c_str(),
+                  level ? "%(%m=[ap]?\\[:%(%m=[g]?\\(:q))" : "%(%m=[ap]?\\[:<)");
+    if (key_map_state().key_right.size() > 1)
+        set_macro(key_map_state().key_right.c_str(),
                   level ? "%(%m=[ntgvsh]?^j:%(%m=[ap]?\\]:>))" : "%(%m=n?^j:%(%m=[ap]?\\]:>))");
 }
 
@@ -142,12 +144,12 @@ static std::string key_name(int key) {
 }
 
 void show_macros() {
-    if (!topmap) {
+    if (!key_map_state().topmap) {
         print_lines("No macros defined.\n", 0);
         return;
     }
     print_lines("Macros:\n", 1);
-    show_keymap(topmap, "");
+    show_keymap(key_map_state().topmap, "");
 }
 
 void show_keymap(KEYMAP* map, const char* prefix) {
@@ -179,17 +181,17 @@ void show_keymap(KEYMAP* map, const char* prefix) {
 }
 
 void xmouse_on() {
-    if (!use_xterm_mouse || xmouse_status) return;
+    if (!key_map_state().use_xterm_mouse || key_map_state().xmouse_status) return;
     fputs("\033[?1001s\033[?1000h", stdout);
     fflush(stdout);
-    xmouse_status = true;
+    key_map_state().xmouse_status = true;
 }
 
 void xmouse_off() {
-    if (!use_xterm_mouse || !xmouse_status) return;
+    if (!key_map_state().use_xterm_mouse || !key_map_state().xmouse_status) return;
     fputs("\033[?1000l\033[?1001r", stdout);
     fflush(stdout);
-    xmouse_status = false;
+    key_map_state().xmouse_status = false;
 }
 
 } // namespace vonk

@@ -26,9 +26,15 @@ struct KEYMAP {
     KEYMAP_PTR km_ptr[128];
 };
 
-extern KEYMAP* topmap;
-extern std::string key_left, key_right;
-extern bool xmouse_status, use_xterm_mouse;
+// The key maps and the mouse.  A fresh one has no map made yet.
+struct KeyMapState {
+    KEYMAP* topmap = nullptr;     // the map every key sequence starts in
+    std::string key_left;         // what the terminal's left arrow sends
+    std::string key_right;        // what the terminal's right arrow sends
+    bool xmouse_status = false;   // xterm's mouse reporting is on
+    bool use_xterm_mouse = false; // the user wants xterm's mouse
+};
+KeyMapState& key_map_state();
 
 KEYMAP* newkeymap();
 void mac_line(char* line, char* keys_area, int size);

@@ -19,14 +19,16 @@ namespace vonk {
 
 // The byte orders of this host and of the thread database, found when the
 // database is opened and used by every number read from it.
-bool long_same = true, word_same = true;
-unsigned char my_bmap[6], mt_bmap[6];
+static ThreadFileState the_thread_files;
+ThreadFileState& thread_file_state() {
+    return the_thread_files;
+}
 
 namespace {
 
 void host_bmap() {
     static const unsigned char identity[6] = {0, 1, 2, 3, 0, 1};
-    memcpy(my_bmap, identity, 6);
+    memcpy(thread_file_state().my_bmap, identity, 6);
     uint32_t l = 1;
     unsigned char lb[4];
     bool found = true;
@@ -35,7 +37,7 @@ void host_bmap() {
         found = false;
         for (int pos = 0; pos < 4; pos++)
             if (lb[pos] == 1) {
-                my_bmap[sig] = static_cast<unsigned char>(pos);
+                thread_file_state().my_bmap[sig] = static_cast<unsigned char>(pos);
                 found = true;
             }
     }
@@ -46,11 +48,11 @@ void host_bmap() {
         found = false;
         for (int pos = 0; pos < 2; pos++)
             if (wb[pos] == 1) {
-                my_bmap[4 + sig] = static_cast<unsigned char>(pos);
+                thread_file_state().my_bmap[4 + sig] = static_cast<unsigned char>(pos);
                 found = true;
             }
     }
-    if (!found) memcpy(my_bmap, identity, 6);
+    if (!found) memcpy(thread_file_state().my_bmap, identity, 6);
 }
 
 // integers as the database stores them: byte k of significance lies at
@@ -58,12 +60,13 @@ void host_bmap() {
 uint32_t L(const unsigned char* p) {
     uint32_t v = 0;
     for (int k = 0; k < 4; k++)
-        v = (v << 8) | p[mt_bmap[k] & 3];
+        v = (v << 8) | p[thread_file_state().mt_bmap[k] & 3];
     return v;
 }
 
 uint16_t W(const unsigned char* p) {
-    return static_cast<uint16_t>((p[mt_bmap[4] & 1] << 8) | p[mt_bmap[5] & 1]);
+    return static_cast<uint16_t>((p[thread_file_state().mt_bmap[4] & 1] << 8) |
+                                 p[thread_file_state().mt_bmap[5] & 1]);
 }
 
 int16_t SW(const unsigned char* p) {
@@ -333,7 +336,7 @@ bool read_database(art_num last, unsigned nroot, unsigned narticle, unsigned nsu
 } // namespace
 
 bool mt_init() {
-    long_same = word_same = true;
+    thread_file_state().long_same = thread_file_state().word_same = true;
     nntp_command("XTHREAD DBINIT");
     long n = nntp_readcheck();
     if (n < 0) return false;
@@ -347,9 +350,11 @@ bool mt_init() {
         return false;
     }
     host_bmap();
-    memcpy(mt_bmap, b, 6);
-    word_same = !memcmp(my_bmap + 4, mt_bmap + 4, 2);
-    long_same = !memcmp(my_bmap, mt_bmap, 4);
+    memcpy(thread_file_state().mt_bmap, b, 6);
+    thread_file_state().word_same =
+        !memcmp(thread_file_state().my_bmap + 4, thread_file_state().mt_bmap + 4, 2);
+    thread_file_state().long_same =
+        !memcmp(thread_file_state().my_bmap, thread_file_state().mt_bmap, 4);
     return true;
 }
 

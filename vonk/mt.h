@@ -6,8 +6,15 @@
 
 namespace vonk {
 
-extern bool long_same, word_same;
-extern unsigned char my_bmap[6], mt_bmap[6];
+// The byte order of the thread files against this machine's.  A fresh
+// one takes them to be the same.
+struct ThreadFileState {
+    bool long_same = true;         // a file's four-byte numbers are in this machine's order
+    bool word_same = true;         // ... and its two-byte ones
+    unsigned char my_bmap[6] = {}; // this machine's byte order (four bytes, then two)
+    unsigned char mt_bmap[6] = {}; // the file's
+};
+ThreadFileState& thread_file_state();
 
 bool mt_init();
 // false only when a damaged database made the cache be rebuilt without it

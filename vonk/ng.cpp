@@ -55,7 +55,7 @@ static const char* const article_prompt = "%s%sWhat next? [%s]";
 void mark_as_read() {
     if (reader_state().art < active_state().absfirst || reader_state().art > active_state().lastart)
         return;
-    if (!(flags_of(reader_state().art) & af_read)) checkcount++;
+    if (!(flags_of(reader_state().art) & af_read)) read_marks_state().checkcount++;
     oneless_artnum(reader_state().art);
     chase_later(reader_state().art);
 }
@@ -90,11 +90,11 @@ std::string mail_notice() {
 void show_prompt() {
     setmail(false);
     setdfltcmd();
-    if (switches().erase_screen && switches().can_home_clear) tputs_str(CD);
-    tputs_str(SO);
+    if (switches().erase_screen && switches().can_home_clear) tputs_str(term_state().CD);
+    tputs_str(term_state().SO);
     printf(group_loop().prompt, mail_notice().c_str(), current_charsubst(),
            top_state().dfltcmd.c_str());
-    tputs_str(SE);
+    tputs_str(term_state().SE);
     putchar(' ');
     fflush(stdout);
 }
@@ -109,19 +109,19 @@ char ask_catchup() {
         char c = in_char(switches().verbose ? "Do you really want to mark everything as read?"
                                             : "Really?",
                          'C', switches().verbose ? "yn#h" : "ynh");
-        printcmd();
+        printcmd(command_line());
         if (c == '#') {
             c = in_char("\nEnter the number of articles to leave unread:", 'C', "0");
-            printcmd();
+            printcmd(command_line());
             if (c == '0') c = 'y';
         }
         if (c >= '1' && c <= '9') {
-            if (!finish_command(true)) {
+            if (!finish_command(command_line(), true)) {
                 putchar('\n');
                 in_sel = false;
                 continue;
             }
-            keep = atoi(buf);
+            keep = atoi(command_line().text);
             c = 'y';
         }
         if (c == 'y' || c == ' ' || c == 'u') {
@@ -129,7 +129,8 @@ char ask_catchup() {
                 putchar('\n');
                 catch_up(top_state().ng, keep);
             } else {
-                for (art_num i = firstart; i <= active_state().lastart - keep; i++) {
+                for (art_num i = read_marks_state().firstart; i <= active_state().lastart - keep;
+                     i++) {
                     uint16_t& fl = flags_of(i);
                     // only copies already known: asking the server for the
                     // Xref line of every article of a big group would take
@@ -184,15 +185,15 @@ char ask_memorize(char kind) {
     char text[80];
     snprintf(text, sizeof text, "Memorize %s command:", w);
     auto subject_search = [&](char key) {
-        buf[0] = key;
-        buf[1] = '\0';
-        art_search(buf, sizeof buf, false);
+        command_line().text[0] = key;
+        command_line().text[1] = '\0';
+        art_search(command_line().text, sizeof command_line().text, false);
         reader_state().art = save_art;
         thread_state().artp = save_artp;
     };
     for (;;) {
         char c = in_char(text, 'm', "+.j,cC");
-        printcmd();
+        printcmd(command_line());
         article_rec* a = rec_of(thread_state().artp);
         switch (c) {
         case '+':
@@ -299,13 +300,13 @@ static int back_to_list() {
 
 // The default-key rule: -1 when the command goes on.
 static int default_key_rule() {
-    if (group_loop().sa_in && s_default_cmd && !group_loop().sa_follow &&
+    if (group_loop().sa_in && util_state().s_default_cmd && !group_loop().sa_follow &&
         !group_loop().s_follow_temp)
         return as_to_scan;
-    if (group_loop().sv_reading && s_default_cmd && !group_loop().sv_follow &&
+    if (group_loop().sv_reading && util_state().s_default_cmd && !group_loop().sv_follow &&
         !group_loop().s_follow_temp)
         return as_leave_next;
-    if (!s_default_cmd) group_loop().s_follow_temp = true;
+    if (!util_state().s_default_cmd) group_loop().s_follow_temp = true;
     return -1;
 }
 
@@ -336,7 +337,7 @@ static int search_result(int r) {
         return as_prompt;
     case 4:
         fputs("done\n", stdout);
-        pad(just_a_sec / 3);
+        pad(term_state().just_a_sec / 3);
         if (thread_state().srchahead) {
             top_article();
             thread_state().reread = false;
@@ -358,18 +359,18 @@ static int search_result(int r) {
     }
 }
 
-static int run_search(char key) {
-    buf[0] = key;
-    return search_result(art_search(buf, sizeof buf, true));
+static int run_search(CommandLine& line, char key) {
+    line.text[0] = key;
+    return search_result(art_search(line.text, sizeof line.text, true));
 }
 
-static int enter_selector(char key) {
+static int enter_selector(CommandLine& line, char key) {
     group_loop().sa_in = false;
     group_loop().s_follow_temp = true;
     xmouse_on();
-    *buf = do_selector(key);
+    *line.text = do_selector(key);
     xmouse_off();
-    switch (*buf) {
+    switch (*line.text) {
     case '+':
         putchar('\n');
         return as_prompt;
@@ -397,8 +398,8 @@ static int redraw_article() {
     if (reader_state().art > active_state().lastart) return as_step;
     thread_state().reread = true;
     clear_screen();
-    do_fseek = true;
-    artline = topline < 0 ? 0 : topline;
+    pager_state().do_fseek = true;
+    pager_state().artline = pager_state().topline < 0 ? 0 : pager_state().topline;
     return as_step;
 }
 
@@ -409,7 +410,7 @@ static void to_subject_start() {
     if (first) set_current(first);
 }
 
-static int set_unread() {
+static int set_unread(CommandLine& line) {
     bool have = reader_state().art <= active_state().lastart && thread_state().artp;
     const char* answers = have ? "+tsan" : "+an";
     const char* q = !switches().verbose ? "\nSet unread?"
@@ -417,7 +418,7 @@ static int set_unread() {
                                         : "\nSet unread: +select or all?";
     for (;;) {
         char c = in_char(q, 'u', answers);
-        printcmd();
+        printcmd(line);
         putchar('\n');
         article_rec* a = rec_of(thread_state().artp);
         if (c == 'h') {
@@ -462,7 +463,7 @@ static int set_unread() {
             count_subjects(1);
             return as_step;
         }
-        if (c == '+') return enter_selector('U');
+        if (c == '+') return enter_selector(line, 'U');
         fputs("Type h for help.\n", stdout);
         settle_down();
     }
@@ -472,7 +473,7 @@ static int subject_list() {
     art_num save = reader_state().art;
     const char* subjline = getval("SUBJLINE", nullptr);
     page_init();
-    for (art_num i = firstart; i <= active_state().lastart && !int_count; i++) {
+    for (art_num i = read_marks_state().firstart; i <= active_state().lastart && !int_count; i++) {
         if (flags_of(i) & af_read) continue;
         std::string subj = prefetchlines(i, SUBJ_LINE, false);
         if (subj.empty()) continue;
@@ -494,9 +495,9 @@ static int subject_list() {
     return as_prompt;
 }
 
-static int two_key() {
-    if (!finish_dblchar()) return as_read_key;
-    char c = static_cast<char>(buf[1] & 0177);
+static int two_key(CommandLine& line) {
+    if (!finish_dblchar(line)) return as_read_key;
+    char c = static_cast<char>(line.text[1] & 0177);
     switch (c) {
     case '+':
         if (no_article()) return as_prompt;
@@ -539,7 +540,7 @@ static int two_key() {
     case 'a':
     case 's':
     case 't':
-        return enter_selector(c);
+        return enter_selector(line, c);
     default:
         return not_a_command();
     }
@@ -561,7 +562,7 @@ static int previous(bool any) {
     if (!any) {
         for (;;) {
             dec_art(reader_state().selected_only, false);
-            if (reader_state().art < firstart) break;
+            if (reader_state().art < read_marks_state().firstart) break;
             if (!(flags_of(reader_state().art) & (af_read | af_missing)) &&
                 parseheader(reader_state().art)) {
                 thread_state().srchahead = 0;
@@ -619,15 +620,15 @@ static int tree_move(char key) {
 }
 
 // Reads the rest of a scoring or virtual-group line after its notice.
-static bool read_line_after(const char* notice, const char* start) {
-    strcpy(buf, start);
-    buf[strlen(start)] = '\177';
+static bool read_line_after(CommandLine& line, const char* notice, const char* start) {
+    strcpy(line.text, start);
+    line.text[strlen(start)] = '\177';
     fputs(notice, stdout);
     fflush(stdout);
-    return finish_command(true);
+    return finish_command(line, true);
 }
 
-static int next_command() {
+static int next_command(CommandLine& line) {
     int d = default_key_rule();
     if (d >= 0) return d;
     if (reader_state().art > active_state().lastart) {
@@ -639,7 +640,7 @@ static int next_command() {
         return as_step;
     }
     if (switches().scanon && !top_state().ThreadedGroup && thread_state().srchahead) {
-        *buf = 016;
+        *line.text = 016;
         return -1;
     }
     if (group_loop().sa_in && top_state().ThreadedGroup) {
@@ -651,7 +652,7 @@ static int next_command() {
             (!o->subject || !a->subject || o->subject->thread != a->subject->thread))
             return as_to_scan;
         if (thread_state().sel_mode == 1 && o->subject != a->subject) return as_to_scan;
-        if (thread_state().sel_mode == 2 && s_default_cmd) return as_to_scan;
+        if (thread_state().sel_mode == 2 && util_state().s_default_cmd) return as_to_scan;
     } else {
         inc_art(reader_state().selected_only, false);
         if (reader_state().art > active_state().lastart) top_article();
@@ -663,7 +664,7 @@ static int next_command() {
 // The article-level commands, one handler per key (or group of keys that
 // share one); each returns the loop's next step.
 
-static int cmd_next_any(unsigned char) {
+static int cmd_next_any(CommandLine&, unsigned char) {
     int d = default_key_rule();
     if (d >= 0) return d;
     if (reader_state().art > active_state().lastart) {
@@ -686,17 +687,17 @@ static int cmd_next_any(unsigned char) {
 }
 
 // ^N and ^P
-static int cmd_same_subject(unsigned char key) {
+static int cmd_same_subject(CommandLine& line, unsigned char key) {
     bool fwd = key == 016;
     if (fwd) {
         int d = default_key_rule();
         if (d >= 0) return d;
     }
     if (fwd ? next_art_with_subj() : prev_art_with_subj()) return as_step;
-    return run_search(static_cast<char>(key));
+    return run_search(line, static_cast<char>(key));
 }
 
-static int cmd_recent(unsigned char) {
+static int cmd_recent(CommandLine&, unsigned char) {
     if (group_loop().recent_art >= 0) {
         reader_state().art = group_loop().recent_art;
         thread_state().artp = thread_state().recent_artp;
@@ -709,13 +710,13 @@ static int cmd_recent(unsigned char) {
     return as_leave;
 }
 
-static int cmd_top(unsigned char) {
+static int cmd_top(CommandLine&, unsigned char) {
     top_article();
     thread_state().srchahead = 0;
     return as_step;
 }
 
-static int cmd_end(unsigned char) {
+static int cmd_end(CommandLine&, unsigned char) {
     reader_state().art = active_state().lastart + 1;
     thread_state().artp = 0;
     thread_state().forcelast = true;
@@ -723,9 +724,9 @@ static int cmd_end(unsigned char) {
     return as_step;
 }
 
-static int cmd_numnum(unsigned char) {
+static int cmd_numnum(CommandLine& line, unsigned char) {
     thread_state().forcelast = true;
-    int r = numnum();
+    int r = numnum(line);
     if (r == 1) return as_read_key;
     if (r == 2) {
         thread_state().reread = true;
@@ -735,32 +736,32 @@ static int cmd_numnum(unsigned char) {
     return as_prompt;
 }
 
-static int cmd_search(unsigned char key) {
+static int cmd_search(CommandLine& line, unsigned char key) {
     thread_state().reread = true;
-    page_line = 1;
-    return run_search(static_cast<char>(key));
+    term_state().page_line = 1;
+    return run_search(line, static_cast<char>(key));
 }
 
-static int cmd_kill_subject(unsigned char) {
+static int cmd_kill_subject(CommandLine& line, unsigned char) {
     if (no_article()) return as_prompt;
     if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
         kill_subject(a->subject, kill_all);
     if (top_state().ThreadedGroup && cache_state().last_cached >= active_state().lastart)
         return back_to_list();
-    return run_search('k');
+    return run_search(line, 'k');
 }
 
-static int cmd_kill_subject_search(unsigned char) {
+static int cmd_kill_subject_search(CommandLine& line, unsigned char) {
     if (no_article()) return as_prompt;
-    buf[0] = 'K';
-    art_search(buf, sizeof buf, false);
+    line.text[0] = 'K';
+    art_search(line.text, sizeof line.text, false);
     back_to_current();
     if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
         kill_subject(a->subject, kill_all);
     return back_to_list();
 }
 
-static int cmd_kill_subthread(unsigned char) {
+static int cmd_kill_subthread(CommandLine&, unsigned char) {
     if (no_article()) return as_prompt;
     if (top_state().ThreadedGroup)
         kill_subthread(thread_state().artp, kill_all);
@@ -769,13 +770,13 @@ static int cmd_kill_subthread(unsigned char) {
     return back_to_list();
 }
 
-static int cmd_kill_thread(unsigned char) {
+static int cmd_kill_thread(CommandLine& line, unsigned char) {
     if (no_article()) return as_prompt;
     if (!top_state().ThreadedGroup) {
         if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
             kill_subject(a->subject, kill_all);
         if (cache_state().last_cached >= active_state().lastart) return back_to_list();
-        return run_search('k');
+        return run_search(line, 'k');
     }
     if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
         kill_thread(a->subject->thread, kill_all);
@@ -785,13 +786,13 @@ static int cmd_kill_thread(unsigned char) {
     return as_step;
 }
 
-static int cmd_mark_read(unsigned char) {
+static int cmd_mark_read(CommandLine&, unsigned char) {
     putchar('\n');
     mark_as_read();
     return as_prompt;
 }
 
-static int cmd_unmark(unsigned char) {
+static int cmd_unmark(CommandLine&, unsigned char) {
     if (reader_state().art >= active_state().absfirst &&
         reader_state().art <= active_state().lastart) {
         onemore(reader_state().art);
@@ -800,7 +801,7 @@ static int cmd_unmark(unsigned char) {
     return as_prompt;
 }
 
-static int cmd_delay_unmark(unsigned char) {
+static int cmd_delay_unmark(CommandLine&, unsigned char) {
     if (reader_state().art <= active_state().lastart) {
         delay_unmark(reader_state().art);
         oneless_artnum(reader_state().art);
@@ -809,7 +810,7 @@ static int cmd_delay_unmark(unsigned char) {
     return as_prompt;
 }
 
-static int cmd_catchup(unsigned char) {
+static int cmd_catchup(CommandLine&, unsigned char) {
     char r = ask_catchup();
     if (r == 'n') return as_prompt;
     if (r == 'u') return as_leave;
@@ -820,41 +821,42 @@ static int cmd_catchup(unsigned char) {
 }
 
 // A and T
-static int cmd_memorize(unsigned char key) {
+static int cmd_memorize(CommandLine&, unsigned char key) {
     if (no_article()) return as_prompt;
     if (key == 'T' && not_threaded()) return as_prompt;
     char r = ask_memorize(static_cast<char>(key));
     return r == ',' || r == 'j' ? as_step : as_prompt;
 }
 
-static int cmd_entire_tree(unsigned char) {
+static int cmd_entire_tree(CommandLine&, unsigned char) {
     putchar('\r');
-    tputs_str(switches().erase_screen && switches().can_home_clear ? CD : CE);
+    tputs_str(switches().erase_screen && switches().can_home_clear ? term_state().CD
+                                                                   : term_state().CE);
     fflush(stdout);
-    page_line = 1;
+    term_state().page_line = 1;
     entire_tree(thread_state().curr_artp);
     return as_prompt;
 }
 
-static int cmd_thread_perform(unsigned char) {
-    page_line = 1;
-    if (thread_perform() == 0) return as_read_key;
+static int cmd_thread_perform(CommandLine& line, unsigned char) {
+    term_state().page_line = 1;
+    if (thread_perform(line) == 0) return as_read_key;
     putchar('\n');
     back_to_current();
     return as_prompt;
 }
 
-static int cmd_show_all_headers(unsigned char) {
+static int cmd_show_all_headers(CommandLine&, unsigned char) {
     if (reader_state().art <= active_state().lastart) {
         thread_state().reread = true;
-        do_hiding = false;
+        pager_state().do_hiding = false;
     }
     return as_step;
 }
 
 // ^R and ^X
-static int cmd_rot13(unsigned char key) {
-    rotate = key == 030;
+static int cmd_rot13(CommandLine&, unsigned char key) {
+    pager_state().rotate = key == 030;
     if (reader_state().art > active_state().lastart)
         thread_state().forcelast = true;
     else
@@ -863,64 +865,65 @@ static int cmd_rot13(unsigned char key) {
 }
 
 // ^B, B and b
-static int cmd_back_page(unsigned char key) {
+static int cmd_back_page(CommandLine&, unsigned char key) {
     if (reader_state().art <= active_state().lastart) {
         thread_state().reread = true;
         clear_screen();
-        do_fseek = true;
-        back_page(key == 'B' ? topline - 1 : topline - LINES + 2);
+        pager_state().do_fseek = true;
+        back_page(key == 'B' ? pager_state().topline - 1
+                             : pager_state().topline - term_state().LINES + 2);
     }
     return as_step;
 }
 
-static int cmd_check_mail(unsigned char) {
+static int cmd_check_mail(CommandLine&, unsigned char) {
     putchar('\r');
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     setmail(true);
     return as_prompt;
 }
 
-static int cmd_save_article(unsigned char) {
-    if (!save_article()) return as_read_key;
+static int cmd_save_article(CommandLine& line, unsigned char) {
+    if (!save_article(line)) return as_read_key;
     int_count = 0;
     return as_prompt;
 }
 
-static int cmd_help(unsigned char) {
+static int cmd_help(CommandLine&, unsigned char) {
     int k = help_art();
     if (k > 0) pushchar(static_cast<char>(k));
     return as_prompt;
 }
 
-static int cmd_score_append(unsigned char) {
-    if (read_line_after("\nEnter score append command or type RETURN for a menu\n", ":"))
-        sc_append(buf + 1);
+static int cmd_score_append(CommandLine& line, unsigned char) {
+    if (read_line_after(line, "\nEnter score append command or type RETURN for a menu\n", ":"))
+        sc_append(line.text + 1);
     return as_prompt;
 }
 
-static int cmd_score(unsigned char) {
-    if (read_line_after("\nEnter scoring command or type RETURN for a menu\n", ":"))
-        sc_score_cmd(buf + 1);
+static int cmd_score(CommandLine& line, unsigned char) {
+    if (read_line_after(line, "\nEnter scoring command or type RETURN for a menu\n", ":"))
+        sc_score_cmd(line.text + 1);
     return as_prompt;
 }
 
-static int cmd_virtual_group(unsigned char) {
-    if (read_line_after("\nType virtual group command or RETURN for menu.\n", ">") &&
-        sv_online_from_article(buf + 1))
+static int cmd_virtual_group(CommandLine& line, unsigned char) {
+    if (read_line_after(line, "\nType virtual group command or RETURN for menu.\n", ">") &&
+        sv_online_from_article(line.text + 1))
         return as_leave_quick;
     return as_prompt;
 }
 
 struct ArtCommand {
     const char* keys;
-    int (*run)(unsigned char key);
+    int (*run)(CommandLine& line, unsigned char key);
 };
 
 static const ArtCommand art_commands[] = {
     {"N", cmd_next_any},
     {"\016\020", cmd_same_subject},
-    {"p", [](unsigned char) -> int { return previous(false); }},
-    {"P", [](unsigned char) -> int { return previous(true); }},
+    {"p", [](CommandLine&, unsigned char) -> int { return previous(false); }},
+    {"P", [](CommandLine&, unsigned char) -> int { return previous(true); }},
     {"-", cmd_recent},
     {"^", cmd_top},
     {"$", cmd_end},
@@ -934,34 +937,35 @@ static const ArtCommand art_commands[] = {
     {"m", cmd_unmark},
     {"M", cmd_delay_unmark},
     {"Y",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          yankback();
          top_article();
          return as_step;
      }},
     {"c", cmd_catchup},
     {"u",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          newsrc_state().rcchar[top_state().ng] = '!';
          return as_leave;
      }},
-    {"q", [](unsigned char) -> int { return as_leave; }},
+    {"q", [](CommandLine&, unsigned char) -> int { return as_leave; }},
     {"Q",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          group_loop().exit_code = 1;
          return as_leave;
      }},
-    {"U", [](unsigned char) -> int { return set_unread(); }},
-    {"+", [](unsigned char) -> int { return enter_selector('+'); }},
+    {"U", [](CommandLine& line, unsigned char) -> int { return set_unread(line); }},
+    {"+", [](CommandLine& line, unsigned char) -> int { return enter_selector(line, '+'); }},
     {";",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          group_loop().sa_go_explicit = true;
          return as_to_scan;
      }},
     {"AT", cmd_memorize},
-    {"[{]}()", [](unsigned char key) -> int { return tree_move(static_cast<char>(key)); }},
+    {"[{]}()",
+     [](CommandLine&, unsigned char key) -> int { return tree_move(static_cast<char>(key)); }},
     {"<>",
-     [](unsigned char key) -> int {
+     [](CommandLine&, unsigned char key) -> int {
          if (key == '<')
              visit_prev_thread();
          else
@@ -970,9 +974,9 @@ static const ArtCommand art_commands[] = {
      }},
     {"t", cmd_entire_tree},
     {":", cmd_thread_perform},
-    {"=", [](unsigned char) -> int { return subject_list(); }},
+    {"=", [](CommandLine&, unsigned char) -> int { return subject_list(); }},
     {"#",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          printf(switches().verbose ? "\nThe last article is %ld.\n" : "\n%ld\n",
                 static_cast<long>(active_state().lastart));
          return as_prompt;
@@ -980,28 +984,34 @@ static const ArtCommand art_commands[] = {
     {"v", cmd_show_all_headers},
     {"\022\030", cmd_rot13},
     {"X",
-     [](unsigned char) -> int {
-         rotate = !rotate;
+     [](CommandLine&, unsigned char) -> int {
+         pager_state().rotate = !pager_state().rotate;
          return redraw_article();
      }},
-    {"\fl", [](unsigned char) -> int { return redraw_article(); }},
+    {"\fl", [](CommandLine&, unsigned char) -> int { return redraw_article(); }},
     {"\002Bb", cmd_back_page},
     {"\036", cmd_check_mail},
     {"\026",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          verify_sig();
          return as_prompt;
      }},
     {"\013",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          edit_kfile(true);
          return as_prompt;
      }},
-    {"!", [](unsigned char) -> int { return escapade() ? as_read_key : as_prompt; }},
-    {"&", [](unsigned char) -> int { return switcheroo() ? as_read_key : as_prompt; }},
+    {"!",
+     [](CommandLine& line, unsigned char) -> int {
+         return escapade(line) ? as_read_key : as_prompt;
+     }},
+    {"&",
+     [](CommandLine& line, unsigned char) -> int {
+         return switcheroo(line) ? as_read_key : as_prompt;
+     }},
     {"sSwWe|", cmd_save_article},
     {"E",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          if (decode_active())
              decode_end();
          else
@@ -1009,66 +1019,66 @@ static const ArtCommand art_commands[] = {
          return as_prompt;
      }},
     {"rR",
-     [](unsigned char key) -> int {
+     [](CommandLine&, unsigned char key) -> int {
          reply(key == 'R');
          return as_prompt;
      }},
     {"fF",
-     [](unsigned char key) -> int {
+     [](CommandLine&, unsigned char key) -> int {
          followup(key == 'F');
          group_loop().forcegrow = true;
          return as_prompt;
      }},
     {"\006",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          forward();
          return as_prompt;
      }},
     {"C",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          cancel_article();
          return as_prompt;
      }},
     {"zZ",
-     [](unsigned char key) -> int {
+     [](CommandLine&, unsigned char key) -> int {
          supersede_article(key == 'Z');
          return as_prompt;
      }},
     {"h", cmd_help},
     {"H",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          sh_main();
          return as_prompt;
      }},
     {"\"", cmd_score_append},
     {"'", cmd_score},
     {"\005",
-     [](unsigned char) -> int {
+     [](CommandLine&, unsigned char) -> int {
          sc_score_cmd("e");
          eat_typeahead();
          return as_prompt;
      }},
     {"V", cmd_virtual_group},
-    {"_", [](unsigned char) -> int { return two_key(); }},
+    {"_", [](CommandLine& line, unsigned char) -> int { return two_key(line); }},
 };
 
-int art_switch() {
+int art_switch(CommandLine& line) {
     static const auto by_key = [] {
-        std::array<int (*)(unsigned char), 256> t{};
+        std::array<int (*)(CommandLine&, unsigned char), 256> t{};
         for (const ArtCommand& c : art_commands)
             for (const char* k = c.keys; *k; k++)
                 t[static_cast<unsigned char>(*k)] = c.run;
         return t;
     }();
-    setdef(buf, top_state().dfltcmd.c_str());
-    printcmd();
-    unsigned char key = static_cast<unsigned char>(*buf);
+    setdef(line.text, top_state().dfltcmd.c_str());
+    printcmd(line);
+    unsigned char key = static_cast<unsigned char>(*line.text);
     if (key == 'n') {
-        int r = next_command();
+        int r = next_command(line);
         if (r >= 0) return r;
         key = 016; // the subject scan turned n into ^N
     }
-    if (auto run = by_key[key]) return run(key);
+    if (auto run = by_key[key]) return run(line, key);
     return not_a_command();
 }
 
@@ -1093,7 +1103,7 @@ static void leave_group(bool quick) {
     reader_state().doing_ng = false;
     // the group's marks reach the disk as it is left, not only at the end
     // of the run: a kill or a lost server later keeps them
-    if (!switches().unsafe_rc_saves || !(top_state().write_less || sv_loop)) {
+    if (!switches().unsafe_rc_saves || !(top_state().write_less || virtual_scan_state().sv_loop)) {
         write_rc();
         reader_state().rc_changed = false;
     }
@@ -1101,7 +1111,7 @@ static void leave_group(bool quick) {
 }
 
 // What the walk hands to the prompt besides as_prompt and as_read_key.
-constexpr int kDispatch = -1;   // a command is in buf already
+constexpr int kDispatch = -1;   // a command is in the line already
 constexpr int kWalkOn = -2;     // not an article to show
 constexpr int kEndOfGroup = -3; // nothing left: leave
 
@@ -1124,12 +1134,12 @@ static void refresh_group() {
 }
 
 // Past the last article: the end-of-group prompt.
-static int end_of_group() {
+static int end_of_group(CommandLine& line) {
     reader_state().art = active_state().lastart + 1;
     if (!thread_state().forcelast && newsrc_state().toread[top_state().ng] > 0 &&
         reader_state().selected_only && !reader_state().selected_count) {
         back_to_current();
-        strcpy(buf, "+");
+        strcpy(line.text, "+");
         return kDispatch; // the selector at once
     }
     count_subjects(0);
@@ -1144,7 +1154,7 @@ static int end_of_group() {
         return kDispatch;
     }
     if (switches().erase_screen)
-        tputs_str(CL);
+        tputs_str(term_state().CL);
     else
         fputs("\n\n", stdout);
     printf(switches().verbose ? "End of newsgroup %s." : "End of %s",
@@ -1172,7 +1182,7 @@ static int end_of_group() {
 }
 
 // The article at `art`, through the pager.
-static int show_article() {
+static int show_article(CommandLine& line) {
     thread_state().artp = ref_of_num(reader_state().art);
     if (!thread_state().reread &&
         (reader_state().art < active_state().absfirst ||
@@ -1193,31 +1203,31 @@ static int show_article() {
         inc_art(reader_state().selected_only, false);
         return as_prompt;
     }
-    if (!do_fseek) {
-        artline = 0;
-        topline = -1;
+    if (!pager_state().do_fseek) {
+        pager_state().artline = 0;
+        pager_state().topline = -1;
     }
-    tputs_str(CL);
+    tputs_str(term_state().CL);
     int r = 0;
     if (artopen(reader_state().art)) {
-        r = do_article();
+        r = do_article(line);
     } else {
         printf("%s: article is not available.\n", reader_state().ngname.c_str());
-        vwtary(artline, 0);
+        vwtary(pager_state().artline, 0);
         group_loop().prompt = article_prompt;
         thread_state().srchahead = 0;
     }
-    if (r == 1) return kDispatch; // the pager's key is in buf
+    if (r == 1) return kDispatch; // the pager's key is in the line
     if (r != 3) {
         if (reader_state().art >= active_state().absfirst) mark_as_read();
-        do_hiding = true;
-        rotate = false;
+        pager_state().do_hiding = true;
+        pager_state().rotate = false;
     }
     return as_prompt;
 }
 
-// The command the article scan or art_switch makes of the key in buf.
-static int dispatch() {
+// The command the article scan or art_switch makes of the key in `line`.
+static int dispatch(CommandLine& line) {
     if (group_loop().sa_go) {
         group_loop().sa_go = false;
         int s = sa_main();
@@ -1227,16 +1237,16 @@ static int dispatch() {
             return as_leave;
         }
         if (s == -2 || s == -1) return as_leave;
-        if (s == -3) lastchar = *buf;
-        return art_switch();
+        if (s == -3) term_state().lastchar = line.key();
+        return art_switch(line);
     }
     group_loop().sa_go = false;
-    return art_switch();
+    return art_switch(line);
 }
 
 // Prompts and dispatches until a command moves on (as_step) or leaves
 // (the leave result).
-static int command_loop(int next) {
+static int command_loop(CommandLine& line, int next) {
     for (;;) {
         if (next == as_prompt) show_prompt();
         if (next == as_prompt || next == as_read_key) {
@@ -1246,19 +1256,19 @@ static int command_loop(int next) {
             cache_until_key();
             back_to_current();
             errno = 0;
-            getcmd(buf);
-            if (errno || *buf == '\f') {
-                if (LINES > 99 || int_count) {
+            getcmd(line.text);
+            if (errno || line.key() == '\f') {
+                if (term_state().LINES > 99 || int_count) {
                     int_count = 0;
                     putchar('\n');
                     next = as_prompt;
                     continue;
                 }
-                *buf = '\f';
+                line.text[0] = '\f';
             }
         }
-        output_chase_phrase = true;
-        int r = dispatch();
+        read_marks_state().output_chase_phrase = true;
+        int r = dispatch(line);
         if (r == as_step) return as_step;
         if (r == as_read_key || r == as_prompt) {
             next = r;
@@ -1275,6 +1285,7 @@ static int command_loop(int next) {
 }
 
 int do_newsgroup(const char* start_cmds) {
+    CommandLine& line = command_line();
     char oldmode = reader_state().mode;
     backpage_init();
     reset_charsubst();
@@ -1303,8 +1314,8 @@ int do_newsgroup(const char* start_cmds) {
     pager_patterns(getval("HIDELINE", nullptr), getval("PAGESTOP", nullptr));
     reader_state().doing_ng = true;
     reader_state().rc_changed = true;
-    if (!switches().unsafe_rc_saves) checkcount = 0;
-    do_fseek = false;
+    if (!switches().unsafe_rc_saves) read_marks_state().checkcount = 0;
+    pager_state().do_fseek = false;
     group_loop().s_follow_temp = false;
     bool pending_start = start_cmds != nullptr;
     for (;;) {
@@ -1319,12 +1330,12 @@ int do_newsgroup(const char* start_cmds) {
             thread_state().artp = thread_state().curr_artp = 0;
             next = macro_pending() || input_pending() ? as_read_key : as_prompt;
         } else if (reader_state().art > active_state().lastart)
-            next = end_of_group();
+            next = end_of_group(line);
         else
-            next = show_article();
+            next = show_article(line);
         if (next == kEndOfGroup) break;
         if (next == kWalkOn) continue;
-        int r = command_loop(next);
+        int r = command_loop(line, next);
         if (r == as_step) continue;
         leave_group(r == as_leave_quick);
         reader_state().mode = oldmode;

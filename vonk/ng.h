@@ -4,6 +4,7 @@
 
 #include "common.h"
 #include "ruv.h"
+#include "term.h"
 
 namespace vonk {
 
@@ -48,7 +49,7 @@ std::string mail_notice();
 void show_prompt();
 char ask_catchup();
 char ask_memorize(char kind);
-// the article-level command in buf (an ArtResult)
-int art_switch();
+// the article-level command that begins `line` (an ArtResult)
+int art_switch(CommandLine& line);
 
 } // namespace vonk

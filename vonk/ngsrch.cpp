@@ -19,12 +19,13 @@
 
 namespace vonk {
 
-COMPEX ngcompex;
-bool ng_doread = false;
-int insert_cost = 1, delete_cost = 1, change_cost = 1, swap_cost = 1;
+static GroupSearchState the_group_search;
+GroupSearchState& group_search_state() {
+    return the_group_search;
+}
 
 void ngsrch_init() {
-    init_compex(&ngcompex);
+    init_compex(&group_search_state().ngcompex);
 }
 
 const char* ng_comp(COMPEX* c, const char* pattern, bool regex, bool fold) {
@@ -44,18 +45,19 @@ const char* ng_comp(COMPEX* c, const char* pattern, bool regex, bool fold) {
 }
 
 bool ng_wanted() {
-    return execute(&ngcompex, rc_name(top_state().ng)) != nullptr;
+    return execute(&group_search_state().ngcompex, rc_name(top_state().ng)) != nullptr;
 }
 
 int ng_search(char* patbuf, bool get_cmd) {
     char dir = *patbuf;
-    if (get_cmd && patbuf == buf && !finish_command(false)) return NGS_ABORT;
+    if (get_cmd && patbuf == command_line().text && !finish_command(command_line(), false))
+        return NGS_ABORT;
     int_count = 0;
     char* s = patbuf + 1;
     while (*s == ' ')
         s++;
     char* pattern = s;
-    if (*s) ng_doread = false;
+    if (*s) group_search_state().ng_doread = false;
     for (; *s; s++) {
         if (*s == '\\' && s[1]) {
             s++;
@@ -63,11 +65,11 @@ int ng_search(char* patbuf, bool get_cmd) {
         }
         if (*s == dir) {
             *s++ = '\0';
-            if (strchr(s, 'r')) ng_doread = true;
+            if (strchr(s, 'r')) group_search_state().ng_doread = true;
             break;
         }
     }
-    if (const char* err = ng_comp(&ngcompex, pattern, true, true)) {
+    if (const char* err = ng_comp(&group_search_state().ngcompex, pattern, true, true)) {
         printf("\n%s\n", err);
         return NGS_ERROR;
     }
@@ -92,7 +94,7 @@ int ng_search(char* patbuf, bool get_cmd) {
         if (newsrc_state().toread[top_state().ng] == 0) set_toread(top_state().ng);
         if (newsrc_state().toread[top_state().ng] > 0) return NGS_FOUND;
         if (newsrc_state().toread[top_state().ng] == 0) {
-            if (ng_doread) return NGS_FOUND;
+            if (group_search_state().ng_doread) return NGS_FOUND;
             printf("\n[0 unread in %s -- skipping]", rc_name(top_state().ng));
             fflush(stdout);
         }
@@ -101,15 +103,11 @@ int ng_search(char* patbuf, bool get_cmd) {
 
 // ------------------------------------------------------------ near misses
 
-static int best_match;
-static std::vector<std::string> ngptrs;
-static int nglen;
-
 // The distance, computing only until every value of a row exceeds `limit`
 // (the last value of that row is then returned, itself over the limit).
 static int edit_limited(const char* a, int la, const char* b, int lb, int limit) {
-    if (la == 0) return lb * insert_cost;
-    if (lb == 0) return la * delete_cost;
+    if (la == 0) return lb * group_search_state().insert_cost;
+    if (lb == 0) return la * group_search_state().delete_cost;
     static std::vector<int> rows;
     auto w = static_cast<size_t>(la + 1);
     if (rows.size() < 3 * w) rows.resize(3 * w);
@@ -151,31 +149,33 @@ static int check_distance(HASHDATUM* data, int) {
     int len = 0;
     while (static_cast<unsigned>(len) < data->dat_len && line[len] != ' ' && line[len] != '\n')
         len++;
-    if (std::abs(len - nglen) > 5) return 0;
+    if (std::abs(len - group_search_state().nglen) > 5) return 0;
     // distances above the best so far are dropped anyway: stop there
-    int d = edit_limited(reader_state().ngname.c_str(), nglen, line, len, std::min(7, best_match));
+    int d = edit_limited(reader_state().ngname.c_str(), group_search_state().nglen, line, len,
+                         std::min(7, group_search_state().best_match));
     if (d > 7) return 0;
-    if (d < best_match) {
-        ngptrs.clear();
-        best_match = d;
-    } else if (d > best_match)
+    if (d < group_search_state().best_match) {
+        group_search_state().ngptrs.clear();
+        group_search_state().best_match = d;
+    } else if (d > group_search_state().best_match)
         return 0;
     std::string name(line, static_cast<size_t>(len));
-    if (ngptrs.size() < 9 && safe_ngname(name.c_str())) ngptrs.push_back(name);
+    if (group_search_state().ngptrs.size() < 9 && safe_ngname(name.c_str()))
+        group_search_state().ngptrs.push_back(name);
     return 0;
 }
 
 bool find_close_match() {
     if (!active_state().acthash) return false;
-    ngptrs.clear();
-    best_match = 1 << 20;
-    nglen = static_cast<int>(reader_state().ngname.size());
+    group_search_state().ngptrs.clear();
+    group_search_state().best_match = 1 << 20;
+    group_search_state().nglen = static_cast<int>(reader_state().ngname.size());
     hashwalk(active_state().acthash, check_distance, 0);
-    if (ngptrs.empty()) return false;
-    if (ngptrs.size() == 1) {
+    if (group_search_state().ngptrs.empty()) return false;
+    if (group_search_state().ngptrs.size() == 1) {
         printf(switches().verbose ? "(I assume you meant %s)\n" : "(Using %s)\n",
-               ngptrs[0].c_str());
-        set_ngname(ngptrs[0].c_str());
+               group_search_state().ngptrs[0].c_str());
+        set_ngname(group_search_state().ngptrs[0].c_str());
         return true;
     }
     return get_near_miss();
@@ -184,18 +184,18 @@ bool find_close_match() {
 bool get_near_miss() {
     if (switches().verbose) fputs("However, here are some close matches:\n", stdout);
     std::string answers;
-    for (size_t i = 0; i < ngptrs.size(); i++) {
-        printf("  %d.  %s\n", static_cast<int>(i + 1), ngptrs[i].c_str());
+    for (size_t i = 0; i < group_search_state().ngptrs.size(); i++) {
+        printf("  %d.  %s\n", static_cast<int>(i + 1), group_search_state().ngptrs[i].c_str());
         answers += static_cast<char>('1' + i);
     }
     answers += 'n';
     for (;;) {
         char c = in_char(switches().verbose ? "Which of these would you like?" : "Which?", 'A',
                          answers.c_str());
-        printcmd();
+        printcmd(command_line());
         putchar('\n');
-        if (c >= '1' && c < static_cast<char>('1' + ngptrs.size())) {
-            set_ngname(ngptrs[static_cast<size_t>(c - '1')].c_str());
+        if (c >= '1' && c < static_cast<char>('1' + group_search_state().ngptrs.size())) {
+            set_ngname(group_search_state().ngptrs[static_cast<size_t>(c - '1')].c_str());
             return true;
         }
         if (strchr("nNqQxX", c) && c) return false;

@@ -4,13 +4,27 @@
 
 #include "search.h"
 
+#include <string>
+#include <vector>
+
 namespace vonk {
 
 enum { NGS_ABORT = 0, NGS_FOUND = 1, NGS_INTR = 2, NGS_NOTFOUND = 3, NGS_ERROR = 4 };
 
-extern COMPEX ngcompex;
-extern bool ng_doread;
-extern int insert_cost, delete_cost, change_cost, swap_cost;
+// The group search and its near misses.  A fresh one is no search made,
+// every edit costing one.
+struct GroupSearchState {
+    COMPEX ngcompex;                 // the last group search's pattern
+    bool ng_doread = false;          // a group with nothing unread is found too ('r')
+    int insert_cost = 1;             // near misses: what a letter too many costs
+    int delete_cost = 1;             // ... a letter missing
+    int change_cost = 1;             // ... a letter changed
+    int swap_cost = 1;               // ... two letters swapped
+    int best_match = 0;              // the nearest miss's distance so far
+    std::vector<std::string> ngptrs; // the groups that near
+    int nglen = 0;                   // the length of the name looked for
+};
+GroupSearchState& group_search_state();
 
 int ng_search(char* patbuf, bool get_cmd);
 bool ng_wanted();

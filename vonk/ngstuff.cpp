@@ -45,7 +45,7 @@ std::string current_dir() {
 // What the copying commands take: the whole rest with `one_command`,
 // else the rest up to the next ':'.
 size_t rest_length(const char* s) {
-    return one_command ? strlen(s) : strcspn(s, ":");
+    return art_search_state().one_command ? strlen(s) : strcspn(s, ":");
 }
 
 long art_long() {
@@ -154,23 +154,25 @@ static int perform_expanded(PerformStep& p) {
 
 // ! & s S w W e |: the rest is a command line of its own
 static int perform_command_line(PerformStep& p) {
+    // the command runs from the reader's command line, as if typed
+    CommandLine& line = command_line();
     char*& s = p.s;
     char ch = *s;
     size_t n = rest_length(s);
-    if (n >= sizeof buf) n = sizeof buf - 1;
-    memcpy(buf, s, n);
-    buf[n] = '\0';
+    if (n >= sizeof line.text) n = sizeof line.text - 1;
+    memcpy(line.text, s, n);
+    line.text[n] = '\0';
     s += n - 1;
     if (ch == '!') {
-        escapade();
+        escapade(line);
         if (switches().verbose) fputs("\tShell escaped", stdout);
     } else if (ch == '&') {
-        bool quiet = !buf[1] || (buf[1] == '&' && !buf[2]);
-        switcheroo();
+        bool quiet = !line.text[1] || (line.text[1] == '&' && !line.text[2]);
+        switcheroo(line);
         if (switches().verbose && !quiet) fputs("\tSwitched", stdout);
     } else {
         putchar('\t');
-        save_article();
+        save_article(line);
         if (!switches().verbose) putchar('\n');
     }
     return 0;
@@ -233,7 +235,7 @@ int perform(char* cmdlst, bool output_level) {
     if (output_level) {
         if (reader_state().perform_one_line) {
             putchar('\r');
-            tputs_str(CE);
+            tputs_str(term_state().CE);
         }
         printf("%-6ld ", art_long());
         fflush(stdout);
@@ -259,7 +261,7 @@ int perform(char* cmdlst, bool output_level) {
         PerformStep step{s, ch_thread};
         if (cmd->run(step) < 0) return -1;
         fflush(stdout);
-        if (one_command) break;
+        if (art_search_state().one_command) break;
     }
     if (output_level && switches().verbose && !reader_state().perform_one_line) putchar('\n');
     if (int_count) {
@@ -269,18 +271,18 @@ int perform(char* cmdlst, bool output_level) {
     return 0;
 }
 
-int numnum() {
+int numnum(CommandLine& line) {
     art_num oldart = reader_state().art;
     art_ref oldartp = thread_state().artp;
     reader_state().perform_cnt = 0;
-    if (!finish_command(true)) return 1;
+    if (!finish_command(line, true)) return 1;
     if (active_state().lastart <= 0) {
         fputs("\nNo articles\n", stdout);
         return 3;
     }
     if (thread_state().srchahead) thread_state().srchahead = -1;
     bool justone = true;
-    char* s = buf;
+    char* s = line.text;
     for (; *s && (isdigit(static_cast<unsigned char>(*s)) || strchr(" ,-.$", *s)); s++)
         if (!isdigit(static_cast<unsigned char>(*s))) justone = false;
     std::string cmdlst;
@@ -290,7 +292,7 @@ int numnum() {
     } else if (!justone) {
         cmdlst = "m";
     }
-    std::string list(buf, s);
+    std::string list(line.text, s);
     for (size_t at = 0; at <= list.size();) {
         size_t comma = list.find(',', at);
         if (comma == std::string::npos) comma = list.size();
@@ -304,7 +306,7 @@ int numnum() {
         if (min < active_state().absfirst) {
             min = active_state().absfirst;
             printf("(First article is %ld)\n", static_cast<long>(active_state().absfirst));
-            pad(just_a_sec / 3);
+            pad(term_state().just_a_sec / 3);
         }
         art_num max = min;
         if (const char* dash = strchr(p, '-')) {
@@ -319,7 +321,7 @@ int numnum() {
             max = active_state().lastart;
             if (min > max) min = max;
             printf("(Last article is %ld)\n", static_cast<long>(active_state().lastart));
-            pad(just_a_sec / 3);
+            pad(term_state().just_a_sec / 3);
         }
         if (max < min) {
             fputs("\nBad range\n", stdout);
@@ -348,9 +350,9 @@ int numnum() {
     return 0;
 }
 
-int thread_perform() {
-    if (!finish_command(true)) return 0;
-    const char* cmdstr = buf + 1;
+int thread_perform(CommandLine& line) {
+    if (!finish_command(line, true)) return 0;
+    const char* cmdstr = line.text + 1;
     bool want_unsel = false, one_thread = false;
     if (*cmdstr == ':') {
         want_unsel = true;
@@ -366,7 +368,7 @@ int thread_perform() {
     // read articles instead of unread ones
     bool take_read = cmds[0] == 'm' || cache_state().sel_rereading;
     reader_state().perform_cnt = 0;
-    page_line = 1;
+    term_state().page_line = 1;
     art_num oldart = reader_state().art;
     art_ref oldartp = thread_state().artp;
     subject_rec* start = one_thread ? rec_of(thread_state().artp)->subject : nullptr;
@@ -461,9 +463,9 @@ int thread_perform() {
     return 1;
 }
 
-int escapade() {
-    if (!finish_command(true)) return -1;
-    const char* s = buf + 1;
+int escapade(CommandLine& line) {
+    if (!finish_command(line, true)) return -1;
+    const char* s = line.text + 1;
     bool docd = *s != '!';
     if (!docd) s++;
     std::string whereiam;
@@ -485,25 +487,25 @@ int escapade() {
     return 0;
 }
 
-int switcheroo() {
-    if (!finish_command(true)) return -1;
-    if (!buf[1]) {
+int switcheroo(CommandLine& line) {
+    if (!finish_command(line, true)) return -1;
+    if (!line.text[1]) {
         pr_switches();
-    } else if (buf[1] == '&') {
-        if (!buf[2]) {
+    } else if (line.text[1] == '&') {
+        if (!line.text[2]) {
             page_init();
             show_macros();
         } else {
-            char* s = buf + 2;
+            char* s = line.text + 2;
             while (isspace(static_cast<unsigned char>(*s)))
                 s++;
             char keys[1024];
             mac_line(s, keys, sizeof keys);
         }
     } else {
-        bool docd = instr(buf, "-d", true) != nullptr;
+        bool docd = instr(line.text, "-d", true) != nullptr;
         std::string whereami = docd ? current_dir() : std::string();
-        sw_list(buf + 1);
+        sw_list(line.text + 1);
         if (docd) {
             cwd_check();
             if (chdir(whereami.c_str()) != 0) cannot_chdir(whereami);

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "common.h"
+#include "term.h"
 
 namespace vonk {
 
-int numnum();
-int thread_perform();
+int numnum(CommandLine& line);
+int thread_perform(CommandLine& line);
 int perform(char* cmds, bool number);
-int escapade();
-int switcheroo();
+int escapade(CommandLine& line);
+int switcheroo(CommandLine& line);
 
 } // namespace vonk

@@ -502,7 +502,8 @@ void nntp_cleanup() {
         fclose(server_state().artfp);
         server_state().artfp = nullptr;
     }
-    if (*server_state().artname) unlink((spool + "/" + server_state().artname).c_str());
+    if (*server_state().artname)
+        unlink((interp_state().spool + "/" + server_state().artname).c_str());
     ngdata_cleanup();
     nntp_close(true);
 }
@@ -583,7 +584,7 @@ static FILE* open_artfile() {
         fclose(server_state().artfp);
         server_state().artfp = nullptr;
     }
-    std::string path = spool + "/" + nntp_artname();
+    std::string path = interp_state().spool + "/" + nntp_artname();
     unlink(path.c_str());
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) server_state().artfp = fdopen(fd, "w+");
@@ -622,8 +623,8 @@ static void drop_outstanding_body(const char* body_cmd) {
 // header reader has just read them.  When the server is asked, the BODY
 // goes out with the HEAD, so an article costs one round trip, not two.
 static bool fetch_header(long n, const char* body_cmd) {
-    if (parsed_art == n && !raw_header.empty()) {
-        server_state().headbuf = raw_header;
+    if (header_state().parsed_art == n && !header_state().raw_header.empty()) {
+        server_state().headbuf = header_state().raw_header;
         return true;
     }
     char cmd[64];
@@ -744,9 +745,9 @@ int nntp_finishbody(int mode_) {
             fseek(server_state().artfp, server_state().body_pos, SEEK_SET);
     }
     if (mode_ == 1) {
-        tputs_str(CR);
-        tputs_str(CE);
-        tputs_str(CR);
+        tputs_str(term_state().CR);
+        tputs_str(term_state().CE);
+        tputs_str(term_state().CR);
     }
     return 1;
 }

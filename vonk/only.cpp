@@ -10,39 +10,41 @@
 
 namespace vonk {
 
-int maxngtodo = 0;
-static COMPEX compextodo[512];
+static OnlyState the_only;
+OnlyState& only_state() {
+    return the_only;
+}
 
 void only_setngtodo(const char* pattern) {
-    if (!*pattern || maxngtodo >= 512) return;
-    COMPEX* c = &compextodo[maxngtodo];
+    if (!*pattern || only_state().maxngtodo >= 512) return;
+    COMPEX* c = &only_state().compextodo[only_state().maxngtodo];
     init_compex(c);
     if (const char* err = ng_comp(c, pattern, true, true)) {
         printf("\n%s\n", err);
         finalize(1);
     }
     reader_state().ngtodo.emplace_back(pattern);
-    maxngtodo++;
+    only_state().maxngtodo++;
 }
 
 bool inlist(const char* text) {
-    if (!maxngtodo) return true;
-    for (int i = 0; i < maxngtodo; i++)
-        if (execute(&compextodo[i], text)) return true;
+    if (!only_state().maxngtodo) return true;
+    for (int i = 0; i < only_state().maxngtodo; i++)
+        if (execute(&only_state().compextodo[i], text)) return true;
     return false;
 }
 
 void end_only() {
-    if (!maxngtodo) return;
+    if (!only_state().maxngtodo) return;
     if (switches().verbose)
         printf("\nRestriction %s%s removed.\n", reader_state().ngtodo[0].c_str(),
-               maxngtodo > 1 ? ", etc." : "");
+               only_state().maxngtodo > 1 ? ", etc." : "");
     else
         fputs("\nExiting \"only\".\n", stdout);
-    for (int i = 0; i < maxngtodo; i++)
-        free_compex(&compextodo[i]);
+    for (int i = 0; i < only_state().maxngtodo; i++)
+        free_compex(&only_state().compextodo[i]);
     reader_state().ngtodo.clear();
-    maxngtodo = 0;
+    only_state().maxngtodo = 0;
     reader_state().emptyOnly = false;
 }
 

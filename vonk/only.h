@@ -5,7 +5,13 @@
 
 namespace vonk {
 
-extern int maxngtodo;
+// The groups named on the command line ("vonk pattern ..."), the only
+// ones read.  A fresh one names none: every group is read.
+struct OnlyState {
+    int maxngtodo = 0;      // the patterns given
+    COMPEX compextodo[512]; // their compiled forms
+};
+OnlyState& only_state();
 
 void only_setngtodo(const char* pattern);
 bool inlist(const char* text);

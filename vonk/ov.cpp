@@ -23,7 +23,10 @@
 
 namespace vonk {
 
-bool ov_opened, ov_files_have_xrefs;
+static OverviewState the_overview;
+OverviewState& overview_state() {
+    return the_overview;
+}
 
 namespace {
 
@@ -48,7 +51,7 @@ bool ov_init() {
 }
 
 void ov_close() {
-    ov_opened = false;
+    overview_state().ov_opened = false;
 }
 
 art_ref ov_parse(char* line, art_num n, bool* had_xref) {
@@ -77,7 +80,7 @@ art_ref ov_parse(char* line, art_num n, bool* had_xref) {
     if (!a->msgid) a->msgid = rec_str(f[4]);
     if (!a->from) a->from = shared_rec_str(from);
     if (!a->date) a->date = static_cast<int32_t>(parsedate(f[3]));
-    references = f[5];
+    threading_state().references = f[5];
     for (size_t i = 8; i < f.size(); i++) {
         if (strncasecmp(f[i], "xref: ", 6)) continue;
         if (had_xref) *had_xref = true;
@@ -141,12 +144,12 @@ bool ov_data(art_num first, art_num last, bool in_background) {
                 ahead = true;
             }
         }
-        if (!ov_opened) {
+        if (!overview_state().ov_opened) {
             if (switches().verbose && !reader_state().use_runback) {
                 fputs("\nGetting overview file.", stdout);
                 fflush(stdout);
             }
-            ov_opened = true;
+            overview_state().ov_opened = true;
         }
         art_num seen = n - 1;
         long count = 0;
@@ -163,12 +166,12 @@ bool ov_data(art_num first, art_num last, bool in_background) {
             art_ref r = ov_parse(line.data(), an, &had_xref);
             if (!r) continue;
             article_rec& a = *rec_of(r);
-            if (ov_files_have_xrefs) {
+            if (overview_state().ov_files_have_xrefs) {
                 if (!a.xrefs) a.xrefs = &nullstr;
             } else if (had_xref) {
                 for (art_num k = n; k < an; k++)
                     if (article_rec* b = article_ptr(k); b && !b->xrefs) b->xrefs = &nullstr;
-                ov_files_have_xrefs = true;
+                overview_state().ov_files_have_xrefs = true;
             }
             if (top_state().ThreadedGroup) {
                 if (valid_article(r)) thread_article(r);

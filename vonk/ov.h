@@ -6,7 +6,12 @@
 
 namespace vonk {
 
-extern bool ov_opened, ov_files_have_xrefs;
+// The overview files of the open group.  A fresh one is none opened.
+struct OverviewState {
+    bool ov_opened = false;           // the group's overview was opened
+    bool ov_files_have_xrefs = false; // its lines carry Xref fields
+};
+OverviewState& overview_state();
 
 bool ov_init();
 bool ov_data(art_num first, art_num last, bool in_background);

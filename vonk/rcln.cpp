@@ -11,7 +11,10 @@
 
 namespace vonk {
 
-bool sg_quiet_toread = false;
+static NewsrcLineState the_newsrc_lines;
+NewsrcLineState& newsrc_line_state() {
+    return the_newsrc_lines;
+}
 
 static art_num number_at(const char*& p) {
     long v = 0;
@@ -67,7 +70,8 @@ std::string format_readlist(const std::vector<ReadItem>& items) {
 }
 
 static void reset_group(int r, art_num highest) {
-    if (!sg_quiet_toread) printf("\nSomebody reset %s--assuming nothing read.\n", rc_name(r));
+    if (!newsrc_line_state().sg_quiet_toread)
+        printf("\nSomebody reset %s--assuming nothing read.\n", rc_name(r));
     newsrc_state().toread[r] = highest;
     set_rc_list(r, "");
     newsrc_state().paranoid = true;
@@ -78,7 +82,8 @@ void set_toread(int r) {
     art_num known_first = newsrc_state().abs1st[r];
     art_num highest = getngsize(r);
     if (highest == TR_BOGUS) {
-        if (!sg_quiet_toread) printf("\nInvalid (bogus) newsgroup found: %s\n", rc_name(r));
+        if (!newsrc_line_state().sg_quiet_toread)
+            printf("\nInvalid (bogus) newsgroup found: %s\n", rc_name(r));
         newsrc_state().paranoid = true;
         newsrc_state().toread[r] = TR_BOGUS;
         return;

@@ -18,7 +18,12 @@ std::vector<ReadItem> parse_readlist(const char* list);
 // " " followed by the items, comma-separated
 std::string format_readlist(const std::vector<ReadItem>& items);
 
-extern bool sg_quiet_toread;
+// How the .newsrc lines' counts are made.  A fresh one reports what it
+// finds.
+struct NewsrcLineState {
+    bool sg_quiet_toread = false; // a scan counts: a reset or bogus group is not reported
+};
+NewsrcLineState& newsrc_line_state();
 
 void set_toread(int r);
 void checkexpired(int r, art_num first);

@@ -416,7 +416,7 @@ int add_newsgroup(const char* name, char c) {
 }
 
 static void bell() {
-    tputs_str(VB);
+    tputs_str(term_state().VB);
     fflush(stdout);
 }
 
@@ -466,7 +466,7 @@ static bool decide_new(const char* name, int& flags, char& sep) {
                                             : "\nSubscribe %s?",
                          name),
                      "ynYN", 'Y');
-        printcmd();
+        printcmd(command_line());
         switch (a) {
         case 'y':
             sep = ':';
@@ -519,7 +519,7 @@ static bool ask_resubscribe(const char* name) {
                                             : "\nResubscribe %s?",
                          name),
                      "yn", 'y');
-        printcmd();
+        printcmd(command_line());
         switch (a) {
         case 'y':
             return true;
@@ -661,40 +661,41 @@ static void put_where_help(int last) {
 
 // Asks where the last row goes; the target row, or -1 for q.
 static int ask_position(bool was_current) {
+    CommandLine& line = command_line(); // the answer is typed into it
     const char* dflt = was_current ? "$^.Lq" : "$^Lq";
     for (;;) {
         printf(switches().verbose ? "\nPut newsgroup where? [%s] " : "\nPut where? [%s] ", dflt);
         fflush(stdout);
         eat_typeahead();
-        getcmd(buf);
-        if (errno == EINTR || *buf == '\f') continue;
-        setdef(buf, dflt);
+        getcmd(line.text);
+        if (errno == EINTR || *line.text == '\f') continue;
+        setdef(line.text, dflt);
         int last = newsrc_state().nextrcline - 1;
-        switch (*buf) {
+        switch (*line.text) {
         case '^':
-            printcmd();
+            printcmd(line);
             return 0;
         case '$':
-            printcmd();
+            printcmd(line);
             return last;
         case '.':
-            printcmd();
+            printcmd(line);
             return newsrc_state().current_ng;
         case 'L':
-            printcmd();
+            printcmd(line);
             list_newsgroups();
             continue;
         case 'q':
-            printcmd();
+            printcmd(line);
             return -1;
         case 'h':
-            printcmd();
+            printcmd(line);
             put_where_help(last);
             continue;
         case '-':
         case '+': {
-            if (!finish_command(true)) continue;
-            const char* p = buf + 1;
+            if (!finish_command(line, true)) continue;
+            const char* p = line.text + 1;
             while (*p == ' ')
                 p++;
             int r = find_ng(p);
@@ -702,12 +703,12 @@ static int ask_position(bool was_current) {
                 fputs("Not found.", stdout);
                 continue;
             }
-            return *buf == '-' ? r : r + 1;
+            return *line.text == '-' ? r : r + 1;
         }
         default:
-            if (isdigit(static_cast<unsigned char>(*buf))) {
-                if (!finish_command(true)) continue;
-                int t = atoi(buf);
+            if (isdigit(static_cast<unsigned char>(*line.text))) {
+                if (!finish_command(line, true)) continue;
+                int t = atoi(line.text);
                 return t < 0 ? 0 : t;
             }
             printf("\n%s", "Type h for help.\n");
@@ -797,7 +798,7 @@ void cleanup_rc() {
                 relocate_newsgroup(r, newsrc_state().nextrcline - 1);
         for (;;) {
             char a = ask("Delete bogus newsgroups?", "ny", 'n');
-            printcmd();
+            printcmd(command_line());
             if (a == 'y') {
                 while (newsrc_state().nextrcline > 0 &&
                        newsrc_state().toread[newsrc_state().nextrcline - 1] == TR_BOGUS) {

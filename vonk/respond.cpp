@@ -38,7 +38,7 @@ static bool open_article() {
 
 // Back to the spool directory, without which the reader cannot go on.
 static void back_to_spool() {
-    if (chdir(spool.c_str()) != 0) {
+    if (chdir(interp_state().spool.c_str()) != 0) {
         printf("Can't chdir to directory %s\n", reader_state().ngdir.c_str());
         sig_catcher(0);
     }
@@ -83,7 +83,7 @@ static int ask_format(const std::string& path, const char* savename) {
     std::string q = "\nFile " + path + " doesn't exist--\n\tuse mailbox format?";
     for (;;) {
         char c = in_char(q.c_str(), 'M', answers);
-        printcmd();
+        printcmd(command_line());
         putchar('\n');
         switch (c) {
         case 'y':
@@ -109,7 +109,7 @@ static int ask_format(const std::string& path, const char* savename) {
 
 static void save_to_file(const char* shell, bool typed_here) {
     const char* savename = getval("SAVENAME", dflt::SAVENAME);
-    const char* s = buf + 1;
+    const char* s = command_line().text + 1;
     while (*s == ' ')
         s++;
     if (*s == '-') {
@@ -155,7 +155,7 @@ static void save_to_file(const char* shell, bool typed_here) {
 }
 
 static void pipe_article(const char* shell) {
-    const char* s = strchr(buf, '|') + 1;
+    const char* s = strchr(command_line().text, '|') + 1;
     while (*s == ' ')
         s++;
     // the user's shell text; the values its escapes put in stay text
@@ -166,10 +166,10 @@ static void pipe_article(const char* shell) {
     run_outside(shell, cmd);
 }
 
-int save_article() {
-    bool typed_here = buf[1] == '\177';
-    if (!finish_command(true)) return 0;
-    char key = *buf;
+int save_article(CommandLine& line) {
+    bool typed_here = line.text[1] == '\177';
+    if (!finish_command(line, true)) return 0;
+    char key = *line.text;
     const char* shell = isupper(static_cast<unsigned char>(key)) ? nullptr : "/bin/sh";
     key = static_cast<char>(tolower(static_cast<unsigned char>(key)));
     if (article_in_range()) parseheader(reader_state().art);
@@ -185,8 +185,8 @@ int save_article() {
         sig_catcher(0);
     }
     if (key == 'e')
-        extract_article(buf + 1);
-    else if (strchr(buf, '|'))
+        extract_article(line.text + 1);
+    else if (strchr(line.text, '|'))
         pipe_article(shell);
     else
         save_to_file(shell, typed_here);
@@ -226,12 +226,12 @@ namespace {
 class HeaderFile {
   public:
     bool create() {
-        unlink(headname.c_str());
-        int fd =
-            open(headname.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        unlink(interp_state().headname.c_str());
+        int fd = open(interp_state().headname.c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) fp_ = fdopen(fd, "w");
         if (!fp_ && fd >= 0) ::close(fd);
-        if (!fp_) printf("Can't create %s\n", headname.c_str());
+        if (!fp_) printf("Can't create %s\n", interp_state().headname.c_str());
         return fp_ != nullptr;
     }
     void put(const std::string& text) { fwrite(text.data(), 1, text.size(), fp_); }
@@ -242,8 +242,8 @@ class HeaderFile {
         ok = fclose(fp_) == 0 && ok;
         fp_ = nullptr;
         if (!ok) {
-            printf("Can't create %s\n", headname.c_str());
-            unlink(headname.c_str());
+            printf("Can't create %s\n", interp_state().headname.c_str());
+            unlink(interp_state().headname.c_str());
         }
         return ok;
     }
@@ -314,11 +314,11 @@ static bool append_file(const std::string& from, const std::string& to) {
 // header file is to stay.
 static bool keep_dead(bool mail) {
     struct stat st {};
-    if (stat(headname.c_str(), &st) != 0 || st.st_size == 0) return true;
-    std::string dead = homedir + (mail ? "/dead.letter" : "/dead.article");
-    if (!append_file(headname, dead)) {
+    if (stat(interp_state().headname.c_str(), &st) != 0 || st.st_size == 0) return true;
+    std::string dead = interp_state().homedir + (mail ? "/dead.letter" : "/dead.article");
+    if (!append_file(interp_state().headname, dead)) {
         printf("\nCan't write %s: %s kept in %s\n", dead.c_str(), mail ? "message" : "article",
-               headname.c_str());
+               interp_state().headname.c_str());
         return false;
     }
     printf("\n%s saved in %s\n", mail ? "Message" : "Article", dead.c_str());
@@ -329,9 +329,9 @@ static bool keep_dead(bool mail) {
 // (into the dead file first when the program failed).
 static void post_with(const std::string& command, bool mail) {
     std::string cmd = shell_filexp(command.c_str(), "e");
-    int status = invoke(cmd.c_str(), origdir.c_str());
+    int status = invoke(cmd.c_str(), interp_state().origdir.c_str());
     if (status != 0 && !keep_dead(mail)) return;
-    unlink(headname.c_str());
+    unlink(interp_state().headname.c_str());
 }
 
 static void mail_answer(bool forwarding, bool quote) {
@@ -346,7 +346,7 @@ static void mail_answer(bool forwarding, bool quote) {
     if (!instr(cmd.c_str(), "%h", true))
         printf(switches().verbose ? "\n%s\n(Above lines saved in file %s)\n"
                                   : "\n%s\n(Header in %s)\n",
-               header.c_str(), headname.c_str());
+               header.c_str(), interp_state().headname.c_str());
     if (opened && forwarding) {
         std::string start = setting_text("FORWARDMSG", dflt::FORWARDMSG);
         if (!start.empty()) hf.put(start + "\n");
@@ -401,11 +401,13 @@ void followup(bool quote) {
 
 bool may_cancel(const std::string& from, const std::string& reply_to) {
     uid_t uid = getuid();
-    if (uid == 0 || uid == newsuid) return true;
-    if (phostname.empty() || !strcasestr(from.c_str(), phostname.c_str())) return false;
-    if (loginName.empty()) return false;
-    return from.find(loginName) != std::string::npos ||
-           reply_to.find(loginName) != std::string::npos;
+    if (uid == 0 || uid == interp_state().newsuid) return true;
+    if (interp_state().phostname.empty() ||
+        !strcasestr(from.c_str(), interp_state().phostname.c_str()))
+        return false;
+    if (interp_state().loginName.empty()) return false;
+    return from.find(interp_state().loginName) != std::string::npos ||
+           reply_to.find(interp_state().loginName) != std::string::npos;
 }
 
 static bool owner_of_article() {

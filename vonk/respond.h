@@ -4,14 +4,15 @@
 #pragma once
 
 #include "common.h"
+#include "term.h"
 
 #include <string>
 
 namespace vonk {
 
-// s, S, w, W, e and |, the command line in buf: 0 when its argument line
-// was cancelled, else 1
-int save_article();
+// s, S, w, W, e and |, the command line holding the key and its argument:
+// 0 when the argument line was cancelled, else 1
+int save_article(CommandLine& line);
 void reply(bool quote);                // r, R
 void forward();                        // ^F
 void followup(bool quote);             // f, F

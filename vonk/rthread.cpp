@@ -129,9 +129,9 @@ void thread_init() {
 void thread_open() {
     msgid_table_open();
     if (top_state().ThreadedGroup && cache_state().first_subject) {
-        cache_state().first_cached = firstart;
-        cache_state().last_cached = firstart - 1;
-        parsed_art = 0;
+        cache_state().first_cached = read_marks_state().firstart;
+        cache_state().last_cached = read_marks_state().firstart - 1;
+        header_state().parsed_art = 0;
     }
     if (thread_state().sel_mode == 2)
         set_selector(2, selector().sel_artsort);
@@ -141,13 +141,13 @@ void thread_open() {
     if (switches().try_ov > 0 && cache_state().first_cached > cache_state().last_cached) {
         if (switches().thread_always)
             ov_data(active_state().absfirst, active_state().lastart, false);
-        else if (active_state().lastart < firstart) {
+        else if (active_state().lastart < read_marks_state().firstart) {
             ov_data(active_state().absfirst, active_state().absfirst, false);
             cache_state().cached_all_in_range = false;
         } else
-            ov_data(firstart, active_state().lastart, false);
+            ov_data(read_marks_state().firstart, active_state().lastart, false);
     }
-    if (!ov_opened) setmissingbits();
+    if (!overview_state().ov_opened) setmissingbits();
     thread_grow();
     thread_state().added_articles = 0;
     thread_state().sel_page_sp = nullptr;
@@ -181,7 +181,8 @@ void thread_close() {
 void count_subjects(int how) {
     thread_state().article_count = reader_state().selected_count =
         thread_state().selected_subj_cnt = 0;
-    if (cache_state().last_cached >= active_state().lastart) firstart = active_state().lastart + 1;
+    if (cache_state().last_cached >= active_state().lastart)
+        read_marks_state().firstart = active_state().lastart + 1;
     if (how)
         for (subject_rec* s = cache_state().first_subject; s; s = s->next)
             s->flags &= static_cast<uint16_t>(~sjf_visit);
@@ -195,7 +196,7 @@ void count_subjects(int how) {
             if (r.flags & thread_state().sel_mask) sel++;
             if (!date && r.date) date = r.date;
             art_num n = article_num(a);
-            if (n && n < firstart) firstart = n;
+            if (n && n < read_marks_state().firstart) read_marks_state().firstart = n;
         }
         if (how == 4)
             s->flags = static_cast<uint16_t>((s->flags & ~sjf_saved_sel) |
@@ -352,7 +353,7 @@ void inc_art(bool sel_only, bool include_read) {
             past_end();
         return;
     }
-    for (art_num n = thread_state().artp ? reader_state().art + 1 : firstart;
+    for (art_num n = thread_state().artp ? reader_state().art + 1 : read_marks_state().firstart;
          n <= active_state().lastart; n++) {
         art_ref a = ref_of_num(n);
         if (a && qualifies(a, sel_only, include_read)) {
@@ -402,8 +403,8 @@ void top_article() {
     inc_art(reader_state().selected_only, false);
     if (reader_state().art > active_state().lastart &&
         cache_state().last_cached < active_state().lastart) {
-        reader_state().art = firstart;
-        thread_state().artp = ref_of_num(firstart);
+        reader_state().art = read_marks_state().firstart;
+        thread_state().artp = ref_of_num(read_marks_state().firstart);
     }
 }
 
@@ -464,7 +465,7 @@ bool next_art_with_subj() {
         thread_state().srchahead = -1;
         return true;
     }
-    if (reader_state().art == 0) reader_state().art = firstart;
+    if (reader_state().art == 0) reader_state().art = read_marks_state().firstart;
     return false;
 }
 

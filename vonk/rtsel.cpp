@@ -128,13 +128,13 @@ char toggle_action(int i) {
 void erase_status() {
     if (!selector().disp_status_line) return;
     sel_goto_line(prompt_line() + 1);
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     selector().disp_status_line = false;
 }
 
 void show_sel_prompt() {
     sel_goto_line(prompt_line());
-    if (switches().erase_screen) tputs_str(CD);
+    if (switches().erase_screen) tputs_str(term_state().CD);
     char pos[64];
     if (selector().sel_at_end)
         snprintf(pos, sizeof pos, "%s [%c%c] --", selector().sel_prior_arts > 0 ? "Bot" : "All",
@@ -147,11 +147,11 @@ void show_sel_prompt() {
         snprintf(pos, sizeof pos, "%s%ld%% [%c%c] --", selector().sel_prior_arts > 0 ? "" : "Top ",
                  pct, selector().page_dflt, selector().end_dflt);
     }
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     printf("%s-- %s %s (%s%s order) -- %s", mail_notice().c_str(),
            thread_state().sel_exclusive ? "SELECTED" : "Select", selector().sel_mode_string,
            selector().sel_direction < 0 ? "reverse " : "", selector().sel_sort_string, pos);
-    tputs_str(SE);
+    tputs_str(term_state().SE);
     if (!selector().status.empty()) {
         printf("\n%s", selector().status.c_str());
         selector().status.clear();
@@ -180,20 +180,20 @@ bool is_command_key(int c) {
 
 // After text output: the next key either runs as a command or goes back
 // as input once the page is drawn again.
-int after_output() {
+int after_output(CommandLine& line) {
     int k = pause_getcmd();
     if (k <= 0) return sr_page;
     if (strchr(selector().sel_chars.c_str(), k) || !is_command_key(k)) {
         pushchar(static_cast<char>(k | 0200));
         return sr_page;
     }
-    return sel_command(k);
+    return sel_command(line, k);
 }
 
 int order_prompt() {
     apply_unless_rereading();
     putchar('\r');
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     bool arts = thread_state().sel_mode == 2;
     for (;;) {
         char c = in_char(arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
@@ -223,7 +223,7 @@ int order_prompt() {
         }
         if (c == 'q' || !strchr(arts ? "dsangDSANG" : "dsxcDSXC", c)) {
             putchar('\r');
-            tputs_str(CE);
+            tputs_str(term_state().CE);
             return selector().clean_screen ? sr_prompt : sr_page;
         }
         set_sel_sort(c);
@@ -235,7 +235,7 @@ int order_prompt() {
 int mode_prompt() {
     apply_unless_rereading();
     putchar('\r');
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     for (;;) {
         char c = in_char("Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
         if (c == 'h') {
@@ -252,7 +252,7 @@ int mode_prompt() {
         }
         if (c == 'q' || !strchr("tsa", c)) {
             putchar('\r');
-            tputs_str(CE);
+            tputs_str(term_state().CE);
             return selector().clean_screen ? sr_prompt : sr_page;
         }
         int old = thread_state().sel_mode;
@@ -266,7 +266,7 @@ int mode_prompt() {
 }
 
 // "D", "J" and "X"
-int junk_command(int ch) {
+int junk_command(CommandLine&, int ch) {
     selector().sel_ret = static_cast<char>(ch);
     if (cache_state().sel_rereading) {
         if (ch != 'J') return sr_leave;
@@ -320,7 +320,7 @@ int junk_command(int ch) {
     return sr_leave;
 }
 
-int memorize(int ch) {
+int memorize(CommandLine&, int ch) {
     if (!selector().sel_item_cnt) return sr_prompt;
     set_current(item_article(selector().sel_items[selector().sel_item_index]));
     char r = ask_memorize(ch == 'T' ? 'T' : 'A');
@@ -346,7 +346,7 @@ int memorize(int ch) {
         return sr_page;
     default:
         putchar('\r');
-        tputs_str(CE);
+        tputs_str(term_state().CE);
         return sr_prompt;
     }
 }
@@ -355,7 +355,7 @@ int catch_up() {
     char r = ask_catchup();
     if (r == 'N') {
         putchar('\r');
-        tputs_str(CE);
+        tputs_str(term_state().CE);
         return sr_prompt;
     }
     selector().clean_screen = false;
@@ -370,24 +370,24 @@ int catch_up() {
 }
 
 // "!", "&", "/" and ":": a command line, then the outcome
-int line_command(int ch) {
+int line_command(CommandLine& line, int ch) {
     if (ch == ':' && selector().sel_item_cnt)
         set_current(item_article(selector().sel_items[selector().sel_item_index]));
     long before = reader_state().selected_count;
-    *buf = static_cast<char>(ch);
-    buf[1] = '\177';
+    line.text[0] = static_cast<char>(ch);
+    line.text[1] = '\177';
     putchar('\r');
-    tputs_str(CE);
-    if (!finish_command(true)) return sr_prompt;
+    tputs_str(term_state().CE);
+    if (!finish_command(line, true)) return sr_prompt;
     selector().clean_screen = false;
     if (ch == '!' || ch == '&') {
-        perform(buf, false);
+        perform(line.text, false);
         putchar('\n');
-        return after_output();
+        return after_output(line);
     }
     if (ch == '/') {
         reader_state().art = active_state().lastart + 1;
-        int r = art_search(buf, sizeof buf, false);
+        int r = art_search(line.text, sizeof line.text, false);
         if (r <= 1 || r == 6)
             fputs("\nInterrupted\n", stdout);
         else if (r == 3)
@@ -395,7 +395,7 @@ int line_command(int ch) {
         else if (r == 4)
             fputs("Done\n", stdout);
     } else {
-        thread_perform();
+        thread_perform(line);
         if (!cache_state().sel_rereading)
             for (subject_rec* s = cache_state().first_subject; s; s = s->next)
                 if (s->flags & sjf_del) {
@@ -415,7 +415,7 @@ int line_command(int ch) {
         printf("\n%selected %ld article%s.", diff > 0 ? "S" : "Des", n, n == 1 ? "" : "s");
     }
     putchar('\n');
-    return after_output();
+    return after_output(line);
 }
 
 } // namespace
@@ -494,7 +494,7 @@ void sel_mouse() {
     int button = btn & 3;
     if (button == 3) return;
     if (button == 2) {
-        pushchar(row < LINES / 2 ? '<' : '>');
+        pushchar(row < term_state().LINES / 2 ? '<' : '>');
         return;
     }
     if (row == 0) {
@@ -516,7 +516,7 @@ void sel_mouse() {
 
 // ------------------------------------------------------------------ the commands
 
-static int sel_turn_page(int key) {
+static int sel_turn_page(CommandLine&, int key) {
     bool turned = key == '>'   ? next_page()
                   : key == '<' ? prev_page()
                   : key == '$' ? last_page()
@@ -524,14 +524,14 @@ static int sel_turn_page(int key) {
     return turned ? sr_page : sr_next_key;
 }
 
-static int sel_clear_line(int) {
+static int sel_clear_line(CommandLine&, int) {
     putchar('\r');
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     return sr_prompt;
 }
 
 // Return: the cursor item is taken when nothing is selected yet.
-static int sel_choose(int) {
+static int sel_choose(CommandLine&, int) {
     if (!reader_state().selected_count && selector().sel_item_cnt &&
         (cache_state().sel_rereading ||
          item_mark(selector().sel_items[selector().sel_item_index]) != 2))
@@ -540,18 +540,18 @@ static int sel_choose(int) {
     return sr_leave;
 }
 
-static int sel_leave_with_key(int key) {
+static int sel_leave_with_key(CommandLine&, int key) {
     selector().sel_ret = static_cast<char>(key);
     return sr_leave;
 }
 
-static int sel_leave_to_read(int) {
+static int sel_leave_to_read(CommandLine&, int) {
     selector().sel_ret = '+';
     return sr_leave;
 }
 
 // "#": the cursor item alone is selected
-static int sel_only_cursor(int) {
+static int sel_only_cursor(CommandLine&, int) {
     for (subject_rec* s = cache_state().first_subject; s; s = s->next)
         s->flags &= static_cast<uint16_t>(~sjf_visit);
     reader_state().selected_count = 0;
@@ -564,7 +564,7 @@ static int sel_only_cursor(int) {
 }
 
 // "=": between the article mode and the thread or subject mode
-static int sel_toggle_articles(int) {
+static int sel_toggle_articles(CommandLine&, int) {
     apply_unless_rereading();
     if (thread_state().sel_mode == 2) {
         thread_state().sel_page_sp =
@@ -583,7 +583,7 @@ static int sel_toggle_articles(int) {
     return sr_page;
 }
 
-static int sel_toggle_exclusive(int) {
+static int sel_toggle_exclusive(CommandLine&, int) {
     apply_unless_rereading();
     thread_state().sel_exclusive = !thread_state().sel_exclusive;
     selector().empty_ok = true;
@@ -591,13 +591,13 @@ static int sel_toggle_exclusive(int) {
     return sr_page;
 }
 
-static int sel_next_display(int) {
+static int sel_next_display(CommandLine&, int) {
     selector().display_mode++;
     if (selector().display_mode >= switches().select_order.size()) selector().display_mode = 0;
     return sr_page;
 }
 
-static int sel_reverse(int) {
+static int sel_reverse(CommandLine&, int) {
     apply_unless_rereading();
     selector().sel_direction = -selector().sel_direction;
     relist(true);
@@ -605,11 +605,12 @@ static int sel_reverse(int) {
 }
 
 // "U": between the unread articles and the read ones to make unread
-static int sel_toggle_rereading(int) {
+static int sel_toggle_rereading(CommandLine&, int) {
     sel_cleanup();
     cache_state().sel_rereading = !cache_state().sel_rereading;
     thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
-    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst : firstart,
+    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst
+                                                 : read_marks_state().firstart,
                      active_state().lastart)) {
         cache_state().sel_rereading = !cache_state().sel_rereading;
         thread_state().sel_mask = cache_state().sel_rereading ? 4 : 1;
@@ -618,63 +619,63 @@ static int sel_toggle_rereading(int) {
     return sr_relist;
 }
 
-static int sel_yank(int) {
+static int sel_yank(CommandLine& line, int) {
     if (!reader_state().dmcount) {
         selector().status = "No marked articles to yank back.";
         return sr_status;
     }
     yankback();
-    selector().status = buf;
+    selector().status = line.text;
     apply_unless_rereading();
     relist(false);
     return sr_page;
 }
 
-static int sel_memorize_thread(int key) {
+static int sel_memorize_thread(CommandLine& line, int key) {
     if (!top_state().ThreadedGroup) {
         selector().status = "Group is not threaded.";
         return sr_status;
     }
-    return memorize(key);
+    return memorize(line, key);
 }
 
-static int sel_edit_kfile(int) {
+static int sel_edit_kfile(CommandLine&, int) {
     xmouse_off();
     edit_kfile(true);
     xmouse_on();
     return sr_page;
 }
 
-static int sel_scan_help(int) {
+static int sel_scan_help(CommandLine&, int) {
     sh_main();
     return sr_page;
 }
 
-static int sel_help(int) {
+static int sel_help(CommandLine& line, int) {
     selector().clean_screen = false;
     putchar('\n');
     help_select();
-    return after_output();
+    return after_output(line);
 }
 
-static int sel_unknown(int) {
+static int sel_unknown(CommandLine& line, int) {
     selector().status = "Type ? for help.";
     if (!selector().clean_screen) {
         printf("\n%s\n", selector().status.c_str());
         selector().status.clear();
-        return after_output();
+        return after_output(line);
     }
     return sr_status;
 }
 
 struct SelCommand {
     const char* keys;
-    int (*run)(int key);
+    int (*run)(CommandLine& line, int key);
 };
 
 static const SelCommand sel_commands[] = {
     {"><^\022$", sel_turn_page},
-    {"\f", [](int) -> int { return sr_page; }},
+    {"\f", [](CommandLine&, int) -> int { return sr_page; }},
     {"\036", sel_clear_line},
     {"\r\n", sel_choose},
     {"\tZNPqQ", sel_leave_with_key},
@@ -684,12 +685,12 @@ static const SelCommand sel_commands[] = {
     {"=", sel_toggle_articles},
     {"E", sel_toggle_exclusive},
     {"L", sel_next_display},
-    {"O", [](int) -> int { return order_prompt(); }},
+    {"O", [](CommandLine&, int) -> int { return order_prompt(); }},
     {"R", sel_reverse},
-    {"S", [](int) -> int { return mode_prompt(); }},
+    {"S", [](CommandLine&, int) -> int { return mode_prompt(); }},
     {"U", sel_toggle_rereading},
     {"Y", sel_yank},
-    {"c", [](int) -> int { return catch_up(); }},
+    {"c", [](CommandLine&, int) -> int { return catch_up(); }},
     {"DJX", junk_command},
     {"T", sel_memorize_thread},
     {"A", memorize},
@@ -699,9 +700,9 @@ static const SelCommand sel_commands[] = {
     {":!&/", line_command},
 };
 
-int sel_command(int ch) {
+int sel_command(CommandLine& line, int ch) {
     static const auto by_key = [] {
-        std::array<int (*)(int), 256> t{};
+        std::array<int (*)(CommandLine&, int), 256> t{};
         for (const SelCommand& c : sel_commands)
             for (const char* k = c.keys; *k; k++)
                 t[static_cast<unsigned char>(*k)] = c.run;
@@ -710,7 +711,7 @@ int sel_command(int ch) {
     sel_goto_line(prompt_line());
     selector().clean_screen = true;
     auto run = ch >= 0 && ch < 256 ? by_key[static_cast<size_t>(ch)] : nullptr;
-    return run ? run(ch) : sel_unknown(ch);
+    return run ? run(line, ch) : sel_unknown(line, ch);
 }
 
 // A full listing, on entering and after a command that changed what is
@@ -788,7 +789,7 @@ static bool sel_draw(int code) {
 static bool sel_item_key(int i, bool& range) {
     if (i >= selector().sel_item_cnt) {
         range = false;
-        tputs_str(VB);
+        tputs_str(term_state().VB);
         fflush(stdout);
         return false;
     }
@@ -881,7 +882,7 @@ static int sel_cursor_key(int ch) {
 }
 
 // Reads keys until one asks for a redraw or an end; returns its code.
-static int sel_read_key(bool& range) {
+static int sel_read_key(CommandLine& line, bool& range) {
     for (;;) {
         selector().sel_line = selector().sel_item_cnt
                                   ? selector().sel_items[selector().sel_item_index].line
@@ -889,12 +890,12 @@ static int sel_read_key(bool& range) {
         sel_goto_line(selector().sel_line);
         fflush(stdout);
         eat_typeahead();
-        spin_char = sel_letter(selector().sel_item_index);
+        spinner_state().spin_char = sel_letter(selector().sel_item_index);
         cache_until_key();
-        spin_char = ' ';
+        spinner_state().spin_char = ' ';
         errno = 0;
-        getcmd(buf);
-        int ch = static_cast<unsigned char>(*buf);
+        getcmd(line.text);
+        int ch = static_cast<unsigned char>(line.key());
         if (errno == EINTR) ch = '\f';
         // NOLINTNEXTLINE(bugprone-signed-char-misuse): the defaults are command letters
         if (ch == ' ') ch = selector().sel_at_end ? selector().end_dflt : selector().page_dflt;
@@ -905,7 +906,7 @@ static int sel_read_key(bool& range) {
         }
         if (ch == '-' && !range) {
             range = true;
-            if (CM.empty()) {
+            if (term_state().CM.empty()) {
                 putchar('-');
                 fflush(stdout);
             }
@@ -920,7 +921,7 @@ static int sel_read_key(bool& range) {
         if (!selector().sel_item_cnt && strchr(".y*kj,m\\M@pn[]", ch)) continue;
         int code = sel_cursor_key(ch);
         if (code == kNextKey) continue;
-        if (code < 0) code = sel_command(ch);
+        if (code < 0) code = sel_command(line, ch);
         if (code == sr_next_key) {
             if (!selector().clean_screen) return sr_page;
             continue;
@@ -931,7 +932,7 @@ static int sel_read_key(bool& range) {
 
 static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
     sel_cleanup();
-    if (output_chase_phrase) putchar('\n');
+    if (read_marks_state().output_chase_phrase) putchar('\n');
     cache_state().sel_rereading = false;
     thread_state().sel_mask = 1;
     bool keep_order =
@@ -970,7 +971,8 @@ char do_selector(int how) {
     bool first_listing = true;
     int code = sr_relist;
     bool range = false;
-    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst : firstart,
+    if (!cache_range(cache_state().sel_rereading ? active_state().absfirst
+                                                 : read_marks_state().firstart,
                      active_state().lastart))
         code = sr_leave;
     for (;;) {
@@ -981,7 +983,7 @@ char do_selector(int how) {
         if (code == sr_status) code = selector().clean_screen ? sr_prompt : sr_page;
         if ((code == sr_prompt || code == sr_marks) && !selector().clean_screen) code = sr_page;
         if (!sel_draw(code)) break;
-        code = sel_read_key(range);
+        code = sel_read_key(command_line(), range);
         if (code == sr_leave) break;
     }
     sel_leave(before, oldmode, old_clear_on_stop);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rtselpage.h"
+#include "term.h"
 
 namespace vonk {
 
@@ -24,8 +25,9 @@ enum SelResult : int {
 };
 
 // Runs the command key `ch` (one of a table of handlers, anything else
-// answers "Type ? for help."); a SelResult.
-int sel_command(int ch);
+// answers "Type ? for help."); a SelResult.  A command that reads a line
+// (":", "!", "&", "/") reads it into `line`.
+int sel_command(CommandLine& line, int ch);
 void sel_cleanup();
 void sel_mouse();
 void empty_complaint();

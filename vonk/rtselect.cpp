@@ -25,7 +25,8 @@ void clear(uint16_t& f, unsigned bits) {
 }
 
 void note_reason(int reason) {
-    if (reason & (auto_select_subthread | auto_select_thread)) localkf_changes = 2;
+    if (reason & (auto_select_subthread | auto_select_thread))
+        threading_state().localkf_changes = 2;
 }
 
 // every article of the subtree of `a`, in depth-first order
@@ -198,7 +199,7 @@ void kill_subject(subject_rec* s, int kflags) {
         if (!(R(x).flags & skip)) set_read(x);
         if (kflags & kill_remember) R(x).auto_flags |= auto_kill_thread;
     }
-    if (kflags & kill_remember) localkf_changes = 2;
+    if (kflags & kill_remember) threading_state().localkf_changes = 2;
     clear(s->flags, sjf_visit | sjf_auto_select);
 }
 
@@ -211,7 +212,7 @@ void kill_subthread(art_ref a, int kflags) {
         if (!(R(x).flags & (af_read | af_missing))) set_read(x);
         if (kflags & kill_remember) R(x).auto_flags |= auto_kill_subthread;
     });
-    if (kflags & kill_remember) localkf_changes = 2;
+    if (kflags & kill_remember) threading_state().localkf_changes = 2;
 }
 
 void kill_arts_subject(art_ref a, int kflags) {
@@ -290,7 +291,7 @@ void unkill_subthread(art_ref a) {
 void clear_subject(subject_rec* s) {
     for (art_ref x = s->first_article; x; x = R(x).next_in_subject)
         R(x).auto_flags = 0;
-    localkf_changes = 2;
+    threading_state().localkf_changes = 2;
 }
 
 void clear_thread(art_ref root) {
@@ -299,7 +300,7 @@ void clear_thread(art_ref root) {
 
 void clear_subthread(art_ref a) {
     walk_subtree(a, [](art_ref x) { R(x).auto_flags = 0; });
-    localkf_changes = 2;
+    threading_state().localkf_changes = 2;
 }
 
 // ---------------------------------------------------------------- sorting

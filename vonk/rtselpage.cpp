@@ -85,7 +85,7 @@ void newline() {
 }
 
 void clear_line() {
-    if (switches().erase_screen) tputs_str(CE);
+    if (switches().erase_screen) tputs_str(term_state().CE);
 }
 
 void letter_and_mark(char letter, int state) {
@@ -161,18 +161,18 @@ void layout_page(bool draw) {
         int state;
         int l = item_lines(s, &state);
         if (!l) continue;
-        if (l > LINES - 5) {
-            l = LINES - 5;
+        if (l > term_state().LINES - 5) {
+            l = term_state().LINES - 5;
             cut = true;
         }
-        if (line + l > LINES - 3) break;
+        if (line + l > term_state().LINES - 3) break;
         selector().sel_items[selector().sel_item_cnt] = {s, 0, line, state};
         selector().sel_page_arts += item_arts(s);
         if (draw) {
             bool lettered = false, here = false;
             each_in_item(s, [&](subject_rec* t) {
                 if (t == thread_state().sel_last_sp) here = true;
-                if (!t->visible_count || selector().sel_term_line >= LINES - 3) return;
+                if (!t->visible_count || selector().sel_term_line >= term_state().LINES - 3) return;
                 display_subject(t, lettered ? ' ' : sel_letter(selector().sel_item_cnt), state);
                 lettered = true;
             });
@@ -255,7 +255,7 @@ bool set_sel_mode(int ch) {
             bool keep = switches().thread_always;
             top_state().ThreadedGroup = true;
             switches().thread_always = true;
-            if (cache_state().sel_rereading) firstart = active_state().absfirst;
+            if (cache_state().sel_rereading) read_marks_state().firstart = active_state().absfirst;
             fputs("\nThreading the group. ", stdout);
             fflush(stdout);
             thread_open();
@@ -500,8 +500,8 @@ bool prev_page() {
             int state;
             int l = item_lines(s, &state);
             if (!l) continue;
-            l = std::min(l, LINES - 5);
-            if (lines + l > LINES - 3) break;
+            l = std::min(l, term_state().LINES - 5);
+            if (lines + l > term_state().LINES - 3) break;
             lines += l;
             cnt++;
             arts += item_arts(s);
@@ -580,16 +580,16 @@ int item_mark(const sel_item& it) {
 void display_subject(subject_rec* s, char letter, int state) {
     clear_line();
     letter_and_mark(letter, state);
-    int width = std::max(COLS - 8, 32);
+    int width = std::max(term_state().COLS - 8, 32);
     int count = s->visible_count;
     art_ref first = first_visible_art(s);
     char style = sel_style();
-    if (style == 's' || COLS / 5 <= 7) {
+    if (style == 's' || term_state().COLS / 5 <= 7) {
         printf("%3d  %s", count, subj_column(s->first_article, width).c_str());
         newline();
         return;
     }
-    int w = COLS / 5;
+    int w = term_state().COLS / 5;
     printf("%s%3d  %s", from_column(first, w).c_str(), count,
            subj_column(s->first_article, width - w).c_str());
     newline();
@@ -598,7 +598,7 @@ void display_subject(subject_rec* s, char letter, int state) {
         if (article_visible(R(a)) && static_cast<int>(others.size()) < count - 1)
             others.push_back(a);
     auto own_line = [&](art_ref a) {
-        if (selector().sel_term_line >= LINES - 3) return;
+        if (selector().sel_term_line >= term_state().LINES - 3) return;
         clear_line();
         printf("  %s", from_column(a, w).c_str());
         newline();
@@ -613,7 +613,7 @@ void display_subject(subject_rec* s, char letter, int state) {
     if (others.size() == 1) return;
     size_t in_row = 0;
     for (size_t i = 1; i + 1 < others.size(); i++) {
-        if (selector().sel_term_line >= LINES - 3) return;
+        if (selector().sel_term_line >= term_state().LINES - 3) return;
         if (!in_row) clear_line();
         printf("  %s      ", from_column(others[i], w).c_str());
         if (++in_row == 3) {
@@ -628,13 +628,13 @@ void display_subject(subject_rec* s, char letter, int state) {
 void display_article(art_ref a, char letter, int state) {
     clear_line();
     letter_and_mark(letter, state);
-    int width = std::max(COLS - 5, 32);
+    int width = std::max(term_state().COLS - 5, 32);
     subject_rec* s = R(a).subject;
     art_ref subj_first = s ? s->first_article : 0;
-    if (sel_style() == 's' || COLS / 5 <= 7)
+    if (sel_style() == 's' || term_state().COLS / 5 <= 7)
         printf("  %s", subj_column(subj_first, width).c_str());
     else {
-        int w = COLS / 5;
+        int w = term_state().COLS / 5;
         printf("%s  %s", from_column(a, w).c_str(), subj_column(subj_first, width - w).c_str());
     }
     newline();
@@ -642,9 +642,9 @@ void display_article(art_ref a, char letter, int state) {
 
 void display_page() {
     for (int round = 0;; round++) {
-        if (switches().erase_screen && can_home) {
+        if (switches().erase_screen && term_state().can_home) {
             home_cursor();
-            tputs_str(CE);
+            tputs_str(term_state().CE);
         } else
             clear_screen();
         selector().sel_term_line = 0;
@@ -706,7 +706,7 @@ void output_sel(int state) {
 void sel_page_init() {
     selector().sel_chars = getval("SELECTCHARS", dflt::SELECTCHARS);
     selector().sel_max_cnt = std::min<int>(static_cast<int>(selector().sel_chars.size()), 64);
-    selector().sel_max_cnt = std::max(1, std::min(selector().sel_max_cnt, LINES - 5));
+    selector().sel_max_cnt = std::max(1, std::min(selector().sel_max_cnt, term_state().LINES - 5));
     selector().sel_line = 2;
     selector().sel_item_cnt = 0;
     selector().sel_page_arts = 0;

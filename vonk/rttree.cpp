@@ -18,7 +18,10 @@
 
 namespace vonk {
 
-std::vector<tree_line> tree_lines;
+static TreeState the_tree;
+TreeState& tree_state() {
+    return the_tree;
+}
 
 namespace {
 
@@ -152,18 +155,18 @@ tree_line window_columns(const tree_line& t, int from_level, int levels) {
 
 void put_tree_line(const tree_line& t) {
     for (int i = 0; i < static_cast<int>(t.text.size()); i++) {
-        if (i == t.cur_from) o_cap(SO);
-        if (i == t.recent_at && t.cur_from < 0) o_cap(SO);
+        if (i == t.cur_from) o_cap(term_state().SO);
+        if (i == t.recent_at && t.cur_from < 0) o_cap(term_state().SO);
         o_ch(t.text[static_cast<size_t>(i)]);
-        if (i == t.recent_at && t.cur_from < 0) o_cap(SE);
-        if (t.cur_from >= 0 && i == t.cur_from + t.cur_len - 1) o_cap(SE);
+        if (i == t.recent_at && t.cur_from < 0) o_cap(term_state().SE);
+        if (t.cur_from >= 0 && i == t.cur_from + t.cur_len - 1) o_cap(term_state().SE);
     }
 }
 
 // the tree part beside screen line n, or null
 const tree_line* tree_part(int n) {
-    if (n < 1 || n > static_cast<int>(tree_lines.size())) return nullptr;
-    return &tree_lines[static_cast<size_t>(n - 1)];
+    if (n < 1 || n > static_cast<int>(tree_state().tree_lines.size())) return nullptr;
+    return &tree_state().tree_lines[static_cast<size_t>(n - 1)];
 }
 
 } // namespace
@@ -186,7 +189,7 @@ char letter(art_ref a) {
 }
 
 void init_tree() {
-    tree_lines.clear();
+    tree_state().tree_lines.clear();
     tree_width = 0;
     node_line_cnt = 0;
     tree_article = thread_state().curr_artp;
@@ -215,10 +218,11 @@ void init_tree() {
         first_line = std::max(0, my_line - (want - 1) / 2);
     std::vector<tree_line> all = draw_thread(root);
     for (int i = first_line; i < first_line + want && i < static_cast<int>(all.size()); i++)
-        tree_lines.push_back(window_columns(all[static_cast<size_t>(i)], first_depth, shown));
-    while (!tree_lines.empty() && tree_lines.back().text.empty())
-        tree_lines.pop_back();
-    node_line_cnt = static_cast<int>(tree_lines.size());
+        tree_state().tree_lines.push_back(
+            window_columns(all[static_cast<size_t>(i)], first_depth, shown));
+    while (!tree_state().tree_lines.empty() && tree_state().tree_lines.back().text.empty())
+        tree_state().tree_lines.pop_back();
+    node_line_cnt = static_cast<int>(tree_state().tree_lines.size());
     tree_width = 5 * shown;
 }
 
@@ -238,12 +242,12 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     bool underline = false;
     const char* value = line.c_str();
     if (top_state().ThreadedGroup && subject_line && line[0] != ' ' && thread_state().curr_artp) {
-        if (switches().erase_screen) o_cap(CE);
-        o_cap(SO);
+        if (switches().erase_screen) o_cap(term_state().CE);
+        o_cap(term_state().SO);
         o_ch('[');
         o_ch(letter(thread_state().curr_artp));
         o_ch(']');
-        o_cap(SE);
+        o_cap(term_state().SE);
         o_ch(' ');
         value = line.size() > 9 ? line.c_str() + 9 : "";
         header_indent = indent = 4;
@@ -254,7 +258,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
         indent = header_indent;
     } else {
         const char* colon = n ? strstr(value, ": ") : nullptr;
-        if (switches().erase_screen) o_cap(CE);
+        if (switches().erase_screen) o_cap(term_state().CE);
         if (colon) {
             o_str(std::string(value, static_cast<size_t>(colon - value) + 1).c_str());
             o_ch(' ');
@@ -269,7 +273,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
     bool first = !continuing;
     for (;;) {
         if (!first) {
-            if (switches().erase_screen) o_cap(CE);
+            if (switches().erase_screen) o_cap(term_state().CE);
             o_ch('+');
             for (int i = 1; i < indent; i++)
                 o_ch(' ');
@@ -277,7 +281,8 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
         }
         const tree_line* t = tree_part(n + used);
         int room =
-            (n + used <= node_line_cnt + 1 && node_line_cnt ? COLS - tree_width - 8 : COLS - 1) -
+            (n + used <= node_line_cnt + 1 && node_line_cnt ? term_state().COLS - tree_width - 8
+                                                            : term_state().COLS - 1) -
             col;
         room = std::max(room, 8);
         int len = static_cast<int>(strlen(value));
@@ -302,7 +307,7 @@ int tree_puts(const char* orig, int n, bool subject_line, bool showing) {
             o_str(piece.c_str());
         col += take;
         if (t) {
-            for (; col < COLS - tree_width - 1; col++)
+            for (; col < term_state().COLS - tree_width - 1; col++)
                 o_ch(' ');
             put_tree_line(*t);
         }
@@ -321,9 +326,9 @@ int finish_tree(int n, bool showing) {
     show = showing;
     int printed = 0;
     while (tree_part(n + printed)) {
-        if (switches().erase_screen) o_cap(CE);
+        if (switches().erase_screen) o_cap(term_state().CE);
         o_ch(' ');
-        for (int col = 1; col < COLS - tree_width - 1; col++)
+        for (int col = 1; col < term_state().COLS - tree_width - 1; col++)
             o_ch(' ');
         put_tree_line(*tree_part(n + printed));
         o_ch('\n');
@@ -333,16 +338,16 @@ int finish_tree(int n, bool showing) {
 }
 
 int check_page_line() {
-    if (page_line < 0) return -1;
-    if (page_line >= LINES || int_count) {
+    if (term_state().page_line < 0) return -1;
+    if (term_state().page_line >= term_state().LINES || int_count) {
         int k = get_anything();
         if (k) {
-            page_line = -1;
+            term_state().page_line = -1;
             if (k > 0) pushchar(static_cast<char>(k));
             return k;
         }
     }
-    page_line++;
+    term_state().page_line++;
     return 0;
 }
 
@@ -369,7 +374,7 @@ void entire_tree(art_ref a) {
     art_ref root = thread_root(a);
     if (!root) return;
     number_subjects(root);
-    page_line = 1;
+    term_state().page_line = 1;
     putchar('\n');
     subject_rec* s = R(root).subject;
     subject_rec* p = s;
@@ -388,7 +393,7 @@ void entire_tree(art_ref a) {
     for (const tree_line& t : draw_thread(root)) {
         if (check_page_line()) break;
         putchar(' ');
-        tree_line w = window_columns(t, 0, std::max(1, (COLS - 1) / 5));
+        tree_line w = window_columns(t, 0, std::max(1, (term_state().COLS - 1) / 5));
         put_tree_line(w);
         putchar('\n');
     }

@@ -15,7 +15,11 @@ struct tree_line {
     int cur_from = -1, cur_len = 0; // the current article's bracketed label
     int recent_at = -1;             // the letter of the article read before
 };
-extern std::vector<tree_line> tree_lines;
+// The thread tree drawn beside the header.  A fresh one is none drawn.
+struct TreeState {
+    std::vector<tree_line> tree_lines; // its lines
+};
+TreeState& tree_state();
 
 void init_tree();
 // `showing` false: nothing is written, the lines are counted as if it were

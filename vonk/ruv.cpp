@@ -80,16 +80,18 @@ void ruv_init() {}
 // Every temporary file of the run lives in one directory of its own, mode
 // 0700; it is also the spool directory.
 static void make_private_dir() {
-    std::string tmpl = (tmpdir.empty() ? std::string("/tmp") : tmpdir) + "/vonk.XXXXXX";
+    std::string tmpl =
+        (interp_state().tmpdir.empty() ? std::string("/tmp") : interp_state().tmpdir) +
+        "/vonk.XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     if (mkdtemp(name.data())) {
         top_state().private_dir = name.data();
         chmod(top_state().private_dir.c_str(), 0700);
-        spool = top_state().private_dir;
+        interp_state().spool = top_state().private_dir;
     }
-    if (top_state().private_dir.empty() || chdir(spool.c_str()) != 0) {
-        printf("Can't chdir to directory %s\n", spool.c_str());
+    if (top_state().private_dir.empty() || chdir(interp_state().spool.c_str()) != 0) {
+        printf("Can't chdir to directory %s\n", interp_state().spool.c_str());
         finalize(1);
     }
 }
@@ -162,10 +164,10 @@ void lock_check() {
                     "(defunct)\nprocess.\n\n"
                   : "\nProcess crashed.\n",
               stdout);
-        if (!lastngname.empty())
+        if (!last_run_state().lastngname.empty())
             printf(switches().verbose ? "(The last newsgroup accessed was %s.)\n\n"
                                       : "(In %s.)\n\n",
-                   lastngname.c_str());
+                   last_run_state().lastngname.c_str());
         get_anything();
         putchar('\n');
     }
@@ -194,7 +196,7 @@ void newsnews_check() {
     FILE* fp = fopen(name.c_str(), "r");
     if (!fp) return;
     struct stat st;
-    if (fstat(fileno(fp), &st) == 0 && st.st_mtime > lasttime) {
+    if (fstat(fileno(fp), &st) == 0 && st.st_mtime > last_run_state().lasttime) {
         char line[1024];
         while (fgets(line, sizeof line, fp))
             fputs(line, stdout);
@@ -240,11 +242,11 @@ static void mouse_setting(const char* argv0) {
     bool xterm = term && !strncmp(term, "xterm", 5);
     size_t n = strlen(argv0);
     bool ends_x = n && argv0[n - 1] == 'x';
-    if (xterm) use_xterm_mouse = true;
+    if (xterm) key_map_state().use_xterm_mouse = true;
     const char* v = getval("VONKXMOUSE", dflt::VONKXMOUSE);
-    if (atoi(v) == 1) use_xterm_mouse = true;
-    if (atoi(v) == 2) use_xterm_mouse = false;
-    if (ends_x) use_xterm_mouse = true;
+    if (atoi(v) == 1) key_map_state().use_xterm_mouse = true;
+    if (atoi(v) == 2) key_map_state().use_xterm_mouse = false;
+    if (ends_x) key_map_state().use_xterm_mouse = true;
     xmouse_on();
 }
 
@@ -286,12 +288,13 @@ bool initialize(int argc, char** argv) {
         bool xterm = term && !strncmp(term, "xterm", 5);
         size_t n = strlen(argv[0]);
         if (strchr("yY1", *xm) && *xm)
-            use_xterm_mouse = use_xterm_mouse || xterm;
+            key_map_state().use_xterm_mouse = key_map_state().use_xterm_mouse || xterm;
         else if (strchr("aA", *xm) && *xm)
-            use_xterm_mouse = true;
+            key_map_state().use_xterm_mouse = true;
         else if (!strchr("nN0", *xm) || !*xm)
-            use_xterm_mouse = use_xterm_mouse || (n && argv[0][n - 1] == 'x');
-        filter_init(dotdir.c_str());
+            key_map_state().use_xterm_mouse =
+                key_map_state().use_xterm_mouse || (n && argv[0][n - 1] == 'x');
+        filter_init(interp_state().dotdir.c_str());
     }
     if (strcmp(getval("VONKBG", dflt::VONKBG), "FALSE")) {
         runback_init();
@@ -306,9 +309,9 @@ bool initialize(int argc, char** argv) {
         newsrc_state().starthere = 0;
         found = true;
     }
-    lasttime = static_cast<long>(time(nullptr));
+    last_run_state().lasttime = static_cast<long>(time(nullptr));
     writelast();
-    if (maxngtodo && scanactive()) found = true;
+    if (only_state().maxngtodo && scanactive()) found = true;
     mouse_setting(argv[0]);
     return found;
 }
@@ -326,6 +329,7 @@ struct Loop {
     bool pass_read = false;
     bool abandon = false;
     std::string prev_name;
+    CommandLine& line = command_line(); // what its commands read their key and argument from
 
     Next command();
     Next enter_group();
@@ -387,36 +391,37 @@ void Loop::prompt() {
 
 // false when the read was interrupted (the prompt comes again)
 bool Loop::read_command() {
-    if (sg_loop) {
+    if (group_scan_state().sg_loop) {
         int r = sg_main();
         if (r != -3) return false; // group scan has ended: the prompt again
-        buf[0] = lastchar = sg_fakecmd.empty() ? 'q' : sg_fakecmd[0];
-        buf[1] = '\0';
+        line.text[0] = term_state().lastchar =
+            group_scan_state().sg_fakecmd.empty() ? 'q' : group_scan_state().sg_fakecmd[0];
+        line.text[1] = '\0';
         return true;
     }
     if (!top_state().auto_started) {
         top_state().auto_started = true;
         if (const char* s = getval("STARTCMD", nullptr); s && *s) {
             if (*s == ':') {
-                safecpy(buf, s, sizeof buf);
+                safecpy(line.text, s, sizeof line.text);
                 return true;
             }
             pushstring(s, 0);
         }
     }
     eat_typeahead();
-    getcmd(buf);
-    if (errno == EINTR || *buf == '\f') {
+    getcmd(line.text);
+    if (errno == EINTR || *line.text == '\f') {
         putchar('\n');
         return false;
     }
-    setdef(buf, top_state().dfltcmd.c_str());
-    printcmd();
+    setdef(line.text, top_state().dfltcmd.c_str());
+    printcmd(line);
     return true;
 }
 
 Next Loop::enter_group() {
-    char c = *buf;
+    char c = *line.text;
     if (top_state().ng == newsrc_state().nextrcline) {
         fputs("\nNot on a newsgroup.", stdout);
         return Next::Prompt;
@@ -424,8 +429,8 @@ Next Loop::enter_group() {
     static char start[1100];
     start[0] = '\0';
     if (c == '.') {
-        if (!finish_command(false)) return Next::Reread;
-        safecpy(start, buf + 1, sizeof start);
+        if (!finish_command(line, false)) return Next::Reread;
+        safecpy(start, line.text + 1, sizeof start);
     } else if (strchr("+U=;", c)) {
         start[0] = c;
         save_typeahead(start + 1, 1024);
@@ -455,9 +460,9 @@ Next Loop::enter_group() {
 }
 
 Next Loop::goto_group() {
-    bool is_m = *buf == 'm';
-    if (!finish_command(true)) return Next::Reread;
-    char* name = buf + 1;
+    bool is_m = *line.text == 'm';
+    if (!finish_command(line, true)) return Next::Reread;
+    char* name = line.text + 1;
     while (*name == ' ')
         name++;
     size_t n = strlen(name);
@@ -482,10 +487,10 @@ Next Loop::goto_group() {
 }
 
 Next Loop::restrict_command() {
-    char c = *buf;
-    if (!finish_command(true)) return Next::Reread;
+    char c = *line.text;
+    if (!finish_command(line, true)) return Next::Reread;
     end_only();
-    char* arg = buf + 1;
+    char* arg = line.text + 1;
     while (*arg == ' ')
         arg++;
     if (*arg) {
@@ -493,8 +498,8 @@ Next Loop::restrict_command() {
         sw_list(a.c_str());
         if (strstr(a.c_str(), "-d")) cwd_check();
         putchar('\n');
-        if (c == 'a' && maxngtodo) scanactive();
-        reader_state().emptyOnly = c == 'o' && maxngtodo;
+        if (c == 'a' && only_state().maxngtodo) scanactive();
+        reader_state().emptyOnly = c == 'o' && only_state().maxngtodo;
     } else
         reader_state().emptyOnly = false;
     top_state().ng = 0;
@@ -503,8 +508,8 @@ Next Loop::restrict_command() {
 }
 
 Next Loop::list_command() {
-    if (!finish_command(true)) return Next::Reread;
-    const char* pat = buf + 1;
+    if (!finish_command(line, true)) return Next::Reread;
+    const char* pat = line.text + 1;
     while (*pat == ' ')
         pat++;
     char cmd[2048];
@@ -523,7 +528,7 @@ Next Loop::abandon_command() {
         char a =
             in_char(switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
                     'B', switches().verbose ? "yn" : "ynh");
-        printcmd();
+        printcmd(line);
         if (a == 'h') {
             fputs("Type y or SP to abandon the changes to this group since you started jup.\n",
                   stdout);
@@ -572,7 +577,7 @@ static Next quit(Loop& l) {
 static Next exit_abandoning(Loop& l) {
     putchar('\n');
     char a = in_char("Confirm: exit and abandon .newsrc changes?", 'A', "yn");
-    printcmd();
+    printcmd(l.line);
     if (a != 'y') return Next::Prompt;
     fputs("\nMoving changed version to '.newnewsrc'.", stdout);
     putchar('\n');
@@ -583,7 +588,7 @@ static Next exit_abandoning(Loop& l) {
 }
 
 static Next search_groups(Loop& l) {
-    switch (ng_search(buf, true)) {
+    switch (ng_search(l.line.text, true)) {
     case NGS_ABORT:
         return Next::Reread;
     case NGS_FOUND:
@@ -712,7 +717,7 @@ static const NgCommand ng_commands[] = {
     {"l", [](Loop& l) { return l.list_command(); }},
     {":",
      [](Loop&) {
-         sg_loop = true;
+         group_scan_state().sg_loop = true;
          return Next::Reread;
      }},
     {"H",
@@ -731,8 +736,8 @@ static const NgCommand ng_commands[] = {
          if (k > 0) pushchar(static_cast<char>(k));
          return Next::Prompt;
      }},
-    {"!", [](Loop&) { return escapade() ? Next::Reread : Next::Prompt; }},
-    {"&", [](Loop&) { return switcheroo() ? Next::Reread : Next::Prompt; }},
+    {"!", [](Loop& l) { return escapade(l.line) ? Next::Reread : Next::Prompt; }},
+    {"&", [](Loop& l) { return switcheroo(l.line) ? Next::Reread : Next::Prompt; }},
     {"\013",
      [](Loop&) {
          edit_kfile(false);
@@ -742,7 +747,7 @@ static const NgCommand ng_commands[] = {
 };
 
 Next Loop::command() {
-    char c = *buf;
+    char c = *line.text;
     if (c)
         for (const NgCommand& k : ng_commands)
             if (strchr(k.keys, c)) return k.run(*this);
@@ -759,10 +764,10 @@ void Loop::run() {
             switches().findlast = false;
             newsrc_state().starthere = 0;
             top_state().ng = 0;
-            if (!lastngname.empty()) {
-                int r = find_ng(lastngname.c_str());
+            if (!last_run_state().lastngname.empty()) {
+                int r = find_ng(last_run_state().lastngname.c_str());
                 if (r < newsrc_state().nextrcline) {
-                    set_ngname(lastngname.c_str());
+                    set_ngname(last_run_state().lastngname.c_str());
                     set_toread(r);
                     if (newsrc_state().toread[r] > 0) top_state().ng = r;
                 }
@@ -774,7 +779,7 @@ void Loop::run() {
         while (top_state().ng <= newsrc_state().nextrcline) {
             if (top_state().ng == newsrc_state().nextrcline) {
                 reader_state().mode = 'f';
-                if (maxngtodo && !reader_state().use_runback) {
+                if (only_state().maxngtodo && !reader_state().use_runback) {
                     if (!pass_read) {
                         fputs(switches().verbose ? "\nNo articles under restriction."
                                                  : "\nNo \"only\" articles.",
@@ -784,7 +789,8 @@ void Loop::run() {
                     } else
                         printf(switches().verbose ? "\nRestriction %s%s still in effect.\n"
                                                   : "\n(\"Only\" mode.)\n",
-                               reader_state().ngtodo[0].c_str(), maxngtodo > 1 ? ", etc." : "");
+                               reader_state().ngtodo[0].c_str(),
+                               only_state().maxngtodo > 1 ? ", etc." : "");
                 }
             } else {
                 reader_state().mode = 'n';
@@ -851,8 +857,8 @@ void Loop::run() {
             fflush(stdout);
             ngdata_cleanup();
             ngdata_init();
-            tputs_str(CR);
-            tputs_str(CE);
+            tputs_str(term_state().CR);
+            tputs_str(term_state().CE);
         }
     }
 }
@@ -880,7 +886,7 @@ int ruv_main(int argc, char** argv) {
     cache_init();
     switches().select_on = 1;
     bool found = initialize(argc, argv);
-    if (maxngtodo)
+    if (only_state().maxngtodo)
         newsrc_state().starthere = 0;
     else if (!found) {
         if (switches().verbose)

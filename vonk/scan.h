@@ -2,6 +2,8 @@
 // contexts (one per list level) and the ordering of a level's entries.
 #pragma once
 
+#include "term.h"
+
 #include <string>
 #include <vector>
 
@@ -54,7 +56,7 @@ struct scan_mode_ops {
     // something (zoom off, a level left) and filling should start again.
     bool (*fill_failed)() = nullptr;
     // The mode's own commands (a ScanResult).
-    int (*docmd)() = nullptr;
+    int (*docmd)(CommandLine& line) = nullptr;
     std::string (*get_statchars)(int ent, int line) = nullptr;
     std::string (*get_desc)(int ent, int line, bool for_screen) = nullptr;
     void (*refresh_top)() = nullptr;
@@ -111,10 +113,12 @@ void s_go_bot_page();
 
 // --- the command loop and the commands every mode shares
 int s_cmdloop();
-// The commands of every mode, the key in buf run by its handler in a
-// table; scan_pass for a key that is not one of them (a ScanResult).
-int s_docmd();
-bool s_finish_cmd(const char* prompt);
+// The commands of every mode, the key that began `line` run by its
+// handler in a table; scan_pass for a key that is not one of them (a
+// ScanResult).
+int s_docmd(CommandLine& line);
+// the rest of `line` read at the bottom after `prompt`: false when cancelled
+bool s_finish_cmd(CommandLine& line, const char* prompt);
 void s_go_bot();
 void s_beep();
 // the next or previous eligible entry after or before e whose description
@@ -122,7 +126,7 @@ void s_beep();
 int s_forward_search(int e);
 int s_backward_search(int e);
 bool s_match_description(int ent);
-void s_search();
+void s_search(CommandLine& line);
 void s_mouse_button();
 void s_do_button(int button, int column, int row);
 

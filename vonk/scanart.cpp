@@ -36,7 +36,10 @@
 
 namespace vonk {
 
-bool sa_mode_read_elig = false;
+static ArticleScanState the_article_scan;
+ArticleScanState& article_scan_state() {
+    return the_article_scan;
+}
 
 namespace {
 
@@ -58,12 +61,6 @@ int sa_scan_context = -1;
 bool sa_initialized = false;
 art_num sa_art = 0;
 std::string sa_extract_dest, sa_extracted_use;
-
-// The display settings and modes: read from SADISPLAY and SAMODE when the
-// scan starts, changed by its own commands.
-bool desc_artnum, desc_score, desc_threadcount, desc_author, desc_subject, desc_summary, desc_keyw;
-int sa_mode_order = 1;
-bool score_newfirst, sa_mode_fold, sa_mode_zoom, sa_mark_stay, sa_unzoomrefold;
 
 sa_ent_rec& ent(int e) {
     return sa_ents[static_cast<size_t>(e - 1)];
@@ -148,7 +145,7 @@ bool scored(art_num a) {
 }
 
 bool in_score_order() {
-    return sa_mode_order == 2 && scoring();
+    return article_scan_state().sa_mode_order == 2 && scoring();
 }
 
 int sa_compare(int a, int b) {
@@ -157,7 +154,7 @@ int sa_compare(int a, int b) {
     if (!sa || !sb) return sa == sb ? a - b : (sa ? -1 : 1);
     int x = score_of(ent(a).artnum), y = score_of(ent(b).artnum);
     if (x != y) return y - x;
-    return score_newfirst ? b - a : a - b;
+    return article_scan_state().score_newfirst ? b - a : a - b;
 }
 
 // the entries of e's subject thread that are basically eligible and lie
@@ -197,7 +194,7 @@ int thread_count(int e) {
 
 bool sa_eligible(int e) {
     if (!sa_basic_elig(e)) return false;
-    if (!sa_mode_fold) return true;
+    if (!article_scan_state().sa_mode_fold) return true;
     int pe = position(e);
     bool earlier = false;
     thread_neighbours(e, [&](int o) {
@@ -217,21 +214,21 @@ int first_marked() {
 
 void read_settings() {
     long d = atol(getval("SADISPLAY", "26"));
-    desc_artnum = d & 0x01;
-    desc_score = d & 0x02;
-    desc_threadcount = d & 0x04;
-    desc_author = d & 0x08;
-    desc_subject = d & 0x10;
-    desc_summary = d & 0x20;
-    desc_keyw = d & 0x40;
+    article_scan_state().desc_artnum = d & 0x01;
+    article_scan_state().desc_score = d & 0x02;
+    article_scan_state().desc_threadcount = d & 0x04;
+    article_scan_state().desc_author = d & 0x08;
+    article_scan_state().desc_subject = d & 0x10;
+    article_scan_state().desc_summary = d & 0x20;
+    article_scan_state().desc_keyw = d & 0x40;
     long m = atol(getval("SAMODE", "9"));
-    sa_mode_order = (m & 0x01) ? 2 : 1;
-    score_newfirst = m & 0x02;
+    article_scan_state().sa_mode_order = (m & 0x01) ? 2 : 1;
+    article_scan_state().score_newfirst = m & 0x02;
     group_loop().sa_follow = m & 0x08;
-    sa_mode_fold = m & 0x10;
-    sa_mode_zoom = m & 0x20;
-    sa_mark_stay = m & 0x80;
-    sa_unzoomrefold = m & 0x200;
+    article_scan_state().sa_mode_fold = m & 0x10;
+    article_scan_state().sa_mode_zoom = m & 0x20;
+    article_scan_state().sa_mark_stay = m & 0x80;
+    article_scan_state().sa_unzoomrefold = m & 0x200;
 }
 
 std::string clean(std::string s) {
@@ -241,15 +238,17 @@ std::string clean(std::string s) {
 }
 
 int indent() {
-    return (desc_artnum ? 7 : 0) + (desc_score && scoring() ? 7 : 0) + (desc_threadcount ? 6 : 0);
+    return (article_scan_state().desc_artnum ? 7 : 0) +
+           (article_scan_state().desc_score && scoring() ? 7 : 0) +
+           (article_scan_state().desc_threadcount ? 6 : 0);
 }
 
 bool has_summary(int e) {
-    return desc_summary && !header_of(ent(e).artnum, "Summary").empty();
+    return article_scan_state().desc_summary && !header_of(ent(e).artnum, "Summary").empty();
 }
 
 bool has_keywords(int e) {
-    return desc_keyw && !header_of(ent(e).artnum, "Keywords").empty();
+    return article_scan_state().desc_keyw && !header_of(ent(e).artnum, "Keywords").empty();
 }
 
 int sa_ent_lines(int e) {
@@ -263,23 +262,23 @@ std::string sa_get_desc(int e, int line, bool for_screen) {
     std::string d;
     char num[64];
     if (line == 1) {
-        if (desc_artnum) {
+        if (article_scan_state().desc_artnum) {
             snprintf(num, sizeof num, "%6ld ", static_cast<long>(a));
             d += num;
         }
-        if (desc_score && scoring()) {
+        if (article_scan_state().desc_score && scoring()) {
             snprintf(num, sizeof num, "[%4d] ", score_of(a));
             d += num;
         }
-        if (desc_threadcount) {
+        if (article_scan_state().desc_threadcount) {
             snprintf(num, sizeof num, "(%3d) ", thread_count(e));
             d += num;
         }
-        if (desc_author)
+        if (article_scan_state().desc_author)
             d += compress_from_text(fetchlines(a, FROM_LINE), for_screen ? 16 : 200) + " ";
-        if (desc_subject) d += shown_subject(a);
+        if (article_scan_state().desc_subject) d += shown_subject(a);
     } else if (line == 2 || line == 3) {
-        std::string summary = desc_summary ? header_of(a, "Summary") : "";
+        std::string summary = article_scan_state().desc_summary ? header_of(a, "Summary") : "";
         d = std::string(static_cast<size_t>(indent()), ' ');
         if (line == 2 && !summary.empty())
             d += "Summary: " + summary;
@@ -306,38 +305,39 @@ std::string sa_get_statchars(int e, int line) {
 }
 
 void sa_refresh_top() {
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     long n = 0;
     for (const sa_ent_rec& r : sa_ents)
-        if (art_exists(r.artnum) && (sa_mode_read_elig || !art_read(r.artnum))) n++;
+        if (art_exists(r.artnum) && (article_scan_state().sa_mode_read_elig || !art_read(r.artnum)))
+            n++;
     std::string t = reader_state().ngname + " | " + std::to_string(n);
-    t += sa_mode_read_elig ? " unread+read" : " unread";
-    if (sa_mode_zoom) t += " zoom";
-    if (sa_mode_fold) t += " Fold";
+    t += article_scan_state().sa_mode_read_elig ? " unread+read" : " unread";
+    if (article_scan_state().sa_mode_zoom) t += " zoom";
+    if (article_scan_state().sa_mode_fold) t += " Fold";
     if (group_loop().sa_follow) t += " follow";
     s_put_cut(t);
-    tputs_str(SE);
-    tputs_str(CE);
+    tputs_str(term_state().SE);
+    tputs_str(term_state().CE);
     putchar('\n');
 }
 
 void sa_refresh_bot() {
-    tputs_str(SO);
-    const char* order = sa_mode_order == 1 ? "arrival"
-                        : score_newfirst   ? "score (new>old)"
-                                           : "score (old>new)";
+    tputs_str(term_state().SO);
+    const char* order = article_scan_state().sa_mode_order == 1 ? "arrival"
+                        : article_scan_state().score_newfirst   ? "score (new>old)"
+                                                                : "score (old>new)";
     std::string t = s_mail_and_place() + "(" + order + " order";
     t += ", " + std::to_string(sc_percent_scored()) + "% scored";
     s_put_cut(t + ")");
-    tputs_str(SE);
+    tputs_str(term_state().SE);
     // a shorter line (the mail notice gone) must not leave the old end
-    tputs_str(CE);
+    tputs_str(term_state().CE);
 }
 
 bool sa_fill_failed() {
-    if (!sa_mode_zoom) return false;
-    sa_mode_zoom = false;
-    if (sa_unzoomrefold) sa_mode_fold = true;
+    if (!article_scan_state().sa_mode_zoom) return false;
+    article_scan_state().sa_mode_zoom = false;
+    if (article_scan_state().sa_unzoomrefold) article_scan_state().sa_mode_fold = true;
     scan_state().s_cur.ref_top = true;
     scan_state().s_cur.top_ent = s_first();
     scan_state().s_cur.bot_ent = -1;
@@ -361,7 +361,8 @@ void act_one(int action, int e) {
         break;
     case 3:
         r.flags ^= sa_zoomed;
-        if (!(r.flags & sa_zoomed) && sa_mode_zoom) scan_state().s_cur.refill = true;
+        if (!(r.flags & sa_zoomed) && article_scan_state().sa_mode_zoom)
+            scan_state().s_cur.refill = true;
         s_ref_status_onpage(e);
         break;
     case 4:
@@ -426,10 +427,10 @@ void top_ents() {
 }
 
 void toggle_order() {
-    sa_mode_order = sa_mode_order == 1 ? 2 : 1;
-    if (sa_mode_order == 2) {
-        if (!scoring() && !sc_start()) sa_mode_order = 1;
-        if (sa_mode_order == 2) desc_score = true;
+    article_scan_state().sa_mode_order = article_scan_state().sa_mode_order == 1 ? 2 : 1;
+    if (article_scan_state().sa_mode_order == 2) {
+        if (!scoring() && !sc_start()) article_scan_state().sa_mode_order = 1;
+        if (article_scan_state().sa_mode_order == 2) article_scan_state().desc_score = true;
     }
     s_sort();
     top_ents();
@@ -442,16 +443,16 @@ void open_pointed() {
 }
 
 // false when the question was not answered yes
-bool junk_unmarked() {
-    buf[0] = '?';
-    if (!s_finish_cmd("Junk all unmarked articles")) return false;
-    char a = buf[1];
+bool junk_unmarked(CommandLine& line) {
+    line.text[0] = '?';
+    if (!s_finish_cmd(line, "Junk all unmarked articles")) return false;
+    char a = line.text[1];
     if (a != 'y' && a != 'Y') return false;
     std::vector<bool> thread_marked;
     for (int e = s_first(); e; e = s_next(e)) {
         if (!sa_basic_elig(e)) continue;
         sa_ent_rec& r = ent(e);
-        if (sa_mode_fold) {
+        if (article_scan_state().sa_mode_fold) {
             size_t t = static_cast<size_t>(subj_thread(e));
             if (thread_marked.size() <= t) thread_marked.resize(t + 1, false);
             if (r.flags & sa_marked) thread_marked[t] = true;
@@ -470,14 +471,14 @@ int after_junk() {
     return 0;
 }
 
-void extract() {
+void extract(CommandLine& line) {
     s_clear_bottom();
     printf("To directory (default %s)\n", sa_extract_dest.c_str());
-    buf[0] = ':';
-    buf[1] = '\177';
-    if (!finish_command(true)) return;
-    if (buf[1]) {
-        std::string d = filexp(buf + 1);
+    line.text[0] = ':';
+    line.text[1] = '\177';
+    if (!finish_command(line, true)) return;
+    if (line.text[1]) {
+        std::string d = filexp(line.text + 1);
         if (d.size() > 1023) d.resize(1023);
         sa_extract_dest = d;
     }
@@ -487,7 +488,7 @@ void extract() {
     getcmd(&k);
     bool mark = k == '\n' || k == '\r' || k == ' ' || k == 'y';
     putchar('\n');
-    if (!decode_active()) decode_fname.clear();
+    if (!decode_active()) decode_state().decode_fname.clear();
     std::vector<int> which;
     for (int e = s_first(); e; e = s_next(e))
         if ((ent(e).flags & sa_marked) && sa_eligible(e)) which.push_back(e);
@@ -495,8 +496,8 @@ void extract() {
     for (int e : which) {
         ent(e).flags &= ~sa_marked;
         reader_state().art = ent(e).artnum;
-        snprintf(buf, sizeof buf, "e%s", sa_extract_dest.c_str());
-        save_article();
+        snprintf(line.text, sizeof line.text, "e%s", sa_extract_dest.c_str());
+        save_article(line);
         if (mark) oneless_artnum(reader_state().art);
     }
     scan_state().s_cur.refill = true;
@@ -504,11 +505,11 @@ void extract() {
     get_anything();
 }
 
-void use_extracted() {
+void use_extracted(CommandLine& line) {
     scan_state().s_cur.ref_all = true;
     s_clear_bottom();
     if (decode_active()) {
-        printf("\nIncomplete file: %s\n", caret_text(decode_fname).c_str());
+        printf("\nIncomplete file: %s\n", caret_text(decode_state().decode_fname).c_str());
         fputs("Continue with command? [ny]", stdout);
         fflush(stdout);
         char k;
@@ -523,82 +524,84 @@ void use_extracted() {
         }
         putchar('\n');
     }
-    std::string file = decode_dest;
+    std::string file = decode_state().decode_dest;
     if (file.empty()) {
         fputs("\nVonk doesn't remember an extracted file name.\n", stdout);
-        buf[0] = ' ';
-        if (!s_finish_cmd("Please enter a file to use:") || !buf[1]) return;
-        file = buf + 1;
+        line.text[0] = ' ';
+        if (!s_finish_cmd(line, "Please enter a file to use:") || !line.text[1]) return;
+        file = line.text + 1;
         if (file.size() > 511) file.resize(511);
-        decode_dest = file;
+        decode_state().decode_dest = file;
     }
     if (!strchr("/~%", file[0])) file = sa_extract_dest + "/" + file;
     if (sa_extracted_use.empty())
         fputs("\nUse command (no default):\n", stdout);
     else
         printf("\nUse command (default %s):\n", sa_extracted_use.c_str());
-    buf[0] = ':';
-    buf[1] = '\177';
-    if (!finish_command(true)) return;
-    if (buf[1]) sa_extracted_use = buf + 1;
+    line.text[0] = ':';
+    line.text[1] = '\177';
+    if (!finish_command(line, true)) return;
+    if (line.text[1]) sa_extracted_use = line.text + 1;
     if (sa_extracted_use.empty()) return;
-    snprintf(buf, sizeof buf, "!%s %s", sa_extracted_use.c_str(), shell_quote(file).c_str());
-    printf("\n%s\n", buf + 1);
-    escapade();
+    snprintf(line.text, sizeof line.text, "!%s %s", sa_extracted_use.c_str(),
+             shell_quote(file).c_str());
+    printf("\n%s\n", line.text + 1);
+    escapade(line);
     get_anything();
 }
 
 // The article scan's commands; `e` is the entry under the pointer.
 
 // blank, newline, return: read from the entry under the pointer
-static int sa_read(char, int e) {
+static int sa_read(CommandLine&, char, int e) {
     if (int m = read_on()) return m;
     scan_state().s_cur.ref_all = true;
     return e;
 }
 
-static int sa_quit_scan_and_read(char c, int e) {
+static int sa_quit_scan_and_read(CommandLine& line, char c, int e) {
     group_loop().sa_in = false;
-    return sa_read(c, e);
+    return sa_read(line, c, e);
 }
 
-static int sa_enter_selector(char, int e) {
+static int sa_enter_selector(CommandLine& line, char, int e) {
     if (!top_state().ThreadedGroup) {
         s_beep();
         return 0;
     }
-    strcpy(buf, "+");
+    strcpy(line.text, "+");
     sa_art = valid(e) ? ent(e).artnum : 0;
     s_save_context();
     return -3;
 }
 
 // m marks an entry (M the whole thread) to return
-static int sa_mark(char c, int e) {
+static int sa_mark(CommandLine&, char c, int e) {
     s_rub_ptr();
     sa_art_cmd(c == 'M', 2, e);
-    if (!sa_mark_stay) pointer_down_wrap();
+    if (!article_scan_state().sa_mark_stay) pointer_down_wrap();
     return 0;
 }
 
-static int sa_select(char c, int e) {
-    if (!sa_mode_zoom) s_rub_ptr();
+static int sa_select(CommandLine&, char c, int e) {
+    if (!article_scan_state().sa_mode_zoom) s_rub_ptr();
     sa_art_cmd(c == 'S', 3, e);
-    if (!sa_mark_stay && !sa_mode_zoom) pointer_down_wrap();
+    if (!article_scan_state().sa_mark_stay && !article_scan_state().sa_mode_zoom)
+        pointer_down_wrap();
     return 0;
 }
 
 // j, k and ,
-static int sa_kill(char c, int e) {
+static int sa_kill(CommandLine&, char c, int e) {
     sa_art_cmd(c != 'j', 1, e);
     scan_state().s_cur.refill = true;
     scan_state().s_cur.ref_top = true;
     return 0;
 }
 
-static int sa_kill_page(char, int) {
+static int sa_kill_page(CommandLine&, char, int) {
     for (int p : page_entries()) {
-        if (!sa_mode_fold)
+        if (!article_scan_state().sa_mode_fold)
             sa_art_cmd(false, 5, p);
         else if (ent(p).flags & sa_marked)
             sa_art_cmd(true, 1, p);
@@ -608,9 +611,9 @@ static int sa_kill_page(char, int) {
     return 0;
 }
 
-static int sa_junk_page(char, int) {
+static int sa_junk_page(CommandLine&, char, int) {
     for (int p : page_entries()) {
-        if (!sa_mode_fold)
+        if (!article_scan_state().sa_mode_fold)
             sa_art_cmd(false, 4, p);
         else if (!(ent(p).flags & sa_marked))
             sa_art_cmd(true, 4, p);
@@ -618,43 +621,44 @@ static int sa_junk_page(char, int) {
     return after_junk();
 }
 
-static int sa_junk_unmarked(char, int) {
-    if (junk_unmarked()) return after_junk();
+static int sa_junk_unmarked(CommandLine& line, char, int) {
+    if (junk_unmarked(line)) return after_junk();
     scan_state().s_cur.ref_all = true;
     return 0;
 }
 
 // z toggles the zoom, Z unzooms every entry first
-static int sa_zoom(char c, int) {
+static int sa_zoom(CommandLine&, char c, int) {
     if (c == 'Z') {
         for (sa_ent_rec& r : sa_ents)
             r.flags &= ~sa_zoomed;
         scan_state().s_cur.ref_status = 0;
-        if (!sa_mode_zoom) return 0;
+        if (!article_scan_state().sa_mode_zoom) return 0;
         scan_state().s_cur.ref_all = true;
     }
-    sa_mode_zoom = !sa_mode_zoom;
-    if (!sa_mode_zoom && sa_unzoomrefold) sa_mode_fold = true;
+    article_scan_state().sa_mode_zoom = !article_scan_state().sa_mode_zoom;
+    if (!article_scan_state().sa_mode_zoom && article_scan_state().sa_unzoomrefold)
+        article_scan_state().sa_mode_fold = true;
     if (s_first() && (sa_eligible(s_first()) || s_next_elig(s_first()))) {
         scan_state().s_cur.ref_top = true;
         top_ents();
     } else {
         s_beep();
-        sa_mode_zoom = !sa_mode_zoom;
+        article_scan_state().sa_mode_zoom = !article_scan_state().sa_mode_zoom;
     }
     return 0;
 }
 
-static int sa_fold(char, int) {
-    sa_mode_fold = !sa_mode_fold;
-    if (sa_mode_fold) all_threads();
+static int sa_fold(CommandLine&, char, int) {
+    article_scan_state().sa_mode_fold = !article_scan_state().sa_mode_fold;
+    if (article_scan_state().sa_mode_fold) all_threads();
     scan_state().s_cur.refill = true;
     scan_state().s_cur.ref_top = true;
     return 0;
 }
 
-static int sa_read_eligible(char, int) {
-    sa_mode_read_elig = !sa_mode_read_elig;
+static int sa_read_eligible(CommandLine&, char, int) {
+    article_scan_state().sa_mode_read_elig = !article_scan_state().sa_mode_read_elig;
     for (int x = 1; x <= static_cast<int>(sa_ents.size()); x++)
         s_order_add(x);
     if (!s_first() || (!sa_eligible(s_first()) && !s_next_elig(s_first()))) return -1;
@@ -664,20 +668,20 @@ static int sa_read_eligible(char, int) {
     return 0;
 }
 
-static int sa_score_order(char, int) {
-    if (sa_mode_order != 2) {
+static int sa_score_order(CommandLine&, char, int) {
+    if (article_scan_state().sa_mode_order != 2) {
         s_beep();
         return 0;
     }
-    score_newfirst = !score_newfirst;
+    article_scan_state().score_newfirst = !article_scan_state().score_newfirst;
     s_sort();
     top_ents();
     return 0;
 }
 
-static int sa_rescore(char, int) {
+static int sa_rescore(CommandLine&, char, int) {
     if (!scoring()) return 0;
-    tputs_str(CD);
+    tputs_str(term_state().CD);
     fputs("\nRescoring articles...\n", stdout);
     sc_rescore();
     s_sort();
@@ -686,10 +690,10 @@ static int sa_rescore(char, int) {
     return 0;
 }
 
-static int sa_kill_threshold(char, int) {
-    buf[0] = ' ';
-    if (!s_finish_cmd("Kill below or equal score:")) return 0;
-    const char* t = buf + 1;
+static int sa_kill_threshold(CommandLine& line, char, int) {
+    line.text[0] = ' ';
+    if (!s_finish_cmd(line, "Kill below or equal score:")) return 0;
+    const char* t = line.text + 1;
     char* end = nullptr;
     long v = strtol(t, &end, 10);
     bool zero_ok = !strcmp(t, "0") || !strcmp(t, "+0") || !strcmp(t, "-0");
@@ -704,7 +708,7 @@ static int sa_kill_threshold(char, int) {
 }
 
 // ^N and ^P: the next or previous entry of the same subject or thread
-static int sa_same_subject(char c, int e) {
+static int sa_same_subject(CommandLine&, char c, int e) {
     int o = c == 14 ? subj_thread_next(e) : subj_thread_prev(e);
     if (!o) {
         s_beep();
@@ -730,8 +734,8 @@ static int sa_same_subject(char c, int e) {
     return 0;
 }
 
-static int sa_edit_scores(char, int) {
-    tputs_str(CD);
+static int sa_edit_scores(CommandLine&, char, int) {
+    tputs_str(term_state().CD);
     scan_state().s_cur.ref_all = true;
     xmouse_off();
     sc_score_cmd("e");
@@ -741,36 +745,36 @@ static int sa_edit_scores(char, int) {
 }
 
 // ' runs a scoring command, " appends one to the score file
-static int sa_score_command(char c, int) {
+static int sa_score_command(CommandLine& line, char c, int) {
     s_clear_bottom();
     fputs(c == '\'' ? "\nEnter scoring command or type RETURN for a menu\n"
                     : "Enter score append command or type RETURN for a menu\n",
           stdout);
-    buf[0] = ':';
-    buf[1] = '\177';
-    if (!finish_command(true)) return 0;
+    line.text[0] = ':';
+    line.text[1] = '\177';
+    if (!finish_command(line, true)) return 0;
     putchar('\n');
     open_pointed();
     if (c == '\'') {
-        sc_score_cmd(buf + 1);
+        sc_score_cmd(line.text + 1);
         scan_state().s_cur.ref_all = true;
     } else
-        sc_append(buf + 1);
+        sc_append(line.text + 1);
     get_anything();
     return 0;
 }
 
-static int sa_virtual_group(char, int) {
+static int sa_virtual_group(CommandLine& line, char, int) {
     s_clear_bottom();
     fputs("Type virtual group command or RETURN for menu.\n", stdout);
-    buf[0] = '>';
-    buf[1] = '\177';
-    if (!finish_command(true)) return 0;
+    line.text[0] = '>';
+    line.text[1] = '\177';
+    if (!finish_command(line, true)) return 0;
     putchar('\n');
     open_pointed();
-    if (reader_state().art != openart) artopen(reader_state().art);
-    if (buf[1])
-        sv_online(buf + 1, false);
+    if (reader_state().art != article_file_state().openart) artopen(reader_state().art);
+    if (line.text[1])
+        sv_online(line.text + 1, false);
     else
         sv_online_menu(false);
     scan_state().s_cur.ref_all = true;
@@ -778,7 +782,7 @@ static int sa_virtual_group(char, int) {
     return 0;
 }
 
-static int sa_catchup(char, int) {
+static int sa_catchup(CommandLine&, char, int) {
     s_clear_bottom();
     ask_catchup();
     scan_state().s_cur.refill = true;
@@ -788,20 +792,20 @@ static int sa_catchup(char, int) {
 
 struct SaCommand {
     const char* keys;
-    int (*run)(char c, int e);
+    int (*run)(CommandLine& line, char c, int e);
 };
 
 static const SaCommand sa_commands[] = {
     {" \n\r", sa_read},
     {"r",
-     [](char, int e) {
+     [](CommandLine&, char, int e) {
          scan_state().s_cur.ref_all = true;
          return e;
      }},
     {"Q", sa_quit_scan_and_read},
-    {"q", [](char, int) { return -1; }},
-    {"N", [](char, int) { return -4; }},
-    {"P", [](char, int) { return -5; }},
+    {"q", [](CommandLine&, char, int) { return -1; }},
+    {"N", [](CommandLine&, char, int) { return -4; }},
+    {"P", [](CommandLine&, char, int) { return -5; }},
     {"+", sa_enter_selector},
     {"mM", sa_mark},
     {"sS", sa_select},
@@ -813,13 +817,13 @@ static const SaCommand sa_commands[] = {
     {"F", sa_fold},
     {"U", sa_read_eligible},
     {"f",
-     [](char, int) {
+     [](CommandLine&, char, int) {
          group_loop().sa_follow = !group_loop().sa_follow;
          scan_state().s_cur.ref_top = true;
          return 0;
      }},
     {"o",
-     [](char, int) {
+     [](CommandLine&, char, int) {
          toggle_order();
          return 0;
      }},
@@ -827,21 +831,21 @@ static const SaCommand sa_commands[] = {
     {"R", sa_rescore},
     {"K", sa_kill_threshold},
     {"\t",
-     [](char, int) {
-         desc_threadcount = !desc_threadcount;
-         if (desc_threadcount) all_threads();
+     [](CommandLine&, char, int) {
+         article_scan_state().desc_threadcount = !article_scan_state().desc_threadcount;
+         if (article_scan_state().desc_threadcount) all_threads();
          scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
     {"#",
-     [](char, int) {
-         desc_artnum = !desc_artnum;
+     [](CommandLine&, char, int) {
+         article_scan_state().desc_artnum = !article_scan_state().desc_artnum;
          scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
     {"a",
-     [](char, int) {
-         desc_author = !desc_author;
+     [](CommandLine&, char, int) {
+         article_scan_state().desc_author = !article_scan_state().desc_author;
          scan_state().s_cur.ref_desc = 0;
          return 0;
      }},
@@ -851,23 +855,23 @@ static const SaCommand sa_commands[] = {
     {"V", sa_virtual_group},
     {"c", sa_catchup},
     {"e",
-     [](char, int) {
-         extract();
+     [](CommandLine& line, char, int) {
+         extract(line);
          return 0;
      }},
     {"E",
-     [](char, int) {
-         use_extracted();
+     [](CommandLine& line, char, int) {
+         use_extracted(line);
          return 0;
      }},
 };
 
-int sa_docmd() {
-    char c = *buf;
+int sa_docmd(CommandLine& line) {
+    char c = line.key();
     int e = pointed();
     if (c)
         for (const SaCommand& k : sa_commands)
-            if (strchr(k.keys, c)) return k.run(c, e);
+            if (strchr(k.keys, c)) return k.run(line, c, e);
     s_beep();
     return 0;
 }
@@ -875,7 +879,8 @@ int sa_docmd() {
 // Nothing unread is left in the group: firstart alone does not say so, as
 // it moves on only when the group is entered again.
 bool none_unread() {
-    for (art_num a = std::max(firstart, active_state().absfirst); a <= active_state().lastart; a++)
+    for (art_num a = std::max(read_marks_state().firstart, active_state().absfirst);
+         a <= active_state().lastart; a++)
         if (!(flags_of(a) & af_read)) return false;
     return true;
 }
@@ -891,7 +896,7 @@ bool set_up() {
     sa_threads.clear();
     sa_thread_index.clear();
     sa_thread_ents.clear();
-    sa_mode_read_elig = sg_force_read || none_unread();
+    article_scan_state().sa_mode_read_elig = group_scan_state().sg_force_read || none_unread();
     sa_ents.clear();
     sa_initialized = true;
     sa_grow(active_state().absfirst - 1, active_state().lastart);
@@ -905,8 +910,8 @@ bool sa_basic_elig(int e) {
     if (!valid(e)) return false;
     sa_ent_rec& r = ent(e);
     art_num a = r.artnum;
-    if (!sa_mode_read_elig && art_read(a)) return false;
-    if (sa_mode_zoom && !(r.flags & sa_zoomed)) return false;
+    if (!article_scan_state().sa_mode_read_elig && art_read(a)) return false;
+    if (article_scan_state().sa_mode_zoom && !(r.flags & sa_zoomed)) return false;
     if (in_score_order() && !scored(a)) return false;
     if (a < active_state().absfirst || a > active_state().lastart) return false;
     if (flags_of(a) & af_missing) {
@@ -935,7 +940,8 @@ void sa_grow(art_num last_old, art_num last_new) {
         if (a < active_state().absfirst || (flags_of(a) & af_missing)) continue;
         sa_ents.push_back(sa_ent_rec{a, 0, 0});
         s_order_add(static_cast<int>(sa_ents.size()));
-        if (sa_mode_fold || desc_threadcount) subj_thread(static_cast<int>(sa_ents.size()));
+        if (article_scan_state().sa_mode_fold || article_scan_state().desc_threadcount)
+            subj_thread(static_cast<int>(sa_ents.size()));
     }
     if (back != sa_scan_context) {
         s_save_context();
@@ -949,13 +955,13 @@ void sa_cleanup() {
     sa_threads.clear();
     sa_thread_index.clear();
     sa_thread_ents.clear();
-    sa_mode_zoom = false;
+    article_scan_state().sa_mode_zoom = false;
     if (sa_scan_context >= 0) {
         if (scan_state().s_cur_context == sa_scan_context) s_order_clean();
         s_delete_context(sa_scan_context);
     }
     sa_scan_context = -1;
-    sa_mode_read_elig = false;
+    article_scan_state().sa_mode_read_elig = false;
     group_loop().sa_in = false;
     sa_initialized = false;
     clear_screen();
@@ -991,7 +997,8 @@ int sa_main() {
     group_loop().sa_go_explicit = false;
     char oldmode = reader_state().mode;
     reader_state().mode = 's';
-    if (sa_mode_order == 2 && !scoring() && !sc_start()) sa_mode_order = 1;
+    if (article_scan_state().sa_mode_order == 2 && !scoring() && !sc_start())
+        article_scan_state().sa_mode_order = 1;
     if (scan_state().s_cur.top_ent <= 0) scan_state().s_cur.top_ent = s_first();
     if (s_fillpage() <= 0) {
         reader_state().mode = oldmode;
@@ -1007,7 +1014,7 @@ int sa_main() {
     if (r == 0 || r == -3) {
         reader_state().art = sa_art;
         reader_state().selected_only = false;
-        if (sa_mode_read_elig) thread_state().reread = true;
+        if (article_scan_state().sa_mode_read_elig) thread_state().reread = true;
     }
     s_save_context();
     return r;

@@ -137,15 +137,15 @@ void s_beep() {
 void s_go_bot() {
     scan_state().s_cur.ref_bot = true;
     s_goxy(0, scan_state().scr_height - scan_state().s_cur.bot_lines);
-    tputs_str(CE);
+    tputs_str(term_state().CE);
     fflush(stdout);
 }
 
-bool s_finish_cmd(const char* prompt) {
+bool s_finish_cmd(CommandLine& line, const char* prompt) {
     s_go_bot();
     if (prompt && *prompt) fputs(prompt, stdout);
-    buf[1] = '\177';
-    return finish_command(false);
+    line.text[1] = '\177';
+    return finish_command(line, false);
 }
 
 bool s_match_description(int ent) {
@@ -175,16 +175,16 @@ int s_backward_search(int e) {
     return 0;
 }
 
-void s_search() {
-    char how = *buf;
+void s_search(CommandLine& line) {
+    char how = line.key();
     s_rub_ptr();
     s_go_bot();
-    buf[1] = '\177';
-    if (!finish_command(false)) {
+    line.text[1] = '\177';
+    if (!finish_command(line, false)) {
         scan_state().s_cur.ref_all = true;
         return;
     }
-    const char* text = buf + 1;
+    const char* text = line.text + 1;
     while (*text == ' ')
         text++;
     if (*text) scan_state().search_text = lower(text);
@@ -269,10 +269,10 @@ void s_mouse_button() {
         // the release report comes as the same key code again
         // (read into the command buffer: only there do the key maps apply)
         for (;;) {
-            *buf = 0;
-            getcmd(buf);
-            if (errno == EINTR && !*buf) break;
-            if (*buf == 3) {
+            *command_line().text = 0;
+            getcmd(command_line().text);
+            if (errno == EINTR && !*command_line().text) break;
+            if (*command_line().text == 3) {
                 read_report(r);
                 break;
             }
@@ -284,49 +284,49 @@ void s_mouse_button() {
 
 namespace {
 
-int sc_mouse(char) {
+int sc_mouse(CommandLine&, char) {
     s_mouse_button();
     return scan_stay;
 }
 
-int sc_mail(char) {
+int sc_mail(CommandLine&, char) {
     setmail(true);
     scan_state().s_cur.ref_bot = true;
     return scan_stay;
 }
 
-int sc_redraw(char) {
+int sc_redraw(CommandLine&, char) {
     scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
 // '!' a shell, '&' the switches; the screen waits for a key after either
-int sc_escape(char key) {
+int sc_escape(CommandLine& line, char key) {
     s_clear_bottom();
     if (key == '!') xmouse_off();
-    if ((key == '!' ? escapade() : switcheroo()) == 0) get_anything();
+    if ((key == '!' ? escapade(line) : switcheroo(line)) == 0) get_anything();
     if (key == '!') xmouse_on();
     eat_typeahead();
     return scan_stay;
 }
 
-int sc_bottom(char) {
+int sc_bottom(CommandLine&, char) {
     s_rub_ptr();
     return s_go_bot_ents() ? scan_stay : scan_ended;
 }
 
-int sc_top(char) {
+int sc_top(CommandLine&, char) {
     s_rub_ptr();
     return s_go_top_ents() ? scan_stay : scan_ended;
 }
 
-int sc_search(char) {
-    s_search();
+int sc_search(CommandLine& line, char) {
+    s_search(line);
     return scan_stay;
 }
 
 // '<' and '>': the page before or after, when it has an eligible entry
-int sc_turn_page(char key) {
+int sc_turn_page(CommandLine&, char key) {
     s_rub_ptr();
     bool prev = key == '<';
     int edge = scan_state().s_cur.bot_ent < 0 ? 0 : page_ent(prev ? 0 : scan_state().s_cur.bot_ent);
@@ -340,18 +340,18 @@ int sc_turn_page(char key) {
     return scan_stay;
 }
 
-int sc_help_scan(char) {
+int sc_help_scan(CommandLine&, char) {
     help_scan();
     return scan_stay;
 }
 
-int sc_mode_help(char) {
+int sc_mode_help(CommandLine&, char) {
     mode_help();
     return scan_stay;
 }
 
 // j and k move the pointer only with vi keys on; else the mode has them
-int sc_vi_move(char key) {
+int sc_vi_move(CommandLine&, char key) {
     if (scan_state().s_mode_vi != 2) return scan_pass;
     if (key == 'j')
         pointer_down();
@@ -360,23 +360,23 @@ int sc_vi_move(char key) {
     return scan_stay;
 }
 
-int sc_down(char) {
+int sc_down(CommandLine&, char) {
     pointer_down();
     return scan_stay;
 }
 
-int sc_up(char) {
+int sc_up(CommandLine&, char) {
     pointer_up();
     return scan_stay;
 }
 
-int sc_page_bottom(char) {
+int sc_page_bottom(CommandLine&, char) {
     s_rub_ptr();
     s_go_bot_page();
     return scan_stay;
 }
 
-int sc_page_top(char) {
+int sc_page_top(CommandLine&, char) {
     s_rub_ptr();
     s_go_top_page();
     return scan_stay;
@@ -384,7 +384,7 @@ int sc_page_top(char) {
 
 struct ScanCommand {
     const char* keys;
-    int (*run)(char key);
+    int (*run)(CommandLine& line, char key);
 };
 
 const ScanCommand scan_commands[] = {
@@ -396,20 +396,23 @@ const ScanCommand scan_commands[] = {
 
 } // namespace
 
-int s_docmd() {
-    char c = *buf;
+int s_docmd(CommandLine& line) {
+    char c = line.key();
     if (c)
         for (const ScanCommand& k : scan_commands)
-            if (strchr(k.keys, c)) return k.run(c);
+            if (strchr(k.keys, c)) return k.run(line, c);
     return scan_pass;
 }
 
 int s_cmdloop() {
+    CommandLine& line = command_line();
     scan_state().s_cur.ref_all = true;
     eat_typeahead();
     for (;;) {
         if (!scan_state().s_mode_vi) decide_vi();
-        if (scan_state().scr_height != LINES || scan_state().scr_width != COLS) s_resize_win();
+        if (scan_state().scr_height != term_state().LINES ||
+            scan_state().scr_width != term_state().COLS)
+            s_resize_win();
         if (scan_state().s_cur.refill && s_fillpage() <= 0) {
             xmouse_off();
             return -1;
@@ -419,16 +422,16 @@ int s_cmdloop() {
         s_place_ptr();
         if (have_mode())
             if (auto look = scan_state().s_mode_ops[scan_state().s_cur.type].lookahead) look();
-        getcmd(buf);
+        getcmd(line.text);
         if (errno == EINTR) {
             scan_state().s_cur.ref_all = true;
             continue;
         }
-        int r = s_docmd();
+        int r = s_docmd(line);
         if (r == scan_pass) {
             auto cmd =
                 have_mode() ? scan_state().s_mode_ops[scan_state().s_cur.type].docmd : nullptr;
-            r = cmd ? cmd() : 0;
+            r = cmd ? cmd(line) : 0;
         }
         if (r) {
             xmouse_off();

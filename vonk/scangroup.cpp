@@ -30,13 +30,10 @@
 
 namespace vonk {
 
-std::vector<sg_group_rec> sg_groups;
-bool sg_loop = false;
-std::string sg_fakecmd;
-bool sg_force_read = false;
-bool sg_mode_allgroups = false, sg_mode_unsub = false, sg_mode_zero = false, sg_use_desc = false,
-     sg_desc_unavail = false;
-int (*sg_run_virtual)(const std::string& file, const std::string& label) = nullptr;
+static GroupScanState the_group_scan;
+GroupScanState& group_scan_state() {
+    return the_group_scan;
+}
 
 namespace {
 
@@ -100,7 +97,7 @@ void press_any_key() {
 }
 
 void sg_relookup() {
-    for (sg_group_rec& g : sg_groups) {
+    for (sg_group_rec& g : group_scan_state().sg_groups) {
         int r = find_ng(g.name.c_str());
         g.row = r < newsrc_state().nextrcline ? r : -1;
         g.flags &= ~SGF_COUNTED;
@@ -147,8 +144,8 @@ void sg_build_groups() {
     groups_built = true;
     for (int r = 0; r < newsrc_state().nextrcline; r++) {
         if (newsrc_state().toread[static_cast<size_t>(r)] < TR_UNSUB) continue;
-        group_index.emplace(rc_name(r), static_cast<int>(sg_groups.size()));
-        sg_groups.push_back(sg_group_rec{rc_name(r), "", r, 0});
+        group_index.emplace(rc_name(r), static_cast<int>(group_scan_state().sg_groups.size()));
+        group_scan_state().sg_groups.push_back(sg_group_rec{rc_name(r), "", r, 0});
         group_names.push_back(rc_name(r));
     }
 }
@@ -165,13 +162,13 @@ int sg_group_index(const std::string& name) {
 
 void sg_toread(int g, bool force) {
     if (g < 0) return;
-    sg_group_rec& grp = sg_groups[static_cast<size_t>(g)];
+    sg_group_rec& grp = group_scan_state().sg_groups[static_cast<size_t>(g)];
     if ((grp.flags & SGF_COUNTED) && !force) return;
     grp.flags |= SGF_COUNTED;
     if (grp.row < 0 || grp.row >= newsrc_state().nextrcline) return;
-    sg_quiet_toread = true;
+    newsrc_line_state().sg_quiet_toread = true;
     set_toread(grp.row);
-    sg_quiet_toread = false;
+    newsrc_line_state().sg_quiet_toread = false;
     if (newsrc_state().toread[static_cast<size_t>(grp.row)] >= TR_UNSUB &&
         active_state().moderated == getval("MODSTRING", " (moderated)"))
         grp.flags |= SGF_MODERATED;
@@ -191,19 +188,19 @@ namespace {
 // ------------------------------------------------------------ descriptions
 
 bool sg_group_desc(int g) {
-    if (sg_desc_unavail) {
-        sg_use_desc = false;
+    if (group_scan_state().sg_desc_unavail) {
+        group_scan_state().sg_use_desc = false;
         return false;
     }
-    sg_group_rec& grp = sg_groups[static_cast<size_t>(g)];
+    sg_group_rec& grp = group_scan_state().sg_groups[static_cast<size_t>(g)];
     if (!grp.desc.empty() || (grp.flags & SGF_DESC_ASKED)) return true;
     grp.flags |= SGF_DESC_ASKED;
     char cmd[600];
     snprintf(cmd, sizeof cmd, "xgtitle %s", grp.name.c_str());
     nntp_command(cmd);
     if (nntp_check(false) != '2') {
-        sg_desc_unavail = true;
-        sg_use_desc = false;
+        group_scan_state().sg_desc_unavail = true;
+        group_scan_state().sg_use_desc = false;
         return false;
     }
     std::string line;
@@ -229,14 +226,14 @@ bool sg_eligible(int e) {
     int g = group_of(e);
     if (g < 0) return false;
     sg_toread(g, false);
-    int row = sg_groups[static_cast<size_t>(g)].row;
+    int row = group_scan_state().sg_groups[static_cast<size_t>(g)].row;
     if (row < 0 || row >= newsrc_state().nextrcline) return false;
     long c = newsrc_state().toread[static_cast<size_t>(row)];
     bool empty = group_empty(row);
     if (empty && c > 0) c = 0;
-    if (sg_mode_allgroups) return true;
-    if (sg_mode_unsub) return c == TR_UNSUB;
-    return c > 0 || (sg_mode_zero && c == 0 && !empty);
+    if (group_scan_state().sg_mode_allgroups) return true;
+    if (group_scan_state().sg_mode_unsub) return c == TR_UNSUB;
+    return c > 0 || (group_scan_state().sg_mode_zero && c == 0 && !empty);
 }
 
 std::string sg_get_statchars(int e, int line) {
@@ -255,7 +252,7 @@ std::string sg_get_statchars(int e, int line) {
         break;
     }
     int g = group_of(e);
-    int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
+    int row = g < 0 ? -1 : group_scan_state().sg_groups[static_cast<size_t>(g)].row;
     if (row < 0 || row >= newsrc_state().nextrcline) return "*BUG*";
     sg_toread(g, false);
     long c = newsrc_state().toread[static_cast<size_t>(row)];
@@ -267,7 +264,7 @@ std::string sg_get_statchars(int e, int line) {
            : empty         ? '0'
            : c > 0         ? '+'
                            : '-';
-    if (sg_groups[static_cast<size_t>(g)].flags & SGF_MODERATED) s[1] = 'M';
+    if (group_scan_state().sg_groups[static_cast<size_t>(g)].flags & SGF_MODERATED) s[1] = 'M';
     if (empty && c >= 0)
         strcat(s, " NONE");
     else if (c < 0)
@@ -297,26 +294,27 @@ std::string sg_get_desc(int e, int line, bool for_screen) {
     }
     int g = p->type == 1 ? group_of(e) : -1;
     if (g < 0) return "";
-    const std::string& d = sg_groups[static_cast<size_t>(g)].desc;
+    const std::string& d = group_scan_state().sg_groups[static_cast<size_t>(g)].desc;
     return cut(d.empty() ? "<No group description>" : d, for_screen);
 }
 
 int sg_ent_lines(int e) {
     const sg_ent_rec* p = ent_of(e);
-    if (!p || p->type != 1 || !sg_use_desc || group_of(e) < 0) return 1;
-    return sg_group_desc(group_of(e)) && sg_use_desc ? 2 : 1;
+    if (!p || p->type != 1 || !group_scan_state().sg_use_desc || group_of(e) < 0) return 1;
+    return sg_group_desc(group_of(e)) && group_scan_state().sg_use_desc ? 2 : 1;
 }
 
 void sg_refresh_top() {
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     std::string t = sg_contexts.size() == 1 ? std::string("Top Level |")
                                             : "Level " + std::to_string(sg_contexts.size()) + " |";
-    if (sg_mode_allgroups) t += " All";
-    if (sg_mode_unsub) t += " Unsubscribed";
-    if (!sg_mode_allgroups && !sg_mode_unsub) t += sg_mode_zero ? " Unread+Read" : " Unread";
+    if (group_scan_state().sg_mode_allgroups) t += " All";
+    if (group_scan_state().sg_mode_unsub) t += " Unsubscribed";
+    if (!group_scan_state().sg_mode_allgroups && !group_scan_state().sg_mode_unsub)
+        t += group_scan_state().sg_mode_zero ? " Unread+Read" : " Unread";
     s_put_cut(t + " Newsgroups |" + scan_title(level().label));
-    tputs_str(SE);
-    tputs_str(CE);
+    tputs_str(term_state().SE);
+    tputs_str(term_state().CE);
     putchar('\n');
 }
 
@@ -331,10 +329,12 @@ bool sg_fill_failed() {
 } // namespace
 
 void sg_lookahead() {
-    while (!macro_pending() && !input_pending() && sg_look_num < sg_groups.size()) {
+    while (!macro_pending() && !input_pending() &&
+           sg_look_num < group_scan_state().sg_groups.size()) {
         int g = static_cast<int>(sg_look_num++);
         sg_toread(g, false);
-        if (sg_use_desc && !(sg_groups[static_cast<size_t>(g)].flags & SGF_DESC_ASKED))
+        if (group_scan_state().sg_use_desc &&
+            !(group_scan_state().sg_groups[static_cast<size_t>(g)].flags & SGF_DESC_ASKED))
             sg_group_desc(g);
     }
 }
@@ -441,8 +441,8 @@ namespace {
 
 void sg_all_level() {
     std::vector<sg_ent> ents;
-    ents.reserve(sg_groups.size());
-    for (const sg_group_rec& g : sg_groups)
+    ents.reserve(group_scan_state().sg_groups.size());
+    for (const sg_group_rec& g : group_scan_state().sg_groups)
         ents.push_back(sg_ent{1, "", g.name, false});
     sg_context_rec lv;
     lv.label = "all";
@@ -536,7 +536,7 @@ void go_group(char key) {
         int e = pointed();
         int g = group_of(e);
         sg_toread(g, true);
-        int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
+        int row = g < 0 ? -1 : group_scan_state().sg_groups[static_cast<size_t>(g)].row;
         if (row < 0 || row >= newsrc_state().nextrcline) {
             s_beep();
             s_clear_bottom();
@@ -545,7 +545,7 @@ void go_group(char key) {
             press_any_key();
             return;
         }
-        const std::string& name = sg_groups[static_cast<size_t>(g)].name;
+        const std::string& name = group_scan_state().sg_groups[static_cast<size_t>(g)].name;
         long c = newsrc_state().toread[static_cast<size_t>(row)];
         if (c < TR_UNSUB) {
             s_beep();
@@ -571,20 +571,20 @@ void go_group(char key) {
             if (key == '+') key = 'U';
         }
         char start = key == 'y' ? '^' : key;
-        if (c == 0 && !empty) sg_force_read = true;
+        if (c == 0 && !empty) group_scan_state().sg_force_read = true;
         top_state().ng = row;
         newsrc_state().current_ng = row;
         set_ngname(name.c_str());
         printf("Going to newsgroup %s\n", name.c_str());
         fflush(stdout);
         char cmd[2] = {start, '\0'};
-        lastchar = start;
+        term_state().lastchar = start;
         s_save_context();
         xmouse_off();
         int r = do_newsgroup(cmd);
         xmouse_on();
         eat_typeahead();
-        sg_force_read = false;
+        group_scan_state().sg_force_read = false;
         reader_state().mode = 'g';
         s_change_context(level().context);
         sg_toread(g, true);
@@ -651,8 +651,8 @@ void act_on_entry(char key) {
     case 4:
         s_clear_bottom();
         s_save_context();
-        if (sg_run_virtual) {
-            sg_run_virtual(e.target, e.label);
+        if (group_scan_state().sg_run_virtual) {
+            group_scan_state().sg_run_virtual(e.target, e.label);
         } else
             s_beep();
         reader_state().mode = 'g';
@@ -674,12 +674,12 @@ void act_on_entry(char key) {
 // ------------------------------------------------------------------ the commands
 
 // Space and return: GROUPDEFAULT's command (a '+' when unset) on the entry.
-int sg_default(char) {
+int sg_default(CommandLine& line, char) {
     const char* d = getval("GROUPDEFAULT", nullptr);
     std::string dflt = d && *d ? d : "+";
-    buf[0] = ' ';
-    setdef(buf, dflt.c_str());
-    char c = *buf;
+    line.text[0] = ' ';
+    setdef(line.text, dflt.c_str());
+    char c = *line.text;
     if (!strchr("+;=y", c)) {
         s_beep();
         return scan_stay;
@@ -688,17 +688,17 @@ int sg_default(char) {
     return scan_stay;
 }
 
-int sg_act(char key) {
+int sg_act(CommandLine&, char key) {
     act_on_entry(key);
     return scan_stay;
 }
 
 // 'q': up a level; on the top one group scan ends and the newsgroup level
 // runs the 'q'
-int sg_quit_level(char) {
+int sg_quit_level(CommandLine&, char) {
     if (sg_contexts.size() < 2) {
-        sg_loop = false;
-        sg_fakecmd = "q";
+        group_scan_state().sg_loop = false;
+        group_scan_state().sg_fakecmd = "q";
         s_clear_bottom();
         return scan_pass;
     }
@@ -706,42 +706,42 @@ int sg_quit_level(char) {
     return scan_stay;
 }
 
-int sg_quit(char) {
-    sg_loop = false;
+int sg_quit(CommandLine&, char) {
+    group_scan_state().sg_loop = false;
     s_clear_bottom();
     return scan_quit;
 }
 
-int sg_leave_level(char) {
+int sg_leave_level(CommandLine&, char) {
     leave_level();
     return scan_stay;
 }
 
 // '0' the groups without unread articles, 'A' every group, 'U' the
 // unsubscribed ones
-int sg_toggle_shown(char key) {
-    if (key == '0') sg_mode_zero = !sg_mode_zero;
+int sg_toggle_shown(CommandLine&, char key) {
+    if (key == '0') group_scan_state().sg_mode_zero = !group_scan_state().sg_mode_zero;
     if (key == 'A') {
-        sg_mode_allgroups = !sg_mode_allgroups;
-        sg_mode_unsub = false;
+        group_scan_state().sg_mode_allgroups = !group_scan_state().sg_mode_allgroups;
+        group_scan_state().sg_mode_unsub = false;
     }
     if (key == 'U') {
-        sg_mode_unsub = !sg_mode_unsub;
-        sg_mode_allgroups = false;
+        group_scan_state().sg_mode_unsub = !group_scan_state().sg_mode_unsub;
+        group_scan_state().sg_mode_allgroups = false;
     }
     scan_state().s_cur.refill = true;
     scan_state().s_cur.ref_all = true;
     return scan_stay;
 }
 
-int sg_toggle_desc(char) {
-    if (sg_desc_unavail) {
+int sg_toggle_desc(CommandLine&, char) {
+    if (group_scan_state().sg_desc_unavail) {
         s_clear_bottom();
         fputs("Newsgroup descriptions are unavailable now.\n", stdout);
         press_any_key();
     } else {
-        sg_use_desc = !sg_use_desc;
-        if (sg_use_desc) sg_look_num = 0;
+        group_scan_state().sg_use_desc = !group_scan_state().sg_use_desc;
+        if (group_scan_state().sg_use_desc) sg_look_num = 0;
     }
     scan_state().s_cur.bot_ent = -1; // line counts change
     scan_state().s_cur.refill = true;
@@ -750,7 +750,7 @@ int sg_toggle_desc(char) {
 }
 
 // 'c' catches up the group at the pointer, 'u' (un)subscribes it
-int sg_on_group(char key) {
+int sg_on_group(CommandLine&, char key) {
     const sg_ent_rec* p = ent_of(pointed());
     if (!p || p->type != 1) {
         s_beep();
@@ -758,7 +758,7 @@ int sg_on_group(char key) {
     }
     int g = group_of(pointed());
     sg_toread(g, true);
-    int row = g < 0 ? -1 : sg_groups[static_cast<size_t>(g)].row;
+    int row = g < 0 ? -1 : group_scan_state().sg_groups[static_cast<size_t>(g)].row;
     if (row < 0 || row >= newsrc_state().nextrcline) {
         s_beep();
         s_clear_bottom();
@@ -791,8 +791,8 @@ int sg_on_group(char key) {
     return scan_stay;
 }
 
-int sg_recount(char) {
-    for (sg_group_rec& g : sg_groups)
+int sg_recount(CommandLine&, char) {
+    for (sg_group_rec& g : group_scan_state().sg_groups)
         g.flags &= ~SGF_COUNTED;
     sg_look_num = 0;
     ngdata_init();
@@ -801,7 +801,7 @@ int sg_recount(char) {
     return scan_stay;
 }
 
-int sg_scoring_menu(char) {
+int sg_scoring_menu(CommandLine&, char) {
     s_clear_bottom();
     xmouse_off();
     scf_menu();
@@ -810,14 +810,14 @@ int sg_scoring_menu(char) {
     return scan_stay;
 }
 
-int sg_extra_menu(char) {
+int sg_extra_menu(CommandLine&, char) {
     s_clear_bottom();
     sg_ext_menu();
     sg_refill_fallback();
     return scan_stay;
 }
 
-int sg_edit_level_file(char) {
+int sg_edit_level_file(CommandLine&, char) {
     if (!file_level()) {
         s_beep();
         return scan_stay;
@@ -832,7 +832,7 @@ int sg_edit_level_file(char) {
 
 struct SgCommand {
     const char* keys;
-    int (*run)(char key);
+    int (*run)(CommandLine& line, char key);
 };
 
 const SgCommand sg_commands[] = {
@@ -842,11 +842,11 @@ const SgCommand sg_commands[] = {
     {"e", sg_scoring_menu}, {"E", sg_extra_menu},  {"\005", sg_edit_level_file},
 };
 
-int sg_docmd() {
-    char c = *buf;
+int sg_docmd(CommandLine& line) {
+    char c = line.key();
     if (c)
         for (const SgCommand& k : sg_commands)
-            if (strchr(k.keys, c)) return k.run(c);
+            if (strchr(k.keys, c)) return k.run(line, c);
     s_beep();
     return scan_stay;
 }
@@ -855,7 +855,7 @@ int sg_docmd() {
 
 int sg_main() {
     if (!sg_initialized) {
-        if (LINES <= 4 || COLS <= 4) {
+        if (term_state().LINES <= 4 || term_state().COLS <= 4) {
             fputs("Sorry--the screen is too small for group scan mode.\n", stdout);
             return -4;
         }
@@ -872,13 +872,13 @@ int sg_main() {
         }
         sg_initialized = true;
     }
-    sg_loop = true;
+    group_scan_state().sg_loop = true;
     char oldmode = reader_state().mode;
     for (;;) {
         s_change_context(level().context);
         reader_state().mode = 'g';
         if (newsrc_state().sg_changed_newsrc) sg_relookup();
-        sg_force_read = false;
+        group_scan_state().sg_force_read = false;
         scan_state().s_cur.ref_all = true;
         if (scan_state().s_cur.top_ent <= 0 || !ent_of(scan_state().s_cur.top_ent))
             scan_state().s_cur.top_ent = s_first();
@@ -890,7 +890,7 @@ int sg_main() {
             get_anything();
             if (sg_contexts.size() == 1) {
                 fputs("No News?  (is good news??? :-)\n", stdout);
-                sg_loop = false;
+                group_scan_state().sg_loop = false;
                 reader_state().mode = oldmode;
                 return -4;
             }
@@ -901,7 +901,7 @@ int sg_main() {
         s_save_context();
         reader_state().mode = oldmode;
         if (r == -1) {
-            sg_loop = false;
+            group_scan_state().sg_loop = false;
             return -4;
         }
         return r;

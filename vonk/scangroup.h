@@ -15,11 +15,23 @@ struct sg_group_rec {
 };
 enum { SGF_MODERATED = 0x01, SGF_COUNTED = 0x02, SGF_DESC_ASKED = 0x04 };
 
-extern std::vector<sg_group_rec> sg_groups;
-extern bool sg_loop;
-extern std::string sg_fakecmd;
-extern bool sg_force_read;
-extern bool sg_mode_allgroups, sg_mode_unsub, sg_mode_zero, sg_use_desc, sg_desc_unavail;
+// The group scan: its table of groups and its modes.  A fresh one is a
+// scan not yet started, with no table built.
+struct GroupScanState {
+    std::vector<sg_group_rec> sg_groups; // the groups in .newsrc order
+    bool sg_loop = false;                // the group scan is running
+    std::string sg_fakecmd;              // a command the scan runs as if typed
+    bool sg_force_read = false;     // the next group is entered even when it has nothing unread
+    bool sg_mode_allgroups = false; // every group is listed, not only those with unread articles
+    bool sg_mode_unsub = false;     // the unsubscribed groups are listed
+    bool sg_mode_zero = false;      // groups with nothing unread are listed too
+    bool sg_use_desc = false;       // the groups' descriptions are shown
+    bool sg_desc_unavail = false;   // the server has no descriptions to give
+    // the virtual scan's entry, set by scanvirt's install (the group scan
+    // alone, as in its tests, has none)
+    int (*sg_run_virtual)(const std::string& file, const std::string& label) = nullptr;
+};
+GroupScanState& group_scan_state();
 
 // The group table in .newsrc order, built on first use (virtual files
 // match their patterns against it too).
@@ -47,6 +59,5 @@ std::string sg_edit_path();
 void sg_edit_file();
 
 // Virtual scan, when built, runs a virtual group entry.
-extern int (*sg_run_virtual)(const std::string& file, const std::string& label);
 
 } // namespace vonk

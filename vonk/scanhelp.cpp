@@ -165,8 +165,8 @@ void enter_entry() {
         fputs("Help scan: Entry pointed to has an illegal type!\n", stdout);
 }
 
-int sh_docmd() {
-    switch (*buf) {
+int sh_docmd(CommandLine& line) {
+    switch (line.key()) {
     case ' ':
     case '\n':
     case '\r':
@@ -219,12 +219,12 @@ std::string sh_get_desc(int e, int, bool for_screen) {
 }
 
 void sh_refresh_top() {
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     std::string t = sh_contexts.size() == 1 ? std::string("Top Level |")
                                             : "Level " + std::to_string(sh_contexts.size()) + " |";
     s_put_cut(t + scan_title(level().label));
-    tputs_str(SE);
-    tputs_str(CE);
+    tputs_str(term_state().SE);
+    tputs_str(term_state().CE);
     putchar('\n');
 }
 
@@ -232,7 +232,7 @@ void sh_refresh_top() {
 
 int sh_main() {
     if (!sh_initialized) {
-        if (LINES <= 4 || COLS <= 4) {
+        if (term_state().LINES <= 4 || term_state().COLS <= 4) {
             fputs("Sorry--screen too small for extended help.\n", stdout);
             return 0;
         }

@@ -23,10 +23,10 @@ std::string scan_title(const std::string& label) {
 }
 
 void scan_plain_bottom() {
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     s_put_cut(s_mail_and_place());
-    tputs_str(SE);
-    tputs_str(CE);
+    tputs_str(term_state().SE);
+    tputs_str(term_state().CE);
 }
 
 void scan_edit_file(const char* what, const std::string& path) {

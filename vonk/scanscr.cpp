@@ -32,7 +32,7 @@ int row_of(int i, int line) {
 }
 
 void clear_eol() {
-    tputs_str(CE);
+    tputs_str(term_state().CE);
 }
 
 } // namespace
@@ -48,8 +48,8 @@ std::string s_get_desc(int ent, int line, bool for_screen) {
 }
 
 bool s_initscreen() {
-    scan_state().scr_height = LINES;
-    scan_state().scr_width = COLS;
+    scan_state().scr_height = term_state().LINES;
+    scan_state().scr_width = term_state().COLS;
     return scan_state().scr_height < 3 || scan_state().scr_width < 2;
 }
 
@@ -64,9 +64,11 @@ void s_set_geometry(int status_cols) {
 
 void s_resize_win() {
     if (scan_state().s_cur_context < 0 || !have_mode()) return;
-    if (scan_state().scr_height == LINES && scan_state().scr_width == COLS) return;
-    scan_state().scr_height = LINES;
-    scan_state().scr_width = COLS;
+    if (scan_state().scr_height == term_state().LINES &&
+        scan_state().scr_width == term_state().COLS)
+        return;
+    scan_state().scr_height = term_state().LINES;
+    scan_state().scr_width = term_state().COLS;
     s_set_geometry(scan_state().s_cur.status_cols);
     // the page is laid out again from its top entry at the new size
     scan_state().s_cur.bot_ent = -1;
@@ -75,8 +77,8 @@ void s_resize_win() {
 }
 
 void s_goxy(int column, int row) {
-    if (CM.empty()) return;
-    tputs(tgoto(CM.c_str(), column, row), 1, putc_out);
+    if (term_state().CM.empty()) return;
+    tputs(tgoto(term_state().CM.c_str(), column, row), 1, putc_out);
 }
 
 void s_refresh_status(int i) {
@@ -162,7 +164,7 @@ void s_refresh() {
                                ? 0
                                : page(scan_state().s_cur.bot_ent).start_line +
                                      page(scan_state().s_cur.bot_ent).lines));
-        tputs_str(CD);
+        tputs_str(term_state().CD);
         scan_state().s_cur.ref_bot = true;
     } else if (st >= 0) {
         for (int i = st; i <= scan_state().s_cur.bot_ent; i++)

@@ -41,10 +41,10 @@
 
 namespace vonk {
 
-bool sv_loop = false;
-art_num sv_article = 0;
-bool sv_in_setup = false;
-bool sv_ng_quit_fast = false;
+static VirtualScanState the_virtual_scan;
+VirtualScanState& virtual_scan_state() {
+    return the_virtual_scan;
+}
 
 namespace {
 
@@ -127,9 +127,9 @@ bool open_group(const std::string& name) {
         printf("\n(group %s not in .newsrc)\n", name.c_str());
         return false;
     }
-    sg_quiet_toread = true;
+    newsrc_line_state().sg_quiet_toread = true;
     set_toread(row);
-    sg_quiet_toread = false;
+    newsrc_line_state().sg_quiet_toread = false;
     long c = newsrc_state().toread[static_cast<size_t>(row)];
     if (c == TR_BOGUS) return false;
     if (c == TR_UNSUB) {
@@ -201,7 +201,7 @@ void sv_use_group(const std::string& name, bool add) {
         if (g.name == name && g.last) return;
     if (!open_group(name)) return;
     int added = 0;
-    art_num a = f_unread ? firstart : active_state().absfirst;
+    art_num a = f_unread ? read_marks_state().firstart : active_state().absfirst;
     for (; a <= active_state().lastart && !int_count; a++)
         if (sv_add_article(a)) added++;
     lv.groups[static_cast<size_t>(cur_group)].last =
@@ -406,9 +406,9 @@ bool was_read_group(const sv_ent_rec& r) {
     int row = find_ng(level().groups[static_cast<size_t>(r.group)].name.c_str());
     if (row >= newsrc_state().nextrcline) return true;
     if (!newsrc_state().abs1st[static_cast<size_t>(row)]) {
-        sg_quiet_toread = true;
+        newsrc_line_state().sg_quiet_toread = true;
         set_toread(row);
-        sg_quiet_toread = false;
+        newsrc_line_state().sg_quiet_toread = false;
     }
     if (newsrc_state().toread[static_cast<size_t>(row)] < 0) return true;
     const char* list = rc_list(row);
@@ -475,7 +475,7 @@ std::string sv_get_desc(int e, int line, bool for_screen) {
 
 void sv_refresh_top() {
     const sv_context_rec& lv = level();
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     char level_no[16];
     snprintf(level_no, sizeof level_no, "Virtual %2d |", static_cast<int>(sv_contexts.size()));
     std::string t = level_no;
@@ -483,16 +483,16 @@ void sv_refresh_top() {
     if (lv.subjects_only) t += " subjonly";
     if (lv.follow) t += " follow";
     s_put_cut(t + " |" + scan_title(lv.label));
-    tputs_str(SE);
-    tputs_str(CE);
+    tputs_str(term_state().SE);
+    tputs_str(term_state().CE);
     putchar('\n');
 }
 
 void sv_refresh_bot() {
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     s_put_cut(s_mail_and_place() + (level().score_order ? "(score order)" : "(arrival order)"));
-    tputs_str(SE);
-    tputs_str(CE);
+    tputs_str(term_state().SE);
+    tputs_str(term_state().CE);
 }
 
 void sv_cleanup() {
@@ -503,7 +503,7 @@ void sv_cleanup() {
     if (!sv_contexts.empty())
         s_change_context(level().context);
     else
-        sv_loop = false;
+        virtual_scan_state().sv_loop = false;
 }
 
 int pointed() {
@@ -544,7 +544,7 @@ int sv_go_art(int e) {
     }
     top_state().ng = newsrc_state().current_ng = row;
     set_ngname(g.c_str());
-    sv_article = r.num;
+    virtual_scan_state().sv_article = r.num;
     group_loop().s_follow_temp = false;
     group_loop().sv_reading = true;
     group_loop().sv_follow = level().follow;
@@ -580,7 +580,7 @@ void read_pointed() {
         xmouse_on();
         while (sv_contexts.size() > depth)
             sv_cleanup();
-        sv_loop = true;
+        virtual_scan_state().sv_loop = true;
         sv_restore();
         scan_state().s_cur.ref_all = true;
         scan_state().s_cur.refill = true;
@@ -595,15 +595,15 @@ void redraw_unless_unread() {
     if (!level().e_unread) scan_state().s_cur.ref_all = true;
 }
 
-bool ask_yes(const char* prompt) {
-    buf[0] = '?';
-    return s_finish_cmd(prompt) && (buf[1] == 'y' || buf[1] == 'Y');
+bool ask_yes(CommandLine& line, const char* prompt) {
+    line.text[0] = '?';
+    return s_finish_cmd(line, prompt) && (line.text[1] == 'y' || line.text[1] == 'Y');
 }
 
 // ------------------------------------------------------------------ the commands
 
 // Space and return: the first marked entry if any, else the pointed one
-int sv_read_next(char, int) {
+int sv_read_next(CommandLine&, char, int) {
     scan_state().s_cur.refill = true;
     if (int m = first_marked()) {
         ent(m).flags &= ~1;
@@ -614,17 +614,17 @@ int sv_read_next(char, int) {
     return scan_stay;
 }
 
-int sv_read(char, int) {
+int sv_read(CommandLine&, char, int) {
     read_pointed();
     return scan_stay;
 }
 
-int sv_quit(char, int) {
+int sv_quit(CommandLine&, char, int) {
     s_clear_bottom();
     return scan_ended;
 }
 
-int sv_toggle_mark(char, int e) {
+int sv_toggle_mark(CommandLine&, char, int e) {
     s_rub_ptr();
     if (valid(e)) ent(e).flags ^= 1;
     s_ref_status_onpage(e);
@@ -637,7 +637,7 @@ int sv_toggle_mark(char, int e) {
 }
 
 // 'y' keeps the pointed entry, the others junk it
-int sv_junk_pointed(char key, int e) {
+int sv_junk_pointed(CommandLine&, char key, int e) {
     junk(e, key != 'y');
     scan_state().s_cur.refill = true;
     redraw_unless_unread();
@@ -646,8 +646,8 @@ int sv_junk_pointed(char key, int e) {
 
 // 'D' junks the unmarked entries of the page, 'X' every unmarked one; the
 // marked ones are read next
-int sv_junk_unmarked(char key, int) {
-    if (key == 'X' && !ask_yes("Junk all unmarked articles")) {
+int sv_junk_unmarked(CommandLine& line, char key, int) {
+    if (key == 'X' && !ask_yes(line, "Junk all unmarked articles")) {
         scan_state().s_cur.ref_all = true;
         return scan_stay;
     }
@@ -663,13 +663,13 @@ int sv_junk_unmarked(char key, int) {
         if (!(ent(x).flags & 1)) junk(x, true);
     redraw_unless_unread();
     if (!first_marked()) return scan_stay;
-    *buf = ' ';
-    return sv_read_next(' ', pointed());
+    *line.text = ' ';
+    return sv_read_next(line, ' ', pointed());
 }
 
 // 'J' junks every marked entry, 'Y' keeps them; the marks go
-int sv_junk_marked(char key, int) {
-    if (key == 'J' && !ask_yes("Junk all marked articles")) {
+int sv_junk_marked(CommandLine& line, char key, int) {
+    if (key == 'J' && !ask_yes(line, "Junk all marked articles")) {
         scan_state().s_cur.ref_all = true;
         return scan_stay;
     }
@@ -683,7 +683,7 @@ int sv_junk_marked(char key, int) {
     return scan_stay;
 }
 
-int sv_toggle_unread(char, int) {
+int sv_toggle_unread(CommandLine&, char, int) {
     sv_context_rec& lv = level();
     lv.e_unread = !lv.e_unread;
     scan_state().s_cur.refill = true;
@@ -693,7 +693,7 @@ int sv_toggle_unread(char, int) {
 }
 
 // 'S' subjects alone, 'G' the group names
-int sv_toggle_shown(char key, int) {
+int sv_toggle_shown(CommandLine&, char key, int) {
     sv_context_rec& lv = level();
     if (key == 'S')
         lv.subjects_only = !lv.subjects_only;
@@ -703,14 +703,14 @@ int sv_toggle_shown(char key, int) {
     return scan_stay;
 }
 
-int sv_toggle_author(char, int) {
+int sv_toggle_author(CommandLine&, char, int) {
     sv_context_rec& lv = level();
     lv.show_author = !lv.show_author;
     scan_state().s_cur.ref_desc = 0;
     return scan_stay;
 }
 
-int sv_toggle_order(char, int) {
+int sv_toggle_order(CommandLine&, char, int) {
     sv_context_rec& lv = level();
     lv.score_order = !lv.score_order;
     s_sort();
@@ -719,7 +719,7 @@ int sv_toggle_order(char, int) {
     return scan_stay;
 }
 
-int sv_toggle_follow(char, int) {
+int sv_toggle_follow(CommandLine&, char, int) {
     sv_context_rec& lv = level();
     lv.follow = !lv.follow;
     group_loop().sv_follow = lv.follow;
@@ -727,7 +727,7 @@ int sv_toggle_follow(char, int) {
     return scan_stay;
 }
 
-int sv_edit_level_file(char, int) {
+int sv_edit_level_file(CommandLine&, char, int) {
     const sv_context_rec& lv = level();
     xmouse_off();
     if (lv.path.empty())
@@ -741,7 +741,7 @@ int sv_edit_level_file(char, int) {
 
 struct SvCommand {
     const char* keys;
-    int (*run)(char key, int e);
+    int (*run)(CommandLine& line, char key, int e);
 };
 
 const SvCommand sv_commands[] = {
@@ -758,15 +758,15 @@ const SvCommand sv_commands[] = {
     {"o", sv_toggle_order},
     {"f", sv_toggle_follow},
     {"\005", sv_edit_level_file},
-    {"\024", [](char, int) -> int { return scan_stay; }},
+    {"\024", [](CommandLine&, char, int) -> int { return scan_stay; }},
 };
 
-int sv_docmd() {
-    char c = *buf;
+int sv_docmd(CommandLine& line) {
+    char c = line.key();
     int e = pointed();
     if (c)
         for (const SvCommand& k : sv_commands)
-            if (strchr(k.keys, c)) return k.run(c, e);
+            if (strchr(k.keys, c)) return k.run(line, c, e);
     s_beep();
     return scan_stay;
 }
@@ -783,7 +783,7 @@ void sv_use_file(const std::string& name, const std::string& label) {
     f_minused = f_maxused = false;
     cur_group = -1;
     begin_found = false;
-    sv_in_setup = true;
+    virtual_scan_state().sv_in_setup = true;
     std::string path;
     bool temp = false;
     bool have = interpret_name(name, path, temp);
@@ -794,7 +794,7 @@ void sv_use_file(const std::string& name, const std::string& label) {
         // a fetched copy stays with the level for editing; removed with it
         opened = sv_include_file(path, false, temp);
     }
-    sv_in_setup = false;
+    virtual_scan_state().sv_in_setup = false;
     for (int e = 1; e <= static_cast<int>(level().ents.size()); e++)
         if (ent(e).type == 1) s_order_add(e);
     s_sort();
@@ -814,7 +814,7 @@ void sv_use_file(const std::string& name, const std::string& label) {
 
 int sv_continue() {
     for (;;) {
-        sv_loop = true;
+        virtual_scan_state().sv_loop = true;
         sv_restore();
         scan_state().s_cur.ref_all = true;
         if (scan_state().s_cur.top_ent <= 0 || !valid(scan_state().s_cur.top_ent))
@@ -883,11 +883,12 @@ int sv_append(const char* text) {
     std::string out;
     if (cmd == "A" || cmd == "I" || cmd == "M") {
         fputs("Enter virtual subject (RETURN for none):\n", stdout);
-        buf[0] = '>';
-        buf[1] = '\177';
+        CommandLine& line = command_line();
+        line.text[0] = '>';
+        line.text[1] = '\177';
         std::string subj;
-        if (finish_command(true) && buf[1]) {
-            subj = buf + 1;
+        if (finish_command(line, true) && line.text[1]) {
+            subj = line.text + 1;
             for (char& ch : subj)
                 if (ch == '"') ch = '\'';
             subj = "\"" + subj + "\" ";
@@ -908,7 +909,7 @@ int sv_append(const char* text) {
 
 int sv_main(const std::string& file, const std::string& label) {
     sa_cleanup();
-    if (LINES <= 4 || COLS <= 14) {
+    if (term_state().LINES <= 4 || term_state().COLS <= 14) {
         fputs("Sorry--the screen is too small for group scan mode.\n", stdout);
         return -4;
     }
@@ -947,7 +948,7 @@ int sv_online(const char* command, bool from_article_level) {
             std::string path = server_state().artname[0] ? server_state().artname : "";
             artclose();
             bits_to_rc();
-            sv_ng_quit_fast = true;
+            virtual_scan_state().sv_ng_quit_fast = true;
             sv_main(path, label);
             return 0;
         }
@@ -958,7 +959,7 @@ int sv_online(const char* command, bool from_article_level) {
         artclose();
         bits_to_rc();
         write_rc();
-        sv_ng_quit_fast = true;
+        virtual_scan_state().sv_ng_quit_fast = true;
         sv_main(file, label);
         return 0;
     }
@@ -997,12 +998,12 @@ void sv_online_menu(bool from_article_level) {
 }
 
 bool sv_online_from_article(const char* text) {
-    sv_ng_quit_fast = false;
+    virtual_scan_state().sv_ng_quit_fast = false;
     if (!*text)
         sv_online_menu(true);
     else
         sv_online(text, true);
-    return sv_ng_quit_fast;
+    return virtual_scan_state().sv_ng_quit_fast;
 }
 
 void sv_install() {
@@ -1015,8 +1016,8 @@ void sv_install() {
     ops.refresh_top = sv_refresh_top;
     ops.refresh_bot = sv_refresh_bot;
     ops.help = help_scanvirt;
-    upper.sv_in_setup = [] { return sv_in_setup; };
-    sg_run_virtual = sv_main;
+    upper.sv_in_setup = [] { return virtual_scan_state().sv_in_setup; };
+    group_scan_state().sg_run_virtual = sv_main;
 }
 
 } // namespace vonk

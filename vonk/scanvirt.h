@@ -10,10 +10,15 @@
 
 namespace vonk {
 
-extern bool sv_loop;         // virtual scan is active
-extern art_num sv_article;   // the article the article level starts with
-extern bool sv_in_setup;     // a virtual file is being read
-extern bool sv_ng_quit_fast; // the article level leaves its group at once
+// What the virtual scan tells the levels below it.  A fresh one is no
+// virtual scan running.
+struct VirtualScanState {
+    bool sv_loop = false;         // virtual scan is active
+    art_num sv_article = 0;       // the article the article level starts with
+    bool sv_in_setup = false;     // a virtual file is being read
+    bool sv_ng_quit_fast = false; // the article level leaves its group at once
+};
+VirtualScanState& virtual_scan_state();
 
 int sv_main(const std::string& file, const std::string& label);
 // '+file cmd' appends, '.file label' starts a virtual group, '.' uses the

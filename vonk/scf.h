@@ -7,9 +7,15 @@
 
 namespace vonk {
 
-extern std::vector<std::string> scf_ents, scf_s_ents;
-extern std::string scf_config_fname;
-extern bool scf_changed;
+// The configuration file: the user's and the site's.  A fresh one is
+// nothing read.
+struct ConfigFileState {
+    std::vector<std::string> scf_ents;   // the user's entries ("key value")
+    std::vector<std::string> scf_s_ents; // the site's entries
+    std::string scf_config_fname;        // the user's file
+    bool scf_changed = false;            // the user's entries differ from the file
+};
+ConfigFileState& config_file_state();
 
 void scf_init();
 // which: bit 2 the user entries, bit 1 the site entries (user first)

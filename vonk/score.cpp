@@ -59,7 +59,7 @@ long unread_count() {
 }
 
 bool rules_exist() {
-    for (const SfEntry& e : sf_entries)
+    for (const SfEntry& e : score_file_state().sf_entries)
         if (e.kind >= 2) return true;
     return false;
 }
@@ -96,7 +96,8 @@ std::string header_text(art_num n, int kind) {
 }
 
 bool filter_in_use() {
-    return top_state().sc_have_newsclip && sc_use_filter && clip_running;
+    return top_state().sc_have_newsclip && score_file_state().sc_use_filter &&
+           filter_state().clip_running;
 }
 
 // The article open before scoring began and where it was read; while the
@@ -108,7 +109,7 @@ struct OpenArticle {
 
 OpenArticle remember_open() {
     OpenArticle o;
-    o.n = openart;
+    o.n = article_file_state().openart;
     if (o.n) {
         o.at = nntp_tellart();
         nntp_finishbody(2);
@@ -117,7 +118,7 @@ OpenArticle remember_open() {
 }
 
 void restore_open(const OpenArticle& o) {
-    if (openart == o.n) {
+    if (article_file_state().openart == o.n) {
         if (o.n) nntp_seekart(o.at);
         return;
     }
@@ -129,16 +130,16 @@ void restore_open(const OpenArticle& o) {
 // file; an article that cannot be fetched scores 0.
 int filter_part(art_num n) {
     OpenArticle was = remember_open();
-    bool got = openart == n;
+    bool got = article_file_state().openart == n;
     if (!got) {
-        bool keep = artopen_full;
-        artopen_full = true;
+        bool keep = article_file_state().artopen_full;
+        article_file_state().artopen_full = true;
         got = artopen(n) != nullptr;
-        artopen_full = keep;
+        article_file_state().artopen_full = keep;
     }
     int score = 0;
     if (got) {
-        std::string path = spool + "/" + nntp_artname();
+        std::string path = interp_state().spool + "/" + nntp_artname();
         filter_art(path.c_str(), nullptr, reader_state().ngname.c_str(), n);
         score = filter_score_art(n);
     }
@@ -156,7 +157,9 @@ void read_delayed_files() {
 void store(art_num n, int score) {
     if (!in_group(n)) return;
     size_t i = static_cast<size_t>(n - active_state().absfirst);
-    if (kill_thresh_active && score <= kill_thresh && !(flags_of(n) & af_read)) oneless_artnum(n);
+    if (score_file_state().kill_thresh_active && score <= score_file_state().kill_thresh &&
+        !(flags_of(n) & af_read))
+        oneless_artnum(n);
     score_state().scores[i] = score;
     score_state().scoreflags[i] |= sf_scored;
     scan_state().s_order_changed = true;
@@ -194,25 +197,25 @@ void sc_init(bool lookahead) {
     if (score_state().sc_delay) return;
     score_state().sc_sf_delay = false;
     int m = atoi(getval("SCOREMODE", dflt::SCOREMODE));
-    if (m >= 0) sf_verbose = (m & 0x02) != 0;
-    if (reader_state().use_runback) sf_verbose = false;
-    kill_thresh_active = false;
-    kill_thresh = unavailable;
-    sc_savescores = true;
-    sc_use_filter = false;
+    if (m >= 0) score_file_state().sf_verbose = (m & 0x02) != 0;
+    if (reader_state().use_runback) score_file_state().sf_verbose = false;
+    score_file_state().kill_thresh_active = false;
+    score_file_state().kill_thresh = unavailable;
+    score_file_state().sc_savescores = true;
+    score_file_state().sc_use_filter = false;
     size_t size = static_cast<size_t>(active_state().lastart - active_state().absfirst + 1);
     score_state().scores.assign(size, 0);
     score_state().scoreflags.assign(size, 0);
     score_state().filter_scores.assign(size, 0);
     score_state().sc_fill_max = active_state().absfirst - 1;
     score_state().sc_fill_read = unread_count() <= 0;
-    if (sf_verbose && !reader_state().use_runback) {
+    if (score_file_state().sf_verbose && !reader_state().use_runback) {
         fputs("\nScoring articles...", stdout);
         fflush(stdout);
     }
     score_state().sc_initialized = true;
     if (!score_state().sc_rescoring) sc_load_scores();
-    sf_score_dir = filexp(getval("SCOREDIR", dflt::SCOREDIR));
+    score_file_state().sf_score_dir = filexp(getval("SCOREDIR", dflt::SCOREDIR));
     sf_init(reader_state().ngname);
     pause_after_file_errors();
     score_state().sc_sf_force_init = false;
@@ -223,16 +226,16 @@ void sc_init(bool lookahead) {
         if (scored(a)) break;
     }
     if (a < active_state().absfirst) {
-        if (sf_verbose) fputs("\nNo articles available for scoring\n", stdout);
+        if (score_file_state().sf_verbose) fputs("\nNo articles available for scoring\n", stdout);
         sc_cleanup();
         return;
     }
-    if (!rules_exist() && !sc_use_filter)
+    if (!rules_exist() && !score_file_state().sc_use_filter)
         for (a = active_state().lastart; a >= active_state().absfirst; a--)
             if (in_group(a) && !scored(a)) store(a, 0);
     bool interactive = !reader_state().use_runback;
     if (lookahead) {
-        if (interactive && sf_verbose) {
+        if (interactive && score_file_state().sf_verbose) {
             fputs("(press key to start reading)", stdout);
             fflush(stdout);
         }
@@ -240,7 +243,7 @@ void sc_init(bool lookahead) {
         sc_lookahead(interactive);
         setspin(0);
     }
-    if (sf_verbose && interactive) putchar('\n');
+    if (score_file_state().sf_verbose && interactive) putchar('\n');
 }
 
 int sc_score_art(art_num n) {
@@ -289,8 +292,8 @@ void sc_lookahead(bool interactive) {
         was = remember_open();
         score_state().reopen_deferred = true;
     }
-    if (!score_state().sc_fill_read && score_state().sc_fill_max < firstart - 1)
-        score_state().sc_fill_max = firstart - 1;
+    if (!score_state().sc_fill_read && score_state().sc_fill_max < read_marks_state().firstart - 1)
+        score_state().sc_fill_max = read_marks_state().firstart - 1;
     auto waiting = [&] {
         return !reader_state().use_runback && interactive && (input_pending() || macro_pending());
     };
@@ -311,7 +314,8 @@ int sc_percent_scored() {
     if (!score_state().sc_initialized) return 0;
     if (score_state().sc_fill_max == active_state().lastart) return 100;
     long total = 0, done = 0;
-    for (art_num a = score_state().sc_fill_read ? active_state().absfirst : firstart;
+    for (art_num a = score_state().sc_fill_read ? active_state().absfirst
+                                                : read_marks_state().firstart;
          a <= active_state().lastart; a++) {
         if (!eligible(a)) continue;
         total++;
@@ -351,8 +355,8 @@ void sc_grow(art_num oldlast, art_num newlast) {
 
 void sc_cleanup() {
     if (!score_state().sc_initialized) return;
-    if (sc_savescores) sc_save_scores();
-    bool talk = sf_verbose && !reader_state().use_runback;
+    if (score_file_state().sc_savescores) sc_save_scores();
+    bool talk = score_file_state().sf_verbose && !reader_state().use_runback;
     if (talk) {
         fputs("\nCleaning up scoring...", stdout);
         fflush(stdout);
@@ -377,7 +381,7 @@ void sc_load_scores() {
     }
     std::string head = "!" + reader_state().ngname;
     bool found = false;
-    for (const std::string& l : sc_sv_lines)
+    for (const std::string& l : saved_scores_state().sc_sv_lines)
         if (l == head) found = true;
     if (!found) return;
     if (talk) fputs(reader_state().use_runback ? "(load) " : "\nLoading scores...", stdout);
@@ -391,7 +395,8 @@ void sc_load_scores() {
         },
         score_state().saved_counts);
     score_state().sc_save_new = 0;
-    for (art_num a = score_state().sc_fill_read ? active_state().absfirst : firstart;
+    for (art_num a = score_state().sc_fill_read ? active_state().absfirst
+                                                : read_marks_state().firstart;
          a <= active_state().lastart; a++)
         if (eligible(a) && !scored(a)) score_state().sc_save_new++;
     if (talk && !reader_state().use_runback)
@@ -401,7 +406,7 @@ void sc_load_scores() {
 
 void sc_save_scores() {
     sc_sv_save_group(
-        reader_state().ngname, firstart, active_state().lastart,
+        reader_state().ngname, read_marks_state().firstart, active_state().lastart,
         [](long a, int* score) {
             art_num n = static_cast<art_num>(a);
             if (!scored(n) || (flags_of(n) & af_read)) return false;
@@ -419,7 +424,7 @@ void sc_save_scores() {
 }
 
 void sc_kill_threshold(int threshold) {
-    for (art_num a = firstart; a <= active_state().lastart; a++)
+    for (art_num a = read_marks_state().firstart; a <= active_state().lastart; a++)
         if (in_group(a) && !(flags_of(a) & af_read) && sc_score_art(a) <= threshold)
             oneless_artnum(a);
 }
@@ -488,21 +493,21 @@ void sc_score_cmd(const char* line) {
         bool keep = cache_state().untrim_cache;
         cache_state().untrim_cache = true;
         long file_total = 0;
-        for (size_t i = 0; i < sf_entries.size(); i++) {
-            int kind = sf_entries[i].kind;
+        for (size_t i = 0; i < score_file_state().sf_entries.size(); i++) {
+            int kind = score_file_state().sf_entries[i].kind;
             if (kind < 2) continue;
             std::string text = header_text(reader_state().art, kind);
             if (text.empty() || !score_match(text, i)) continue;
             sf_print_match(i);
-            file_total += sf_entries[i].value;
+            file_total += score_file_state().sf_entries[i].value;
         }
         cache_state().untrim_cache = keep;
-        if (newauthor_active &&
+        if (score_file_state().newauthor_active &&
             !(score_state()
                   .scoreflags[static_cast<size_t>(reader_state().art - active_state().absfirst)] &
               sf_author)) {
-            printf("newauthor %d\n", newauthor);
-            file_total += newauthor;
+            printf("newauthor %d\n", score_file_state().newauthor);
+            file_total += score_file_state().newauthor;
         }
         printf("Scorefile total score: %ld\n", file_total);
         printf("Total score is %ld\n", total);

@@ -22,13 +22,10 @@
 
 namespace vonk {
 
-std::vector<SfEntry> sf_entries;
-std::vector<std::string> sf_extra_headers;
-std::string sf_abbr[256];
-bool kill_thresh_active = false, newauthor_active = false, sc_savescores = true, sf_verbose = false,
-     sc_use_filter = false;
-int kill_thresh = 0, newauthor = 0;
-std::string sf_score_dir;
+static ScoreFileState the_score_files;
+ScoreFileState& score_file_state() {
+    return the_score_files;
+}
 
 namespace {
 
@@ -43,7 +40,8 @@ std::string lower(std::string s) {
 }
 
 std::string cmd_fname(const std::string& name) {
-    return name.find('/') != std::string::npos ? name : sf_score_dir + "/" + name;
+    return name.find('/') != std::string::npos ? name
+                                               : score_file_state().sf_score_dir + "/" + name;
 }
 
 // A score file is kept whole in the cache, so what is read of it is
@@ -141,8 +139,8 @@ void sf_file_clear() {
 
 int sf_check_extra_headers(const std::string& name) {
     std::string l = lower(name);
-    for (size_t i = 0; i < sf_extra_headers.size(); i++)
-        if (sf_extra_headers[i] == l) return static_cast<int>(i);
+    for (size_t i = 0; i < score_file_state().sf_extra_headers.size(); i++)
+        if (score_file_state().sf_extra_headers[i] == l) return static_cast<int>(i);
     return -1;
 }
 
@@ -150,7 +148,7 @@ void sf_add_extra_header(const std::string& name) {
     std::string with_colon = name + ":";
     if (set_line_type(with_colon.c_str(), with_colon.c_str() + name.size()) > SOME_LINE) return;
     if (sf_check_extra_headers(name) >= 0) return;
-    sf_extra_headers.push_back(lower(name));
+    score_file_state().sf_extra_headers.push_back(lower(name));
 }
 
 int sf_do_file(const std::string& name) {
@@ -164,13 +162,13 @@ int sf_do_file(const std::string& name) {
     if (!lines) return -1;
     sf_open.insert(name);
     sf_file_level++;
-    if (sf_verbose)
+    if (score_file_state().sf_verbose)
         printf("%sScore file: %s\n", std::string(sf_file_level - 1, '.').c_str(), name.c_str());
-    sf_entries.push_back({SF_BEGIN, sf_file_level, name, "", false, nullptr, 0});
+    score_file_state().sf_entries.push_back({SF_BEGIN, sf_file_level, name, "", false, nullptr, 0});
     std::vector<std::string> copy = *lines; // an include may grow the cache
     for (const std::string& l : copy)
         if (!sf_do_line(l.c_str(), false)) note_file_error();
-    sf_entries.push_back({SF_END, sf_file_level, name, "", false, nullptr, 0});
+    score_file_state().sf_entries.push_back({SF_END, sf_file_level, name, "", false, nullptr, 0});
     sf_file_level--;
     sf_open.erase(name);
     return 0;
@@ -185,21 +183,23 @@ bool sf_do_command(const char* line, bool check) {
             printf("\nBad killthreshold: %s", line);
             return false;
         }
-        if (!check) sf_entries.push_back({SF_KILLTHRESH, v, "", "", false, nullptr, 0});
+        if (!check)
+            score_file_state().sf_entries.push_back({SF_KILLTHRESH, v, "", "", false, nullptr, 0});
     } else if (is("savescores")) {
         std::string w = word_at(arg_after(line, 10));
         if (w.empty()) {
             printf("Bad savescores command: |%s|\n", line);
             return false;
         }
-        if (!check) sc_savescores = w != "off";
+        if (!check) score_file_state().sc_savescores = w != "off";
     } else if (is("newauthor")) {
         const char* p = arg_after(line, 9);
         if (!read_number(p, &v)) {
             printf("\nBad newauthor: %s", line);
             return false;
         }
-        if (!check) sf_entries.push_back({SF_NEWAUTHOR, v, "", "", false, nullptr, 0});
+        if (!check)
+            score_file_state().sf_entries.push_back({SF_NEWAUTHOR, v, "", "", false, nullptr, 0});
     } else if (is("include") || is("exclude")) {
         bool inc = is("include");
         const char* p = line + 7;
@@ -241,7 +241,7 @@ bool sf_do_command(const char* line, bool check) {
             fputs("Bad file command (missing parameters)\n", stdout);
             return false;
         }
-        if (!check) sf_abbr[abbr] = name;
+        if (!check) score_file_state().sf_abbr[abbr] = name;
     } else if (is("newsclip")) {
         std::string w = word_at(arg_after(line, 8));
         if (w.empty()) {
@@ -252,7 +252,7 @@ bool sf_do_command(const char* line, bool check) {
             printf("Bad newsclip command: |%s|\n", line);
             return false;
         }
-        if (!check) sc_use_filter = w == "on";
+        if (!check) score_file_state().sc_use_filter = w == "on";
     } else {
         printf("Unknown command: |%s|\n", line);
         return false;
@@ -323,7 +323,7 @@ bool sf_do_line(const char* text, bool check) {
         if (const char* err = compile(c.get(), p, true, true)) {
             printf("Bad pattern : |%s|\n", p);
             printf("Compex returns: |%s|\n", err);
-            sf_entries.push_back(e);
+            score_file_state().sf_entries.push_back(e);
             return false;
         }
         e.compiled = c;
@@ -335,51 +335,55 @@ bool sf_do_line(const char* text, bool check) {
             e.text.erase(star);
         }
     }
-    sf_entries.push_back(std::move(e));
+    score_file_state().sf_entries.push_back(std::move(e));
     return true;
 }
 
 void sf_exclude_file(const std::string& name) {
-    auto begin = std::find_if(sf_entries.begin(), sf_entries.end(), [&](const SfEntry& e) {
-        return e.kind == SF_BEGIN && e.text == name;
-    });
-    if (begin == sf_entries.end()) {
+    auto begin =
+        std::find_if(score_file_state().sf_entries.begin(), score_file_state().sf_entries.end(),
+                     [&](const SfEntry& e) { return e.kind == SF_BEGIN && e.text == name; });
+    if (begin == score_file_state().sf_entries.end()) {
         printf("Exclude: file |%s| was not included\n", name.c_str());
         return;
     }
-    auto end = std::find_if(begin, sf_entries.end(),
+    auto end = std::find_if(begin, score_file_state().sf_entries.end(),
                             [&](const SfEntry& e) { return e.kind == SF_END && e.text == name; });
-    if (end == sf_entries.end()) {
+    if (end == score_file_state().sf_entries.end()) {
         printf("Exclude: file |%s| is incomplete at exclusion command\n", name.c_str());
         return;
     }
-    sf_entries.erase(begin, end + 1);
-    if (sf_verbose) printf("Excluded file: %s\n", name.c_str());
+    score_file_state().sf_entries.erase(begin, end + 1);
+    if (score_file_state().sf_verbose) printf("Excluded file: %s\n", name.c_str());
 }
 
 void sf_clean() {
-    sf_entries.clear();
-    sf_extra_headers.clear();
-    for (std::string& a : sf_abbr)
+    score_file_state().sf_entries.clear();
+    score_file_state().sf_extra_headers.clear();
+    for (std::string& a : score_file_state().sf_abbr)
         a.clear();
 }
 
 void sf_init(const std::string& group) {
     sf_clean();
-    if (sf_verbose) fputs("\nReading score files...\n", stdout);
+    if (score_file_state().sf_verbose) fputs("\nReading score files...\n", stdout);
     for (const std::string& n : sf_file_names(group))
-        sf_do_file(sf_score_dir + "/" + n);
-    kill_thresh_active = newauthor_active = false;
-    for (const SfEntry& e : sf_entries) {
-        if (e.kind == SF_KILLTHRESH) kill_thresh_active = true, kill_thresh = e.value;
-        if (e.kind == SF_NEWAUTHOR) newauthor_active = true, newauthor = e.value;
+        sf_do_file(score_file_state().sf_score_dir + "/" + n);
+    score_file_state().kill_thresh_active = score_file_state().newauthor_active = false;
+    for (const SfEntry& e : score_file_state().sf_entries) {
+        if (e.kind == SF_KILLTHRESH)
+            score_file_state().kill_thresh_active = true, score_file_state().kill_thresh = e.value;
+        if (e.kind == SF_NEWAUTHOR)
+            score_file_state().newauthor_active = true, score_file_state().newauthor = e.value;
     }
-    if (sf_verbose && kill_thresh_active) printf("killthreshold %d\n", kill_thresh);
-    if (sf_verbose && newauthor_active) printf("newauthor %d\n", newauthor);
+    if (score_file_state().sf_verbose && score_file_state().kill_thresh_active)
+        printf("killthreshold %d\n", score_file_state().kill_thresh);
+    if (score_file_state().sf_verbose && score_file_state().newauthor_active)
+        printf("newauthor %d\n", score_file_state().newauthor);
 }
 
 bool score_match(const std::string& text, size_t i) {
-    const SfEntry& e = sf_entries[i];
+    const SfEntry& e = score_file_state().sf_entries[i];
     if (e.options & 1) {
         if (!e.compiled) return false;
         std::string copy = text;
@@ -394,27 +398,29 @@ int sf_score(const HeaderText& header, bool* author_known) {
     int sum = 0;
     bool from_matched = false;
     std::set<int> done;
-    for (size_t i = 0; i < sf_entries.size(); i++) {
-        int kind = sf_entries[i].kind;
+    for (size_t i = 0; i < score_file_state().sf_entries.size(); i++) {
+        int kind = score_file_state().sf_entries[i].kind;
         if (kind < 2 || done.count(kind)) continue;
         done.insert(kind);
         std::string text = header(kind);
         if (text.empty()) continue;
-        for (size_t j = i; j < sf_entries.size(); j++) {
-            if (sf_entries[j].kind != kind || !score_match(text, j)) continue;
-            sum += sf_entries[j].value;
+        for (size_t j = i; j < score_file_state().sf_entries.size(); j++) {
+            if (score_file_state().sf_entries[j].kind != kind || !score_match(text, j)) continue;
+            sum += score_file_state().sf_entries[j].value;
             if (kind == FROM_LINE) from_matched = true;
         }
     }
     if (author_known) *author_known = from_matched;
-    if (newauthor_active && !from_matched) sum += newauthor;
+    if (score_file_state().newauthor_active && !from_matched) sum += score_file_state().newauthor;
     return sum;
 }
 
 std::string sf_header_name(int kind) {
     if (kind >= HEAD_LAST) {
         size_t x = static_cast<size_t>(kind - HEAD_LAST);
-        return x < sf_extra_headers.size() ? sf_extra_headers[x] : std::string();
+        return x < score_file_state().sf_extra_headers.size()
+                   ? score_file_state().sf_extra_headers[x]
+                   : std::string();
     }
     return kind > 1 && kind < HEAD_LAST ? htype[kind].name : "";
 }
@@ -422,7 +428,7 @@ std::string sf_header_name(int kind) {
 void sf_print_match(size_t i) {
     int depth = 0;
     for (size_t j = i + 1; j-- > 0;) {
-        const SfEntry& e = sf_entries[j];
+        const SfEntry& e = score_file_state().sf_entries[j];
         if (e.kind == SF_END) {
             depth++;
         } else if (e.kind == SF_BEGIN) {
@@ -435,7 +441,7 @@ void sf_print_match(size_t i) {
             printf("From file: %s\n", e.text.c_str());
         }
     }
-    const SfEntry& e = sf_entries[i];
+    const SfEntry& e = score_file_state().sf_entries[i];
     printf("%d %s%s: %s", e.value, (e.options & 1) ? "pattern " : "",
            sf_header_name(e.kind).c_str(), e.text.c_str());
     if (e.has_text2) printf("*%s", e.text2.c_str());
@@ -444,9 +450,9 @@ void sf_print_match(size_t i) {
 
 // The file a file character stands for ("" for an unknown abbreviation).
 static std::string file_of(char c) {
-    if (c == '"') return sf_score_dir + "/" + reader_state().ngname;
-    if (c == '*') return sf_score_dir + "/global";
-    const std::string& a = sf_abbr[static_cast<unsigned char>(c)];
+    if (c == '"') return score_file_state().sf_score_dir + "/" + reader_state().ngname;
+    if (c == '*') return score_file_state().sf_score_dir + "/global";
+    const std::string& a = score_file_state().sf_abbr[static_cast<unsigned char>(c)];
     return a.empty() ? a : cmd_fname(a);
 }
 
@@ -454,10 +460,10 @@ std::string sf_missing_score(const std::string& line) {
     fputs("Possibly missing score.\nType a score now or delete the colon to abort this entry:\n",
           stdout);
     fflush(stdout);
-    buf[0] = ':';
-    buf[1] = '\177';
-    if (!finish_command(true) || buf[0] != ':') return "";
-    return std::string(buf + 1) + " " + line;
+    command_line().text[0] = ':';
+    command_line().text[1] = '\177';
+    if (!finish_command(command_line(), true) || command_line().text[0] != ':') return "";
+    return std::string(command_line().text + 1) + " " + line;
 }
 
 void sf_append(const char* text) {
@@ -465,7 +471,8 @@ void sf_append(const char* text) {
     if (filechar == '?') {
         fputs("List of abbreviation/file pairs\n", stdout);
         for (int c = 0; c < 256; c++)
-            if (!sf_abbr[c].empty()) printf("%c %s\n", c, sf_abbr[c].c_str());
+            if (!score_file_state().sf_abbr[c].empty())
+                printf("%c %s\n", c, score_file_state().sf_abbr[c].c_str());
         fputs("\" [The current newsgroup's score file]\n", stdout);
         fputs("* [The global score file]\n", stdout);
         return;

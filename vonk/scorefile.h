@@ -23,12 +23,23 @@ struct SfEntry {
     unsigned char options = 0;        // bit 0: regular expression
 };
 
-extern std::vector<SfEntry> sf_entries;
-extern std::vector<std::string> sf_extra_headers;
-extern std::string sf_abbr[256];
-extern bool kill_thresh_active, newauthor_active, sc_savescores, sf_verbose, sc_use_filter;
-extern int kill_thresh, newauthor;
-extern std::string sf_score_dir; // the expanded SCOREDIR
+// The score files read for the open group.  A fresh one is no file read:
+// no rules, no abbreviations, scores saved.
+struct ScoreFileState {
+    std::vector<SfEntry> sf_entries; // the rules, in reading order
+    std::vector<std::string>
+        sf_extra_headers;            // the header lines the rules name beyond the usual ones
+    std::string sf_abbr[256];        // a file's "abbr" names, by their letter
+    bool kill_thresh_active = false; // a "killthreshold" was given
+    bool newauthor_active = false;   // a "newauthor" score was given
+    bool sc_savescores = true;       // the scores are saved when the group is left
+    bool sf_verbose = false;         // what the rules do is reported as they are read
+    bool sc_use_filter = false;      // the outside filter scores too
+    int kill_thresh = 0;             // articles scoring at or below it are killed
+    int newauthor = 0;               // what an author not seen before adds
+    std::string sf_score_dir;        // the expanded SCOREDIR
+};
+ScoreFileState& score_file_state();
 
 std::vector<std::string> sf_file_names(const std::string& group); // in reading order
 void sf_init(const std::string& group);

@@ -18,7 +18,10 @@
 
 namespace vonk {
 
-std::vector<std::string> sc_sv_lines;
+static SavedScoresState the_saved_scores;
+SavedScoresState& saved_scores_state() {
+    return the_saved_scores;
+}
 
 namespace {
 
@@ -105,14 +108,14 @@ long sc_sv_use_line(const char* p, long a, const ScoreTo& store, SavedScoreCount
 }
 
 bool sc_sv_getfile(const std::string& path) {
-    sc_sv_lines.clear();
+    saved_scores_state().sc_sv_lines.clear();
     FILE* f = fopen(path.c_str(), "r");
     if (!f) return false;
     char buf[1024];
     while (fgets(buf, sizeof buf, f)) {
         size_t n = strlen(buf);
         if (n && buf[n - 1] == '\n') buf[--n] = '\0';
-        sc_sv_lines.emplace_back(buf);
+        saved_scores_state().sc_sv_lines.emplace_back(buf);
     }
     fclose(f);
     return true;
@@ -120,13 +123,15 @@ bool sc_sv_getfile(const std::string& path) {
 
 void sc_sv_delgroup(const std::string& group) {
     std::string head = "!" + group;
-    for (size_t i = 0; i < sc_sv_lines.size(); i++) {
-        if (sc_sv_lines[i] != head) continue;
+    for (size_t i = 0; i < saved_scores_state().sc_sv_lines.size(); i++) {
+        if (saved_scores_state().sc_sv_lines[i] != head) continue;
         size_t j = i + 1;
-        while (j < sc_sv_lines.size() && sc_sv_lines[j][0] != '!')
+        while (j < saved_scores_state().sc_sv_lines.size() &&
+               saved_scores_state().sc_sv_lines[j][0] != '!')
             j++;
-        sc_sv_lines.erase(sc_sv_lines.begin() + static_cast<long>(i),
-                          sc_sv_lines.begin() + static_cast<long>(j));
+        saved_scores_state().sc_sv_lines.erase(
+            saved_scores_state().sc_sv_lines.begin() + static_cast<long>(i),
+            saved_scores_state().sc_sv_lines.begin() + static_cast<long>(j));
         return;
     }
 }
@@ -134,12 +139,13 @@ void sc_sv_delgroup(const std::string& group) {
 bool sc_sv_load_group(const std::string& group, const ScoreTo& store, SavedScoreCounts& c) {
     std::string head = "!" + group;
     size_t i = 0;
-    while (i < sc_sv_lines.size() && sc_sv_lines[i] != head)
+    while (i < saved_scores_state().sc_sv_lines.size() &&
+           saved_scores_state().sc_sv_lines[i] != head)
         i++;
-    if (i == sc_sv_lines.size()) return false;
+    if (i == saved_scores_state().sc_sv_lines.size()) return false;
     long a = 0;
-    for (i++; i < sc_sv_lines.size(); i++) {
-        const std::string& l = sc_sv_lines[i];
+    for (i++; i < saved_scores_state().sc_sv_lines.size(); i++) {
+        const std::string& l = saved_scores_state().sc_sv_lines[i];
         if (l.empty() || l[0] == '#' || l[0] == 'v') continue;
         if (l[0] == ':')
             a = atol(l.c_str() + 1);
@@ -151,39 +157,37 @@ bool sc_sv_load_group(const std::string& group, const ScoreTo& store, SavedScore
     return true;
 }
 
-// a group's scores were put in the lines since the program started
-static bool scores_to_save = false;
-
 void sc_sv_save_at_exit() {
-    if (scores_to_save) sc_sv_savefile(filexp(getval("SAVESCOREFILE", dflt::SAVESCOREFILE)));
+    if (saved_scores_state().scores_to_save)
+        sc_sv_savefile(filexp(getval("SAVESCOREFILE", dflt::SAVESCOREFILE)));
 }
 
 void sc_sv_save_group(const std::string& group, long firstart, long lastart,
                       const ScoreOf& score_of, SavedScoreCounts& c) {
     c.saved = 0;
     c.last = firstart - 1;
-    if (sc_sv_lines.empty()) {
-        sc_sv_lines.emplace_back("#VONK saved score file.");
-        sc_sv_lines.emplace_back("v1.0");
+    if (saved_scores_state().sc_sv_lines.empty()) {
+        saved_scores_state().sc_sv_lines.emplace_back("#VONK saved score file.");
+        saved_scores_state().sc_sv_lines.emplace_back("v1.0");
     } else {
         sc_sv_delgroup(group);
     }
     // the program's end writes what was scored
-    scores_to_save = true;
-    sc_sv_lines.push_back("!" + group);
-    sc_sv_lines.push_back(":" + std::to_string(firstart));
+    saved_scores_state().scores_to_save = true;
+    saved_scores_state().sc_sv_lines.push_back("!" + group);
+    saved_scores_state().sc_sv_lines.push_back(":" + std::to_string(firstart));
     for (long a = firstart; a <= lastart;) {
         std::string line = sc_sv_make_line(a, lastart, score_of, c, &a);
-        if (line.size() > 1) sc_sv_lines.push_back(line);
+        if (line.size() > 1) saved_scores_state().sc_sv_lines.push_back(line);
     }
 }
 
 // Written under a temporary name, flushed to disk and renamed: a failed
 // write keeps the old file.
 bool sc_sv_savefile(const std::string& path) {
-    if (sc_sv_lines.empty()) return true;
+    if (saved_scores_state().sc_sv_lines.empty()) return true;
     std::string text;
-    for (const std::string& l : sc_sv_lines)
+    for (const std::string& l : saved_scores_state().sc_sv_lines)
         text += l + "\n";
     if (!replace_file(path, text, ".tmp")) {
         printf("\nWrite error in temporary save file %s.tmp\n", path.c_str());
@@ -281,9 +285,9 @@ std::string sc_easy_append() {
             fputs("Type the (single character) abbreviation of the scorefile:", stdout);
             fflush(stdout);
             eat_typeahead();
-            getcmd(buf);
-            printf("%c\n", *buf);
-            text = std::string(1, *buf);
+            getcmd(command_line().text);
+            printf("%c\n", *command_line().text);
+            text = std::string(1, *command_line().text);
             chosen = true;
             break;
         }

@@ -22,7 +22,12 @@ std::string sc_sv_make_line(long a, long lastart, const ScoreOf& score_of, Saved
                             long* next);
 long sc_sv_use_line(const char* text, long a, const ScoreTo& store, SavedScoreCounts& c);
 
-extern std::vector<std::string> sc_sv_lines;
+// The saved-scores file in memory.  A fresh one is no file read.
+struct SavedScoresState {
+    std::vector<std::string> sc_sv_lines; // the file's lines
+    bool scores_to_save = false; // a group's scores were put in the lines: the end writes the file
+};
+SavedScoresState& saved_scores_state();
 bool sc_sv_getfile(const std::string& path);
 void sc_sv_delgroup(const std::string& group);
 // Applies a group's block; false when the file holds none.

@@ -36,27 +36,40 @@ static const int CLSIZE = 32;
 static const int INITSIZE = 80;
 
 // The matcher's: the case table of the pattern being compiled or run, where
-// the text being matched starts, and whether the match has given up.
-static unsigned char trans[128];
-static int folding = -1;
-static const char* FirstCharacter;
-static bool err;
-static char* gbr_str = nullptr;
-static int gbr_siz = 0;
+// the text being matched starts, whether the match has given up, and the
+// memo of failed tries (below).
+struct MatchState {
+    unsigned char trans[128] = {};        // the case table: each byte's folded form
+    int folding = -1;                     // the fold trans holds (-1: not built)
+    const char* FirstCharacter = nullptr; // where the text being matched starts
+    bool err = false;                     // the match has given up
+    char* gbr_str = nullptr;              // the text of the group getbracket gave last
+    int gbr_siz = 0;                      // the room gbr_str has
+    long star_steps = 0;                  // the places this match has tried
+    bool memo_on = false;                 // failed tries are remembered
+    bool has_ref = false;                 // the program holds a back reference
+    std::vector<int> memo_row;            // program offset -> row, -1 = none yet
+    std::vector<std::vector<bool>> memo;  // one row of text positions per repetition
+    size_t memo_cols = 0;                 // the text positions of a row
+};
+static MatchState the_matcher;
+static MatchState& match_state() {
+    return the_matcher;
+}
 
 void case_fold(bool on) {
-    if (folding == (on ? 1 : 0)) return;
+    if (match_state().folding == (on ? 1 : 0)) return;
     for (int i = 0; i < 128; i++)
-        trans[i] = static_cast<unsigned char>(i);
+        match_state().trans[i] = static_cast<unsigned char>(i);
     if (on)
         for (int i = 'A'; i <= 'Z'; i++)
-            trans[i] = static_cast<unsigned char>(i + 'a' - 'A');
-    folding = on ? 1 : 0;
+            match_state().trans[i] = static_cast<unsigned char>(i + 'a' - 'A');
+    match_state().folding = on ? 1 : 0;
 }
 
 static inline unsigned tr(char c) {
     unsigned char u = static_cast<unsigned char>(c);
-    return u < 128 ? trans[u] : u;
+    return u < 128 ? match_state().trans[u] : u;
 }
 
 static inline bool isword(char c) {
@@ -308,45 +321,41 @@ static bool advance(COMPEX* c, const char* lp, const char* ep);
 // most once and the match stays polynomial.  Patterns with back references
 // depend on what the groups hold; they get a step budget instead, after
 // which the text counts as not matching.
-static long star_steps;
-static bool memo_on;
-static bool has_ref;
-static std::vector<int> memo_row;           // program offset -> row, -1 = none yet
-static std::vector<std::vector<bool>> memo; // one row of text positions per repetition
-static size_t memo_cols;
 static const long MEMO_AFTER = 4096;
 static const long REF_BUDGET = 4000000;
 
 static void start_memo(COMPEX* c) {
-    memo_cols = strlen(FirstCharacter) + 1;
-    memo_row.assign(static_cast<size_t>(c->code_size + 4), -1);
-    memo.clear();
-    memo_on = true;
+    match_state().memo_cols = strlen(match_state().FirstCharacter) + 1;
+    match_state().memo_row.assign(static_cast<size_t>(c->code_size + 4), -1);
+    match_state().memo.clear();
+    match_state().memo_on = true;
 }
 
 static std::vector<bool>& memo_for(COMPEX* c, const char* ep) {
-    int& r = memo_row[static_cast<size_t>(ep - c->code)];
+    int& r = match_state().memo_row[static_cast<size_t>(ep - c->code)];
     if (r < 0) {
-        r = static_cast<int>(memo.size());
-        memo.emplace_back(memo_cols, false);
+        r = static_cast<int>(match_state().memo.size());
+        match_state().memo.emplace_back(match_state().memo_cols, false);
     }
-    return memo[static_cast<size_t>(r)];
+    return match_state().memo[static_cast<size_t>(r)];
 }
 
 // Greedy repetition: try the rest of the program from the longest run down.
 static bool star(COMPEX* c, const char* curlp, const char* lp, const char* ep, int step) {
     for (;;) {
-        if (++star_steps > MEMO_AFTER && !memo_on && !has_ref) start_memo(c);
-        if (has_ref && star_steps > REF_BUDGET) {
-            err = true;
+        if (++match_state().star_steps > MEMO_AFTER && !match_state().memo_on &&
+            !match_state().has_ref)
+            start_memo(c);
+        if (match_state().has_ref && match_state().star_steps > REF_BUDGET) {
+            match_state().err = true;
             return false;
         }
-        std::vector<bool>* row = memo_on ? &memo_for(c, ep) : nullptr;
-        size_t at = static_cast<size_t>(lp - FirstCharacter);
+        std::vector<bool>* row = match_state().memo_on ? &memo_for(c, ep) : nullptr;
+        size_t at = static_cast<size_t>(lp - match_state().FirstCharacter);
         if (!row || !(*row)[at]) {
             if (advance(c, lp, ep)) return true;
-            if (err) return false;
-            if (memo_on) memo_for(c, ep)[at] = true;
+            if (match_state().err) return false;
+            if (match_state().memo_on) memo_for(c, ep)[at] = true;
         }
         if (lp <= curlp) return false;
         lp -= step;
@@ -389,7 +398,7 @@ static AtEnd at_end(unsigned char k) {
 static const char* ref_group(COMPEX* c, int n, long& len) {
     if (!c->group_start[n] || !c->group_end[n]) {
         fputs("bad braces\n", stdout);
-        err = true;
+        match_state().err = true;
         return nullptr;
     }
     len = c->group_end[n] - c->group_start[n];
@@ -438,7 +447,7 @@ static bool advance_star(COMPEX* c, unsigned char k, const char* lp, const char*
     }
     default:
         fputs("Badly compiled pattern\n", stdout);
-        err = true;
+        match_state().err = true;
         return false;
     }
 }
@@ -473,7 +482,7 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
         case END:
             return true;
         case CIRC:
-            if (lp != FirstCharacter && lp[-1] != '\n') return false;
+            if (lp != match_state().FirstCharacter && lp[-1] != '\n') return false;
             continue;
         case LBRA:
             // NOLINTNEXTLINE(bugprone-signed-char-misuse): group numbers are below 10
@@ -505,7 +514,7 @@ static bool advance(COMPEX* c, const char* lp, const char* ep) {
             continue;
         case WBOUND:
         case NWBOUND: {
-            bool prev = lp != FirstCharacter && isword(lp[-1]);
+            bool prev = lp != match_state().FirstCharacter && isword(lp[-1]);
             bool cur = *lp && isword(*lp);
             if ((prev != cur) != (k == WBOUND)) return false;
             continue;
@@ -527,11 +536,11 @@ char* execute(COMPEX* c, const char* addr) {
         p = c->subject_copy;
     }
     case_fold(c->fold);
-    FirstCharacter = p;
-    err = false;
-    star_steps = 0;
-    memo_on = false;
-    has_ref = c->has_ref;
+    match_state().FirstCharacter = p;
+    match_state().err = false;
+    match_state().star_steps = 0;
+    match_state().memo_on = false;
+    match_state().has_ref = c->has_ref;
     char* result = nullptr;
     if (!c->alt_start[1] && static_cast<unsigned char>(c->code[0]) == CHAR) {
         unsigned first = tr(c->code[1]);
@@ -541,7 +550,7 @@ char* execute(COMPEX* c, const char* addr) {
                 result = const_cast<char*>(p);
                 break;
             }
-            if (err) break;
+            if (match_state().err) break;
         }
     } else {
         do {
@@ -550,30 +559,30 @@ char* execute(COMPEX* c, const char* addr) {
                     result = const_cast<char*>(p);
                     break;
                 }
-                if (err) break;
+                if (match_state().err) break;
             }
-            if (result || err) break;
+            if (result || match_state().err) break;
         } while (*p && *++p);
     }
-    err = false;
+    match_state().err = false;
     return result;
 }
 
 char* getbracket(COMPEX* c, int n) {
     if (!c->group_count) return nullptr;
-    if (gbr_siz < 1) {
-        gbr_siz = 64;
-        gbr_str = static_cast<char*>(safemalloc(gbr_siz));
+    if (match_state().gbr_siz < 1) {
+        match_state().gbr_siz = 64;
+        match_state().gbr_str = static_cast<char*>(safemalloc(match_state().gbr_siz));
     }
-    gbr_str[0] = '\0';
+    match_state().gbr_str[0] = '\0';
     if (n < 0 || n > 9 || n > c->group_count || !c->group_start[n] || !c->group_end[n])
-        return gbr_str;
+        return match_state().gbr_str;
     long len = c->group_end[n] - c->group_start[n];
-    if (len < 0) return gbr_str;
-    growstr(&gbr_str, &gbr_siz, static_cast<int>(len + 1));
-    memcpy(gbr_str, c->group_start[n], len);
-    gbr_str[len] = '\0';
-    return gbr_str;
+    if (len < 0) return match_state().gbr_str;
+    growstr(&match_state().gbr_str, &match_state().gbr_siz, static_cast<int>(len + 1));
+    memcpy(match_state().gbr_str, c->group_start[n], len);
+    match_state().gbr_str[len] = '\0';
+    return match_state().gbr_str;
 }
 
 } // namespace vonk

@@ -24,8 +24,8 @@ Switches& switches() {
 }
 
 // The settings of this build, shown by -V and the version command.
-static const char* PATCHLEVEL = "4.4 (vonk 1.0)";
-static const char* REPORT_ADDRESS = "Send problem reports to the distribution's maintainers.";
+static const char* const PATCHLEVEL = "4.4 (vonk 1.0)";
+static const char* const REPORT_ADDRESS = "Send problem reports to the distribution's maintainers.";
 
 void jup_version() {
     printf("\nJup version:%s.\nConfigured for ", PATCHLEVEL);
@@ -95,7 +95,7 @@ void sw_list(const char* text) {
 }
 
 static int baud() {
-    return just_a_sec * 10;
+    return term_state().just_a_sec * 10;
 }
 
 static const char* skip_eq(const char* s) {
@@ -289,8 +289,8 @@ static const SwitchKind switch_kinds[] = {
     {'H', sw_header_flags},
     {'i',
      [](const Switch& w) {
-         initlines = atoi(skip_eq(w.arg));
-         initlines_specified = true;
+         term_state().initlines = atoi(skip_eq(w.arg));
+         term_state().initlines_specified = true;
      }},
     {'I', [](const Switch& w) { switches().append_unsub = w.on; }},
     {'j', [](const Switch& w) { switches().dont_filter_control = w.on; }},
@@ -427,7 +427,7 @@ void pr_switches() {
         }
         putchar('\n');
     }
-    printf("-i%d %cI %cj ", initlines, sign(switches().append_unsub),
+    printf("-i%d %cI %cj ", term_state().initlines, sign(switches().append_unsub),
            sign(switches().dont_filter_control));
     if (switches().join_subject_len)
         printf("-J%d ", switches().join_subject_len);
@@ -503,8 +503,9 @@ void cwd_check() {
         } else {
             char tmpbuf[512];
             interp(tmpbuf, sizeof tmpbuf, "%~/News");
-            std::string used = makedir(tmpbuf, 0) < 0 ? homedir : std::string(tmpbuf);
-            if (chdir(used.c_str()) != 0 && chdir(homedir.c_str()) != 0) {
+            std::string used =
+                makedir(tmpbuf, 0) < 0 ? interp_state().homedir : std::string(tmpbuf);
+            if (chdir(used.c_str()) != 0 && chdir(interp_state().homedir.c_str()) != 0) {
                 // nowhere to go; the directory stays as it was
             }
             if (switches().verbose)
@@ -515,7 +516,7 @@ void cwd_check() {
         }
     }
     char where[4096];
-    std::string here = getcwd(where, sizeof where) ? where : homedir;
+    std::string here = getcwd(where, sizeof where) ? where : interp_state().homedir;
     if (access(here.c_str(), W_OK) != 0) {
         if (switches().verbose)
             printf("Current directory %s is not writeable--\n\tarticles will be saved to home "
@@ -523,7 +524,7 @@ void cwd_check() {
                    here.c_str());
         else
             printf("%s not writeable--using ~\n\n", here.c_str());
-        here = homedir;
+        here = interp_state().homedir;
     }
     switches().cwd = here;
 }

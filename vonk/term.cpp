@@ -19,30 +19,20 @@
 
 namespace vonk {
 
-char PC = 0;
-std::string BC, UP, CL, CE, TI, TE, KS, KE, HO, IL, CM, CD, SO, SE, US, UE, UC, VB, CR;
-int upcost = 0, SG = 0, UG = 0, LINES = 0, COLS = 0;
-bool AM = false, XN = false, can_home = false;
+static TermState the_terminal;
+TermState& term_state() {
+    return the_terminal;
+}
 
-int _tty_ch = 2;
-struct termios _oldtty, _tty;
-bool bizarre = false;
-speed_t outspeed = B9600;
-int just_a_sec = 960;
-char ERASECH = '\177', KILLCH = '\025';
-int page_line = 1, initlines = 0;
-bool initlines_specified = false;
-int buflimit = 1024;
-char buf[1025];
-int not_echoing = 0;
-char lastchar = 0;
+static CommandLine the_command_line;
+CommandLine& command_line() {
+    return the_command_line;
+}
 
-static const int PUSHSIZE = 256;
-static char circlebuf[PUSHSIZE];
-static int nextin = 0, nextout = 0;
+static const int PUSHSIZE = sizeof the_terminal.circlebuf;
 static const char MARKER = static_cast<char>(0200);
+// set by the window size catcher, so it stays a lone signal flag
 static volatile sig_atomic_t winch_pending = 0;
-static bool have_tty = false;
 
 int putchr(int c) {
     putchar(c);
@@ -91,47 +81,47 @@ static int speed_cps(speed_t sp) {
 }
 
 void term_init() {
-    have_tty = tcgetattr(_tty_ch, &_oldtty) == 0;
-    if (have_tty) {
-        _tty = _oldtty;
-        outspeed = cfgetospeed(&_oldtty);
-        ERASECH = static_cast<char>(_oldtty.c_cc[VERASE]);
-        KILLCH = static_cast<char>(_oldtty.c_cc[VKILL]);
+    term_state().have_tty = tcgetattr(term_state()._tty_ch, &term_state()._oldtty) == 0;
+    if (term_state().have_tty) {
+        term_state()._tty = term_state()._oldtty;
+        term_state().outspeed = cfgetospeed(&term_state()._oldtty);
+        term_state().ERASECH = static_cast<char>(term_state()._oldtty.c_cc[VERASE]);
+        term_state().KILLCH = static_cast<char>(term_state()._oldtty.c_cc[VKILL]);
     }
-    just_a_sec = speed_cps(outspeed);
+    term_state().just_a_sec = speed_cps(term_state().outspeed);
 }
 
 void savetty() {
-    have_tty = tcgetattr(_tty_ch, &_oldtty) == 0;
-    if (have_tty) _tty = _oldtty;
+    term_state().have_tty = tcgetattr(term_state()._tty_ch, &term_state()._oldtty) == 0;
+    if (term_state().have_tty) term_state()._tty = term_state()._oldtty;
 }
 
 void crmode() {
-    if (!have_tty) return;
-    _tty.c_lflag &= ~ICANON;
+    if (!term_state().have_tty) return;
+    term_state()._tty.c_lflag &= ~ICANON;
     // an interrupt must not throw away output already written: a search
     // stopped by ^C would have marked articles whose lines never showed
-    _tty.c_lflag |= NOFLSH;
-    _tty.c_cc[VMIN] = 1;
-    _tty.c_cc[VTIME] = 0;
-    tcsetattr(_tty_ch, TCSAFLUSH, &_tty);
-    bizarre = true;
+    term_state()._tty.c_lflag |= NOFLSH;
+    term_state()._tty.c_cc[VMIN] = 1;
+    term_state()._tty.c_cc[VTIME] = 0;
+    tcsetattr(term_state()._tty_ch, TCSAFLUSH, &term_state()._tty);
+    term_state().bizarre = true;
 }
 
 void noecho_cbreak() {
-    if (!have_tty) return;
+    if (!term_state().have_tty) return;
     crmode();
-    _tty.c_lflag &= ~ECHO;
-    tcsetattr(_tty_ch, TCSAFLUSH, &_tty);
-    bizarre = true;
+    term_state()._tty.c_lflag &= ~ECHO;
+    tcsetattr(term_state()._tty_ch, TCSAFLUSH, &term_state()._tty);
+    term_state().bizarre = true;
 }
 
 void resetty() {
-    if (!have_tty) return;
+    if (!term_state().have_tty) return;
     fflush(stdout);
-    tcsetattr(_tty_ch, TCSADRAIN, &_oldtty);
-    _tty = _oldtty;
-    bizarre = false;
+    tcsetattr(term_state()._tty_ch, TCSADRAIN, &term_state()._oldtty);
+    term_state()._tty = term_state()._oldtty;
+    term_state().bizarre = false;
 }
 
 static std::string cap(const char* id) {
@@ -160,84 +150,87 @@ void term_set(char* scratch) {
         finalize(1);
     }
     std::string pc = cap("pc");
-    PC = pc.empty() ? 0 : pc[0];
-    ::PC = PC;
+    term_state().PC = pc.empty() ? 0 : pc[0];
+    ::PC = term_state().PC;
     if (tgetflag("bs"))
-        BC = "\b";
+        term_state().BC = "\b";
     else {
-        BC = cap("bc");
-        if (BC.empty()) BC = cap("le");
+        term_state().BC = cap("bc");
+        if (term_state().BC.empty()) term_state().BC = cap("le");
     }
-    UP = cap("up");
+    term_state().UP = cap("up");
     static std::string up_for_lib;
-    up_for_lib = UP;
+    up_for_lib = term_state().UP;
     ::UP = up_for_lib.empty() ? nullptr : up_for_lib.data();
-    if (UP.empty()) switches().marking = 0;
-    CL = switches().muck_up_clear ? "\n\n\n\n" : cap("cl");
-    CE = cap("ce");
-    TI = cap("ti");
-    TE = cap("te");
-    KS = cap("ks");
-    KE = cap("ke");
-    HO = cap("ho");
-    IL = cap("al");
-    CM = cap("cm");
-    can_home = !CM.empty() || !HO.empty();
-    CD = cap("cd");
-    if (CE.empty()) CE = CD;
-    if (CE.empty() || CD.empty() || !can_home) switches().can_home_clear = false;
-    upcost = static_cast<int>(UP.size());
-    SO = cap("so");
-    SE = cap("se");
-    SG = tgetnum("sg");
-    if (SG < 0) SG = 0;
-    US = cap("us");
-    UE = cap("ue");
-    UG = tgetnum("ug");
-    if (UG < 0) UG = 0;
-    if (US.empty()) UC = cap("uc");
-    if (US.empty() && UC.empty()) {
-        US = SO;
-        UE = SE;
-        UG = SG;
+    if (term_state().UP.empty()) switches().marking = 0;
+    term_state().CL = switches().muck_up_clear ? "\n\n\n\n" : cap("cl");
+    term_state().CE = cap("ce");
+    term_state().TI = cap("ti");
+    term_state().TE = cap("te");
+    term_state().KS = cap("ks");
+    term_state().KE = cap("ke");
+    term_state().HO = cap("ho");
+    term_state().IL = cap("al");
+    term_state().CM = cap("cm");
+    term_state().can_home = !term_state().CM.empty() || !term_state().HO.empty();
+    term_state().CD = cap("cd");
+    if (term_state().CE.empty()) term_state().CE = term_state().CD;
+    if (term_state().CE.empty() || term_state().CD.empty() || !term_state().can_home)
+        switches().can_home_clear = false;
+    term_state().upcost = static_cast<int>(term_state().UP.size());
+    term_state().SO = cap("so");
+    term_state().SE = cap("se");
+    term_state().SG = tgetnum("sg");
+    if (term_state().SG < 0) term_state().SG = 0;
+    term_state().US = cap("us");
+    term_state().UE = cap("ue");
+    term_state().UG = tgetnum("ug");
+    if (term_state().UG < 0) term_state().UG = 0;
+    if (term_state().US.empty()) term_state().UC = cap("uc");
+    if (term_state().US.empty() && term_state().UC.empty()) {
+        term_state().US = term_state().SO;
+        term_state().UE = term_state().SE;
+        term_state().UG = term_state().SG;
     }
-    LINES = tgetnum("li");
-    COLS = tgetnum("co");
+    term_state().LINES = tgetnum("li");
+    term_state().COLS = tgetnum("co");
     int rows, cols;
     if (window_size(rows, cols)) {
-        LINES = rows;
-        COLS = cols;
+        term_state().LINES = rows;
+        term_state().COLS = cols;
     }
-    AM = tgetflag("am");
-    XN = tgetflag("xn");
-    VB = cap("vb");
-    if (VB.empty()) VB = "\a";
-    CR = cap("cr");
-    if (CR.empty()) CR = (tgetflag("nc") && !UP.empty()) ? UP + "\r" : "\r";
+    term_state().AM = tgetflag("am");
+    term_state().XN = tgetflag("xn");
+    term_state().VB = cap("vb");
+    if (term_state().VB.empty()) term_state().VB = "\a";
+    term_state().CR = cap("cr");
+    if (term_state().CR.empty())
+        term_state().CR =
+            (tgetflag("nc") && !term_state().UP.empty()) ? term_state().UP + "\r" : "\r";
     line_col_calcs();
     noecho_cbreak();
     mac_init(scratch);
 }
 
 static void set_initlines() {
-    if (initlines_specified) return;
-    if (just_a_sec < 480)
-        initlines = 8;
-    else if (just_a_sec == 480)
-        initlines = 16;
+    if (term_state().initlines_specified) return;
+    if (term_state().just_a_sec < 480)
+        term_state().initlines = 8;
+    else if (term_state().just_a_sec == 480)
+        term_state().initlines = 16;
     else
-        initlines = LINES;
+        term_state().initlines = term_state().LINES;
 }
 
 void line_col_calcs() {
-    if (LINES > 0)
+    if (term_state().LINES > 0)
         set_initlines();
     else {
-        LINES = 30000;
-        CL = "\n\n";
-        if (!initlines_specified) initlines = 8;
+        term_state().LINES = 30000;
+        term_state().CL = "\n\n";
+        if (!term_state().initlines_specified) term_state().initlines = 8;
     }
-    if (COLS <= 0) COLS = 80;
+    if (term_state().COLS <= 0) term_state().COLS = 80;
     if (upper.s_resize_win) upper.s_resize_win();
 }
 
@@ -254,14 +247,15 @@ void winch_process() {
     if (!winch_pending) return;
     winch_pending = 0;
     int rows, cols;
-    if (!window_size(rows, cols) || (rows == LINES && cols == COLS)) return;
-    LINES = rows;
-    COLS = cols;
+    if (!window_size(rows, cols) || (rows == term_state().LINES && cols == term_state().COLS))
+        return;
+    term_state().LINES = rows;
+    term_state().COLS = cols;
     set_initlines();
-    if (COLS <= 0) COLS = 80;
+    if (term_state().COLS <= 0) term_state().COLS = 80;
     if (upper.s_resize_win) upper.s_resize_win();
-    export_env("LINES", std::to_string(LINES).c_str());
-    export_env("COLUMNS", std::to_string(COLS).c_str());
+    export_env("LINES", std::to_string(term_state().LINES).c_str());
+    export_env("COLUMNS", std::to_string(term_state().COLS).c_str());
     if (reader_state().mode && strchr("aptsghv", reader_state().mode)) push_redraw_key();
 }
 
@@ -272,16 +266,16 @@ void termlib_reset() {}
 
 void pad(int n) {
     for (int i = 0; i < n; i++)
-        putchar(PC);
+        putchar(term_state().PC);
     fflush(stdout);
 }
 
 void clear_screen() {
-    tputs_str(CL);
+    tputs_str(term_state().CL);
 }
 
 void page_init() {
-    page_line = 1;
+    term_state().page_line = 1;
     if (switches().erase_screen)
         clear_screen();
     else
@@ -289,55 +283,55 @@ void page_init() {
 }
 
 void standout_text(const char* text) {
-    tputs_str(SO);
+    tputs_str(term_state().SO);
     fputs(text, stdout);
-    tputs_str(SE);
+    tputs_str(term_state().SE);
 }
 
 static void clear_prompt_line() {
-    tputs_str(CR);
-    tputs_str(CE);
-    tputs_str(CR);
+    tputs_str(term_state().CR);
+    tputs_str(term_state().CE);
+    tputs_str(term_state().CR);
 }
 
 int print_lines(const char* text, int kind) {
-    if (page_line < 0) return -1;
+    if (term_state().page_line < 0) return -1;
     const char* s = text;
     while (*s) {
-        if (page_line >= LINES || int_count) {
+        if (term_state().page_line >= term_state().LINES || int_count) {
             if (int_count) {
-                page_line = -1;
+                term_state().page_line = -1;
                 return -1;
             }
             int i = get_anything();
             if (i) {
-                page_line = -1;
+                term_state().page_line = -1;
                 return i;
             }
         }
-        page_line++;
+        term_state().page_line++;
         if (kind == 1) {
             if (switches().erase_screen) no_sofire();
-            tputs_str(SO);
+            tputs_str(term_state().SO);
         } else if (kind == 2) {
             if (switches().erase_screen) no_ulfire();
-            tputs_str(US);
+            tputs_str(term_state().US);
         }
         int col = 0;
-        while (*s && *s != '\n' && col < COLS) {
+        while (*s && *s != '\n' && col < term_state().COLS) {
             unsigned char c = static_cast<unsigned char>(*s);
             if (c == '\t') {
                 int next = (col | 7) + 1;
                 // on a screen narrower than one tab stop it still goes out, or
                 // the line would never get shorter
-                if (next > COLS && col > 0) break;
+                if (next > term_state().COLS && col > 0) break;
                 putchar('\t');
                 col = next;
             } else if (c >= ' ' && c != 127) {
                 putchar(c);
                 col++;
             } else {
-                if (col + 2 > COLS && col > 0) break;
+                if (col + 2 > term_state().COLS && col > 0) break;
                 putchar('^');
                 putchar(c == 127 ? '?' : c + 64);
                 col += 2;
@@ -345,10 +339,10 @@ int print_lines(const char* text, int kind) {
             s++;
         }
         if (kind == 1)
-            tputs_str(SE);
+            tputs_str(term_state().SE);
         else if (kind == 2)
-            tputs_str(UE);
-        if (AM && col == COLS)
+            tputs_str(term_state().UE);
+        if (term_state().AM && col == term_state().COLS)
             fflush(stdout);
         else
             putchar('\n');
@@ -358,10 +352,10 @@ int print_lines(const char* text, int kind) {
 }
 
 void home_cursor() {
-    if (!HO.empty())
-        tputs_str(HO);
-    else if (!CM.empty())
-        tputs(tgoto(CM.c_str(), 0, 0), 1, putchr_c);
+    if (!term_state().HO.empty())
+        tputs_str(term_state().HO);
+    else if (!term_state().CM.empty())
+        tputs(tgoto(term_state().CM.c_str(), 0, 0), 1, putchr_c);
     else
         fputs("\n\n\n", stdout);
 }
@@ -370,16 +364,16 @@ void goto_line(int from, int to) {
     if (from == to) return;
     int cmcost = 9999;
     const char* motion = nullptr;
-    if (!CM.empty() && !switches().muck_up_clear) {
-        motion = tgoto(CM.c_str(), 0, to);
+    if (!term_state().CM.empty() && !switches().muck_up_clear) {
+        motion = tgoto(term_state().CM.c_str(), 0, to);
         cmcost = static_cast<int>(strlen(motion));
     }
     if (to < from) {
-        if (!UP.empty()) {
-            if (upcost * (from - to) <= cmcost) {
+        if (!term_state().UP.empty()) {
+            if (term_state().upcost * (from - to) <= cmcost) {
                 for (; from > to; from--)
-                    tputs_str(UP);
-                tputs_str(CR);
+                    tputs_str(term_state().UP);
+                tputs_str(term_state().CR);
             } else
                 tputs(motion, 1, putchr_c);
             return;
@@ -406,50 +400,50 @@ void underprint(const char* text) {
         if (u < ' ' || u == 127) {
             putchar('^');
             if (with_uc) {
-                tputs_str(BC);
-                tputs_str(UC);
+                tputs_str(term_state().BC);
+                tputs_str(term_state().UC);
             }
             putchar(u == 127 ? '?' : u + 64);
         } else
             putchar(u);
         if (with_uc) {
-            tputs_str(BC);
-            tputs_str(UC);
+            tputs_str(term_state().BC);
+            tputs_str(term_state().UC);
         }
     };
-    if (!UC.empty()) {
+    if (!term_state().UC.empty()) {
         for (const char* s = text; *s; s++)
             one(*s, true);
         return;
     }
-    tputs_str(US);
+    tputs_str(term_state().US);
     for (const char* s = text; *s; s++)
         one(*s, false);
-    tputs_str(UE);
+    tputs_str(term_state().UE);
 }
 
 void no_sofire() {
-    if (!UP.empty() && !SE.empty()) {
+    if (!term_state().UP.empty() && !term_state().SE.empty()) {
         putchar('\n');
-        tputs_str(SE);
-        tputs_str(UP);
-        tputs_str(CR);
+        tputs_str(term_state().SE);
+        tputs_str(term_state().UP);
+        tputs_str(term_state().CR);
     }
 }
 
 void no_ulfire() {
-    if (!UP.empty() && !US.empty()) {
+    if (!term_state().UP.empty() && !term_state().US.empty()) {
         putchar('\n');
-        tputs_str(UE);
-        tputs_str(UP);
-        tputs_str(CR);
+        tputs_str(term_state().UE);
+        tputs_str(term_state().UP);
+        tputs_str(term_state().CR);
     }
 }
 
 void rubout() {
-    tputs_str(BC);
+    tputs_str(term_state().BC);
     putchar(' ');
-    tputs_str(BC);
+    tputs_str(term_state().BC);
 }
 
 static void echo_char(char c) {
@@ -464,16 +458,16 @@ static void echo_char(char c) {
         putchar(u);
 }
 
-void reprint() {
+void reprint(const CommandLine& line) {
     fputs("^R\n", stdout);
-    for (const char* s = buf; *s; s++)
+    for (const char* s = line.text; *s; s++)
         echo_char(*s);
     fflush(stdout);
 }
 
-void printcmd() {
-    if (!switches().verify || buf[1] != '\177') return;
-    unsigned char c = static_cast<unsigned char>(buf[0]);
+void printcmd(const CommandLine& line) {
+    if (!switches().verify || line.text[1] != '\177') return;
+    unsigned char c = static_cast<unsigned char>(line.key());
     int width = 1;
     if (c < ' ' || c == 127) {
         echo_char(static_cast<char>(c));
@@ -481,25 +475,25 @@ void printcmd() {
     } else
         putchar(c);
     for (int i = 0; i < width; i++)
-        tputs_str(BC);
+        tputs_str(term_state().BC);
     fflush(stdout);
 }
 
 // ------------------------------------------------------------------- input
 
 static bool queue_empty() {
-    return nextin == nextout;
+    return term_state().nextin == term_state().nextout;
 }
 
 void pushchar(char c) {
     if (reader_state().use_runback || (upper.sv_in_setup && upper.sv_in_setup())) return;
-    nextout = (nextout + PUSHSIZE - 1) % PUSHSIZE;
-    if (nextout == nextin) {
-        nextout = (nextout + 1) % PUSHSIZE;
+    term_state().nextout = (term_state().nextout + PUSHSIZE - 1) % PUSHSIZE;
+    if (term_state().nextout == term_state().nextin) {
+        term_state().nextout = (term_state().nextout + 1) % PUSHSIZE;
         fputs("\npushback buffer overflow\n", stdout);
         sig_catcher(0);
     }
-    circlebuf[nextout] = c;
+    term_state().circlebuf[term_state().nextout] = c;
 }
 
 void pushstring(const char* text, int mask) {
@@ -510,8 +504,8 @@ void pushstring(const char* text, int mask) {
 }
 
 static char take_queued() {
-    char c = circlebuf[nextout];
-    nextout = (nextout + 1) % PUSHSIZE;
+    char c = term_state().circlebuf[term_state().nextout];
+    term_state().nextout = (term_state().nextout + 1) % PUSHSIZE;
     return c;
 }
 
@@ -526,9 +520,10 @@ int read_tty(char* dest, int n) {
 
 // A marker at the front of the queue ends the stretch that is not echoed.
 static void drop_leading_marker() {
-    if (not_echoing == 1 && !queue_empty() && circlebuf[nextout] == MARKER) {
+    if (term_state().not_echoing == 1 && !queue_empty() &&
+        term_state().circlebuf[term_state().nextout] == MARKER) {
         take_queued();
-        not_echoing = 0;
+        term_state().not_echoing = 0;
     }
 }
 
@@ -538,15 +533,15 @@ bool macro_pending() {
 }
 
 void hide_pending() {
-    not_echoing = 1;
+    term_state().not_echoing = 1;
     // behind everything already queued, so that all of it is read unechoed
-    int next = (nextin + 1) % PUSHSIZE;
-    if (next == nextout) {
+    int next = (term_state().nextin + 1) % PUSHSIZE;
+    if (next == term_state().nextout) {
         fputs("\npushback buffer overflow\n", stdout);
         sig_catcher(0);
     }
-    circlebuf[nextin] = MARKER;
-    nextin = next;
+    term_state().circlebuf[term_state().nextin] = MARKER;
+    term_state().nextin = next;
 }
 
 static int available() {
@@ -587,10 +582,10 @@ void save_typeahead(char* dest, int n) {
 }
 
 void settle_down() {
-    tputs_str(VB);
+    tputs_str(term_state().VB);
     fflush(stdout);
-    nextout = nextin;
-    not_echoing = 0;
+    term_state().nextout = term_state().nextin;
+    term_state().not_echoing = 0;
     bool t = switches().typeahead;
     switches().typeahead = false;
     eat_typeahead();
@@ -599,7 +594,6 @@ void settle_down() {
 
 // The last character came from the terminal rather than from the queue,
 // where a set top bit marks text that is not to be mapped again.
-static bool from_terminal = false;
 
 // 0: a 7-bit terminal, 1: an 8-bit character set, 2: UTF-8, after the
 // locale of the environment (the first of LC_ALL, LC_CTYPE, LANG that is set).
@@ -625,17 +619,18 @@ static bool utf8_tail(char c) {
 
 // One character from the queue or the keyboard; false on an interrupted read.
 static bool next_char(char* c) {
-    from_terminal = false;
+    term_state().from_terminal = false;
     for (;;) {
         if (!queue_empty()) {
-            if (circlebuf[nextout] == MARKER && not_echoing) {
+            if (term_state().circlebuf[term_state().nextout] == MARKER &&
+                term_state().not_echoing) {
                 take_queued();
-                if (not_echoing == 2) {
-                    not_echoing = 0;
+                if (term_state().not_echoing == 2) {
+                    term_state().not_echoing = 0;
                     *c = '\n';
                     return true;
                 }
-                not_echoing = 0;
+                term_state().not_echoing = 0;
                 continue;
             }
             *c = take_queued();
@@ -647,7 +642,7 @@ static bool next_char(char* c) {
         errno = 0;
         ssize_t r = read(0, c, 1);
         if (r == 1) {
-            from_terminal = true;
+            term_state().from_terminal = true;
             return true;
         }
         if (r < 0 && (errno == EINTR || errno == 0)) {
@@ -668,10 +663,10 @@ static bool next_char(char* c) {
 void getcmd(char* dest) {
     if (reader_state().use_runback) {
         *dest = 'q';
-        if (dest == buf) buf[1] = '\177';
+        if (dest == command_line().text) command_line().text[1] = '\177';
         return;
     }
-    KEYMAP* curmap = topmap;
+    KEYMAP* curmap = key_map_state().topmap;
     int times = 0;
     for (;;) {
         int_count = 0;
@@ -681,16 +676,16 @@ void getcmd(char* dest) {
             if (errno == 0) errno = EINTR;
             return;
         }
-        lastchar = c;
+        term_state().lastchar = c;
         unsigned char u = static_cast<unsigned char>(c);
-        if ((u & 0200) || dest != buf) {
+        if ((u & 0200) || dest != command_line().text) {
             // typed letters above 127 stay whole where the terminal's
             // character set has them (a 7-bit one may send parity there)
-            bool keep = from_terminal && terminal_charset() > 0;
+            bool keep = term_state().from_terminal && terminal_charset() > 0;
             *dest = keep ? c : static_cast<char>(u & 0177);
             break;
         }
-        if (!topmap) {
+        if (!key_map_state().topmap) {
             *dest = c;
             break;
         }
@@ -704,36 +699,37 @@ void getcmd(char* dest) {
             if (++times > 20) {
                 fputs("\nmacro loop?\n", stdout);
                 settle_down();
-                curmap = topmap;
+                curmap = key_map_state().topmap;
                 times = 0;
                 continue;
             }
             pushstring(curmap->km_ptr[u & 0177].km_str, 0200);
-            curmap = topmap;
+            curmap = key_map_state().topmap;
             continue;
         case KM_KEYMAP:
             curmap = curmap->km_ptr[u & 0177].km_km;
             continue;
         case KM_NOTHIN:
-            if (curmap == topmap) {
+            if (curmap == key_map_state().topmap) {
                 *dest = c;
                 break;
             }
             settle_down();
-            curmap = topmap;
+            curmap = key_map_state().topmap;
             continue;
         default: // reserved kind: read on in the same map
             continue;
         }
         break;
     }
-    if (dest == buf) buf[1] = '\177';
+    if (dest == command_line().text) command_line().text[1] = '\177';
 }
 
 namespace {
 
-// The command line being typed after its key in buf.
+// The command line being typed after its key.
 struct LineEdit {
+    CommandLine& line;   // the line
     char* s;             // the byte just read; the next one goes after it
     bool quoted = false; // the byte before was a backslash
     bool echo_it = true; // the byte just read is echoed
@@ -755,20 +751,20 @@ EditResult edit_escape(LineEdit& e) {
     if (k == 'h') {
         *s = '\0';
         if (upper.help_subs) upper.help_subs();
-        reprint();
+        reprint(e.line);
         return edit_again_at(e, s);
     }
     if (k == '\033') {
         *s = '\0';
         char tmp[1026];
-        interp(tmp, 1025, buf);
-        safecpy(buf, tmp, buflimit);
-        char* end = buf + strlen(buf);
-        reprint();
+        interp(tmp, 1025, e.line.text);
+        safecpy(e.line.text, tmp, term_state().buflimit);
+        char* end = e.line.text + strlen(e.line.text);
+        reprint(e.line);
         return edit_again_at(e, end);
     }
     char esc[3] = {'%', k, '\0'};
-    int rest = buflimit - static_cast<int>(s - buf) + 1;
+    int rest = term_state().buflimit - static_cast<int>(s - e.line.text) + 1;
     char tmp[1026];
     interp(tmp, rest > 1 ? rest : 1, esc);
     safecpy(s, tmp, rest);
@@ -781,12 +777,12 @@ EditResult edit_escape(LineEdit& e) {
 EditResult edit_erase(LineEdit& e) {
     char* s = e.s - 1;
     // a UTF-8 letter goes whole, in the one column it took
-    while (s > buf + 1 && utf8_tail(*s))
+    while (s > e.line.text + 1 && utf8_tail(*s))
         s--;
     unsigned char c = static_cast<unsigned char>(*s);
     rubout();
     if (c < ' ' || c == 127) rubout();
-    if (s == buf) {
+    if (s == e.line.text) {
         fflush(stdout);
         return ed_cancel;
     }
@@ -794,7 +790,7 @@ EditResult edit_erase(LineEdit& e) {
 }
 
 EditResult edit_kill(LineEdit& e) {
-    for (char* p = e.s; p > buf;) {
+    for (char* p = e.s; p > e.line.text;) {
         p--;
         unsigned char c = static_cast<unsigned char>(*p);
         if (utf8_tail(*p)) continue;
@@ -808,16 +804,16 @@ EditResult edit_kill(LineEdit& e) {
 // Ctrl-W: the last word and the blanks after it
 EditResult edit_word(LineEdit& e) {
     char* s = e.s;
-    if (s <= buf + 1) {
+    if (s <= e.line.text + 1) {
         rubout(); // nothing but the command character: cancel
         fflush(stdout);
         return ed_cancel;
     }
-    while (s > buf + 1 && s[-1] == ' ') {
+    while (s > e.line.text + 1 && s[-1] == ' ') {
         s--;
         rubout();
     }
-    while (s > buf + 1 && s[-1] != ' ') {
+    while (s > e.line.text + 1 && s[-1] != ' ') {
         s--;
         if (!utf8_tail(*s)) rubout();
     }
@@ -827,14 +823,14 @@ EditResult edit_word(LineEdit& e) {
 // Ctrl-R (and a form feed or an interrupt): the line again
 EditResult edit_reprint(LineEdit& e) {
     *e.s = '\0';
-    reprint();
+    reprint(e.line);
     return edit_again_at(e, e.s);
 }
 
 // Ctrl-V: the next byte as it is
 EditResult edit_literal(LineEdit& e) {
     putchar('^');
-    tputs_str(BC);
+    tputs_str(term_state().BC);
     fflush(stdout);
     getcmd(e.s);
     return ed_more;
@@ -861,8 +857,8 @@ const EditKey edit_keys[] = {
 EditResult edit_key(LineEdit& e) {
     char c = *e.s;
     if (c == '\033') return edit_escape(e);
-    if (c == ERASECH) return edit_erase(e);
-    if (c == KILLCH) return edit_kill(e);
+    if (c == term_state().ERASECH) return edit_erase(e);
+    if (c == term_state().KILLCH) return edit_kill(e);
     for (const EditKey& k : edit_keys)
         if (k.key == c) return k.run(e);
     return ed_more;
@@ -870,15 +866,15 @@ EditResult edit_key(LineEdit& e) {
 
 } // namespace
 
-bool finish_command(bool newline) {
-    if (buf[1] != '\177') return true;
-    if (not_echoing) not_echoing = 2;
-    LineEdit e{buf};
+bool finish_command(CommandLine& line, bool newline) {
+    if (line.text[1] != '\177') return true;
+    if (term_state().not_echoing) term_state().not_echoing = 2;
+    LineEdit e{line, line.text};
     for (;;) {
-        if (e.echo_it && !not_echoing) echo_char(*e.s);
+        if (e.echo_it && !term_state().not_echoing) echo_char(*e.s);
         e.echo_it = true;
         e.s++;
-        if (e.s - buf >= buflimit) break;
+        if (e.s - line.text >= term_state().buflimit) break;
         fflush(stdout);
         getcmd(e.s);
         bool intr = errno == EINTR;
@@ -898,65 +894,65 @@ bool finish_command(bool newline) {
     return true;
 }
 
-bool finish_dblchar() {
-    int save_limit = buflimit;
-    int save_echo = not_echoing;
-    buflimit = 2;
-    bool r = finish_command(false);
-    buflimit = save_limit;
-    not_echoing = save_echo;
+bool finish_dblchar(CommandLine& line) {
+    int save_limit = term_state().buflimit;
+    int save_echo = term_state().not_echoing;
+    term_state().buflimit = 2;
+    bool r = finish_command(line, false);
+    term_state().buflimit = save_limit;
+    term_state().not_echoing = save_echo;
     return r;
 }
 
 char in_char(const char* prompt, char newmode, const char* answers) {
+    char* text = command_line().text;
     char oldmode = reader_state().mode;
     for (;;) {
         printf("%s [%s] ", prompt, answers);
         fflush(stdout);
         eat_typeahead();
         reader_state().mode = newmode;
-        getcmd(buf);
-        if (errno == EINTR || *buf == '\f') {
+        getcmd(text);
+        if (errno == EINTR || *text == '\f') {
             putchar('\n');
             continue;
         }
         break;
     }
-    setdef(buf, answers);
+    setdef(text, answers);
     reader_state().mode = oldmode;
-    return *buf;
+    return *text;
 }
 
 char* in_answer(const char* prompt, char newmode) {
+    char* text = command_line().text;
     char oldmode = reader_state().mode;
     fputs(prompt, stdout);
     fflush(stdout);
     eat_typeahead();
     reader_state().mode = newmode;
     for (;;) {
-        getcmd(buf);
-        if (errno == EINTR || *buf == '\f') {
+        getcmd(text);
+        if (errno == EINTR || *text == '\f') {
             putchar('\n');
             fputs(prompt, stdout);
             fflush(stdout);
             continue;
         }
-        if (*buf == ' ' || *buf == '\n') break;
-        if (finish_command(true)) break;
+        if (*text == ' ' || *text == '\n') break;
+        if (finish_command(command_line(), true)) break;
     }
     reader_state().mode = oldmode;
-    return buf;
+    return text;
 }
 
-static int file_errors = 0;
-
 void note_file_error() {
-    file_errors++;
+    term_state().file_errors++;
 }
 
 void pause_after_file_errors() {
-    if (!file_errors) return;
-    file_errors = 0;
+    if (!term_state().file_errors) return;
+    term_state().file_errors = 0;
     fflush(stdout);
     get_anything();
 }
@@ -982,7 +978,7 @@ int get_anything() {
             continue;
         }
         if (c == ' ') {
-            page_line = 1;
+            term_state().page_line = 1;
             if (switches().erase_screen)
                 clear_screen();
             else
@@ -991,7 +987,7 @@ int get_anything() {
         }
         clear_prompt_line();
         if (c == '\n') {
-            page_line = LINES - 1;
+            term_state().page_line = term_state().LINES - 1;
             return 0;
         }
         return c == 'q' ? -1 : static_cast<unsigned char>(c);
@@ -1004,26 +1000,29 @@ int pause_getcmd() {
     eat_typeahead();
     if (int_count) return -1;
     if (upper.cache_until_key) upper.cache_until_key();
-    getcmd(buf);
-    if (errno == EINTR || *buf == '\f' || *buf == ' ') return 0;
+    char* text = command_line().text;
+    getcmd(text);
+    if (errno == EINTR || *text == '\f' || *text == ' ') return 0;
     clear_prompt_line();
-    return static_cast<unsigned char>(*buf);
+    return static_cast<unsigned char>(*text);
 }
 
 char menu_get_char() {
+    char* text = command_line().text;
     fputs("Enter your choice: ", stdout);
     fflush(stdout);
     eat_typeahead();
-    getcmd(buf);
-    printf("%c\n", *buf);
-    return *buf;
+    getcmd(text);
+    printf("%c\n", *text);
+    return *text;
 }
 
 char* menu_get_text() {
-    buf[0] = '>';
-    buf[1] = '\177';
-    if (!finish_command(true)) return nullptr;
-    return buf + 1;
+    CommandLine& line = command_line();
+    line.text[0] = '>';
+    line.text[1] = '\177';
+    if (!finish_command(line, true)) return nullptr;
+    return line.text + 1;
 }
 
 void menu_pause_key() {

@@ -8,24 +8,71 @@
 
 namespace vonk {
 
-// terminal description (filled by term_set; a missing capability is "")
-extern char PC;
-extern std::string BC, UP, CL, CE, TI, TE, KS, KE, HO, IL, CM, CD, SO, SE, US, UE, UC, VB, CR;
-extern int upcost, SG, UG, LINES, COLS;
-extern bool AM, XN, can_home;
+// The terminal: its description (filled by term_set; a missing capability
+// is ""), its modes, the paged output's place and the pushback queue.  A
+// fresh one is a terminal not yet set up, 24 lines of nothing known.
+struct TermState {
+    char PC = 0;                      // the pad character
+    std::string BC;                   // backspace when it is not ^H
+    std::string UP;                   // cursor up
+    std::string CL;                   // clear the screen
+    std::string CE;                   // clear to the end of the line
+    std::string TI;                   // start cursor addressing
+    std::string TE;                   // end cursor addressing
+    std::string KS;                   // keypad on
+    std::string KE;                   // keypad off
+    std::string HO;                   // cursor home
+    std::string IL;                   // insert a line
+    std::string CM;                   // cursor motion
+    std::string CD;                   // clear to the end of the screen
+    std::string SO;                   // standout on
+    std::string SE;                   // standout off
+    std::string US;                   // underline on
+    std::string UE;                   // underline off
+    std::string UC;                   // underline one character
+    std::string VB;                   // the visible bell
+    std::string CR;                   // carriage return
+    int upcost = 0;                   // what moving up a line costs, in characters
+    int SG = 0;                       // the blanks standout leaves on the screen
+    int UG = 0;                       // the blanks underline leaves on the screen
+    int LINES = 0;                    // the screen's height
+    int COLS = 0;                     // the screen's width
+    bool AM = false;                  // the cursor wraps at the right margin
+    bool XN = false;                  // the wrap waits for the next character
+    bool can_home = false;            // the cursor can go home (HO or CM)
+    int _tty_ch = 2;                  // the terminal's descriptor
+    struct termios _oldtty;           // the modes found at start-up
+    struct termios _tty;              // the modes in use
+    bool have_tty = false;            // _tty_ch is a terminal whose modes were read
+    bool bizarre = false;             // the modes were changed and must be put back
+    speed_t outspeed = B9600;         // the output speed
+    int just_a_sec = 960;             // characters the terminal shows in about a second
+    char ERASECH = '\177';            // the erase character
+    char KILLCH = '\025';             // the kill character
+    int page_line = 1;                // the line of the page the output has reached
+    int initlines = 0;                // the lines of an article's first page (0: the screen's)
+    bool initlines_specified = false; // initlines was given by the user
+    int buflimit = 1024;              // the longest command line
+    int not_echoing = 0;              // keys are not echoed (a password, a hidden answer)
+    char lastchar = 0;                // the key that ended the last command line
+    char circlebuf[256] = {};         // the pushback queue (keys and macro expansions)
+    int nextin = 0;                   // where the next pushed key goes in circlebuf
+    int nextout = 0;                  // where the next key read comes from in circlebuf
+    bool from_terminal = false;       // the key being read came from the terminal
+    int file_errors = 0;              // errors found while score or topic files were read
+};
+TermState& term_state();
 
-extern int _tty_ch;
-extern struct termios _oldtty, _tty;
-extern bool bizarre;
-extern speed_t outspeed;
-extern int just_a_sec;
-extern char ERASECH, KILLCH;
-extern int page_line, initlines;
-extern bool initlines_specified;
-extern int buflimit;
-extern char buf[1025];
-extern int not_echoing;
-extern char lastchar;
+// The command line being typed: the key that began it first, then what
+// follows.  The command functions read their key from it and may write a
+// key back for their caller to act on.
+struct CommandLine {
+    char text[1025] = {};                // the key, the rest of the line, a NUL
+    char key() const { return text[0]; } // the key that began the line
+};
+// The reader's one command line: the command loops hand it to the
+// commands they run; the prompts and helpers below them reach it here.
+CommandLine& command_line();
 
 void term_init();
 void term_set(char* scratch);
@@ -50,8 +97,10 @@ void underprint(const char* text);
 void no_sofire();
 void no_ulfire();
 void rubout();
-void reprint();
-void printcmd();
+// the line again after "^R"
+void reprint(const CommandLine& line);
+// the line's key shown and backed over, when the user asked to see it
+void printcmd(const CommandLine& line);
 void standout_text(const char* text);
 
 // input
@@ -72,11 +121,12 @@ enum EditResult : int {
     ed_done,   // the line is complete (return, or full)
     ed_cancel, // the line is gone (erased back past its command key, or killed)
 };
-// Reads the rest of the command line that began with the key in buf (when
-// buf[1] is '\177'), each editing key run by its handler: false when the
-// line was cancelled.
-bool finish_command(bool newline);
-bool finish_dblchar();
+// Reads the rest of the command line that began with the key in `line`
+// (when its second byte is '\177'), each editing key run by its handler:
+// false when the line was cancelled.
+bool finish_command(CommandLine& line, bool newline);
+// the same for a command of two keys
+bool finish_dblchar(CommandLine& line);
 char in_char(const char* prompt, char newmode, const char* answers);
 char* in_answer(const char* prompt, char newmode);
 int get_anything();

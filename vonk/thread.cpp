@@ -13,9 +13,10 @@
 
 namespace vonk {
 
-std::string references;
-subject_rec* fake_had_subj;
-int localkf_changes;
+static ThreadingState the_threading;
+ThreadingState& threading_state() {
+    return the_threading;
+}
 
 namespace {
 
@@ -182,7 +183,7 @@ bool valid_article(art_ref a) {
     }
     normalise_msgid(ar.msgid.data());
     auto it = msgid_hash.find(*ar.msgid);
-    fake_had_subj = nullptr;
+    threading_state().fake_had_subj = nullptr;
     if (it == msgid_hash.end()) {
         enter_msgid(a);
         return true;
@@ -198,10 +199,10 @@ bool valid_article(art_ref a) {
     ar.parent = ph.parent;
     ar.first_child = ph.first_child;
     ar.next_sibling = ph.next_sibling;
-    fake_had_subj = ph.subject;
+    threading_state().fake_had_subj = ph.subject;
     if (ph.auto_flags) {
         ar.auto_flags |= ph.auto_flags;
-        localkf_changes = 2;
+        threading_state().localkf_changes = 2;
     }
     if (thread_state().curr_artp == p) thread_state().curr_artp = a;
     if (thread_state().recent_artp == p) thread_state().recent_artp = a;
@@ -283,9 +284,9 @@ void thread_article(art_ref a) {
     art_ref kill_sub = (ar.auto_flags & auto_kill_subthread) ? a : 0;
     ar.flags = static_cast<uint16_t>((ar.flags | af_threaded) & ~(af_missing | af_placeholder));
 
-    if (fake_had_subj) {
-        if (ar.subject && fake_had_subj->thread != ar.subject->thread)
-            merge_threads(fake_had_subj, ar.subject);
+    if (threading_state().fake_had_subj) {
+        if (ar.subject && threading_state().fake_had_subj->thread != ar.subject->thread)
+            merge_threads(threading_state().fake_had_subj, ar.subject);
         art_ref p = ar.parent;
         unlink_child(a);
         ar.parent = 0;
@@ -302,7 +303,7 @@ void thread_article(art_ref a) {
         ar.next_sibling = 0;
     }
 
-    std::string text = references;
+    std::string text = threading_state().references;
     size_t len = text.size();
     art_ref child = a, r = 0;
     while (len > 0) {

@@ -15,9 +15,16 @@ enum : uint16_t {
     auto_select_thread = 0x0010,
 };
 
-extern std::string references; // the References text of the article being threaded
-extern subject_rec* fake_had_subj;
-extern int localkf_changes;
+// What threading an article leaves for the next step.  A fresh one is no
+// article threaded.
+struct ThreadingState {
+    std::string references;               // the References text of the article being threaded
+    subject_rec* fake_had_subj = nullptr; // the subject of the stand-in the article replaced
+    // the KILL file's remembered actions changed: 1 by a command, 2 taken
+    // over from a stand-in
+    int localkf_changes = 0;
+};
+ThreadingState& threading_state();
 
 // the Message-ID table: created by thread_open, emptied by thread_close
 void msgid_table_open();

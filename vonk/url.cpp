@@ -15,11 +15,10 @@
 
 namespace vonk {
 
-char url_type[256];
-char url_host[256];
-int url_port;
-char url_path[1024];
-int url_timeout_ms = 30000;
+static UrlState the_url;
+UrlState& url_state() {
+    return the_url;
+}
 
 namespace {
 
@@ -48,8 +47,8 @@ struct File {
 } // namespace
 
 bool parse_url(const char* url) {
-    url_type[0] = url_host[0] = url_path[0] = '\0';
-    url_port = 80;
+    url_state().url_type[0] = url_state().url_host[0] = url_state().url_path[0] = '\0';
+    url_state().url_port = 80;
     if (!url || !*url) {
         fputs("Empty URL -- ignoring.\n", stdout);
         return false;
@@ -59,7 +58,7 @@ bool parse_url(const char* url) {
         printf("Incomplete URL: %s\n", url);
         return false;
     }
-    copy_part(url_type, sizeof url_type, url, colon);
+    copy_part(url_state().url_type, sizeof url_state().url_type, url, colon);
     const char* s = colon + 1;
     if (s[0] == '/' && s[1] == '/') {
         s += 2;
@@ -70,7 +69,7 @@ bool parse_url(const char* url) {
             printf("Incomplete URL: %s\n", url);
             return false;
         }
-        copy_part(url_host, sizeof url_host, h, s);
+        copy_part(url_state().url_host, sizeof url_state().url_host, h, s);
         if (*s == ':') {
             s++;
             if (!isdigit(static_cast<unsigned char>(*s))) {
@@ -83,9 +82,9 @@ bool parse_url(const char* url) {
                 if (port < 100000) port = port * 10 + (*s - '0');
                 s++;
             }
-            url_port = static_cast<int>(port);
+            url_state().url_port = static_cast<int>(port);
         }
-    } else if (strcasecmp(url_type, "news") != 0) {
+    } else if (strcasecmp(url_state().url_type, "news") != 0) {
         printf("URL needs a hostname: %s\n", url);
         return false;
     }
@@ -93,17 +92,17 @@ bool parse_url(const char* url) {
         printf("Bad URL (path does not start with /): %s\n", url);
         return false;
     }
-    copy_part(url_path, sizeof url_path, s, s + strlen(s));
+    copy_part(url_state().url_path, sizeof url_state().url_path, s, s + strlen(s));
     return true;
 }
 
 bool url_get(const char* url, const char* outfile) {
     if (!parse_url(url)) return false;
-    if (strcasecmp(url_type, "http") != 0) {
-        printf("\nURL type %s not supported (yet?)\n", url_type);
+    if (strcasecmp(url_state().url_type, "http") != 0) {
+        printf("\nURL type %s not supported (yet?)\n", url_state().url_type);
         return false;
     }
-    return fetch_http(url_host, url_port, url_path, outfile);
+    return fetch_http(url_state().url_host, url_state().url_port, url_state().url_path, outfile);
 }
 
 bool fetch_http(const char* host, int port, const char* path, const char* outfile) {
@@ -150,7 +149,7 @@ bool fetch_http(const char* host, int port, const char* path, const char* outfil
     char buf[1024];
     for (;;) {
         pollfd p{sock.fd, POLLIN, 0};
-        int ready = poll(&p, 1, url_timeout_ms);
+        int ready = poll(&p, 1, url_state().url_timeout_ms);
         if (ready < 0 && errno == EINTR) continue;
         ssize_t n = ready > 0 ? read(sock.fd, buf, sizeof buf) : -1;
         if (n < 0 && ready > 0 && errno == EINTR) continue;

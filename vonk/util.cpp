@@ -21,10 +21,10 @@
 
 namespace vonk {
 
-int len_last_line_got = 0, buflen_last_line_got = 0;
-bool waiting = false;
-int tmpfile_num = 0;
-bool s_default_cmd = false;
+static UtilState the_util;
+UtilState& util_state() {
+    return the_util;
+}
 
 static void out_of_memory() {
     fputs("jup: out of memory!\n", stdout);
@@ -131,8 +131,8 @@ char* get_a_line(char* buffer, int size, bool owned, FILE* file) {
         buffer[len++] = static_cast<char>(c);
         if (c == '\n' || c == '\0') break;
     }
-    len_last_line_got = len;
-    buflen_last_line_got = size;
+    util_state().len_last_line_got = len;
+    util_state().buflen_last_line_got = size;
     if (!len) {
         if (size) buffer[0] = '\0';
         return nullptr;
@@ -142,7 +142,7 @@ char* get_a_line(char* buffer, int size, bool owned, FILE* file) {
 }
 
 int doshell(const char* shell, const char* command) {
-    bool mouse_was_on = xmouse_status;
+    bool mouse_was_on = key_map_state().xmouse_status;
     xmouse_off();
     signal(SIGTSTP, SIG_DFL);
     signal(SIGTTOU, SIG_DFL);
@@ -171,7 +171,7 @@ int doshell(const char* shell, const char* command) {
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     termlib_reset();
-    waiting = true;
+    util_state().waiting = true;
     int status = -1;
     if (pid > 0) {
         for (;;) {
@@ -188,7 +188,7 @@ int doshell(const char* shell, const char* command) {
     }
     termlib_init();
     if (mouse_was_on) xmouse_on();
-    waiting = false;
+    util_state().waiting = false;
     final_reinstall_after_child();
     return status;
 }
@@ -220,8 +220,9 @@ int makedir(const char* path, int kind) {
 char* temp_filename() {
     char name[512];
     // in the run's private spool directory once there is one
-    snprintf(name, sizeof name, "%s/vonk%s.%d", spool.empty() ? "/tmp" : spool.c_str(),
-             filexp("%$"), tmpfile_num++);
+    snprintf(name, sizeof name, "%s/vonk%s.%d",
+             interp_state().spool.empty() ? "/tmp" : interp_state().spool.c_str(), filexp("%$"),
+             util_state().tmpfile_num++);
     return savestr(name);
 }
 
@@ -233,9 +234,9 @@ void safelink(const char* from, const char* to) {
 }
 
 char setdef(char* buf, const char* dflt) {
-    s_default_cmd = false;
+    util_state().s_default_cmd = false;
     if (*buf == ' ' || *buf == '\n') {
-        s_default_cmd = true;
+        util_state().s_default_cmd = true;
         char c = dflt[0];
         if (c == '^' && dflt[1]) c = dflt[1] & 31;
         pushchar(c);

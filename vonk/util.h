@@ -18,9 +18,17 @@ char* safecpy(char* dest, const char* source, size_t size);
 char* safecat(char* dest, const char* source, size_t size);
 const char* cpytill(char* dest, const char* source, int stop);
 char* get_a_line(char* buffer, int size, bool owned, FILE* file);
-extern int len_last_line_got, buflen_last_line_got;
+// What the helpers leave for their callers.  A fresh one is nothing
+// read, no child, no temporary file made.
+struct UtilState {
+    int len_last_line_got = 0;    // the length of the line get_a_line read last
+    int buflen_last_line_got = 0; // the size of the buffer it read it into
+    bool waiting = false;         // a child is being waited for
+    int tmpfile_num = 0;          // the temporary files made so far (each name differs)
+    bool s_default_cmd = false;   // setdef gave the default for a blank answer
+};
+UtilState& util_state();
 
-extern bool waiting; // a child is being waited for
 int doshell(const char* shell, const char* command);
 int makedir(const char* path, int kind);
 char* temp_filename();
@@ -31,14 +39,12 @@ bool replace_file(const std::string& path, const std::string& text, const char* 
 // `interrupted` runs at every signal before the write goes on, so that a
 // signal that ends the program is acted on while the server does not read.
 bool write_all_polling(int fd, const char* p, size_t n, int send_flags, void (*interrupted)());
-extern int tmpfile_num;
 void safelink(const char* from, const char* to);
 char setdef(char* buf, const char* dflt);
 // Outside text (a file name from an article) as the pager shows it: every
 // control byte, C1 ones and their UTF-8 form too, in caret notation, so
 // that it cannot drive the terminal.
 std::string caret_text(const std::string& text);
-extern bool s_default_cmd;
 void verify_sig();
 void util_init();
 

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!size) return 0;
-    vonk::COLS = 1 + data[0] % 100;
+    vonk::term_state().COLS = 1 + data[0] % 100;
     std::string line(reinterpret_cast<const char*>(data) + 1, size - 1);
     const char* end = line.c_str() + strlen(line.c_str());
     const char* p = line.c_str();

@@ -22,7 +22,7 @@ std::string scratch() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!size) return 0;
     vonk::reader_state().extractdest = scratch();
-    vonk::decode_sleep = [](unsigned) {};
+    vonk::decode_state().decode_sleep = [](unsigned) {};
     std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
     // The first byte picks the decoder and how many articles the body spans.
     int parts = 1 + data[0] % 3;

@@ -12,16 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vonk::start_header(1);
     vonk::server_state().headbuf.clear();
     size_t at = 0;
-    while (at < text.size() && vonk::in_header) {
+    while (at < text.size() && vonk::header_state().in_header) {
         size_t nl = text.find('\n', at);
         std::string line =
             text.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
         at += line.size();
-        vonk::artpos = static_cast<long>(vonk::server_state().headbuf.size());
+        vonk::header_state().artpos = static_cast<long>(vonk::server_state().headbuf.size());
         vonk::server_state().headbuf += line;
         vonk::parseline(line.c_str(), true, false);
     }
-    vonk::artpos = static_cast<long>(vonk::server_state().headbuf.size());
+    vonk::header_state().artpos = static_cast<long>(vonk::server_state().headbuf.size());
     vonk::end_header();
     for (int k = 0; k < vonk::HEAD_LAST; k++)
         (void)vonk::header_value(k);

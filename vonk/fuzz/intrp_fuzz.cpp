@@ -43,7 +43,7 @@ void setup() {
     // The overflow path ends the program through the fatal path, whose
     // first hook is this one.
     vonk::upper.filter_quit = [] { throw Overflow{}; };
-    vonk::interp_command = stand_in;
+    vonk::interp_state().interp_command = stand_in;
 }
 
 } // namespace

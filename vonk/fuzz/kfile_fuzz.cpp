@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (k.kind == vonk::KillKind::Thread) vonk::thread_action_flags(k.action);
         at = nl + 1;
     }
-    vonk::localkf_changes = size & 1 ? 1 : 2;
+    vonk::threading_state().localkf_changes = size & 1 ? 1 : 2;
     std::string out;
     std::vector<vonk::ThreadAction> acts{{"<a@b>", static_cast<unsigned short>(size & 15)}};
     if (vonk::rewritten_kfile(text, true, 7, acts, &out)) {

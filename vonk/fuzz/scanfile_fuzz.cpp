@@ -23,7 +23,7 @@ void setup() {
     (void)!std::freopen("/dev/null", "w", stdout);
     char scratch[1024];
     vonk::intrp_init(scratch);
-    vonk::interp_command = no_command;
+    vonk::interp_state().interp_command = no_command;
 }
 
 // The reader's chunks: lines of at most 1019 characters.

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static zarntest::ScratchDir dir("vonk-scorefile-fuzz");
-    vonk::sf_score_dir = dir.path();
+    vonk::score_file_state().sf_score_dir = dir.path();
     vonk::sf_clean();
     std::string text(reinterpret_cast<const char*>(data), size);
     for (size_t at = 0; at < text.size();) {

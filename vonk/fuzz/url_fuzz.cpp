@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string url(reinterpret_cast<const char*>(data), size);
     url = url.c_str();
     if (vonk::parse_url(url.c_str())) {
-        if (vonk::url_path[0] != '/' || strlen(vonk::url_path) >= sizeof vonk::url_path ||
-            strlen(vonk::url_host) >= sizeof vonk::url_host || vonk::url_port < 0)
+        if (vonk::url_state().url_path[0] != '/' ||
+            strlen(vonk::url_state().url_path) >= sizeof vonk::url_state().url_path ||
+            strlen(vonk::url_state().url_host) >= sizeof vonk::url_state().url_host ||
+            vonk::url_state().url_port < 0)
             __builtin_trap();
     }
     return 0;

@@ -45,7 +45,7 @@ class CacheTest : public NewsTest {
 
 TEST_F(CacheTest, SubjectsAndLines) {
     EXPECT_EQ(cache_state().cached_cnt, 21u);
-    EXPECT_EQ(firstart, 4);
+    EXPECT_EQ(read_marks_state().firstart, 4);
     EXPECT_TRUE(article_ptr(3)->flags & af_read);
     EXPECT_FALSE(article_ptr(4)->flags & af_read);
 

@@ -52,17 +52,17 @@ TEST(Decode, Table) {
 TEST(Substitute, Modes) {
     switches().charsets = "patm";
     reset_charsubst();
-    EXPECT_EQ(*charsubst, 'p');
+    EXPECT_EQ(*charsubst_state().charsubst, 'p');
     EXPECT_EQ(putsubstchar(177, 10, false), 1);
     advance_charsubst();
-    EXPECT_EQ(*charsubst, 'a');
+    EXPECT_EQ(*charsubst_state().charsubst, 'a');
     EXPECT_STREQ(current_charsubst(), switches().verbose ? "[ISO->ASCII] " : "[A] ");
     EXPECT_EQ(putsubstchar(177, 10, false), 3);
     EXPECT_EQ(putsubstchar(177, 2, false), -1);
     EXPECT_EQ(strcharsubst("x\xb1\xa3\xe4y"), "x+/-aey");
     advance_charsubst();
-    EXPECT_EQ(*charsubst, 't');
-    texchar = 0;
+    EXPECT_EQ(*charsubst_state().charsubst, 't');
+    charsubst_state().texchar = 0;
     EXPECT_EQ(putsubstchar('"', 10, false), 0);
     EXPECT_EQ(putsubstchar('a', 10, false), 1);
     EXPECT_EQ(putsubstchar('"', 10, false), 0);
@@ -73,12 +73,12 @@ TEST(Substitute, Modes) {
     EXPECT_EQ(putsubstchar('\\', 10, false), 1);
     EXPECT_EQ(putsubstchar('n', 10, false), 2);
     advance_charsubst();
-    EXPECT_EQ(*charsubst, 'm');
+    EXPECT_EQ(*charsubst_state().charsubst, 'm');
     EXPECT_EQ(putsubstchar(177, 10, false), 0);
     EXPECT_EQ(strcharsubst("\xbc\xe4"), "a");
     EXPECT_EQ(Latin1toASCII("\xbc\xfe", 2), " 1/4th");
     advance_charsubst();
-    EXPECT_EQ(*charsubst, 'p');
+    EXPECT_EQ(*charsubst_state().charsubst, 'p');
 }
 
 // On a UTF-8 terminal headers are shown in UTF-8, Latin-1 (raw or in

@@ -25,13 +25,13 @@ class ThreeArticles : public ThreadTest {
   protected:
     void SetUp() override {
         ThreadTest::SetUp();
-        LINES = 24;
-        COLS = 80;
+        term_state().LINES = 24;
+        term_state().COLS = 80;
         open_group(3, "");
         add(1, "<a@x>", "alpha", "", 100);
         add(2, "<a1@x>", "Re: alpha", "<a@x>", 110);
         add(3, "<b@x>", "beta", "", 120);
-        firstart = active_state().absfirst;
+        read_marks_state().firstart = active_state().absfirst;
     }
 };
 
@@ -96,7 +96,7 @@ TEST_F(SelectorKeys, EachKeyAndWhatItAsks) {
         TearDown();
         SetUp();
         top_state().ThreadedGroup = c.threaded;
-        EXPECT_EQ(sel_command(c.key), c.result);
+        EXPECT_EQ(sel_command(command_line(), c.key), c.result);
         EXPECT_EQ(state(), c.after ? c.after : fresh);
     }
 }
@@ -109,13 +109,14 @@ class PagerKeys : public ThreeArticles {
         reader_state().mode = 'p';
         reader_state().art = 2;
         thread_state().artp = N(2);
-        rotate = false;
-        do_hiding = false;
+        pager_state().rotate = false;
+        pager_state().do_hiding = false;
     }
     static std::string state() {
         char s[64];
-        snprintf(s, sizeof s, "key=%c rot=%d hide=%d read=%d", *buf ? *buf : '0', rotate ? 1 : 0,
-                 do_hiding ? 1 : 0, (flags_of(2) & af_read) ? 1 : 0);
+        snprintf(s, sizeof s, "key=%c rot=%d hide=%d read=%d",
+                 *command_line().text ? *command_line().text : '0', pager_state().rotate ? 1 : 0,
+                 pager_state().do_hiding ? 1 : 0, (flags_of(2) & af_read) ? 1 : 0);
         return s;
     }
 };
@@ -141,9 +142,9 @@ TEST_F(PagerKeys, EachKeyAndWhatItAsks) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.key)));
         TearDown();
         SetUp();
-        buf[0] = c.key;
-        buf[1] = '\177';
-        EXPECT_EQ(page_switch(), c.result);
+        command_line().text[0] = c.key;
+        command_line().text[1] = '\177';
+        EXPECT_EQ(page_switch(command_line()), c.result);
         EXPECT_EQ(state(), c.after);
     }
 }
@@ -153,17 +154,18 @@ class GroupScanKeys : public vonktest::NewsTest {
   protected:
     void SetUp() override {
         NewsTest::SetUp();
-        LINES = 24;
-        COLS = 80;
+        term_state().LINES = 24;
+        term_state().COLS = 80;
         active("a.one 0000000005 0000000001 y\nb.two 0000000003 0000000001 y\n"
                "c.three 0000000002 0000000001 y\n");
         newsrc("a.one: 1-2\nb.two:\nc.three! 1\n");
         reset_scan_contexts();
-        sg_groups.clear();
-        sg_loop = true;
-        sg_fakecmd.clear();
-        sg_mode_allgroups = sg_mode_unsub = sg_mode_zero = sg_use_desc = false;
-        sg_desc_unavail = false;
+        group_scan_state().sg_groups.clear();
+        group_scan_state().sg_loop = true;
+        group_scan_state().sg_fakecmd.clear();
+        group_scan_state().sg_mode_allgroups = group_scan_state().sg_mode_unsub =
+            group_scan_state().sg_mode_zero = group_scan_state().sg_use_desc = false;
+        group_scan_state().sg_desc_unavail = false;
         sg_install();
         sg_build_groups();
         sg_use_restrict("*", "All");
@@ -177,9 +179,11 @@ class GroupScanKeys : public vonktest::NewsTest {
     }
     static std::string state() {
         char s[96];
-        snprintf(s, sizeof s, "loop=%d fake=%s zero=%d all=%d unsub=%d desc=%d", sg_loop ? 1 : 0,
-                 sg_fakecmd.c_str(), sg_mode_zero ? 1 : 0, sg_mode_allgroups ? 1 : 0,
-                 sg_mode_unsub ? 1 : 0, sg_use_desc ? 1 : 0);
+        snprintf(s, sizeof s, "loop=%d fake=%s zero=%d all=%d unsub=%d desc=%d",
+                 group_scan_state().sg_loop ? 1 : 0, group_scan_state().sg_fakecmd.c_str(),
+                 group_scan_state().sg_mode_zero ? 1 : 0,
+                 group_scan_state().sg_mode_allgroups ? 1 : 0,
+                 group_scan_state().sg_mode_unsub ? 1 : 0, group_scan_state().sg_use_desc ? 1 : 0);
         return s;
     }
 };
@@ -205,9 +209,9 @@ TEST_F(GroupScanKeys, EachKeyAndWhatItAsks) {
         SCOPED_TRACE(c.key);
         TearDown();
         SetUp();
-        buf[0] = c.key;
-        buf[1] = '\177';
-        EXPECT_EQ(scan_state().s_mode_ops[S_GROUP].docmd(), c.result);
+        command_line().text[0] = c.key;
+        command_line().text[1] = '\177';
+        EXPECT_EQ(scan_state().s_mode_ops[S_GROUP].docmd(command_line()), c.result);
         EXPECT_EQ(state(), c.after ? c.after : fresh);
     }
 }
@@ -240,9 +244,9 @@ TEST_F(GroupScanKeys, CommonKeysAndWhatTheyAsk) {
         scan_state().s_mode_vi = c.vi;
         scan_state().s_cur.ptr_page_line = 0;
         scan_state().s_cur.ref_all = false;
-        buf[0] = c.key;
-        buf[1] = '\177';
-        EXPECT_EQ(s_docmd(), c.result);
+        command_line().text[0] = c.key;
+        command_line().text[1] = '\177';
+        EXPECT_EQ(s_docmd(command_line()), c.result);
         EXPECT_EQ(scan_state().s_cur.ptr_page_line, c.line);
         EXPECT_EQ(scan_state().s_cur.ref_all, c.redraw);
     }

@@ -25,9 +25,9 @@ class Extract : public ::testing::Test {
     zarntest::ScratchDir dir{"vonk-extract"};
     void SetUp() override {
         reader_state().extractdest = dir.path();
-        decode_sleep = [](unsigned) {};
-        overwrite = true;
         decode_fp_reset();
+        decode_state() = DecodeState{};
+        decode_state().decode_sleep = [](unsigned) {};
         uud_start();
     }
     void TearDown() override { decode_fp_reset(); }
@@ -404,10 +404,10 @@ TEST_F(Extract, ShipFailures) {
     EXPECT_EQ(r.out, "Decoding: bad.dat\nCRC check failed.\n");
     EXPECT_EQ(file("bad.dat").size(), 7u); // kept
 
-    overwrite = false;
+    decode_state().overwrite = false;
     r = feed(unship, "$\nship bad.dat\n");
     EXPECT_EQ(r.out, "Decoding: bad.dat\nFile already exists.\n");
-    overwrite = true;
+    decode_state().overwrite = true;
 
     r = feed(unship, "$\nship cut.dat\nabc\n");
     EXPECT_EQ(r.rc, -1);

@@ -61,7 +61,7 @@ TEST(FilterMessage, Layout) {
 
 TEST_F(FilterTest, JudgesAndTakesCommands) {
     ASSERT_EQ(start("ok"), 0);
-    EXPECT_TRUE(clip_running);
+    EXPECT_TRUE(filter_state().clip_running);
     EXPECT_EQ(filter_art("/tmp/nruv.17", nullptr, "a.b", 17), 0);
     EXPECT_EQ(filter_score_art(17), -5);
     EXPECT_EQ(filter_score_art(18), 0);
@@ -72,7 +72,7 @@ TEST_F(FilterTest, JudgesAndTakesCommands) {
     testing::internal::CaptureStderr();
     filter_quit();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // 'O': no SIGTERM, no message
-    EXPECT_FALSE(clip_running);
+    EXPECT_FALSE(filter_state().clip_running);
     EXPECT_EQ(logged(), "CV V100\nCA a.b 17 F /tmp/nruv.17\nCA a.b 18 F /tmp/nruv.18\nCP good\n"
                         "CP bad\nCQ\n");
     // Without a filter everything is accepted and commands fail.
@@ -84,7 +84,7 @@ TEST_F(FilterTest, StartFailures) {
     std::string err;
     EXPECT_EQ(start("oldversion", &err), -1);
     EXPECT_EQ(err, "BUG: Version response failure\n");
-    EXPECT_FALSE(clip_running);
+    EXPECT_FALSE(filter_state().clip_running);
 
     setenv("NCLIP", (dir.path() + "/no-such-filter").c_str(), 1);
     EXPECT_EQ(start("ok", &err), -1);
@@ -95,7 +95,7 @@ TEST_F(FilterTest, BadAnswersAndALostFilter) {
     ASSERT_EQ(start("len300"), 0);
     EXPECT_EQ(filter_art("/x", nullptr, "a.b", 2), 1); // discarded: accepted, score 0
     EXPECT_EQ(filter_score_art(2), 0);
-    EXPECT_TRUE(clip_running);
+    EXPECT_TRUE(filter_state().clip_running);
     filter_quit();
 
     ASSERT_EQ(start("nonul"), 0);
@@ -107,7 +107,7 @@ TEST_F(FilterTest, BadAnswersAndALostFilter) {
     EXPECT_EQ(filter_art("/x", nullptr, "a.b", 3), 1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("News Filter Process Aborted."), std::string::npos) << err;
-    EXPECT_FALSE(clip_running);
+    EXPECT_FALSE(filter_state().clip_running);
 
     ASSERT_EQ(start("quitfail"), 0);
     testing::internal::CaptureStderr();

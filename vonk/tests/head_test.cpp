@@ -19,11 +19,11 @@ void use_sink() {
     got.clear();
     gone.clear();
     got_date = 0;
-    head_sink = {};
-    head_sink.cached = [](long, int kind, const std::string& v) { got[kind] = v; };
-    head_sink.has_cached = [](long, int kind) { return got.count(kind) > 0; };
-    head_sink.date = [](long, time_t t) { got_date = t; };
-    head_sink.gone = [](long n) { gone.push_back(n); };
+    header_state().head_sink = {};
+    header_state().head_sink.cached = [](long, int kind, const std::string& v) { got[kind] = v; };
+    header_state().head_sink.has_cached = [](long, int kind) { return got.count(kind) > 0; };
+    header_state().head_sink.date = [](long, time_t t) { got_date = t; };
+    header_state().head_sink.gone = [](long n) { gone.push_back(n); };
 }
 
 } // namespace
@@ -83,7 +83,7 @@ TEST(Head, Kinds) {
 TEST_F(NewsTest, HeadParse) {
     use_sink();
     active_state().lastart = 100;
-    parsed_art = 0;
+    header_state().parsed_art = 0;
     reply("221 5 <a@b> head\r\n"
           "Path: x!y\r\n"
           "From: Ann Lee <ann@example.org>\r\n"
@@ -117,5 +117,5 @@ TEST_F(NewsTest, HeadParse) {
     reply("423 no such article\r\n");
     EXPECT_FALSE(parseheader(7));
     EXPECT_EQ(gone, std::vector<long>{7});
-    head_sink = {};
+    header_state().head_sink = {};
 }

@@ -35,7 +35,7 @@ class VonkInterp : public ::testing::Test {
     std::string home;
     void SetUp() override {
         home = vonktest::fresh_home("intrp");
-        homedir.clear();
+        interp_state().homedir.clear();
         scf_reset();
         char scratch[1024];
         intrp_init(scratch);
@@ -292,19 +292,20 @@ TEST_F(VonkInterp, ShellTemplatesQuoteValuesButNotCommands) {
     reader_state().art = 7;
     set_group("alt.$(id)");
     upper.article_file = [] { return std::string("my art;x"); };
-    spool = home + "/sp ool";
+    interp_state().spool = home + "/sp ool";
     reader_state().savedest = "~/a \"b\" $HOME `x`";
     switches().indstr = "> '";
     // every path, number and group is one word, whatever it holds
     EXPECT_EQ(words_of(shell_interp("printf '<%%s>' %A %a %c %C \"%b\" %I", "e")),
-              "<" + spool + "/my art;x><7><alt/$(id)><alt.$(id)><~/a \"b\" $HOME `x`><> '>");
+              "<" + interp_state().spool +
+                  "/my art;x><7><alt/$(id)><alt.$(id)><~/a \"b\" $HOME `x`><> '>");
     // the pipe command and the extraction program are commands themselves
     reader_state().savedest = "tr a-z A-Z";
     reader_state().savefrom = 0;
     std::string art_file = home + "/art";
     std::ofstream(art_file) << "abc\n";
     upper.article_file = [] { return std::string("art"); };
-    spool = home;
+    interp_state().spool = home;
     EXPECT_EQ(words_of(shell_interp(dflt::PIPESAVER, "be")), "ABC\n");
     reader_state().extractprog = "wc -c";
     reader_state().savefrom = 2;

@@ -19,15 +19,16 @@ class VonkKeys : public ::testing::Test {
   protected:
     void SetUp() override {
         vonktest::fresh_home("keys");
-        homedir.clear();
+        interp_state().homedir.clear();
         scf_reset();
         char scratch[1024];
         intrp_init(scratch);
-        LINES = 1000;
-        COLS = 80;
-        page_line = 1;
+        term_state() = TermState{};
+        term_state().LINES = 1000;
+        term_state().COLS = 80;
+        term_state().page_line = 1;
         while (macro_pending())
-            getcmd(buf);
+            getcmd(command_line().text);
     }
     void define(const char* line) {
         char l[256], keys[256];
@@ -41,8 +42,8 @@ class VonkKeys : public ::testing::Test {
     std::string read_keys(int n) {
         std::string out;
         for (int i = 0; i < n; i++) {
-            getcmd(buf);
-            out += buf[0];
+            getcmd(command_line().text);
+            out += command_line().text[0];
         }
         return out;
     }
@@ -58,8 +59,8 @@ TEST_F(VonkKeys, MacroTextIsFedBackLiterally) {
     define("^Ab \\101%m");
     reader_state().mode = 'n';
     push("\001b");
-    EXPECT_EQ(read_keys(2), "An"); // keys and text both go through the escapes
-    EXPECT_EQ(buf[1], '\177');     // a one-key command
+    EXPECT_EQ(read_keys(2), "An");             // keys and text both go through the escapes
+    EXPECT_EQ(command_line().text[1], '\177'); // a one-key command
 }
 
 TEST_F(VonkKeys, SequencesDiscardAndFailure) {
@@ -124,19 +125,19 @@ TEST_F(VonkKeys, Listing) {
 }
 
 TEST_F(VonkKeys, MouseSequencesOnlyWhenWanted) {
-    use_xterm_mouse = false;
+    key_map_state().use_xterm_mouse = false;
     testing::internal::CaptureStdout();
     xmouse_on();
     xmouse_off();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    use_xterm_mouse = true;
+    key_map_state().use_xterm_mouse = true;
     testing::internal::CaptureStdout();
     xmouse_on();
     xmouse_on();
     xmouse_off();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\033[?1001s\033[?1000h\033[?1000l\033[?1001r");
-    use_xterm_mouse = false;
+    key_map_state().use_xterm_mouse = false;
 }
 
 TEST_F(VonkKeys, HiddenPendingAndTypeaheadSaving) {
@@ -147,7 +148,7 @@ TEST_F(VonkKeys, HiddenPendingAndTypeaheadSaving) {
     save_typeahead(saved, sizeof saved);
     EXPECT_STREQ(saved, "ab");
     EXPECT_FALSE(macro_pending());
-    not_echoing = 0;
+    term_state().not_echoing = 0;
 }
 
 } // namespace
@@ -178,20 +179,20 @@ TEST_F(VonkKeys, CommandLineEditingKeys) {
     reader_state().mode = 'n';
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        buf[0] = ':';
-        buf[1] = '\177';
+        command_line().text[0] = ':';
+        command_line().text[1] = '\177';
         push(c.typed);
-        bool kept = finish_command(false);
+        bool kept = finish_command(command_line(), false);
         EXPECT_EQ(kept, c.kept);
         if (c.kept) {
-            EXPECT_STREQ(buf, c.line);
+            EXPECT_STREQ(command_line().text, c.line);
         }
         EXPECT_FALSE(macro_pending()); // every key was read, none beyond
     }
     // a line already typed in full (a macro's) is left as it is
-    snprintf(buf, sizeof buf, "%s", ":done");
-    EXPECT_TRUE(finish_command(false));
-    EXPECT_STREQ(buf, ":done");
+    snprintf(command_line().text, sizeof command_line().text, "%s", ":done");
+    EXPECT_TRUE(finish_command(command_line(), false));
+    EXPECT_STREQ(command_line().text, ":done");
 }
 
 } // namespace

@@ -23,14 +23,14 @@ class KfileTest : public NewsTest {
         local = home + "/a/b/KILL";
         switches().verbose = true;
         switches().novice_delays = false;
-        localkf_changes = 0;
-        kfile_thread_actions = nullptr;
-        if (localkfp) fclose(localkfp);
-        localkfp = nullptr;
+        threading_state().localkf_changes = 0;
+        kill_file_state().kfile_thread_actions = nullptr;
+        if (kill_file_state().localkfp) fclose(kill_file_state().localkfp);
+        kill_file_state().localkfp = nullptr;
     }
     void TearDown() override {
-        if (localkfp) fclose(localkfp);
-        localkfp = nullptr;
+        if (kill_file_state().localkfp) fclose(kill_file_state().localkfp);
+        kill_file_state().localkfp = nullptr;
         NewsTest::TearDown();
     }
     void put(const std::string& path, const std::string& text) {
@@ -92,8 +92,8 @@ TEST(KillLines, Kinds) {
 TEST_F(KfileTest, RewriteOrderAndThreadActions) {
     put(local, "THRU 10\n*j\n/spam/:j\n<old@x> TJ\n&-p\nT junk\n*X\n");
     ASSERT_TRUE(open_kfile(true));
-    localkf_changes = 1;
-    kfile_thread_actions = [] {
+    threading_state().localkf_changes = 1;
+    kill_file_state().kfile_thread_actions = [] {
         return std::vector<ThreadAction>{{"<a@x>", auto_kill_thread},
                                          {"<b@x>", auto_select_subthread},
                                          {"<c@x>", 0},
@@ -101,20 +101,20 @@ TEST_F(KfileTest, RewriteOrderAndThreadActions) {
     };
     rewrite_kfile(77);
     EXPECT_EQ(get(local), "THRU 77\n/spam/:j\n&-p\n*j\n*X\n<a@x> TJ\n<b@x> T.\n<d@x> T,\n");
-    EXPECT_TRUE(localkfp); // reopened
-    EXPECT_EQ(localkf_changes, 0);
+    EXPECT_TRUE(kill_file_state().localkfp); // reopened
+    EXPECT_EQ(threading_state().localkf_changes, 0);
 }
 
 TEST_F(KfileTest, OnlyThruMeansEmpty) {
     put(local, "THRU 10\n");
     ASSERT_TRUE(open_kfile(true));
-    localkf_changes = 1;
+    threading_state().localkf_changes = 1;
     rewrite_kfile(20);
     EXPECT_EQ(get(local), "<missing>");
-    EXPECT_FALSE(localkfp);
+    EXPECT_FALSE(kill_file_state().localkfp);
 
     // Without a file yet, the new THRU line is written.
-    localkf_changes = 1;
+    threading_state().localkf_changes = 1;
     rewrite_kfile(30);
     EXPECT_EQ(get(local), "THRU 30\n");
 
@@ -132,7 +132,7 @@ TEST_F(KfileTest, AppendAddsMissingNewline) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "\nDepositing command in " + local + "...done\n");
     EXPECT_EQ(get(local), "THRU 5\n/x/:j\n/y/:j\n");
-    EXPECT_TRUE(has_normal_kills);
+    EXPECT_TRUE(kill_file_state().has_normal_kills);
 
     // A new group's directory is made; the terse message.
     reader_state().ngdir = "c/d";
@@ -160,6 +160,6 @@ TEST_F(KfileTest, EditorGetsTheQuotedPath) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(get(home + "/ed.args"), path + "\n");
     EXPECT_EQ(get(path), "*j\n");
-    EXPECT_TRUE(has_normal_kills);
+    EXPECT_TRUE(kill_file_state().has_normal_kills);
     EXPECT_NE(out.find("\nEditing local KILL file:\n" + stub + " '"), std::string::npos) << out;
 }

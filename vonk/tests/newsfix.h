@@ -29,7 +29,8 @@ class NewsTest : public ::testing::Test {
 
     void SetUp() override {
         home = fresh_home(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        vonk::homedir = vonk::dotdir = vonk::spool = home;
+        vonk::interp_state().homedir = vonk::interp_state().dotdir = vonk::interp_state().spool =
+            home;
         // header text as bytes, whatever the locale the tests run in
         vonk::set_utf8_display(false);
         int sv[2];

@@ -85,7 +85,7 @@ TEST_F(NewsTest, FlagsRoundTrip) {
     active_state().lastart = 7;
     rc_to_bits();
     EXPECT_EQ(newsrc_state().toread[0], 3);
-    EXPECT_EQ(firstart, 4);
+    EXPECT_EQ(read_marks_state().firstart, 4);
     for (art_num n = 1; n <= 7; n++)
         EXPECT_EQ((flags_of(n) & af_read) != 0, n <= 3 || n == 5) << n;
     bits_to_rc();

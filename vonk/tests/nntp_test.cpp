@@ -212,7 +212,7 @@ TEST_F(NewsTest, BodyAfterHeaderRead) {
     // the header just read is not asked for again, and the file gets it as
     // sent: encoded words and dotted lines as on the server
     active_state().lastart = 100;
-    parsed_art = 0;
+    header_state().parsed_art = 0;
     // a second HEAD would wait for more replies: end that wait
     timeval limit{2, 0};
     setsockopt(fileno(server_state().ser_wr_fp), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -279,13 +279,13 @@ TEST_F(NewsTest, LineEndsAtEveryReadBoundary) {
         EXPECT_STREQ(server_state().ser_line, "211 next");
         // a header, the line's text as a header field
         std::string field = "X-L: " + lng.substr(5);
-        parsed_art = 0;
+        header_state().parsed_art = 0;
         reply("221 head\r\n" + field + "\r\nSubject: s\r\n.\r\n");
         ASSERT_TRUE(parseheader(4));
-        EXPECT_EQ(raw_header, field + "\nSubject: s\n\n");
+        EXPECT_EQ(header_state().raw_header, field + "\nSubject: s\n\n");
         // a body read as the pager reads it, and read whole
         for (bool pager : {true, false}) {
-            parsed_art = 0;
+            header_state().parsed_art = 0;
             reply("221 head\r\nSubject: s\r\n.\r\n222 body\r\n" + lng + "\r\nend\r\n.\r\n");
             FILE* fp = pager ? nntp_body(5) : nntp_article(5);
             ASSERT_TRUE(fp);
@@ -303,7 +303,7 @@ TEST_F(NewsTest, StrayDotCostsOneArticle) {
     // a "." inside a header ends it early; what the server sends after it
     // is read away and the article after is read in step
     active_state().lastart = 100;
-    parsed_art = 0;
+    header_state().parsed_art = 0;
     reply("221 head\r\nSubject: s\r\n.\r\nX-After: dot\r\nFrom: f\r\n.\r\n"
           "222 body\r\nbody one\r\n.\r\n");
     FILE* fp = nntp_article(6);

@@ -178,7 +178,7 @@ TEST(VonkTopicFile, LongLinesAreSplit) {
 
 TEST(VonkScanName, OutsideNamesExpandOnlyHomeAndDirectories) {
     std::string home = vonktest::fresh_home("scanname");
-    homedir.clear();
+    interp_state().homedir.clear();
     scf_reset();
     char scratch[1024];
     intrp_init(scratch);

@@ -22,10 +22,9 @@ class ScoreFiles : public ::testing::Test {
   protected:
     zarntest::ScratchDir dir{"vonk-scorefile"};
     void SetUp() override {
-        sf_score_dir = dir.path();
         sf_file_clear();
-        sf_clean();
-        sf_verbose = false;
+        score_file_state() = ScoreFileState{};
+        score_file_state().sf_score_dir = dir.path();
     }
     void put(const std::string& name, const std::string& text) {
         std::ofstream(dir.path() + "/" + name) << text;
@@ -77,9 +76,9 @@ TEST_F(ScoreFiles, LinesAndErrors) {
         EXPECT_EQ(ok, c.ok) << c.line;
     }
     // The check-only mode adds nothing.
-    size_t n = sf_entries.size();
+    size_t n = score_file_state().sf_entries.size();
     EXPECT_TRUE(sf_do_line("3 from: x", true));
-    EXPECT_EQ(sf_entries.size(), n);
+    EXPECT_EQ(score_file_state().sf_entries.size(), n);
 }
 
 TEST_F(ScoreFiles, ReadingOrderAndSums) {
@@ -91,9 +90,9 @@ TEST_F(ScoreFiles, ReadingOrderAndSums) {
     put("comp.lang.c", "include self\n-4 pattern subject: w[io]n\nfile q quick\n");
     put("self", "include self\n1 subject: linux\n"); // includes itself: read once
     sf_init("comp.lang.c");
-    EXPECT_TRUE(kill_thresh_active);
-    EXPECT_EQ(kill_thresh, -20); // the later one
-    EXPECT_EQ(sf_abbr[static_cast<unsigned char>('q')], "quick");
+    EXPECT_TRUE(score_file_state().kill_thresh_active);
+    EXPECT_EQ(score_file_state().kill_thresh, -20); // the later one
+    EXPECT_EQ(score_file_state().sf_abbr[static_cast<unsigned char>('q')], "quick");
     int subj = SUBJ_LINE;
     bool known;
     EXPECT_EQ(

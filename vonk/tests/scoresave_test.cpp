@@ -82,9 +82,10 @@ TEST(SavedScores, FileBlocks) {
     EXPECT_EQ(s.str(), "#VONK saved score file.\nv1.0\n!c.d\n:1\n!a.b\n:10\n.s2Q\n");
 
     ASSERT_TRUE(sc_sv_getfile(path));
-    sc_sv_lines.insert(sc_sv_lines.begin() + 6, "# comment");
-    sc_sv_lines.push_back("%end of block");
-    sc_sv_lines.push_back(".R");
+    saved_scores_state().sc_sv_lines.insert(saved_scores_state().sc_sv_lines.begin() + 6,
+                                            "# comment");
+    saved_scores_state().sc_sv_lines.push_back("%end of block");
+    saved_scores_state().sc_sv_lines.push_back(".R");
     std::map<long, int> got;
     EXPECT_TRUE(sc_sv_load_group(
         "a.b", [&](long a, int sc) { return got[a] = sc, true; }, c));
@@ -98,5 +99,5 @@ TEST(SavedScores, FileBlocks) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\nWrite error in temporary save file " + dir.path() +
                   "/sub/none.tmp\n(keeping old saved scores)\n");
-    sc_sv_lines.clear();
+    saved_scores_state().sc_sv_lines.clear();
 }

@@ -28,7 +28,7 @@ class VonkStore : public ::testing::Test {
     std::string home;
     void SetUp() override {
         home = vonktest::fresh_home("store");
-        homedir.clear();
+        interp_state().homedir.clear();
         scf_reset();
         char scratch[1024];
         intrp_init(scratch);
@@ -39,7 +39,7 @@ TEST_F(VonkStore, MissingUserFileIsCreatedWithTheHeader) {
     scf_init();
     EXPECT_EQ(slurp(home + "/.vonkconfig"),
               "### Vonk configuration file (not for human editing)\n");
-    EXPECT_TRUE(scf_ents.empty());
+    EXPECT_TRUE(config_file_state().scf_ents.empty());
 }
 
 TEST_F(VonkStore, LookupOrderAndPrefixKeys) {
@@ -62,12 +62,12 @@ TEST_F(VonkStore, WrittenOnlyWhenChangedAndAtomically) {
     std::ofstream(home + "/.vonkconfig") << "### h\nSCOREMODE 1\n";
     scf_init();
     scf_newval("SCOREMODE", "1");
-    EXPECT_FALSE(scf_changed);
+    EXPECT_FALSE(config_file_state().scf_changed);
     scf_cleanup();
     EXPECT_EQ(slurp(home + "/.vonkconfig"), "### h\nSCOREMODE 1\n"); // untouched
     scf_newval("SCOREMODE", "3");
     scf_newval("SADISPLAY", "27");
-    EXPECT_TRUE(scf_changed);
+    EXPECT_TRUE(config_file_state().scf_changed);
     scf_cleanup();
     EXPECT_EQ(slurp(home + "/.vonkconfig"),
               "### Vonk configuration file (not for human editing)\nSCOREMODE 3\nSADISPLAY 27\n");
@@ -90,28 +90,28 @@ TEST_F(VonkStore, FailedWriteKeepsTheOldFile) {
 TEST_F(VonkStore, LastRunFile) {
     long now = static_cast<long>(time(nullptr));
     last_init(nullptr);
-    EXPECT_EQ(lastngname, "");
-    EXPECT_EQ(lasttime, 0);
-    EXPECT_NEAR(lastnewtime, now - 172800, 5);
+    EXPECT_EQ(last_run_state().lastngname, "");
+    EXPECT_EQ(last_run_state().lasttime, 0);
+    EXPECT_NEAR(last_run_state().lastnewtime, now - 172800, 5);
     std::ofstream(home + "/.ruvlast") << "comp.lang.c\n1000\n77\n";
     last_init(nullptr);
-    EXPECT_EQ(lastngname, "comp.lang.c");
-    EXPECT_EQ(lasttime, 1000);
-    EXPECT_EQ(lastactsiz, 77);
-    EXPECT_EQ(lastnewtime, 1000); // missing line: the start time
-    EXPECT_EQ(lastnewsize, 0);
+    EXPECT_EQ(last_run_state().lastngname, "comp.lang.c");
+    EXPECT_EQ(last_run_state().lasttime, 1000);
+    EXPECT_EQ(last_run_state().lastactsiz, 77);
+    EXPECT_EQ(last_run_state().lastnewtime, 1000); // missing line: the start time
+    EXPECT_EQ(last_run_state().lastnewsize, 0);
     std::ofstream(home + "/.ruvlast") << "\n1000\n77\n" << now + 100000 << "\n5\n";
     last_init(nullptr);
-    EXPECT_NEAR(lastnewtime, now - 2592000, 5); // in the future: 30 days back
-    EXPECT_EQ(lastnewsize, 5);
+    EXPECT_NEAR(last_run_state().lastnewtime, now - 2592000, 5); // in the future: 30 days back
+    EXPECT_EQ(last_run_state().lastnewsize, 5);
     std::ofstream(home + "/.ruvlast") << "\n1000\n77\n0\n5\n";
     last_init(nullptr);
-    EXPECT_NEAR(lastnewtime, now - 172800, 5);
+    EXPECT_NEAR(last_run_state().lastnewtime, now - 172800, 5);
     reader_state().ngname = "rec.humor";
-    lasttime = 2000;
+    last_run_state().lasttime = 2000;
     writelast();
     EXPECT_EQ(slurp(home + "/.ruvlast"),
-              "rec.humor\n2000\n77\n" + std::to_string(lastnewtime) + "\n5\n");
+              "rec.humor\n2000\n77\n" + std::to_string(last_run_state().lastnewtime) + "\n5\n");
     reader_state().use_runback = true;
     reader_state().ngname = "other";
     writelast(); // nothing in runback mode

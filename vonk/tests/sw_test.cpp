@@ -20,14 +20,14 @@ class VonkSwitches : public ::testing::Test {
     std::string home;
     void SetUp() override {
         home = vonktest::fresh_home("sw");
-        homedir.clear();
+        interp_state().homedir.clear();
         scf_reset();
         char scratch[1024];
         intrp_init(scratch);
         reader_state().ngtodo.clear();
         reader_state().emptyOnly = false;
         switches().verbose = true;
-        just_a_sec = 960;
+        term_state().just_a_sec = 960;
     }
     std::string shown() {
         testing::internal::CaptureStdout();
@@ -135,11 +135,11 @@ TEST_F(VonkSwitches, TerminalAndSpeedConditions) {
     decode_switch("+=xterm+e");
     EXPECT_FALSE(switches().erase_screen);
     switches().verbose = true;
-    just_a_sec = 120; // 1200 baud
+    term_state().just_a_sec = 120; // 1200 baud
     decode_switch("-1200-t");
     EXPECT_FALSE(switches().verbose);
     switches().verbose = true;
-    just_a_sec = 960;
+    term_state().just_a_sec = 960;
     decode_switch("-1200-t");
     EXPECT_TRUE(switches().verbose);
     decode_switch("+9600-t");

@@ -170,7 +170,7 @@ TEST_F(ThreadTest, MovesAndCounts) {
     cache_state().last_cached = 5;
     count_subjects(1);
     EXPECT_EQ(thread_state().article_count, 3);
-    EXPECT_EQ(firstart, 3);
+    EXPECT_EQ(read_marks_state().firstart, 3);
     sort_subjects();
 
     // subj_art on a thread read through: reread, first article
@@ -252,7 +252,7 @@ TEST_F(ThreadTest, SelectAndKill) {
     kill_subject(rec_of(N(4))->subject, kill_all | kill_remember);
     EXPECT_TRUE(rec_of(N(5))->flags & af_read);
     EXPECT_TRUE(rec_of(N(5))->auto_flags & auto_kill_thread);
-    EXPECT_EQ(localkf_changes, 2);
+    EXPECT_EQ(threading_state().localkf_changes, 2);
     unkill_subject(rec_of(N(4))->subject);
     EXPECT_FALSE(rec_of(N(4))->flags & af_read);
 
@@ -359,7 +359,7 @@ TEST_F(ThreadTest, OverviewChunksAndXrefs) {
     reply(one + two);
     EXPECT_TRUE(ov_data(1, 100, false));
     EXPECT_EQ(sent(), "XOVER 1-40\r\nXOVER 41-100\r\n");
-    EXPECT_TRUE(ov_opened);
+    EXPECT_TRUE(overview_state().ov_opened);
     EXPECT_EQ(rec_of(N(1))->xrefs, &nullstr); // learnt from article 4
     EXPECT_EQ(*rec_of(N(4))->xrefs, "host g:4 h:9");
     EXPECT_EQ(rec_of(N(5))->xrefs, &nullstr); // one group only
@@ -372,7 +372,7 @@ TEST_F(ThreadTest, OverviewChunksAndXrefs) {
     EXPECT_EQ(cache_state().last_cached, 100);
     EXPECT_EQ(rec_of(N(1))->date, 883612800);
     ov_close();
-    ov_files_have_xrefs = false;
+    overview_state().ov_files_have_xrefs = false;
 }
 
 TEST_F(ThreadTest, OverviewInterruptReadsTheCommandAheadAway) {
@@ -482,7 +482,7 @@ TEST_F(ThreadTest, DatabaseBothByteOrders) {
         open_group(5, "");
         reply(dbinit(big));
         ASSERT_TRUE(mt_init()) << big;
-        EXPECT_EQ(word_same && long_same, !big);
+        EXPECT_EQ(thread_file_state().word_same && thread_file_state().long_same, !big);
         reply(database(big));
         EXPECT_TRUE(mt_data());
         EXPECT_EQ(sent(), "XTHREAD DBINIT\r\nXTHREAD THREAD\r\n");
@@ -535,8 +535,8 @@ TEST_F(ThreadTest, DatabaseRefused) {
 }
 
 TEST_F(ThreadTest, OwnPostingsSelected) {
-    loginName = "kim";
-    phostname = "host.example";
+    interp_state().loginName = "kim";
+    interp_state().phostname = "host.example";
     struct {
         const char* from;
         bool selected;
@@ -556,7 +556,7 @@ TEST_F(ThreadTest, OwnPostingsSelected) {
         a.from = shared_rec_str(c.from);
         a.msgid = rec_str(sid);
         set_subj_line(N(n), sid.c_str(), static_cast<int>(sid.size()));
-        references.clear();
+        threading_state().references.clear();
         if (valid_article(N(n))) thread_article(N(n));
         check_poster(N(n));
         EXPECT_EQ((a.flags & af_sel) != 0, c.selected) << c.from;
@@ -571,13 +571,14 @@ TEST_F(ThreadTest, CachingAnnounced) {
     // one unread article of an untouched group, fetched by its header
     reply("221 10 <t@x> head\r\nSubject: last\r\nMessage-ID: <t@x>\r\n\r\n.\r\n");
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(cache_range(firstart, active_state().lastart));
+    EXPECT_TRUE(cache_range(read_marks_state().firstart, active_state().lastart));
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("\nCaching 1 article.", 0), 0u);
     EXPECT_EQ(sent(), "HEAD 10\r\n");
     EXPECT_TRUE(rec_of(N(10))->flags & af_cached);
     EXPECT_EQ(cache_state().last_cached, 10);
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(cache_range(firstart, active_state().lastart)); // nothing left to fetch
+    EXPECT_TRUE(
+        cache_range(read_marks_state().firstart, active_state().lastart)); // nothing left to fetch
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -629,9 +630,9 @@ TEST_F(ThreadTest, KillFileLineKinds) {
             std::string msgid = "<" + std::to_string(n) + "@x>";
             add(n, msgid.c_str(), subjects[n - 1], "", static_cast<int32_t>(100 + n));
         }
-        firstart = active_state().absfirst;
-        killfirst = 0;
-        exitcmds = false;
+        read_marks_state().firstart = active_state().absfirst;
+        kill_file_state().killfirst = 0;
+        kill_file_state().exitcmds = false;
         std::ofstream(path) << c.text;
         FILE* f = fopen(path.c_str(), "r");
         ASSERT_TRUE(f);
@@ -641,7 +642,7 @@ TEST_F(ThreadTest, KillFileLineKinds) {
         for (art_num n = 1; n <= 6; n++)
             if (flags_of(n) & af_read) read += static_cast<char>('0' + n);
         EXPECT_EQ(read, c.read);
-        EXPECT_EQ(exitcmds, c.exit_lines);
+        EXPECT_EQ(kill_file_state().exitcmds, c.exit_lines);
     }
     // the last case's action waits on the placeholder of its article
     article_rec* r = rec_of(get_article("<r@x>"));

@@ -55,7 +55,7 @@ class ThreadTest : public NewsTest {
         a.msgid = rec_str(id);
         a.from = shared_rec_str("someone@x");
         set_subj_line(r, subject, static_cast<int>(strlen(subject)));
-        references = refs;
+        threading_state().references = refs;
         if (valid_article(r)) thread_article(r);
     }
     std::string id(art_ref r) {

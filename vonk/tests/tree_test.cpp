@@ -86,10 +86,10 @@ TEST_F(TreeTest, DepthAndLineWindows) {
     cached(9);
     thread_state().curr_artp = N(9);
     init_tree();
-    ASSERT_EQ(tree_lines.size(), 1u);
+    ASSERT_EQ(tree_state().tree_lines.size(), 1u);
     // level 2 gives only its connector, then six whole levels
-    EXPECT_EQ(tree_lines[0].text, "--[1]--[1]--[1]--[1]--[1]--[1]");
-    EXPECT_EQ(tree_lines[0].cur_from, 27);
+    EXPECT_EQ(tree_state().tree_lines[0].text, "--[1]--[1]--[1]--[1]--[1]--[1]");
+    EXPECT_EQ(tree_state().tree_lines[0].cur_from, 27);
 }
 
 TEST_F(TreeTest, LineWindowFollowsTheArticle) {
@@ -103,14 +103,14 @@ TEST_F(TreeTest, LineWindowFollowsTheArticle) {
     // 20 lines, 6 shown: centred on the current article
     thread_state().curr_artp = N(11);
     init_tree();
-    ASSERT_EQ(tree_lines.size(), 6u);
-    EXPECT_GE(tree_lines[2].cur_from, 0);
+    ASSERT_EQ(tree_state().tree_lines.size(), 6u);
+    EXPECT_GE(tree_state().tree_lines[2].cur_from, 0);
     // near the end: the last six lines
     thread_state().curr_artp = N(20);
     init_tree();
-    ASSERT_EQ(tree_lines.size(), 6u);
-    EXPECT_GE(tree_lines[4].cur_from, 0);
-    EXPECT_EQ(tree_lines[5].text, "    \\-[1]");
+    ASSERT_EQ(tree_state().tree_lines.size(), 6u);
+    EXPECT_GE(tree_state().tree_lines[4].cur_from, 0);
+    EXPECT_EQ(tree_state().tree_lines[5].text, "    \\-[1]");
 }
 
 TEST_F(TreeTest, LabelsOfManySubjectsAndUncachedArticles) {
@@ -169,7 +169,7 @@ TEST_F(TreeTest, HeaderLinesWrapBesideTheTree) {
     add(2, "<h2@x>", "Re: short", "<h1@x>", 110);
     cached(2);
     thread_state().curr_artp = N(2);
-    COLS = 80;
+    term_state().COLS = 80;
     switches().erase_screen = false;
     std::string words;
     for (int i = 0; i < 14; i++)
@@ -207,8 +207,8 @@ TEST_F(TreeTest, WholeTreeWithItsSubjects) {
     add(3, "<e3@x>", "Re: first", "<e1@x>", 120);
     cached(3);
     thread_state().curr_artp = N(3);
-    LINES = 24;
-    COLS = 80;
+    term_state().LINES = 24;
+    term_state().COLS = 80;
     std::string out = captured(home, [&] {
         entire_tree(0);
         entire_tree(N(3));
@@ -227,7 +227,7 @@ TEST_F(TreeTest, SubstitutionsLongerThanTheirBytes) {
     add(1, "<f1@x>", "frac", "", 100);
     cached(1);
     thread_state().curr_artp = N(1);
-    COLS = 200;
+    term_state().COLS = 200;
     switches().erase_screen = false;
     switches().charsets = "patm";
     struct {
@@ -242,7 +242,7 @@ TEST_F(TreeTest, SubstitutionsLongerThanTheirBytes) {
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(1, c.mode) + " " + std::to_string(c.byte));
         reset_charsubst();
-        while (*charsubst != c.mode)
+        while (*charsubst_state().charsubst != c.mode)
             advance_charsubst();
         std::string value(6, static_cast<char>(c.byte)), want = "X: ";
         for (int i = 0; i < 6; i++)

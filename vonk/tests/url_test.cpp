@@ -50,10 +50,10 @@ TEST(VonkUrl, ParseTable) {
         EXPECT_EQ(parse_url(c.url), c.ok) << c.url;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.url;
         if (!c.ok) continue;
-        EXPECT_STREQ(url_type, c.type);
-        EXPECT_STREQ(url_host, c.host);
-        EXPECT_EQ(url_port, c.port);
-        EXPECT_STREQ(url_path, c.path);
+        EXPECT_STREQ(url_state().url_type, c.type);
+        EXPECT_STREQ(url_state().url_host, c.host);
+        EXPECT_EQ(url_state().url_port, c.port);
+        EXPECT_STREQ(url_state().url_path, c.path);
     }
 }
 
@@ -119,12 +119,12 @@ TEST(VonkUrl, SilentServerEndsTheFetch) {
     zarntest::ScratchDir dir("vonk-url");
     Responder r(dir.path(), "", true);
     ASSERT_GT(r.port(), 0);
-    int saved = url_timeout_ms;
-    url_timeout_ms = 200;
+    int saved = url_state().url_timeout_ms;
+    url_state().url_timeout_ms = 200;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(fetch_http("127.0.0.1", r.port(), "/x", (dir / "copy").c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nError: reading stream message\n");
-    url_timeout_ms = saved;
+    url_state().url_timeout_ms = saved;
 }
 
 TEST(VonkUrl, RefusedConnection) {

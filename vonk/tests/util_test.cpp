@@ -132,10 +132,10 @@ TEST(VonkLines, AnyLengthAndLastLineWithoutNewline) {
     l = get_a_line(fixed, sizeof fixed, false, fp);
     ASSERT_NE(l, fixed); // the fixed buffer was too small: an owned copy
     EXPECT_EQ(std::string(l), longline + "\n");
-    EXPECT_EQ(len_last_line_got, 5001);
-    l = get_a_line(l, buflen_last_line_got, true, fp);
+    EXPECT_EQ(util_state().len_last_line_got, 5001);
+    l = get_a_line(l, util_state().buflen_last_line_got, true, fp);
     EXPECT_STREQ(l, "last");
-    EXPECT_EQ(get_a_line(l, buflen_last_line_got, true, fp), nullptr);
+    EXPECT_EQ(get_a_line(l, util_state().buflen_last_line_got, true, fp), nullptr);
     free(l);
     fclose(fp);
 }
@@ -144,7 +144,7 @@ TEST(VonkChildren, ShellStatusAndDirectories) {
     std::string dir = vonktest::fresh_home("child");
     EXPECT_EQ(doshell("/bin/sh", "exit 3"), 3 << 8);
     EXPECT_EQ(doshell("/nonexistent/shell", "true"), 127 << 8);
-    EXPECT_FALSE(waiting);
+    EXPECT_FALSE(util_state().waiting);
     setenv("SHELL", "/bin/sh", 1);
     EXPECT_EQ(doshell(nullptr, "test -n \"$0\""), 0);
     // only the first level exists: the second and third are made

@@ -176,7 +176,7 @@ static int cmd_scfset(int argc, char** argv) {
     setup_identity();
     scf_init();
     scf_newval(argv[0], argv[1]);
-    printf("changed=%d\n", scf_changed ? 1 : 0);
+    printf("changed=%d\n", config_file_state().scf_changed ? 1 : 0);
     scf_cleanup();
     return 0;
 }
@@ -184,8 +184,8 @@ static int cmd_scfset(int argc, char** argv) {
 static int cmd_last(int, char**) {
     setup_identity();
     last_init(scratch);
-    printf("[%s] %ld %ld %ld %ld\n", lastngname.c_str(), lasttime, lastactsiz, lastnewtime,
-           lastnewsize);
+    printf("[%s] %ld %ld %ld %ld\n", last_run_state().lastngname.c_str(), last_run_state().lasttime,
+           last_run_state().lastactsiz, last_run_state().lastnewtime, last_run_state().lastnewsize);
     return 0;
 }
 
@@ -194,7 +194,7 @@ static int cmd_writelast(int argc, char** argv) {
     setup_identity();
     last_init(scratch);
     reader_state().ngname = argv[0];
-    lasttime = atol(argv[1]);
+    last_run_state().lasttime = atol(argv[1]);
     writelast();
     return 0;
 }
@@ -228,7 +228,7 @@ static int key_loop() {
         fputs("\ncmd> ", stdout);
         fflush(stdout);
         eat_typeahead();
-        getcmd(buf);
+        getcmd(command_line().text);
         if (errno == EINTR) {
             fputs("interrupted\n", stdout);
             fflush(stdout);
@@ -238,11 +238,11 @@ static int key_loop() {
             }
             continue;
         }
-        unsigned char c = static_cast<unsigned char>(buf[0]);
+        unsigned char c = static_cast<unsigned char>(command_line().text[0]);
         if (c == 'q') finalize(0);
         if (c == ':' || c == '/' || c == 'g') {
-            if (finish_command(true))
-                say("line=[%s]", buf);
+            if (finish_command(command_line(), true))
+                say("line=[%s]", command_line().text);
             else
                 say("%scancelled", "");
             continue;
@@ -267,16 +267,17 @@ static int key_loop() {
             continue;
         }
         if (c == 'o') {
-            use_xterm_mouse = true;
-            if (xmouse_status)
+            key_map_state().use_xterm_mouse = true;
+            if (key_map_state().xmouse_status)
                 xmouse_off();
             else
                 xmouse_on();
-            printf("mouse=%d\n", xmouse_status ? 1 : 0);
+            printf("mouse=%d\n", key_map_state().xmouse_status ? 1 : 0);
             continue;
         }
         if (c == '\f') {
-            printf("redraw %dx%d mailcount=%d\n", LINES, COLS, reader_state().mailcount);
+            printf("redraw %dx%d mailcount=%d\n", term_state().LINES, term_state().COLS,
+                   reader_state().mailcount);
             continue;
         }
         if (c == 'Q') {
@@ -301,7 +302,8 @@ static int cmd_term(int argc, char** argv) {
     final_init();
     term_set(scratch);
     reader_state().mode = 'a';
-    printf("term %s %dx%d\n", getenv("TERM") ? getenv("TERM") : "(unset)", LINES, COLS);
+    printf("term %s %dx%d\n", getenv("TERM") ? getenv("TERM") : "(unset)", term_state().LINES,
+           term_state().COLS);
     return key_loop();
 }
 
@@ -409,7 +411,7 @@ static int cmd_threads(bool subjects, int argc, char** argv) {
     // the selector caches what it lists before it shows it
     if (!cache_range(cache_state().sel_rereading || switches().thread_always
                          ? active_state().absfirst
-                         : firstart,
+                         : read_marks_state().firstart,
                      active_state().lastart))
         return 1;
     count_subjects(1);
