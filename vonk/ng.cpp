@@ -68,7 +68,8 @@ void setdfltcmd() {
 }
 
 void setmail(bool force) {
-    static int mailcount = 0;
+    // the reader's count, which a shell escape and a stop set back to 0
+    int& mailcount = reader_state().mailcount;
     if (force) mailcount = 0;
     if (mailcount++ == 0) {
         struct stat st;

@@ -12,6 +12,8 @@
 #include "threadfix.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 using namespace vonk;
@@ -250,6 +252,22 @@ TEST_F(GroupScanKeys, CommonKeysAndWhatTheyAsk) {
         EXPECT_EQ(scan_state().s_cur.ptr_page_line, c.line);
         EXPECT_EQ(scan_state().s_cur.ref_all, c.redraw);
     }
+}
+
+// The mail check is made at most every fifth prompt; a shell escape or a
+// stop sets the reader's count back, so that the next prompt looks again.
+TEST_F(ThreeArticles, MailIsLookedForAgainAtThePromptAfterTimeHasPassed) {
+    std::string mail = home + "/mail";
+    setenv("MAILFILE", mail.c_str(), 1);
+    setmail(true);
+    EXPECT_EQ(group_loop().mailcall, "");
+    std::ofstream(mail) << "From someone\n";
+    setmail(false);
+    EXPECT_EQ(group_loop().mailcall, "") << "checked again at the very next prompt";
+    reader_state().mailcount = 0;
+    setmail(false);
+    EXPECT_EQ(group_loop().mailcall, "(Mail) ");
+    unsetenv("MAILFILE");
 }
 
 } // namespace
