@@ -14,12 +14,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 ln -s "$(dirname "$lib")" "$work/a b.c"
-loaded() { grep -c '/libdevsim\.so$' /proc/self/maps; }
-expect_eq "the full path with a blank is not loaded" \
-  "$(LD_PRELOAD="$work/a b.c/libdevsim.so" bash -c "$(declare -f loaded); loaded" 2>/dev/null)" 0
+# What the loader would preload, listed without running anything (a
+# sanitized library could not start inside a program built without it).
+# loaded PRELOAD: 1 when the loader would preload the simulator so.
+loaded() { env LD_PRELOAD="$1" LD_TRACE_LOADED_OBJECTS=1 /bin/true 2>/dev/null | grep -c 'libdevsim\.so'; }
+expect_eq "the full path with a blank is not loaded" "$(loaded "$work/a b.c/libdevsim.so")" 0
 devsim_preload "$work/a b.c/libdevsim.so" || fail "devsim_preload refused a blank"
-[ "$(LD_PRELOAD=$DEVSIM_PRELOAD bash -c "$(declare -f loaded); loaded")" -gt 0 ] ||
-  fail "devsim_preload through 'a b.c' did not load the library"
+expect_eq "devsim_preload through 'a b.c' loads the library" "$(loaded "$DEVSIM_PRELOAD")" 1
 
 ln -s "$(dirname "$lib")" "$work/a:b"
 (devsim_preload "$work/a:b/libdevsim.so" 2>"$work/err") && fail "devsim_preload took a ':'"

@@ -93,7 +93,14 @@ ZSLValue ZSLLoggerInterpreter::evaluateComponentTerm(const ZSLTerm& term) {
 }
 
 ZSLValue ZSLLoggerInterpreter::log(const ZSLTerm& term) {
-    if (parent_) return parent_->log(term);
+    // The outermost interpreter logs; the walk to it takes no stack however
+    // deep the chain of scopes is.
+    if (parent_) {
+        ZSLLoggerInterpreter* outermost = parent_;
+        while (outermost->parent_)
+            outermost = outermost->parent_;
+        return outermost->log(term);
+    }
     static const ZSLValueType shape[] = {ZT_INTEGER, ZT_INTEGER, ZT_STRING,
                                          ZT_STRING,  ZT_INTEGER, ZT_STRING};
     if (term->size() != 6) return ZSLValue(ZSLNull());

@@ -96,7 +96,15 @@ ZSLValue WFMInterpreter::args(int64_t n) {
 }
 
 ZSLValue WFMInterpreter::evaluateComponentTerm(const ZSLTerm& term) {
-    if (parent_) return parent_->evaluateComponentTerm(term);
+    // Every scope is a child interpreter, so a deep recursion makes a chain
+    // as long as itself: the outermost one answers, reached by a walk that
+    // takes no stack (a term refused at the stack's end comes here too).
+    if (parent_) {
+        WFMInterpreter* outermost = parent_;
+        while (outermost->parent_)
+            outermost = outermost->parent_;
+        return outermost->evaluateComponentTerm(term);
+    }
     const ZSLTermRep* t = term.rep();
     const std::string& name = t->name();
     int n = t->size();

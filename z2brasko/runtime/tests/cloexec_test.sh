@@ -7,6 +7,12 @@ set -u
 Z2=$(readlink -f "${1:?z2brasko binary}")
 source "$ZARN_TESTS_DIR/check.sh"
 command -v strace >/dev/null || { echo "strace missing: skipped"; exit 77; }
+# A sanitizer's run-time opens descriptors of its own, and its leak check
+# cannot run under ptrace.
+if ldd "$Z2" | grep -q libasan; then
+  echo "a sanitized build: skipped"
+  exit 77
+fi
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 unset Z2DEBUG
