@@ -46,7 +46,7 @@ static bool shar_confirmed() {
         printf("Run shell archive through %s? [yn] ", reader_state().extractprog.c_str());
         fflush(stdout);
         eat_typeahead();
-        getcmd(command_line().text);
+        getcmd(command_line());
         if (errno == EINTR || *command_line().text == '\f') {
             putchar('\n');
             continue;

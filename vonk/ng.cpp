@@ -107,12 +107,14 @@ char ask_catchup() {
     if (!in_sel) putchar('\n');
     int keep = 0;
     for (;;) {
-        char c = in_char(switches().verbose ? "Do you really want to mark everything as read?"
+        char c = in_char(command_line(),
+                         switches().verbose ? "Do you really want to mark everything as read?"
                                             : "Really?",
                          'C', switches().verbose ? "yn#h" : "ynh");
         printcmd(command_line());
         if (c == '#') {
-            c = in_char("\nEnter the number of articles to leave unread:", 'C', "0");
+            c = in_char(command_line(), "\nEnter the number of articles to leave unread:", 'C',
+                        "0");
             printcmd(command_line());
             if (c == '0') c = 'y';
         }
@@ -193,7 +195,7 @@ char ask_memorize(char kind) {
         thread_state().artp = save_artp;
     };
     for (;;) {
-        char c = in_char(text, 'm', "+.j,cC");
+        char c = in_char(command_line(), text, 'm', "+.j,cC");
         printcmd(command_line());
         article_rec* a = rec_of(thread_state().artp);
         switch (c) {
@@ -418,7 +420,7 @@ static int set_unread(CommandLine& line) {
                     : have              ? "\nSet unread: +select, thread, subthread, or all?"
                                         : "\nSet unread: +select or all?";
     for (;;) {
-        char c = in_char(q, 'u', answers);
+        char c = in_char(line, q, 'u', answers);
         printcmd(line);
         putchar('\n');
         article_rec* a = rec_of(thread_state().artp);
@@ -1071,7 +1073,7 @@ int art_switch(CommandLine& line) {
                 t[static_cast<unsigned char>(*k)] = c.run;
         return t;
     }();
-    setdef(line.text, top_state().dfltcmd.c_str());
+    setdef(line, top_state().dfltcmd.c_str());
     printcmd(line);
     unsigned char key = static_cast<unsigned char>(*line.text);
     if (key == 'n') {
@@ -1257,7 +1259,7 @@ static int command_loop(CommandLine& line, int next) {
             cache_until_key();
             back_to_current();
             errno = 0;
-            getcmd(line.text);
+            getcmd(line);
             if (errno || line.key() == '\f') {
                 if (term_state().LINES > 99 || int_count) {
                     int_count = 0;

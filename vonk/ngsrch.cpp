@@ -190,7 +190,8 @@ bool get_near_miss() {
     }
     answers += 'n';
     for (;;) {
-        char c = in_char(switches().verbose ? "Which of these would you like?" : "Which?", 'A',
+        char c = in_char(command_line(),
+                         switches().verbose ? "Which of these would you like?" : "Which?", 'A',
                          answers.c_str());
         printcmd(command_line());
         putchar('\n');

@@ -423,7 +423,7 @@ static void bell() {
 // The answer to a one-key question; background mode answers for the user.
 static char ask(const std::string& prompt, const char* keys, char background) {
     if (reader_state().use_runback) return background;
-    return in_char(prompt.c_str(), 'A', keys);
+    return in_char(command_line(), prompt.c_str(), 'A', keys);
 }
 
 static std::string fmt(const char* f, const char* a) {
@@ -667,9 +667,9 @@ static int ask_position(bool was_current) {
         printf(switches().verbose ? "\nPut newsgroup where? [%s] " : "\nPut where? [%s] ", dflt);
         fflush(stdout);
         eat_typeahead();
-        getcmd(line.text);
+        getcmd(line);
         if (errno == EINTR || *line.text == '\f') continue;
-        setdef(line.text, dflt);
+        setdef(line, dflt);
         int last = newsrc_state().nextrcline - 1;
         switch (*line.text) {
         case '^':

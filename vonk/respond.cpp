@@ -82,7 +82,7 @@ static int ask_format(const std::string& path, const char* savename) {
     const char* answers = instr(savename, "%a", true) ? "nyq" : "ynq";
     std::string q = "\nFile " + path + " doesn't exist--\n\tuse mailbox format?";
     for (;;) {
-        char c = in_char(q.c_str(), 'M', answers);
+        char c = in_char(command_line(), q.c_str(), 'M', answers);
         printcmd(command_line());
         putchar('\n');
         switch (c) {
@@ -373,7 +373,7 @@ void forward() {
 void followup(bool quote) {
     art_num saved = reader_state().art;
     if (!quote && reader_state().art <= active_state().lastart) {
-        char* a = in_answer("\n\nAre you starting an unrelated topic? [ynq] ", 'F');
+        char* a = in_answer(command_line(), "\n\nAre you starting an unrelated topic? [ynq] ", 'F');
         if (*a == 'q') return;
         if (*a != 'n') reader_state().art = active_state().lastart + 1;
     }

@@ -196,7 +196,8 @@ int order_prompt() {
     tputs_str(term_state().CE);
     bool arts = thread_state().sel_mode == 2;
     for (;;) {
-        char c = in_char(arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
+        char c = in_char(command_line(),
+                         arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
                               : "Order by Date, Subject, Score, or Count?",
                          't', arts ? "dsangDSANG" : "dsxcDSXC");
         if (c == 'h') {
@@ -237,7 +238,8 @@ int mode_prompt() {
     putchar('\r');
     tputs_str(term_state().CE);
     for (;;) {
-        char c = in_char("Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
+        char c =
+            in_char(command_line(), "Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
         if (c == 'h') {
             selector().clean_screen = false;
             fputs(switches().verbose
@@ -894,7 +896,7 @@ static int sel_read_key(CommandLine& line, bool& range) {
         cache_until_key();
         spinner_state().spin_char = ' ';
         errno = 0;
-        getcmd(line.text);
+        getcmd(line);
         int ch = static_cast<unsigned char>(line.key());
         if (errno == EINTR) ch = '\f';
         // NOLINTNEXTLINE(bugprone-signed-char-misuse): the defaults are command letters

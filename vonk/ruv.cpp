@@ -410,12 +410,12 @@ bool Loop::read_command() {
         }
     }
     eat_typeahead();
-    getcmd(line.text);
+    getcmd(line);
     if (errno == EINTR || *line.text == '\f') {
         putchar('\n');
         return false;
     }
-    setdef(line.text, top_state().dfltcmd.c_str());
+    setdef(line, top_state().dfltcmd.c_str());
     printcmd(line);
     return true;
 }
@@ -525,9 +525,9 @@ Next Loop::list_command() {
 Next Loop::abandon_command() {
     if (top_state().ng == newsrc_state().nextrcline) return Next::Prompt;
     for (;;) {
-        char a =
-            in_char(switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
-                    'B', switches().verbose ? "yn" : "ynh");
+        char a = in_char(
+            line, switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
+            'B', switches().verbose ? "yn" : "ynh");
         printcmd(line);
         if (a == 'h') {
             fputs("Type y or SP to abandon the changes to this group since you started jup.\n",
@@ -576,7 +576,7 @@ static Next quit(Loop& l) {
 
 static Next exit_abandoning(Loop& l) {
     putchar('\n');
-    char a = in_char("Confirm: exit and abandon .newsrc changes?", 'A', "yn");
+    char a = in_char(l.line, "Confirm: exit and abandon .newsrc changes?", 'A', "yn");
     printcmd(l.line);
     if (a != 'y') return Next::Prompt;
     fputs("\nMoving changed version to '.newnewsrc'.", stdout);

@@ -678,7 +678,7 @@ int sg_default(CommandLine& line, char) {
     const char* d = getval("GROUPDEFAULT", nullptr);
     std::string dflt = d && *d ? d : "+";
     line.text[0] = ' ';
-    setdef(line.text, dflt.c_str());
+    setdef(line, dflt.c_str());
     char c = *line.text;
     if (!strchr("+;=y", c)) {
         s_beep();
