@@ -481,7 +481,7 @@ Next Loop::goto_group() {
         want = rc_name(line);
     }
     set_ngname(want.c_str());
-    if (!get_ng(want.c_str(), is_m ? 3 : 2)) top_state().ng = newsrc_state().current_ng;
+    if (!get_ng(this->line, want.c_str(), is_m ? 3 : 2)) top_state().ng = newsrc_state().current_ng;
     show = true;
     return Next::Move;
 }
@@ -677,7 +677,7 @@ static const NgCommand ng_commands[] = {
     {"P", [](Loop& l) { return move_back(l, true); }},
     {"-",
      [](Loop& l) {
-         if (l.prev_name.empty() || !get_ng(l.prev_name.c_str(), 0))
+         if (l.prev_name.empty() || !get_ng(l.line, l.prev_name.c_str(), 0))
              top_state().ng = newsrc_state().current_ng;
          l.show = true;
          return Next::Move;
@@ -802,7 +802,7 @@ void Loop::run() {
                     if (newsrc_state().paranoid) {
                         int keep = newsrc_state().current_ng;
                         newsrc_state().current_ng = top_state().ng;
-                        cleanup_rc();
+                        cleanup_rc(line);
                         top_state().ng = newsrc_state().current_ng;
                         newsrc_state().current_ng = keep;
                         if (top_state().ng < newsrc_state().nextrcline)
