@@ -185,7 +185,7 @@ int save_article(CommandLine& line) {
         sig_catcher(0);
     }
     if (key == 'e')
-        extract_article(line.text + 1);
+        extract_article(line, line.text + 1);
     else if (strchr(line.text, '|'))
         pipe_article(shell);
     else

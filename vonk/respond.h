@@ -22,8 +22,9 @@ int supersede_article(bool with_body); // z, Z: 0, -1 refused or failed
 int invoke(const char* command, const char* dir);
 void respond_init();
 
-// the e command within save_article: the argument after the key
-void extract_article(const char* arg);
+// the e command within save_article: the argument after the key; a shell
+// archive's confirmation is typed into `line`
+void extract_article(CommandLine& line, const char* arg);
 // the article may be cancelled or superseded by this user
 bool may_cancel(const std::string& from, const std::string& reply_to);
 
