@@ -1119,7 +1119,7 @@ constexpr int kWalkOn = -2;     // not an article to show
 constexpr int kEndOfGroup = -3; // nothing left: leave
 
 // New articles are looked for past the end, or when a command asked.
-static void refresh_group() {
+static void refresh_group(CommandLine& line) {
     art_num last = active_state().lastart;
     if ((reader_state().art > last || group_loop().forcegrow) &&
         !switches().keep_the_group_static) {
@@ -1130,7 +1130,7 @@ static void refresh_group() {
             server_end();
         }
         if (newsrc_state().ngmax[top_state().ng] > active_state().lastart)
-            grow_ng(newsrc_state().ngmax[top_state().ng]);
+            grow_ng(line, newsrc_state().ngmax[top_state().ng]);
         if (thread_state().forcelast && reader_state().art > last)
             reader_state().art = active_state().lastart + 1;
     }
@@ -1323,7 +1323,7 @@ int do_newsgroup(const char* start_cmds) {
     bool pending_start = start_cmds != nullptr;
     for (;;) {
         reader_state().mode = 'a';
-        refresh_group();
+        refresh_group(line);
         int next;
         if (pending_start) {
             pending_start = false;
