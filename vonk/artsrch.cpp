@@ -340,7 +340,7 @@ static int search_walk(Search& q, art_num lowest) {
             cmds = q.cmdlst;
             reader_state().perform_one_line = reader_state().mode == 'k' && switches().verbose &&
                                               reader_state().perform_cnt >= collapse.screenful;
-            if (perform(cmds.data(), true) < 0) return srch_intr;
+            if (perform(command_line(), cmds.data(), true) < 0) return srch_intr;
         } else if (!q.has_cmds && reader_state().art % 50 == 0) {
             printf("...%ld", static_cast<long>(reader_state().art));
             fflush(stdout);

@@ -282,7 +282,7 @@ KillResult kl_thread(char* bp, KfileRun& run) {
     } else {
         set_current(a);
         std::string cmds = k.action;
-        perform(cmds.data(), false);
+        perform(command_line(), cmds.data(), false);
         if (r->auto_flags & (auto_select_thread | auto_select_subthread))
             run.select_cnt++;
         else if (r->auto_flags & (auto_kill_thread | auto_kill_subthread))

@@ -383,7 +383,7 @@ int line_command(CommandLine& line, int ch) {
     if (!finish_command(line, true)) return sr_prompt;
     selector().clean_screen = false;
     if (ch == '!' || ch == '&') {
-        perform(line.text, false);
+        perform(line, line.text, false);
         putchar('\n');
         return after_output(line);
     }
