@@ -1087,8 +1087,8 @@ int art_switch(CommandLine& line) {
 
 // ------------------------------------------------------------------ the loop
 
-static void leave_group(bool quick) {
-    kill_leave();
+static void leave_group(CommandLine& line, bool quick) {
+    kill_leave(line);
     sa_cleanup();
     sc_cleanup();
     if (!quick) {
@@ -1305,10 +1305,10 @@ int do_newsgroup(const char* start_cmds) {
     group_loop().curr_art = group_loop().recent_art = active_state().lastart + 1;
     group_loop().prompt = article_prompt;
     if (!reader_state().use_runback) writelast();
-    kill_enter();
+    kill_enter(line);
     sc_init(start_cmds && *start_cmds == ';');
     if (reader_state().use_runback) {
-        leave_group(false);
+        leave_group(line, false);
         reader_state().mode = oldmode;
         return group_loop().exit_code;
     }
@@ -1340,11 +1340,11 @@ int do_newsgroup(const char* start_cmds) {
         if (next == kWalkOn) continue;
         int r = command_loop(line, next);
         if (r == as_step) continue;
-        leave_group(r == as_leave_quick);
+        leave_group(line, r == as_leave_quick);
         reader_state().mode = oldmode;
         return group_loop().exit_code;
     }
-    leave_group(false);
+    leave_group(line, false);
     reader_state().mode = oldmode;
     return group_loop().exit_code;
 }

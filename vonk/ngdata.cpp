@@ -253,7 +253,7 @@ void grow_ng(CommandLine& line, art_num n) {
         bool keep_forcelast = thread_state().forcelast;
         char message[sizeof line.text];
         safecpy(message, line.text, sizeof message);
-        kill_unwanted(oldlast + 1, message, true);
+        kill_unwanted(line, oldlast + 1, message, true);
         reader_state().art = keep_art;
         thread_state().artp = keep_artp;
         thread_state().forcelast = keep_forcelast;
