@@ -102,29 +102,27 @@ void show_prompt() {
 
 // ---------------------------------------------------------------- dialogs
 
-char ask_catchup() {
+char ask_catchup(CommandLine& line) {
     bool in_sel = reader_state().mode == 't';
     if (!in_sel) putchar('\n');
     int keep = 0;
     for (;;) {
-        char c = in_char(command_line(),
-                         switches().verbose ? "Do you really want to mark everything as read?"
-                                            : "Really?",
-                         'C', switches().verbose ? "yn#h" : "ynh");
-        printcmd(command_line());
+        char c = in_char(
+            line, switches().verbose ? "Do you really want to mark everything as read?" : "Really?",
+            'C', switches().verbose ? "yn#h" : "ynh");
+        printcmd(line);
         if (c == '#') {
-            c = in_char(command_line(), "\nEnter the number of articles to leave unread:", 'C',
-                        "0");
-            printcmd(command_line());
+            c = in_char(line, "\nEnter the number of articles to leave unread:", 'C', "0");
+            printcmd(line);
             if (c == '0') c = 'y';
         }
         if (c >= '1' && c <= '9') {
-            if (!finish_command(command_line(), true)) {
+            if (!finish_command(line, true)) {
                 putchar('\n');
                 in_sel = false;
                 continue;
             }
-            keep = atoi(command_line().text);
+            keep = atoi(line.text);
             c = 'y';
         }
         if (c == 'y' || c == ' ' || c == 'u') {
@@ -177,7 +175,7 @@ char ask_catchup() {
     }
 }
 
-char ask_memorize(char kind) {
+char ask_memorize(CommandLine& line, char kind) {
     bool subject = kind == 'A';
     const char* w = subject ? "subject" : "thread";
     const char* p = subject ? "this subject and all replies" : "replies to this article";
@@ -188,15 +186,15 @@ char ask_memorize(char kind) {
     char text[80];
     snprintf(text, sizeof text, "Memorize %s command:", w);
     auto subject_search = [&](char key) {
-        command_line().text[0] = key;
-        command_line().text[1] = '\0';
-        art_search(command_line().text, sizeof command_line().text, false);
+        line.text[0] = key;
+        line.text[1] = '\0';
+        art_search(line.text, sizeof line.text, false);
         reader_state().art = save_art;
         thread_state().artp = save_artp;
     };
     for (;;) {
-        char c = in_char(command_line(), text, 'm', "+.j,cC");
-        printcmd(command_line());
+        char c = in_char(line, text, 'm', "+.j,cC");
+        printcmd(line);
         article_rec* a = rec_of(thread_state().artp);
         switch (c) {
         case '+':
@@ -813,8 +811,8 @@ static int cmd_delay_unmark(CommandLine&, unsigned char) {
     return as_prompt;
 }
 
-static int cmd_catchup(CommandLine&, unsigned char) {
-    char r = ask_catchup();
+static int cmd_catchup(CommandLine& line, unsigned char) {
+    char r = ask_catchup(line);
     if (r == 'n') return as_prompt;
     if (r == 'u') return as_leave;
     reader_state().art = active_state().lastart + 1;
@@ -824,10 +822,10 @@ static int cmd_catchup(CommandLine&, unsigned char) {
 }
 
 // A and T
-static int cmd_memorize(CommandLine&, unsigned char key) {
+static int cmd_memorize(CommandLine& line, unsigned char key) {
     if (no_article()) return as_prompt;
     if (key == 'T' && not_threaded()) return as_prompt;
-    char r = ask_memorize(static_cast<char>(key));
+    char r = ask_memorize(line, static_cast<char>(key));
     return r == ',' || r == 'j' ? as_step : as_prompt;
 }
 

@@ -322,10 +322,10 @@ int junk_command(CommandLine&, int ch) {
     return sr_leave;
 }
 
-int memorize(CommandLine&, int ch) {
+int memorize(CommandLine& line, int ch) {
     if (!selector().sel_item_cnt) return sr_prompt;
     set_current(item_article(selector().sel_items[selector().sel_item_index]));
-    char r = ask_memorize(ch == 'T' ? 'T' : 'A');
+    char r = ask_memorize(line, ch == 'T' ? 'T' : 'A');
     switch (r) {
     case '+':
         selector().status = "Selection memorized.";
@@ -353,8 +353,8 @@ int memorize(CommandLine&, int ch) {
     }
 }
 
-int catch_up() {
-    char r = ask_catchup();
+int catch_up(CommandLine& line) {
+    char r = ask_catchup(line);
     if (r == 'N') {
         putchar('\r');
         tputs_str(term_state().CE);
@@ -692,7 +692,7 @@ static const SelCommand sel_commands[] = {
     {"S", [](CommandLine&, int) -> int { return mode_prompt(); }},
     {"U", sel_toggle_rereading},
     {"Y", sel_yank},
-    {"c", [](CommandLine&, int) -> int { return catch_up(); }},
+    {"c", [](CommandLine& line, int) -> int { return catch_up(line); }},
     {"DJX", junk_command},
     {"T", sel_memorize_thread},
     {"A", memorize},

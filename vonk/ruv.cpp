@@ -610,9 +610,9 @@ static Next search_groups(Loop& l) {
     }
 }
 
-static Next catch_up(Loop&) {
+static Next catch_up(Loop& l) {
     if (top_state().ng < newsrc_state().nextrcline) {
-        ask_catchup();
+        ask_catchup(l.line);
         if (newsrc_state().toread[top_state().ng] == 0) {
             top_state().ng++;
             return Next::Move;
