@@ -239,14 +239,14 @@ KillResult kl_switches(char* bp, KfileRun& run) {
 }
 
 // "/": a search through the group and the commands it runs
-KillResult kl_search(char* bp, KfileRun&) {
+KillResult kl_search(char* bp, KfileRun& run) {
     kill_file_state().has_normal_kills = true;
     if (active_state().lastart < read_marks_state().firstart) return kl_next;
     mention(bp);
     kill_file_state().kill_mentioned = true;
     char search[1025];
     safecpy(search, bp, sizeof search);
-    switch (art_search(search, sizeof search, false)) {
+    switch (art_search(run.line, search, sizeof search, false)) {
     case srch_intr:
         printf(switches().verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
                static_cast<long>(reader_state().art));

@@ -188,7 +188,7 @@ char ask_memorize(CommandLine& line, char kind) {
     auto subject_search = [&](char key) {
         line.text[0] = key;
         line.text[1] = '\0';
-        art_search(line.text, sizeof line.text, false);
+        art_search(line, line.text, sizeof line.text, false);
         reader_state().art = save_art;
         thread_state().artp = save_artp;
     };
@@ -362,7 +362,7 @@ static int search_result(int r) {
 
 static int run_search(CommandLine& line, char key) {
     line.text[0] = key;
-    return search_result(art_search(line.text, sizeof line.text, true));
+    return search_result(art_search(line, line.text, sizeof line.text, true));
 }
 
 static int enter_selector(CommandLine& line, char key) {
@@ -755,7 +755,7 @@ static int cmd_kill_subject(CommandLine& line, unsigned char) {
 static int cmd_kill_subject_search(CommandLine& line, unsigned char) {
     if (no_article()) return as_prompt;
     line.text[0] = 'K';
-    art_search(line.text, sizeof line.text, false);
+    art_search(line, line.text, sizeof line.text, false);
     back_to_current();
     if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
         kill_subject(a->subject, kill_all);

@@ -389,7 +389,7 @@ int line_command(CommandLine& line, int ch) {
     }
     if (ch == '/') {
         reader_state().art = active_state().lastart + 1;
-        int r = art_search(line.text, sizeof line.text, false);
+        int r = art_search(line, line.text, sizeof line.text, false);
         if (r <= 1 || r == 6)
             fputs("\nInterrupted\n", stdout);
         else if (r == 3)
