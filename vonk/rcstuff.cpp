@@ -593,7 +593,7 @@ bool get_ng(CommandLine& line, const char* what, int flags) {
             }
         }
         if (offer_close) {
-            if ((flags & 2) && switches().fuzzyGet && find_close_match()) {
+            if ((flags & 2) && switches().fuzzyGet && find_close_match(line)) {
                 name = reader_state().ngname;
                 continue;
             }

@@ -588,7 +588,7 @@ static Next exit_abandoning(Loop& l) {
 }
 
 static Next search_groups(Loop& l) {
-    switch (ng_search(l.line.text, true)) {
+    switch (ng_search(l.line, l.line.text, true)) {
     case NGS_ABORT:
         return Next::Reread;
     case NGS_FOUND:
