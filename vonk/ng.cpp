@@ -144,7 +144,7 @@ char ask_catchup(CommandLine& line) {
                 thread_state().selected_subj_cnt = 0;
                 reader_state().selected_count = 0;
                 newsrc_state().toread[top_state().ng] = keep > 0 ? keep : 0;
-                if (reader_state().dmcount) yankback();
+                if (reader_state().dmcount) yankback(line);
                 putchar('\n');
             }
             if (c == 'u') {
@@ -938,8 +938,8 @@ static const ArtCommand art_commands[] = {
     {"m", cmd_unmark},
     {"M", cmd_delay_unmark},
     {"Y",
-     [](CommandLine&, unsigned char) -> int {
-         yankback();
+     [](CommandLine& line, unsigned char) -> int {
+         yankback(line);
          top_article();
          return as_step;
      }},
@@ -1098,7 +1098,7 @@ static void leave_group(CommandLine& line, bool quick) {
     if (!reader_state().use_runback) {
         putchar('\n');
         deselect_all();
-        yankback();
+        yankback(line);
     }
     bits_to_rc();
     reader_state().doing_ng = false;

@@ -626,7 +626,7 @@ static int sel_yank(CommandLine& line, int) {
         selector().status = "No marked articles to yank back.";
         return sr_status;
     }
-    yankback();
+    yankback(line);
     selector().status = line.text;
     apply_unless_rereading();
     relist(false);
