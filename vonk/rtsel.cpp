@@ -190,13 +190,13 @@ int after_output(CommandLine& line) {
     return sel_command(line, k);
 }
 
-int order_prompt() {
+int order_prompt(CommandLine& line) {
     apply_unless_rereading();
     putchar('\r');
     tputs_str(term_state().CE);
     bool arts = thread_state().sel_mode == 2;
     for (;;) {
-        char c = in_char(command_line(),
+        char c = in_char(line,
                          arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
                               : "Order by Date, Subject, Score, or Count?",
                          't', arts ? "dsangDSANG" : "dsxcDSXC");
@@ -233,13 +233,12 @@ int order_prompt() {
     }
 }
 
-int mode_prompt() {
+int mode_prompt(CommandLine& line) {
     apply_unless_rereading();
     putchar('\r');
     tputs_str(term_state().CE);
     for (;;) {
-        char c =
-            in_char(command_line(), "Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
+        char c = in_char(line, "Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
         if (c == 'h') {
             selector().clean_screen = false;
             fputs(switches().verbose
@@ -687,9 +686,9 @@ static const SelCommand sel_commands[] = {
     {"=", sel_toggle_articles},
     {"E", sel_toggle_exclusive},
     {"L", sel_next_display},
-    {"O", [](CommandLine&, int) -> int { return order_prompt(); }},
+    {"O", [](CommandLine& line, int) -> int { return order_prompt(line); }},
     {"R", sel_reverse},
-    {"S", [](CommandLine&, int) -> int { return mode_prompt(); }},
+    {"S", [](CommandLine& line, int) -> int { return mode_prompt(line); }},
     {"U", sel_toggle_rereading},
     {"Y", sel_yank},
     {"c", [](CommandLine& line, int) -> int { return catch_up(line); }},
