@@ -1025,8 +1025,8 @@ static const ArtCommand art_commands[] = {
          return as_prompt;
      }},
     {"fF",
-     [](CommandLine&, unsigned char key) -> int {
-         followup(key == 'F');
+     [](CommandLine& line, unsigned char key) -> int {
+         followup(line, key == 'F');
          group_loop().forcegrow = true;
          return as_prompt;
      }},

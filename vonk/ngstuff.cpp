@@ -421,7 +421,7 @@ int thread_perform(CommandLine& line) {
     } else if (cmds[0] == 'p') {
         reader_state().art = active_state().lastart + 1;
         thread_state().artp = 0;
-        followup(false);
+        followup(line, false);
     } else if (thread_state().have_artptr_list && !thread_state().artptr_list.empty()) {
         subject_rec* only = one_thread ? rec_of(oldartp)->subject : nullptr;
         for (art_ref a : thread_state().artptr_list) {

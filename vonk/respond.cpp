@@ -370,10 +370,10 @@ void forward() {
     mail_answer(true, false);
 }
 
-void followup(bool quote) {
+void followup(CommandLine& line, bool quote) {
     art_num saved = reader_state().art;
     if (!quote && reader_state().art <= active_state().lastart) {
-        char* a = in_answer(command_line(), "\n\nAre you starting an unrelated topic? [ynq] ", 'F');
+        char* a = in_answer(line, "\n\nAre you starting an unrelated topic? [ynq] ", 'F');
         if (*a == 'q') return;
         if (*a != 'n') reader_state().art = active_state().lastart + 1;
     }
