@@ -369,7 +369,7 @@ static int enter_selector(CommandLine& line, char key) {
     group_loop().sa_in = false;
     group_loop().s_follow_temp = true;
     xmouse_on();
-    *line.text = do_selector(key);
+    *line.text = do_selector(line, key);
     xmouse_off();
     switch (*line.text) {
     case '+':

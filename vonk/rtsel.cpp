@@ -958,7 +958,7 @@ static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
     clear_on_stop = old_clear_on_stop;
 }
 
-char do_selector(int how) {
+char do_selector(CommandLine& line, int how) {
     char oldmode = reader_state().mode;
     reader_state().mode = 't';
     art_ref before = thread_state().curr_artp;
@@ -984,7 +984,7 @@ char do_selector(int how) {
         if (code == sr_status) code = selector().clean_screen ? sr_prompt : sr_page;
         if ((code == sr_prompt || code == sr_marks) && !selector().clean_screen) code = sr_page;
         if (!sel_draw(code)) break;
-        code = sel_read_key(command_line(), range);
+        code = sel_read_key(line, range);
         if (code == sr_leave) break;
     }
     sel_leave(before, oldmode, old_clear_on_stop);
