@@ -11,6 +11,7 @@
 #include "only.h"
 #include "rcstuff.h"
 #include "sw.h"
+#include "term.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,7 +51,7 @@ static void offer_names(FILE* fp, int flags) {
     char name[1024];
     while (fgets(name, sizeof name, fp)) {
         name[strcspn(name, "\n")] = '\0';
-        get_ng(name, flags);
+        get_ng(command_line(), name, flags); // at start-up, before any command
     }
     fclose(fp);
 }

@@ -288,7 +288,7 @@ int display_mime() {
     cache_until_key();
     reader_state().mode = 'p';
     char* key = command_line().text;
-    getcmd(key);
+    getcmd(command_line());
     reader_state().mode = oldmode;
     char c = *key == ' ' || *key == '\n' || *key == '\r' ? 'y' : *key;
     putchar(c);
@@ -534,7 +534,7 @@ static bool show_page(int& n, bool showing, char oldmode) {
 static void read_pager_key(CommandLine& line) {
     reader_state().mode = 'p';
     errno = 0;
-    getcmd(line.text);
+    getcmd(line);
     if (errno) line.text[0] = term_state().LINES > 99 || int_count ? 'q' : '\f';
     putchar('\r');
     out(switches().erase_screen && switches().can_home_clear ? term_state().CD : term_state().CE);

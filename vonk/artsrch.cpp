@@ -124,8 +124,10 @@ bool wanted(COMPEX* compex, art_num n, int scope) {
 
 // One search being prepared and run.
 struct Search {
-    char cmdchr;
-    bool backward;
+    explicit Search(CommandLine& l) : line(l) {}
+    CommandLine& line; // the commands found articles get run from it
+    char cmdchr = 0;
+    bool backward = false;
     int ret = srch_notfound;
     std::string cmdlst;
     bool has_cmds = false, foldcase = true, topstart = false, saltaway = false;
@@ -340,7 +342,7 @@ static int search_walk(Search& q, art_num lowest) {
             cmds = q.cmdlst;
             reader_state().perform_one_line = reader_state().mode == 'k' && switches().verbose &&
                                               reader_state().perform_cnt >= collapse.screenful;
-            if (perform(cmds.data(), true) < 0) return srch_intr;
+            if (perform(q.line, cmds.data(), true) < 0) return srch_intr;
         } else if (!q.has_cmds && reader_state().art % 50 == 0) {
             printf("...%ld", static_cast<long>(reader_state().art));
             fflush(stdout);
@@ -349,14 +351,13 @@ static int search_walk(Search& q, art_num lowest) {
     return q.ret;
 }
 
-int art_search(char* patbuf, int patbufsiz, bool ask) {
-    Search q;
+int art_search(CommandLine& line, char* patbuf, int patbufsiz, bool ask) {
+    Search q(line);
     q.cmdchr = *patbuf;
     q.backward = q.cmdchr == '?' || q.cmdchr == ctl_p;
     int_count = 0;
     if (q.cmdchr == '/' || q.cmdchr == '?') {
-        if (ask && patbuf == command_line().text && !finish_command(command_line(), false))
-            return srch_abort;
+        if (ask && patbuf == line.text && !finish_command(line, false)) return srch_abort;
         pattern_search(q, patbuf + 1);
     } else if (!subject_search(q, patbuf, patbufsiz))
         return srch_abort;

@@ -10,6 +10,8 @@
 
 namespace vonk {
 
+struct CommandLine;
+
 enum : int {
     srch_abort = 0,
     srch_intr = 1,
@@ -34,7 +36,10 @@ struct ArtSearchState {
 };
 ArtSearchState& art_search_state();
 
-int art_search(char* line, int size, bool ask);
+// A search for the pattern (or subject) in patbuf, typed on `line` when it
+// is there (asked for the rest when `ask`); the commands it names run from
+// `line`.
+int art_search(CommandLine& line, char* patbuf, int size, bool ask);
 bool wanted(COMPEX* compex, art_num n, int scope);
 // The KILL-file line of a search (pattern, flags, scope and commands).
 std::string kill_line(const std::string& pattern, bool doread, int kill_thru, int scope,

@@ -158,11 +158,11 @@ void delay_unmark(art_num n) {
     reader_state().dmcount++;
 }
 
-void yankback() {
+void yankback(CommandLine& line) {
     if (!reader_state().dmcount) return;
     const char* s = reader_state().dmcount == 1 ? "" : "s";
     if (reader_state().mode == 't')
-        snprintf(command_line().text, sizeof command_line().text, "Returned %ld Marked article%s.",
+        snprintf(line.text, sizeof line.text, "Returned %ld Marked article%s.",
                  reader_state().dmcount, s);
     else
         printf("\nReturning %ld Marked article%s...\n", reader_state().dmcount, s);

@@ -33,7 +33,10 @@ void onemissing(art_num n);
 void chase_later(art_num n);
 void onemore(art_num n);
 void delay_unmark(art_num n);
-void yankback();
+struct CommandLine;
+// the delayed-unmark articles come back as unread; in the selector its
+// notice is left on `line`
+void yankback(CommandLine& line);
 void check_first(art_num n);
 void setmissingbits();
 // marks the cross-posted copies of the articles read since the last call;

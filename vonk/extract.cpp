@@ -41,22 +41,22 @@ static void run_extractor() {
 }
 
 // A shell archive runs only when the user says so.
-static bool shar_confirmed() {
+static bool shar_confirmed(CommandLine& line) {
     for (;;) {
         printf("Run shell archive through %s? [yn] ", reader_state().extractprog.c_str());
         fflush(stdout);
         eat_typeahead();
-        getcmd(command_line().text);
-        if (errno == EINTR || *command_line().text == '\f') {
+        getcmd(line);
+        if (errno == EINTR || line.key() == '\f') {
             putchar('\n');
             continue;
         }
         break;
     }
-    printcmd(command_line());
+    printcmd(line);
     putchar('\n');
     fflush(stdout);
-    return *command_line().text == 'y';
+    return line.key() == 'y';
 }
 
 static void decode_from(bool ship, const std::string& shown) {
@@ -127,7 +127,7 @@ static void continue_decoding(const std::string& dir) {
 
 // A shell archive starting at `at`: through the program, decoded when it
 // holds an uuencoded file, else through UNSHAR once confirmed.
-static void extract_shar(long at, bool use_prog, const std::string& shown) {
+static void extract_shar(CommandLine& line, long at, bool use_prog, const std::string& shown) {
     reader_state().savefrom = at;
     fseek(server_state().artfp, at, SEEK_SET);
     if (use_prog) {
@@ -146,7 +146,7 @@ static void extract_shar(long at, bool use_prog, const std::string& shown) {
     }
     printf("Extracting shar into %s:\n", shown.c_str());
     reader_state().extractprog = filexp(getval("UNSHAR", dflt::UNSHAR));
-    if (shar_confirmed()) run_extractor();
+    if (shar_confirmed(line)) run_extractor();
 }
 
 // A shipped file ("$" after a cut line, or before a ship or cont line) or
@@ -176,7 +176,7 @@ static bool extract_encoded(const char* text, long at, bool cut_seen, const std:
 
 // The body from savefrom: the first archive, encoded file or data after a
 // cut line is unpacked into `shown`.
-static void extract_from_body(bool use_prog, const std::string& shown) {
+static void extract_from_body(CommandLine& line, bool use_prog, const std::string& shown) {
     nntp_finishbody(2);
     fseek(server_state().artfp, reader_state().savefrom, SEEK_SET);
     char text[1024];
@@ -194,7 +194,7 @@ static void extract_from_body(bool use_prog, const std::string& shown) {
             return;
         }
         if (shar_start(text)) {
-            extract_shar(at, use_prog, shown);
+            extract_shar(line, at, use_prog, shown);
             return;
         }
         if (!use_prog && extract_encoded(text, at, cut_seen, shown)) return;
@@ -212,7 +212,7 @@ static void extract_from_body(bool use_prog, const std::string& shown) {
         fputs("Unable to determine type of file.\n", stdout);
 }
 
-void extract_article(const char* arg) {
+void extract_article(CommandLine& line, const char* arg) {
     bool use_prog = false;
     std::string dir = extract_target(arg, use_prog);
     if (reader_state().extractprog.empty() || reader_state().extractprog == "-") use_prog = false;
@@ -236,7 +236,7 @@ void extract_article(const char* arg) {
     }
     char real[4096];
     std::string shown = getcwd(real, sizeof real) ? real : dir;
-    extract_from_body(use_prog, shown);
+    extract_from_body(line, use_prog, shown);
 }
 
 } // namespace vonk

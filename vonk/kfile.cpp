@@ -224,28 +224,29 @@ namespace {
 
 // One run through a KILL file: how it runs and what its lines counted.
 struct KfileRun {
+    CommandLine& line;   // the switch lines and thread commands run from it
     bool entering;       // on entry to the group (else its exit lines)
     bool thread_actions; // the remembered thread actions are run too
     long kill_cnt = 0, select_cnt = 0;
 };
 
 // "&": the switches on the line
-KillResult kl_switches(char* bp, KfileRun&) {
+KillResult kl_switches(char* bp, KfileRun& run) {
     mention(bp);
-    safecpy(command_line().text, bp, sizeof command_line().text);
-    switcheroo(command_line());
+    safecpy(run.line.text, bp, sizeof run.line.text);
+    switcheroo(run.line);
     return kl_next;
 }
 
 // "/": a search through the group and the commands it runs
-KillResult kl_search(char* bp, KfileRun&) {
+KillResult kl_search(char* bp, KfileRun& run) {
     kill_file_state().has_normal_kills = true;
     if (active_state().lastart < read_marks_state().firstart) return kl_next;
     mention(bp);
     kill_file_state().kill_mentioned = true;
     char search[1025];
     safecpy(search, bp, sizeof search);
-    switch (art_search(search, sizeof search, false)) {
+    switch (art_search(run.line, search, sizeof search, false)) {
     case srch_intr:
         printf(switches().verbose ? "\n(Interrupted at article %ld)\n" : "\n(Intr at %ld)\n",
                static_cast<long>(reader_state().art));
@@ -282,7 +283,7 @@ KillResult kl_thread(char* bp, KfileRun& run) {
     } else {
         set_current(a);
         std::string cmds = k.action;
-        perform(cmds.data(), false);
+        perform(run.line, cmds.data(), false);
         if (r->auto_flags & (auto_select_thread | auto_select_subthread))
             run.select_cnt++;
         else if (r->auto_flags & (auto_kill_thread | auto_kill_subthread))
@@ -362,8 +363,8 @@ void mention_count(long n, const char* what) {
 
 } // namespace
 
-int do_kfile(FILE* kfp, bool entering) {
-    KfileRun run{entering, entering && !kill_file_state().killfirst};
+int do_kfile(CommandLine& command, FILE* kfp, bool entering) {
+    KfileRun run{command, entering, entering && !kill_file_state().killfirst};
     long oldunread = top_state().ng < static_cast<int>(newsrc_state().toread.size())
                          ? newsrc_state().toread[top_state().ng]
                          : 0;
@@ -394,7 +395,7 @@ int do_kfile(FILE* kfp, bool entering) {
     return 0;
 }
 
-int kill_unwanted(art_num starting, const char* message, bool entering) {
+int kill_unwanted(CommandLine& line, art_num starting, const char* message, bool entering) {
     char oldmode = reader_state().mode;
     reader_state().mode = 'k';
     bool intr = false;
@@ -411,10 +412,10 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
         kill_file_state().kill_mentioned = false;
         if (kill_file_state().localkfp) {
             if (entering) threading_state().localkf_changes |= 1;
-            intr = do_kfile(kill_file_state().localkfp, entering) < 0;
+            intr = do_kfile(line, kill_file_state().localkfp, entering) < 0;
         }
         if (kill_file_state().globkfp && !intr)
-            intr = do_kfile(kill_file_state().globkfp, entering) < 0;
+            intr = do_kfile(line, kill_file_state().globkfp, entering) < 0;
         putchar('\n');
         fflush(stdout);
         if (entering && kill_file_state().kill_mentioned && switches().novice_delays) {
@@ -432,20 +433,20 @@ int kill_unwanted(art_num starting, const char* message, bool entering) {
     return intr ? -1 : 0;
 }
 
-void kill_enter() {
+void kill_enter(CommandLine& line) {
     threading_state().localkf_changes = 0;
     kill_file_state().killfirst = 0;
     kill_file_state().has_normal_kills = false;
     open_kfile(false);
     open_kfile(true);
-    kill_unwanted(read_marks_state().firstart,
+    kill_unwanted(line, read_marks_state().firstart,
                   switches().verbose ? "Processing memorized commands...\n\n"
                                      : "Auto-processing...\n\n",
                   true);
 }
 
-void kill_leave() {
-    kill_unwanted(read_marks_state().firstart, "\nCleaning up...\n\n", false);
+void kill_leave(CommandLine& line) {
+    kill_unwanted(line, read_marks_state().firstart, "\nCleaning up...\n\n", false);
     if (kill_file_state().localkfp) fclose(kill_file_state().localkfp);
     kill_file_state().localkfp = nullptr;
 }

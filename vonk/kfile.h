@@ -10,6 +10,8 @@
 
 namespace vonk {
 
+struct CommandLine;
+
 enum class KillKind { Thru, Search, Switch, Thread, StarJ, StarX, Star, Exit, Comment };
 
 struct KillLine {
@@ -58,18 +60,19 @@ void kfile_init();
 
 // Runs the KILL files: on entry to a group (`entering`) or, leaving it,
 // their exit lines followed by the rewrite. -1 when a search was interrupted.
-int kill_unwanted(art_num from_art, const char* message, bool entering);
+int kill_unwanted(CommandLine& line, art_num from_art, const char* message, bool entering);
 // What a KILL file's line asks of the run through the file.
 enum KillResult : int {
     kl_next,        // the next line
     kl_interrupted, // a search was interrupted: the run ends
 };
 // One run through a KILL file, each command line ('&', '/', '<', '*') run
-// by its handler; -1 when interrupted.
-int do_kfile(FILE* kfp, bool entering);
+// by its handler, its switch lines and commands run from `line`; -1 when
+// interrupted.
+int do_kfile(CommandLine& line, FILE* kfp, bool entering);
 // the group loop's hooks: opening and running the files on entry, the exit
 // lines and closing on the way out
-void kill_enter();
-void kill_leave();
+void kill_enter(CommandLine& line);
+void kill_leave(CommandLine& line);
 
 } // namespace vonk

@@ -102,27 +102,27 @@ void show_prompt() {
 
 // ---------------------------------------------------------------- dialogs
 
-char ask_catchup() {
+char ask_catchup(CommandLine& line) {
     bool in_sel = reader_state().mode == 't';
     if (!in_sel) putchar('\n');
     int keep = 0;
     for (;;) {
-        char c = in_char(switches().verbose ? "Do you really want to mark everything as read?"
-                                            : "Really?",
-                         'C', switches().verbose ? "yn#h" : "ynh");
-        printcmd(command_line());
+        char c = in_char(
+            line, switches().verbose ? "Do you really want to mark everything as read?" : "Really?",
+            'C', switches().verbose ? "yn#h" : "ynh");
+        printcmd(line);
         if (c == '#') {
-            c = in_char("\nEnter the number of articles to leave unread:", 'C', "0");
-            printcmd(command_line());
+            c = in_char(line, "\nEnter the number of articles to leave unread:", 'C', "0");
+            printcmd(line);
             if (c == '0') c = 'y';
         }
         if (c >= '1' && c <= '9') {
-            if (!finish_command(command_line(), true)) {
+            if (!finish_command(line, true)) {
                 putchar('\n');
                 in_sel = false;
                 continue;
             }
-            keep = atoi(command_line().text);
+            keep = atoi(line.text);
             c = 'y';
         }
         if (c == 'y' || c == ' ' || c == 'u') {
@@ -144,7 +144,7 @@ char ask_catchup() {
                 thread_state().selected_subj_cnt = 0;
                 reader_state().selected_count = 0;
                 newsrc_state().toread[top_state().ng] = keep > 0 ? keep : 0;
-                if (reader_state().dmcount) yankback();
+                if (reader_state().dmcount) yankback(line);
                 putchar('\n');
             }
             if (c == 'u') {
@@ -175,7 +175,7 @@ char ask_catchup() {
     }
 }
 
-char ask_memorize(char kind) {
+char ask_memorize(CommandLine& line, char kind) {
     bool subject = kind == 'A';
     const char* w = subject ? "subject" : "thread";
     const char* p = subject ? "this subject and all replies" : "replies to this article";
@@ -186,15 +186,15 @@ char ask_memorize(char kind) {
     char text[80];
     snprintf(text, sizeof text, "Memorize %s command:", w);
     auto subject_search = [&](char key) {
-        command_line().text[0] = key;
-        command_line().text[1] = '\0';
-        art_search(command_line().text, sizeof command_line().text, false);
+        line.text[0] = key;
+        line.text[1] = '\0';
+        art_search(line, line.text, sizeof line.text, false);
         reader_state().art = save_art;
         thread_state().artp = save_artp;
     };
     for (;;) {
-        char c = in_char(text, 'm', "+.j,cC");
-        printcmd(command_line());
+        char c = in_char(line, text, 'm', "+.j,cC");
+        printcmd(line);
         article_rec* a = rec_of(thread_state().artp);
         switch (c) {
         case '+':
@@ -362,14 +362,14 @@ static int search_result(int r) {
 
 static int run_search(CommandLine& line, char key) {
     line.text[0] = key;
-    return search_result(art_search(line.text, sizeof line.text, true));
+    return search_result(art_search(line, line.text, sizeof line.text, true));
 }
 
 static int enter_selector(CommandLine& line, char key) {
     group_loop().sa_in = false;
     group_loop().s_follow_temp = true;
     xmouse_on();
-    *line.text = do_selector(key);
+    *line.text = do_selector(line, key);
     xmouse_off();
     switch (*line.text) {
     case '+':
@@ -418,7 +418,7 @@ static int set_unread(CommandLine& line) {
                     : have              ? "\nSet unread: +select, thread, subthread, or all?"
                                         : "\nSet unread: +select or all?";
     for (;;) {
-        char c = in_char(q, 'u', answers);
+        char c = in_char(line, q, 'u', answers);
         printcmd(line);
         putchar('\n');
         article_rec* a = rec_of(thread_state().artp);
@@ -755,7 +755,7 @@ static int cmd_kill_subject(CommandLine& line, unsigned char) {
 static int cmd_kill_subject_search(CommandLine& line, unsigned char) {
     if (no_article()) return as_prompt;
     line.text[0] = 'K';
-    art_search(line.text, sizeof line.text, false);
+    art_search(line, line.text, sizeof line.text, false);
     back_to_current();
     if (article_rec* a = rec_of(thread_state().artp); a && a->subject)
         kill_subject(a->subject, kill_all);
@@ -811,8 +811,8 @@ static int cmd_delay_unmark(CommandLine&, unsigned char) {
     return as_prompt;
 }
 
-static int cmd_catchup(CommandLine&, unsigned char) {
-    char r = ask_catchup();
+static int cmd_catchup(CommandLine& line, unsigned char) {
+    char r = ask_catchup(line);
     if (r == 'n') return as_prompt;
     if (r == 'u') return as_leave;
     reader_state().art = active_state().lastart + 1;
@@ -822,10 +822,10 @@ static int cmd_catchup(CommandLine&, unsigned char) {
 }
 
 // A and T
-static int cmd_memorize(CommandLine&, unsigned char key) {
+static int cmd_memorize(CommandLine& line, unsigned char key) {
     if (no_article()) return as_prompt;
     if (key == 'T' && not_threaded()) return as_prompt;
-    char r = ask_memorize(static_cast<char>(key));
+    char r = ask_memorize(line, static_cast<char>(key));
     return r == ',' || r == 'j' ? as_step : as_prompt;
 }
 
@@ -938,8 +938,8 @@ static const ArtCommand art_commands[] = {
     {"m", cmd_unmark},
     {"M", cmd_delay_unmark},
     {"Y",
-     [](CommandLine&, unsigned char) -> int {
-         yankback();
+     [](CommandLine& line, unsigned char) -> int {
+         yankback(line);
          top_article();
          return as_step;
      }},
@@ -1025,8 +1025,8 @@ static const ArtCommand art_commands[] = {
          return as_prompt;
      }},
     {"fF",
-     [](CommandLine&, unsigned char key) -> int {
-         followup(key == 'F');
+     [](CommandLine& line, unsigned char key) -> int {
+         followup(line, key == 'F');
          group_loop().forcegrow = true;
          return as_prompt;
      }},
@@ -1071,7 +1071,7 @@ int art_switch(CommandLine& line) {
                 t[static_cast<unsigned char>(*k)] = c.run;
         return t;
     }();
-    setdef(line.text, top_state().dfltcmd.c_str());
+    setdef(line, top_state().dfltcmd.c_str());
     printcmd(line);
     unsigned char key = static_cast<unsigned char>(*line.text);
     if (key == 'n') {
@@ -1085,8 +1085,8 @@ int art_switch(CommandLine& line) {
 
 // ------------------------------------------------------------------ the loop
 
-static void leave_group(bool quick) {
-    kill_leave();
+static void leave_group(CommandLine& line, bool quick) {
+    kill_leave(line);
     sa_cleanup();
     sc_cleanup();
     if (!quick) {
@@ -1098,7 +1098,7 @@ static void leave_group(bool quick) {
     if (!reader_state().use_runback) {
         putchar('\n');
         deselect_all();
-        yankback();
+        yankback(line);
     }
     bits_to_rc();
     reader_state().doing_ng = false;
@@ -1117,7 +1117,7 @@ constexpr int kWalkOn = -2;     // not an article to show
 constexpr int kEndOfGroup = -3; // nothing left: leave
 
 // New articles are looked for past the end, or when a command asked.
-static void refresh_group() {
+static void refresh_group(CommandLine& line) {
     art_num last = active_state().lastart;
     if ((reader_state().art > last || group_loop().forcegrow) &&
         !switches().keep_the_group_static) {
@@ -1128,7 +1128,7 @@ static void refresh_group() {
             server_end();
         }
         if (newsrc_state().ngmax[top_state().ng] > active_state().lastart)
-            grow_ng(newsrc_state().ngmax[top_state().ng]);
+            grow_ng(line, newsrc_state().ngmax[top_state().ng]);
         if (thread_state().forcelast && reader_state().art > last)
             reader_state().art = active_state().lastart + 1;
     }
@@ -1257,7 +1257,7 @@ static int command_loop(CommandLine& line, int next) {
             cache_until_key();
             back_to_current();
             errno = 0;
-            getcmd(line.text);
+            getcmd(line);
             if (errno || line.key() == '\f') {
                 if (term_state().LINES > 99 || int_count) {
                     int_count = 0;
@@ -1303,10 +1303,10 @@ int do_newsgroup(const char* start_cmds) {
     group_loop().curr_art = group_loop().recent_art = active_state().lastart + 1;
     group_loop().prompt = article_prompt;
     if (!reader_state().use_runback) writelast();
-    kill_enter();
+    kill_enter(line);
     sc_init(start_cmds && *start_cmds == ';');
     if (reader_state().use_runback) {
-        leave_group(false);
+        leave_group(line, false);
         reader_state().mode = oldmode;
         return group_loop().exit_code;
     }
@@ -1321,7 +1321,7 @@ int do_newsgroup(const char* start_cmds) {
     bool pending_start = start_cmds != nullptr;
     for (;;) {
         reader_state().mode = 'a';
-        refresh_group();
+        refresh_group(line);
         int next;
         if (pending_start) {
             pending_start = false;
@@ -1338,11 +1338,11 @@ int do_newsgroup(const char* start_cmds) {
         if (next == kWalkOn) continue;
         int r = command_loop(line, next);
         if (r == as_step) continue;
-        leave_group(r == as_leave_quick);
+        leave_group(line, r == as_leave_quick);
         reader_state().mode = oldmode;
         return group_loop().exit_code;
     }
-    leave_group(false);
+    leave_group(line, false);
     reader_state().mode = oldmode;
     return group_loop().exit_code;
 }

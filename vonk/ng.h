@@ -47,8 +47,9 @@ void setmail(bool force);
 std::string mail_notice();
 // the article-level prompt as the loop prints it
 void show_prompt();
-char ask_catchup();
-char ask_memorize(char kind);
+// the catch-up and memorize questions, answered on `line`
+char ask_catchup(CommandLine& line);
+char ask_memorize(CommandLine& line, char kind);
 // the article-level command that begins `line` (an ArtResult)
 int art_switch(CommandLine& line);
 

@@ -226,7 +226,7 @@ bool access_ng() {
     return true;
 }
 
-void grow_ng(art_num n) {
+void grow_ng(CommandLine& line, art_num n) {
     if (n <= active_state().lastart) return;
     art_num oldlast = active_state().lastart;
     long more = n - active_state().lastart;
@@ -240,21 +240,20 @@ void grow_ng(art_num n) {
         for (art_num a = oldlast + 1; a <= n; a++)
             sc_score_art(a);
     if (switches().verbose)
-        snprintf(command_line().text, sizeof command_line().text,
+        snprintf(line.text, sizeof line.text,
                  "%ld more article%s arrived -- processing memorized commands...\n\n", more,
                  more == 1 ? " has" : "s have");
     else
-        snprintf(command_line().text, sizeof command_line().text,
-                 "More news -- auto-processing...\n\n");
+        snprintf(line.text, sizeof line.text, "More news -- auto-processing...\n\n");
     if (kill_file_state().localkfp || kill_file_state().globkfp) {
         // the KILL files run over the new articles only; the reader goes on
         // where it was
         art_num keep_art = reader_state().art;
         art_ref keep_artp = thread_state().artp;
         bool keep_forcelast = thread_state().forcelast;
-        char message[sizeof command_line().text];
-        safecpy(message, command_line().text, sizeof message);
-        kill_unwanted(oldlast + 1, message, true);
+        char message[sizeof line.text];
+        safecpy(message, line.text, sizeof message);
+        kill_unwanted(line, oldlast + 1, message, true);
         reader_state().art = keep_art;
         thread_state().artp = keep_artp;
         thread_state().forcelast = keep_forcelast;

@@ -35,7 +35,10 @@ void index_active(); // the hash over the lines of actfile
 long findact(char* buffer, const char* name, int len, long hint);
 art_num getngsize(int r);
 bool access_ng();
-void grow_ng(art_num n);
+struct CommandLine;
+// The group grew to n: the new articles are taken in, and the KILL files run
+// over them with the message that says so, which is left on `line`.
+void grow_ng(CommandLine& line, art_num n);
 void ngdata_cleanup(); // the private copy goes away
 
 } // namespace vonk

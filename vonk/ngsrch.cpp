@@ -48,10 +48,9 @@ bool ng_wanted() {
     return execute(&group_search_state().ngcompex, rc_name(top_state().ng)) != nullptr;
 }
 
-int ng_search(char* patbuf, bool get_cmd) {
+int ng_search(CommandLine& line, char* patbuf, bool get_cmd) {
     char dir = *patbuf;
-    if (get_cmd && patbuf == command_line().text && !finish_command(command_line(), false))
-        return NGS_ABORT;
+    if (get_cmd && patbuf == line.text && !finish_command(line, false)) return NGS_ABORT;
     int_count = 0;
     char* s = patbuf + 1;
     while (*s == ' ')
@@ -165,7 +164,7 @@ static int check_distance(HASHDATUM* data, int) {
     return 0;
 }
 
-bool find_close_match() {
+bool find_close_match(CommandLine& line) {
     if (!active_state().acthash) return false;
     group_search_state().ngptrs.clear();
     group_search_state().best_match = 1 << 20;
@@ -178,10 +177,10 @@ bool find_close_match() {
         set_ngname(group_search_state().ngptrs[0].c_str());
         return true;
     }
-    return get_near_miss();
+    return get_near_miss(line);
 }
 
-bool get_near_miss() {
+bool get_near_miss(CommandLine& line) {
     if (switches().verbose) fputs("However, here are some close matches:\n", stdout);
     std::string answers;
     for (size_t i = 0; i < group_search_state().ngptrs.size(); i++) {
@@ -190,9 +189,9 @@ bool get_near_miss() {
     }
     answers += 'n';
     for (;;) {
-        char c = in_char(switches().verbose ? "Which of these would you like?" : "Which?", 'A',
-                         answers.c_str());
-        printcmd(command_line());
+        char c = in_char(line, switches().verbose ? "Which of these would you like?" : "Which?",
+                         'A', answers.c_str());
+        printcmd(line);
         putchar('\n');
         if (c >= '1' && c < static_cast<char>('1' + group_search_state().ngptrs.size())) {
             set_ngname(group_search_state().ngptrs[static_cast<size_t>(c - '1')].c_str());

@@ -9,6 +9,8 @@
 
 namespace vonk {
 
+struct CommandLine;
+
 enum { NGS_ABORT = 0, NGS_FOUND = 1, NGS_INTR = 2, NGS_NOTFOUND = 3, NGS_ERROR = 4 };
 
 // The group search and its near misses.  A fresh one is no search made,
@@ -26,13 +28,16 @@ struct GroupSearchState {
 };
 GroupSearchState& group_search_state();
 
-int ng_search(char* patbuf, bool get_cmd);
+// A search for a group by the pattern in patbuf, finished on `line` when it
+// is typed there and get_cmd.
+int ng_search(CommandLine& line, char* patbuf, bool get_cmd);
 bool ng_wanted();
 // group wildcards into the reader's patterns; an error text or null
 const char* ng_comp(COMPEX* c, const char* pattern, bool regex, bool fold);
 void ngsrch_init();
-bool find_close_match();
-bool get_near_miss();
+// a group named like the one asked for, chosen on `line` among several
+bool find_close_match(CommandLine& line);
+bool get_near_miss(CommandLine& line);
 int edit_distn(const char* a, int la, const char* b, int lb);
 
 } // namespace vonk

@@ -57,6 +57,7 @@ long art_long() {
 // One command letter of a command list; `s` points at it and a handler
 // that takes the rest of the list moves it to the last character it used.
 struct PerformStep {
+    CommandLine& line; // the commands that take the rest of the list run from it, as if typed
     char*& s;
     bool thread; // a 'T' came before: act on the thread, and remember it
 };
@@ -145,7 +146,7 @@ static int perform_expanded(PerformStep& p) {
     char expanded[1024];
     if (!dointerp(expanded, sizeof expanded, templ.c_str(), nullptr)) return -1;
     long counted = reader_state().perform_cnt;
-    int r = perform(expanded, false);
+    int r = perform(p.line, expanded, false);
     reader_state().perform_cnt = counted;
     if (r < 0) return -1;
     s += n;
@@ -154,13 +155,12 @@ static int perform_expanded(PerformStep& p) {
 
 // ! & s S w W e |: the rest is a command line of its own
 static int perform_command_line(PerformStep& p) {
-    // the command runs from the reader's command line, as if typed
-    CommandLine& line = command_line();
+    CommandLine& line = p.line;
     char*& s = p.s;
     char ch = *s;
     size_t n = rest_length(s);
     if (n >= sizeof line.text) n = sizeof line.text - 1;
-    memcpy(line.text, s, n);
+    memmove(line.text, s, n); // the list may be on the line itself
     line.text[n] = '\0';
     s += n - 1;
     if (ch == '!') {
@@ -230,7 +230,7 @@ static const PerformCommand perform_commands[] = {
     {"!&sSwWe|", perform_command_line},
 };
 
-int perform(char* cmdlst, bool output_level) {
+int perform(CommandLine& line, char* cmdlst, bool output_level) {
     bool ch_thread = false;
     if (output_level) {
         if (reader_state().perform_one_line) {
@@ -258,7 +258,7 @@ int perform(char* cmdlst, bool output_level) {
             printf("\t???%s\n", s);
             return -1;
         }
-        PerformStep step{s, ch_thread};
+        PerformStep step{line, s, ch_thread};
         if (cmd->run(step) < 0) return -1;
         fflush(stdout);
         if (art_search_state().one_command) break;
@@ -335,7 +335,7 @@ int numnum(CommandLine& line) {
         for (reader_state().art = min; reader_state().art <= max; reader_state().art++) {
             thread_state().artp = ref_of_num(reader_state().art);
             std::string cmds = cmdlst;
-            if (perform(cmds.data(), true) < 0) {
+            if (perform(line, cmds.data(), true) < 0) {
                 printf(switches().verbose ? "\n(Interrupted at article %ld)\n"
                                           : "\n(Intr at %ld)\n",
                        art_long());
@@ -406,7 +406,7 @@ int thread_perform(CommandLine& line) {
             if (!a) continue;
             set_current(a);
             std::string c = cmds;
-            if (perform(c.data(), false) < 0) {
+            if (perform(line, c.data(), false) < 0) {
                 fputs("\nInterrupted\n", stdout);
                 break;
             }
@@ -421,7 +421,7 @@ int thread_perform(CommandLine& line) {
     } else if (cmds[0] == 'p') {
         reader_state().art = active_state().lastart + 1;
         thread_state().artp = 0;
-        followup(false);
+        followup(line, false);
     } else if (thread_state().have_artptr_list && !thread_state().artptr_list.empty()) {
         subject_rec* only = one_thread ? rec_of(oldartp)->subject : nullptr;
         for (art_ref a : thread_state().artptr_list) {
@@ -432,7 +432,7 @@ int thread_perform(CommandLine& line) {
                 continue;
             set_current(a);
             std::string c = cmds;
-            if (perform(c.data(), true) < 0) {
+            if (perform(line, c.data(), true) < 0) {
                 fputs("\nInterrupted\n", stdout);
                 break;
             }
@@ -444,7 +444,7 @@ int thread_perform(CommandLine& line) {
                 if (!article_counts(a)) continue;
                 set_current(a);
                 std::string c = cmds;
-                if (perform(c.data(), true) < 0) {
+                if (perform(line, c.data(), true) < 0) {
                     fputs("\nInterrupted\n", stdout);
                     stop = true;
                     break;

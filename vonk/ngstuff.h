@@ -10,7 +10,9 @@ namespace vonk {
 
 int numnum(CommandLine& line);
 int thread_perform(CommandLine& line);
-int perform(char* cmds, bool number);
+// Runs a list of commands on the current article; those that take the rest
+// of the list (! & s S w W e |) run from `line`, which the list may be part of.
+int perform(CommandLine& line, char* cmds, bool number);
 int escapade(CommandLine& line);
 int switcheroo(CommandLine& line);
 

@@ -265,7 +265,7 @@ bool rcstuff_init() {
     newsrc_state().rcfp = nullptr;
     if (softfp) fclose(softfp);
     if (switches().checkflag) finalize(foundany ? 1 : 0);
-    if (newsrc_state().paranoid) cleanup_rc();
+    if (newsrc_state().paranoid) cleanup_rc(command_line()); // at start-up, before any command
     if (newsrc_state().rc_hash) hashdestroy(newsrc_state().rc_hash);
     newsrc_state().rc_hash =
         hashcreate(static_cast<unsigned>(newsrc_state().nextrcline + 50), rcline_cmp);
@@ -421,9 +421,9 @@ static void bell() {
 }
 
 // The answer to a one-key question; background mode answers for the user.
-static char ask(const std::string& prompt, const char* keys, char background) {
+static char ask(CommandLine& line, const std::string& prompt, const char* keys, char background) {
     if (reader_state().use_runback) return background;
-    return in_char(prompt.c_str(), 'A', keys);
+    return in_char(line, prompt.c_str(), 'A', keys);
 }
 
 static std::string fmt(const char* f, const char* a) {
@@ -444,7 +444,7 @@ static void unknown_key() {
 
 // The user's decision on a group that is not in the .newsrc: true with the
 // separator to add it with (and whether to ask for its place), false to skip.
-static bool decide_new(const char* name, int& flags, char& sep) {
+static bool decide_new(CommandLine& line, const char* name, int& flags, char& sep) {
     char c = 0;
     if (reader_state().mode == 'i') c = auto_subscribe(name);
     if (!c) c = newsrc_state().addnewbydefault;
@@ -462,11 +462,12 @@ static bool decide_new(const char* name, int& flags, char& sep) {
         return true;
     }
     for (;;) {
-        char a = ask(fmt(switches().verbose ? "\nNewsgroup %s not in .newsrc -- subscribe?"
+        char a = ask(line,
+                     fmt(switches().verbose ? "\nNewsgroup %s not in .newsrc -- subscribe?"
                                             : "\nSubscribe %s?",
                          name),
                      "ynYN", 'Y');
-        printcmd(command_line());
+        printcmd(line);
         switch (a) {
         case 'y':
             sep = ':';
@@ -513,13 +514,14 @@ static bool decide_new(const char* name, int& flags, char& sep) {
 }
 
 // The user's answer to resubscribing an unsubscribed row.
-static bool ask_resubscribe(const char* name) {
+static bool ask_resubscribe(CommandLine& line, const char* name) {
     for (;;) {
-        char a = ask(fmt(switches().verbose ? "\nNewsgroup %s is unsubscribed -- resubscribe?"
+        char a = ask(line,
+                     fmt(switches().verbose ? "\nNewsgroup %s is unsubscribed -- resubscribe?"
                                             : "\nResubscribe %s?",
                          name),
                      "yn", 'y');
-        printcmd(command_line());
+        printcmd(line);
         switch (a) {
         case 'y':
             return true;
@@ -540,7 +542,7 @@ static bool ask_resubscribe(const char* name) {
     }
 }
 
-bool get_ng(const char* what, int flags) {
+bool get_ng(CommandLine& line, const char* what, int flags) {
     std::string name = what;
     for (;;) {
         bool offer_close = false;
@@ -554,7 +556,7 @@ bool get_ng(const char* what, int flags) {
             if (top_state().ng < newsrc_state().nextrcline) {
                 if (reader_state().mode == 'i') return false;
                 if (newsrc_state().rcchar[top_state().ng] == '!') {
-                    if (!ask_resubscribe(name.c_str())) return false;
+                    if (!ask_resubscribe(line, name.c_str())) return false;
                     std::string& s = newsrc_state().rcline[top_state().ng];
                     size_t j = static_cast<size_t>(newsrc_state().rcnums[top_state().ng]);
                     while (j < s.size() && s[j] == ' ')
@@ -584,14 +586,14 @@ bool get_ng(const char* what, int flags) {
                     offer_close = true;
                 } else {
                     char sep = 0;
-                    if (!decide_new(name.c_str(), flags, sep)) return false;
+                    if (!decide_new(line, name.c_str(), flags, sep)) return false;
                     top_state().ng = add_newsgroup(name.c_str(), sep);
                     newsrc_state().softptr[top_state().ng] = off > 0 ? off : 0;
                 }
             }
         }
         if (offer_close) {
-            if ((flags & 2) && switches().fuzzyGet && find_close_match()) {
+            if ((flags & 2) && switches().fuzzyGet && find_close_match(line)) {
                 name = reader_state().ngname;
                 continue;
             }
@@ -601,7 +603,7 @@ bool get_ng(const char* what, int flags) {
     }
     set_toread(top_state().ng);
     if (flags & 1) {
-        int to = relocate_newsgroup(top_state().ng, -1);
+        int to = relocate_newsgroup(line, top_state().ng, -1);
         if (to < 0) return false;
         top_state().ng = to;
     }
@@ -660,16 +662,15 @@ static void put_where_help(int last) {
 }
 
 // Asks where the last row goes; the target row, or -1 for q.
-static int ask_position(bool was_current) {
-    CommandLine& line = command_line(); // the answer is typed into it
+static int ask_position(CommandLine& line, bool was_current) {
     const char* dflt = was_current ? "$^.Lq" : "$^Lq";
     for (;;) {
         printf(switches().verbose ? "\nPut newsgroup where? [%s] " : "\nPut where? [%s] ", dflt);
         fflush(stdout);
         eat_typeahead();
-        getcmd(line.text);
+        getcmd(line);
         if (errno == EINTR || *line.text == '\f') continue;
-        setdef(line.text, dflt);
+        setdef(line, dflt);
         int last = newsrc_state().nextrcline - 1;
         switch (*line.text) {
         case '^':
@@ -718,7 +719,7 @@ static int ask_position(bool was_current) {
     }
 }
 
-int relocate_newsgroup(int r, int t) {
+int relocate_newsgroup(CommandLine& line, int r, int t) {
     newsrc_state().sg_changed_newsrc = true;
     newsrc_state().starthere = 0;
     newsrc_state().writesoft = true;
@@ -730,7 +731,7 @@ int relocate_newsgroup(int r, int t) {
         if (newsrc_state().current_ng > r) newsrc_state().current_ng--;
     }
     if (t < 0) {
-        t = ask_position(was_current);
+        t = ask_position(line, was_current);
         if (t < 0) return -1;
     }
     if (t >= last) return last;
@@ -774,7 +775,7 @@ void list_newsgroups() {
     int_count = 0;
 }
 
-void cleanup_rc() {
+void cleanup_rc(CommandLine& line) {
     fputs(switches().verbose ? "Checking out your .newsrc -- hang on a second...\n"
                              : "Checking .newsrc -- hang on...\n",
           stdout);
@@ -795,10 +796,10 @@ void cleanup_rc() {
               stdout);
         for (int r = end_block - 1; r >= 0; r--)
             if (newsrc_state().toread[r] == TR_BOGUS)
-                relocate_newsgroup(r, newsrc_state().nextrcline - 1);
+                relocate_newsgroup(line, r, newsrc_state().nextrcline - 1);
         for (;;) {
-            char a = ask("Delete bogus newsgroups?", "ny", 'n');
-            printcmd(command_line());
+            char a = ask(line, "Delete bogus newsgroups?", "ny", 'n');
+            printcmd(line);
             if (a == 'y') {
                 while (newsrc_state().nextrcline > 0 &&
                        newsrc_state().toread[newsrc_state().nextrcline - 1] == TR_BOGUS) {

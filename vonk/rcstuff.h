@@ -11,6 +11,8 @@
 
 namespace vonk {
 
+struct CommandLine;
+
 enum { TR_READ = 0, TR_UNSUB = -1, TR_BOGUS = -2, TR_JUNK = -3 };
 
 // The .newsrc's rows, one per group, and its files. A fresh one has no rows
@@ -58,11 +60,13 @@ void write_rc();
 void checkpoint_rc();
 void get_old_rc();
 void abandon_ng(int r);
-bool get_ng(const char* what, int flags);
+// The prompts about a group (subscribe, resubscribe, where to put it, the
+// bogus groups) are typed into the command line they are given.
+bool get_ng(CommandLine& line, const char* what, int flags);
 int add_newsgroup(const char* name, char c);
-int relocate_newsgroup(int r, int t);
+int relocate_newsgroup(CommandLine& line, int r, int t);
 void list_newsgroups();
-void cleanup_rc();
+void cleanup_rc(CommandLine& line);
 int find_ng(const char* name);
 void sethash(int r);
 void grow_rc_arrays(int n);

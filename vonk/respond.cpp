@@ -78,12 +78,12 @@ static int existing_format(const std::string& path) {
 }
 
 // Asks for the format of a new file: 1 mailbox, 0 plain, -1 abandon.
-static int ask_format(const std::string& path, const char* savename) {
+static int ask_format(CommandLine& line, const std::string& path, const char* savename) {
     const char* answers = instr(savename, "%a", true) ? "nyq" : "ynq";
     std::string q = "\nFile " + path + " doesn't exist--\n\tuse mailbox format?";
     for (;;) {
-        char c = in_char(q.c_str(), 'M', answers);
-        printcmd(command_line());
+        char c = in_char(line, q.c_str(), 'M', answers);
+        printcmd(line);
         putchar('\n');
         switch (c) {
         case 'y':
@@ -107,9 +107,9 @@ static int ask_format(const std::string& path, const char* savename) {
     }
 }
 
-static void save_to_file(const char* shell, bool typed_here) {
+static void save_to_file(CommandLine& line, const char* shell, bool typed_here) {
     const char* savename = getval("SAVENAME", dflt::SAVENAME);
-    const char* s = command_line().text + 1;
+    const char* s = line.text + 1;
     while (*s == ' ')
         s++;
     if (*s == '-') {
@@ -139,7 +139,7 @@ static void save_to_file(const char* shell, bool typed_here) {
     if (!existed)
         format = switches().mbox_always   ? 1
                  : switches().norm_always ? 0
-                                          : ask_format(path, savename);
+                                          : ask_format(line, path, savename);
     if (format < 0) return;
     bool mailbox = format == 1;
     std::string cmd = mailbox ? shell_interp(getval("MBOXSAVER", dflt::MBOXSAVER), "e")
@@ -154,8 +154,8 @@ static void save_to_file(const char* shell, bool typed_here) {
     fflush(stdout);
 }
 
-static void pipe_article(const char* shell) {
-    const char* s = strchr(command_line().text, '|') + 1;
+static void pipe_article(const CommandLine& line, const char* shell) {
+    const char* s = strchr(line.text, '|') + 1;
     while (*s == ' ')
         s++;
     // the user's shell text; the values its escapes put in stay text
@@ -185,11 +185,11 @@ int save_article(CommandLine& line) {
         sig_catcher(0);
     }
     if (key == 'e')
-        extract_article(line.text + 1);
+        extract_article(line, line.text + 1);
     else if (strchr(line.text, '|'))
-        pipe_article(shell);
+        pipe_article(line, shell);
     else
-        save_to_file(shell, typed_here);
+        save_to_file(line, shell, typed_here);
     back_to_spool();
     nntp_finishbody(2);
     return 1;
@@ -370,10 +370,10 @@ void forward() {
     mail_answer(true, false);
 }
 
-void followup(bool quote) {
+void followup(CommandLine& line, bool quote) {
     art_num saved = reader_state().art;
     if (!quote && reader_state().art <= active_state().lastart) {
-        char* a = in_answer("\n\nAre you starting an unrelated topic? [ynq] ", 'F');
+        char* a = in_answer(line, "\n\nAre you starting an unrelated topic? [ynq] ", 'F');
         if (*a == 'q') return;
         if (*a != 'n') reader_state().art = active_state().lastart + 1;
     }

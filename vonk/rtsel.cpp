@@ -190,13 +190,14 @@ int after_output(CommandLine& line) {
     return sel_command(line, k);
 }
 
-int order_prompt() {
+int order_prompt(CommandLine& line) {
     apply_unless_rereading();
     putchar('\r');
     tputs_str(term_state().CE);
     bool arts = thread_state().sel_mode == 2;
     for (;;) {
-        char c = in_char(arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
+        char c = in_char(line,
+                         arts ? "Order by Date, Subject, Author, Number, subject-date Groups?"
                               : "Order by Date, Subject, Score, or Count?",
                          't', arts ? "dsangDSANG" : "dsxcDSXC");
         if (c == 'h') {
@@ -232,12 +233,12 @@ int order_prompt() {
     }
 }
 
-int mode_prompt() {
+int mode_prompt(CommandLine& line) {
     apply_unless_rereading();
     putchar('\r');
     tputs_str(term_state().CE);
     for (;;) {
-        char c = in_char("Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
+        char c = in_char(line, "Selector mode:  Threads, Subjects, Articles?", 't', "tsa");
         if (c == 'h') {
             selector().clean_screen = false;
             fputs(switches().verbose
@@ -320,10 +321,10 @@ int junk_command(CommandLine&, int ch) {
     return sr_leave;
 }
 
-int memorize(CommandLine&, int ch) {
+int memorize(CommandLine& line, int ch) {
     if (!selector().sel_item_cnt) return sr_prompt;
     set_current(item_article(selector().sel_items[selector().sel_item_index]));
-    char r = ask_memorize(ch == 'T' ? 'T' : 'A');
+    char r = ask_memorize(line, ch == 'T' ? 'T' : 'A');
     switch (r) {
     case '+':
         selector().status = "Selection memorized.";
@@ -351,8 +352,8 @@ int memorize(CommandLine&, int ch) {
     }
 }
 
-int catch_up() {
-    char r = ask_catchup();
+int catch_up(CommandLine& line) {
+    char r = ask_catchup(line);
     if (r == 'N') {
         putchar('\r');
         tputs_str(term_state().CE);
@@ -381,13 +382,13 @@ int line_command(CommandLine& line, int ch) {
     if (!finish_command(line, true)) return sr_prompt;
     selector().clean_screen = false;
     if (ch == '!' || ch == '&') {
-        perform(line.text, false);
+        perform(line, line.text, false);
         putchar('\n');
         return after_output(line);
     }
     if (ch == '/') {
         reader_state().art = active_state().lastart + 1;
-        int r = art_search(line.text, sizeof line.text, false);
+        int r = art_search(line, line.text, sizeof line.text, false);
         if (r <= 1 || r == 6)
             fputs("\nInterrupted\n", stdout);
         else if (r == 3)
@@ -624,7 +625,7 @@ static int sel_yank(CommandLine& line, int) {
         selector().status = "No marked articles to yank back.";
         return sr_status;
     }
-    yankback();
+    yankback(line);
     selector().status = line.text;
     apply_unless_rereading();
     relist(false);
@@ -685,12 +686,12 @@ static const SelCommand sel_commands[] = {
     {"=", sel_toggle_articles},
     {"E", sel_toggle_exclusive},
     {"L", sel_next_display},
-    {"O", [](CommandLine&, int) -> int { return order_prompt(); }},
+    {"O", [](CommandLine& line, int) -> int { return order_prompt(line); }},
     {"R", sel_reverse},
-    {"S", [](CommandLine&, int) -> int { return mode_prompt(); }},
+    {"S", [](CommandLine& line, int) -> int { return mode_prompt(line); }},
     {"U", sel_toggle_rereading},
     {"Y", sel_yank},
-    {"c", [](CommandLine&, int) -> int { return catch_up(); }},
+    {"c", [](CommandLine& line, int) -> int { return catch_up(line); }},
     {"DJX", junk_command},
     {"T", sel_memorize_thread},
     {"A", memorize},
@@ -894,7 +895,7 @@ static int sel_read_key(CommandLine& line, bool& range) {
         cache_until_key();
         spinner_state().spin_char = ' ';
         errno = 0;
-        getcmd(line.text);
+        getcmd(line);
         int ch = static_cast<unsigned char>(line.key());
         if (errno == EINTR) ch = '\f';
         // NOLINTNEXTLINE(bugprone-signed-char-misuse): the defaults are command letters
@@ -957,7 +958,7 @@ static void sel_leave(art_ref before, char oldmode, bool old_clear_on_stop) {
     clear_on_stop = old_clear_on_stop;
 }
 
-char do_selector(int how) {
+char do_selector(CommandLine& line, int how) {
     char oldmode = reader_state().mode;
     reader_state().mode = 't';
     art_ref before = thread_state().curr_artp;
@@ -983,7 +984,7 @@ char do_selector(int how) {
         if (code == sr_status) code = selector().clean_screen ? sr_prompt : sr_page;
         if ((code == sr_prompt || code == sr_marks) && !selector().clean_screen) code = sr_page;
         if (!sel_draw(code)) break;
-        code = sel_read_key(command_line(), range);
+        code = sel_read_key(line, range);
         if (code == sr_leave) break;
     }
     sel_leave(before, oldmode, old_clear_on_stop);

@@ -10,8 +10,9 @@ namespace vonk {
 // the selector's state is SelectorState (rtselpage.h)
 
 // `how`: 'U' lists read articles to make unread, a mode letter chooses the
-// mode, 0 keeps it.  The result is the key that ended the selector.
-char do_selector(int how);
+// mode, 0 keeps it.  Its keys are read on `line`.  The result is the key
+// that ended the selector.
+char do_selector(CommandLine& line, int how);
 
 // What a selector command asks of the loop that read its key.
 enum SelResult : int {

@@ -410,12 +410,12 @@ bool Loop::read_command() {
         }
     }
     eat_typeahead();
-    getcmd(line.text);
+    getcmd(line);
     if (errno == EINTR || *line.text == '\f') {
         putchar('\n');
         return false;
     }
-    setdef(line.text, top_state().dfltcmd.c_str());
+    setdef(line, top_state().dfltcmd.c_str());
     printcmd(line);
     return true;
 }
@@ -481,7 +481,7 @@ Next Loop::goto_group() {
         want = rc_name(line);
     }
     set_ngname(want.c_str());
-    if (!get_ng(want.c_str(), is_m ? 3 : 2)) top_state().ng = newsrc_state().current_ng;
+    if (!get_ng(this->line, want.c_str(), is_m ? 3 : 2)) top_state().ng = newsrc_state().current_ng;
     show = true;
     return Next::Move;
 }
@@ -525,9 +525,9 @@ Next Loop::list_command() {
 Next Loop::abandon_command() {
     if (top_state().ng == newsrc_state().nextrcline) return Next::Prompt;
     for (;;) {
-        char a =
-            in_char(switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
-                    'B', switches().verbose ? "yn" : "ynh");
+        char a = in_char(
+            line, switches().verbose ? "\nAbandon changes to current newsgroup?" : "\nAbandon?",
+            'B', switches().verbose ? "yn" : "ynh");
         printcmd(line);
         if (a == 'h') {
             fputs("Type y or SP to abandon the changes to this group since you started jup.\n",
@@ -576,7 +576,7 @@ static Next quit(Loop& l) {
 
 static Next exit_abandoning(Loop& l) {
     putchar('\n');
-    char a = in_char("Confirm: exit and abandon .newsrc changes?", 'A', "yn");
+    char a = in_char(l.line, "Confirm: exit and abandon .newsrc changes?", 'A', "yn");
     printcmd(l.line);
     if (a != 'y') return Next::Prompt;
     fputs("\nMoving changed version to '.newnewsrc'.", stdout);
@@ -588,7 +588,7 @@ static Next exit_abandoning(Loop& l) {
 }
 
 static Next search_groups(Loop& l) {
-    switch (ng_search(l.line.text, true)) {
+    switch (ng_search(l.line, l.line.text, true)) {
     case NGS_ABORT:
         return Next::Reread;
     case NGS_FOUND:
@@ -610,9 +610,9 @@ static Next search_groups(Loop& l) {
     }
 }
 
-static Next catch_up(Loop&) {
+static Next catch_up(Loop& l) {
     if (top_state().ng < newsrc_state().nextrcline) {
-        ask_catchup();
+        ask_catchup(l.line);
         if (newsrc_state().toread[top_state().ng] == 0) {
             top_state().ng++;
             return Next::Move;
@@ -677,7 +677,7 @@ static const NgCommand ng_commands[] = {
     {"P", [](Loop& l) { return move_back(l, true); }},
     {"-",
      [](Loop& l) {
-         if (l.prev_name.empty() || !get_ng(l.prev_name.c_str(), 0))
+         if (l.prev_name.empty() || !get_ng(l.line, l.prev_name.c_str(), 0))
              top_state().ng = newsrc_state().current_ng;
          l.show = true;
          return Next::Move;
@@ -802,7 +802,7 @@ void Loop::run() {
                     if (newsrc_state().paranoid) {
                         int keep = newsrc_state().current_ng;
                         newsrc_state().current_ng = top_state().ng;
-                        cleanup_rc();
+                        cleanup_rc(line);
                         top_state().ng = newsrc_state().current_ng;
                         newsrc_state().current_ng = keep;
                         if (top_state().ng < newsrc_state().nextrcline)

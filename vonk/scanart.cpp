@@ -782,9 +782,9 @@ static int sa_virtual_group(CommandLine& line, char, int) {
     return 0;
 }
 
-static int sa_catchup(CommandLine&, char, int) {
+static int sa_catchup(CommandLine& line, char, int) {
     s_clear_bottom();
-    ask_catchup();
+    ask_catchup(line);
     scan_state().s_cur.refill = true;
     scan_state().s_cur.ref_all = true;
     return 0;

@@ -270,7 +270,7 @@ void s_mouse_button() {
         // (read into the command buffer: only there do the key maps apply)
         for (;;) {
             *command_line().text = 0;
-            getcmd(command_line().text);
+            getcmd(command_line());
             if (errno == EINTR && !*command_line().text) break;
             if (*command_line().text == 3) {
                 read_report(r);
@@ -422,7 +422,7 @@ int s_cmdloop() {
         s_place_ptr();
         if (have_mode())
             if (auto look = scan_state().s_mode_ops[scan_state().s_cur.type].lookahead) look();
-        getcmd(line.text);
+        getcmd(line);
         if (errno == EINTR) {
             scan_state().s_cur.ref_all = true;
             continue;

@@ -678,7 +678,7 @@ int sg_default(CommandLine& line, char) {
     const char* d = getval("GROUPDEFAULT", nullptr);
     std::string dflt = d && *d ? d : "+";
     line.text[0] = ' ';
-    setdef(line.text, dflt.c_str());
+    setdef(line, dflt.c_str());
     char c = *line.text;
     if (!strchr("+;=y", c)) {
         s_beep();
@@ -750,7 +750,7 @@ int sg_toggle_desc(CommandLine&, char) {
 }
 
 // 'c' catches up the group at the pointer, 'u' (un)subscribes it
-int sg_on_group(CommandLine&, char key) {
+int sg_on_group(CommandLine& line, char key) {
     const sg_ent_rec* p = ent_of(pointed());
     if (!p || p->type != 1) {
         s_beep();
@@ -776,7 +776,7 @@ int sg_on_group(CommandLine&, char key) {
         printf("Newsgroup %s:\n", rc_name(row));
         char old = reader_state().mode;
         reader_state().mode = 'n';
-        ask_catchup();
+        ask_catchup(line);
         reader_state().mode = old;
     } else {
         long cnt = newsrc_state().toread[static_cast<size_t>(row)];

@@ -285,7 +285,7 @@ std::string sc_easy_append() {
             fputs("Type the (single character) abbreviation of the scorefile:", stdout);
             fflush(stdout);
             eat_typeahead();
-            getcmd(command_line().text);
+            getcmd(command_line());
             printf("%c\n", *command_line().text);
             text = std::string(1, *command_line().text);
             chosen = true;

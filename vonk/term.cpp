@@ -660,11 +660,14 @@ static bool next_char(char* c) {
     }
 }
 
-void getcmd(char* dest) {
+namespace {
+
+// One key into dest (false when none came): a command line's key goes
+// through the key maps; any other answer is the key as typed.
+bool read_key(char* dest, bool command_key) {
     if (reader_state().use_runback) {
         *dest = 'q';
-        if (dest == command_line().text) command_line().text[1] = '\177';
-        return;
+        return true;
     }
     KEYMAP* curmap = key_map_state().topmap;
     int times = 0;
@@ -674,11 +677,11 @@ void getcmd(char* dest) {
         char c;
         if (!next_char(&c)) {
             if (errno == 0) errno = EINTR;
-            return;
+            return false;
         }
         term_state().lastchar = c;
         unsigned char u = static_cast<unsigned char>(c);
-        if ((u & 0200) || dest != command_line().text) {
+        if ((u & 0200) || !command_key) {
             // typed letters above 127 stay whole where the terminal's
             // character set has them (a 7-bit one may send parity there)
             bool keep = term_state().from_terminal && terminal_charset() > 0;
@@ -692,7 +695,7 @@ void getcmd(char* dest) {
         int type = curmap->km_type[u & 0177]; // NOLINT(bugprone-signed-char-misuse): flags
         for (int g = (type & KM_GMASK) >> KM_GSHIFT; g > 0; g--) {
             char junk;
-            if (!next_char(&junk)) return;
+            if (!next_char(&junk)) return false;
         }
         switch (type & KM_TMASK) {
         case KM_STRING:
@@ -722,7 +725,18 @@ void getcmd(char* dest) {
         }
         break;
     }
-    if (dest == command_line().text) command_line().text[1] = '\177';
+    return true;
+}
+
+} // namespace
+
+void getcmd(char* dest) {
+    read_key(dest, false);
+}
+
+void getcmd(CommandLine& line) {
+    // the rest of the line is still to be typed
+    if (read_key(line.text, true)) line.text[1] = '\177';
 }
 
 namespace {
@@ -904,35 +918,35 @@ bool finish_dblchar(CommandLine& line) {
     return r;
 }
 
-char in_char(const char* prompt, char newmode, const char* answers) {
-    char* text = command_line().text;
+char in_char(CommandLine& line, const char* prompt, char newmode, const char* answers) {
+    char* text = line.text;
     char oldmode = reader_state().mode;
     for (;;) {
         printf("%s [%s] ", prompt, answers);
         fflush(stdout);
         eat_typeahead();
         reader_state().mode = newmode;
-        getcmd(text);
+        getcmd(line);
         if (errno == EINTR || *text == '\f') {
             putchar('\n');
             continue;
         }
         break;
     }
-    setdef(text, answers);
+    setdef(line, answers);
     reader_state().mode = oldmode;
     return *text;
 }
 
-char* in_answer(const char* prompt, char newmode) {
-    char* text = command_line().text;
+char* in_answer(CommandLine& line, const char* prompt, char newmode) {
+    char* text = line.text;
     char oldmode = reader_state().mode;
     fputs(prompt, stdout);
     fflush(stdout);
     eat_typeahead();
     reader_state().mode = newmode;
     for (;;) {
-        getcmd(text);
+        getcmd(line);
         if (errno == EINTR || *text == '\f') {
             putchar('\n');
             fputs(prompt, stdout);
@@ -940,7 +954,7 @@ char* in_answer(const char* prompt, char newmode) {
             continue;
         }
         if (*text == ' ' || *text == '\n') break;
-        if (finish_command(command_line(), true)) break;
+        if (finish_command(line, true)) break;
     }
     reader_state().mode = oldmode;
     return text;
@@ -1000,19 +1014,21 @@ int pause_getcmd() {
     eat_typeahead();
     if (int_count) return -1;
     if (upper.cache_until_key) upper.cache_until_key();
-    char* text = command_line().text;
-    getcmd(text);
+    CommandLine& line = command_line();
+    char* text = line.text;
+    getcmd(line);
     if (errno == EINTR || *text == '\f' || *text == ' ') return 0;
     clear_prompt_line();
     return static_cast<unsigned char>(*text);
 }
 
 char menu_get_char() {
-    char* text = command_line().text;
+    CommandLine& line = command_line();
+    char* text = line.text;
     fputs("Enter your choice: ", stdout);
     fflush(stdout);
     eat_typeahead();
-    getcmd(text);
+    getcmd(line);
     printf("%c\n", *text);
     return *text;
 }

@@ -104,7 +104,10 @@ void printcmd(const CommandLine& line);
 void standout_text(const char* text);
 
 // input
+// one key as typed (an answer, a literal byte)
 void getcmd(char* dest);
+// a command line's key, through the key maps; the rest is still to be typed
+void getcmd(CommandLine& line);
 void pushchar(char c);
 void pushstring(const char* text, int mask);
 int read_tty(char* dest, int n);
@@ -127,8 +130,10 @@ enum EditResult : int {
 bool finish_command(CommandLine& line, bool newline);
 // the same for a command of two keys
 bool finish_dblchar(CommandLine& line);
-char in_char(const char* prompt, char newmode, const char* answers);
-char* in_answer(const char* prompt, char newmode);
+// A one-key answer read into `line` (space or return for the first of
+// answers), and a whole line's answer.
+char in_char(CommandLine& line, const char* prompt, char newmode, const char* answers);
+char* in_answer(CommandLine& line, const char* prompt, char newmode);
 int get_anything();
 // An error found while a score or topic file was read: what comes next
 // would draw over it at once, so the reader pauses after the file

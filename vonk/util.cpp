@@ -233,16 +233,16 @@ void safelink(const char* from, const char* to) {
     }
 }
 
-char setdef(char* buf, const char* dflt) {
+char setdef(CommandLine& line, const char* dflt) {
     util_state().s_default_cmd = false;
-    if (*buf == ' ' || *buf == '\n') {
+    if (line.key() == ' ' || line.key() == '\n') {
         util_state().s_default_cmd = true;
         char c = dflt[0];
         if (c == '^' && dflt[1]) c = dflt[1] & 31;
         pushchar(c);
-        getcmd(buf);
+        getcmd(line);
     }
-    return *buf;
+    return line.key();
 }
 
 void verify_sig() {

@@ -40,7 +40,9 @@ bool replace_file(const std::string& path, const std::string& text, const char* 
 // signal that ends the program is acted on while the server does not read.
 bool write_all_polling(int fd, const char* p, size_t n, int send_flags, void (*interrupted)());
 void safelink(const char* from, const char* to);
-char setdef(char* buf, const char* dflt);
+struct CommandLine;
+// a space or return on the line stands for the default command dflt
+char setdef(CommandLine& line, const char* dflt);
 // Outside text (a file name from an article) as the pager shows it: every
 // control byte, C1 ones and their UTF-8 form too, in caret notation, so
 // that it cannot drive the terminal.

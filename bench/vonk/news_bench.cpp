@@ -3,6 +3,7 @@
 #include "ngdata.h"
 #include "ngsrch.h"
 #include "rcln.h"
+#include "term.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -26,7 +27,7 @@ static void BM_NearMiss(benchmark::State& state) {
     long found = 0;
     for (auto _ : state) {
         reader_state().ngname = "comp.gruop12345.talk"; // one exchange away from one name
-        if (find_close_match()) found++;
+        if (find_close_match(command_line())) found++;
     }
     fflush(stdout);
     dup2(saved, 1);

@@ -28,7 +28,7 @@ class VonkKeys : public ::testing::Test {
         term_state().COLS = 80;
         term_state().page_line = 1;
         while (macro_pending())
-            getcmd(command_line().text);
+            getcmd(command_line());
     }
     void define(const char* line) {
         char l[256], keys[256];
@@ -42,7 +42,7 @@ class VonkKeys : public ::testing::Test {
     std::string read_keys(int n) {
         std::string out;
         for (int i = 0; i < n; i++) {
-            getcmd(command_line().text);
+            getcmd(command_line());
             out += command_line().text[0];
         }
         return out;

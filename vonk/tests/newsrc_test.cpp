@@ -4,6 +4,7 @@
 #include "newsfix.h"
 #include "rcln.h"
 #include "ruv.h"
+#include "term.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -168,14 +169,14 @@ TEST_F(NewsTest, MovingKeepsOrderAndLookups) {
     active(act);
     newsrc(rc);
     newsrc_state().current_ng = 5;
-    EXPECT_EQ(relocate_newsgroup(3, 0), 0);
+    EXPECT_EQ(relocate_newsgroup(command_line(), 3, 0), 0);
     const char* order[] = {"g3", "g0", "g1", "g2", "g4", "g5", "g6", "g7", "g8", "g9"};
     for (int r = 0; r < 10; r++) {
         EXPECT_STREQ(rc_name(r), order[r]);
         EXPECT_EQ(find_ng(order[r]), r);
     }
     EXPECT_EQ(newsrc_state().current_ng, 5); // g5 stayed where it was
-    EXPECT_EQ(relocate_newsgroup(0, 99), 9);
+    EXPECT_EQ(relocate_newsgroup(command_line(), 0, 99), 9);
     EXPECT_STREQ(rc_name(9), "g3");
     EXPECT_EQ(find_ng("g3"), 9);
 }

@@ -449,7 +449,7 @@ TEST_F(NewsTest, NearMisses) {
     testing::internal::CaptureStdout();
     reader_state().ngname = "comp.lang.c";
     pushchar('4');
-    bool chosen = find_close_match();
+    bool chosen = find_close_match(command_line());
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(chosen);
     EXPECT_NE(out.find("  9.  "), std::string::npos);
@@ -458,13 +458,13 @@ TEST_F(NewsTest, NearMisses) {
     // one close name is taken at once; a name too far off finds nothing
     reader_state().ngname = "alt.somethin.else";
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(find_close_match());
+    EXPECT_TRUE(find_close_match(command_line()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "(I assume you meant alt.something.else)\n");
     reader_state().ngname = "zzzzzzzzzzzzzzz";
-    EXPECT_FALSE(find_close_match());
+    EXPECT_FALSE(find_close_match(command_line()));
     reader_state().ngname = "bad.name.x";
     testing::internal::CaptureStdout();
-    bool took = find_close_match();
+    bool took = find_close_match(command_line());
     std::string o2 = testing::internal::GetCapturedStdout();
     EXPECT_EQ(o2.find("bad/name"), std::string::npos);
     (void)took;

@@ -636,7 +636,7 @@ TEST_F(ThreadTest, KillFileLineKinds) {
         std::ofstream(path) << c.text;
         FILE* f = fopen(path.c_str(), "r");
         ASSERT_TRUE(f);
-        EXPECT_EQ(do_kfile(f, c.entering), c.result);
+        EXPECT_EQ(do_kfile(command_line(), f, c.entering), c.result);
         fclose(f);
         std::string read;
         for (art_num n = 1; n <= 6; n++)

@@ -228,7 +228,7 @@ static int key_loop() {
         fputs("\ncmd> ", stdout);
         fflush(stdout);
         eat_typeahead();
-        getcmd(command_line().text);
+        getcmd(command_line());
         if (errno == EINTR) {
             fputs("interrupted\n", stdout);
             fflush(stdout);
@@ -262,7 +262,7 @@ static int key_loop() {
             continue;
         }
         if (c == 'P') {
-            char a = in_char("Really?", 'A', "yn");
+            char a = in_char(command_line(), "Really?", 'A', "yn");
             printf("\nanswer=%c\n", a);
             continue;
         }
