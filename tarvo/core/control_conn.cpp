@@ -21,6 +21,7 @@
 #include <netinet/tcp.h>
 #include <strings.h>
 #include <sys/select.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -248,6 +249,19 @@ ssize_t reply_byte(int index, int fd, unsigned char* c, int seconds, bool keep_i
     return 1;
 }
 
+// The answer to a telnet option request goes out only if the connection
+// takes it at once: a server that floods requests and never reads would
+// otherwise hold the client in the write for good, and an answer it does
+// not read is lost to nobody.  A part of an answer sent is finished, so the
+// stream stays whole; errors are those of any write.
+ssize_t answer_option(int index, int fd, const unsigned char* answer) {
+    ssize_t n = ::send(fd, answer, 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n == 3 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) return 3;
+    size_t done = n > 0 ? static_cast<size_t>(n) : 0;
+    ssize_t w = write_connection(index, fd, answer + done, 3 - done);
+    return w < 0 ? w : 3;
+}
+
 } // namespace
 
 int read_reply_line(int index, int fd, char* line, size_t capacity, int seconds,
@@ -269,7 +283,7 @@ int read_reply_line(int index, int fd, char* line, size_t capacity, int seconds,
                 if (n == 0) return R_LOST;
                 if (n < 0) return static_cast<int>(n);
                 unsigned char answer[3] = {IAC, (cmd == WILL || cmd == WONT) ? DONT : WONT, opt};
-                ssize_t w = write_connection(index, fd, answer, 3);
+                ssize_t w = answer_option(index, fd, answer);
                 if (w != 3) return static_cast<int>(w < 0 ? w : ssize_t{R_FAIL});
             }
             continue;

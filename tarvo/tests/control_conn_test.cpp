@@ -132,6 +132,22 @@ TEST_F(Wire, TelnetOptionsAreRefused) {
     EXPECT_EQ(received(), std::string("\xff\xfe\x01\xff\xfc\x18\xff\xfc\x05\xff\xfe\x03", 12));
 }
 
+TEST_F(Wire, OptionRequestsFromAServerThatNeverReadsDoNotHoldTheReply) {
+    // More answers than the connection holds, and the server reads none.
+    std::string flood;
+    for (int i = 0; i < 100000; ++i)
+        flood += "\xff\xfd\x18";
+    flood += "220 ready\r\n";
+    std::thread server([&] {
+        send(flood);
+        shutdown(peer, SHUT_WR);
+    });
+    std::string text;
+    EXPECT_EQ(reply(&text), 2);
+    EXPECT_EQ(text, "220 ready\n");
+    server.join();
+}
+
 TEST_F(Wire, LongLinesAreCutButReadToTheEnd) {
     std::string lng = "250 " + std::string(400, 'x') + "\r\n250 next\r\n";
     send(lng);
