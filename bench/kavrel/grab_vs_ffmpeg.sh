@@ -28,11 +28,15 @@ mkdir out ff
 printf 'fps 0\n' >fast.card
 printf 'fps 25\n' >paced.card
 
+# hyperfine runs each command through a shell: the build's paths go in quoted,
+# so a clone whose path holds a blank still runs.
+qdriver=$(printf %q "$driver")
+qprinter=$(printf %q "$printer")
 engine() { # card file, output format, frames, extra settings
-  echo "env LD_PRELOAD=$DEVSIM_PRELOAD DEVSIM_MAP=/dev/bttv=$work/$1 $driver set do_sound 0 set width 640 set height 480 set limit $3 set grab_file_fmt $2 set grabname out/p_%04d.$2 $4 ctl s wait >/dev/null"
+  echo "env LD_PRELOAD=$DEVSIM_PRELOAD DEVSIM_MAP=/dev/bttv=$work/$1 $qdriver set do_sound 0 set width 640 set height 480 set limit $3 set grab_file_fmt $2 set grabname out/p_%04d.$2 $4 ctl s wait >/dev/null"
 }
 ff() { # output options, extension
-  echo "$printer $frames 640x480 | ffmpeg -loglevel error -y -threads 1 -f rawvideo -pix_fmt bgr24 -s 640x480 -i pipe:0 $1 -threads 1 -start_number 0 -f image2 ff/p_%04d.$2"
+  echo "$qprinter $frames 640x480 | ffmpeg -loglevel error -y -threads 1 -f rawvideo -pix_fmt bgr24 -s 640x480 -i pipe:0 $1 -threads 1 -start_number 0 -f image2 ff/p_%04d.$2"
 }
 
 hyperfine --warmup 1 --runs 5 --export-json "$work/grab.json" \

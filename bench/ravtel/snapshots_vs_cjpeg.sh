@@ -28,10 +28,13 @@ import sys
 b = bytearray(sys.stdin.buffer.read())
 b[0::3], b[2::3] = b[2::3], b[0::3]
 sys.stdout.buffer.write(b"P6\n640\n480\n255\n" + b)' >"$work/frame.ppm"
+# hyperfine runs each command through a shell: the driver's path goes in
+# quoted, so a clone whose path holds a blank still runs.
+qdriver=$(printf %q "$driver")
 hyperfine --warmup 1 --runs 5 --export-json "$work/snap.json" \
   --prepare "rm -f $work/snaps/*" \
   -n "ravtel snapshots (grab + JPEG)" \
-  "env HOME=$work/home LD_PRELOAD=$DEVSIM_PRELOAD DEVSIM_MAP=/dev/video=$work/card $driver $count $work/snaps 1" \
+  "env HOME=$work/home LD_PRELOAD=$DEVSIM_PRELOAD DEVSIM_MAP=/dev/video=$work/card $qdriver $count $work/snaps 1" \
   -n "cjpeg -quality 75" \
   "for i in \$(seq $count); do cjpeg -quality 75 $work/frame.ppm >$work/snaps/c\$i.jpg; done" >/dev/null
 python3 - "$work/snap.json" "$count" <<'PY'
