@@ -112,6 +112,12 @@ printf '{ return 1; }\n' >/tmp/one.zsl
 out=$(cd / && timeout 20 "$prefix/bin/z2brasko" qt /tmp/one.zsl -f /tmp/qt.log 2>&1)
 rc=$?
 [ "$rc" = 0 ] || fail "z2brasko qt: status $rc: $out $(cat /tmp/qt.log 2>/dev/null)"
+# so is the ncurses front-end: a script that opens no dialog runs on it
+# without a terminal
+[ -f "$prefix/bin/z2brasko-ncurses.so" ] || fail "the ncurses front-end module is not installed"
+out=$(cd / && timeout 20 "$prefix/bin/z2brasko" ncurses /tmp/one.zsl -f /tmp/ncurses.log 2>&1 </dev/null)
+rc=$?
+[ "$rc" = 0 ] || fail "z2brasko ncurses: status $rc: $out $(cat /tmp/ncurses.log 2>/dev/null)"
 # the level files the programs read at their fixed paths
 for f in /lib/Zarn2/keyboard.zsl /lib/Zarn2/bin/fdisk /usr/lib/jup/mbox.saver /usr/lib/jup/norm.saver; do
   [ -e "$f" ] || fail "$f is not installed"

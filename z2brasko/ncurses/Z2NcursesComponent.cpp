@@ -1,8 +1,6 @@
-// The "ncurses" component and its creator in the list of built-in
-// components.
+// The "ncurses" component and the entry through which the program makes it
+// once it has loaded the text-terminal front-end module.
 #include "Z2NcursesComponent.h"
-
-#include <cstring>
 
 #include "NCursesException.h"
 #include "Z2Log.h"
@@ -33,11 +31,7 @@ void Z2NcursesComponent::setServerOptions(int count, char** words) {
     argv = words;
 }
 
-Z2Component* Z2CCNcurses::create(const char* name) {
-    if (!name || std::strcmp(name, "ncurses") != 0) return nullptr;
+// What the program's "ncurses" creator looks up in the loaded module.
+extern "C" __attribute__((visibility("default"))) Z2Component* z2CreateNcursesComponent() {
     return new Z2NcursesComponent;
 }
-
-namespace {
-Z2CCNcurses ncursesCreator;
-} // namespace

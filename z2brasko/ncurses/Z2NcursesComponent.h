@@ -22,9 +22,5 @@ class Z2NcursesComponent : public Z2Component {
     std::unique_ptr<ZSLUIInterpreter> interpreter;
 };
 
-class Z2CCNcurses : public Z2ComponentCreator {
-  public:
-    Z2CCNcurses() : Z2ComponentCreator(0) {}
-    Z2Component* create(const char* name) override;
-    bool isServerCreator() override { return true; }
-};
+// What the program's "ncurses" creator looks up in the loaded module.
+extern "C" Z2Component* z2CreateNcursesComponent();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -128,18 +129,11 @@ TEST(DebugFile, StartsAppendsAndRefusesForeignFiles) {
     EXPECT_TRUE(off.bad());
 }
 
-TEST(NcursesComponent, CreatorAnswersTheExactName) {
-    // Creators stay in the broker's list for the life of the process.
-    static Z2CCNcurses* kept = new Z2CCNcurses;
-    Z2CCNcurses& creator = *kept;
-    EXPECT_TRUE(creator.isServerCreator());
-    for (const char* name : {"ncurses ", "Ncurses", "ncurse", "", "qt"})
-        EXPECT_EQ(creator.create(name), nullptr) << name;
-    Z2Component* component = creator.create("ncurses");
+TEST(NcursesComponent, ModuleEntryMakesTheServer) {
+    std::unique_ptr<Z2Component> component(z2CreateNcursesComponent());
     ASSERT_NE(component, nullptr);
     EXPECT_TRUE(component->isServer());
     EXPECT_EQ(component->name(), "ncurses");
-    delete component;
 }
 
 namespace {
