@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include <string>
+#include <vector>
 
 #include "test_widgets.h"
 #include "toolkit_env.h"
@@ -41,6 +42,36 @@ TEST(NickList, MergeKeepsArrivalAndSkipsKnownNames) {
     l.remove(l.find("carol", true), true);
     l.remove(l.next(nullptr), true);
     EXPECT_STREQ(l.nicks(' ', true), "bob dave eve");
+}
+
+// The name index over many removals in scattered order (the index moves
+// entries into the holes removals leave and shrinks as the channel
+// empties): every member left is found by any spelling of its name, none
+// that left is.
+TEST(NickList, IndexFollowsScatteredRemovals) {
+    const int n = 3000;
+    zPelNickList l;
+    QByteArray names;
+    for (int i = 0; i < n; ++i)
+        names += (i % 5 ? "m" : "@M") + QByteArray::number(i) + ' ';
+    l.merge(names.constData(), ' ');
+    ASSERT_EQ(l.count(), n);
+    std::vector<bool> present(n, true);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = round; i < n; i += 3) {
+            const int k = i * 1543 % n;
+            if (!present[k]) continue;
+            l.remove(("M" + QByteArray::number(k)).constData(), true, ' ');
+            present[k] = false;
+            if (k % 97) continue;
+            for (int j = 0; j < n; ++j)
+                ASSERT_EQ(l.is(("@m" + QByteArray::number(j)).constData(), true), bool(present[j]))
+                    << "round " << round << " after " << k << ": m" << j;
+        }
+    }
+    EXPECT_EQ(l.count(), 0);
+    l.merge("again AGAIN", ' ');
+    EXPECT_STREQ(l.nicks(' ', true), "again");
 }
 
 TEST(NickList, Matching) {
