@@ -5,11 +5,14 @@
 # more full NAMES replies (default 60, the refreshes of 5 hours at zpel's
 # pace, or of 10 minutes at the old one); the resident set (VmRSS) before
 # the join, after it and after the refreshes (with SMAPS=1 also the largest
-# mappings after the join).  Needs the build tree (BUILD,
+# mappings after the join).  Beside them the floor: zpel_qt_floor, a Qt
+# program that shows only windows of the sizes zpel shows after the join,
+# filled with text, on the same X server.  Needs the build tree (BUILD,
 # default ./build), Xvfb, xdotool, tmux and irssi (install.sh bench).
 set -euo pipefail
 source "$(dirname "$0")/program_work.sh"
 server=$root/bench/zpel/members_server.py
+floor=$build/bench/zpel/zpel_qt_floor
 members=${MEMBERS:-10003}
 refreshes=${REFRESHES:-60}
 
@@ -57,6 +60,13 @@ if [ -n "${SMAPS:-}" ]; then
   awk '/^[0-9a-f]+-[0-9a-f]+ / {name = NF > 5 ? $6 : "[anon]"} /^Rss:/ {rss[name] += $2}
     END {for (n in rss) if (rss[n] >= 400) printf "  %7d KiB %s\n", rss[n], n}' "/proc/$pid/smaps" | sort -rn
 fi
+if [ "$client" = zpel ]; then
+  sizes=()
+  for w in $(xdotool search --onlyvisible --class zpel); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    sizes+=("${WIDTH}x$HEIGHT")
+  done
+fi
 x_wait_until 600 test -e "$c/refreshed"
 sleep 2
 after=$(rss "$pid")
@@ -65,8 +75,13 @@ kill "$pid" 2>/dev/null || true
 wait "$srv" 2>/dev/null || true
 printf '%-6s before join %7d KiB, after join %7d KiB (+%d), after %d refreshes %7d KiB (+%d)\n' \
   "$client" "$before" "$joined" $((joined - before)) "$refreshes" "$after" $((after - joined))
+if [ "$client" = zpel ]; then
+  least=$("$floor" "${sizes[@]}")
+  printf 'Qt floor, %d windows (%s): %7d KiB; zpel after join is %d KiB over it\n' \
+    "${#sizes[@]}" "${sizes[*]}" "$least" $((joined - least))
+fi
 R
-export work server members refreshes zpel root
+export work server members refreshes zpel root floor
 echo "== #big with $members members"
 "$ZARN_TESTS_DIR/xvfb-session.sh" -- bash "$work/one.sh" zpel
 if command -v irssi >/dev/null && command -v tmux >/dev/null; then
