@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QImageReader>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -64,6 +65,11 @@ xApplication::xApplication(int& argc, char** argv) : QApplication(withoutGl(argc
     // The palettes built from the resources are drawn as meant only by a
     // style that takes its colours from the palette.
     if (QStyle* fusion = QStyleFactory::create("Fusion")) setStyle(new xStyle(fusion));
+    // The style keeps what it drew of each button and frame size for the
+    // next paint, up to 10 MB by default: a quarter of a megabyte after the
+    // login and a big join, to spare a redraw of a bevel.  A few of the
+    // latest are enough.
+    QPixmapCache::setCacheLimit(64);
 }
 
 xApplication::~xApplication() {
