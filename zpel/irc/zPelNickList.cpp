@@ -1,6 +1,8 @@
 // The member chain and its matching (see zPelNickList.h).
 #include "zPelNickList.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cctype>
 
@@ -53,6 +55,14 @@ bool sameKey(const char* a, const char* b) {
         if (keyByte(*p) != keyByte(*q)) return false;
     return keyEnds(*p) && keyEnds(*q);
 }
+
+// The addresses of the entries that have one, by entry: few entries carry
+// one, so each does not hold a field for it.  Never destroyed, as an entry
+// may outlive the statics.
+QHash<const zPelNickListEntry*, QByteArray>& entryAddresses() {
+    static auto* byEntry = new QHash<const zPelNickListEntry*, QByteArray>;
+    return *byEntry;
+}
 } // namespace
 
 QByteArray zPelFirstName(const char* text, char separator) {
@@ -65,12 +75,14 @@ zPelNickListEntry::zPelNickListEntry(const char* name, zPelNickListEntry* after)
 }
 
 zPelNickListEntry::zPelNickListEntry(const zPelNickListEntry& other, zPelNickListEntry* after)
-    : nick_(other.getNick(false)), address_(other.address_) {
+    : nick_(other.getNick(false)) {
+    setAddress(other.address());
     if (after) insertAfter(after);
 }
 
 zPelNickListEntry::~zPelNickListEntry() {
     unlink();
+    entryAddresses().remove(this);
 }
 
 const char* zPelNickListEntry::getNick(bool fullName) const {
@@ -82,7 +94,16 @@ void zPelNickListEntry::setNick(const char* text) {
     nick_ = upTo(text, 0, false);
 }
 void zPelNickListEntry::setAddress(const char* text) {
-    address_ = upTo(text, 0, false);
+    const QByteArray a = upTo(text, 0, false);
+    if (a.isEmpty())
+        entryAddresses().remove(this);
+    else
+        entryAddresses().insert(this, a);
+}
+
+const char* zPelNickListEntry::address() const {
+    const auto it = entryAddresses().constFind(this);
+    return it == entryAddresses().constEnd() ? "" : it->constData();
 }
 
 void zPelNickListEntry::insertAfter(zPelNickListEntry* other) {
@@ -102,7 +123,7 @@ void zPelNickListEntry::unlink() {
 
 bool zPelNickListEntry::is(const char* text, bool byName) const {
     QByteArray test = upper(upTo(text, 0, false));
-    QByteArray value = upper(byName ? nick_ : address_);
+    QByteArray value = upper(byName ? nick_ : QByteArray(address()));
     if (byName && value.startsWith('@') && !test.startsWith('@')) return test == value.mid(1);
     if (byName && test.startsWith('@') && !value.startsWith('@')) return test.mid(1) == value;
     return test == value;

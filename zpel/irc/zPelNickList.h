@@ -22,7 +22,7 @@ class zPelNickListEntry {
     const QByteArray& fullNick() const { return nick_; }
     void setNick(const char* text);
     void setAddress(const char* text);
-    const char* address() const { return address_.constData(); }
+    const char* address() const;
     zPelNickListEntry* next() const { return next_; }
     zPelNickListEntry* prev() const { return prev_; }
     void insertAfter(zPelNickListEntry* other);
@@ -30,10 +30,12 @@ class zPelNickListEntry {
     bool is(const char* text, bool byName) const;
 
   private:
+    // Three words, the smallest block the allocator hands out beyond one:
+    // a channel of ten thousand has as many entries.  The rare address is
+    // kept beside the entries (see zPelNickList.cpp).
     zPelNickListEntry* next_ = nullptr;
     zPelNickListEntry* prev_ = nullptr;
     QByteArray nick_;
-    QByteArray address_;
 };
 
 class zPelNickList {
