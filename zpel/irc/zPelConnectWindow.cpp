@@ -51,7 +51,6 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
     }
 
     socketDialog_ = std::make_unique<xSocketDialog>(&dialogPath_);
-    banDialog_ = std::make_unique<zPelBanDialog>(&dialogPath_, nullptr, "BanDialog");
     buildPeopleWindows();
 
     menuBar_ = new QMenuBar(this);
