@@ -5,7 +5,12 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_widgets.h"
@@ -158,6 +163,27 @@ TEST(ChanNickBox, NamesRepliesAndButtons) {
 
     box.purge();
     EXPECT_FALSE(box.is("bob"));
+}
+
+// After a big reply the box has given back what building its list took:
+// a further trim finds next to nothing left to return to the system.
+TEST(ChanNickBox, BigReplyLeavesNoFreedMemoryBehind) {
+    testApp();
+    QByteArray names;
+    for (int i = 0; i < 10000; ++i)
+        names += "member" + QByteArray::number(i) + ' ';
+    zPelChanNickBox box(nullptr, nullptr, "#big");
+    box.setNicks(std::exchange(names, QByteArray()));
+    const auto resident = [] {
+        long pages = 0, total = 0;
+        std::FILE* f = std::fopen("/proc/self/statm", "r");
+        if (f && std::fscanf(f, "%ld %ld", &total, &pages) != 2) pages = 0;
+        if (f) std::fclose(f);
+        return pages * (sysconf(_SC_PAGESIZE) / 1024);
+    };
+    const long kept = resident();
+    malloc_trim(0);
+    EXPECT_LT(kept - resident(), 200) << "KiB a further trim gave back";
 }
 
 // A channel of 10,000 takes its NAMES reply, a second reply that keeps half
