@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Memory of a large channel: the whole zpel program (under Xvfb, logged in
 # with xdotool) beside irssi (in tmux), each put into #big by a canned
-# server with a NAMES reply of MEMBERS nicks (default 10,003), then REFRESHES
-# more full NAMES replies (default 60, the refreshes of 5 hours at zpel's
-# pace, or of 10 minutes at the old one); the resident set (VmRSS) before
-# the join, after it and after the refreshes (with SMAPS=1 also the largest
-# mappings after the join).  Needs the build tree (BUILD,
+# server with a NAMES reply of MEMBERS nicks (default 10,003), then, once
+# the size after the join is taken, REFRESHES more full NAMES replies
+# (default 60, the refreshes of 5 hours at zpel's pace, or of 10 minutes at
+# the old one); the resident set (VmRSS) before the join, after it and after
+# the refreshes (with SMAPS=1 also the largest mappings after the join), and
+# each after-join figure over irssi's.  Beside them the floor: zpel_qt_floor, a Qt
+# program that shows only windows of the sizes zpel shows after the join,
+# filled with text, on the same X server.  Needs the build tree (BUILD,
 # default ./build), Xvfb, xdotool, tmux and irssi (install.sh bench).
 set -euo pipefail
 source "$(dirname "$0")/program_work.sh"
 server=$root/bench/zpel/members_server.py
+floor=$build/bench/zpel/zpel_qt_floor
 members=${MEMBERS:-10003}
 refreshes=${REFRESHES:-60}
 
@@ -57,6 +61,14 @@ if [ -n "${SMAPS:-}" ]; then
   awk '/^[0-9a-f]+-[0-9a-f]+ / {name = NF > 5 ? $6 : "[anon]"} /^Rss:/ {rss[name] += $2}
     END {for (n in rss) if (rss[n] >= 400) printf "  %7d KiB %s\n", rss[n], n}' "/proc/$pid/smaps" | sort -rn
 fi
+if [ "$client" = zpel ]; then
+  sizes=()
+  for w in $(xdotool search --onlyvisible --class zpel); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    sizes+=("${WIDTH}x$HEIGHT")
+  done
+fi
+touch "$c/refresh"
 x_wait_until 600 test -e "$c/refreshed"
 sleep 2
 after=$(rss "$pid")
@@ -65,12 +77,27 @@ kill "$pid" 2>/dev/null || true
 wait "$srv" 2>/dev/null || true
 printf '%-6s before join %7d KiB, after join %7d KiB (+%d), after %d refreshes %7d KiB (+%d)\n' \
   "$client" "$before" "$joined" $((joined - before)) "$refreshes" "$after" $((after - joined))
+echo "$joined" >"$work/joined.$client"
+if [ "$client" = zpel ]; then
+  least=$("$floor" "${sizes[@]}")
+  echo "$least" >"$work/joined.floor"
+  printf 'Qt floor, %d windows (%s): %7d KiB; zpel after join is %d KiB over it\n' \
+    "${#sizes[@]}" "${sizes[*]}" "$least" $((joined - least))
+fi
 R
-export work server members refreshes zpel root
+export work server members refreshes zpel root floor
 echo "== #big with $members members"
 "$ZARN_TESTS_DIR/xvfb-session.sh" -- bash "$work/one.sh" zpel
 if command -v irssi >/dev/null && command -v tmux >/dev/null; then
   bash "$work/one.sh" irssi
 else
   echo "irssi or tmux missing (install.sh bench): no side-by-side figures"
+fi
+if [ -s "$work/joined.irssi" ]; then
+  irssi=$(cat "$work/joined.irssi")
+  for who in zpel floor; do
+    [ -s "$work/joined.$who" ] || continue
+    awk -v a="$(cat "$work/joined.$who")" -v b="$irssi" -v w="$who" \
+      'BEGIN {printf "after the join, %s / irssi: %.2fx\n", w, a / b}'
+  done
 fi

@@ -2,7 +2,8 @@
 """Server side of the member-list memory benchmark: one client, welcomed;
 once CONTROL/join exists it is put into #big (a JOIN it did not ask for,
 as a server does on a forced join) with a NAMES reply of MEMBERS nicks,
-then gets REFRESHES more full NAMES replies.  After each stage it sends a
+then, once CONTROL/refresh exists (the size after the join is taken by
+then), gets REFRESHES more full NAMES replies.  After each stage it sends a
 PING and, at the PONG, creates CONTROL/joined or CONTROL/refreshed.
 
 usage: members_server.py PORT-FILE MEMBERS REFRESHES CONTROL-DIR
@@ -48,10 +49,15 @@ def sync(token, mark):
     open(os.path.join(control, mark), "w").close()
 
 
-while not os.path.exists(os.path.join(control, "join")):
-    time.sleep(0.05)
+def wait_for(name):
+    while not os.path.exists(os.path.join(control, name)):
+        time.sleep(0.05)
+
+
+wait_for("join")
 peer.sock.sendall(b":" + nick + b"!b@example.net JOIN :#big\r\n" + names_reply())
 sync(b"joined", "joined")
+wait_for("refresh")
 for i in range(refreshes):
     peer.sock.sendall(names_reply())
     sync(b"r%d" % i, "refreshed.%d" % i)

@@ -35,7 +35,17 @@ zPelChanNickBox::~zPelChanNickBox() {
     removeWidget(buttons_);
 }
 
-void zPelChanNickBox::setNicks(const char* text) {
+void zPelChanNickBox::setNicks(QByteArray text) {
+    replaceMembers(text.constData());
+    text = QByteArray();
+    showCount();
+    // A big list is built from many short-lived pieces (the reply's lines
+    // and text, the fresh list, all gone by now): what they held goes back
+    // to the system, not kept as free heap for the life of the process.
+    if (combo_->zPelNickList::count() >= trimAbove) malloc_trim(0);
+}
+
+void zPelChanNickBox::replaceMembers(const char* text) {
     zPelNickList fresh;
     fresh.merge(text, ' ');
     for (zPelNickListEntry* e = combo_->next(nullptr); e;) {
@@ -47,11 +57,6 @@ void zPelChanNickBox::setNicks(const char* text) {
         e = following;
     }
     combo_->merge(fresh.nicks(' ', true), ' ');
-    showCount();
-    // A big list is built from many short-lived pieces (the reply's lines,
-    // the fresh list): what they held goes back to the system, not kept
-    // as free heap for the life of the process.
-    if (combo_->zPelNickList::count() >= trimAbove) malloc_trim(0);
 }
 
 void zPelChanNickBox::addNick(const char* nick) {

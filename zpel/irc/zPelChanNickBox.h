@@ -14,7 +14,9 @@ class zPelChanNickBox : public xFrame {
 
     bool is(const char* nick) const { return combo_->is(nick, true); }
     // The text of one NAMES reply: members gone are dropped, new ones added.
-    void setNicks(const char* text);
+    // The box takes the text, to free it before it gives back the memory a
+    // big list was built in.
+    void setNicks(QByteArray text);
     void purge() { combo_->clearList(); }
     // Between NAMES replies the box follows JOIN, PART, KICK, QUIT and NICK.
     void addNick(const char* nick);
@@ -31,6 +33,9 @@ class zPelChanNickBox : public xFrame {
 
   private:
     void showCount();
+    // Within a call of its own, so that the fresh list built on the way is
+    // gone before what it held is given back.
+    void replaceMembers(const char* text);
 
     xWidgetResInfo path_;
     zPelNickCombo* combo_ = nullptr;

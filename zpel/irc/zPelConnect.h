@@ -55,8 +55,9 @@ class zPelConnect : public xDialog {
     void sendFile(const QByteArray& nick, const QByteArray& path);
     // An accepted file offer once the receiving path is chosen.
     void receiveFile(const zPelMessage* offer, const QByteArray& path);
-    xFileDialog* receiveDialog() const { return receiveDialog_.get(); }
-    xFileDialog* sendDialog() const { return sendDialog_.get(); }
+    // Built at their first use: most sessions never send or take a file.
+    xFileDialog* receiveDialog();
+    xFileDialog* sendDialog();
 
     zPelSocket* connection() const { return socket_; }
     xMultiLineFrame* textFrame() const { return text_; }
@@ -128,7 +129,6 @@ class zPelConnect : public xDialog {
     void stopPolling();
     void runBanDialog(const zPelMessage& who);
     void peopleResp(zPelMessage* msg, const char* caption, bool notify);
-    void makeDccDialogs();
     bool dccOffer(zPelMessage* msg);
     bool localAddress(in_addr* out);
     void sendOffer(const QByteArray& nick, const QByteArray& notice, const QByteArray& offer);

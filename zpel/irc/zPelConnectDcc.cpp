@@ -43,10 +43,18 @@ std::unique_ptr<xFileDialog> fileDialog(const xWidgetResInfo* path, const char* 
 }
 } // namespace
 
-void zPelConnect::makeDccDialogs() {
-    receiveDialog_ =
-        fileDialog(&mainPath_, "dcc.dirsave", "DCC.DirSave", "zPel- Dcc File Receive", false);
-    sendDialog_ = fileDialog(&mainPath_, "dcc.diropen", "DCC.DirOpen", "zPel- Dcc File Send", true);
+xFileDialog* zPelConnect::receiveDialog() {
+    if (!receiveDialog_)
+        receiveDialog_ =
+            fileDialog(&mainPath_, "dcc.dirsave", "DCC.DirSave", "zPel- Dcc File Receive", false);
+    return receiveDialog_.get();
+}
+
+xFileDialog* zPelConnect::sendDialog() {
+    if (!sendDialog_)
+        sendDialog_ =
+            fileDialog(&mainPath_, "dcc.diropen", "DCC.DirOpen", "zPel- Dcc File Send", true);
+    return sendDialog_.get();
 }
 
 bool zPelConnect::localAddress(in_addr* out) {
@@ -107,8 +115,9 @@ void zPelConnect::initiateDCCChat(zPelDccChatFrame* w) {
 }
 
 void zPelConnect::offerDccFile(const QByteArray& nick) {
-    if (!sendDialog_ || sendDialog_->exec(nullptr) != 1) return;
-    sendFile(nick, sendDialog_->selectedFile());
+    xFileDialog* d = sendDialog();
+    if (d->exec(nullptr) != 1) return;
+    sendFile(nick, d->selectedFile());
 }
 
 void zPelConnect::sendFile(const QByteArray& nick, const QByteArray& path) {
@@ -186,14 +195,16 @@ void zPelConnect::dccChatHandler(zPelMessage* m) {
         w->show();
         return;
     }
-    if (m->msgTyp != zPelMessage::DccSend || !receiveDialog_) return;
+    if (m->msgTyp != zPelMessage::DccSend) return;
     // The record lives only while the question's signal runs; the modal
     // dialog below outlasts it.
     const zPelMessage offer = *m;
     const QByteArray name = zPelDccOffer::safeFileName(
         zPelDccOffer::readFileOffer(zPelDccOffer::params(offer)).name, nullptr);
-    if (name.isEmpty() || receiveDialog_->exec(name.constData()) != 1) return;
-    receiveFile(&offer, receiveDialog_->selectedFile());
+    if (name.isEmpty()) return;
+    xFileDialog* d = receiveDialog();
+    if (d->exec(name.constData()) != 1) return;
+    receiveFile(&offer, d->selectedFile());
 }
 
 void zPelConnect::receiveFile(const zPelMessage* offer, const QByteArray& path) {

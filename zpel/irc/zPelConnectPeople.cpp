@@ -125,6 +125,9 @@ void zPelConnect::doBanResp(zPelMessage* msg) {
 }
 
 void zPelConnect::runBanDialog(const zPelMessage& who) {
+    // Built at its first use, as most sessions ban no one.
+    if (!banDialog_)
+        banDialog_ = std::make_unique<zPelBanDialog>(&dialogPath_, nullptr, "BanDialog");
     banDialog_->setNick(banNick_.constData());
     banDialog_->setChannel(banChannel_.constData());
     banDialog_->setBanMask(banMask(who).constData());

@@ -51,9 +51,7 @@ zPelConnect::zPelConnect(const xWidgetResInfo* path, QWidget* parent, const char
     }
 
     socketDialog_ = std::make_unique<xSocketDialog>(&dialogPath_);
-    banDialog_ = std::make_unique<zPelBanDialog>(&dialogPath_, nullptr, "BanDialog");
     buildPeopleWindows();
-    makeDccDialogs();
 
     menuBar_ = new QMenuBar(this);
     const xWidgetResInfo menuPath(&mainPath_, "menu", "Menu"),

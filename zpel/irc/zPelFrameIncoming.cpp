@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <cstdlib>
+#include <utility>
 
 #include "xDefaults.h"
 #include "zPelCtcp.h"
@@ -166,9 +167,10 @@ void zPelMessageFrame::ircRespMessageIn(zPelMessage* msg) {
     if (code == 366) {
         // The end of another channel's list is no end of ours.
         if (msg->dstStr.toUpper() != name_.toUpper()) return;
-        if (namesOpen_ && nickBox_) nickBox_->setNicks(names_.constData());
-        namesOpen_ = false;
-        names_.clear();
+        // The box takes the collected text (and frees it before it gives
+        // back what a big list was built in).
+        QByteArray names = std::exchange(names_, QByteArray());
+        if (std::exchange(namesOpen_, false) && nickBox_) nickBox_->setNicks(std::move(names));
         return;
     }
     followMembers(*msg);

@@ -1,6 +1,9 @@
 // The member chain and its matching (see zPelNickList.h).
 #include "zPelNickList.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -23,11 +26,42 @@ QByteArray upper(QByteArray s) {
 }
 
 // Two names match when they are equal after upper-casing and taking one
-// operator mark off each: the same as the entry's own matching.
-QByteArray nameKey(const char* text) {
-    QByteArray name = upper(upTo(text, 0, false));
-    if (name.startsWith('@')) name.remove(0, 1);
-    return name;
+// operator mark off each: the same as the entry's own matching.  The key is
+// read in place: the name up to white space or the end.
+const char* keyStart(const char* text) {
+    const char* p = text ? text : "";
+    return *p == '@' ? p + 1 : p;
+}
+
+bool keyEnds(char c) {
+    return c == 0 || isWhite(c);
+}
+
+unsigned char keyByte(char c) {
+    return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+size_t keyHash(const char* text) {
+    size_t h = 2166136261U;
+    for (const char* p = keyStart(text); !keyEnds(*p); ++p)
+        h = (h ^ keyByte(*p)) * 16777619U;
+    return h;
+}
+
+bool sameKey(const char* a, const char* b) {
+    const char* p = keyStart(a);
+    const char* q = keyStart(b);
+    for (; !keyEnds(*p) && !keyEnds(*q); ++p, ++q)
+        if (keyByte(*p) != keyByte(*q)) return false;
+    return keyEnds(*p) && keyEnds(*q);
+}
+
+// The addresses of the entries that have one, by entry: few entries carry
+// one, so each does not hold a field for it.  Never destroyed, as an entry
+// may outlive the statics.
+QHash<const zPelNickListEntry*, QByteArray>& entryAddresses() {
+    static auto* byEntry = new QHash<const zPelNickListEntry*, QByteArray>;
+    return *byEntry;
 }
 } // namespace
 
@@ -41,12 +75,14 @@ zPelNickListEntry::zPelNickListEntry(const char* name, zPelNickListEntry* after)
 }
 
 zPelNickListEntry::zPelNickListEntry(const zPelNickListEntry& other, zPelNickListEntry* after)
-    : nick_(other.getNick(false)), address_(other.address_) {
+    : nick_(other.getNick(false)) {
+    setAddress(other.address());
     if (after) insertAfter(after);
 }
 
 zPelNickListEntry::~zPelNickListEntry() {
     unlink();
+    entryAddresses().remove(this);
 }
 
 const char* zPelNickListEntry::getNick(bool fullName) const {
@@ -58,7 +94,16 @@ void zPelNickListEntry::setNick(const char* text) {
     nick_ = upTo(text, 0, false);
 }
 void zPelNickListEntry::setAddress(const char* text) {
-    address_ = upTo(text, 0, false);
+    const QByteArray a = upTo(text, 0, false);
+    if (a.isEmpty())
+        entryAddresses().remove(this);
+    else
+        entryAddresses().insert(this, a);
+}
+
+const char* zPelNickListEntry::address() const {
+    const auto it = entryAddresses().constFind(this);
+    return it == entryAddresses().constEnd() ? "" : it->constData();
 }
 
 void zPelNickListEntry::insertAfter(zPelNickListEntry* other) {
@@ -78,7 +123,7 @@ void zPelNickListEntry::unlink() {
 
 bool zPelNickListEntry::is(const char* text, bool byName) const {
     QByteArray test = upper(upTo(text, 0, false));
-    QByteArray value = upper(byName ? nick_ : address_);
+    QByteArray value = upper(byName ? nick_ : QByteArray(address()));
     if (byName && value.startsWith('@') && !test.startsWith('@')) return test == value.mid(1);
     if (byName && test.startsWith('@') && !value.startsWith('@')) return test.mid(1) == value;
     return test == value;
@@ -89,7 +134,8 @@ zPelNickList::~zPelNickList() {
 }
 
 void zPelNickList::deleteAll() {
-    byName_.clear();
+    std::vector<zPelNickListEntry*>().swap(slots_);
+    indexed_ = 0;
     tail_ = nullptr;
     while (head_) {
         zPelNickListEntry* e = head_;
@@ -102,21 +148,67 @@ zPelNickListEntry* zPelNickList::last() const {
     return tail_;
 }
 
-zPelNickListEntry* zPelNickList::indexed(const QByteArray& key) const {
-    const uint h = qHash(key);
-    for (auto it = byName_.constFind(h); it != byName_.cend() && it.key() == h; ++it)
-        if (nameKey(it.value()->getNick(true)) == key) return it.value();
+zPelNickListEntry* zPelNickList::indexed(const char* text) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = keyHash(text) & mask; slots_[i]; i = (i + 1) & mask)
+        if (sameKey(slots_[i]->getNick(true), text)) return slots_[i];
     return nullptr;
+}
+
+void zPelNickList::reindex(size_t slots) {
+    std::vector<zPelNickListEntry*> old(slots, nullptr);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (zPelNickListEntry* e : old) {
+        if (!e) continue;
+        size_t i = keyHash(e->getNick(true)) & mask;
+        while (slots_[i])
+            i = (i + 1) & mask;
+        slots_[i] = e;
+    }
+}
+
+void zPelNickList::index(zPelNickListEntry* entry) {
+    if ((indexed_ + 1) * 4 > slots_.size() * 3) reindex(std::max<size_t>(16, slots_.size() * 2));
+    const size_t mask = slots_.size() - 1;
+    size_t i = keyHash(entry->getNick(true)) & mask;
+    for (; slots_[i]; i = (i + 1) & mask)
+        if (sameKey(slots_[i]->getNick(true), entry->getNick(true))) {
+            slots_[i] = entry;
+            return;
+        }
+    slots_[i] = entry;
+    ++indexed_;
+}
+
+void zPelNickList::unindex(zPelNickListEntry* entry) {
+    if (slots_.empty()) return;
+    const size_t mask = slots_.size() - 1;
+    size_t hole = keyHash(entry->getNick(true)) & mask;
+    for (; slots_[hole] != entry; hole = (hole + 1) & mask)
+        if (!slots_[hole]) return;
+    slots_[hole] = nullptr;
+    --indexed_;
+    // The entries after the hole that probed past it move into it, so that
+    // every entry stays reachable from its home slot without a gap.
+    for (size_t j = (hole + 1) & mask; slots_[j]; j = (j + 1) & mask) {
+        const size_t home = keyHash(slots_[j]->getNick(true)) & mask;
+        const bool between = hole <= j ? hole < home && home <= j : hole < home || home <= j;
+        if (between) continue;
+        slots_[hole] = slots_[j];
+        slots_[j] = nullptr;
+        hole = j;
+    }
+    // A channel that emptied much gives its room back.
+    if (slots_.size() > 64 && indexed_ * 8 < slots_.size()) reindex(slots_.size() / 2);
 }
 
 void zPelNickList::append(zPelNickListEntry* entry) {
     entry->insertAfter(tail_);
     if (!head_) head_ = entry;
     tail_ = entry;
-    // A later entry of the same name takes the name over.
-    const QByteArray key = nameKey(entry->getNick(true));
-    if (zPelNickListEntry* earlier = indexed(key)) byName_.remove(qHash(key), earlier);
-    byName_.insert(qHash(key), entry);
+    index(entry);
 }
 
 void zPelNickList::merge(const char* text, char separator) {
@@ -148,8 +240,7 @@ void zPelNickList::remove(zPelNickListEntry* entry, bool deleteEntry) {
     if (!entry) return;
     if (entry == head_) head_ = entry->next();
     if (entry == tail_) tail_ = entry->prev();
-    const QByteArray key = nameKey(entry->getNick(true));
-    if (indexed(key) == entry) byName_.remove(qHash(key), entry);
+    unindex(entry);
     entry->unlink();
     if (deleteEntry) delete entry;
 }
@@ -177,7 +268,7 @@ const char* zPelNickList::addresses(char separator) {
 }
 
 zPelNickListEntry* zPelNickList::find(const char* text, bool byName) const {
-    if (byName) return indexed(nameKey(text));
+    if (byName) return indexed(text);
     for (zPelNickListEntry* e = head_; e; e = e->next())
         if (e->is(text, byName)) return e;
     return nullptr;

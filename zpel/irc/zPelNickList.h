@@ -4,7 +4,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
+
+#include <vector>
 
 class zPelNickListEntry {
   public:
@@ -21,7 +22,7 @@ class zPelNickListEntry {
     const QByteArray& fullNick() const { return nick_; }
     void setNick(const char* text);
     void setAddress(const char* text);
-    const char* address() const { return address_.constData(); }
+    const char* address() const;
     zPelNickListEntry* next() const { return next_; }
     zPelNickListEntry* prev() const { return prev_; }
     void insertAfter(zPelNickListEntry* other);
@@ -29,10 +30,12 @@ class zPelNickListEntry {
     bool is(const char* text, bool byName) const;
 
   private:
+    // Three words, the smallest block the allocator hands out beyond one:
+    // a channel of ten thousand has as many entries.  The rare address is
+    // kept beside the entries (see zPelNickList.cpp).
     zPelNickListEntry* next_ = nullptr;
     zPelNickListEntry* prev_ = nullptr;
     QByteArray nick_;
-    QByteArray address_;
 };
 
 class zPelNickList {
@@ -61,15 +64,23 @@ class zPelNickList {
 
   private:
     void append(zPelNickListEntry* entry);
-    // The entry of the name key (upper-cased, without the operator mark)
-    // in the index, if any.
-    zPelNickListEntry* indexed(const QByteArray& key) const;
+    // The entry whose name has the name key of the text (its first name
+    // upper-cased, without the operator mark), if any.
+    zPelNickListEntry* indexed(const char* text) const;
+    // A later entry of the same name takes the name over.
+    void index(zPelNickListEntry* entry);
+    // Only while the entry holds its name in the index.
+    void unindex(zPelNickListEntry* entry);
+    void reindex(size_t slots);
 
     zPelNickListEntry* head_ = nullptr;
     zPelNickListEntry* tail_ = nullptr;
-    // The entries by the hash of their name key, one entry a key: the key
-    // itself is not kept, as a copy of every name of a big channel would be.
-    QMultiHash<uint, zPelNickListEntry*> byName_;
+    // The entries by name key, one a key, in an open table of pointers
+    // (linear probing, at most three quarters full): a big channel's index
+    // costs little more than a pointer a member, with no copy of any key
+    // and no node of its own.
+    std::vector<zPelNickListEntry*> slots_;
+    size_t indexed_ = 0;
     QByteArray joined_;
 };
 

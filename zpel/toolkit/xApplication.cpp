@@ -3,7 +3,12 @@
 
 #include <QBackingStore>
 #include <QEvent>
+#include <QImageReader>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 #include "compat/xXFlush.h"
@@ -17,10 +22,54 @@ static int& withoutGl(int& argc) {
     return argc;
 }
 
+namespace {
+// Fusion with the menu bar's extension arrow read as what it is, a PNG of
+// Qt's own resources.  Fusion itself hands the file to the image reader
+// without a format, and the reader then loads every image format plugin
+// (GIF, ICO, JPEG, SVG with the SVG library: 0.6 MB) to ask each whether it
+// reads the file; every menu bar builds that arrow, shown or not.
+class xStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton) {
+            const Qt::LayoutDirection d = option   ? option->direction
+                                          : widget ? widget->layoutDirection()
+                                                   : QGuiApplication::layoutDirection();
+            return pngs(d == Qt::RightToLeft ? "toolbar-ext-h-rtl-" : "toolbar-ext-h-",
+                        {8, 16, 32});
+        }
+        if (which == SP_ToolBarVerticalExtensionButton) return pngs("toolbar-ext-v-", {5, 10, 20});
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+  private:
+    static QIcon pngs(const char* stem, std::initializer_list<int> sizes) {
+        QIcon icon;
+        for (int size : sizes) {
+            QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") +
+                                    QLatin1String(stem) + QString::number(size) +
+                                    QStringLiteral(".png"),
+                                "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+        }
+        return icon;
+    }
+};
+} // namespace
+
 xApplication::xApplication(int& argc, char** argv) : QApplication(withoutGl(argc), argv) {
     // The palettes built from the resources are drawn as meant only by a
     // style that takes its colours from the palette.
-    if (QStyle* fusion = QStyleFactory::create("Fusion")) setStyle(fusion);
+    if (QStyle* fusion = QStyleFactory::create("Fusion")) setStyle(new xStyle(fusion));
+    // The style keeps what it drew of each button and frame size for the
+    // next paint, up to 10 MB by default: a quarter of a megabyte after the
+    // login and a big join, to spare a redraw of a bevel.  A few of the
+    // latest are enough.
+    QPixmapCache::setCacheLimit(64);
 }
 
 xApplication::~xApplication() {

@@ -2,7 +2,8 @@
 // stack of windows that took the keyboard focus, so that a dialog that
 // grabbed the focus hands it back to the one that had it.  A window that is
 // hidden gives back the picture memory it drew into (with MIT-SHM a segment
-// the X server holds as well); the next show draws it anew.
+// the X server holds as well); the next show draws it anew.  The style's
+// cache of drawn pieces is kept small (64 KB).
 #pragma once
 
 #include <QApplication>

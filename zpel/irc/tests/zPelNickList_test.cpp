@@ -5,7 +5,13 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_widgets.h"
 #include "toolkit_env.h"
@@ -41,6 +47,36 @@ TEST(NickList, MergeKeepsArrivalAndSkipsKnownNames) {
     l.remove(l.find("carol", true), true);
     l.remove(l.next(nullptr), true);
     EXPECT_STREQ(l.nicks(' ', true), "bob dave eve");
+}
+
+// The name index over many removals in scattered order (the index moves
+// entries into the holes removals leave and shrinks as the channel
+// empties): every member left is found by any spelling of its name, none
+// that left is.
+TEST(NickList, IndexFollowsScatteredRemovals) {
+    const int n = 3000;
+    zPelNickList l;
+    QByteArray names;
+    for (int i = 0; i < n; ++i)
+        names += (i % 5 ? "m" : "@M") + QByteArray::number(i) + ' ';
+    l.merge(names.constData(), ' ');
+    ASSERT_EQ(l.count(), n);
+    std::vector<bool> present(n, true);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = round; i < n; i += 3) {
+            const int k = i * 1543 % n;
+            if (!present[k]) continue;
+            l.remove(("M" + QByteArray::number(k)).constData(), true, ' ');
+            present[k] = false;
+            if (k % 97) continue;
+            for (int j = 0; j < n; ++j)
+                ASSERT_EQ(l.is(("@m" + QByteArray::number(j)).constData(), true), bool(present[j]))
+                    << "round " << round << " after " << k << ": m" << j;
+        }
+    }
+    EXPECT_EQ(l.count(), 0);
+    l.merge("again AGAIN", ' ');
+    EXPECT_STREQ(l.nicks(' ', true), "again");
 }
 
 TEST(NickList, Matching) {
@@ -127,6 +163,27 @@ TEST(ChanNickBox, NamesRepliesAndButtons) {
 
     box.purge();
     EXPECT_FALSE(box.is("bob"));
+}
+
+// After a big reply the box has given back what building its list took:
+// a further trim finds next to nothing left to return to the system.
+TEST(ChanNickBox, BigReplyLeavesNoFreedMemoryBehind) {
+    testApp();
+    QByteArray names;
+    for (int i = 0; i < 10000; ++i)
+        names += "member" + QByteArray::number(i) + ' ';
+    zPelChanNickBox box(nullptr, nullptr, "#big");
+    box.setNicks(std::exchange(names, QByteArray()));
+    const auto resident = [] {
+        long pages = 0, total = 0;
+        std::FILE* f = std::fopen("/proc/self/statm", "r");
+        if (f && std::fscanf(f, "%ld %ld", &total, &pages) != 2) pages = 0;
+        if (f) std::fclose(f);
+        return pages * (sysconf(_SC_PAGESIZE) / 1024);
+    };
+    const long kept = resident();
+    malloc_trim(0);
+    EXPECT_LT(kept - resident(), 200) << "KiB a further trim gave back";
 }
 
 // A channel of 10,000 takes its NAMES reply, a second reply that keeps half

@@ -6,43 +6,50 @@
 #include "xText.h"
 
 int xListBoxModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(bytes_.size());
 }
 
 QVariant xListBoxModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    if (!index.isValid() || index.row() >= bytes_.size()) return {};
     if (role == Qt::DisplayRole) return shown(index.row());
-    if (role == bytesRole) return rows_.at(index.row()).bytes;
+    if (role == bytesRole) return bytes_.at(index.row());
     return {};
 }
 
 QString xListBoxModel::shown(int row) const {
-    const Row& r = rows_.at(row);
-    return r.shown.isNull() ? xToDisplay(r.bytes) : r.shown;
+    const QString own = shown_.isEmpty() ? QString() : shown_.at(row);
+    return own.isNull() ? xToDisplay(bytes_.at(row)) : own;
 }
 
 void xListBoxModel::insert(int row, const QByteArray& bytes, const QString& shown) {
     beginInsertRows(QModelIndex(), row, row);
-    rows_.insert(row, Row{bytes, shown});
+    if (!shown.isNull() && shown_.isEmpty()) shown_.resize(bytes_.size());
+    bytes_.insert(row, bytes);
+    if (!shown_.isEmpty()) shown_.insert(row, shown);
     endInsertRows();
 }
 
 void xListBoxModel::share(int row, const QByteArray& same) {
-    if (row < 0 || row >= rows_.size() || rows_.at(row).bytes != same) return;
-    rows_[row].bytes = same;
+    if (row < 0 || row >= bytes_.size() || bytes_.at(row) != same) return;
+    bytes_[row] = same;
 }
 
 void xListBoxModel::remove(int row) {
     beginRemoveRows(QModelIndex(), row, row);
-    rows_.remove(row);
+    bytes_.remove(row);
+    if (!shown_.isEmpty()) shown_.remove(row);
     endRemoveRows();
     // A list that shrank much gives its room back.
-    if (rows_.capacity() > 64 && rows_.size() < rows_.capacity() / 4) rows_.squeeze();
+    if (bytes_.capacity() > 64 && bytes_.size() < bytes_.capacity() / 4) {
+        bytes_.squeeze();
+        shown_.squeeze();
+    }
 }
 
 void xListBoxModel::clear() {
     beginResetModel();
-    rows_ = QVector<Row>();
+    bytes_ = QVector<QByteArray>();
+    shown_ = QVector<QString>();
     endResetModel();
 }
 

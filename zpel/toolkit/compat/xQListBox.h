@@ -27,18 +27,17 @@ class xListBoxModel : public QAbstractListModel {
     void insert(int row, const QByteArray& bytes, const QString& shown);
     void remove(int row);
     void clear();
-    QByteArray bytes(int row) const { return rows_.at(row).bytes; }
+    QByteArray bytes(int row) const { return bytes_.at(row); }
     // The row keeps the caller's copy of its bytes when they are equal, so
     // that one name held elsewhere too is stored once.
     void share(int row, const QByteArray& same);
     QString shown(int row) const;
 
   private:
-    struct Row {
-        QByteArray bytes;
-        QString shown;
-    };
-    QVector<Row> rows_;
+    QVector<QByteArray> bytes_;
+    // What the rows draw in place of their bytes, one a row, or empty while
+    // no row has a text of its own (a member list of thousands has none).
+    QVector<QString> shown_;
 };
 
 class xQListBox : public xHooked<QListView> {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <memory>
 #include <string>
 
 #include "toolkit_env.h"
@@ -139,6 +142,29 @@ TEST(MessageBox, KeysAnswer) {
         });
         EXPECT_EQ(xMessageBox::message("Keys", "press"), k.want) << k.key;
     }
+}
+
+// The application's style draws the menu bar's extension arrow from its
+// own reading of Qt's pictures: the same sizes and pixels as Fusion's, in
+// either direction.
+TEST(Style, ExtensionArrowsAreFusionsOwn) {
+    testApp();
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    ASSERT_TRUE(fusion);
+    for (const auto which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon ours = QApplication::style()->standardIcon(which, &option);
+            const QIcon theirs = fusion->standardIcon(which, &option);
+            const QString what = QStringLiteral("icon %1, direction %2").arg(which).arg(direction);
+            ASSERT_EQ(ours.availableSizes(), theirs.availableSizes()) << what.toStdString();
+            ASSERT_FALSE(ours.availableSizes().isEmpty()) << what.toStdString();
+            for (const QSize size : theirs.availableSizes())
+                EXPECT_EQ(ours.pixmap(size).toImage(), theirs.pixmap(size).toImage())
+                    << what.toStdString() << " at " << size.width() << "x" << size.height();
+        }
 }
 
 TEST(FocusStack, HandsTheFocusBackAlongTheStack) {

@@ -2,6 +2,9 @@
 // the IRC client does (root zpel/ZPEL, the resource database from its own
 // argument vector, the application object), runs one command and prints one
 // result line.  Never installed.
+#include <QFile>
+#include <QMenuBar>
+#include <QSet>
 #include <QWidget>
 
 #include <cstdio>
@@ -483,6 +486,21 @@ static int cmdMsgBox(const Args& args) {
     return 0;
 }
 
+// A menu bar as every main window has, then how many image format plugins
+// the process has mapped (each library's mappings count once).
+static int cmdMenuBar(const Args&) {
+    QMenuBar bar;
+    bar.addMenu(QStringLiteral("File"));
+    bar.adjustSize();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return fail();
+    QSet<QByteArray> plugins;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/")) plugins.insert(line.mid(line.indexOf('/')));
+    std::printf("%d\n", int(plugins.size()));
+    return 0;
+}
+
 static int run(const Args& a) {
     if (a.empty()) return fail();
     const std::string& cmd = a[0];
@@ -507,6 +525,7 @@ static int run(const Args& a) {
         {"dialog", cmdDialog},
         {"autofocus", cmdAutoFocus},
         {"msgbox", cmdMsgBox},
+        {"menubar", cmdMenuBar},
     };
     for (const auto& [name, handler] : commands)
         if (cmd == name) return handler(args);

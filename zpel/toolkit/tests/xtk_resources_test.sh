@@ -55,6 +55,10 @@ mkdir -p "$long"
 printf 'ZPEL*Deep: found\n' >"$long/.Xdefaults"
 expect_eq "long HOME" "$(HOME=$long res res deep Deep)" "found"
 
+# The menu bar's extension arrow is read as the PNG it is: asking every
+# image format plugin whether it reads the file would load them all.
+expect_eq "a menu bar loads no image format plugin" "$(res menubar)" "0"
+
 # Line formats other tests and issues rely on.
 expect_eq "path" "$(res path bandialog BanDialog pushbtn PushBtn)" "zpel.bandialog.pushbtn ZPEL.BanDialog.PushBtn"
 expect_eq "color" "$(res color 'Navy Blue')" "0,0,128"
