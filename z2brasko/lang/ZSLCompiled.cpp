@@ -1,0 +1,470 @@
+// Preparing a definition's body once, and running it (see ZSLCompiled.h).
+// Each step says which step of the usual evaluation it stands for; where a
+// check fails, the usual evaluation continues from that step.
+#include "ZSLCompiled.h"
+
+#include "ZSLBlock.h"
+#include "ZSLDispatch.h"
+#include "ZSLInterpreter.h"
+#include "ZSLLog.h"
+#include "ZSLStackGuard.h"
+
+struct ZSLCompiledBody::Frame {
+    const ZSLCompiledBody* body;
+    // The frame of the prepared call that made this one, or null; then the
+    // scope the call was made from.
+    Frame* parent;
+    ZSLBasicInterpreter* caller;
+    // The call's scope, once something needs it: the parameters are then
+    // read from it.
+    std::unique_ptr<ZSLBasicInterpreter> scope;
+    ZSLCompiledValue slots[maxParameters];
+};
+
+namespace {
+constexpr int maxDepth = 32;
+
+bool isArithmetic(int code) {
+    return code >= DC_PLUS && code <= DC_MOD && code != DC_NEGATE;
+}
+bool isComparison(int code) {
+    return code >= DC_EQUAL && code <= DC_GE;
+}
+
+// A block that runs as a plain sequence in the scope given: no loop, no
+// declaration of its own.
+const ZSLBlockRep* sequenceBlock(const ZSLValue& value) {
+    if (value.isNull() || !value->isBlock()) return nullptr;
+    const ZSLBlockRep* b = static_cast<ZSLBlockRep*>(value.rep());
+    if (b->blocktype() != 0) return nullptr;
+    for (const ZSLStatement& s : b->statements())
+        if (s->type() == 0 && static_cast<ZSLEvaluationStatementRep*>(s.rep())->isDeclaration())
+            return nullptr;
+    return b;
+}
+
+class Compiler {
+  public:
+    Compiler(const ZSLDeclTermRep& declaration, std::vector<ZSLCompiledBody::Node>& nodes,
+             std::vector<const ZSLSymbolRep*>& operators)
+        : declaration_(declaration), nodes_(nodes), operators_(operators) {}
+
+    int expression(const ZSLValue& value, int depth) {
+        if (depth > maxDepth) return -1;
+        ZSLValueType kind = value->kind();
+        if (kind < ZT_SYMBOL) return constant(value);
+        if (kind == ZT_SYMBOL) {
+            const ZSLSymbolRep* s = static_cast<ZSLSymbolRep*>(value.rep());
+            return s->isQuoted() ? constant(value) : parameter(value, s);
+        }
+        if (kind != ZT_TERM) return -1;
+        const ZSLTermRep* t = static_cast<ZSLTermRep*>(value.rep());
+        if (t->isQuoted()) return -1;
+        int code = zslDispatchCode(t);
+        bool op = (isArithmetic(code) || isComparison(code)) && t->size() == 2;
+        if (!op && (code != DC_NONE || t->size() > ZSLCompiledBody::maxParameters)) return -1;
+        ZSLCompiledBody::Node node(op ? ZSLCompiledBody::Node::Operator
+                                      : ZSLCompiledBody::Node::Call);
+        node.code = static_cast<signed char>(code);
+        node.arguments = t->size();
+        node.source = &value;
+        node.name = t->symbolRep()->internedName();
+        for (int i = 0; i < t->size(); ++i)
+            if ((node.child[i] = expression(t->at(i), depth + 1)) < 0) return -1;
+        if (op) operators_.push_back(t->symbolRep());
+        return add(std::move(node));
+    }
+
+    // The statements of a block that runs as a sequence.
+    int sequence(const ZSLBlockRep* block, int depth) {
+        if (!block || depth > maxDepth) return -1;
+        ZSLCompiledBody::Node node(ZSLCompiledBody::Node::Sequence);
+        for (const ZSLStatement& s : block->statements()) {
+            int n = statement(s, depth + 1);
+            if (n < 0) return -1;
+            node.statements.push_back(n);
+        }
+        // A sequence of one statement runs as the statement.
+        if (node.statements.size() == 1) return node.statements[0];
+        return add(std::move(node));
+    }
+
+  private:
+    int statement(const ZSLStatement& s, int depth) {
+        switch (s->type()) {
+        case 0: {
+            const ZSLEvaluationStatementRep* e = static_cast<ZSLEvaluationStatementRep*>(s.rep());
+            if (e->isBlock()) return sequence(sequenceBlock(e->value()), depth);
+            if (e->isDeclaration()) return -1;
+            ZSLCompiledBody::Node node(ZSLCompiledBody::Node::Evaluate);
+            if ((node.child[0] = expression(e->value(), depth)) < 0) return -1;
+            return add(std::move(node));
+        }
+        case 3: {
+            const ZSLValue& v = static_cast<ZSLReturnStatementRep*>(s.rep())->value();
+            ZSLCompiledBody::Node node(ZSLCompiledBody::Node::Return);
+            if (!v.isNull() && (node.child[0] = expression(v, depth)) < 0) return -1;
+            return add(std::move(node));
+        }
+        case 4: {
+            const ZSLIfThenElseStatementRep* i = static_cast<ZSLIfThenElseStatementRep*>(s.rep());
+            ZSLCompiledBody::Node node(ZSLCompiledBody::Node::If);
+            node.source = &i->condition();
+            if ((node.child[0] = expression(i->condition(), depth)) < 0) return -1;
+            if ((node.child[1] = part(i->part(true), depth)) < 0) return -1;
+            if (i->part(false) && (node.child[2] = part(i->part(false), depth)) < 0) return -1;
+            return add(std::move(node));
+        }
+        default:
+            // break and continue, which end the body with their message.
+            return -1;
+        }
+    }
+
+    int part(const ZSLBlockRep* block, int depth) {
+        if (!block) return -1;
+        return sequence(sequenceBlock(ZSLValue(const_cast<ZSLBlockRep*>(block))), depth);
+    }
+
+    int constant(const ZSLValue& value) {
+        ZSLCompiledBody::Node node(ZSLCompiledBody::Node::Constant);
+        node.constant = ZSLCompiledValue::of(value);
+        node.source = &value;
+        return add(std::move(node));
+    }
+
+    int parameter(const ZSLValue& value, const ZSLSymbolRep* s) {
+        // The parameter entered last of a name is the one found.
+        for (int i = declaration_.size(); i > 0; --i) {
+            if (declaration_.fieldNameId(i - 1) != s->internedName()) continue;
+            ZSLCompiledBody::Node node(ZSLCompiledBody::Node::Parameter);
+            node.slot = i - 1;
+            node.source = &value;
+            return add(std::move(node));
+        }
+        return -1;
+    }
+
+    int add(ZSLCompiledBody::Node node) {
+        nodes_.push_back(std::move(node));
+        return static_cast<int>(nodes_.size()) - 1;
+    }
+
+    const ZSLDeclTermRep& declaration_;
+    std::vector<ZSLCompiledBody::Node>& nodes_;
+    std::vector<const ZSLSymbolRep*>& operators_;
+};
+} // namespace
+
+std::unique_ptr<ZSLCompiledBody> ZSLCompiledBody::compile(const ZSLDeclTermRep& declaration,
+                                                          const ZSLValue& body,
+                                                          ZSLBasicInterpreter* root) {
+    if (declaration.size() > maxParameters || body.isNull()) return nullptr;
+    for (int i = 0; i < declaration.size(); ++i)
+        if (!declaration.fieldDeclaration(i)->isDeclaration()) return nullptr;
+    std::unique_ptr<ZSLCompiledBody> c(new ZSLCompiledBody);
+    Compiler compiler(declaration, c->nodes_, c->operators_);
+    c->isBlock_ = body->isBlock();
+    c->top_ =
+        c->isBlock_ ? compiler.sequence(sequenceBlock(body), 0) : compiler.expression(body, 0);
+    if (c->top_ < 0) return nullptr;
+    c->declaration_ = &declaration;
+    c->parameters_ = declaration.size();
+    c->root_ = root;
+    c->generation_ = &root->definitions_->generation;
+    return c;
+}
+
+struct ZSLCompiledBody::Runner {
+    Frame& f;
+    const Node* nodes;
+
+    // Whether the operators of the body are still the builtins'.
+    bool plain() const { return f.body->plainAt_ == *f.body->generation_; }
+
+    // The call's scope, made where it is not yet, with those of the
+    // prepared calls it runs in: the usual evaluation is about to see them.
+    ZSLBasicInterpreter* scope() {
+        if (f.scope) return f.scope.get();
+        std::vector<Frame*> chain;
+        for (Frame* x = &f; x && !x->scope; x = x->parent)
+            chain.push_back(x);
+        for (size_t i = chain.size(); i > 0; --i) {
+            Frame* x = chain[i - 1];
+            ZSLBasicInterpreter* parent = x->parent ? x->parent->scope.get() : x->caller;
+            ZSLValue arguments[maxParameters] = {ZSLNull(), ZSLNull(), ZSLNull(), ZSLNull()};
+            int n = x->body->parameters_;
+            for (int k = 0; k < n; ++k)
+                arguments[k] = x->slots[k].value();
+            x->scope.reset(parent->newChild());
+            x->scope->enterParameters(*x->body->declaration_, arguments, n);
+        }
+        return f.scope.get();
+    }
+
+    // The integer of a constant or a parameter read from its slot: no
+    // effect, so that where this gives up the node is evaluated as usual.
+    __attribute__((always_inline)) bool leaf(const Node& node, int64_t& x) const {
+        if (node.kind == Node::Constant) {
+            x = node.constant.integer;
+            return node.constant.isInteger();
+        }
+        if (node.kind != Node::Parameter || f.scope) return false;
+        const ZSLCompiledValue& slot = f.slots[node.slot];
+        x = slot.integer;
+        return slot.isInteger();
+    }
+
+    // The same for those and for an integer operator on two of them.
+    __attribute__((always_inline)) bool quick(int index, int64_t& x) const {
+        const Node& node = nodes[index];
+        if (node.kind != Node::Operator) return leaf(node, x);
+        int64_t a, b;
+        return !isComparison(node.code) && leaf(nodes[node.child[0]], a) &&
+               leaf(nodes[node.child[1]], b) && plain() && zslIntegerArithmetic(node.code, a, b, x);
+    }
+
+    ZSLCompiledValue value(int index) {
+        int64_t x;
+        ZSLCompiledValue v;
+        if (evaluate(index, x, v)) return ZSLCompiledValue::of(x);
+        return v;
+    }
+
+    // Evaluates a node: true with its integer in x, false with its value in
+    // v.  Integers go from node to node without their boxes.
+    __attribute__((always_inline)) bool evaluate(int index, int64_t& x, ZSLCompiledValue& v) {
+        if (quick(index, x)) return true;
+        const Node& node = nodes[index];
+        if (node.kind == Node::Call) return call(node, x, v);
+        return evaluateOther(node, x, v);
+    }
+
+    __attribute__((noinline)) bool evaluateOther(const Node& node, int64_t& x,
+                                                 ZSLCompiledValue& v) {
+        switch (node.kind) {
+        case Node::Constant:
+            v = node.constant;
+            return false;
+        case Node::Parameter:
+            v = f.scope ? ZSLCompiledValue::of(f.scope->evaluate(*node.source))
+                        : f.slots[node.slot];
+            break;
+        default:
+            if (operation(node, x, v)) return true;
+            break;
+        }
+        if (!v.isInteger()) return false;
+        x = v.integer;
+        return true;
+    }
+
+    // evaluateArguments and combineArguments.
+    bool operation(const Node& node, int64_t& x, ZSLCompiledValue& v) {
+        int64_t a, b;
+        ZSLCompiledValue va, vb;
+        bool ia = evaluate(node.child[0], a, va);
+        bool ib = evaluate(node.child[1], b, vb);
+        if (ia && ib && plain()) {
+            if (!isComparison(node.code) && zslIntegerArithmetic(node.code, a, b, x)) return true;
+            if (isComparison(node.code)) {
+                v = ZSLCompiledValue::other(ZSLBoolean(zslCompareIntegers(node.code, a, b)));
+                return false;
+            }
+        }
+        return operationAsUsual(node, ia, a, va, ib, b, vb, x, v);
+    }
+
+    __attribute__((noinline)) bool operationAsUsual(const Node& node, bool ia, int64_t a,
+                                                    const ZSLCompiledValue& va, bool ib, int64_t b,
+                                                    const ZSLCompiledValue& vb, int64_t& x,
+                                                    ZSLCompiledValue& v) {
+        const ZSLTermRep* t = static_cast<ZSLTermRep*>(node.source->rep());
+        v = ZSLCompiledValue::of(
+            scope()->combineArguments(t, node.code, ia ? ZSLValue(ZSLInteger(a)) : va.value(),
+                                      ib ? ZSLValue(ZSLInteger(b)) : vb.value()));
+        if (!v.isInteger()) return false;
+        x = v.integer;
+        return true;
+    }
+
+    // evaluateCall, and callWithArguments where the definition it would
+    // choose is prepared too.
+    bool call(const Node& node, int64_t& x, ZSLCompiledValue& v) {
+        // The arguments go straight into the slots of the call they are for.
+        Frame callee{node.target, &f, nullptr, nullptr, {}};
+        ZSLCompiledValue* arguments = callee.slots;
+        bool integers = true;
+        int n = node.arguments;
+        for (int i = 0; i < n; ++i) {
+            int64_t a;
+            if (evaluate(node.child[i], a, arguments[i]))
+                arguments[i].integer = a;
+            else
+                integers = false;
+        }
+        if (node.resolvedAt != *f.body->generation_) resolve(node);
+        if (!node.target || !integers || !zslStackHasRoom())
+            return callAsUsual(node, arguments, x, v);
+        ZSLRecursionFrame recursion(node.name);
+        callee.body = node.target;
+        return node.target->runFrame(callee, x, v);
+    }
+
+    __attribute__((noinline)) bool callAsUsual(const Node& node, const ZSLCompiledValue* arguments,
+                                               int64_t& x, ZSLCompiledValue& v) {
+        const ZSLTermRep* t = static_cast<ZSLTermRep*>(node.source->rep());
+        int n = node.arguments;
+        ZSLValue boxed[maxParameters] = {ZSLNull(), ZSLNull(), ZSLNull(), ZSLNull()};
+        bool integers = true;
+        for (int i = 0; i < n; ++i) {
+            boxed[i] = arguments[i].value();
+            integers = integers && arguments[i].isInteger();
+        }
+        if (node.target && integers) {
+            // What callWithArguments does when the stack is used up.
+            zslStackUsedUp(ZSLBasicInterpreter::evaluatedTerm(t, boxed, n));
+            v = ZSLCompiledValue::other(ZSLVoid());
+            return false;
+        }
+        ZSLBasicInterpreter* s = scope();
+        ZSLValue result{ZSLNull()};
+        if (s->hasDefinition(t->symbolRep()))
+            result = f.body->root_->callWithArguments(t, boxed, n, s);
+        if (result.isNull())
+            result =
+                s->evaluateUndefined(ZSLBasicInterpreter::evaluatedTerm(t, boxed, n), node.code);
+        v = ZSLCompiledValue::of(std::move(result));
+        if (!v.isInteger()) return false;
+        x = v.integer;
+        return true;
+    }
+
+    // Which definition a call of integer arguments reaches, where the
+    // declarations decide it by the arguments' kinds alone.
+    __attribute__((noinline)) void resolve(const Node& node) const {
+        const ZSLTermRep* t = static_cast<ZSLTermRep*>(node.source->rep());
+        node.resolvedAt = *f.body->generation_;
+        node.target = nullptr;
+        ZSLBasicInterpreter* root = f.body->root_;
+        const ZSLBasicInterpreter::DefinitionTable& table = *root->definitions_;
+        auto [first, end] = table.entries.equal_range(t->name());
+        for (auto it = first; it != end; ++it) {
+            int taken = takesIntegers(*it->second.declaration.rep(), node.arguments);
+            if (taken < 0) return;
+            if (taken == 0) continue;
+            node.target = ZSLBasicInterpreter::compiledBody(it->second, root);
+            return;
+        }
+    }
+
+    // 1 where a declaration takes every call of n integers, 0 where it takes
+    // none, -1 where that depends on their values.
+    static int takesIntegers(const ZSLDeclTermRep& declaration, int n) {
+        if (declaration.size() != n) return 0;
+        for (int i = 0; i < n; ++i) {
+            ZSLValue field = declaration.fieldDeclaration(i);
+            if (!field->isDeclaration()) return 0;
+            const ZSLDeclarationRep* d = static_cast<ZSLDeclarationRep*>(field.rep());
+            if (!d->looksAtKindOnly()) return -1;
+            if (!d->allowsAnyInteger()) return 0;
+        }
+        return 1;
+    }
+
+    // evaluateCondition, where the condition is to give true or false: 1
+    // or 0; where it gives anything else, the message.
+    __attribute__((always_inline)) int truth(const Node& statement) {
+        const Node& node = nodes[statement.child[0]];
+        int64_t x, y;
+        if (node.kind == Node::Operator && isComparison(node.code) && quick(node.child[0], x) &&
+            quick(node.child[1], y) && plain())
+            return zslCompareIntegers(node.code, x, y);
+        return truthAsUsual(statement);
+    }
+
+    __attribute__((noinline)) int truthAsUsual(const Node& statement) {
+        const Node& node = nodes[statement.child[0]];
+        ZSLValue result{ZSLNull()};
+        if (node.kind == Node::Operator && isComparison(node.code)) {
+            int64_t x, y;
+            ZSLCompiledValue a, b;
+            bool ia = evaluate(node.child[0], x, a);
+            bool ib = evaluate(node.child[1], y, b);
+            if (ia && ib && plain()) return zslCompareIntegers(node.code, x, y);
+            if (ia) a.integer = x;
+            if (ib) b.integer = y;
+            const ZSLTermRep* t = static_cast<ZSLTermRep*>(node.source->rep());
+            ZSLBasicInterpreter* s = scope();
+            if (!s->hasDefinition(t->symbolRep()) && a.isInteger() && b.isInteger())
+                return zslCompareIntegers(node.code, a.integer, b.integer);
+            ZSLTerm evaluated(new ZSLTermRep(t->symbolRep()));
+            evaluated->add(a.value());
+            evaluated->add(b.value());
+            result = s->evaluateEvaluated(evaluated, node.code);
+        } else {
+            result = value(statement.child[0]).value();
+        }
+        if (result->isBoolean()) return static_cast<ZSLBooleanRep*>(result.rep())->value() ? 1 : 0;
+        ZSL_LOG(3, 27,
+                "condition %s in if statement evaluates to %s, but only true and false are "
+                "allowed",
+                zslLogText(*statement.source).c_str(), zslLogText(result).c_str());
+        return 0;
+    }
+
+    // executeSequence and executeStatement: true where a return ended the
+    // statements, its value in x (true) or v (false) as `returned` says.
+    bool statement(int index, int64_t& x, ZSLCompiledValue& v, bool& returned) {
+        for (;;) {
+            const Node& node = nodes[index];
+            switch (node.kind) {
+            case Node::Sequence:
+                for (int s : node.statements) {
+                    bool integer = statement(s, x, v, returned);
+                    if (returned) return integer;
+                }
+                return false;
+            case Node::If:
+                index = truth(node) ? node.child[1] : node.child[2];
+                if (index < 0) return false;
+                continue;
+            case Node::Return:
+                returned = true;
+                if (node.child[0] >= 0) return evaluate(node.child[0], x, v);
+                v = ZSLCompiledValue::other(ZSLVoid());
+                return false;
+            default:
+                // Its result is dropped.
+                evaluate(node.child[0], x, v);
+                v = ZSLCompiledValue();
+                return false;
+            }
+        }
+    }
+};
+
+bool ZSLCompiledBody::runFrame(Frame& frame, int64_t& x, ZSLCompiledValue& v) const {
+    if (plainAt_ != *generation_) {
+        plainAt_ = *generation_;
+        for (const ZSLSymbolRep* op : operators_)
+            if (root_->hasDefinition(op)) plainAt_ = 0;
+    }
+    Runner runner{frame, nodes_.data()};
+    if (!isBlock_) return runner.evaluate(top_, x, v);
+    bool returned = false;
+    bool integer = runner.statement(top_, x, v, returned);
+    if (returned) return integer;
+    v = ZSLCompiledValue::other(ZSLVoid());
+    return false;
+}
+
+ZSLValue ZSLCompiledBody::run(ZSLBasicInterpreter* caller, const ZSLValue* arguments, int n) const {
+    Frame frame{this, nullptr, caller, nullptr, {}};
+    for (int i = 0; i < n; ++i)
+        frame.slots[i] = ZSLCompiledValue::of(arguments[i]);
+    int64_t x;
+    ZSLCompiledValue v;
+    if (runFrame(frame, x, v)) return ZSLInteger(x);
+    return v.boxed;
+}
