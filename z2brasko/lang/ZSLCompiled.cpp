@@ -46,8 +46,8 @@ const ZSLBlockRep* sequenceBlock(const ZSLValue& value) {
 class Compiler {
   public:
     Compiler(const ZSLDeclTermRep& declaration, std::vector<ZSLCompiledBody::Node>& nodes,
-             std::vector<const ZSLSymbolRep*>& operators)
-        : declaration_(declaration), nodes_(nodes), operators_(operators) {}
+             std::vector<ZSLCompiledBody::Step>& code, std::vector<const ZSLSymbolRep*>& operators)
+        : declaration_(declaration), nodes_(nodes), code_(code), operators_(operators) {}
 
     int expression(const ZSLValue& value, int depth) {
         if (depth > maxDepth) return -1;
@@ -75,56 +75,67 @@ class Compiler {
         return add(std::move(node));
     }
 
-    // The statements of a block that runs as a sequence.
-    int sequence(const ZSLBlockRep* block, int depth) {
-        if (!block || depth > maxDepth) return -1;
-        ZSLCompiledBody::Node node(ZSLCompiledBody::Node::Sequence);
-        for (const ZSLStatement& s : block->statements()) {
-            int n = statement(s, depth + 1);
-            if (n < 0) return -1;
-            node.statements.push_back(n);
-        }
-        // A sequence of one statement runs as the statement.
-        if (node.statements.size() == 1) return node.statements[0];
-        return add(std::move(node));
+    // The statements of a block that runs as a sequence, one step after
+    // another; false where one is not prepared.
+    bool sequence(const ZSLBlockRep* block, int depth) {
+        if (!block || depth > maxDepth) return false;
+        for (const ZSLStatement& s : block->statements())
+            if (!statement(s, depth + 1)) return false;
+        return true;
     }
 
+    // The step that ends a body without return.
+    void end() { emit(ZSLCompiledBody::Step::End, -1, nullptr); }
+
   private:
-    int statement(const ZSLStatement& s, int depth) {
+    bool statement(const ZSLStatement& s, int depth) {
         switch (s->type()) {
         case 0: {
             const ZSLEvaluationStatementRep* e = static_cast<ZSLEvaluationStatementRep*>(s.rep());
             if (e->isBlock()) return sequence(sequenceBlock(e->value()), depth);
-            if (e->isDeclaration()) return -1;
-            ZSLCompiledBody::Node node(ZSLCompiledBody::Node::Evaluate);
-            if ((node.child[0] = expression(e->value(), depth)) < 0) return -1;
-            return add(std::move(node));
+            if (e->isDeclaration()) return false;
+            int node = expression(e->value(), depth);
+            return node >= 0 && emit(ZSLCompiledBody::Step::Evaluate, node, nullptr) >= 0;
         }
         case 3: {
             const ZSLValue& v = static_cast<ZSLReturnStatementRep*>(s.rep())->value();
-            ZSLCompiledBody::Node node(ZSLCompiledBody::Node::Return);
-            if (!v.isNull() && (node.child[0] = expression(v, depth)) < 0) return -1;
-            return add(std::move(node));
+            int node = v.isNull() ? -1 : expression(v, depth);
+            return (v.isNull() || node >= 0) &&
+                   emit(ZSLCompiledBody::Step::Return, node, nullptr) >= 0;
         }
         case 4: {
+            // The condition's step goes on to the then part or jumps past
+            // it, to the else part where there is one.
             const ZSLIfThenElseStatementRep* i = static_cast<ZSLIfThenElseStatementRep*>(s.rep());
-            ZSLCompiledBody::Node node(ZSLCompiledBody::Node::If);
-            node.source = &i->condition();
-            if ((node.child[0] = expression(i->condition(), depth)) < 0) return -1;
-            if ((node.child[1] = part(i->part(true), depth)) < 0) return -1;
-            if (i->part(false) && (node.child[2] = part(i->part(false), depth)) < 0) return -1;
-            return add(std::move(node));
+            int condition = expression(i->condition(), depth);
+            if (condition < 0) return false;
+            int test = emit(ZSLCompiledBody::Step::If, condition, &i->condition());
+            if (!part(i->part(true), depth)) return false;
+            if (!i->part(false)) {
+                code_[test].target = here();
+                return true;
+            }
+            int jump = emit(ZSLCompiledBody::Step::Jump, -1, nullptr);
+            code_[test].target = here();
+            if (!part(i->part(false), depth)) return false;
+            code_[jump].target = here();
+            return true;
         }
         default:
             // break and continue, which end the body with their message.
-            return -1;
+            return false;
         }
     }
 
-    int part(const ZSLBlockRep* block, int depth) {
-        if (!block) return -1;
-        return sequence(sequenceBlock(ZSLValue(const_cast<ZSLBlockRep*>(block))), depth);
+    bool part(const ZSLBlockRep* block, int depth) {
+        return block && sequence(sequenceBlock(ZSLValue(const_cast<ZSLBlockRep*>(block))), depth);
     }
+
+    int emit(ZSLCompiledBody::Step::Op op, int node, const ZSLValue* source) {
+        code_.push_back({op, node, -1, source});
+        return here() - 1;
+    }
+    int here() const { return static_cast<int>(code_.size()); }
 
     int constant(const ZSLValue& value) {
         ZSLCompiledBody::Node node(ZSLCompiledBody::Node::Constant);
@@ -152,6 +163,7 @@ class Compiler {
 
     const ZSLDeclTermRep& declaration_;
     std::vector<ZSLCompiledBody::Node>& nodes_;
+    std::vector<ZSLCompiledBody::Step>& code_;
     std::vector<const ZSLSymbolRep*>& operators_;
 };
 } // namespace
@@ -163,11 +175,14 @@ std::unique_ptr<ZSLCompiledBody> ZSLCompiledBody::compile(const ZSLDeclTermRep& 
     for (int i = 0; i < declaration.size(); ++i)
         if (!declaration.fieldDeclaration(i)->isDeclaration()) return nullptr;
     std::unique_ptr<ZSLCompiledBody> c(new ZSLCompiledBody);
-    Compiler compiler(declaration, c->nodes_, c->operators_);
+    Compiler compiler(declaration, c->nodes_, c->code_, c->operators_);
     c->isBlock_ = body->isBlock();
-    c->top_ =
-        c->isBlock_ ? compiler.sequence(sequenceBlock(body), 0) : compiler.expression(body, 0);
-    if (c->top_ < 0) return nullptr;
+    if (c->isBlock_) {
+        if (!compiler.sequence(sequenceBlock(body), 0)) return nullptr;
+        compiler.end();
+    } else if ((c->top_ = compiler.expression(body, 0)) < 0) {
+        return nullptr;
+    }
     c->declaration_ = &declaration;
     c->parameters_ = declaration.size();
     c->root_ = root;
@@ -374,17 +389,17 @@ struct ZSLCompiledBody::Runner {
 
     // evaluateCondition, where the condition is to give true or false: 1
     // or 0; where it gives anything else, the message.
-    __attribute__((always_inline)) int truth(const Node& statement) {
-        const Node& node = nodes[statement.child[0]];
+    __attribute__((always_inline)) int truth(const Step& step) {
+        const Node& node = nodes[step.node];
         int64_t x, y;
         if (node.kind == Node::Operator && isComparison(node.code) && quick(node.child[0], x) &&
             quick(node.child[1], y) && plain())
             return zslCompareIntegers(node.code, x, y);
-        return truthAsUsual(statement);
+        return truthAsUsual(step);
     }
 
-    __attribute__((noinline)) int truthAsUsual(const Node& statement) {
-        const Node& node = nodes[statement.child[0]];
+    __attribute__((noinline)) int truthAsUsual(const Step& step) {
+        const Node& node = nodes[step.node];
         ZSLValue result{ZSLNull()};
         if (node.kind == Node::Operator && isComparison(node.code)) {
             int64_t x, y;
@@ -403,41 +418,38 @@ struct ZSLCompiledBody::Runner {
             evaluated->add(b.value());
             result = s->evaluateEvaluated(evaluated, node.code);
         } else {
-            result = value(statement.child[0]).value();
+            result = value(step.node).value();
         }
         if (result->isBoolean()) return static_cast<ZSLBooleanRep*>(result.rep())->value() ? 1 : 0;
         ZSL_LOG(3, 27,
                 "condition %s in if statement evaluates to %s, but only true and false are "
                 "allowed",
-                zslLogText(*statement.source).c_str(), zslLogText(result).c_str());
+                zslLogText(*step.source).c_str(), zslLogText(result).c_str());
         return 0;
     }
 
-    // executeSequence and executeStatement: true where a return ended the
-    // statements, its value in x (true) or v (false) as `returned` says.
-    bool statement(int index, int64_t& x, ZSLCompiledValue& v, bool& returned) {
-        for (;;) {
-            const Node& node = nodes[index];
-            switch (node.kind) {
-            case Node::Sequence:
-                for (int s : node.statements) {
-                    bool integer = statement(s, x, v, returned);
-                    if (returned) return integer;
-                }
-                return false;
-            case Node::If:
-                index = truth(node) ? node.child[1] : node.child[2];
-                if (index < 0) return false;
-                continue;
-            case Node::Return:
-                returned = true;
-                if (node.child[0] >= 0) return evaluate(node.child[0], x, v);
-                v = ZSLCompiledValue::other(ZSLVoid());
-                return false;
-            default:
+    // executeSequence and executeStatement over the steps: the result of
+    // the return that ends them, in x (true) or v (false).
+    bool steps(const Step* code, int64_t& x, ZSLCompiledValue& v) {
+        for (const Step* s = code;;) {
+            switch (s->op) {
+            case Step::Evaluate:
                 // Its result is dropped.
-                evaluate(node.child[0], x, v);
+                evaluate(s->node, x, v);
                 v = ZSLCompiledValue();
+                ++s;
+                break;
+            case Step::If:
+                s = truth(*s) ? s + 1 : code + s->target;
+                break;
+            case Step::Jump:
+                s = code + s->target;
+                break;
+            case Step::Return:
+                if (s->node >= 0) return evaluate(s->node, x, v);
+                [[fallthrough]];
+            default:
+                v = ZSLCompiledValue::other(ZSLVoid());
                 return false;
             }
         }
@@ -452,11 +464,7 @@ bool ZSLCompiledBody::runFrame(Frame& frame, int64_t& x, ZSLCompiledValue& v) co
     }
     Runner runner{frame, nodes_.data()};
     if (!isBlock_) return runner.evaluate(top_, x, v);
-    bool returned = false;
-    bool integer = runner.statement(top_, x, v, returned);
-    if (returned) return integer;
-    v = ZSLCompiledValue::other(ZSLVoid());
-    return false;
+    return runner.steps(code_.data(), x, v);
 }
 
 ZSLValue ZSLCompiledBody::run(ZSLBasicInterpreter* caller, const ZSLValue* arguments, int n) const {

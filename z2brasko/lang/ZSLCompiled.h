@@ -67,6 +67,7 @@ class ZSLCompiledBody {
     ZSLValue run(ZSLBasicInterpreter* caller, const ZSLValue* arguments, int n) const;
 
     struct Node;
+    struct Step;
     struct Frame;
     struct Runner;
 
@@ -76,6 +77,8 @@ class ZSLCompiledBody {
     bool runFrame(Frame& frame, int64_t& x, ZSLCompiledValue& v) const;
 
     std::vector<Node> nodes_;
+    // A block's statements as steps; a value's node.
+    std::vector<Step> code_;
     int top_ = -1;
     // The body as written is a block (run as a sequence of statements) or a
     // value (evaluated).
@@ -93,37 +96,43 @@ class ZSLCompiledBody {
 };
 
 struct ZSLCompiledBody::Node {
-    enum Kind : unsigned char {
-        Constant,
-        Parameter,
-        Operator,
-        Call,
-        // Statements: a sequence of statements, if, return, a plain
-        // evaluation whose result is dropped.
-        Sequence,
-        If,
-        Return,
-        Evaluate
-    };
+    enum Kind : unsigned char { Constant, Parameter, Operator, Call };
     explicit Node(Kind k) : kind(k) {}
     Kind kind;
     signed char code = 0;
     int arguments = 0;
     // A call's interned name.
     int name = -1;
-    // Children: the operands, the call's arguments; the condition, then and
-    // else part of an if (-1: none); the value of a return (-1: none); the
-    // evaluated value.
+    // Children: the operands, the call's arguments.
     int child[maxParameters] = {-1, -1, -1, -1};
-    std::vector<int> statements;
     int slot = -1;
     ZSLCompiledValue constant;
     // The value as written: the parameter's name, the operator's or call's
-    // term, the condition of an if.
+    // term.
     const ZSLValue* source = nullptr;
     // For a call: the definition it reaches with integer arguments, found at
     // the generation `resolvedAt` (null target: the usual evaluation).
     mutable uint64_t resolvedAt = 0;
     mutable const ZSLCompiledBody* target = nullptr;
     mutable const ZSLDeclTermRep* targetDeclaration = nullptr;
+};
+
+// A statement of a block, the blocks it holds laid out one after another.
+struct ZSLCompiledBody::Step {
+    enum Op : unsigned char {
+        // Evaluates the node, dropping its result.
+        Evaluate,
+        // Goes on where the node (the condition) is true, else to target.
+        If,
+        Jump,
+        // Ends with the node's value (-1: void).
+        Return,
+        // The end of the body, without return.
+        End
+    };
+    Op op;
+    int node;
+    int target;
+    // An if's condition as written.
+    const ZSLValue* source;
 };

@@ -21,6 +21,20 @@ uintptr_t measure();
 // pthread_getattr_np gives it, worked out without reading /proc; false on
 // any other thread or where the stack has no limit.
 bool mainThreadStack(void*& address, size_t& size);
+// The names of the running calls (see ZSLRecursionFrame), outermost first:
+// a plain array, so that a call enters and leaves in a few instructions.
+struct Calls {
+    int* names;
+    size_t size;
+    size_t capacity;
+};
+extern constinit thread_local Calls calls __attribute__((tls_model("initial-exec")));
+// While the unwinding of a refused recursion is quiet, the number of calls
+// it lasts beyond (-1: not quiet).
+extern constinit thread_local long quietAbove __attribute__((tls_model("initial-exec")));
+void growCalls();
+// Ends the quiet: the count of the entries not written.
+void endQuiet();
 } // namespace zslstack
 
 // Whether the current thread may go one level deeper.
@@ -52,8 +66,17 @@ void zslStackUsedUp(const ZSLValue& what);
 // count (message 41).
 class ZSLRecursionFrame {
   public:
-    explicit ZSLRecursionFrame(int name);
-    ~ZSLRecursionFrame();
+    explicit ZSLRecursionFrame(int name) {
+        zslstack::Calls& c = zslstack::calls;
+        if (__builtin_expect(c.size == c.capacity, 0)) zslstack::growCalls();
+        c.names[c.size++] = name;
+    }
+    ~ZSLRecursionFrame() {
+        size_t size = --zslstack::calls.size;
+        long quiet = zslstack::quietAbove;
+        if (__builtin_expect(quiet >= 0, 0) && static_cast<long>(size) <= quiet)
+            zslstack::endQuiet();
+    }
     ZSLRecursionFrame(const ZSLRecursionFrame&) = delete;
     ZSLRecursionFrame& operator=(const ZSLRecursionFrame&) = delete;
 };
