@@ -575,6 +575,23 @@ TEST(Definitions, PreparedBodiesKeepTheDynamicRules) {
     EXPECT_EQ(log.entries[4].text, "Cannot evaluate unknown term (nil + 1)");
     log.entries.clear();
 
+    // A definition of an operator's name (which the syntax cannot write),
+    // made between two calls, takes the operator from the next one on.
+    ZSLInterpreter interpreter(nullptr);
+    EXPECT_EQ(evalText(interpreter, "{ define a() 0; define f(integer n) ``(n - 1); "
+                                    "return f(5); }"),
+              "4");
+    ZSLDeclTerm minus(ZSLSymbol("%minus", false));
+    minus->add(ZSLSymbol("a", false), ZSLDeclType(ZT_INTEGER));
+    minus->add(ZSLSymbol("b", false), ZSLDeclType(ZT_INTEGER));
+    ZSLTerm define("%define", false);
+    define->add(minus);
+    ZSLTerm body("%deepquote", false);
+    body->add(parseOne("(a * 100 + b)"));
+    define->add(body);
+    interpreter.evaluate(define);
+    EXPECT_EQ(evalText(interpreter, "f(5)"), "501");
+
     // A hook that reads the scope it is asked in finds the parameters of
     // each call; one that sees the terms gets every one.
     ScopeProbe probe(nullptr);
