@@ -456,7 +456,7 @@ struct ZSLCompiledBody::Runner {
     }
 };
 
-bool ZSLCompiledBody::runFrame(Frame& frame, int64_t& x, ZSLCompiledValue& v) const {
+inline bool ZSLCompiledBody::runFrame(Frame& frame, int64_t& x, ZSLCompiledValue& v) const {
     if (plainAt_ != *generation_) {
         plainAt_ = *generation_;
         for (const ZSLSymbolRep* op : operators_)

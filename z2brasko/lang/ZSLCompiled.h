@@ -74,7 +74,8 @@ class ZSLCompiledBody {
   private:
     ZSLCompiledBody() = default;
     // True with the result's integer in x, false with the result in v.
-    bool runFrame(Frame& frame, int64_t& x, ZSLCompiledValue& v) const;
+    __attribute__((always_inline)) inline bool runFrame(Frame& frame, int64_t& x,
+                                                        ZSLCompiledValue& v) const;
 
     std::vector<Node> nodes_;
     // A block's statements as steps; a value's node.

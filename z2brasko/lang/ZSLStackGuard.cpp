@@ -20,7 +20,9 @@ extern "C" void* __libc_stack_end; // NOLINT(bugprone-reserved-identifier): glib
 namespace zslstack {
 thread_local uintptr_t limit __attribute__((tls_model("initial-exec"))) = 0;
 thread_local uintptr_t outsideLimit __attribute__((tls_model("initial-exec"))) = 0;
-constinit thread_local Calls calls __attribute__((tls_model("initial-exec"))) = {};
+constinit thread_local int* callNames __attribute__((tls_model("initial-exec"))) = nullptr;
+constinit thread_local size_t callCount __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local size_t callCapacity __attribute__((tls_model("initial-exec"))) = 0;
 constinit thread_local long quietAbove __attribute__((tls_model("initial-exec"))) = -1;
 namespace {
 thread_local uintptr_t low = 0;
@@ -32,9 +34,9 @@ thread_local std::vector<int> callStore;
 thread_local long unwritten = 0;
 
 void beQuietWhileUnwinding() {
-    if (quietAbove >= 0 || calls.size == 0) return;
-    const int* names = calls.names;
-    size_t size = calls.size;
+    if (quietAbove >= 0 || callCount == 0) return;
+    const int* names = callNames;
+    size_t size = callCount;
     int innermost = names[size - 1];
     size_t first = 0;
     while (names[first] != innermost)
@@ -129,8 +131,8 @@ bool zslLogIsQuiet() {
 
 void zslstack::growCalls() {
     callStore.resize(callStore.empty() ? 64 : callStore.size() * 2);
-    calls.names = callStore.data();
-    calls.capacity = callStore.size();
+    callNames = callStore.data();
+    callCapacity = callStore.size();
 }
 
 void zslstack::endQuiet() {

@@ -4,6 +4,7 @@
 // declarations measure how much of the thread's real stack is left.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,12 +24,9 @@ uintptr_t measure();
 bool mainThreadStack(void*& address, size_t& size);
 // The names of the running calls (see ZSLRecursionFrame), outermost first:
 // a plain array, so that a call enters and leaves in a few instructions.
-struct Calls {
-    int* names;
-    size_t size;
-    size_t capacity;
-};
-extern constinit thread_local Calls calls __attribute__((tls_model("initial-exec")));
+extern constinit thread_local int* callNames __attribute__((tls_model("initial-exec")));
+extern constinit thread_local size_t callCount __attribute__((tls_model("initial-exec")));
+extern constinit thread_local size_t callCapacity __attribute__((tls_model("initial-exec")));
 // While the unwinding of a refused recursion is quiet, the number of calls
 // it lasts beyond (-1: not quiet).
 extern constinit thread_local long quietAbove __attribute__((tls_model("initial-exec")));
@@ -67,12 +65,12 @@ void zslStackUsedUp(const ZSLValue& what);
 class ZSLRecursionFrame {
   public:
     explicit ZSLRecursionFrame(int name) {
-        zslstack::Calls& c = zslstack::calls;
-        if (__builtin_expect(c.size == c.capacity, 0)) zslstack::growCalls();
-        c.names[c.size++] = name;
+        if (__builtin_expect(zslstack::callCount == zslstack::callCapacity, 0))
+            zslstack::growCalls();
+        zslstack::callNames[zslstack::callCount++] = name;
     }
     ~ZSLRecursionFrame() {
-        size_t size = --zslstack::calls.size;
+        size_t size = --zslstack::callCount;
         long quiet = zslstack::quietAbove;
         if (__builtin_expect(quiet >= 0, 0) && static_cast<long>(size) <= quiet)
             zslstack::endQuiet();
