@@ -62,9 +62,13 @@ class Compiler {
         if (t->isQuoted()) return -1;
         int code = zslDispatchCode(t);
         bool op = (isArithmetic(code) || isComparison(code)) && t->size() == 2;
-        if (!op && (code != DC_NONE || t->size() > ZSLCompiledBody::maxParameters)) return -1;
-        ZSLCompiledBody::Node node(op ? ZSLCompiledBody::Node::Operator
-                                      : ZSLCompiledBody::Node::Call);
+        // && and || are the language's own whatever is defined.
+        bool logical = (code == DC_LOGAND || code == DC_LOGOR) && t->size() == 2;
+        if (!op && !logical && (code != DC_NONE || t->size() > ZSLCompiledBody::maxParameters))
+            return -1;
+        ZSLCompiledBody::Node node(op        ? ZSLCompiledBody::Node::Operator
+                                   : logical ? ZSLCompiledBody::Node::Logical
+                                             : ZSLCompiledBody::Node::Call);
         node.code = static_cast<signed char>(code);
         node.arguments = t->size();
         node.source = &value;
@@ -265,6 +269,9 @@ struct ZSLCompiledBody::Runner {
             v = f.scope ? ZSLCompiledValue::of(f.scope->evaluate(*node.source))
                         : f.slots[node.slot];
             break;
+        case Node::Logical:
+            logical(node, v);
+            return false;
         default:
             if (operation(node, x, v)) return true;
             break;
@@ -272,6 +279,33 @@ struct ZSLCompiledBody::Runner {
         if (!v.isInteger()) return false;
         x = v.integer;
         return true;
+    }
+
+    // evaluateLogical and logicalStep: a chain nested to the left gives
+    // what its steps one after another give.
+    void logical(const Node& node, ZSLCompiledValue& v) {
+        bool isAnd = node.code == DC_LOGAND;
+        const char* op = isAnd ? "&&" : "||";
+        ZSLValue l = value(node.child[0]).value();
+        if (!l->isBoolean()) {
+            ZSL_LOG(3, 29, "Logical operator %s not allowed with non boolean argument %s", op,
+                    zslLogText(l).c_str());
+            v = ZSLCompiledValue::other(ZSLVoid());
+            return;
+        }
+        bool lv = static_cast<ZSLBooleanRep*>(l.rep())->value();
+        if (isAnd != lv) {
+            v = ZSLCompiledValue::other(ZSLBoolean(lv));
+            return;
+        }
+        ZSLValue r = value(node.child[1]).value();
+        if (r->isBoolean()) {
+            v = ZSLCompiledValue::other(std::move(r));
+            return;
+        }
+        ZSL_LOG(3, 29, "Logical operator %s not allowed with non boolean argument %s", op,
+                zslLogText(r).c_str());
+        v = ZSLCompiledValue::other(ZSLVoid());
     }
 
     // evaluateArguments and combineArguments.

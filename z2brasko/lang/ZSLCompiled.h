@@ -97,7 +97,8 @@ class ZSLCompiledBody {
 };
 
 struct ZSLCompiledBody::Node {
-    enum Kind : unsigned char { Constant, Parameter, Operator, Call };
+    // Logical: && and ||.
+    enum Kind : unsigned char { Constant, Parameter, Operator, Logical, Call };
     explicit Node(Kind k) : kind(k) {}
     Kind kind;
     signed char code = 0;

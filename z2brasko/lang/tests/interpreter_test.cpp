@@ -548,6 +548,10 @@ TEST(Definitions, PreparedBodiesKeepTheDynamicRules) {
          "``f(f(n) + 1); define h(any x) ``f(x); return [g(1), h(\"a\"), h(2), h(true)]; }",
          "[4, \"a!\", 3, nil]"},
         {"{ define d(integer a, integer a) ``(a * 10); return d(1, 2); }", "20"},
+        // && and ||, in a value and in a condition.
+        {"{ define f(integer n) ``(n > 0 && n < 10 || n == 100); define c(integer n) ``{ if (n > 0 "
+         "&& f(n)) return 1; return 0; }; return [f(5), f(50), f(100), f(-1), c(5), c(50)]; }",
+         "[true, false, true, false, 1, 0]"},
         // No return, a bare return, a value dropped, a result of a comparison.
         {"{ define f(integer n) ``{ n + 1; }; define g(integer n) ``{ if (n > 0) return; "
          "return n; }; define c(integer a, integer b) ``(a < b); return [f(1), g(1), g(0), "
@@ -573,6 +577,13 @@ TEST(Definitions, PreparedBodiesKeepTheDynamicRules) {
               "condition n in if statement evaluates to 2, but only true and false are allowed");
     EXPECT_EQ(log.entries[3].text, "Cannot evaluate unknown term nope(3)");
     EXPECT_EQ(log.entries[4].text, "Cannot evaluate unknown term (nil + 1)");
+    log.entries.clear();
+    EXPECT_EQ(evalText("{ define g(integer n) ``(n > 0 && n); define h(integer n) ``(n || true); "
+                       "return [g(0), g(1), h(1)]; }"),
+              "[false, nil, nil]");
+    ASSERT_EQ(log.entries.size(), 2u) << log.texts();
+    EXPECT_EQ(log.entries[0].text, "Logical operator && not allowed with non boolean argument 1");
+    EXPECT_EQ(log.entries[1].text, "Logical operator || not allowed with non boolean argument 1");
     log.entries.clear();
 
     // A definition of an operator's name (which the syntax cannot write),
