@@ -1,6 +1,6 @@
 // Preparing a definition's body once, and running it (see ZSLCompiled.h).
-// Each step says which step of the usual evaluation it stands for; where a
-// check fails, the usual evaluation continues from that step.
+// Each part of the runner names the part of the usual evaluation it stands
+// for; where a check fails, the usual evaluation goes on from there.
 #include "ZSLCompiled.h"
 
 #include "ZSLBlock.h"

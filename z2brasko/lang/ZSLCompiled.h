@@ -2,16 +2,17 @@
 // parameters sit in numbered slots, integers without their boxes, the
 // builtin behind each operator chosen, and each call of a defined name
 // going to the body of the definition that would be chosen.  Only bodies
-// made of what the rules fix are prepared: if and return, plain blocks,
-// integer constants, the parameters, the integer operators and calls of
-// names that are neither special forms nor builtins.  Whatever may differ
-// from one run to the next is checked as it is reached (a new definition of
-// any name bumps the table's generation; the kinds of the values reached)
-// and where a check fails, the rest is handed to the usual evaluation with
-// exactly the values evaluated so far.  The usual evaluation needs the
-// call's scope, and a scope's parent: the scopes of the calls running at
-// that moment are then made (materialized) with their parameters' values,
-// and from then on the call reads its parameters from its scope.
+// made of what the rules fix are prepared: if and return, plain blocks (no
+// loop, no declaration), constants, the parameters, the integer operators,
+// && and ||, and calls of names that are neither special forms nor
+// builtins.  Whatever may differ from one run to the next is checked as it
+// is reached (a new definition of any name bumps the table's generation;
+// the kinds of the values reached), and where a check fails, the rest is
+// handed to the usual evaluation with exactly the values evaluated so far.
+// The usual evaluation needs the call's scope, and a scope's parent: the
+// scopes of the calls running at that moment are then made (materialized)
+// with their parameters' values, and from then on the call reads its
+// parameters from its scope.
 #pragma once
 
 #include <cstdint>
