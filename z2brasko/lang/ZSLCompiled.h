@@ -117,7 +117,6 @@ struct ZSLCompiledBody::Node {
     // the generation `resolvedAt` (null target: the usual evaluation).
     mutable uint64_t resolvedAt = 0;
     mutable const ZSLCompiledBody* target = nullptr;
-    mutable const ZSLDeclTermRep* targetDeclaration = nullptr;
 };
 
 // A statement of a block, the blocks it holds laid out one after another.
