@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ZSLBlock.h"
+#include "ZSLCompiled.h"
 #include "ZSLDeclaration.h"
 #include "ZSLPrepared.h"
 #include "ZSLValue.h"
@@ -142,9 +143,15 @@ class ZSLBasicInterpreter {
     ZSLValue dumpDefinitions(const ZSLTerm& term);
 
   private:
+    friend class ZSLCompiledBody;
+    friend struct ZSLCompiledBody::Runner;
     struct Definition {
         ZSLDeclTerm declaration;
         ZSLValue body;
+        // The body prepared for its calls, made at the first (null where it
+        // is not prepared).
+        mutable std::unique_ptr<ZSLCompiledBody> compiled;
+        mutable bool compileTried = false;
     };
     using Definitions = std::multimap<std::string, Definition>;
     // The user definitions, which only the root holds: made at the first
@@ -159,7 +166,17 @@ class ZSLBasicInterpreter {
         // the next definition: recursive calls ask for the same name.
         int calledName = -1;
         Definitions::const_iterator calledFirst, calledEnd;
+        // Counts the definitions made: what a prepared body found out about
+        // the definitions holds while it is unchanged.
+        uint64_t generation = 1;
     };
+    static const ZSLCompiledBody* compiledBody(const Definition& d, ZSLBasicInterpreter* root) {
+        if (!d.compileTried) {
+            d.compileTried = true;
+            d.compiled = ZSLCompiledBody::compile(*d.declaration.rep(), d.body, root);
+        }
+        return d.compiled.get();
+    }
     struct Slot {
         int name;
         ZSLVariable variable;

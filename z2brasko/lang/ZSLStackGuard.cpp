@@ -20,29 +20,33 @@ extern "C" void* __libc_stack_end; // NOLINT(bugprone-reserved-identifier): glib
 namespace zslstack {
 thread_local uintptr_t limit __attribute__((tls_model("initial-exec"))) = 0;
 thread_local uintptr_t outsideLimit __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local int* callNames __attribute__((tls_model("initial-exec"))) = nullptr;
+constinit thread_local size_t callCount __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local size_t callCapacity __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local long quietAbove __attribute__((tls_model("initial-exec"))) = -1;
 namespace {
 thread_local uintptr_t low = 0;
 thread_local uintptr_t reserve = 0;
 
-// The names of the running calls, outermost first; while the unwinding of
-// a refused recursion is quiet, the number of calls it lasts beyond, and
-// the entries not written meanwhile.
-thread_local std::vector<int> calls;
-thread_local long quietAbove = -1;
+// What `calls` points to, released with the thread; the entries not written
+// while the unwinding of a refused recursion is quiet.
+thread_local std::vector<int> callStore;
 thread_local long unwritten = 0;
 
 void beQuietWhileUnwinding() {
-    if (quietAbove >= 0 || calls.empty()) return;
-    int innermost = calls.back();
+    if (quietAbove >= 0 || callCount == 0) return;
+    const int* names = callNames;
+    size_t size = callCount;
+    int innermost = names[size - 1];
     size_t first = 0;
-    while (calls[first] != innermost)
+    while (names[first] != innermost)
         ++first;
     // A mutual recursion (g calls h calls g ...) repeats every name of its
     // ring, and which of them the stack refuses is chance: the quiet lasts
     // until the outermost call of any name of the ring has returned.
-    std::unordered_set<int> ring(calls.begin() + static_cast<std::ptrdiff_t>(first), calls.end());
+    std::unordered_set<int> ring(names + first, names + size);
     size_t outermost = 0;
-    while (outermost < first && ring.count(calls[outermost]) == 0)
+    while (outermost < first && ring.count(names[outermost]) == 0)
         ++outermost;
     quietAbove = static_cast<long>(outermost);
 }
@@ -125,18 +129,16 @@ bool zslLogIsQuiet() {
     return true;
 }
 
-ZSLRecursionFrame::ZSLRecursionFrame(int name) {
-    zslstack::calls.push_back(name);
+void zslstack::growCalls() {
+    callStore.resize(callStore.empty() ? 64 : callStore.size() * 2);
+    callNames = callStore.data();
+    callCapacity = callStore.size();
 }
 
-ZSLRecursionFrame::~ZSLRecursionFrame() {
-    zslstack::calls.pop_back();
-    if (zslstack::quietAbove < 0 ||
-        static_cast<long>(zslstack::calls.size()) > zslstack::quietAbove)
-        return;
-    long count = zslstack::unwritten;
-    zslstack::quietAbove = -1;
-    zslstack::unwritten = 0;
+void zslstack::endQuiet() {
+    long count = unwritten;
+    quietAbove = -1;
+    unwritten = 0;
     // While an exception unwinds, a log entry could throw again.
     if (count > 0 && std::uncaught_exceptions() == 0)
         ZSL_LOG(3, 41, "Unwinding the recursion: %ld further messages were not logged", count);

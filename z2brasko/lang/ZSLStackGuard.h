@@ -4,6 +4,7 @@
 // declarations measure how much of the thread's real stack is left.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,17 @@ uintptr_t measure();
 // pthread_getattr_np gives it, worked out without reading /proc; false on
 // any other thread or where the stack has no limit.
 bool mainThreadStack(void*& address, size_t& size);
+// The names of the running calls (see ZSLRecursionFrame), outermost first:
+// a plain array, so that a call enters and leaves in a few instructions.
+extern constinit thread_local int* callNames __attribute__((tls_model("initial-exec")));
+extern constinit thread_local size_t callCount __attribute__((tls_model("initial-exec")));
+extern constinit thread_local size_t callCapacity __attribute__((tls_model("initial-exec")));
+// While the unwinding of a refused recursion is quiet, the number of calls
+// it lasts beyond (-1: not quiet).
+extern constinit thread_local long quietAbove __attribute__((tls_model("initial-exec")));
+void growCalls();
+// Ends the quiet: the count of the entries not written.
+void endQuiet();
 } // namespace zslstack
 
 // Whether the current thread may go one level deeper.
@@ -52,8 +64,17 @@ void zslStackUsedUp(const ZSLValue& what);
 // count (message 41).
 class ZSLRecursionFrame {
   public:
-    explicit ZSLRecursionFrame(int name);
-    ~ZSLRecursionFrame();
+    explicit ZSLRecursionFrame(int name) {
+        if (__builtin_expect(zslstack::callCount == zslstack::callCapacity, 0))
+            zslstack::growCalls();
+        zslstack::callNames[zslstack::callCount++] = name;
+    }
+    ~ZSLRecursionFrame() {
+        size_t size = --zslstack::callCount;
+        long quiet = zslstack::quietAbove;
+        if (__builtin_expect(quiet >= 0, 0) && static_cast<long>(size) <= quiet)
+            zslstack::endQuiet();
+    }
     ZSLRecursionFrame(const ZSLRecursionFrame&) = delete;
     ZSLRecursionFrame& operator=(const ZSLRecursionFrame&) = delete;
 };

@@ -539,13 +539,14 @@ ZSLValue ZSLBasicInterpreter::evaluateDefine(const ZSLTerm& term) {
         return ZSLVoid();
     ZSLDeclTerm declaration(static_cast<ZSLDeclTermRep*>(t->at(0).rep()));
     std::string name = declaration->symbol()->symbol();
-    Definition entry{declaration, t->at(1)};
+    Definition entry{declaration, t->at(1), nullptr, false};
     if (!definitions_) definitions_ = std::make_unique<DefinitionTable>();
     DefinitionTable& table = *definitions_;
     size_t id = static_cast<size_t>(declaration->symbol()->internedName());
     if (table.definedNames.size() <= id) table.definedNames.resize(id + 1);
     table.definedNames[id] = 1;
     table.calledName = -1;
+    ++table.generation;
     Definitions& entries = table.entries;
     auto first = entries.lower_bound(name);
     bool known = first != entries.end() && first->first == name;
@@ -582,6 +583,11 @@ ZSLValue ZSLBasicInterpreter::callWithArguments(const ZSLTermRep* t, const ZSLVa
         // The definition may be replaced while it runs; keep it alive.
         ZSLDeclTerm declaration = d.declaration;
         ZSLValue body = d.body;
+        // A prepared body runs without the scope wherever the scope would
+        // hold nothing but the parameters and no hook could see its terms.
+        const ZSLCompiledBody* compiled = compiledBody(d, this);
+        if (compiled && caller->hooksArePlain() && caller->scopesHoldOnlyVariables())
+            return compiled->run(caller, arguments, n);
         std::unique_ptr<ZSLBasicInterpreter> scope(caller->newChild());
         scope->enterParameters(*declaration.rep(), arguments, n);
         return scope->evaluate(body);

@@ -473,6 +473,150 @@ TEST(Definitions, CallsWithoutTheEvaluatedTermKeepTheDynamicRules) {
 }
 
 namespace {
+// Answers probe() with the value of n in the scope that evaluates it; its
+// scopes hold only variables, and the language's names are the builtins'.
+class ScopeProbe : public ZSLInterpreter {
+  public:
+    explicit ScopeProbe(ZSLBasicInterpreter* parent) : ZSLInterpreter(parent) {}
+    ZSLBasicInterpreter* newChild() override { return new ScopeProbe(this); }
+    ZSLValue evaluateComponentTerm(const ZSLTerm& term) override {
+        if (term->name() != "probe") return ZSLValue(ZSLNull());
+        return variableValue("n");
+    }
+
+  protected:
+    bool keepsFastPaths() const override { return true; }
+    bool childScopesHoldOnlyVariables() const override { return true; }
+};
+
+// A recorder whose scopes hold only variables.
+class VariableScopeRecorder : public TermRecorder {
+  public:
+    using TermRecorder::TermRecorder;
+    ZSLBasicInterpreter* newChild() override { return new VariableScopeRecorder(this); }
+
+  protected:
+    bool childScopesHoldOnlyVariables() const override { return true; }
+};
+} // namespace
+
+// A definition's body is prepared once for its calls, which then run without
+// a scope; wherever a rule is dynamic the call goes on as usual, and what a
+// script sees must stay as it was.
+TEST(Definitions, PreparedBodiesKeepTheDynamicRules) {
+    LogCapture log;
+    struct Case {
+        const char* input;
+        const char* result;
+    } cases[] = {
+        {"{ define fib(integer n) ``{ if (n < 2) return n; return fib(n - 1) + fib(n - 2); }; "
+         "return [fib(0), fib(1), fib(15)]; }",
+         "[0, 1, 610]"},
+        // A definition made while the arguments are evaluated is tried first,
+        // and by the calls after it.
+        {"{ define a() 0; define f(integer n) ``(n + 1); define g(integer n) ``{ define f(integer "
+         "m) "
+         "``(m * 10); return n; }; define h(integer n) ``(f(n) * 1000 + f(g(n)) * 100 + f(n)); "
+         "return [h(3), h(3), f(3)]; }",
+         "[7030, 33030, 30]"},
+        // The newer of two that take the call, after the rule of the first
+        // name; a declaration that looks at the value itself.
+        {"{ define a() 0; define k(integer n) ``1; define k(integer n) ``2; define m(integer n) "
+         "``(k(n) + 10); return m(0); }",
+         "12"},
+        {"{ define a() 0; define p(integer n) ``(n + 1); define p((integer & any) n) ``(n + 2); "
+         "define q(integer n) ``p(n); return q(1); }",
+         "3"},
+        // A callee sees and changes the parameters of the calls it runs in,
+        // however deep (the names are found in their scopes).
+        {"{ define g() ``{ n = n * 10; }; define f(integer n) ``{ g(); return n + 1; }; "
+         "return f(4); }",
+         "41"},
+        {"{ define g() ``m; define f(integer n) ``{ if (n == 0) return g(); return f(n - 1) + n; "
+         "}; define top(integer m) ``f(3); return top(100); }",
+         "106"},
+        // A callee's declaration is its own; a body block that declares runs
+        // in a scope of its own.
+        {"{ define g() ``{ integer n = 7; return n; }; define f(integer n) ``(g() + n); "
+         "return f(1); }",
+         "8"},
+        {"{ define f(integer n) ``{ if (n > 0) { integer n = 0; return n; } return n; }; "
+         "return [f(1), f(-1)]; }",
+         "[0, -1]"},
+        // Arguments and results that are not integers; a name given twice.
+        {"{ define f(integer n) ``(n + 1); define f(string s) ``(s + \"!\"); define g(integer n) "
+         "``f(f(n) + 1); define h(any x) ``f(x); return [g(1), h(\"a\"), h(2), h(true)]; }",
+         "[4, \"a!\", 3, nil]"},
+        {"{ define d(integer a, integer a) ``(a * 10); return d(1, 2); }", "20"},
+        // && and ||, in a value and in a condition.
+        {"{ define f(integer n) ``(n > 0 && n < 10 || n == 100); define c(integer n) ``{ if (n > 0 "
+         "&& f(n)) return 1; return 0; }; return [f(5), f(50), f(100), f(-1), c(5), c(50)]; }",
+         "[true, false, true, false, 1, 0]"},
+        // No return, a bare return, a value dropped, a result of a comparison.
+        {"{ define f(integer n) ``{ n + 1; }; define g(integer n) ``{ if (n > 0) return; "
+         "return n; }; define c(integer a, integer b) ``(a < b); return [f(1), g(1), g(0), "
+         "c(1, 2), c(2, 1)]; }",
+         "[nil, nil, 0, true, false]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(evalText(c.input), c.result) << c.input;
+    EXPECT_EQ(log.count(10), 1) << log.texts();
+    EXPECT_EQ(log.entries.back().text, "Cannot evaluate unknown term f(true)");
+    log.entries.clear();
+
+    // The builtins' messages, as often as the terms are evaluated.
+    EXPECT_EQ(evalText("{ define f(integer n) ``(10 / n); define c(integer n) ``{ if (n) return "
+                       "1; return 2; }; define u(integer n) ``(nope(n) + 1); return [f(2), f(0), "
+                       "c(1), c(2), u(3)]; }"),
+              "[5, nil, 2, 2, nil]");
+    ASSERT_EQ(log.entries.size(), 5u) << log.texts();
+    EXPECT_EQ(log.entries[0].text, "Division by zero in (10 / 0)");
+    EXPECT_EQ(log.entries[1].text,
+              "condition n in if statement evaluates to 1, but only true and false are allowed");
+    EXPECT_EQ(log.entries[2].text,
+              "condition n in if statement evaluates to 2, but only true and false are allowed");
+    EXPECT_EQ(log.entries[3].text, "Cannot evaluate unknown term nope(3)");
+    EXPECT_EQ(log.entries[4].text, "Cannot evaluate unknown term (nil + 1)");
+    log.entries.clear();
+    EXPECT_EQ(evalText("{ define g(integer n) ``(n > 0 && n); define h(integer n) ``(n || true); "
+                       "return [g(0), g(1), h(1)]; }"),
+              "[false, nil, nil]");
+    ASSERT_EQ(log.entries.size(), 2u) << log.texts();
+    EXPECT_EQ(log.entries[0].text, "Logical operator && not allowed with non boolean argument 1");
+    EXPECT_EQ(log.entries[1].text, "Logical operator || not allowed with non boolean argument 1");
+    log.entries.clear();
+
+    // A definition of an operator's name (which the syntax cannot write),
+    // made between two calls, takes the operator from the next one on.
+    ZSLInterpreter interpreter(nullptr);
+    EXPECT_EQ(evalText(interpreter, "{ define a() 0; define f(integer n) ``(n - 1); "
+                                    "return f(5); }"),
+              "4");
+    ZSLDeclTerm minus(ZSLSymbol("%minus", false));
+    minus->add(ZSLSymbol("a", false), ZSLDeclType(ZT_INTEGER));
+    minus->add(ZSLSymbol("b", false), ZSLDeclType(ZT_INTEGER));
+    ZSLTerm define("%define", false);
+    define->add(minus);
+    ZSLTerm body("%deepquote", false);
+    body->add(parseOne("(a * 100 + b)"));
+    define->add(body);
+    interpreter.evaluate(define);
+    EXPECT_EQ(evalText(interpreter, "f(5)"), "501");
+
+    // A hook that reads the scope it is asked in finds the parameters of
+    // each call; one that sees the terms gets every one.
+    ScopeProbe probe(nullptr);
+    EXPECT_EQ(evalText(probe, "{ define f(integer n) ``{ if (n == 0) return probe(); "
+                              "return f(n - 1) + n * probe(); }; return f(3); }"),
+              "14");
+    std::string seen;
+    VariableScopeRecorder recorder(nullptr, &seen);
+    EXPECT_EQ(evalText(recorder, "{ define f(integer n) ``(n * 2 + 1); return f(3); }"), "7");
+    EXPECT_EQ(seen, "define f(integer n) ((n * 2) + 1) (3 * 2) (6 + 1) ");
+    EXPECT_TRUE(log.entries.empty()) << log.texts();
+}
+
+namespace {
 // Counts the scopes it makes; whether a scope of its holds only variables
 // is the constructor's word.
 class ScopeCounter : public ZSLInterpreter {
