@@ -10,7 +10,8 @@
 #                               until the line under the cursor shows TEXT
 #   tmux_keys KEY...            send keys (tmux send-keys names)
 #   tmux_status [SECONDS]       wait for CMD to end, print its exit status
-#   tmux_kill                   stop the server (the caller's EXIT trap calls it)
+#   tmux_kill                   end what runs in the pane (TERM, then a while),
+#                               then stop the server (the caller's EXIT trap calls it)
 # Every limit is scaled by ZARN_WAIT_SCALE (wait-scale.sh).
 : "${TMUX_DIR:?set TMUX_DIR to the test directory}"
 source "$(dirname "${BASH_SOURCE[0]}")/wait-scale.sh"
@@ -85,4 +86,28 @@ tmux_status() {
   return 1
 }
 
-tmux_kill() { tmux_cmd kill-server 2>/dev/null || true; }
+# What still runs in a pane is asked to end, and given a while for it, before
+# the server goes.  The server's hangup ends the pane's shell, and the shell's
+# end sends the hangup again to everything left in its process group: a
+# signal that comes while a sanitized program checks for leaks at its exit
+# kills the checker's helper and leaves the program spinning for good.
+tmux_pane_children() {
+  local pane
+  for pane in $(tmux_cmd list-panes -a -F '#{pane_pid}' 2>/dev/null); do
+    pgrep -P "$pane" || true
+  done
+}
+tmux_all_gone() {
+  local p
+  for p in "$@"; do kill -0 "$p" 2>/dev/null && return 1; done
+  return 0
+}
+tmux_kill() {
+  local children
+  read -ra children <<<"$(tmux_pane_children | tr '\n' ' ')"
+  if [ ${#children[@]} -gt 0 ]; then
+    kill -TERM "${children[@]}" 2>/dev/null || true
+    zarn_wait_until 10 tmux_all_gone "${children[@]}" 2>/dev/null || true
+  fi
+  tmux_cmd kill-server 2>/dev/null || true
+}
